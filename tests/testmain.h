@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHash>
+#include <QtTest>
+
+// Test mains fix the hash seed as the program does, so that a failure seen once can be seen again.
+#define MIROVANE_TEST_MAIN_IMPL(AppClass, TestObject)                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        qSetGlobalQHashSeed(0);                                                                    \
+        AppClass app(argc, argv);                                                                  \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+#define MIROVANE_TEST_MAIN(TestObject) MIROVANE_TEST_MAIN_IMPL(QApplication, TestObject)
+#define MIROVANE_TEST_GUILESS_MAIN(TestObject) MIROVANE_TEST_MAIN_IMPL(QCoreApplication, TestObject)
