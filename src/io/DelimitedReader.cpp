@@ -253,18 +253,23 @@ public:
                 continue;
             }
             const Ch c = *p;
-            if (c == delimiter) {
+            // Line ends first: lines are split before their values.
+            if (c == Ch('\n')) {
+                endPart();
+                m_afterCR = false;
+            } else if (c == Ch('\r')) {
+                // CR before LF belongs to the line end; any other CR ends a row.
+                if (!(p + 1 < end && p[1] == Ch('\n'))) {
+                    endPart();
+                    m_afterCR = true;
+                }
+            } else {
                 // A run of delimiters counts as one when asked: no value between them.
                 if (!(m_ignoreRepeated && m_afterDelimiter))
                     emitValue();
                 m_afterDelimiter = true;
                 m_afterCR = false;
                 m_partOpen = true;
-            } else if (c == Ch('\r') && p + 1 < end && p[1] == Ch('\n')) {
-                // CR before LF belongs to the line end.
-            } else {
-                endPart();
-                m_afterCR = c == Ch('\r');
             }
             ++p;
         }

@@ -46,6 +46,7 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 void parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress = Progress());
 
 // Plain parser: a line end ends a row, every delimiter ends a value, quotes are kept as text.
+// A delimiter of LF splits nothing: every line is one value (plain text).
 void parseUnquoted(TextSource &source, const Options &options, ReadRows &rows,
                    const Progress &progress = Progress());
 

@@ -1,5 +1,6 @@
 #include "io/JsonReader.h"
 
+#include "data/Conversion.h"
 #include "io/InputText.h"
 #include "io/TreeNode.h"
 
@@ -56,8 +57,8 @@ QString scalarText(const QJsonValue &value)
         // Integers keep every digit: going through double would round those above 2^53.
         const QVariant variant = value.toVariant();
         if (variant.userType() == QMetaType::LongLong)
-            return InputText::integerText(variant.toLongLong());
-        return InputText::numberText(value.toDouble());
+            return formatInteger(variant.toLongLong(), false);
+        return formatDouble(value.toDouble(), false, -1, true);
     }
     case QJsonValue::String:
         return value.toString();
@@ -162,7 +163,7 @@ void flattenRoot(const Progress &progress, const TreeNode *root, TreeColumns &co
 bool readLines(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
                const Progress &progress)
 {
-    const QStringList lines = InputText::splitLines(text, true);
+    const QStringList lines = splitLines(text, true);
     const int n = lines.size();
     bool anyRead = false;
     for (int i = 0; i < n; ++i) {

@@ -95,6 +95,7 @@ inline bool mayStartUnicodeSpace(uchar c)
 class ReadRows::Interner
 {
 public:
+
     QString intern(const char *p, int n)
     {
         if (!m_enabled)
@@ -283,8 +284,8 @@ void ReadRows::endRow()
     }
     if (m_row.size() > m_columnCount)
         m_columnCount = m_row.size();
-    m_rows.append(std::move(m_row));
-    m_row = QStringList();
+    m_rows.append(QStringList());
+    m_rows.last().swap(m_row);
     m_row.reserve(m_columnCount);
     m_rowHasText = false;
 }
@@ -300,9 +301,9 @@ void ReadRows::finish()
     }
 }
 
-QVector<QStringList> ReadRows::takeRows()
+QList<QStringList> ReadRows::takeRows()
 {
-    QVector<QStringList> out;
+    QList<QStringList> out;
     out.swap(m_rows);
     return out;
 }

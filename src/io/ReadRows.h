@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <QList>
 
 #include <memory>
 #include <vector>
@@ -31,8 +31,8 @@ public:
     // Pads every row to the widest row's number of values.
     void finish();
 
-    const QVector<QStringList> &rows() const { return m_rows; }
-    QVector<QStringList> takeRows();
+    const QList<QStringList> &rows() const { return m_rows; }
+    QList<QStringList> takeRows();
     int columnCount() const { return m_columnCount; }
     qint64 emptyRowsIgnored() const { return m_emptyRowsIgnored; }
     qint64 recordedRows() const { return m_recordedRows; }
@@ -56,7 +56,7 @@ private:
     bool m_ignoreEmptyRows;
     QStringList m_row;
     bool m_rowHasText = false;
-    QVector<QStringList> m_rows;
+    QList<QStringList> m_rows;
     int m_columnCount = 0;
     qint64 m_emptyRowsIgnored = 0;
     qint64 m_recordedRows = 0;

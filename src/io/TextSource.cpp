@@ -4,6 +4,8 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
+
 TextSource::TextSource(const QString &text) : m_text(text), m_totalLength(text.size()) {}
 
 TextSource::TextSource(QIODevice *device, QTextCodec *codec, bool detectUnicode) : m_device(device)
@@ -56,14 +58,18 @@ void TextSource::rewind()
 
 bool TextSource::readBytes(QByteArray &chunk)
 {
-    chunk = m_carry;
+    // The caller's buffer is reused from chunk to chunk: no allocation per chunk.
+    const int carried = m_carry.size();
+    chunk.resize(carried + chunkBytes);
+    if (carried)
+        std::memcpy(chunk.data(), m_carry.constData(), size_t(carried));
     m_carry.clear();
-    const QByteArray more = m_device->read(chunkBytes);
-    chunk += more;
+    const qint64 got = m_device->read(chunk.data() + carried, chunkBytes);
+    chunk.resize(carried + int(std::max<qint64>(0, got)));
     if (chunk.isEmpty())
         return false;
     // Hold a final CR back until the next chunk shows whether a LF follows.
-    if (!more.isEmpty() && chunk.endsWith('\r') && !m_device->atEnd()) {
+    if (got > 0 && chunk.endsWith('\r') && !m_device->atEnd()) {
         chunk.chop(1);
         m_carry = QByteArray(1, '\r');
         if (chunk.isEmpty())

@@ -7,7 +7,7 @@
 #include <QBuffer>
 #include <QTextCodec>
 
-using Rows = QVector<QStringList>;
+using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
 
 class TstReadDelimited : public QObject
