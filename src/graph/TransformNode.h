@@ -10,6 +10,8 @@ class Transform;
 // result table, reports the transform's messages with its own and hands on downstream.
 class TransformNode : public Node
 {
+    Q_OBJECT
+
 public:
     enum { Type = TransformType };
     enum ChangeMark { RowsAdded = 0, RowsRemoved = 1, ColumnsRemoved = 2, ColumnsAdded = 3 };

@@ -10,10 +10,14 @@ class Dataset;
 
 // What the transform framework sees of a canvas item: the table it holds and whether that table
 // is current. Parameters point at such a node as their column source (never owning it) and
-// transforms read their inputs through it. Every canvas item (Node) implements it.
+// transforms read their inputs through it. The canvas items implement it.
 class DataNode
 {
 public:
+    // Processing states as plain numbers, for code that stores them as int; the same values as
+    // NodeStatus.
+    enum Status { NeedsUpdating = 0, Updating = 1, UpToDate = 2, Error = 3 };
+
     virtual ~DataNode() = default;
 
     // The node's result table; it exists for every node, without columns before the first run.
@@ -21,7 +25,7 @@ public:
     virtual int columnCount() const = 0;
     // Whether the node's result has a header row.
     virtual bool hasHeader() const = 0;
-    // The processing state; the canvas item's own status, so one answer serves both views.
+    // The canvas item's own status: one answer serves the graph and the framework.
     virtual NodeStatus status() const = 0;
     // "%1 column(s)" of the ids the dataset holds, with at most maxNames display names.
     virtual QString columnSummary(const QList<ColumnId> &ids, int maxNames) const = 0;
