@@ -338,7 +338,7 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             std::vector<int> positionOf(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 positionOf[size_t(order[size_t(i)])] = i;
-            m_rows = sorted;
+            m_rows = std::move(sorted);
             const int lastColumn = m_columnCount - 1;
             for (const std::vector<int> &members : groups) {
                 const int size = int(members.size());
@@ -386,13 +386,15 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                         rank = first;
                         break;
                     }
-                    const QString text = formatDouble(rank, false, -1, true);
+                    // One interned text per tie group, written straight into its rows.
+                    QString text = formatDouble(rank, false, -1, true);
+                    internCellUnchecked(lastColumn, text);
                     for (int m = starts[t]; m < starts[t + 1]; ++m)
-                        setCell(positionOf[size_t(members[size_t(m)])], lastColumn, text);
+                        m_rows[positionOf[size_t(members[size_t(m)])]][lastColumn] = text;
                 }
             }
         } else {
-            m_rows = sorted;
+            m_rows = std::move(sorted);
         }
         clearTypedPairCaches();
     }
