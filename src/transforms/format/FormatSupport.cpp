@@ -1,0 +1,45 @@
+#include "transforms/format/FormatSupport.h"
+
+#include "data/Conversion.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+
+#include <algorithm>
+
+Parameter *FormatSupport::makeColumnsParameter(const QList<DataNode *> &inputs)
+{
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
+                                  QStringLiteral("Columns"), source);
+    columns->defaultToOnlyColumn();
+    return columns;
+}
+
+QList<ColumnIndex> FormatSupport::selectedColumns(const Parameter *columns, const Dataset &dataset)
+{
+    QList<ColumnIndex> result;
+    if (!columns)
+        return result;
+    QList<int> numbers = columns->columnNumbers(true);
+    std::sort(numbers.begin(), numbers.end());
+    for (const int number : numbers) {
+        if (number >= 1 && number <= dataset.columnCount()
+            && (result.isEmpty() || result.last().value() != number - 1))
+            result.append(ColumnIndex(number - 1));
+    }
+    return result;
+}
+
+QString FormatSupport::changedMessage(qint64 changed, qint64 unchanged)
+{
+    if (changed <= 0)
+        return QStringLiteral("No changes");
+    return QStringLiteral("%1 changed, %2 unchanged")
+        .arg(formatInteger(changed, true), formatInteger(unchanged, true));
+}
+
+QString FormatSupport::othersLine(qint64 rest)
+{
+    return QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
+                                         rest == 1 ? QStringLiteral("other") : QStringLiteral("others"));
+}

@@ -1,0 +1,68 @@
+#include "transforms/format/TransformChop.h"
+
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+QSet<QString> TransformChop::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"chops", "removes", "characters", "lengths", "starts", "ends"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformChop::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    auto *length = new Parameter(ParameterKind::Int, QStringLiteral("Length"),
+                                 QStringLiteral("Length"), 1);
+    length->setIntMinimum(0);
+    length->setIntMaximum(999999999);
+    length->setToolTip(QStringLiteral("The number of characters to remove."));
+    applySavedDefault(useSavedDefaults, length);
+    addParameter(length);
+
+    const QStringList ends = {QStringLiteral("Start"), QStringLiteral("End")};
+    auto *from = new Parameter(ParameterKind::Selection, QStringLiteral("From"),
+                               QStringLiteral("From"), ends.first(), ends);
+    from->setToolTip(QStringLiteral("Whether to remove from the start or end."));
+    applySavedDefault(useSavedDefaults, from);
+    addParameter(from);
+}
+
+Dataset TransformChop::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *lengthParameter = parameter(QStringLiteral("Length"));
+    const Parameter *fromParameter = parameter(QStringLiteral("From"));
+    if (!columnsParameter || !lengthParameter || !fromParameter) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    out = inputs.first()->dataset();
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    const int length = lengthParameter->intValue();
+    const bool fromEnd = fromParameter->selectedIndex() == 1;
+    if (columns.isEmpty() || length < 1) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    FormatSupport::rewriteCells(
+        *this, out, columns,
+        [length, fromEnd](const QString &value) {
+            const int keep = qMax(0, value.size() - length);
+            return fromEnd ? value.left(keep) : value.right(keep);
+        },
+        changed, unchanged);
+    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+    return out;
+}

@@ -1,0 +1,105 @@
+#include "transforms/format/TransformFillDown.h"
+
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FillOptions.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <algorithm>
+
+QSet<QString> TransformFillDown::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"across", "adjacent", "completes", "copies", "copy", "down", "empty",
+                             "fills", "left", "right", "up"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformFillDown::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    FillOptions::declare(
+        *this, inputs, useSavedDefaults,
+        {QStringLiteral("Direction to fill to. E.g. '%1' means fill downward from non-empty cells."),
+         QStringLiteral("Use '%1' to fill a cell only when it has the same value in the 'Key "
+                        "column' column as adjacent cell."),
+         QStringLiteral("Only fill if the 2 adjacent rows have the same value in this column.")});
+}
+
+QList<EnabledOption> TransformFillDown::parameterEnabledStates() const
+{
+    return FillOptions::enabledStates(*this);
+}
+
+Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *directionParameter = parameter(QStringLiteral("Direction"));
+    if (inputs.size() != 1 || !columnsParameter || !directionParameter
+        || !parameter(QStringLiteral("For")) || !parameter(QStringLiteral("Key_Column")))
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
+    if (columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    const int direction = directionParameter->selectedIndex();
+    if (direction == FillOptions::Left)
+        std::reverse(columns.begin(), columns.end());
+    const int key = FillOptions::keyColumn(*this, direction, in.columnCount());
+    const int rows = out.rowCount();
+    const int lastColumn = out.columnCount() - 1;
+    auto sameKey = [&in, key](int a, int b) {
+        return key < 0 || in.cell(a, key) == in.cell(b, key);
+    };
+
+    qint64 changed = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        emit processed(double(i) / columns.size());
+        const int c = columns.at(i).value();
+        switch (direction) {
+        case FillOptions::Up:
+            for (int r = rows - 2; r >= 0; --r) {
+                if (out.cell(r, c).isEmpty() && !out.cell(r + 1, c).isEmpty() && sameKey(r, r + 1)) {
+                    out.setCell(r, c, out.cell(r + 1, c));
+                    ++changed;
+                }
+            }
+            break;
+        case FillOptions::Right:
+            if (c == 0)
+                break;
+            for (int r = 0; r < rows; ++r) {
+                if (out.cell(r, c).isEmpty() && !out.cell(r, c - 1).isEmpty()) {
+                    out.setCell(r, c, out.cell(r, c - 1));
+                    ++changed;
+                }
+            }
+            break;
+        case FillOptions::Left:
+            if (c == lastColumn)
+                break;
+            for (int r = 0; r < rows; ++r) {
+                if (out.cell(r, c).isEmpty() && !out.cell(r, c + 1).isEmpty()) {
+                    out.setCell(r, c, out.cell(r, c + 1));
+                    ++changed;
+                }
+            }
+            break;
+        default:
+            for (int r = 1; r < rows; ++r) {
+                if (out.cell(r, c).isEmpty() && !out.cell(r - 1, c).isEmpty() && sameKey(r, r - 1)) {
+                    out.setCell(r, c, out.cell(r - 1, c));
+                    ++changed;
+                }
+            }
+            break;
+        }
+    }
+    setResultMessage(FormatSupport::changedMessage(changed, qint64(columns.size()) * rows - changed));
+    return out;
+}

@@ -1,0 +1,79 @@
+#include "transforms/format/TransformInsert.h"
+
+#include "data/ColumnReferences.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+QSet<QString> TransformInsert::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"inserts", "appends", "prepends", "text", "at"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformInsert::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    auto *text = new Parameter(ParameterKind::Text, QStringLiteral("Insert"),
+                               QStringLiteral("Insert"), QString());
+    text->setToolTip(QStringLiteral("Text to insert.\nYou can use column variables. e.g. $(1) to "
+                                    "reference the first column value.\nSee 'Column variables' in "
+                                    "the help."));
+    applySavedDefault(useSavedDefaults, text);
+    addParameter(text);
+
+    const QStringList places = {QStringLiteral("Start"), QStringLiteral("End")};
+    auto *at = new Parameter(ParameterKind::Selection, QStringLiteral("With"), QStringLiteral("At"),
+                             places.first(), places);
+    at->setToolTip(QStringLiteral("Where to insert text."));
+    applySavedDefault(useSavedDefaults, at);
+    addParameter(at);
+}
+
+Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *textParameter = parameter(QStringLiteral("Insert"));
+    const Parameter *atParameter = parameter(QStringLiteral("With"));
+    if (!columnsParameter || !textParameter || !atParameter) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
+    const QString text = textParameter->stringValue();
+    if (columns.isEmpty() || text.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    const bool append = atParameter->selectedIndex() == 1;
+    const bool hasReferences = text.contains(QLatin1String("$("));
+    const ColumnReferences references(hasReferences ? in.columnNameIndex() : ColumnReferenceTable());
+
+    qint64 changed = 0;
+    const int rows = in.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(*this, r, rows);
+        // Values come from the input, so a reference to a selected column sees it unchanged.
+        const QString piece = hasReferences ? references.expand(in, r, text) : text;
+        if (piece.isEmpty())
+            continue;
+        for (const ColumnIndex column : columns) {
+            const QString &old = out.cell(r, column);
+            out.setCell(r, column, append ? old + piece : piece + old);
+            ++changed;
+        }
+    }
+    setResultMessage(changed > 0 ? QStringLiteral("%1 changed").arg(formatInteger(changed, true))
+                                 : QStringLiteral("No changes"));
+    return out;
+}

@@ -1,0 +1,88 @@
+#include "transforms/format/TransformPad.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+QSet<QString> TransformPad::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"pads", "left", "right", "text", "minimum", "lengths", "with"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformPad::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    auto *length = new Parameter(ParameterKind::Int, QStringLiteral("Length"),
+                                 QStringLiteral("Minimum length"), 10);
+    length->setIntMinimum(0);
+    length->setIntMaximum(999999999);
+    length->setNonZeroRequired(true);
+    length->setToolTip(QStringLiteral("Pad values shorter than this length. NB/ Use the 'Extract' "
+                                      "transform to shorten long values."));
+    applySavedDefault(useSavedDefaults, length);
+    addParameter(length);
+
+    const QStringList sides = {QStringLiteral("Left"), QStringLiteral("Right")};
+    auto *side = new Parameter(ParameterKind::Selection, QStringLiteral("Left_Right"),
+                               QStringLiteral("Pad"), sides.first(), sides);
+    side->setToolTip(QStringLiteral("Which end to add padding."));
+    applySavedDefault(useSavedDefaults, side);
+    addParameter(side);
+
+    auto *with = new Parameter(ParameterKind::Char, QStringLiteral("Pad_With"),
+                               QStringLiteral("Pad with"), QVariant(QChar(QLatin1Char('0'))));
+    with->setToolTip(QStringLiteral("The character to use for padding."));
+    applySavedDefault(useSavedDefaults, with);
+    addParameter(with);
+}
+
+Dataset TransformPad::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *lengthParameter = parameter(QStringLiteral("Length"));
+    const Parameter *sideParameter = parameter(QStringLiteral("Left_Right"));
+    const Parameter *withParameter = parameter(QStringLiteral("Pad_With"));
+    if (!columnsParameter || !lengthParameter || !sideParameter || !withParameter) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    out = inputs.first()->dataset();
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    const QChar pad = withParameter->charValue();
+    int length = lengthParameter->intValue();
+    const bool left = sideParameter->selectedIndex() == 0;
+    // A missing pad character would write NUL characters, which break the text and XML outputs;
+    // the unset-option warning already tells the user.
+    if (columns.isEmpty() || pad.isNull() || length <= 0) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    if (length > maxLength) {
+        addWarning(QStringLiteral("'Minimum length' %1 is too large, so %2 was used")
+                       .arg(formatInteger(length, true), formatInteger(maxLength, true)));
+        length = maxLength;
+    }
+
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    FormatSupport::rewriteCells(
+        *this, out, columns,
+        [length, left, pad](const QString &value) {
+            if (value.size() >= length)
+                return value;
+            const QString padding(length - value.size(), pad);
+            return left ? padding + value : value + padding;
+        },
+        changed, unchanged);
+    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+    return out;
+}

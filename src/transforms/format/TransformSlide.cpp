@@ -1,0 +1,169 @@
+#include "transforms/format/TransformSlide.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FillOptions.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+// Packs the non-empty values of cells[first, last) at the top (or bottom) of that range,
+// keeping their order.
+void packRange(QStringList &cells, int first, int last, bool toBottom)
+{
+    QStringList values;
+    for (int r = first; r < last; ++r) {
+        if (!cells.at(r).isEmpty())
+            values.append(cells.at(r));
+    }
+    const int gaps = (last - first) - values.size();
+    if (gaps == 0)
+        return;
+    int r = first;
+    if (toBottom) {
+        for (int i = 0; i < gaps; ++i)
+            cells[r++] = QString();
+    }
+    for (QString &value : values)
+        cells[r++] = std::move(value);
+    while (r < last)
+        cells[r++] = QString();
+}
+
+} // namespace
+
+QSet<QString> TransformSlide::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"across", "aligns", "down", "empty", "fills", "indents", "justify",
+                             "left", "moves", "right", "shuffles", "unindents", "up"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSlide::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    FillOptions::declare(
+        *this, inputs, useSavedDefaults,
+        {QStringLiteral("Direction to move non-empty values. E.g. '%1' means move non-empty "
+                        "values downward into empty cells."),
+         QStringLiteral("Use '%1' to slide a cell only when it has the same value in the 'Key "
+                        "column' column as an adjacent cell."),
+         QStringLiteral("Only slide if the 2 adjacent rows have the same value in this column.")});
+}
+
+QList<EnabledOption> TransformSlide::parameterEnabledStates() const
+{
+    return FillOptions::enabledStates(*this);
+}
+
+Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *directionParameter = parameter(QStringLiteral("Direction"));
+    if (inputs.size() != 1 || !columnsParameter || !directionParameter
+        || !parameter(QStringLiteral("For")) || !parameter(QStringLiteral("Key_Column")))
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
+    if (columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    const int direction = directionParameter->selectedIndex();
+    const int rows = out.rowCount();
+    qint64 changed = 0;
+    bool countsRows = false;
+
+    if (direction == FillOptions::Down || direction == FillOptions::Up) {
+        const bool toBottom = direction == FillOptions::Down;
+        const int key = FillOptions::keyColumn(*this, direction, in.columnCount());
+        for (int i = 0; i < columns.size(); ++i) {
+            emit processed(double(i) / columns.size());
+            const QStringList old = out.columnValues(columns.at(i));
+            QStringList cells = old;
+            if (key < 0) {
+                packRange(cells, 0, rows, toBottom);
+            } else {
+                // Values move only within runs of consecutive rows with equal keys; packing each
+                // run in one sweep gives what moving one row at a time would, in linear time.
+                int first = 0;
+                while (first < rows) {
+                    int last = first + 1;
+                    while (last < rows && in.cell(last, key) == in.cell(first, key))
+                        ++last;
+                    packRange(cells, first, last, toBottom);
+                    first = last;
+                }
+            }
+            if (cells != old) {
+                out.setColumn(columns.at(i), cells);
+                ++changed;
+            }
+        }
+    } else {
+        countsRows = true;
+        const bool toLeft = direction == FillOptions::Left;
+        const int columnCount = out.columnCount();
+        QVector<bool> selected(columnCount, false);
+        for (const ColumnIndex column : columns)
+            selected[column.value()] = true;
+        for (int r = 0; r < rows; ++r) {
+            FormatSupport::reportRow(*this, r, rows);
+            const QStringList &old = out.row(r);
+            QStringList cells;
+            cells.reserve(columnCount);
+            if (toLeft) {
+                for (int c = 0; c < columnCount; ++c) {
+                    if (selected.at(c)) {
+                        if (!old.at(c).isEmpty())
+                            cells.append(old.at(c));
+                    } else {
+                        while (cells.size() < c)
+                            cells.append(QString());
+                        cells.append(old.at(c));
+                    }
+                }
+                while (cells.size() < columnCount)
+                    cells.append(QString());
+            } else {
+                // Built right to left, then reversed into place.
+                for (int c = columnCount - 1; c >= 0; --c) {
+                    if (selected.at(c)) {
+                        if (!old.at(c).isEmpty())
+                            cells.append(old.at(c));
+                    } else {
+                        while (cells.size() < columnCount - 1 - c)
+                            cells.append(QString());
+                        cells.append(old.at(c));
+                    }
+                }
+                while (cells.size() < columnCount)
+                    cells.append(QString());
+                std::reverse(cells.begin(), cells.end());
+            }
+            if (cells != old) {
+                out.setRow(r, std::move(cells));
+                ++changed;
+            }
+        }
+    }
+
+    if (changed == 0) {
+        setResultMessage(QStringLiteral("No changes"));
+    } else {
+        const QString unit = countsRows ? (changed == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                                        : (changed == 1 ? QStringLiteral("column")
+                                                        : QStringLiteral("columns"));
+        setResultMessage(QStringLiteral("%1 %2 changed").arg(formatInteger(changed, true), unit));
+    }
+    return out;
+}
