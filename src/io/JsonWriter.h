@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/OptionEnums.h"
+#include "settings/IoOptions.h"
 
 #include <QMap>
 #include <QString>

@@ -13,10 +13,9 @@ namespace outputtest {
 inline Dataset table(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset d;
+    d.setColumnCount(!header.isEmpty() ? header.size() : rows.isEmpty() ? 0 : rows.first().size());
     if (!header.isEmpty())
         d.setHeader(header);
-    else if (!rows.isEmpty())
-        d.setColumnCount(rows.first().size());
     for (const QStringList &row : rows)
         d.appendRow(row, true);
     return d;

@@ -84,14 +84,14 @@ void TstWriteText::delimitedFile()
 
     const QByteArray noHeader = written([&](QTextStream &s) {
         writeDelimited(s, d, false, "UTF-8", Delimiter::Semicolon, QChar(), OutputQuoting::Always,
-                       LineEnding::LF, false, nullptr, nullptr);
+                       LineEnding::Unix, false, nullptr, nullptr);
     });
     QCOMPARE(noHeader, QByteArray("\"1\";\"Ann\"\n\"2\";\"B, C\"\n"));
 
     const Dataset headerless = table({}, {{"x", "y"}});
     const QByteArray numbered = written([&](QTextStream &s) {
         writeDelimited(s, headerless, false, "UTF-8", Delimiter::Custom, QChar('*'), OutputQuoting::AsNeeded,
-                       LineEnding::LF, true, nullptr, nullptr);
+                       LineEnding::Unix, true, nullptr, nullptr);
     });
     QCOMPARE(numbered, QByteArray("1*2\nx*y\n"));
 }
@@ -102,7 +102,7 @@ void TstWriteText::delimitedWarning()
     const Dataset d = table({"a,b", "c"}, {{"1,2", "3\n4"}, {"5", "6"}});
     QString warning;
     const QByteArray bytes = written([&](QTextStream &s) {
-        writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::Never, LineEnding::LF,
+        writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::Never, LineEnding::Unix,
                        true, &warning, nullptr);
     });
     QCOMPARE(bytes, QByteArray("a b,c\n1 2,3 4\n5,6\n"));
@@ -118,8 +118,8 @@ void TstWriteText::lineEndings_data()
     QTest::addColumn<QByteArray>("eol");
     QTest::newRow("automatic") << int(LineEnding::Automatic) << QByteArray("\r\n");
     QTest::newRow("windows") << int(LineEnding::Windows) << QByteArray("\r\n");
-    QTest::newRow("lf") << int(LineEnding::LF) << QByteArray("\n");
-    QTest::newRow("cr") << int(LineEnding::CR) << QByteArray("\r");
+    QTest::newRow("lf") << int(LineEnding::Unix) << QByteArray("\n");
+    QTest::newRow("cr") << int(LineEnding::OldMac) << QByteArray("\r");
     QTest::newRow("record separator") << int(LineEnding::RecordSeparator) << QByteArray("\x1e");
 }
 
@@ -174,14 +174,14 @@ void TstWriteText::golden()
     const Dataset dataset = goldenTable(golden);
     const QByteArray bytes = written([&](QTextStream &s) {
         if (format == "html")
-            writeHtml(s, dataset, false, "UTF-8", 2, "T <1>", "a & b", LineEnding::LF, true, true, nullptr);
+            writeHtml(s, dataset, false, "UTF-8", 2, "T <1>", "a & b", LineEnding::Unix, true, true, nullptr);
         else if (format == "md")
             writeMarkdown(s, dataset, false, "UTF-8", golden == "headerless.md" ? QString() : "made <here>",
-                          LineEnding::LF, true, nullptr);
+                          LineEnding::Unix, true, nullptr);
         else if (format == "yaml")
-            writeYaml(s, dataset, false, "UTF-8", 2, "made here", LineEnding::LF, nullptr);
+            writeYaml(s, dataset, false, "UTF-8", 2, "made here", LineEnding::Unix, nullptr);
         else
-            writeVCard(s, dataset, false, "UTF-8", LineEnding::LF, nullptr);
+            writeVCard(s, dataset, false, "UTF-8", LineEnding::Unix, nullptr);
     });
     QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(fixture(golden)));
 }
@@ -203,7 +203,7 @@ void TstWriteText::byteOrderMark()
     QFETCH(bool, bom);
     QFETCH(QByteArray, bytes);
     const Dataset d = table({"h"}, {{QString::fromUtf8("\xC3\xA9")}});
-    QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, bom, codec, LineEnding::LF, true, nullptr); }),
+    QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, bom, codec, LineEnding::Unix, true, nullptr); }),
              bytes);
 }
 

@@ -45,7 +45,7 @@ void TstWriteTree::workedExample()
     const Dataset d = table({"id", "_lang", "name.first", "name.last"}, {{"7", "en", "Ann", "Lee"}});
     const QByteArray xml = written([&](QTextStream &s) {
         writeXml(s, d, false, "UTF-8", QString(), "root", QString(), "record", 2, QString(), false,
-                 LineEnding::LF, nullptr);
+                 LineEnding::Unix, nullptr);
     });
     QCOMPARE(QString::fromUtf8(xml), QString::fromUtf8(fixture("worked_example.xml")));
 
@@ -53,7 +53,7 @@ void TstWriteTree::workedExample()
                               {2, JsonValueType::String}, {3, JsonValueType::String}};
     int issues = 0;
     const QByteArray json = written([&](QTextStream &s) {
-        writeJson(s, d, strings, false, "UTF-8", 2, false, LineEnding::LF, &issues, nullptr, nullptr);
+        writeJson(s, d, strings, false, "UTF-8", 2, false, LineEnding::Unix, &issues, nullptr, nullptr);
     });
     QCOMPARE(QString::fromUtf8(json), QString::fromUtf8(fixture("worked_example.json")));
     QCOMPARE(issues, 0);
@@ -97,7 +97,7 @@ void TstWriteTree::json()
     QFETCH(QString, expected);
     const Dataset d = table(header, rows);
     const QByteArray bytes = written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap(), false, "UTF-8", 2, removeEmpty, LineEnding::LF, nullptr, nullptr, nullptr);
+        writeJson(s, d, JsonTypeMap(), false, "UTF-8", 2, removeEmpty, LineEnding::Unix, nullptr, nullptr, nullptr);
     });
     QCOMPARE(QString::fromUtf8(bytes), expected);
 }
@@ -134,7 +134,7 @@ void TstWriteTree::jsonTypes()
     int count = 0;
     QStringList issues;
     const QByteArray bytes = outputtest::written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap{{0, JsonValueType(type)}}, false, "UTF-8", 2, true, LineEnding::LF, &count,
+        writeJson(s, d, JsonTypeMap{{0, JsonValueType(type)}}, false, "UTF-8", 2, true, LineEnding::Unix, &count,
                   &issues, nullptr);
     });
     QCOMPARE(QString::fromUtf8(bytes), lines({"[", "  {", "    \"v\": " + written, "  }", "]"}));
@@ -151,7 +151,7 @@ void TstWriteTree::jsonIssueLimit()
     int count = 0;
     QStringList issues;
     outputtest::written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap{{0, JsonValueType::Number}}, false, "UTF-8", 2, true, LineEnding::LF, &count,
+        writeJson(s, d, JsonTypeMap{{0, JsonValueType::Number}}, false, "UTF-8", 2, true, LineEnding::Unix, &count,
                   &issues, nullptr);
     });
     QCOMPARE(count, 7);
@@ -176,7 +176,7 @@ void TstWriteTree::jsonEscape()
     // Whatever the value, the document stays valid JSON.
     const Dataset d = table({"k" + text}, {{text}});
     const QByteArray bytes = written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap(), false, "UTF-8", 2, true, LineEnding::LF, nullptr, nullptr, nullptr);
+        writeJson(s, d, JsonTypeMap(), false, "UTF-8", 2, true, LineEnding::Unix, nullptr, nullptr, nullptr);
     });
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -248,7 +248,7 @@ void TstWriteTree::xml()
     QFETCH(QString, expected);
     const Dataset d = table(header, rows);
     const QByteArray bytes = written([&](QTextStream &s) {
-        writeXml(s, d, false, "UTF-8", above, root, below, row, 2, QString(), removeEmpty, LineEnding::LF, nullptr);
+        writeXml(s, d, false, "UTF-8", above, root, below, row, 2, QString(), removeEmpty, LineEnding::Unix, nullptr);
     });
     QCOMPARE(QString::fromUtf8(bytes), expected);
 }
