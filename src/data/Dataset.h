@@ -204,6 +204,8 @@ public:
 
 private:
     void appendInternedRow(QStringList &&texts);
+    // A record from the delimited parser; interned tells that its texts are pooled already.
+    void appendParsedRecord(QStringList &record, bool trim, bool simplify, bool skipEmpty, bool interned);
     void internCellUnchecked(int column, QString &text);
 
     int m_columnCount = 0;

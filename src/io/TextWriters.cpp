@@ -139,6 +139,11 @@ QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, 
     return line;
 }
 
+QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting, int *replacedCount)
+{
+    return formatDelimitedRow(values, delimiterCharacter, outputQuotingFromInt(quoting), replacedCount);
+}
+
 QStringList defaultColumnNames(const Dataset &dataset)
 {
     if (dataset.hasHeader())

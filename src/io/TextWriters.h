@@ -35,7 +35,10 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QSt
 // One delimited line without its line end. With quoting Never, replacedCount (may be null) is
 // raised once for every value in which a delimiter, CR or LF had to be replaced.
 QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, OutputQuoting quoting,
-                           int *replacedCount);
+                           int *replacedCount = nullptr);
+// The same with the quoting as its stored integer (0 as needed, 1 always, 2 never).
+QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting,
+                           int *replacedCount = nullptr);
 // Appends one delimited value to out; the writer's inner loop.
 void appendDelimitedValue(QString &out, const QString &value, QChar delimiterCharacter,
                           OutputQuoting quoting, int *replacedCount);
