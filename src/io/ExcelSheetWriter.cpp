@@ -2,7 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
-#include "graph/Node.h"
+#include "io/WriterBuffer.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
@@ -83,8 +83,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
         setError(error, QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path));
         return false;
     }
-    if (progressNode)
-        emit progressNode->processed(progressNode, 0.0);
+    reportWriterProgress(progressNode, 0, qMax(1, dataset.rowCount()));
 
     int row = 0;
     Worksheet *sheet = nullptr;
@@ -156,8 +155,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
 
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r, ++row) {
-        if (progressNode && r % 1000 == 0)
-            progressNode->reportProgress(r, rows, 1000, 0.0, 1.0);
+        reportWriterProgress(progressNode, r, rows);
         const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {
             const QString &value = values.at(c);

@@ -5,6 +5,8 @@
 
 #include <QTextStream>
 
+#include <cstring>
+
 namespace {
 
 const QLatin1String HtmlStyle(
@@ -70,6 +72,22 @@ QString yamlDoubleQuoted(const QString &text)
     return out;
 }
 
+// True when the value goes out unchanged in every quoting mode but Always: it holds no double
+// quote, delimiter, CR or LF.
+bool isPlainDelimitedValue(const QString &value, QChar d)
+{
+    const ushort delimiter = d.unicode();
+    const ushort highest = qMax<ushort>(delimiter, '"');
+    const ushort *p = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *end = p + value.size();
+    for (; p != end; ++p) {
+        const ushort u = *p;
+        if (u <= highest && (u == delimiter || u == '"' || u == '\n' || u == '\r'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QChar delimiterReplacement(QChar delimiterCharacter)
@@ -80,34 +98,42 @@ QChar delimiterReplacement(QChar delimiterCharacter)
 void appendDelimitedValue(QString &out, const QString &value, QChar d, OutputQuoting quoting,
                           int *replacedCount)
 {
-    const QChar *begin = value.constData();
-    const QChar *end = begin + value.size();
+    const ushort *begin = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *end = begin + value.size();
+    const ushort delimiter = d.unicode();
+    // Every character that matters here is at most this; most text is above it and is passed
+    // over with one comparison.
+    const ushort highest = qMax<ushort>(delimiter, '"');
+    auto special = [delimiter](ushort u) { return u == delimiter || u == '\n' || u == '\r'; };
+
     if (quoting == OutputQuoting::Never) {
-        const QChar *p = begin;
-        while (p != end && *p != d && *p != QLatin1Char('\n') && *p != QLatin1Char('\r'))
+        const ushort *p = begin;
+        while (p != end && (*p > highest || !special(*p)))
             ++p;
         if (p == end) {
             out += value;
             return;
         }
         const QChar replacement = delimiterReplacement(d);
-        out.append(begin, int(p - begin));
+        out.append(value.constData(), int(p - begin));
         for (; p != end; ++p)
-            out += (*p == d || *p == QLatin1Char('\n') || *p == QLatin1Char('\r')) ? replacement : *p;
+            out += special(*p) ? replacement : QChar(*p);
         if (replacedCount)
             ++*replacedCount;
         return;
     }
     bool hasQuote = false;
     bool needsQuotes = quoting == OutputQuoting::Always;
-    for (const QChar *p = begin; p != end; ++p) {
-        const QChar c = *p;
-        if (c == QLatin1Char('"')) {
+    for (const ushort *p = begin; p != end; ++p) {
+        const ushort u = *p;
+        if (u > highest)
+            continue;
+        if (u == '"') {
             hasQuote = true;
             needsQuotes = true;
             break;
         }
-        if (c == d || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        if (special(u))
             needsQuotes = true;
     }
     if (!needsQuotes) {
@@ -116,10 +142,10 @@ void appendDelimitedValue(QString &out, const QString &value, QChar d, OutputQuo
     }
     out += QLatin1Char('"');
     if (hasQuote) {
-        for (const QChar *p = begin; p != end; ++p) {
-            if (*p == QLatin1Char('"'))
+        for (const QChar c : value) {
+            if (c == QLatin1Char('"'))
                 out += QLatin1Char('"');
-            out += *p;
+            out += c;
         }
     } else {
         out += value;
@@ -183,12 +209,34 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
     int replaced = 0;
     auto appendRow = [&](const QStringList &values) {
         QString &text = out.text();
-        for (int i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                text += d;
-            appendDelimitedValue(text, values.at(i), d, quoting, &replaced);
+        const int n = values.size();
+        // Most rows need no quoting and no replacement: they are copied in one piece.
+        int length = qMax(0, n - 1) + eol.size();
+        bool plain = quoting != OutputQuoting::Always;
+        for (int i = 0; i < n && plain; ++i) {
+            plain = isPlainDelimitedValue(values.at(i), d);
+            length += values.at(i).size();
         }
-        text += eol;
+        if (plain) {
+            const int start = text.size();
+            text.resize(start + length);
+            QChar *p = text.data() + start;
+            for (int i = 0; i < n; ++i) {
+                if (i > 0)
+                    *p++ = d;
+                const QString &value = values.at(i);
+                std::memcpy(static_cast<void *>(p), value.constData(), size_t(value.size()) * sizeof(QChar));
+                p += value.size();
+            }
+            std::memcpy(static_cast<void *>(p), eol.constData(), size_t(eol.size()) * sizeof(QChar));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                if (i > 0)
+                    text += d;
+                appendDelimitedValue(text, values.at(i), d, quoting, &replaced);
+            }
+            text += eol;
+        }
         out.flushIfFull();
     };
     if (writeHeader)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Node;
+class QIODevice;
 class QTextStream;
 
 // Collects the text of many rows and hands it to the stream in large pieces, so that the
@@ -34,6 +35,10 @@ private:
 
     static constexpr int FlushSize = 1 << 16;
     QTextStream &m_stream;
+    // UTF-8 onto a device is encoded here and written straight to the device, sparing the stream's
+    // own copy of every piece; other codecs go through the stream.
+    QIODevice *m_device = nullptr;
+    bool m_failed = false;
     QString m_text;
 };
 
