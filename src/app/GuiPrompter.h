@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/Prompter.h"
+
+// Asks the user with modal dialogs.
+class GuiPrompter : public Prompter
+{
+public:
+    bool askRaiseMemoryLimit(QWidget *parent, double usageGiB, double limitGiB, double *newLimitGiB) override;
+    bool confirmMultipleFiles(QWidget *parent, const QString &summary) override;
+    bool askFileType(QWidget *parent, const QString &extension, const QList<FileType> &offered,
+                     FileType *chosen) override;
+    QStringList chooseWorksheets(QWidget *parent, const QStringList &entries, const QString &labelSuffix, bool single,
+                                 int preselected) override;
+};

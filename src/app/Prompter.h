@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "settings/FileType.h"
+
+class QWidget;
+
+// The one way in which code that runs (a graph run, a read, a write) asks the user something. Each
+// question has a non-destructive answer, which the command-line implementation gives without showing
+// anything; the interactive implementation shows a dialog. Tests install their own.
+//
+// The current prompter is process-wide. Without one installed, questions get the command-line answers.
+class Prompter
+{
+public:
+    virtual ~Prompter();
+
+    // The process's memory (usageGiB) is above the limit (limitGiB). Returns true with the new limit in
+    // *newLimitGiB to go on, false to stop the run.
+    virtual bool askRaiseMemoryLimit(QWidget *parent, double usageGiB, double limitGiB, double *newLimitGiB) = 0;
+
+    // Shows the summary of the files a multi-file output is about to write (title "Multi file output").
+    // Returns true to write them.
+    virtual bool confirmMultipleFiles(QWidget *parent, const QString &summary) = 0;
+
+    // Which of the offered file types the extension holds. Returns false when the user gives none.
+    virtual bool askFileType(QWidget *parent, const QString &extension, const QList<FileType> &offered,
+                             FileType *chosen) = 0;
+
+    // Chooses worksheets among the entries: one when single is set (preselected is the position to start
+    // from, -1 for none), else any number. An empty result means that the user chose nothing.
+    virtual QStringList chooseWorksheets(QWidget *parent, const QStringList &entries, const QString &labelSuffix,
+                                         bool single, int preselected) = 0;
+
+    // The prompter in use; never null.
+    static Prompter *current();
+    // Installs a prompter (not owned; null restores the command-line answers). The caller keeps it alive
+    // until it is replaced.
+    static void setCurrent(Prompter *prompter);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/ColumnIndex.h"
+#include "data/RowIndex.h"
+
+#include <QChar>
+#include <QList>
+#include <QVector>
+
+#include <array>
+
+// Character class numbers (names and display order belong to the option vocabularies);
+// 26 is given to every character so that its count is the number of characters.
+constexpr int CharacterClassAll = 26;
+constexpr int CharacterClassSlots = 27;
+
+// Fills classes with the classes of one character in their fixed order; returns how many.
+int classifyCharacter(QChar character, std::array<int, 8> &classes);
+QList<int> classifyCharacter(QChar character);
+
+// Characters of each class in each column over some rows, with the first few rows as examples.
+class CharacterClassCounts
+{
+public:
+    CharacterClassCounts() = default;
+    CharacterClassCounts(int columnCount, int exampleLimit);
+
+    void add(RowIndex row, ColumnIndex column, int characterClass);
+
+    int count(ColumnIndex column, int characterClass) const;
+    int total(int characterClass) const;
+    QList<RowIndex> exampleRows(ColumnIndex column, int characterClass) const;
+    int columnCount() const { return m_counts.size(); }
+
+private:
+    struct Column
+    {
+        std::array<int, CharacterClassSlots> counts{};
+        std::array<QList<RowIndex>, CharacterClassSlots> examples;
+    };
+    static bool validClass(int characterClass)
+    {
+        return characterClass >= 0 && characterClass < CharacterClassSlots;
+    }
+
+    int m_exampleLimit = 3;
+    QVector<Column> m_counts;
+    std::array<int, CharacterClassSlots> m_totals{};
+};

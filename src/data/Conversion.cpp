@@ -1,0 +1,327 @@
+#include "data/Conversion.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+inline bool isCurrency(QChar c)
+{
+    return c.category() == QChar::Symbol_Currency;
+}
+
+// "nan", "inf" and "-inf" in any case; the text is already trimmed.
+bool isNonNumberWord(const QString &text)
+{
+    const int n = text.size();
+    if (n != 3 && n != 4)
+        return false;
+    return text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0
+           || text.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0
+           || text.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
+}
+
+QString withoutGroupSeparators(QString text, const QLocale &locale)
+{
+    text.remove(locale.groupSeparator());
+    return text;
+}
+
+} // namespace
+
+void removeCurrencySymbols(QString &text)
+{
+    const QChar *data = text.constData();
+    const int n = text.size();
+    int first = -1;
+    for (int i = 0; i < n; ++i) {
+        if (data[i].unicode() >= 0x24 && isCurrency(data[i])) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return;
+    QString result;
+    result.reserve(n);
+    result.append(data, first);
+    for (int i = first + 1; i < n; ++i) {
+        if (!isCurrency(data[i]))
+            result.append(data[i]);
+    }
+    text = result;
+}
+
+double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk,
+                             bool dropCurrency, bool *ok)
+{
+    QString value = text.trimmed();
+    if (isNonNumberWord(value)) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    if (dropCurrency)
+        removeCurrencySymbols(value);
+    if (emptyIsOk && value.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    bool success = false;
+    double result = locale.toDouble(value, &success);
+    // "+inf" and overflowing texts read as infinite: those are not numbers either.
+    if (!success || !std::isfinite(result)) {
+        success = false;
+        result = 0;
+    }
+    if (ok)
+        *ok = success;
+    return result;
+}
+
+double parseDouble(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    return parseDoubleWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);
+}
+
+QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk, bool dropCurrency)
+{
+    const QLocale locale;
+    QList<double> values;
+    values.reserve(texts.size());
+    for (const QString &text : texts) {
+        bool ok = false;
+        const double value = parseDoubleWithLocale(locale, text, emptyIsOk, dropCurrency, &ok);
+        if (ok)
+            values.append(value);
+    }
+    return values;
+}
+
+namespace {
+
+// Shared steps of the integer readers; returns false when the text already failed.
+bool prepareIntegerText(QString &value, const QLocale &locale, bool emptyIsOk, bool dropCurrency,
+                        bool *ok, bool *done)
+{
+    *done = false;
+    if (value.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) {
+        if (ok)
+            *ok = false;
+        *done = true;
+        return false;
+    }
+    if (dropCurrency)
+        removeCurrencySymbols(value);
+    if (emptyIsOk && value.isEmpty()) {
+        if (ok)
+            *ok = true;
+        *done = true;
+        return true;
+    }
+    const int point = value.lastIndexOf(locale.decimalPoint());
+    if (point >= 0) {
+        bool zeros = true;
+        for (int i = point + 1; i < value.size(); ++i) {
+            if (value.at(i) != QLatin1Char('0')) {
+                zeros = false;
+                break;
+            }
+        }
+        if (zeros)
+            value.truncate(point);
+    }
+    return true;
+}
+
+} // namespace
+
+int parseInt(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    const QLocale locale;
+    QString value = text.trimmed();
+    bool done = false;
+    prepareIntegerText(value, locale, emptyIsOk, dropCurrency, ok, &done);
+    if (done)
+        return 0;
+    return locale.toInt(value, ok);
+}
+
+qint64 parseLongLong(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    const QLocale locale;
+    QString value = text.trimmed();
+    bool done = false;
+    prepareIntegerText(value, locale, emptyIsOk, dropCurrency, ok, &done);
+    if (done)
+        return 0;
+    return locale.toLongLong(value, ok);
+}
+
+bool parseBool(const QString &text, bool acceptNumbers, bool *ok)
+{
+    const QString value = text.trimmed();
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        if (ok)
+            *ok = true;
+        return true;
+    }
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        if (ok)
+            *ok = true;
+        return false;
+    }
+    if (acceptNumbers) {
+        bool success = false;
+        const double number = parseDouble(value, false, false, &success);
+        if (success) {
+            if (ok)
+                *ok = true;
+            return number != 0;
+        }
+    }
+    if (ok)
+        *ok = false;
+    return false;
+}
+
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^-?(?:0|[1-9]\\d*)(?:\\.\\d+)?(?:[eE][+-]?\\d+)?$"));
+    const QString value = text.trimmed();
+    // \d would also take other scripts' digits; the form allows ASCII digits only.
+    for (QChar c : value) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return pattern.match(value).hasMatch();
+}
+
+QDate parseDate(const QString &text, const QString &format)
+{
+    const QDate date = QDate::fromString(text.trimmed(), format);
+    return date.isValid() ? date : QDate();
+}
+
+QDate parseDateAnyFormat(const QString &text, const QStringList &formats, QString *usedFormat)
+{
+    const QString value = text.trimmed();
+    for (const QString &format : formats) {
+        const QDate date = QDate::fromString(value, format);
+        if (date.isValid()) {
+            if (usedFormat)
+                *usedFormat = format;
+            return date;
+        }
+    }
+    return QDate();
+}
+
+QTime parseTime(const QString &text)
+{
+    const QString value = text.trimmed();
+    QTime time = QTime::fromString(value, QStringLiteral("h:m:s"));
+    if (time.isValid())
+        return time;
+    time = QTime::fromString(value, QStringLiteral("h:m"));
+    return time.isValid() ? time : QTime();
+}
+
+QString formatInteger(qint64 value, bool withGroupSeparator)
+{
+    const QLocale locale;
+    const QString text = locale.toString(value);
+    return withGroupSeparator ? text : withoutGroupSeparators(text, locale);
+}
+
+QString formatDouble(double value, bool withGroupSeparator, int precision, bool trimZeros)
+{
+    if (std::isinf(value))
+        return QStringLiteral("NaN");
+    const QLocale locale;
+    if (precision == -1) {
+        precision = 15;
+        // log10 of 0 is -inf and of NaN is NaN: both keep 15 decimals.
+        if (value != 0 && std::isfinite(value)) {
+            const double c = std::ceil(std::log10(std::fabs(value)));
+            precision = 15 - int(std::max(0.0, std::min(c, 400.0)));
+            if (precision < 0)
+                precision = 0;
+        }
+    }
+    QString text = locale.toString(value, 'f', precision);
+    if (std::isnan(value) || text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NaN");
+    const QChar point = locale.decimalPoint();
+    if (trimZeros && text.contains(point)) {
+        int end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end > 0 && text.at(end - 1) == point)
+            --end;
+        text.truncate(end);
+    }
+    if (!withGroupSeparator)
+        text.remove(locale.groupSeparator());
+    if (value < 0 && text.size() > 1 && text.at(0) == locale.negativeSign()) {
+        bool ok = false;
+        const double readBack = parseDoubleWithLocale(locale, text, false, false, &ok);
+        if (!ok || readBack == 0)
+            text.remove(0, 1);
+    }
+    return text;
+}
+
+QString formatDoubleList(const QList<double> &values)
+{
+    QStringList texts;
+    texts.reserve(values.size());
+    for (double value : values)
+        texts.append(formatDouble(value, false, -1, true));
+    return texts.join(QLatin1Char(','));
+}
+
+QString formatPercent(double fraction, double minimum, int precision, bool trimZeros)
+{
+    const double percent = fraction * 100;
+    if (minimum <= percent)
+        return formatDouble(percent, false, precision, trimZeros) + QLatin1Char('%');
+    return QStringLiteral("<%1").arg(formatDouble(minimum, false, precision, trimZeros))
+           + QLatin1Char('%');
+}
+
+QString formatSeconds(qint64 milliseconds)
+{
+    const QLocale locale;
+    if (milliseconds == 0)
+        return QStringLiteral("<%1 second(s)").arg(locale.toString(0.001, 'g', 6));
+    return QStringLiteral("%1 second(s)").arg(locale.toString(double(milliseconds) / 1000.0, 'g', 6));
+}
+
+QString formatDate(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::LongFormat);
+}
+
+QString formatDateWithFormat(const QDate &date, const QString &format)
+{
+    return QLocale().toString(date, format);
+}
+
+QString formatDateTime(const QDateTime &dateTime)
+{
+    return QLocale().toString(dateTime, QLocale::LongFormat);
+}
+
+QChar decimalPoint()
+{
+    return QLocale().decimalPoint();
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+// Reading and writing numbers, truth values, dates and times for the user, in the process's
+// default locale. Texts are trimmed first; "nan", "inf", "-inf" and anything else that reads as
+// a non-finite value are never numbers. Failures give 0 (or a null date/time) and ok = false.
+
+double parseDouble(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
+                   bool *ok = nullptr);
+double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk = false,
+                             bool dropCurrency = false, bool *ok = nullptr);
+QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk = false,
+                              bool dropCurrency = false);
+int parseInt(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
+             bool *ok = nullptr);
+qint64 parseLongLong(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
+                     bool *ok = nullptr);
+bool parseBool(const QString &text, bool acceptNumbers = false, bool *ok = nullptr);
+void removeCurrencySymbols(QString &text);
+// JSON's number form, whatever the locale.
+bool isPlainNumber(const QString &text);
+QDate parseDate(const QString &text, const QString &format);
+QDate parseDateAnyFormat(const QString &text, const QStringList &formats,
+                         QString *usedFormat = nullptr);
+QTime parseTime(const QString &text);
+
+QString formatInteger(qint64 value, bool withGroupSeparator = false);
+// precision -1 is automatic: about 15 significant digits.
+QString formatDouble(double value, bool withGroupSeparator = false, int precision = -1,
+                     bool trimZeros = true);
+QString formatDoubleList(const QList<double> &values);
+QString formatPercent(double fraction, double minimum, int precision, bool trimZeros);
+QString formatSeconds(qint64 milliseconds);
+QString formatDate(const QDate &date);
+QString formatDateWithFormat(const QDate &date, const QString &format);
+QString formatDateTime(const QDateTime &dateTime);
+QChar decimalPoint();
+QString boolText(bool value);

@@ -1,0 +1,691 @@
+#include "data/Dataset.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <type_traits>
+
+int optimizeForValue = 0;
+
+Dataset::Dataset() = default;
+
+bool Dataset::operator==(const Dataset &other) const
+{
+    if (m_columnCount != other.m_columnCount || m_rows.size() != other.m_rows.size())
+        return false;
+    if (m_rows != other.m_rows)
+        return false;
+    return columnNames() == other.columnNames();
+}
+
+void Dataset::clear()
+{
+    m_stringPools.clear();
+    m_columnCount = 0;
+    m_rows.clear();
+    m_hasHeader = false;
+    m_header.clear();
+    m_columnIds.clear();
+    m_columnIdIndex.clear();
+    m_columnIdIndexDirty = false;
+    m_drilldown.clear();
+    m_verifyResults.clear();
+}
+
+void Dataset::resize(int rows, int columns)
+{
+    if (columns <= 0) {
+        clear();
+        return;
+    }
+    rows = std::max(rows, 0);
+    if (m_rows.size() > rows)
+        m_rows.erase(m_rows.begin() + rows, m_rows.end());
+    if (m_rows.size() < rows) {
+        QStringList empty;
+        empty.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            empty.append(QString());
+        m_rows.reserve(rows);
+        while (m_rows.size() < rows)
+            m_rows.append(empty);
+    }
+    setColumnCount(columns);
+}
+
+QList<RowIndex> Dataset::rowIndexes() const
+{
+    QList<RowIndex> indexes;
+    indexes.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        indexes.append(RowIndex(i));
+    return indexes;
+}
+
+QList<ColumnIndex> Dataset::columnIndexes() const
+{
+    QList<ColumnIndex> indexes;
+    indexes.reserve(m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i)
+        indexes.append(ColumnIndex(i));
+    return indexes;
+}
+
+QStringList Dataset::rowValues(RowIndex row, const QList<ColumnIndex> &columns) const
+{
+    const QStringList &texts = m_rows.at(row.value());
+    QStringList values;
+    values.reserve(columns.size());
+    for (ColumnIndex column : columns)
+        values.append(texts.at(column.value()));
+    return values;
+}
+
+void Dataset::setCell(RowIndex row, ColumnIndex column, QString text)
+{
+    internCellUnchecked(column.value(), text);
+    m_rows[row.value()][column.value()] = std::move(text);
+}
+
+void Dataset::setRow(RowIndex row, QStringList texts)
+{
+    internRow(texts);
+    m_rows[row.value()] = std::move(texts);
+}
+
+void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
+{
+    const int count = std::min(m_rows.size(), texts.size());
+    for (int i = 0; i < count; ++i) {
+        QString text = texts.at(i);
+        internCellUnchecked(column.value(), text);
+        m_rows[i][column.value()] = std::move(text);
+    }
+}
+
+void Dataset::appendInternedRow(QStringList &&texts)
+{
+    internRow(texts);
+    m_rows.append(std::move(texts));
+}
+
+namespace {
+
+// A copy of the texts cut or filled with empty texts to the column count.
+QStringList paddedRow(const QStringList &texts, int columnCount)
+{
+    if (texts.size() == columnCount)
+        return texts;
+    QStringList row;
+    row.reserve(columnCount);
+    const int kept = std::min(texts.size(), columnCount);
+    for (int i = 0; i < kept; ++i)
+        row.append(texts.at(i));
+    for (int i = kept; i < columnCount; ++i)
+        row.append(QString());
+    return row;
+}
+
+} // namespace
+
+void Dataset::appendRow(const QStringList &texts, bool pad)
+{
+    if (pad) {
+        appendInternedRow(paddedRow(texts, m_columnCount));
+        return;
+    }
+    if (!m_rows.isEmpty() && texts.size() != m_columnCount)
+        return;
+    // Readers index rows without checks, so a short first row is filled to the column count;
+    // a longer one is kept whole.
+    if (texts.size() < m_columnCount)
+        appendInternedRow(paddedRow(texts, m_columnCount));
+    else
+        appendInternedRow(QStringList(texts));
+}
+
+void Dataset::prependRow(const QStringList &texts, bool pad)
+{
+    if (!pad && texts.size() != m_columnCount)
+        return;
+    QStringList row = paddedRow(texts, m_columnCount);
+    internRow(row);
+    m_rows.prepend(std::move(row));
+}
+
+void Dataset::removeRow(RowIndex row)
+{
+    if (row.value() < 0 || row.value() >= m_rows.size())
+        return;
+    m_rows.removeAt(row.value());
+}
+
+void Dataset::setRowCount(int count)
+{
+    if (m_columnCount < 1)
+        return;
+    count = std::max(count, 0);
+    if (m_rows.size() > count) {
+        m_rows.erase(m_rows.begin() + count, m_rows.end());
+        return;
+    }
+    QStringList empty;
+    empty.reserve(m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i)
+        empty.append(QString());
+    m_rows.reserve(count);
+    while (m_rows.size() < count)
+        m_rows.append(empty);
+}
+
+int Dataset::removeEmptyRows()
+{
+    // One pass that keeps the non-empty rows in order, instead of one removal per empty row.
+    const int before = m_rows.size();
+    Rows kept;
+    bool anyEmpty = false;
+    for (int i = 0; i < before; ++i) {
+        if (isRowEmpty(m_rows.at(i))) {
+            if (!anyEmpty) {
+                anyEmpty = true;
+                kept.reserve(before);
+                for (int j = 0; j < i; ++j)
+                    kept.append(m_rows.at(j));
+            }
+        } else if (anyEmpty) {
+            kept.append(m_rows.at(i));
+        }
+    }
+    if (!anyEmpty)
+        return 0;
+    m_rows = std::move(kept);
+    return before - m_rows.size();
+}
+
+bool Dataset::isRowEmpty(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        if (!text.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void Dataset::appendColumn()
+{
+    ++m_columnCount;
+    m_columnIds.append(ColumnId());
+    m_columnIdIndexDirty = true;
+    for (QStringList &row : m_rows)
+        row.append(QString());
+    if (m_hasHeader)
+        m_header.append(QString());
+}
+
+void Dataset::prependColumn()
+{
+    ++m_columnCount;
+    m_columnIds.prepend(ColumnId());
+    m_columnIdIndexDirty = true;
+    for (QStringList &row : m_rows)
+        row.prepend(QString());
+    if (m_hasHeader)
+        m_header.prepend(QString());
+}
+
+void Dataset::removeColumn(ColumnIndex column)
+{
+    const int c = column.value();
+    if (c < 0 || c >= m_columnCount)
+        return;
+    if (m_columnCount == 1) {
+        clear();
+        return;
+    }
+    if (c < m_columnIds.size())
+        m_columnIds.removeAt(c);
+    m_columnIdIndexDirty = true;
+    for (QStringList &row : m_rows) {
+        if (c < row.size())
+            row.removeAt(c);
+    }
+    if (c < m_stringPools.size())
+        m_stringPools.remove(c);
+    if (m_hasHeader && c < m_header.size())
+        m_header.removeAt(c);
+    --m_columnCount;
+}
+
+void Dataset::setColumnCount(int count)
+{
+    if (count <= 0) {
+        clear();
+        return;
+    }
+    while (m_columnIds.size() < count)
+        m_columnIds.append(ColumnId());
+    while (m_columnIds.size() > count)
+        m_columnIds.removeLast();
+    m_columnIdIndexDirty = true;
+    if (m_hasHeader) {
+        // New names are the 0-based positions, as stored documents expect.
+        while (m_header.size() < count)
+            m_header.append(QString::number(m_header.size()));
+        while (m_header.size() > count)
+            m_header.removeLast();
+    }
+    for (QStringList &row : m_rows) {
+        if (row.size() == count)
+            continue;
+        if (row.size() > count) {
+            row.erase(row.begin() + count, row.end());
+        } else {
+            row.reserve(count);
+            while (row.size() < count)
+                row.append(QString());
+        }
+    }
+    m_columnCount = count;
+}
+
+QList<ColumnIndex> Dataset::emptyColumns() const
+{
+    QVector<bool> candidate(m_columnCount, true);
+    int remaining = m_columnCount;
+    for (const QStringList &row : m_rows) {
+        if (remaining == 0)
+            break;
+        const int width = std::min(row.size(), m_columnCount);
+        for (int c = 0; c < width; ++c) {
+            if (candidate.at(c) && !row.at(c).isEmpty()) {
+                candidate[c] = false;
+                --remaining;
+            }
+        }
+    }
+    QList<ColumnIndex> columns;
+    for (int c = m_columnCount - 1; c >= 0; --c) {
+        if (candidate.at(c))
+            columns.append(ColumnIndex(c));
+    }
+    return columns;
+}
+
+int Dataset::removeEmptyColumns()
+{
+    const QList<ColumnIndex> empty = emptyColumns();
+    if (empty.isEmpty())
+        return 0;
+    if (empty.size() == m_columnCount) {
+        const int removed = m_columnCount;
+        clear();
+        return removed;
+    }
+    // Each row is rebuilt once, rather than once per removed column.
+    QVector<bool> drop(m_columnCount, false);
+    for (ColumnIndex column : empty)
+        drop[column.value()] = true;
+    auto filtered = [&drop](const auto &list) {
+        std::decay_t<decltype(list)> kept;
+        kept.reserve(list.size());
+        for (int c = 0; c < list.size(); ++c) {
+            if (c >= drop.size() || !drop.at(c))
+                kept.append(list.at(c));
+        }
+        return kept;
+    };
+    for (QStringList &row : m_rows)
+        row = filtered(row);
+    m_columnIds = filtered(m_columnIds);
+    m_columnIdIndexDirty = true;
+    if (m_hasHeader)
+        m_header = filtered(m_header);
+    if (!m_stringPools.isEmpty()) {
+        QVector<StringPool> pools;
+        for (int c = 0; c < m_stringPools.size(); ++c) {
+            if (c >= drop.size() || !drop.at(c))
+                pools.append(m_stringPools.at(c));
+        }
+        m_stringPools = pools;
+    }
+    m_columnCount -= empty.size();
+    return empty.size();
+}
+
+void Dataset::setHeader(const QStringList &names)
+{
+    QStringList interned = names;
+    internRow(interned);
+    m_header = std::move(interned);
+    m_hasHeader = !m_header.isEmpty();
+}
+
+void Dataset::setHasHeader(bool on)
+{
+    if (on == m_hasHeader)
+        return;
+    if (!on) {
+        if (!m_header.isEmpty()) {
+            // The names become the first row, kept at the column count like every row.
+            m_rows.prepend(paddedRow(m_header, m_columnCount));
+        }
+        m_header.clear();
+        m_hasHeader = false;
+        return;
+    }
+    if (!m_rows.isEmpty())
+        m_header = m_rows.takeFirst();
+    m_hasHeader = true;
+}
+
+void Dataset::setColumnName(ColumnIndex column, const QString &name)
+{
+    const int c = column.value();
+    if (m_header.isEmpty()) {
+        QStringList names = columnNames();
+        if (c >= 0 && c < names.size())
+            names[c] = name;
+        internRow(names);
+        m_header = std::move(names);
+    } else if (c >= 0 && c < m_header.size()) {
+        QString text = name;
+        internCellUnchecked(c, text);
+        m_header[c] = std::move(text);
+    }
+    m_hasHeader = true;
+}
+
+QString Dataset::columnName(ColumnIndex column) const
+{
+    const int c = column.value();
+    if (m_hasHeader && c >= 0 && c < m_header.size() && !m_header.at(c).isEmpty())
+        return m_header.at(c);
+    return QString::number(c + 1);
+}
+
+QStringList Dataset::columnNames() const
+{
+    QStringList names;
+    if (m_hasHeader) {
+        names.reserve(m_header.size());
+        for (int c = 0; c < m_header.size(); ++c)
+            names.append(m_header.at(c).isEmpty() ? QString::number(c + 1) : m_header.at(c));
+    } else {
+        names.reserve(m_columnCount);
+        for (int c = 0; c < m_columnCount; ++c)
+            names.append(QString::number(c + 1));
+    }
+    return names;
+}
+
+QHash<QString, ColumnIndex> Dataset::columnNameIndex() const
+{
+    QHash<QString, ColumnIndex> index;
+    const QStringList names = columnNames();
+    for (int c = 0; c < names.size(); ++c) {
+        const QString key = names.at(c).trimmed();
+        if (!index.contains(key))
+            index.insert(key, ColumnIndex(c));
+    }
+    for (int c = 0; c < m_columnCount; ++c) {
+        const QString key = QString::number(c + 1);
+        if (!index.contains(key))
+            index.insert(key, ColumnIndex(c));
+    }
+    return index;
+}
+
+bool Dataset::anyColumnNameContains(const QString &text, Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    const QStringList names = columnNames();
+    for (const QString &name : names) {
+        if (name.contains(text, cs))
+            return true;
+    }
+    return false;
+}
+
+QString Dataset::columnReference(ColumnIndex column)
+{
+    return QStringLiteral("$(%1)").arg(column.value() + 1);
+}
+
+QString Dataset::columnReferenceByName(const QString &name)
+{
+    return QStringLiteral("$(%1)").arg(name.trimmed());
+}
+
+ColumnId Dataset::columnId(ColumnIndex column) const
+{
+    const int c = column.value();
+    if (c < 0 || c >= m_columnIds.size())
+        return ColumnId();
+    return m_columnIds.at(c);
+}
+
+void Dataset::setColumnId(ColumnIndex column, const ColumnId &id)
+{
+    const int c = column.value();
+    if (c >= 0 && c < m_columnIds.size() && c < m_columnCount)
+        m_columnIds[c] = id;
+    m_columnIdIndexDirty = true;
+}
+
+void Dataset::setColumnIds(const QList<ColumnId> &ids)
+{
+    m_columnIds = ids;
+    m_columnIdIndexDirty = true;
+}
+
+ColumnIndex Dataset::indexOfColumnId(const ColumnId &id) const
+{
+    if (m_columnIdIndexDirty)
+        rebuildColumnIdIndex();
+    if (id.isNull())
+        return ColumnIndex();
+    const auto it = m_columnIdIndex.constFind(id);
+    return it == m_columnIdIndex.constEnd() ? ColumnIndex() : ColumnIndex(it.value());
+}
+
+void Dataset::assignColumnIds(int nodeId)
+{
+    uint serial = 0;
+    for (ColumnId &id : m_columnIds) {
+        if (id.isNull())
+            id = ColumnId(nodeId, ++serial);
+    }
+    m_columnIdIndexDirty = true;
+}
+
+void Dataset::makeColumnIdsUnique()
+{
+    QSet<ColumnId> seen;
+    QList<ColumnId> ids = m_columnIds;
+    bool changed = false;
+    for (ColumnId &id : ids) {
+        if (seen.contains(id)) {
+            id = ColumnId();
+            changed = true;
+        } else {
+            seen.insert(id);
+        }
+    }
+    if (changed) {
+        m_columnIds = ids;
+        m_columnIdIndexDirty = true;
+    }
+}
+
+void Dataset::rebuildColumnIdIndex() const
+{
+    m_columnIdIndex.clear();
+    for (int c = 0; c < m_columnIds.size(); ++c)
+        m_columnIdIndex.insert(m_columnIds.at(c), c);
+    m_columnIdIndexDirty = false;
+}
+
+bool Dataset::containsText(const QString &text, Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (rowContainsText(RowIndex(r), text, cs))
+            return true;
+    }
+    return false;
+}
+
+bool Dataset::rowContainsText(RowIndex row, const QString &text, Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    if (row.value() < 0 || row.value() >= m_rows.size())
+        return false;
+    const QStringList &texts = m_rows.at(row.value());
+    const int width = std::min(texts.size(), m_columnCount);
+    for (int c = 0; c < width; ++c) {
+        if (texts.at(c).contains(text, cs))
+            return true;
+    }
+    return false;
+}
+
+bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
+{
+    if (m_rows.isEmpty())
+        return false;
+    if (column.value() < m_columnCount - 1) {
+        column = column.next();
+        return true;
+    }
+    if (row.value() >= m_rows.size() - 1)
+        return false;
+    row = row.next();
+    column = ColumnIndex(0);
+    return true;
+}
+
+bool Dataset::previousCell(RowIndex &row, ColumnIndex &column) const
+{
+    if (m_rows.isEmpty())
+        return false;
+    if (column.value() >= 1) {
+        column = column.previous();
+        return true;
+    }
+    if (row.value() <= 0)
+        return false;
+    row = row.previous();
+    column = lastColumnIndex();
+    return true;
+}
+
+void Dataset::addDrilldownRow(RowIndex row, ColumnIndex column, RowIndex sourceRow)
+{
+    m_drilldown.insert(CellKey(row, column), sourceRow);
+}
+
+void Dataset::addDrilldownRows(RowIndex row, ColumnIndex column, const QList<RowIndex> &sourceRows)
+{
+    const CellKey key(row, column);
+    for (RowIndex source : sourceRows)
+        m_drilldown.insert(key, source);
+}
+
+QList<RowIndex> Dataset::drilldownRows(RowIndex row, ColumnIndex column) const
+{
+    QList<RowIndex> rows = m_drilldown.values(CellKey(row, ColumnIndex(-1)));
+    if (column.value() != -1)
+        rows += m_drilldown.values(CellKey(row, column));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Dataset::internCellUnchecked(int column, QString &text)
+{
+    if (optimizeForValue == 1 || column < 0)
+        return;
+    if (column >= m_stringPools.size())
+        m_stringPools.resize(column + 1);
+    m_stringPools[column].intern(text);
+}
+
+void Dataset::internCell(ColumnIndex column, QString &text)
+{
+    internCellUnchecked(column.value(), text);
+}
+
+void Dataset::internRow(QStringList &texts)
+{
+    if (optimizeForValue == 1)
+        return;
+    if (texts.size() > m_stringPools.size())
+        m_stringPools.resize(texts.size());
+    StringPool *pools = m_stringPools.data();
+    for (int i = 0; i < texts.size(); ++i)
+        pools[i].intern(texts[i]);
+}
+
+void Dataset::releaseStringPools()
+{
+    if (!m_stringPools.isEmpty())
+        m_stringPools = QVector<StringPool>();
+}
+
+QList<int> Dataset::previousIndexes(const QList<int> &indexes)
+{
+    QList<int> result;
+    result.reserve(indexes.size());
+    for (int index : indexes)
+        result.append(index - 1);
+    return result;
+}
+
+QList<RowIndex> Dataset::previousIndexes(const QList<RowIndex> &indexes)
+{
+    QList<RowIndex> result;
+    result.reserve(indexes.size());
+    for (RowIndex index : indexes)
+        result.append(index.previous());
+    return result;
+}
+
+void Dataset::addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row,
+                                   int maximum, bool restart)
+{
+    QList<RowIndex> &rows = table[statistic];
+    if (restart)
+        rows.clear();
+    if (maximum < 0 || rows.size() < maximum)
+        rows.append(RowIndex(row));
+}
+
+bool columnsEqual(const Dataset *a, ColumnIndex columnA, const Dataset *b, ColumnIndex columnB)
+{
+    if (!a || !b || a->rowCount() != b->rowCount())
+        return false;
+    if (columnA.value() < 0 || columnA.value() >= a->columnCount() || columnB.value() < 0
+        || columnB.value() >= b->columnCount())
+        return false;
+    for (int r = 0; r < a->rowCount(); ++r) {
+        if (a->cell(r, columnA) != b->cell(r, columnB))
+            return false;
+    }
+    return true;
+}
+
+bool rowsEqual(const Dataset *a, RowIndex rowA, const Dataset *b, RowIndex rowB)
+{
+    if (!a || !b || a->columnCount() != b->columnCount())
+        return false;
+    if (rowA.value() < 0 || rowA.value() >= a->rowCount() || rowB.value() < 0
+        || rowB.value() >= b->rowCount())
+        return false;
+    for (int c = 0; c < a->columnCount(); ++c) {
+        if (a->cell(rowA, c) != b->cell(rowB, c))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "data/CellKey.h"
+#include "data/CharacterClassCounts.h"
+#include "data/ColumnId.h"
+#include "data/ColumnIndex.h"
+#include "data/ColumnSummary.h"
+#include "data/DrilldownMap.h"
+#include "data/RowIndex.h"
+#include "data/StringPool.h"
+#include "data/VerifyResults.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QMimeData;
+class QTextStream;
+
+// Process-wide interning switch taken from the optimize_for preference: 1 stores every text as
+// given (no pools). Written at start and when the preferences are accepted; GUI thread only.
+extern int optimizeForValue;
+
+// The table every item holds and every transform produces: rows of texts, an optional header,
+// one ColumnId per column, per-column string pools, drill-down rows and verification results.
+// A plain value: copies share storage until written (implicitly shared containers).
+//
+// Index arguments of the operations documented "unchecked" must lie inside the table; the
+// others answer a neutral value outside it. Every row is kept at the column count.
+class Dataset
+{
+public:
+    using Rows = QList<QStringList>;
+
+    Dataset();
+    // Reads delimited text from the start of the stream; no header (switch it on afterwards).
+    Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim, bool simplify,
+            bool skipEmptyRows);
+    Dataset(const Dataset &other) = default;
+    Dataset(Dataset &&other) noexcept = default;
+    Dataset &operator=(const Dataset &other) = default;
+    Dataset &operator=(Dataset &&other) noexcept = default;
+    ~Dataset() = default;
+
+    // Same sizes, same cells and same display names; ids, header flag, pools, drill-down and
+    // verification results are not compared.
+    bool operator==(const Dataset &other) const;
+    bool operator!=(const Dataset &other) const { return !(*this == other); }
+
+    void clear();
+    void resize(int rows, int columns);
+
+    // Sizes and index lists
+    int columnCount() const { return m_columnCount; }
+    bool hasColumns() const { return m_columnCount > 0; }
+    bool hasNoColumns() const { return m_columnCount == 0; }
+    int rowCount() const { return m_rows.size(); }
+    bool hasRows() const { return !m_rows.isEmpty(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    RowIndex lastRowIndex() const { return RowIndex(m_rows.size() - 1); }
+    ColumnIndex lastColumnIndex() const { return ColumnIndex(m_columnCount - 1); }
+    QList<RowIndex> rowIndexes() const;
+    QList<ColumnIndex> columnIndexes() const;
+
+    // Cells and rows (cell, row, rowRef, rowValues, setCell, setRow, setColumn, isRowEmptyAt
+    // are unchecked). Texts written through rowRef are not interned.
+    const QString &cell(RowIndex row, ColumnIndex column) const
+    {
+        return m_rows.at(row.value()).at(column.value());
+    }
+    const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
+    QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
+    const Rows &rows() const { return m_rows; }
+    QStringList rowValues(RowIndex row, const QList<ColumnIndex> &columns) const;
+    void setCell(RowIndex row, ColumnIndex column, QString text);
+    void setRow(RowIndex row, QStringList texts);
+    void setColumn(ColumnIndex column, const QStringList &texts);
+    // With pad the row is cut or filled to the column count; without, a row of another length
+    // is dropped once the table has rows (prependRow: always).
+    void appendRow(const QStringList &texts, bool pad = true);
+    void prependRow(const QStringList &texts, bool pad = true);
+    void removeRow(RowIndex row);
+    void setRowCount(int count);
+    int removeEmptyRows();
+    bool isRowEmptyAt(RowIndex row) const { return isRowEmpty(m_rows.at(row.value())); }
+    static bool isRowEmpty(const QStringList &texts);
+
+    // Columns
+    void appendColumn();
+    void prependColumn();
+    void removeColumn(ColumnIndex column);
+    void setColumnCount(int count);
+    QList<ColumnIndex> emptyColumns() const; // highest index first
+    int removeEmptyColumns();
+
+    // Header and names
+    bool hasHeader() const { return m_hasHeader; }
+    const QStringList &header() const { return m_header; }
+    void setHeader(const QStringList &names);
+    void setHasHeader(bool on);
+    void setColumnName(ColumnIndex column, const QString &name);
+    QString columnName(ColumnIndex column) const;
+    QStringList columnNames() const;
+    QHash<QString, ColumnIndex> columnNameIndex() const;
+    bool anyColumnNameContains(const QString &text, Qt::CaseSensitivity cs) const;
+    static QString columnReference(ColumnIndex column);
+    static QString columnReferenceByName(const QString &name);
+
+    // Column identities
+    ColumnId columnId(ColumnIndex column) const;
+    QList<ColumnId> columnIds() const { return m_columnIds; }
+    void setColumnId(ColumnIndex column, const ColumnId &id);
+    void setColumnIds(const QList<ColumnId> &ids);
+    ColumnIndex indexOfColumnId(const ColumnId &id) const;
+    // Numbers the null ids (nodeId, 1), (nodeId, 2), ... from left to right.
+    void assignColumnIds(int nodeId);
+    void makeColumnIdsUnique();
+    void rebuildColumnIdIndex() const;
+
+    // Searching and stepping
+    bool containsText(const QString &text, Qt::CaseSensitivity cs) const;
+    bool rowContainsText(RowIndex row, const QString &text, Qt::CaseSensitivity cs) const;
+    bool nextCell(RowIndex &row, ColumnIndex &column) const;
+    bool previousCell(RowIndex &row, ColumnIndex &column) const;
+
+    // Drill-down: column -1 stands for the whole row.
+    void addDrilldownRow(RowIndex row, ColumnIndex column, RowIndex sourceRow);
+    void addDrilldownRows(RowIndex row, ColumnIndex column, const QList<RowIndex> &sourceRows);
+    QList<RowIndex> drilldownRows(RowIndex row, ColumnIndex column) const;
+    void clearDrilldown() { m_drilldown.clear(); }
+    const DrilldownMap &drilldown() const { return m_drilldown; }
+
+    // String pools
+    void internCell(ColumnIndex column, QString &text);
+    void internRow(QStringList &texts);
+    void releaseStringPools();
+    const QVector<StringPool> &stringPools() const { return m_stringPools; }
+
+    // Verification results
+    void raiseSeverity(RowIndex row, ColumnIndex column, int severity);
+    void addCellRuleFail(RowIndex row, ColumnIndex column, int columnRuleKind, int severity);
+    void addColumnRuleFail(ColumnIndex column, int columnRuleKind, int severity);
+    void addDatasetRuleColumnFail(ColumnIndex column, int datasetRuleKind, int severity);
+    void addDatasetRuleRowFail(RowIndex row, int datasetRuleKind, int severity);
+    bool hasCellVerifyResults() const { return !m_verifyResults.severities.isEmpty(); }
+    int cellVerifySeverity(RowIndex row, ColumnIndex column) const; // 3 when nothing recorded
+    QString verifyFailureText(RowIndex row, ColumnIndex column, int maxLength) const;
+    void clearVerifyResults() { m_verifyResults.clear(); }
+    const VerifyResults &verifyResults() const { return m_verifyResults; }
+
+    // Sorting. Keys are 1-based column numbers, negative for descending. rankType: 0 Minimum,
+    // 1 Average, 2 Maximum, 3 Dense, 4 Cumulative; the rank goes into the last column, which the
+    // caller has appended. rankBy is a 1-based column number or 0.
+    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
+              int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
+    static void parseTypedPair(const QString &a, const QString &b, const QString &formatA,
+                               const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
+                               bool tryNumbers, bool &bothNumbers, double &numberA, double &numberB);
+    static void parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
+                                       const QString &formatB, bool &bothDates, QDate &dateA,
+                                       QDate &dateB, bool &bothNumbers, double &numberA,
+                                       double &numberB);
+    static void clearTypedPairCaches();
+
+    // Text forms. layout: 0 comma-separated, 1 tab-separated, 2 plain values.
+    void appendCleanedRow(QStringList &texts, bool trim, bool flatten, bool skipEmpty);
+    QString toText(int layout) const;
+    QString toHtml() const;
+    QMimeData *toMimeData(int layout) const; // the caller owns the result
+
+    // Column value types (the column must exist). ColumnValueType: 0 Text, 1 Number,
+    // 2 Boolean, 3 Date, 4 Time.
+    bool isNumericColumn(ColumnIndex column, bool dropCurrency, int maxRows = 100) const;
+    bool isBooleanColumn(ColumnIndex column) const;
+    bool isTimeColumn(ColumnIndex column) const;
+    bool isPlainNumberColumn(ColumnIndex column) const;
+    bool detectDateFormat(ColumnIndex column, const QStringList &formats, QString *formatFound,
+                          int maxValues) const;
+    bool isIdLikeColumn(ColumnIndex column, const QStringList &formats) const;
+    int detectColumnType(ColumnIndex column, const QStringList &formats, QString &formatFound,
+                         bool dropCurrency) const;
+    QStringList columnSampleTexts(int maxValues, int maxLength) const;
+    QStringList columnValues(ColumnIndex column) const;
+    bool columnContainsText(ColumnIndex column, const QString &text, Qt::CaseSensitivity cs) const;
+    QList<ColumnIndex> numericColumns(int maximum, bool dropCurrency) const;
+
+    // Column summary over the given rows; maxRowsPerMetric < 0 records every row, 0 none.
+    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
+                       int topCount, bool mostFrequentFirst, bool makeMostFrequentText,
+                       bool checkDates, bool computeStatistics, const QStringList &dateFormats,
+                       int maxRowsPerMetric) const;
+
+    // Character classes of every column over the given rows, three example rows per class.
+    CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;
+
+    // Static utilities
+    static QList<int> previousIndexes(const QList<int> &indexes);
+    static QList<RowIndex> previousIndexes(const QList<RowIndex> &indexes);
+    static void addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row,
+                                     int maximum, bool restart);
+
+private:
+    void appendInternedRow(QStringList &&texts);
+    // A record from the delimited parser; interned tells that its texts are pooled already.
+    void appendParsedRecord(QStringList &record, bool trim, bool simplify, bool skipEmpty, bool interned);
+    void internCellUnchecked(int column, QString &text);
+
+    int m_columnCount = 0;
+    Rows m_rows;
+    bool m_hasHeader = false;
+    QStringList m_header;
+    QList<ColumnId> m_columnIds;
+    mutable QHash<ColumnId, int> m_columnIdIndex;
+    mutable bool m_columnIdIndexDirty = false;
+    QVector<StringPool> m_stringPools;
+    DrilldownMap m_drilldown;
+    VerifyResults m_verifyResults;
+};
+
+// Equality of one column, or one row, across two datasets (false when either is missing or an
+// index lies outside its table).
+bool columnsEqual(const Dataset *a, ColumnIndex columnA, const Dataset *b, ColumnIndex columnB);
+bool rowsEqual(const Dataset *a, RowIndex rowA, const Dataset *b, RowIndex rowB);

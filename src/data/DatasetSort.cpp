@@ -1,0 +1,441 @@
+// Sorting rows by several typed keys, ranks, and the typed comparison of two cell texts.
+//
+// Every key is typed and parsed once per distinct cell before sorting, so the comparator only
+// compares small numbers. Empty cells come first ascending and last descending; in a number or
+// date column the values that parse come before those that don't, which compare as text. That
+// keeps the comparison a strict weak order, which std::stable_sort needs.
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <QPair>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QHash<QPair<QString, QString>, QDate> &typedPairDateCache()
+{
+    static QHash<QPair<QString, QString>, QDate> cache;
+    return cache;
+}
+
+QHash<QString, double> &typedPairNumberCache()
+{
+    static QHash<QString, double> cache;
+    return cache;
+}
+
+enum KeyKind { TextKey, NumberKey, DateKey };
+
+// Class of one cell under a typed key.
+enum CellClass : unsigned char { EmptyCell = 0, ParsedCell = 1, UnparsedCell = 2 };
+
+struct SortKeyColumn
+{
+    int column = 0;
+    bool ascending = true;
+    KeyKind kind = TextKey;
+    QString dateFormat;
+    // Per row: class, parsed value (number or Julian day) and rank among the texts.
+    std::vector<unsigned char> cellClass;
+    std::vector<double> value;
+    std::vector<int> textRank;
+};
+
+struct DistinctValue
+{
+    QString text;
+    unsigned char cellClass = UnparsedCell;
+    double value = 0;
+    int textRank = 0;
+};
+
+// Ranks texts under the requested text order: equal texts (by that order) share a rank.
+class TextRanker
+{
+public:
+    TextRanker(bool localeAware, Qt::CaseSensitivity cs) : m_localeAware(localeAware), m_cs(cs)
+    {
+        if (m_localeAware) {
+            m_collator.setLocale(QLocale());
+            m_collator.setCaseSensitivity(cs);
+        }
+    }
+
+    void rank(std::vector<DistinctValue> &values, const std::vector<int> &which) const
+    {
+        std::vector<int> order = which;
+        if (m_localeAware) {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(values.size());
+            std::vector<int> keyOf(values.size(), -1);
+            for (int i : order) {
+                keyOf[size_t(i)] = int(keys.size());
+                keys.push_back(m_collator.sortKey(values[size_t(i)].text));
+            }
+            auto compare = [&](int a, int b) {
+                return keys[size_t(keyOf[size_t(a)])].compare(keys[size_t(keyOf[size_t(b)])]);
+            };
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+            assign(values, order, compare);
+        } else {
+            auto compare = [&](int a, int b) {
+                return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
+            };
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+            assign(values, order, compare);
+        }
+    }
+
+private:
+    template<typename Compare>
+    static void assign(std::vector<DistinctValue> &values, const std::vector<int> &order, Compare compare)
+    {
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0)
+                ++rank;
+            values[size_t(order[i])].textRank = rank;
+        }
+    }
+
+    bool m_localeAware;
+    Qt::CaseSensitivity m_cs;
+    QCollator m_collator;
+};
+
+// Types and parses every distinct text of the key's column once.
+void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
+{
+    const int n = rows.size();
+    const int c = key.column;
+    std::vector<int> distinctOfRow(static_cast<size_t>(n));
+    std::vector<DistinctValue> distinct;
+    // Interned cells share storage, so most rows are found by their storage address alone.
+    QHash<const QChar *, int> byStorage;
+    QHash<QString, int> byText;
+    for (int r = 0; r < n; ++r) {
+        const QString &text = rows.at(r).at(c);
+        const QChar *storage = text.constData();
+        auto found = byStorage.constFind(storage);
+        if (found != byStorage.constEnd()) {
+            distinctOfRow[size_t(r)] = found.value();
+            continue;
+        }
+        int index;
+        auto textFound = byText.constFind(text);
+        if (textFound != byText.constEnd()) {
+            index = textFound.value();
+        } else {
+            index = int(distinct.size());
+            DistinctValue value;
+            value.text = text;
+            distinct.push_back(value);
+            byText.insert(text, index);
+        }
+        byStorage.insert(storage, index);
+        distinctOfRow[size_t(r)] = index;
+    }
+
+    std::vector<int> needText;
+    const QLocale locale;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        DistinctValue &value = distinct[i];
+        if (key.kind == TextKey) {
+            value.cellClass = value.text.isEmpty() ? EmptyCell : UnparsedCell;
+            needText.push_back(int(i));
+            continue;
+        }
+        if (value.text.isEmpty()) {
+            value.cellClass = EmptyCell;
+            continue;
+        }
+        if (key.kind == DateKey) {
+            const QDate date = parseDate(value.text, key.dateFormat);
+            if (date.isValid()) {
+                value.cellClass = ParsedCell;
+                value.value = double(date.toJulianDay());
+                continue;
+            }
+        } else {
+            bool ok = false;
+            const double number = parseDoubleWithLocale(locale, value.text, false, true, &ok);
+            if (ok) {
+                value.cellClass = ParsedCell;
+                value.value = number;
+                continue;
+            }
+        }
+        value.cellClass = UnparsedCell;
+        needText.push_back(int(i));
+    }
+    ranker.rank(distinct, needText);
+
+    key.cellClass.resize(size_t(n));
+    key.value.resize(size_t(n));
+    key.textRank.resize(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
+        key.cellClass[size_t(r)] = value.cellClass;
+        key.value[size_t(r)] = value.value;
+        key.textRank[size_t(r)] = value.textRank;
+    }
+}
+
+// Position of a class in the key's direction: empty first ascending and last descending;
+// parsed values before unparsed ones either way.
+inline int classOrder(unsigned char cellClass, bool ascending)
+{
+    if (ascending)
+        return cellClass;
+    return cellClass == EmptyCell ? 3 : cellClass;
+}
+
+// < 0 when row a goes first under this key, > 0 when b does, 0 when equal.
+inline int compareRows(const SortKeyColumn &key, int a, int b)
+{
+    const unsigned char ca = key.cellClass[size_t(a)];
+    const unsigned char cb = key.cellClass[size_t(b)];
+    if (ca != cb)
+        return classOrder(ca, key.ascending) - classOrder(cb, key.ascending);
+    int result = 0;
+    if (ca == ParsedCell) {
+        const double va = key.value[size_t(a)];
+        const double vb = key.value[size_t(b)];
+        result = va < vb ? -1 : (vb < va ? 1 : 0);
+    } else if (ca == UnparsedCell) {
+        const int ra = key.textRank[size_t(a)];
+        const int rb = key.textRank[size_t(b)];
+        result = ra < rb ? -1 : (rb < ra ? 1 : 0);
+    }
+    return key.ascending ? result : -result;
+}
+
+// Ties for the rank: same day, same number, else identical texts.
+bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStringList &rowB, int a, int b)
+{
+    if (key.kind != TextKey && key.cellClass[size_t(a)] == ParsedCell
+        && key.cellClass[size_t(b)] == ParsedCell)
+        return key.value[size_t(a)] == key.value[size_t(b)];
+    return rowA.at(key.column) == rowB.at(key.column);
+}
+
+} // namespace
+
+void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
+                   int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages)
+{
+    // 1. Typing of every key's column.
+    std::vector<SortKeyColumn> columns;
+    columns.reserve(size_t(keys.size()));
+    for (int k : keys) {
+        SortKeyColumn key;
+        key.column = std::abs(k) - 1;
+        key.ascending = k > 0;
+        if (intelligent) {
+            QString format;
+            if (detectDateFormat(key.column, dateFormats, &format, 50)) {
+                key.kind = DateKey;
+                key.dateFormat = format;
+            } else if (isNumericColumn(key.column, true, 100)) {
+                key.kind = NumberKey;
+            }
+        }
+        columns.push_back(key);
+    }
+
+    if (!m_rows.isEmpty() && !keys.isEmpty()) {
+        // 2. Keys parsed once, then a stable sort of row positions.
+        const TextRanker ranker(localeAware, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        for (SortKeyColumn &key : columns)
+            prepareKey(key, m_rows, ranker);
+        const int n = m_rows.size();
+        std::vector<int> order(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
+            for (const SortKeyColumn &key : columns) {
+                const int result = compareRows(key, a, b);
+                if (result != 0)
+                    return result < 0;
+            }
+            return false;
+        });
+        Rows sorted;
+        sorted.reserve(n);
+        for (int i : order)
+            sorted.append(m_rows.at(i));
+
+        // 3. Ranks, group by group, written into the last column.
+        if (addRank && m_columnCount > 0) {
+            std::vector<std::vector<int>> groups;
+            if (rankBy <= 0) {
+                groups.emplace_back(order.begin(), order.end());
+            } else {
+                QHash<QString, int> groupOf;
+                for (int i = 0; i < n; ++i) {
+                    const QString &text = m_rows.at(order[size_t(i)]).at(rankBy - 1);
+                    auto it = groupOf.constFind(text);
+                    int g;
+                    if (it == groupOf.constEnd()) {
+                        g = int(groups.size());
+                        groupOf.insert(text, g);
+                        groups.emplace_back();
+                    } else {
+                        g = it.value();
+                    }
+                    groups[size_t(g)].push_back(order[size_t(i)]);
+                }
+            }
+            std::vector<int> positionOf(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                positionOf[size_t(order[size_t(i)])] = i;
+            m_rows = sorted;
+            const int lastColumn = m_columnCount - 1;
+            for (const std::vector<int> &members : groups) {
+                const int size = int(members.size());
+                // Tie groups as [first, end) ranges of members.
+                std::vector<int> starts;
+                for (int m = 0; m < size; ++m) {
+                    bool tied = m > 0;
+                    if (tied) {
+                        const int a = members[size_t(m - 1)];
+                        const int b = members[size_t(m)];
+                        const QStringList &rowA = m_rows.at(positionOf[size_t(a)]);
+                        const QStringList &rowB = m_rows.at(positionOf[size_t(b)]);
+                        for (const SortKeyColumn &key : columns) {
+                            if (!sameForRank(key, rowA, rowB, a, b)) {
+                                tied = false;
+                                break;
+                            }
+                        }
+                    }
+                    if (!tied)
+                        starts.push_back(m);
+                }
+                starts.push_back(size);
+                double running = 0;
+                for (size_t t = 0; t + 1 < starts.size(); ++t) {
+                    const int first = starts[t] + 1;
+                    const int tieSize = starts[t + 1] - starts[t];
+                    const int last = first + tieSize - 1;
+                    double rank;
+                    switch (rankType) {
+                    case 1:
+                        rank = (first + last) * 0.5;
+                        break;
+                    case 2:
+                        rank = last;
+                        break;
+                    case 3:
+                        rank = double(t + 1);
+                        break;
+                    case 4:
+                        running += double(tieSize) / double(size);
+                        rank = running;
+                        break;
+                    default:
+                        rank = first;
+                        break;
+                    }
+                    const QString text = formatDouble(rank, false, -1, true);
+                    for (int m = starts[t]; m < starts[t + 1]; ++m)
+                        setCell(positionOf[size_t(members[size_t(m)])], lastColumn, text);
+                }
+            }
+        } else {
+            m_rows = sorted;
+        }
+        clearTypedPairCaches();
+    }
+
+    if (messages) {
+        QStringList lines;
+        for (const SortKeyColumn &key : columns) {
+            QString type = QStringLiteral("Text");
+            if (key.kind == DateKey)
+                type = QStringLiteral("Date (%1)").arg(key.dateFormat);
+            else if (key.kind == NumberKey)
+                type = QStringLiteral("Numeric");
+            lines.append(QStringLiteral("Column '%1' sorted %2 as %3")
+                             .arg(columnName(key.column),
+                                  key.ascending ? QStringLiteral("ascending") : QStringLiteral("descending"),
+                                  type));
+        }
+        *messages = lines.join(QLatin1Char('\n'));
+    }
+}
+
+void Dataset::parseTypedPair(const QString &a, const QString &b, const QString &formatA,
+                             const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
+                             bool tryNumbers, bool &bothNumbers, double &numberA, double &numberB)
+{
+    bothDates = false;
+    bothNumbers = false;
+    if (!formatA.isEmpty() && !formatB.isEmpty()) {
+        auto &dates = typedPairDateCache();
+        auto cachedDate = [&dates](const QString &text, const QString &format) {
+            const QPair<QString, QString> key(text, format);
+            auto it = dates.constFind(key);
+            if (it != dates.constEnd())
+                return it.value();
+            const QDate date = parseDate(text, format);
+            dates.insert(key, date);
+            return date;
+        };
+        dateA = cachedDate(a, formatA);
+        if (dateA.isValid()) {
+            dateB = cachedDate(b, formatB);
+            bothDates = dateB.isValid();
+        }
+    }
+    if (!tryNumbers || bothDates)
+        return;
+    auto &numbers = typedPairNumberCache();
+    auto cachedNumber = [&numbers, &bothNumbers](const QString &text, double &number) {
+        auto it = numbers.constFind(text);
+        if (it != numbers.constEnd()) {
+            number = it.value();
+            bothNumbers = true;
+            return;
+        }
+        number = parseDouble(text, false, true, &bothNumbers);
+        if (bothNumbers)
+            numbers.insert(text, number);
+    };
+    cachedNumber(a, numberA);
+    if (!bothNumbers)
+        return;
+    cachedNumber(b, numberB);
+}
+
+void Dataset::parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
+                                     const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
+                                     bool &bothNumbers, double &numberA, double &numberB)
+{
+    bothDates = false;
+    bothNumbers = false;
+    if (!formatA.isEmpty() && !formatB.isEmpty()) {
+        dateA = parseDate(a, formatA);
+        if (dateA.isValid()) {
+            dateB = parseDate(b, formatB);
+            bothDates = dateB.isValid();
+        }
+    }
+    if (bothDates)
+        return;
+    numberA = parseDouble(a, false, true, &bothNumbers);
+    if (bothNumbers)
+        numberB = parseDouble(b, false, true, &bothNumbers);
+}
+
+void Dataset::clearTypedPairCaches()
+{
+    typedPairDateCache().clear();
+    typedPairNumberCache().clear();
+}

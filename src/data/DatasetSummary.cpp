@@ -1,0 +1,353 @@
+// Summary of one column over a set of its rows, in one pass over the rows.
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/Statistics.h"
+#include "data/TextHelpers.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+enum ValueKind { EmptyValue, NumberValue, BooleanValue, DateValue, TextValue };
+
+// One distinct value of the column, typed once however often it occurs. Its rows are kept as
+// a linked list through the positions of the rows given, not as a list per value.
+struct Entry
+{
+    QString text;
+    ValueKind kind = TextValue;
+    double number = 0;
+    qint64 julianDay = 0;
+    int count = 0;
+    int firstPosition = -1;
+    int lastPosition = -1;
+};
+
+bool isWhole(double x)
+{
+    // Beyond the 32-bit range every value counts as whole.
+    if (std::fabs(x) >= 2147483648.0)
+        return true;
+    return int(std::floor(x)) == int(std::ceil(x));
+}
+
+} // namespace
+
+void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
+                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText,
+                            bool checkDates, bool computeStatistics, const QStringList &dateFormats,
+                            int maxRowsPerMetric) const
+{
+    summary = ColumnSummary();
+    summary.sampled = rows.size() < m_rows.size();
+    if (checkDates)
+        detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
+    const bool readDates = checkDates && !summary.dateFormat.isEmpty();
+
+    auto record = [&summary, maxRowsPerMetric](int metric, int row, bool restart) {
+        if (maxRowsPerMetric == 0)
+            return;
+        Dataset::addSummaryExampleRow(summary.metricRows, metric, row, maxRowsPerMetric, restart);
+    };
+
+    const int given = rows.size();
+    const int c = column.value();
+    std::vector<Entry> entries;
+    std::vector<int> nextPosition(static_cast<size_t>(given), -1);
+    QHash<const QChar *, int> byStorage;
+    QHash<QString, int> byText;
+    QList<double> numbers;
+    QSet<qint64> dates;
+    qint64 totalLength = 0;
+    const QLocale locale;
+
+    for (int p = 0; p < given; ++p) {
+        const int row = rows.at(p).value();
+        const QString &value = m_rows.at(row).at(c);
+
+        // The value's entry: found by its storage when interned, else by its text.
+        int index;
+        auto found = byStorage.constFind(value.constData());
+        if (found != byStorage.constEnd() && entries[size_t(found.value())].text.size() == value.size()) {
+            index = found.value();
+        } else {
+            auto textFound = byText.constFind(value);
+            if (textFound != byText.constEnd()) {
+                index = textFound.value();
+            } else {
+                index = int(entries.size());
+                Entry entry;
+                entry.text = value;
+                if (value.isEmpty()) {
+                    entry.kind = EmptyValue;
+                } else {
+                    bool ok = false;
+                    entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
+                    if (ok) {
+                        entry.kind = NumberValue;
+                    } else {
+                        parseBool(value, false, &ok);
+                        if (ok) {
+                            entry.kind = BooleanValue;
+                        } else if (readDates) {
+                            const QDate date = parseDate(value, summary.dateFormat);
+                            if (date.isValid()) {
+                                entry.kind = DateValue;
+                                entry.julianDay = date.toJulianDay();
+                            }
+                        }
+                    }
+                }
+                entries.push_back(entry);
+                byText.insert(value, index);
+            }
+            byStorage.insert(value.constData(), index);
+        }
+        Entry &entry = entries[size_t(index)];
+        ++entry.count;
+        if (entry.firstPosition < 0)
+            entry.firstPosition = p;
+        else
+            nextPosition[size_t(entry.lastPosition)] = p;
+        entry.lastPosition = p;
+
+        const int length = value.size();
+        if (length < summary.minLengthIncludingEmpty) {
+            summary.minLengthIncludingEmpty = length;
+            record(SummaryMinLengthIncludingEmpty, row, true);
+        } else if (length == summary.minLengthIncludingEmpty) {
+            record(SummaryMinLengthIncludingEmpty, row, false);
+        }
+        if (entry.kind == EmptyValue) {
+            ++summary.emptyCount;
+            record(SummaryEmpty, row, false);
+            continue;
+        }
+        record(SummaryNonEmpty, row, false);
+        if (length < summary.minLengthExcludingEmpty) {
+            summary.minLengthExcludingEmpty = length;
+            record(SummaryMinLengthExcludingEmpty, row, true);
+        } else if (length == summary.minLengthExcludingEmpty) {
+            record(SummaryMinLengthExcludingEmpty, row, false);
+        }
+        if (length > summary.maxLength) {
+            summary.maxLength = length;
+            record(SummaryMaxLength, row, true);
+        } else if (length == summary.maxLength) {
+            record(SummaryMaxLength, row, false);
+        }
+        totalLength += length;
+        ++summary.nonEmptyCount;
+
+        switch (entry.kind) {
+        case NumberValue: {
+            const double x = entry.number;
+            record(SummaryNumeric, row, false);
+            if (x > 0) {
+                ++summary.positiveCount;
+                record(SummaryPositive, row, false);
+            } else if (x < 0) {
+                ++summary.negativeCount;
+                record(SummaryNegative, row, false);
+            } else {
+                ++summary.zeroCount;
+                record(SummaryZero, row, false);
+            }
+            if (x < summary.minNumber) {
+                summary.minNumber = x;
+                record(SummaryMinNumber, row, true);
+            } else if (x == summary.minNumber) {
+                record(SummaryMinNumber, row, false);
+            }
+            if (x > summary.maxNumber) {
+                summary.maxNumber = x;
+                record(SummaryMaxNumber, row, true);
+            } else if (x == summary.maxNumber) {
+                record(SummaryMaxNumber, row, false);
+            }
+            numbers.append(x);
+            if (isWhole(x)) {
+                ++summary.integerCount;
+                record(SummaryInteger, row, false);
+            } else {
+                ++summary.realCount;
+                record(SummaryReal, row, false);
+            }
+            break;
+        }
+        case BooleanValue:
+            ++summary.booleanCount;
+            record(SummaryBoolean, row, false);
+            break;
+        case DateValue: {
+            const QDate date = QDate::fromJulianDay(entry.julianDay);
+            dates.insert(entry.julianDay);
+            record(SummaryDate, row, false);
+            ++summary.dateCount;
+            if (summary.dateCount == 1) {
+                summary.firstDate = date;
+                summary.lastDate = date;
+                record(SummaryFirstDate, row, true);
+                record(SummaryLastDate, row, true);
+            } else {
+                if (date < summary.firstDate) {
+                    summary.firstDate = date;
+                    record(SummaryFirstDate, row, true);
+                } else if (date == summary.firstDate) {
+                    record(SummaryFirstDate, row, false);
+                }
+                if (date > summary.lastDate) {
+                    summary.lastDate = date;
+                    record(SummaryLastDate, row, true);
+                } else if (date == summary.lastDate) {
+                    record(SummaryLastDate, row, false);
+                }
+            }
+            break;
+        }
+        default:
+            record(SummaryText, row, false);
+            ++summary.textCount;
+            break;
+        }
+    }
+
+    auto rowsOf = [&](const Entry &entry) {
+        QList<RowIndex> list;
+        list.reserve(entry.count);
+        for (int p = entry.firstPosition; p >= 0; p = nextPosition[size_t(p)])
+            list.append(rows.at(p));
+        if (!std::is_sorted(list.begin(), list.end()))
+            std::sort(list.begin(), list.end());
+        return list;
+    };
+
+    // Top values: whole groups of equal counts, most (or least) frequent first.
+    if (topCount >= 1 && !entries.empty()) {
+        const int distinct = int(entries.size());
+        const int wanted = distinct == topCount + 1 ? topCount + 1 : topCount;
+        std::map<int, std::vector<int>> byCount;
+        for (int i = 0; i < distinct; ++i)
+            byCount[entries[size_t(i)].count].push_back(i);
+        int listed = 0;
+        qint64 listedRows = 0;
+        auto take = [&](std::vector<int> &group) {
+            std::sort(group.begin(), group.end(),
+                      [&entries](int a, int b) { return entries[size_t(a)].text < entries[size_t(b)].text; });
+            for (int i : group) {
+                if (listed >= wanted)
+                    return;
+                const Entry &entry = entries[size_t(i)];
+                summary.topValues.append(
+                    {entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text, formatInteger(entry.count, true)});
+                ++listed;
+                listedRows += entry.count;
+            }
+        };
+        if (mostFrequentFirst) {
+            for (auto it = byCount.rbegin(); it != byCount.rend() && listed < wanted; ++it)
+                take(it->second);
+        } else {
+            for (auto it = byCount.begin(); it != byCount.end() && listed < wanted; ++it)
+                take(it->second);
+        }
+        if (listed < distinct) {
+            const int others = distinct - listed;
+            summary.topValues.append({QStringLiteral("(%1 other %2)")
+                                          .arg(others)
+                                          .arg(others == 1 ? QStringLiteral("value") : QStringLiteral("values")),
+                                      formatInteger(given - listedRows, true)});
+        }
+    }
+
+    // The most frequent text leaves the empty value out; the counts below still include it.
+    if (makeMostFrequentText) {
+        if (int(entries.size()) == given) {
+            summary.mostFrequentText = QStringLiteral("N/A");
+        } else {
+            int best = 0;
+            for (const Entry &entry : entries) {
+                if (entry.kind != EmptyValue)
+                    best = std::max(best, entry.count);
+            }
+            if (best == 0) {
+                summary.mostFrequentText = QStringLiteral("N/A");
+            } else {
+                QStringList shown;
+                int dropped = 0;
+                for (const Entry &entry : entries) {
+                    if (entry.kind == EmptyValue || entry.count != best)
+                        continue;
+                    if (shown.size() < 3)
+                        shown.append(elideText(entry.text, 16, true));
+                    else
+                        ++dropped;
+                }
+                QString text = shown.join(QLatin1Char(','));
+                if (dropped > 0)
+                    text += QStringLiteral(" + %1 more").arg(dropped);
+                text += QStringLiteral(" X %1").arg(best);
+                summary.mostFrequentText = text;
+            }
+        }
+    }
+
+    for (const Entry &entry : entries) {
+        if (entry.count == 1) {
+            ++summary.uniqueCount;
+            record(SummaryUnique, rows.at(entry.firstPosition).value(), false);
+        } else {
+            ++summary.duplicatedCount;
+            summary.duplicates.insert(entry.text, rowsOf(entry));
+        }
+    }
+    if (summary.metricRows.contains(SummaryUnique)) {
+        QList<RowIndex> &unique = summary.metricRows[SummaryUnique];
+        std::sort(unique.begin(), unique.end());
+    }
+
+    summary.numericCount = numbers.size();
+    summary.distinctCount = int(entries.size());
+    if (summary.numericCount > 0)
+        summary.numberRange = summary.maxNumber - summary.minNumber;
+
+    if (checkDates && summary.dateCount > 0) {
+        summary.dateRange = int(summary.lastDate.toJulianDay() - summary.firstDate.toJulianDay() + 1);
+        summary.distinctDates = dates.size();
+        if (!summary.sampled) {
+            summary.missingDates = summary.dateRange - summary.distinctDates;
+            for (qint64 day = summary.firstDate.toJulianDay();
+                 day <= summary.lastDate.toJulianDay() && summary.missingDateExamples.size() < 3; ++day) {
+                if (!dates.contains(day))
+                    summary.missingDateExamples.append(
+                        formatDateWithFormat(QDate::fromJulianDay(day), summary.dateFormat));
+            }
+        }
+    }
+
+    if (summary.nonEmptyCount > 0)
+        summary.averageLengthExcludingEmpty = double(totalLength) / summary.nonEmptyCount;
+    if (given > 0)
+        summary.averageLengthIncludingEmpty = double(totalLength) / given;
+
+    if (computeStatistics) {
+        summary.sum = listSum(numbers);
+        summary.mean = listMean(numbers, &summary.meanValid);
+        summary.median = listMedian(numbers, &summary.medianValid);
+        summary.modes = listModes(numbers, &summary.modesValid);
+        summary.stdDev = listStdDev(0, numbers, &summary.stdDevValid);
+        if (summary.stdDevValid)
+            summary.variance = summary.stdDev * summary.stdDev;
+        const QPair<double, double> quartiles = listQuartiles(numbers, &summary.quartilesValid);
+        summary.firstQuartile = quartiles.first;
+        summary.thirdQuartile = quartiles.second;
+        summary.interquartileRange = quartiles.second - quartiles.first;
+        if (summary.meanValid && summary.medianValid && summary.stdDevValid)
+            summary.skew = pearsonSkewness(summary.mean, summary.median, summary.stdDev, &summary.skewValid);
+    }
+}

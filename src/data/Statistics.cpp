@@ -1,0 +1,246 @@
+#include "data/Statistics.h"
+
+#include "data/RandomGenerator.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+inline void setFlag(bool *ok, bool value)
+{
+    if (ok)
+        *ok = value;
+}
+
+QList<double> sortedCopy(const QList<double> &values)
+{
+    QList<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+double medianOfSorted(const QList<double> &sorted, int begin, int end)
+{
+    const int n = end - begin;
+    if (n % 2 == 1)
+        return sorted.at(begin + n / 2);
+    return (sorted.at(begin + n / 2 - 1) + sorted.at(begin + n / 2)) * 0.5;
+}
+
+} // namespace
+
+double listSum(const QList<double> &values)
+{
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return sum;
+}
+
+double listMean(const QList<double> &values, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return 0;
+    }
+    setFlag(ok, true);
+    return listSum(values) / values.size();
+}
+
+double listMedian(const QList<double> &values, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return 0;
+    }
+    setFlag(ok, true);
+    const QList<double> sorted = sortedCopy(values);
+    return medianOfSorted(sorted, 0, sorted.size());
+}
+
+double listMin(const QList<double> &values, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return 0;
+    }
+    double result = std::numeric_limits<double>::max();
+    for (double value : values) {
+        if (!(result < value))
+            result = value;
+    }
+    setFlag(ok, true);
+    return result;
+}
+
+double listMax(const QList<double> &values, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return 0;
+    }
+    double result = -std::numeric_limits<double>::max();
+    for (double value : values) {
+        if (result < value)
+            result = value;
+    }
+    setFlag(ok, true);
+    return result;
+}
+
+QList<double> listModes(const QList<double> &values, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return {};
+    }
+    const QList<double> sorted = sortedCopy(values);
+    int best = 0;
+    for (int i = 0; i < sorted.size();) {
+        int j = i;
+        while (j < sorted.size() && sorted.at(j) == sorted.at(i))
+            ++j;
+        best = std::max(best, j - i);
+        i = j;
+    }
+    QList<double> modes;
+    for (int i = 0; i < sorted.size();) {
+        int j = i;
+        while (j < sorted.size() && sorted.at(j) == sorted.at(i))
+            ++j;
+        if (j - i == best)
+            modes.append(sorted.at(i));
+        i = j;
+    }
+    setFlag(ok, true);
+    return modes;
+}
+
+QStringList mostFrequentKeys(const QMap<QString, int> &counts)
+{
+    int best = std::numeric_limits<int>::min();
+    for (int count : counts)
+        best = std::max(best, count);
+    QStringList keys;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() == best)
+            keys.append(it.key());
+    }
+    return keys;
+}
+
+double listPercentile(const QList<double> &values, int percentile, bool inclusive, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return 0;
+    }
+    const QList<double> sorted = sortedCopy(values);
+    const int n = sorted.size();
+    const double f = percentile * 0.01;
+    const double rank = inclusive ? (n - 1) * f : (n + 1) * f - 1;
+    const double lowValue = std::floor(rank);
+    const double highValue = std::ceil(rank);
+    if (lowValue < 0 || highValue >= n) {
+        setFlag(ok, false);
+        return 0;
+    }
+    const int lo = int(lowValue);
+    const int hi = int(highValue);
+    setFlag(ok, true);
+    if (lo == hi)
+        return sorted.at(lo);
+    return (rank - lo) * (sorted.at(hi) - sorted.at(lo)) + sorted.at(lo);
+}
+
+QPair<double, double> listQuartiles(const QList<double> &values, bool *ok)
+{
+    if (values.isEmpty()) {
+        setFlag(ok, false);
+        return {0, 0};
+    }
+    if (values.size() == 1) {
+        setFlag(ok, true);
+        return {values.first(), values.first()};
+    }
+    const QList<double> sorted = sortedCopy(values);
+    const int n = sorted.size();
+    const int h = n / 2;
+    const double first = medianOfSorted(sorted, 0, h);
+    const double third = medianOfSorted(sorted, n % 2 == 1 ? h + 1 : h, n);
+    setFlag(ok, true);
+    return {first, third};
+}
+
+double listStdDev(int kind, const QList<double> &values, bool *ok)
+{
+    const int n = values.size();
+    if ((kind != 0 && kind != 1) || (kind == 1 && n < 1) || (kind == 0 && n < 2)) {
+        setFlag(ok, false);
+        return 0;
+    }
+    const double mean = listSum(values) / n;
+    double squares = 0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    setFlag(ok, true);
+    return std::sqrt(squares / (kind == 0 ? n - 1 : n));
+}
+
+double pearsonSkewness(double mean, double median, double stdDev, bool *ok)
+{
+    if (stdDev == 0) {
+        setFlag(ok, false);
+        return 0;
+    }
+    setFlag(ok, true);
+    return 3 * (mean - median) / stdDev;
+}
+
+int countValues(const QStringList &texts, bool nonEmptyOnly)
+{
+    if (!nonEmptyOnly)
+        return texts.size();
+    int count = 0;
+    for (const QString &text : texts) {
+        if (!text.isEmpty())
+            ++count;
+    }
+    return count;
+}
+
+int countDistinctValues(const QStringList &texts, bool skipEmpty)
+{
+    QSet<QString> distinct;
+    for (const QString &text : texts) {
+        if (!(skipEmpty && text.isEmpty()))
+            distinct.insert(text);
+    }
+    return distinct.size();
+}
+
+double wrapAngle(double angle)
+{
+    const double turn = 6.2824;
+    if (!std::isfinite(angle))
+        return angle;
+    // Far-off angles would take millions of steps; bring them near first.
+    if (std::fabs(angle) > 1e6)
+        angle = std::fmod(angle, turn);
+    while (angle < 0)
+        angle += turn;
+    while (angle >= turn)
+        angle -= turn;
+    return angle;
+}
+
+int randomIndex(int n)
+{
+    const int value = RandomGenerator::global().next();
+    const int index = int(float(value) * float(n) / float(RandomGenerator::maximum));
+    return index == n ? n - 1 : index;
+}

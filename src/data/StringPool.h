@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The one empty text that every interned empty text shares.
+const QString &sharedEmptyString();
+
+// Lets equal texts share one storage. An open-addressing set keyed by the text's characters, so
+// that a reader can look a field up before it allocates a QString for it.
+class StringPool
+{
+public:
+    StringPool() = default;
+
+    // Makes text share the storage of an equal pooled text, adding it when new.
+    void intern(QString &text);
+    // The pooled text equal to the characters, added when new; empty characters give the shared
+    // empty text.
+    QString intern(QStringView characters);
+    void clear();
+
+    int size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    bool contains(const QString &text) const;
+
+private:
+    int find(QStringView characters, uint hash) const;
+    void insertAt(int slot, const QString &text, uint hash);
+    void grow();
+
+    std::vector<QString> m_slots;
+    std::vector<uint> m_hashes;
+    int m_count = 0;
+};

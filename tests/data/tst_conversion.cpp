@@ -1,0 +1,212 @@
+#include "data/Conversion.h"
+
+#include "testmain.h"
+
+#include <cmath>
+#include <limits>
+
+class TstConversion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void parseDouble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emptyIsOk");
+        QTest::addColumn<bool>("dropCurrency");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("spaces around") << " 3.5 " << false << false << 3.5 << true;
+        QTest::newRow("nan") << "nan" << false << false << 0.0 << false;
+        QTest::newRow("NaN spaced") << " NaN " << false << false << 0.0 << false;
+        QTest::newRow("INF") << "INF" << false << false << 0.0 << false;
+        QTest::newRow("-inf") << "-inf" << false << false << 0.0 << false;
+        QTest::newRow("+inf is not a number") << "+inf" << false << false << 0.0 << false;
+        QTest::newRow("overflow is not a number") << "1e400" << false << false << 0.0 << false;
+        QTest::newRow("empty accepted") << "" << true << false << 0.0 << true;
+        QTest::newRow("empty refused") << "" << false << false << 0.0 << false;
+        QTest::newRow("lone dollar") << "$" << true << true << 0.0 << true;
+        QTest::newRow("currency dropped") << "$1,234.50" << false << true << 1234.5 << true;
+        QTest::newRow("currency kept") << "$1,234.50" << false << false << 0.0 << false;
+        QTest::newRow("currency after with space") << "12 \u20AC" << false << true << 12.0 << true;
+        QTest::newRow("exponent") << "-2.5e3" << false << false << -2500.0 << true;
+        QTest::newRow("word") << "abc" << false << false << 0.0 << false;
+    }
+
+    void parseDouble()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, emptyIsOk);
+        QFETCH(bool, dropCurrency);
+        QFETCH(double, expected);
+        QFETCH(bool, ok);
+        bool success = !ok;
+        QCOMPARE(::parseDouble(text, emptyIsOk, dropCurrency, &success), expected);
+        QCOMPARE(success, ok);
+    }
+
+    void germanLocale()
+    {
+        bool ok = false;
+        QCOMPARE(parseDoubleWithLocale(QLocale(QLocale::German), "1.234,5", false, false, &ok), 1234.5);
+        QVERIFY(ok);
+        QCOMPARE(parseDoubleList({"1", "x", "", "2"}, false, false), (QList<double>{1, 2}));
+        QCOMPARE(parseDoubleList({"1", ""}, true, false), (QList<double>{1, 0}));
+    }
+
+    void parseIntegers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("trailing zeros") << "7.000" << qint64(7) << true;
+        QTest::newRow("trailing point") << "12." << qint64(12) << true;
+        QTest::newRow("fraction") << "7.5" << qint64(0) << false;
+        QTest::newRow("exponent") << "1e3" << qint64(0) << false;
+        QTest::newRow("nan") << "NaN" << qint64(0) << false;
+        QTest::newRow("grouped") << "1,234" << qint64(1234) << true;
+        QTest::newRow("big") << "9223372036854775807" << qint64(9223372036854775807LL) << true;
+    }
+
+    void parseIntegers()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, expected);
+        QFETCH(bool, ok);
+        bool success = !ok;
+        QCOMPARE(parseLongLong(text, false, false, &success), expected);
+        QCOMPARE(success, ok);
+        if (expected <= std::numeric_limits<int>::max()) {
+            success = !ok;
+            QCOMPARE(qint64(parseInt(text, false, false, &success)), expected);
+            QCOMPARE(success, ok);
+        }
+        success = true;
+        parseInt("99999999999", false, false, &success);
+        QVERIFY(!success);
+    }
+
+    void parseBool_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptNumbers");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("TRUE spaced") << " TRUE " << false << true << true;
+        QTest::newRow("false") << "False" << false << false << true;
+        QTest::newRow("zero with numbers") << "0.0" << true << false << true;
+        QTest::newRow("zero without numbers") << "0.0" << false << false << false;
+        QTest::newRow("two") << "2" << true << true << true;
+        QTest::newRow("yes") << "yes" << true << false << false;
+        QTest::newRow("empty") << "" << true << false << false;
+        QTest::newRow("inf") << "inf" << true << false << false;
+    }
+
+    void parseBool()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptNumbers);
+        QFETCH(bool, expected);
+        QFETCH(bool, ok);
+        bool success = !ok;
+        QCOMPARE(::parseBool(text, acceptNumbers, &success), expected);
+        QCOMPARE(success, ok);
+    }
+
+    void plainNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("exponent") << "-0.5e-3" << true;
+        QTest::newRow("zero") << "0" << true;
+        QTest::newRow("spaced") << " 12 " << true;
+        QTest::newRow("leading zero") << "01" << false;
+        QTest::newRow("plus") << "+1" << false;
+        QTest::newRow("no integer part") << ".5" << false;
+        QTest::newRow("no fraction digits") << "1." << false;
+        QTest::newRow("grouped") << "1,000" << false;
+        QTest::newRow("inner space") << "1 000" << false;
+        QTest::newRow("arabic digits") << QString::fromUtf8("\u0661") << false;
+    }
+
+    void plainNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        QCOMPARE(isPlainNumber(text), plain);
+    }
+
+    void datesAndTimes()
+    {
+        QString used = "unchanged";
+        QCOMPARE(parseDateAnyFormat("31/12/2024", {"M/d/yyyy", "d/M/yyyy"}, &used), QDate(2024, 12, 31));
+        QCOMPARE(used, QString("d/M/yyyy"));
+        used = "unchanged";
+        QVERIFY(parseDateAnyFormat("30/02/2024", {"M/d/yyyy", "d/M/yyyy"}, &used).isNull());
+        QCOMPARE(used, QString("unchanged"));
+        QCOMPARE(parseDate(" 2020-01-02 ", "yyyy-MM-dd"), QDate(2020, 1, 2));
+        QVERIFY(parseDate("2020-13-02", "yyyy-MM-dd").isNull());
+        QCOMPARE(parseTime("7:5"), QTime(7, 5));
+        QCOMPARE(parseTime("07:05:30"), QTime(7, 5, 30));
+        QVERIFY(!parseTime("25:00").isValid());
+        QVERIFY(!parseTime("07:05:30.250").isValid());
+    }
+
+    void formatDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("third") << 1.0 / 3 << false << -1 << true << "0.333333333333333";
+        QTest::newRow("2.5 at 3") << 2.5 << false << 3 << true << "2.5";
+        QTest::newRow("2 trimmed") << 2.0 << false << 3 << true << "2";
+        QTest::newRow("2 untrimmed") << 2.0 << false << 3 << false << "2.000";
+        QTest::newRow("groups") << 1234567.891 << true << 2 << true << "1,234,567.89";
+        QTest::newRow("no groups") << 1234567.891 << false << 2 << true << "1234567.89";
+        QTest::newRow("tiny") << 1e-20 << false << -1 << true << "0";
+        QTest::newRow("huge") << 1e20 << false << -1 << true << "100000000000000000000";
+        QTest::newRow("zero") << 0.0 << false << -1 << true << "0";
+        QTest::newRow("nan") << std::nan("") << false << -1 << true << "NaN";
+        QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false << -1 << true << "NaN";
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity() << false << -1 << true << "NaN";
+        QTest::newRow("negative zero trimmed") << -0.0001 << false << 2 << true << "0";
+        QTest::newRow("negative zero untrimmed") << -0.0001 << false << 2 << false << "0.00";
+        QTest::newRow("negative") << -2.5 << false << -1 << true << "-2.5";
+        QTest::newRow("1234.5 auto") << 1234.5 << false << -1 << true << "1234.5";
+    }
+
+    void formatDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, groups);
+        QFETCH(int, precision);
+        QFETCH(bool, trim);
+        QFETCH(QString, expected);
+        QCOMPARE(::formatDouble(value, groups, precision, trim), expected);
+    }
+
+    void otherFormats()
+    {
+        QCOMPARE(formatPercent(0.25, 0.1, 1, true), QString("25%"));
+        QCOMPARE(formatPercent(0.0001, 0.1, 1, true), QString("<0.1%"));
+        QCOMPARE(formatPercent(std::nan(""), 0.1, 1, true), QString("<0.1%"));
+        QCOMPARE(formatSeconds(0), QString("<0.001 second(s)"));
+        QCOMPARE(formatSeconds(1500), QString("1.5 second(s)"));
+        QCOMPARE(formatSeconds(61000), QString("61 second(s)"));
+        QCOMPARE(formatSeconds(2000000000), QString("2e+06 second(s)"));
+        QCOMPARE(formatInteger(1234567, false), QString("1234567"));
+        QCOMPARE(formatInteger(1234567, true), QString("1,234,567"));
+        QCOMPARE(formatDoubleList({1.5, 2, -0.25}), QString("1.5,2,-0.25"));
+        QCOMPARE(formatDateWithFormat(QDate(2024, 3, 4), "dd/MM/yyyy"), QString("04/03/2024"));
+        QCOMPARE(decimalPoint(), QChar('.'));
+        QCOMPARE(boolText(true), QString("true"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstConversion)
+#include "tst_conversion.moc"

@@ -1,0 +1,392 @@
+#include "data/Dataset.h"
+
+#include "testmain.h"
+
+namespace {
+
+Dataset table(const QStringList &header, const QList<QStringList> &rows, int columns = -1)
+{
+    Dataset d;
+    d.setColumnCount(columns >= 0 ? columns : (header.isEmpty() ? rows.value(0).size() : header.size()));
+    if (!header.isEmpty())
+        d.setHeader(header);
+    for (const QStringList &row : rows)
+        d.appendRow(row, true);
+    return d;
+}
+
+QList<QStringList> allRows(const Dataset &d)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < d.rowCount(); ++r)
+        rows.append(d.row(r));
+    return rows;
+}
+
+} // namespace
+
+class TstDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { optimizeForValue = 0; }
+
+    void defaultDataset()
+    {
+        const Dataset d;
+        QCOMPARE(d.rowCount(), 0);
+        QCOMPARE(d.columnCount(), 0);
+        QVERIFY(d.isEmpty());
+        QVERIFY(!d.hasColumns());
+        QVERIFY(!d.lastRowIndex().isValid());
+        QVERIFY(d.columnNames().isEmpty());
+        QVERIFY(!d.indexOfColumnId(ColumnId(1, 1)).isValid());
+        QCOMPARE(d, Dataset());
+    }
+
+    // One table of edits: the operation is named by a word, the table is given before it.
+    void edits_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("argument");
+        QTest::addColumn<QStringList>("expectedNames");
+        QTest::addColumn<QList<QStringList>>("expectedRows");
+        QTest::addColumn<int>("expectedColumns");
+
+        const QList<QStringList> none;
+        QTest::newRow("append padded cuts") << QStringList() << none << 2 << "append pad" << QStringList{"a", "b", "c"}
+                                           << QStringList{"1", "2"} << QList<QStringList>{{"a", "b"}} << 2;
+        QTest::newRow("append padded fills") << QStringList() << none << 2 << "append pad" << QStringList{"a"}
+                                            << QStringList{"1", "2"} << QList<QStringList>{{"a", ""}} << 2;
+        QTest::newRow("append unpadded into empty keeps long row")
+            << QStringList() << none << 2 << "append" << QStringList{"a", "b", "c"} << QStringList{"1", "2"}
+            << QList<QStringList>{{"a", "b", "c"}} << 2;
+        QTest::newRow("append unpadded wrong length dropped")
+            << QStringList() << QList<QStringList>{{"x", "y"}} << 2 << "append" << QStringList{"a", "b", "c"}
+            << QStringList{"1", "2"} << QList<QStringList>{{"x", "y"}} << 2;
+        QTest::newRow("append unpadded short first row is filled")
+            << QStringList() << none << 3 << "append" << QStringList{"a"} << QStringList{"1", "2", "3"}
+            << QList<QStringList>{{"a", "", ""}} << 3;
+        QTest::newRow("prepend unpadded wrong length dropped")
+            << QStringList() << none << 2 << "prepend" << QStringList{"a", "b", "c"} << QStringList{"1", "2"}
+            << none << 2;
+        QTest::newRow("prepend padded") << QStringList() << QList<QStringList>{{"x", "y"}} << 2 << "prepend pad"
+                                        << QStringList{"a"} << QStringList{"1", "2"}
+                                        << QList<QStringList>{{"a", ""}, {"x", "y"}} << 2;
+        QTest::newRow("widen headed") << QStringList{"a", "b", "c"} << QList<QStringList>{{"1", "2", "3"}} << 3
+                                      << "columns" << QStringList{"5"}
+                                      << QStringList{"a", "b", "c", "3", "4"}
+                                      << QList<QStringList>{{"1", "2", "3", "", ""}} << 5;
+        QTest::newRow("narrow unheaded") << QStringList() << QList<QStringList>{{"1", "2", "3"}} << 3 << "columns"
+                                         << QStringList{"1"} << QStringList{"1"} << QList<QStringList>{{"1"}} << 1;
+        QTest::newRow("zero columns clears") << QStringList{"a"} << QList<QStringList>{{"1"}} << 1 << "columns"
+                                             << QStringList{"0"} << QStringList() << none << 0;
+        QTest::newRow("remove only column") << QStringList() << QList<QStringList>{{"1"}, {"2"}} << 1 << "remove column"
+                                            << QStringList{"0"} << QStringList() << none << 0;
+        QTest::newRow("remove middle column")
+            << QStringList{"a", "b", "c"} << QList<QStringList>{{"1", "2", "3"}} << 3 << "remove column"
+            << QStringList{"1"} << QStringList{"a", "c"} << QList<QStringList>{{"1", "3"}} << 2;
+        QTest::newRow("remove column outside keeps table")
+            << QStringList() << QList<QStringList>{{"1", "2"}} << 2 << "remove column" << QStringList{"5"}
+            << QStringList{"1", "2"} << QList<QStringList>{{"1", "2"}} << 2;
+        QTest::newRow("prepend column") << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2
+                                        << "prepend column" << QStringList() << QStringList{"1", "a", "b"}
+                                        << QList<QStringList>{{"", "1", "2"}} << 3;
+        QTest::newRow("append column") << QStringList() << QList<QStringList>{{"1"}} << 1 << "append column"
+                                       << QStringList() << QStringList{"1", "2"} << QList<QStringList>{{"1", ""}}
+                                       << 2;
+        QTest::newRow("remove empty columns")
+            << QStringList{"a", "b", "c"} << QList<QStringList>{{"", "2", ""}, {"", "", ""}} << 3
+            << "remove empty columns" << QStringList{"2"} << QStringList{"b"} << QList<QStringList>{{"2"}, {""}}
+            << 1;
+        QTest::newRow("remove all empty columns")
+            << QStringList() << QList<QStringList>{{"", ""}} << 2 << "remove empty columns" << QStringList{"2"}
+            << QStringList() << none << 0;
+        QTest::newRow("remove empty columns without rows")
+            << QStringList() << none << 3 << "remove empty columns" << QStringList{"3"} << QStringList() << none
+            << 0;
+        QTest::newRow("remove empty rows")
+            << QStringList() << QList<QStringList>{{"", ""}, {"a", ""}, {"", ""}, {"", "b"}, {"", ""}} << 2
+            << "remove empty rows" << QStringList{"3"} << QStringList{"1", "2"}
+            << QList<QStringList>{{"a", ""}, {"", "b"}} << 2;
+        QTest::newRow("header off") << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2 << "header off"
+                                    << QStringList() << QStringList{"1", "2"}
+                                    << QList<QStringList>{{"a", "b"}, {"1", "2"}} << 2;
+        QTest::newRow("header off pads a short header")
+            << QStringList{"a"} << QList<QStringList>{{"1", "2"}} << 2 << "header off" << QStringList()
+            << QStringList{"1", "2"} << QList<QStringList>{{"a", ""}, {"1", "2"}} << 2;
+        QTest::newRow("header on") << QStringList() << QList<QStringList>{{"a", "b"}, {"1", "2"}} << 2 << "header on"
+                                   << QStringList() << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2;
+        QTest::newRow("rename unheaded") << QStringList() << QList<QStringList>{{"1", "2", "3"}} << 3 << "rename"
+                                         << QStringList{"1", "X"} << QStringList{"1", "X", "3"}
+                                         << QList<QStringList>{{"1", "2", "3"}} << 3;
+        QTest::newRow("resize") << QStringList() << QList<QStringList>{{"1", "2"}, {"3", "4"}, {"5", "6"}} << 2
+                                << "resize" << QStringList{"1", "3"} << QStringList{"1", "2", "3"}
+                                << QList<QStringList>{{"1", "2", ""}} << 3;
+        QTest::newRow("row count grows") << QStringList() << QList<QStringList>{{"1", "2"}} << 2 << "row count"
+                                         << QStringList{"2"} << QStringList{"1", "2"}
+                                         << QList<QStringList>{{"1", "2"}, {"", ""}} << 2;
+        QTest::newRow("remove row outside") << QStringList() << QList<QStringList>{{"1"}} << 1 << "remove row"
+                                            << QStringList{"4"} << QStringList{"1"} << QList<QStringList>{{"1"}}
+                                            << 1;
+    }
+
+    void edits()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(int, columns);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, argument);
+        QFETCH(QStringList, expectedNames);
+        QFETCH(QList<QStringList>, expectedRows);
+        QFETCH(int, expectedColumns);
+
+        Dataset d = table(header, rows, columns);
+        const int n = argument.value(0).toInt();
+        if (operation == "append pad")
+            d.appendRow(argument, true);
+        else if (operation == "append")
+            d.appendRow(argument, false);
+        else if (operation == "prepend pad")
+            d.prependRow(argument, true);
+        else if (operation == "prepend")
+            d.prependRow(argument, false);
+        else if (operation == "columns")
+            d.setColumnCount(n);
+        else if (operation == "remove column")
+            d.removeColumn(n);
+        else if (operation == "prepend column")
+            d.prependColumn();
+        else if (operation == "append column")
+            d.appendColumn();
+        else if (operation == "remove empty columns")
+            QCOMPARE(d.removeEmptyColumns(), n);
+        else if (operation == "remove empty rows")
+            QCOMPARE(d.removeEmptyRows(), n);
+        else if (operation == "header off")
+            d.setHasHeader(false);
+        else if (operation == "header on")
+            d.setHasHeader(true);
+        else if (operation == "rename")
+            d.setColumnName(n, argument.at(1));
+        else if (operation == "resize")
+            d.resize(n, argument.at(1).toInt());
+        else if (operation == "row count")
+            d.setRowCount(n);
+        else if (operation == "remove row")
+            d.removeRow(n);
+        else
+            QFAIL("unknown operation");
+
+        QCOMPARE(d.columnCount(), expectedColumns);
+        QCOMPARE(d.columnNames(), expectedNames);
+        QCOMPARE(allRows(d), expectedRows);
+        QCOMPARE(d.columnIds().size(), expectedColumns);
+    }
+
+    void namesAndIndex()
+    {
+        Dataset d = table({"2", "b"}, {{"x", "y"}});
+        const QHash<QString, ColumnIndex> index = d.columnNameIndex();
+        QCOMPARE(index.value("2").value(), 0);
+        QCOMPARE(index.value("b").value(), 1);
+        QCOMPARE(index.value("1").value(), 0);
+        QCOMPARE(index.size(), 3);
+
+        Dataset headed = table({"a", "b", "c"}, {});
+        QCOMPARE(headed.columnName(ColumnIndex()), QString("0"));
+        QCOMPARE(headed.columnName(5), QString("6"));
+
+        Dataset unrowed;
+        unrowed.setColumnCount(2);
+        unrowed.setHasHeader(true);
+        QVERIFY(unrowed.hasHeader());
+        QCOMPARE(unrowed.columnName(0), QString("1"));
+
+        QCOMPARE(Dataset::columnReference(2), QString("$(3)"));
+        QCOMPARE(Dataset::columnReferenceByName(" name "), QString("$(name)"));
+        QVERIFY(d.anyColumnNameContains("", Qt::CaseSensitive));
+        QVERIFY(d.anyColumnNameContains("B", Qt::CaseInsensitive));
+        QVERIFY(!d.anyColumnNameContains("B", Qt::CaseSensitive));
+    }
+
+    void equality()
+    {
+        Dataset headed = table({"1", "2"}, {{"a", "b"}});
+        Dataset plain = table({}, {{"a", "b"}});
+        QVERIFY(headed == plain);
+        plain.setColumnIds({ColumnId(1, 1), ColumnId(1, 2)});
+        QVERIFY(headed == plain);
+        plain.setCell(0, 1, "c");
+        QVERIFY(headed != plain);
+
+        Dataset longer = table({}, {{"a"}, {"b"}});
+        Dataset shorter = table({}, {{"a"}});
+        QVERIFY(!columnsEqual(&longer, 0, &shorter, 0));
+        QVERIFY(columnsEqual(&longer, 0, &longer, 0));
+        QVERIFY(!columnsEqual(nullptr, 0, &longer, 0));
+        QVERIFY(rowsEqual(&longer, 0, &shorter, 0));
+        QVERIFY(!rowsEqual(&longer, 1, &shorter, 0));
+        QVERIFY(!rowsEqual(&longer, 2, &longer, 0));
+    }
+
+    void copiesShareUntilWritten()
+    {
+        Dataset a = table({"x"}, {{"1"}, {"2"}});
+        Dataset b = a;
+        b.setCell(1, 0, "changed");
+        QCOMPARE(a.cell(1, 0), QString("2"));
+        QCOMPARE(b.cell(1, 0), QString("changed"));
+        // The untouched row still shares its texts with the original.
+        QCOMPARE(a.cell(0, 0).constData(), b.cell(0, 0).constData());
+    }
+
+    void columnIds()
+    {
+        const ColumnId p(1, 1), q(1, 2);
+        Dataset d = table({}, {{"a", "b", "c"}});
+        d.setColumnIds({p, q, p});
+        QCOMPARE(d.indexOfColumnId(p).value(), 2);
+        d.makeColumnIdsUnique();
+        QCOMPARE(d.columnIds(), (QList<ColumnId>{p, q, ColumnId()}));
+        QCOMPARE(d.indexOfColumnId(p).value(), 0);
+        QVERIFY(!d.indexOfColumnId(ColumnId()).isValid());
+
+        Dataset e = table({}, {{"a", "b"}});
+        e.setColumnIds({p, q});
+        e.prependColumn();
+        QCOMPARE(e.columnIds(), (QList<ColumnId>{ColumnId(), p, q}));
+        QCOMPARE(e.indexOfColumnId(q).value(), 2);
+
+        Dataset f;
+        f.setColumnCount(5);
+        f.setColumnIds({ColumnId(5, 2), ColumnId(), ColumnId(), ColumnId(5, 7), ColumnId()});
+        f.assignColumnIds(9);
+        QCOMPARE(f.columnIds(), (QList<ColumnId>{ColumnId(5, 2), ColumnId(9, 1), ColumnId(9, 2), ColumnId(5, 7),
+                                                 ColumnId(9, 3)}));
+        QCOMPARE(f.indexOfColumnId(ColumnId(9, 3)).value(), 4);
+        QCOMPARE(f.columnId(7), ColumnId());
+        f.setColumnId(1, ColumnId(3, 3));
+        QCOMPARE(f.indexOfColumnId(ColumnId(3, 3)).value(), 1);
+    }
+
+    void searchingAndStepping()
+    {
+        Dataset d = table({}, {{"Alpha", "b"}, {"c", "delta"}});
+        QVERIFY(d.containsText("", Qt::CaseSensitive));
+        QVERIFY(d.containsText("ELT", Qt::CaseInsensitive));
+        QVERIFY(!d.containsText("ELT", Qt::CaseSensitive));
+        QVERIFY(d.rowContainsText(0, "ph", Qt::CaseSensitive));
+        QVERIFY(!d.rowContainsText(1, "ph", Qt::CaseSensitive));
+
+        RowIndex r(1);
+        ColumnIndex c(1);
+        QVERIFY(!d.nextCell(r, c));
+        QCOMPARE(r.value(), 1);
+        QCOMPARE(c.value(), 1);
+        r = 0;
+        c = 1;
+        QVERIFY(d.nextCell(r, c));
+        QCOMPARE(r.value(), 1);
+        QCOMPARE(c.value(), 0);
+        QVERIFY(d.previousCell(r, c));
+        QCOMPARE(r.value(), 0);
+        QCOMPARE(c.value(), 1);
+        r = 0;
+        c = 0;
+        QVERIFY(!d.previousCell(r, c));
+        Dataset empty;
+        QVERIFY(!empty.nextCell(r, c));
+    }
+
+    void drilldown()
+    {
+        Dataset d = table({}, {{"a", "b"}});
+        d.addDrilldownRows(0, -1, {7, 3});
+        d.addDrilldownRows(0, 1, {5, 3});
+        QCOMPARE(d.drilldownRows(0, 1), (QList<RowIndex>{3, 3, 5, 7}));
+        QCOMPARE(d.drilldownRows(0, -1), (QList<RowIndex>{3, 7}));
+        Dataset copy = d;
+        d.clearDrilldown();
+        QVERIFY(d.drilldownRows(0, 1).isEmpty());
+        QCOMPARE(copy.drilldownRows(0, 0).size(), 2);
+    }
+
+    void interning()
+    {
+        Dataset d;
+        d.setColumnCount(2);
+        d.appendRow({QString("ab") + "c", "x"});
+        d.appendRow({QString("a") + "bc", "abc"});
+        QCOMPARE(d.cell(0, 0).constData(), d.cell(1, 0).constData());
+        QCOMPARE(d.stringPools().size(), 2);
+        QCOMPARE(d.stringPools().at(0).size(), 1);
+        QCOMPARE(d.stringPools().at(1).size(), 2);
+
+        QString empty(QString("x").left(0));
+        d.internCell(0, empty);
+        QCOMPARE(d.stringPools().at(0).size(), 1);
+
+        Dataset wide;
+        wide.setColumnCount(6);
+        wide.appendRow({});
+        wide.setCell(0, 5, "v");
+        QCOMPARE(wide.stringPools().size(), 6);
+
+        d.releaseStringPools();
+        QVERIFY(d.stringPools().isEmpty());
+        d.setCell(0, 1, QString("ab") + "c");
+        QCOMPARE(d.stringPools().at(1).size(), 1);
+        QCOMPARE(d.cell(0, 0), QString("abc"));
+    }
+
+    void interningOff()
+    {
+        optimizeForValue = 1;
+        Dataset d;
+        d.setColumnCount(1);
+        d.appendRow({QString("ab") + "c"});
+        d.setCell(0, 0, QString("a") + "bc");
+        d.setHeader({"name"});
+        QVERIFY(d.stringPools().isEmpty());
+        optimizeForValue = 0;
+    }
+
+    void clearEmptiesEverything()
+    {
+        Dataset d = table({"a"}, {{"1"}});
+        d.addDrilldownRow(0, 0, 1);
+        d.addCellRuleFail(0, 0, 7, 2);
+        d.setColumnIds({ColumnId(1, 1)});
+        d.clear();
+        QCOMPARE(d.columnCount(), 0);
+        QCOMPARE(d.rowCount(), 0);
+        QVERIFY(!d.hasHeader());
+        QVERIFY(d.columnIds().isEmpty());
+        QVERIFY(d.drilldown().isEmpty());
+        QVERIFY(!d.hasCellVerifyResults());
+        QVERIFY(d.stringPools().isEmpty());
+    }
+
+    void summaryExampleRows()
+    {
+        QHash<int, QList<RowIndex>> table;
+        Dataset::addSummaryExampleRow(table, 1, 4, 2, false);
+        Dataset::addSummaryExampleRow(table, 1, 5, 2, false);
+        Dataset::addSummaryExampleRow(table, 1, 6, 2, false);
+        QCOMPARE(table.value(1), (QList<RowIndex>{4, 5}));
+        Dataset::addSummaryExampleRow(table, 1, 9, 2, true);
+        QCOMPARE(table.value(1), (QList<RowIndex>{9}));
+        Dataset::addSummaryExampleRow(table, 2, 1, -1, false);
+        QCOMPARE(table.value(2).size(), 1);
+        QCOMPARE(Dataset::previousIndexes(QList<int>{0, 5}), (QList<int>{-1, 4}));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,263 @@
+#include "data/Dataset.h"
+#include "data/ValueLessThan.h"
+
+#include "testmain.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+Dataset column(const QStringList &values)
+{
+    Dataset d;
+    d.setColumnCount(1);
+    for (const QString &value : values)
+        d.appendRow({value});
+    return d;
+}
+
+QStringList firstColumn(const Dataset &d, int column = 0)
+{
+    return d.columnValues(column);
+}
+
+} // namespace
+
+class TstDatasetSort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void singleKey_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("intelligent");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("localeAware");
+        QTest::addColumn<QStringList>("formats");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+
+        const QStringList none;
+        QTest::newRow("plain text") << QStringList{"9", "10"} << 1 << false << true << false << none
+                                    << QStringList{"10", "9"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("numbers") << QStringList{"10", "9", "-1"} << 1 << true << true << false << none
+                                 << QStringList{"-1", "9", "10"} << "Column '1' sorted ascending as Numeric";
+        QTest::newRow("currency") << QStringList{"$10", "$5"} << 1 << true << true << false << none
+                                  << QStringList{"$5", "$10"} << "Column '1' sorted ascending as Numeric";
+        QTest::newRow("day first dates")
+            << QStringList{"01/02/2020", "02/01/2020"} << 1 << true << true << false
+            << QStringList{"dd/MM/yyyy"} << QStringList{"02/01/2020", "01/02/2020"}
+            << "Column '1' sorted ascending as Date (dd/MM/yyyy)";
+        QTest::newRow("empty first ascending") << QStringList{"3", "", "1"} << 1 << true << true << false << none
+                                               << QStringList{"", "1", "3"} << "Column '1' sorted ascending as Numeric";
+        QTest::newRow("empty last descending") << QStringList{"3", "", "1"} << -1 << true << true << false << none
+                                               << QStringList{"3", "1", ""}
+                                               << "Column '1' sorted descending as Numeric";
+        QTest::newRow("case insensitive") << QStringList{"C", "b"} << 1 << false << false << false << none
+                                          << QStringList{"b", "C"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("case sensitive code units") << QStringList{"b", "C"} << 1 << false << true << false << none
+                                                   << QStringList{"C", "b"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("locale aware") << QStringList{"b", "C", "a"} << 1 << false << false << true << none
+                                      << QStringList{"a", "b", "C"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("inf makes text") << QStringList{"10", "inf", "9"} << 1 << true << true << false << none
+                                        << QStringList{"10", "9", "inf"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("nan stays numeric") << QStringList{"10", "nan", "9"} << 1 << true << true << false << none
+                                           << QStringList{"9", "10", "nan"}
+                                           << "Column '1' sorted ascending as Numeric";
+        QTest::newRow("equal rows keep order") << QStringList{"b", "a", "B", "A"} << 1 << false << false << false
+                                               << none << QStringList{"a", "A", "b", "B"}
+                                               << "Column '1' sorted ascending as Text";
+    }
+
+    void singleKey()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, key);
+        QFETCH(bool, intelligent);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, localeAware);
+        QFETCH(QStringList, formats);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        Dataset d = column(values);
+        QString messages = "old";
+        d.sort({key}, formats, false, 0, 0, localeAware, caseSensitive, intelligent, &messages);
+        QCOMPARE(firstColumn(d), expected);
+        QCOMPARE(messages, message);
+    }
+
+    void twoKeys()
+    {
+        Dataset d;
+        d.setColumnCount(2);
+        d.setHeader({"group", "value"});
+        d.appendRow({"b", "1"});
+        d.appendRow({"a", "2"});
+        d.appendRow({"b", "0"});
+        d.appendRow({"a", "10"});
+        QString messages;
+        d.sort({1, -2}, {}, false, 0, 0, false, true, true, &messages);
+        QCOMPARE(firstColumn(d, 1), (QStringList{"10", "2", "1", "0"}));
+        QCOMPARE(messages, QString("Column 'group' sorted ascending as Text\nColumn 'value' sorted descending as Numeric"));
+    }
+
+    void messagesWithoutRows()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        QString messages;
+        d.sort({-3}, {"d/M/yyyy"}, true, 0, 0, false, true, true, &messages);
+        QCOMPARE(messages, QString("Column '3' sorted descending as Text"));
+        d.sort({}, {}, false, 0, 0, false, true, true, &messages);
+        QCOMPARE(messages, QString());
+    }
+
+    void ranks_data()
+    {
+        QTest::addColumn<int>("rankType");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("minimum") << 0 << QStringList{"1", "2", "2", "4"};
+        QTest::newRow("average") << 1 << QStringList{"1", "2.5", "2.5", "4"};
+        QTest::newRow("maximum") << 2 << QStringList{"1", "3", "3", "4"};
+        QTest::newRow("dense") << 3 << QStringList{"1", "2", "2", "3"};
+        QTest::newRow("cumulative") << 4 << QStringList{"0.25", "0.75", "0.75", "1"};
+        QTest::newRow("unknown is minimum") << 9 << QStringList{"1", "2", "2", "4"};
+    }
+
+    void ranks()
+    {
+        QFETCH(int, rankType);
+        QFETCH(QStringList, expected);
+        Dataset d;
+        d.setColumnCount(2);
+        for (const char *value : {"2", "3", "1", "2"})
+            d.appendRow({value, ""});
+        d.sort({1}, {}, true, rankType, 0, false, true, true, nullptr);
+        QCOMPARE(firstColumn(d, 0), (QStringList{"1", "2", "2", "3"}));
+        QCOMPARE(firstColumn(d, 1), expected);
+    }
+
+    void rankByGroup()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        d.appendRow({"x", "1", ""});
+        d.appendRow({"y", "5", ""});
+        d.appendRow({"x", "3", ""});
+        d.appendRow({"y", "2", ""});
+        d.sort({2}, {}, true, 0, 1, false, true, true, nullptr);
+        QCOMPARE(firstColumn(d, 1), (QStringList{"1", "2", "3", "5"}));
+        QCOMPARE(firstColumn(d, 2), (QStringList{"1", "1", "2", "2"}));
+    }
+
+    void caseInsensitiveTiesRankApart()
+    {
+        Dataset d;
+        d.setColumnCount(2);
+        d.appendRow({"a", ""});
+        d.appendRow({"A", ""});
+        d.sort({1}, {}, true, 0, 0, false, false, false, nullptr);
+        QCOMPARE(firstColumn(d, 0), (QStringList{"a", "A"}));
+        QCOMPARE(firstColumn(d, 1), (QStringList{"1", "2"}));
+    }
+
+    // Mixed values make the per-pair comparison inconsistent; the sort must still keep every
+    // row, and the order of the typed values must hold.
+    void mixedColumnKeepsEveryRow()
+    {
+        const QStringList pool{"12", "3.5", "", "apple", "Pear", "01/02/2020", "-7", "inf", "nan", "$4", " "};
+        Dataset d;
+        d.setColumnCount(2);
+        QRandomGenerator random(7);
+        const int n = 200000;
+        for (int i = 0; i < n; ++i) {
+            QString value = pool.at(int(random.bounded(pool.size())));
+            if (random.bounded(3) == 0)
+                value = QString::number(random.bounded(100000));
+            d.appendRow({value, QString::number(i)});
+        }
+        // The first 100 rows decide the type: make it a number column.
+        for (int i = 0; i < 100; ++i)
+            d.setCell(i, 0, QString::number(i));
+        const Dataset before = d;
+        d.sort({1}, {}, false, 0, 0, false, true, true, nullptr);
+        QCOMPARE(d.rowCount(), n);
+        QSet<QString> ids;
+        for (int r = 0; r < n; ++r)
+            ids.insert(d.cell(r, 1));
+        QCOMPARE(ids.size(), n);
+
+        // Empty first, then numbers ascending, then the rest as text.
+        int r = 0;
+        while (r < n && d.cell(r, 0).isEmpty())
+            ++r;
+        QVERIFY(r > 0);
+        double last = -1e300;
+        bool ok = true;
+        while (r < n) {
+            const double value = d.cell(r, 0).trimmed().remove('$').toDouble(&ok);
+            if (!ok || d.cell(r, 0).trimmed().isEmpty())
+                break;
+            QVERIFY(value >= last);
+            last = value;
+            ++r;
+        }
+        QString lastText;
+        for (; r < n; ++r) {
+            QVERIFY(lastText <= d.cell(r, 0));
+            lastText = d.cell(r, 0);
+        }
+        // Descending puts the empty cells last.
+        d.sort({-1}, {}, false, 0, 0, false, true, true, nullptr);
+        QVERIFY(d.cell(n - 1, 0).isEmpty());
+        QVERIFY(!d.cell(0, 0).isEmpty());
+    }
+
+    void typedPairs()
+    {
+        bool bothDates = false, bothNumbers = false;
+        QDate a, b;
+        double x = 0, y = 0;
+        Dataset::parseTypedPair("2/1/2020", "1/2/2020", "d/M/yyyy", "d/M/yyyy", bothDates, a, b, true, bothNumbers,
+                                x, y);
+        QVERIFY(bothDates);
+        QVERIFY(!bothNumbers);
+        QVERIFY(a < b);
+        Dataset::parseTypedPair("$5", "7", "", "", bothDates, a, b, true, bothNumbers, x, y);
+        QVERIFY(!bothDates);
+        QVERIFY(bothNumbers);
+        QCOMPARE(x, 5.0);
+        QCOMPARE(y, 7.0);
+        // Cached: asking again gives the same.
+        Dataset::parseTypedPair("$5", "x", "", "", bothDates, a, b, true, bothNumbers, x, y);
+        QVERIFY(!bothNumbers);
+        Dataset::parseTypedPair("1", "2", "", "", bothDates, a, b, false, bothNumbers, x, y);
+        QVERIFY(!bothNumbers);
+        Dataset::clearTypedPairCaches();
+
+        Dataset::parseTypedPairUncached("1", "2", "", "", bothDates, a, b, bothNumbers, x, y);
+        QVERIFY(bothNumbers);
+        QCOMPARE(y, 2.0);
+        Dataset::parseTypedPairUncached("nan", "2", "", "", bothDates, a, b, bothNumbers, x, y);
+        QVERIFY(!bothNumbers);
+    }
+
+    void valueOrder()
+    {
+        QStringList values{"b", "10", "", "9", "1.0", "1", "a", "2020-01-02", "2020-01-01"};
+        sortValues(values, "yyyy-MM-dd");
+        QCOMPARE(values, (QStringList{"", "1", "1.0", "9", "10", "2020-01-01", "2020-01-02", "a", "b"}));
+        const ValueLessThan less;
+        QVERIFY(less("9", "10"));
+        QVERIFY(!less("10", "9"));
+        QVERIFY(!less("x", "x"));
+        QVERIFY(less("nan", "x"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstDatasetSort)
+#include "tst_datasetsort.moc"
