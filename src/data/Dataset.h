@@ -74,6 +74,9 @@ public:
     const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
     QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
     const Rows &rows() const { return m_rows; }
+    // Takes a reader's rows whole, without copying or interning them (the reader shares equal
+    // texts itself). Every row must hold columnCount() texts.
+    void setRows(Rows &&rows) { m_rows = std::move(rows); }
     QStringList rowValues(RowIndex row, const QList<ColumnIndex> &columns) const;
     void setCell(RowIndex row, ColumnIndex column, QString text);
     void setRow(RowIndex row, QStringList texts);

@@ -6,6 +6,7 @@
 // keeps the comparison a strict weak order, which std::stable_sort needs.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "settings/Options.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -324,22 +325,22 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                     const int first = starts[t] + 1;
                     const int tieSize = starts[t + 1] - starts[t];
                     const int last = first + tieSize - 1;
-                    double rank;
-                    switch (rankType) {
-                    case 1:
+                    double rank = first;
+                    switch (rankTypeFromInt(rankType)) {
+                    case RankType::Average:
                         rank = (first + last) * 0.5;
                         break;
-                    case 2:
+                    case RankType::Maximum:
                         rank = last;
                         break;
-                    case 3:
+                    case RankType::Dense:
                         rank = double(t + 1);
                         break;
-                    case 4:
+                    case RankType::Cumulative:
                         running += double(tieSize) / double(size);
                         rank = running;
                         break;
-                    default:
+                    case RankType::Minimum:
                         rank = first;
                         break;
                     }

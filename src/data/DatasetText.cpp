@@ -2,6 +2,7 @@
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
 #include "io/TextWriters.h"
+#include "settings/IoOptions.h"
 
 #include <QMimeData>
 #include <QTextStream>
@@ -18,8 +19,6 @@ enum ParserClass { DelimiterClass = 0, QuoteClass = 1, NewlineClass = 2, OtherCl
 constexpr unsigned char transitions[7][4] = {
     {5, 2, 6, 1}, {5, 1, 6, 1}, {3, 4, 3, 3}, {3, 4, 3, 3}, {5, 3, 6, 3}, {5, 2, 6, 1}, {5, 2, 6, 1},
 };
-
-const QChar lineSeparator[] = {QLatin1Char('\r'), QLatin1Char('\n')};
 
 } // namespace
 
@@ -148,7 +147,8 @@ QString Dataset::toText(int layout) const
     if (layout != 1 && layout != 2)
         layout = 0;
     const QChar delimiter = layout == 1 ? QLatin1Char('\t') : QLatin1Char(',');
-    const int quoting = layout == 1 ? 2 : 0;
+    const int quoting = int(layout == 1 ? OutputQuoting::Never : OutputQuoting::AsNeeded);
+    const QString lineSeparator = lineEndingText(LineEnding::Automatic);
     auto line = [&](const QStringList &values) {
         if (layout == 2)
             return values.join(QString());
@@ -158,11 +158,11 @@ QString Dataset::toText(int layout) const
     if (m_hasHeader) {
         text += line(layout == 2 ? columnNames() : m_header);
         if (!m_rows.isEmpty())
-            text.append(lineSeparator, 2);
+            text += lineSeparator;
     }
     for (int r = 0; r < m_rows.size(); ++r) {
         if (r > 0)
-            text.append(lineSeparator, 2);
+            text += lineSeparator;
         text += line(m_rows.at(r));
     }
     return text;

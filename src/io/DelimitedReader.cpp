@@ -1,0 +1,355 @@
+#include "io/DelimitedReader.h"
+
+#include "io/ReadRows.h"
+#include "io/TextSource.h"
+
+#include <vector>
+
+namespace DelimitedReader {
+
+const std::array<QChar, candidateCount> &candidates()
+{
+    static const std::array<QChar, candidateCount> list = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('|'),
+                                                           QLatin1Char('^'), QLatin1Char('\t'), QChar(0x1F)};
+    return list;
+}
+
+Guess guessDelimiter(const QString &sample)
+{
+    Guess guess;
+    guess.sampleLength = sample.size();
+    const auto &list = candidates();
+    for (const QChar c : sample) {
+        for (int i = 0; i < candidateCount; ++i) {
+            if (c == list[size_t(i)]) {
+                ++guess.counts[size_t(i)];
+                break;
+            }
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < candidateCount; ++i) {
+        if (guess.counts[size_t(i)] > guess.counts[size_t(best)])
+            best = i;
+    }
+    guess.candidate = best;
+    guess.delimiter = list[size_t(best)];
+    return guess;
+}
+
+namespace {
+
+// The value being read: a view into the current chunk while its characters are contiguous
+// there, else a copy in a reused buffer (doubled quotes, text after a closing quote, chunk ends).
+template <typename Ch>
+class ValueBuffer
+{
+public:
+    void append(const Ch *p, int k)
+    {
+        if (m_copied) {
+            m_copy.insert(m_copy.end(), p, p + k);
+        } else if (m_length == 0) {
+            m_begin = p;
+            m_length = k;
+        } else if (m_begin + m_length == p) {
+            m_length += k;
+        } else {
+            m_copy.assign(m_begin, m_begin + m_length);
+            m_copy.insert(m_copy.end(), p, p + k);
+            m_copied = true;
+        }
+    }
+    // The chunk is about to be replaced.
+    void detach()
+    {
+        if (!m_copied && m_length > 0) {
+            m_copy.assign(m_begin, m_begin + m_length);
+            m_copied = true;
+        }
+    }
+    bool isEmpty() const { return m_copied ? m_copy.empty() : m_length == 0; }
+    void clear()
+    {
+        m_length = 0;
+        m_copied = false;
+        m_copy.clear();
+    }
+    const Ch *data() const { return m_copied ? m_copy.data() : m_begin; }
+    int size() const { return m_copied ? int(m_copy.size()) : m_length; }
+
+private:
+    const Ch *m_begin = nullptr;
+    int m_length = 0;
+    bool m_copied = false;
+    std::vector<Ch> m_copy;
+};
+
+template <typename Ch>
+struct Chunk;
+template <>
+struct Chunk<char>
+{
+    QByteArray data;
+    const char *begin() const { return data.constData(); }
+    const char *end() const { return data.constData() + data.size(); }
+};
+template <>
+struct Chunk<char16_t>
+{
+    QString data;
+    const char16_t *begin() const { return reinterpret_cast<const char16_t *>(data.constData()); }
+    const char16_t *end() const { return begin() + data.size(); }
+};
+
+template <typename Ch>
+class QuotedParser
+{
+public:
+    QuotedParser(const Options &options, ReadRows &rows)
+        : m_delimiter(Ch(options.delimiter.unicode())), m_ignoreRepeated(options.ignoreRepeated),
+          m_ignoredRows(options.ignoredRows), m_rows(rows)
+    {
+    }
+
+    void feed(const Ch *p, const Ch *end)
+    {
+        const Ch delimiter = m_delimiter;
+        const Ch quote = Ch('"');
+        while (p < end) {
+            const Ch c = *p;
+            // Runs of characters that only extend the value are taken whole.
+            if (m_state == 2 || m_state == 3) {
+                if (c != quote) {
+                    const Ch *q = p + 1;
+                    while (q < end && *q != quote)
+                        ++q;
+                    m_value.append(p, int(q - p));
+                    m_state = 3;
+                    p = q;
+                    continue;
+                }
+            } else if (m_state != 4) {
+                if (c != delimiter && c != Ch('\n') && c != Ch('\r') && (m_state == 1 || c != quote)) {
+                    const Ch *q = p + 1;
+                    while (q < end && *q != delimiter && *q != Ch('\n') && *q != Ch('\r'))
+                        ++q;
+                    m_value.append(p, int(q - p));
+                    m_state = 1;
+                    p = q;
+                    continue;
+                }
+            }
+            step(p, end);
+            ++p;
+        }
+        m_value.detach();
+    }
+
+    void finish()
+    {
+        if (!m_value.isEmpty() || m_rowValues > 0) {
+            emitValue();
+            if (recording())
+                m_rows.endRow();
+        }
+    }
+
+private:
+    bool recording() const { return m_rowNumber >= m_ignoredRows; }
+
+    void emitValue()
+    {
+        if (recording())
+            m_rows.addValue(m_value.data(), m_value.size());
+        ++m_rowValues;
+        m_value.clear();
+    }
+
+    // One character by the transition table.
+    void step(const Ch *p, const Ch *end)
+    {
+        static const int table[7][4] = {
+            // delimiter, quote, line end, other
+            {5, 2, 6, 1}, {5, 1, 6, 1}, {3, 4, 3, 3}, {3, 4, 3, 3}, {5, 3, 6, 3}, {5, 2, 6, 1}, {5, 2, 6, 1},
+        };
+        const Ch c = *p;
+        int cls;
+        if (c == m_delimiter) {
+            cls = 0;
+        } else if (c == Ch('"')) {
+            cls = 1;
+        } else if (c == Ch('\n')) {
+            cls = 2;
+        } else if (c == Ch('\r')) {
+            if (m_state != 2 && m_state != 3 && p + 1 < end && p[1] == Ch('\n'))
+                return; // the LF that follows ends the line
+            cls = 2;
+        } else {
+            cls = 3;
+        }
+        const int next = table[m_state][cls];
+        m_state = next;
+        switch (next) {
+        case 1:
+        case 3:
+            m_value.append(p, 1);
+            break;
+        case 2:
+            m_value.clear();
+            break;
+        case 5:
+            if (m_value.isEmpty() && m_ignoreRepeated) {
+                m_value.clear();
+                break;
+            }
+            emitValue();
+            break;
+        case 6:
+            emitValue();
+            if (recording())
+                m_rows.endRow();
+            ++m_rowNumber;
+            m_rowValues = 0;
+            break;
+        default:
+            break;
+        }
+    }
+
+    const Ch m_delimiter;
+    const bool m_ignoreRepeated;
+    const qint64 m_ignoredRows;
+    ReadRows &m_rows;
+    int m_state = 0;
+    qint64 m_rowNumber = 0;
+    int m_rowValues = 0;
+    ValueBuffer<Ch> m_value;
+};
+
+template <typename Ch>
+class UnquotedParser
+{
+public:
+    UnquotedParser(const Options &options, ReadRows &rows)
+        : m_delimiter(Ch(options.delimiter.unicode())), m_ignoreRepeated(options.ignoreRepeated),
+          m_ignoredRows(options.ignoredRows), m_rows(rows)
+    {
+    }
+
+    void feed(const Ch *p, const Ch *end)
+    {
+        const Ch delimiter = m_delimiter;
+        while (p < end) {
+            const Ch *q = p;
+            while (q < end && *q != delimiter && *q != Ch('\n') && *q != Ch('\r'))
+                ++q;
+            if (q > p) {
+                m_value.append(p, int(q - p));
+                m_afterDelimiter = false;
+                m_afterCR = false;
+                m_partOpen = true;
+                p = q;
+                continue;
+            }
+            const Ch c = *p;
+            // Line ends first: lines are split before their values.
+            if (c == Ch('\n')) {
+                endPart();
+                m_afterCR = false;
+            } else if (c == Ch('\r')) {
+                // CR before LF belongs to the line end; any other CR ends a row.
+                if (!(p + 1 < end && p[1] == Ch('\n'))) {
+                    endPart();
+                    m_afterCR = true;
+                }
+            } else {
+                // A run of delimiters counts as one when asked: no value between them.
+                if (!(m_ignoreRepeated && m_afterDelimiter))
+                    emitValue();
+                m_afterDelimiter = true;
+                m_afterCR = false;
+                m_partOpen = true;
+            }
+            ++p;
+        }
+        m_value.detach();
+    }
+
+    void finish()
+    {
+        if (m_partOpen || m_afterCR)
+            endPart();
+    }
+
+private:
+    bool recording() const { return m_rowNumber >= m_ignoredRows; }
+
+    void emitValue()
+    {
+        if (recording())
+            m_rows.addValue(m_value.data(), m_value.size());
+        m_value.clear();
+    }
+
+    void endPart()
+    {
+        emitValue();
+        if (recording())
+            m_rows.endRow();
+        ++m_rowNumber;
+        m_afterDelimiter = false;
+        m_partOpen = false;
+    }
+
+    const Ch m_delimiter;
+    const bool m_ignoreRepeated;
+    const qint64 m_ignoredRows;
+    ReadRows &m_rows;
+    qint64 m_rowNumber = 0;
+    bool m_afterDelimiter = false;
+    bool m_afterCR = false;
+    bool m_partOpen = false;
+    ValueBuffer<Ch> m_value;
+};
+
+template <typename Ch, typename Parser>
+void run(TextSource &source, Parser &parser, const Progress &progress)
+{
+    Chunk<Ch> chunk;
+    source.rewind();
+    while (source.next(chunk.data)) {
+        parser.feed(chunk.begin(), chunk.end());
+        if (progress)
+            progress(source.consumed(), source.totalLength());
+    }
+    parser.finish();
+}
+
+} // namespace
+
+void parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
+{
+    if (source.isBytes() && options.delimiter.unicode() < 0x80) {
+        QuotedParser<char> parser(options, rows);
+        run<char>(source, parser, progress);
+    } else {
+        source.setDecodeAlways(true);
+        QuotedParser<char16_t> parser(options, rows);
+        run<char16_t>(source, parser, progress);
+    }
+}
+
+void parseUnquoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
+{
+    if (source.isBytes() && options.delimiter.unicode() < 0x80) {
+        UnquotedParser<char> parser(options, rows);
+        run<char>(source, parser, progress);
+    } else {
+        source.setDecodeAlways(true);
+        UnquotedParser<char16_t> parser(options, rows);
+        run<char16_t>(source, parser, progress);
+    }
+}
+
+} // namespace DelimitedReader

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class ReadRows;
+class TextSource;
+
+// Splits delimited text into rows and values, with or without quote handling, and guesses the
+// delimiter. Widget-free: rows go to a ReadRows, which cleans and collects them.
+namespace DelimitedReader {
+
+// The delimiters the guess weighs, in the order that breaks ties.
+constexpr int candidateCount = 6;
+const std::array<QChar, candidateCount> &candidates();
+
+struct Guess
+{
+    int candidate = 0; // index into candidates()
+    QChar delimiter = QLatin1Char(',');
+    int sampleLength = 0;
+    std::array<int, candidateCount> counts{};
+};
+
+// Counts each candidate in the sample; the most frequent wins, the earlier on ties, comma when
+// none occurs.
+Guess guessDelimiter(const QString &sample);
+
+// Characters the guess looks at.
+constexpr int sampleCharacters = 4096;
+
+struct Options
+{
+    QChar delimiter = QLatin1Char(',');
+    bool ignoreRepeated = false;
+    qint64 ignoredRows = 0;
+};
+
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Quote-aware parser: values may be double-quoted, hold delimiters and line ends, and double a
+// quote to write one. Never fails: an unterminated quote takes the rest of the text.
+void parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress = Progress());
+
+// Plain parser: a line end ends a row, every delimiter ends a value, quotes are kept as text.
+// A delimiter of LF splits nothing: every line is one value (plain text).
+void parseUnquoted(TextSource &source, const Options &options, ReadRows &rows,
+                   const Progress &progress = Progress());
+
+} // namespace DelimitedReader

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Cuts lines of text into values at fixed character positions, and guesses those positions by
+// letting groups of lines vote. Widget-free.
+namespace FixedWidthReader {
+
+// Lines of a file: split at LF (a CR before it removed), then at every remaining CR. With
+// skipEmpty, empty lines are dropped and counted in skipped.
+QStringList fileLines(const QString &text, bool skipEmpty, int *skipped);
+
+QList<QStringList> groupLines(const QStringList &lines, int groupSize);
+QList<int> fixedWidthColumnStarts(const QStringList &group, int lineLength);
+QList<int> guessFixedWidths(const QStringList &lines);
+
+struct Options
+{
+    QList<int> widths;
+    bool automatic = true;
+    int ignoredRows = 0;
+    bool trim = true;
+    bool simplify = true;
+    bool ignoreEmptyRows = true;
+};
+
+struct Result
+{
+    QList<int> widths;     // the widths used (guessed or given)
+    bool guessed = false;  // widths came from the guess
+    QList<QStringList> rows;
+    QStringList sampleLines;
+};
+
+// Samples kept for the input panel.
+constexpr int maxSampleLines = 50;
+
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// With no lines the result holds no widths and no rows.
+Result readLines(const QStringList &lines, const Options &options, const Progress &progress = Progress());
+
+} // namespace FixedWidthReader

@@ -1,0 +1,289 @@
+#include "io/JsonReader.h"
+
+#include "data/Conversion.h"
+#include "io/InputText.h"
+#include "io/TreeNode.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSet>
+#include <QVariant>
+
+#include <memory>
+
+namespace JsonReader {
+
+namespace {
+
+const QString objectNameColumn = QStringLiteral("_ObjectName_");
+
+// Equal names and values share one text while a read runs; emptied when the read ends.
+QSet<QString> &stringPool()
+{
+    static QSet<QString> pool;
+    return pool;
+}
+
+QString interned(const QString &text)
+{
+    QSet<QString> &pool = stringPool();
+    auto it = pool.constFind(text);
+    if (it != pool.constEnd())
+        return *it;
+    pool.insert(text);
+    return text;
+}
+
+struct PoolGuard
+{
+    ~PoolGuard() { stringPool().clear(); }
+};
+
+QString cleaned(QString text, const Options &options)
+{
+    InputText::clean(text, options.trim, options.simplify);
+    return text;
+}
+
+QString scalarText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        // Integers keep every digit: going through double would round those above 2^53.
+        const QVariant variant = value.toVariant();
+        if (variant.userType() == QMetaType::LongLong)
+            return formatInteger(variant.toLongLong(), false);
+        return formatDouble(value.toDouble(), false, -1, true);
+    }
+    case QJsonValue::String:
+        return value.toString();
+    default:
+        return QString();
+    }
+}
+
+// The column path of a node: empty at depth 0 and 1 and for an object at depth 2; otherwise the
+// parent's path followed by the node's name.
+QString childPath(const TreeNode *node, int depth, const QString &parentPath)
+{
+    if (depth <= 1 || (depth == 2 && node->kind() == QJsonValue::Object))
+        return QString();
+    if (node->name().isEmpty())
+        return parentPath;
+    if (parentPath.isEmpty())
+        return node->name();
+    return parentPath + QLatin1Char('.') + node->name();
+}
+
+struct Flattener
+{
+    const Progress &progress;
+    TreeColumns &columns;
+    bool arraysAsRows;
+    double progressStart;
+    double progressSpan;
+
+    void reportProgress(const TreeNode *node)
+    {
+        if (!progress || node->serial() % 1000 != 0)
+            return;
+        const qint64 count = std::max<qint64>(1, TreeNode::treeNodeCount);
+        progress(progressStart + double(node->serial()) * progressSpan / double(count));
+    }
+
+    void flatten(const TreeNode *node, int depth, const QString &parentPath, TreeRows &rows)
+    {
+        reportProgress(node);
+        const QString path = childPath(node, depth, parentPath);
+        const int kind = node->kind();
+        if (kind >= 0 && kind <= 3) {
+            const int column = columns.add(path);
+            const int n = columns.size();
+            for (QStringList &row : rows) {
+                padRow(row, n);
+                row[column] = node->value();
+            }
+            return;
+        }
+        if (kind == QJsonValue::Array) {
+            if (!arraysAsRows) {
+                for (const TreeNode *child : node->childList())
+                    flatten(child, depth + 1, path, rows);
+                return;
+            }
+            if (!node->hasChildren())
+                return;
+            TreeRows templateRows;
+            templateRows.swap(rows);
+            for (const TreeNode *child : node->childList()) {
+                TreeRows copy = templateRows;
+                flatten(child, depth + 1, path, copy);
+                rows.append(copy);
+            }
+            return;
+        }
+        if (depth == 2) {
+            TreeRows group;
+            group.append(QStringList());
+            if (!node->name().isEmpty()) {
+                const int column = columns.add(objectNameColumn);
+                padRow(group.first(), columns.size());
+                group.first()[column] = node->name();
+            }
+            for (const TreeNode *child : node->childList())
+                flatten(child, depth + 1, path, group);
+            rows.append(group);
+            return;
+        }
+        for (const TreeNode *child : node->childList())
+            flatten(child, depth + 1, path, rows);
+    }
+};
+
+QString jsonPathText(const TreeNode *node)
+{
+    return node->jsonPath().join(QLatin1Char('.'));
+}
+
+// Flattens the object of one tree root into rows that start as one empty row.
+void flattenRoot(const Progress &progress, const TreeNode *root, TreeColumns &columns, TreeRows &out,
+                 bool arraysAsRows, double start, double span)
+{
+    TreeRows rows;
+    rows.append(QStringList());
+    flattenJsonTree(progress, root, columns, rows, arraysAsRows, start, span);
+    out.append(rows);
+}
+
+bool readLines(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+               const Progress &progress)
+{
+    const QStringList lines = splitLines(text, true);
+    const int n = lines.size();
+    bool anyRead = false;
+    for (int i = 0; i < n; ++i) {
+        QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.at(0) == QChar(0x1E))
+            line.remove(0, 1);
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            const int offset = parseError.error != QJsonParseError::NoError ? parseError.offset : 0;
+            error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
+                        .arg(i + 1)
+                        .arg(offset)
+                        .arg(parseError.errorString());
+            rows.clear();
+            return false;
+        }
+        std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
+        jsonToTree(document.object(), QString(), root.get(), options);
+        flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, double(i) / n, 1.0 / n);
+        anyRead = true;
+    }
+    return anyRead;
+}
+
+} // namespace
+
+void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options)
+{
+    const QString nodeName = interned(name);
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+        return;
+    case QJsonValue::Null:
+        new TreeNode(parent, nodeName, interned(QStringLiteral("null")), 0);
+        return;
+    case QJsonValue::Bool:
+    case QJsonValue::Double:
+    case QJsonValue::String:
+        new TreeNode(parent, nodeName, interned(cleaned(scalarText(value), options)), int(value.type()));
+        return;
+    case QJsonValue::Array: {
+        auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);
+        const QJsonArray array = value.toArray();
+        for (int i = 0; i < array.size(); ++i) {
+            const QString childName = options.arraysAsRows ? QString() : cleaned(QString::number(i), options);
+            jsonToTree(array.at(i), childName, node, options);
+        }
+        return;
+    }
+    case QJsonValue::Object: {
+        auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Object);
+        const QJsonObject object = value.toObject();
+        // Plain values first, then objects, then arrays: a record's plain values must be in its
+        // row before its arrays copy that row.
+        for (int pass = 0; pass < 3; ++pass) {
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+                const QJsonValue member = it.value();
+                const int memberPass = member.isObject() ? 1 : member.isArray() ? 2 : 0;
+                if (memberPass != pass)
+                    continue;
+                QString key = it.key();
+                key.replace(QLatin1Char('.'), QLatin1Char('-'));
+                jsonToTree(member, cleaned(key, options), node, options);
+            }
+        }
+        return;
+    }
+    }
+}
+
+void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
+                     bool arraysAsRows, double progressStart, double progressSpan)
+{
+    Flattener flattener{progress, columns, arraysAsRows, progressStart, progressSpan};
+    const TreeNode *parent = node->parent();
+    flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows);
+}
+
+bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+          const Progress &progress)
+{
+    PoolGuard poolGuard;
+    TreeNode::treeNodeCount = 0;
+    error.clear();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        if (document.isArray()) {
+            const QJsonArray array = document.array();
+            const int n = array.size();
+            std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
+            for (int i = 0; i < n; ++i) {
+                // Each element's tree goes as soon as it is flattened: memory follows the
+                // largest element, not the document.
+                std::unique_ptr<TreeNode> elementRoot(new TreeNode(root.get(), QString(), QString(), -1));
+                jsonToTree(array.at(i), QString(), elementRoot.get(), options);
+                flattenRoot(progress, elementRoot.get(), columns, rows, options.arraysAsRows, double(i) / n,
+                            1.0 / n);
+            }
+            return true;
+        }
+        if (document.isObject()) {
+            std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
+            jsonToTree(document.object(), QString(), root.get(), options);
+            flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, 0.0, 1.0);
+            return true;
+        }
+        error = QStringLiteral("Array or object expected at top-level in JSON");
+        return false;
+    }
+    if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue)
+        return readLines(text, options, columns, rows, error, progress);
+    error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
+    if (parseError.offset > 0)
+        error += QStringLiteral(" at offset %1").arg(parseError.offset);
+    error += QLatin1Char('.');
+    return false;
+}
+
+} // namespace JsonReader

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "io/TreeColumns.h"
+
+#include <QString>
+
+#include <functional>
+
+class QJsonValue;
+class TreeNode;
+
+// Reads JSON text (one document whose top level is an array or an object, or JSON lines) into
+// column names and rows by way of a TreeNode tree. Widget-free; the input item puts the result
+// into its table.
+namespace JsonReader {
+
+struct Options
+{
+    bool arraysAsRows = false;
+    bool trim = true;
+    bool simplify = true;
+};
+
+using Progress = std::function<void(double)>;
+
+// Adds the subtree of one JSON value under parent.
+void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options);
+
+// Adds the values of a subtree to the columns and the current rows.
+void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
+                     bool arraysAsRows, double progressStart, double progressSpan);
+
+// True on success; on failure error holds the one message to report (it may be empty, for a
+// text without any line).
+bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+          const Progress &progress = Progress());
+
+} // namespace JsonReader

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+#include <memory>
+#include <vector>
+
+// Collects the rows of a text reader: cleans every value (trim, flatten whitespace), drops and
+// counts empty rows, records how many values each row had, and shares equal cell texts.
+//
+// Built for millions of cells: values arrive as views into the reader's buffer (UTF-8 bytes or
+// UTF-16), are looked up by a hash of their raw bytes in a per-column table, and a new text is
+// made only for a value not seen before in its column. Columns whose values rarely repeat stop
+// being interned, so unique ids cost no table. Rows are built in place and moved into the list.
+class ReadRows
+{
+public:
+    ReadRows(bool trim, bool simplify, bool ignoreEmptyRows);
+    ~ReadRows();
+    ReadRows(const ReadRows &) = delete;
+    ReadRows &operator=(const ReadRows &) = delete;
+
+    void addValue(const char *utf8, int length);
+    void addValue(const char16_t *utf16, int length);
+    void addValue(QString text);
+    // Ends the current row: drops it when empty and asked to, else appends it.
+    void endRow();
+    // Pads every row to the widest row's number of values.
+    void finish();
+
+    const QList<QStringList> &rows() const { return m_rows; }
+    QList<QStringList> takeRows();
+    int columnCount() const { return m_columnCount; }
+    qint64 emptyRowsIgnored() const { return m_emptyRowsIgnored; }
+    qint64 recordedRows() const { return m_recordedRows; }
+
+    struct ValueCount
+    {
+        qint64 rows = 0;
+        qint64 firstPosition = 0; // 0-based among the recorded rows
+    };
+    // By number of values: how many recorded rows had it and the first of them. Dropped empty
+    // rows are recorded too.
+    const QMap<qint64, ValueCount> &valueCounts() const { return m_valueCounts; }
+
+private:
+    class Interner;
+    Interner &interner(int column);
+    void appendCell(QString &&text);
+
+    bool m_trim;
+    bool m_simplify;
+    bool m_ignoreEmptyRows;
+    QStringList m_row;
+    bool m_rowHasText = false;
+    QList<QStringList> m_rows;
+    int m_columnCount = 0;
+    qint64 m_emptyRowsIgnored = 0;
+    qint64 m_recordedRows = 0;
+    QMap<qint64, ValueCount> m_valueCounts;
+    std::vector<std::unique_ptr<Interner>> m_interners;
+};

@@ -1,0 +1,157 @@
+#include "io/TextSource.h"
+
+#include <QIODevice>
+#include <QTextCodec>
+#include <QTextDecoder>
+
+#include <cstring>
+
+TextSource::TextSource(const QString &text) : m_text(text), m_totalLength(text.size()) {}
+
+TextSource::TextSource(QIODevice *device, QTextCodec *codec, bool detectUnicode) : m_device(device)
+{
+    const QByteArray head = device->peek(4);
+    if (detectUnicode) {
+        QTextCodec *byMark = QTextCodec::codecForUtfText(head, nullptr);
+        m_codec = (byMark && byMark->mibEnum() != 106) ? byMark : nullptr;
+    } else {
+        m_codec = codec ? codec : QTextCodec::codecForLocale();
+        if (m_codec && m_codec->mibEnum() == 106)
+            m_codec = nullptr;
+    }
+    if (!m_codec && head.startsWith("\xEF\xBB\xBF"))
+        m_start = 3;
+    const qint64 size = device->size();
+    const QString name = codecName();
+    if (name.contains(QLatin1String("-16")))
+        m_totalLength = size / 2;
+    else if (name.contains(QLatin1String("-32")))
+        m_totalLength = size / 4;
+    else
+        m_totalLength = size;
+}
+
+TextSource::~TextSource() = default;
+
+bool TextSource::isBytes() const
+{
+    return m_device && !m_codec && !m_decodeAlways;
+}
+
+QString TextSource::codecName() const
+{
+    if (!m_device)
+        return QString();
+    return m_codec ? QString::fromLatin1(m_codec->name()) : QStringLiteral("UTF-8");
+}
+
+void TextSource::rewind()
+{
+    m_textPos = 0;
+    m_consumed = 0;
+    m_carry.clear();
+    m_carryText.clear();
+    m_decoder.reset();
+    if (m_device)
+        m_device->seek(m_start);
+}
+
+bool TextSource::readBytes(QByteArray &chunk)
+{
+    // The caller's buffer is reused from chunk to chunk: no allocation per chunk.
+    const int carried = m_carry.size();
+    chunk.resize(carried + chunkBytes);
+    if (carried)
+        std::memcpy(chunk.data(), m_carry.constData(), size_t(carried));
+    m_carry.clear();
+    const qint64 got = m_device->read(chunk.data() + carried, chunkBytes);
+    chunk.resize(carried + int(std::max<qint64>(0, got)));
+    if (chunk.isEmpty())
+        return false;
+    // Hold a final CR back until the next chunk shows whether a LF follows.
+    if (got > 0 && chunk.endsWith('\r') && !m_device->atEnd()) {
+        chunk.chop(1);
+        m_carry = QByteArray(1, '\r');
+        if (chunk.isEmpty())
+            return readBytes(chunk);
+    }
+    m_consumed += chunk.size();
+    return true;
+}
+
+bool TextSource::next(QByteArray &chunk)
+{
+    return readBytes(chunk);
+}
+
+bool TextSource::next(QString &chunk)
+{
+    if (!m_device) {
+        if (m_textPos >= m_text.size())
+            return false;
+        const int n = int(std::min<qint64>(chunkBytes, m_text.size() - m_textPos));
+        int end = int(m_textPos) + n;
+        if (end < m_text.size() && m_text.at(end - 1) == QLatin1Char('\r'))
+            ++end;
+        chunk = m_text.mid(int(m_textPos), end - int(m_textPos));
+        m_textPos = end;
+        m_consumed = end;
+        return true;
+    }
+    if (!m_decoder) {
+        QTextCodec *codec = m_codec ? m_codec : QTextCodec::codecForMib(106);
+        m_decoder.reset(codec->makeDecoder());
+    }
+    chunk = m_carryText;
+    m_carryText.clear();
+    while (true) {
+        const QByteArray bytes = m_device->read(chunkBytes);
+        if (bytes.isEmpty())
+            break;
+        m_consumed += bytes.size();
+        chunk += m_decoder->toUnicode(bytes);
+        if (!chunk.isEmpty())
+            break;
+    }
+    if (chunk.isEmpty())
+        return false;
+    if (chunk.endsWith(QLatin1Char('\r')) && !m_device->atEnd()) {
+        chunk.chop(1);
+        m_carryText = QStringLiteral("\r");
+        if (chunk.isEmpty())
+            return next(chunk);
+    }
+    return true;
+}
+
+QString TextSource::sample(int n)
+{
+    rewind();
+    QString out;
+    if (isBytes()) {
+        // Enough bytes for n characters of any UTF-8 text.
+        const QByteArray bytes = m_device->read(qint64(n) * 4);
+        out = QString::fromUtf8(bytes).left(n);
+    } else {
+        QString chunk;
+        while (out.size() < n && next(chunk))
+            out += chunk;
+        out.truncate(n);
+    }
+    rewind();
+    return out;
+}
+
+QString TextSource::readAll()
+{
+    rewind();
+    if (!m_device)
+        return m_text;
+    if (isBytes())
+        return QString::fromUtf8(m_device->readAll());
+    QString out;
+    QString chunk;
+    while (next(chunk))
+        out += chunk;
+    return out;
+}

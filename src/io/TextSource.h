@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QTextCodec;
+class QTextDecoder;
+
+// The text of an input, read in large chunks from a file or taken from a string. UTF-8 files
+// are handed out as raw bytes, so the delimited parser can split and intern them before any
+// decoding; every other encoding (and any caller that asks) gets decoded UTF-16 chunks.
+// A chunk never ends with a carriage return unless the text does, so a CR LF pair is never split.
+class TextSource
+{
+public:
+    // Text already in memory (clipboard text).
+    explicit TextSource(const QString &text);
+    // A file: detectUnicode selects UTF-8, or the encoding that a byte-order mark names; else
+    // codec decodes (null: the system's default codec).
+    TextSource(QIODevice *device, QTextCodec *codec, bool detectUnicode);
+    ~TextSource();
+    TextSource(const TextSource &) = delete;
+    TextSource &operator=(const TextSource &) = delete;
+
+    // Decode UTF-8 too rather than hand out bytes.
+    void setDecodeAlways(bool decode) { m_decodeAlways = decode; }
+    bool isBytes() const;
+
+    // Back to the first character (after any byte-order mark).
+    void rewind();
+    bool next(QByteArray &chunk);
+    bool next(QString &chunk);
+    // Up to n characters from the start; rewinds first and after.
+    QString sample(int n);
+    QString readAll();
+
+    // Character count for progress: bytes, halved for 16-bit and quartered for 32-bit encodings.
+    qint64 totalLength() const { return m_totalLength; }
+    qint64 consumed() const { return m_consumed; }
+    QString codecName() const;
+
+    static constexpr int chunkBytes = 1 << 20;
+
+private:
+    bool readBytes(QByteArray &chunk);
+
+    QIODevice *m_device = nullptr;
+    QString m_text;
+    QTextCodec *m_codec = nullptr; // null: UTF-8 bytes
+    std::unique_ptr<QTextDecoder> m_decoder;
+    qint64 m_start = 0;
+    qint64 m_textPos = 0;
+    qint64 m_totalLength = 0;
+    qint64 m_consumed = 0;
+    QByteArray m_carry;
+    QString m_carryText;
+    bool m_decodeAlways = false;
+};

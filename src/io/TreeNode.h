@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A node of the generic tree through which hierarchical data (JSON, XML) passes on its way to and
+// from tables. A node owns its children; destroying a root frees the whole tree. Nodes are made
+// and destroyed by the thousand per read, so the class stays small and free of virtuals.
+class TreeNode
+{
+public:
+    TreeNode(TreeNode *parent, const QString &name, const QString &value, int kind);
+    ~TreeNode();
+    TreeNode(const TreeNode &) = delete;
+    TreeNode &operator=(const TreeNode &) = delete;
+
+    // Process-wide count of live nodes; each new node takes the current count as its serial.
+    // Readers reset it to 0 when they start, so serials number the nodes of one read.
+    static qint64 treeNodeCount;
+
+    qint64 serial() const { return m_serial; }
+    const QString &name() const { return m_name; }
+    const QString &value() const { return m_value; }
+    int kind() const { return m_kind; }
+    int columnIndex() const { return m_columnIndex; }
+    int column() const { return m_column; }
+    TreeNode *parent() const { return m_parent; }
+
+    void setName(const QString &name) { m_name = name; }
+    void setValue(const QString &value) { m_value = value; }
+    void appendValue(const QString &text) { m_value += text; }
+    void setColumnIndex(int index) { m_columnIndex = index; }
+    void setColumn(int column) { m_column = column; }
+
+    QList<TreeNode *> children() const { return m_children; }
+    // Read-only view of the children for the hot loops that must not copy the list.
+    const QList<TreeNode *> &childList() const { return m_children; }
+    bool hasChildren() const { return !m_children.isEmpty(); }
+    bool hasParent() const { return m_parent != nullptr; }
+    bool hasNextSibling() const;
+    TreeNode *childNamed(const QString &name) const;
+    int depth() const;
+    QStringList path() const;
+    QStringList jsonPath() const;
+
+    // Only for nodes without a parent: the former parent's list is not touched.
+    void setParent(TreeNode *parent);
+    QList<TreeNode *> takeChildren();
+    void adoptChildren(const QList<TreeNode *> &children);
+
+private:
+    void appendPath(QStringList &out) const;
+    void appendJsonPath(QStringList &out, int depth) const;
+
+    qint64 m_serial;
+    QString m_name;
+    QString m_value;
+    int m_kind;
+    int m_columnIndex = -1;
+    int m_column = -1;
+    TreeNode *m_parent = nullptr;
+    QList<TreeNode *> m_children;
+};

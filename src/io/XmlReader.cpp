@@ -1,0 +1,372 @@
+#include "io/XmlReader.h"
+
+#include "io/InputText.h"
+#include "io/TreeNode.h"
+
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+
+namespace XmlReader {
+
+namespace {
+
+// DOM node types, which the tree keeps as kinds.
+enum Kind { ElementKind = 1, AttributeKind = 2, TextKind = 3, CDataKind = 4, PIKind = 7, CommentKind = 8 };
+
+QSet<QString> &stringPool()
+{
+    static QSet<QString> pool;
+    return pool;
+}
+
+QString interned(const QString &text)
+{
+    QSet<QString> &pool = stringPool();
+    auto it = pool.constFind(text);
+    if (it != pool.constEnd())
+        return *it;
+    pool.insert(text);
+    return text;
+}
+
+struct PoolGuard
+{
+    ~PoolGuard() { stringPool().clear(); }
+};
+
+bool isWhitespaceOnly(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Builds record trees from the token stream, one node per element, attribute, comment,
+// processing instruction and CDATA section; text joins its element's value.
+class TreeBuilder
+{
+public:
+    TreeBuilder(QXmlStreamReader &reader, const Options &options) : m_reader(reader), m_options(options) {}
+
+    QString nodeName(const TreeNode *parent, QString name, bool attribute) const
+    {
+        if (!parent || !parent->hasParent())
+            return QString();
+        name.replace(QLatin1Char('.'), QLatin1Char('-'));
+        if (attribute) {
+            if (!name.startsWith(QLatin1Char('_')))
+                name.prepend(QLatin1Char('_'));
+        } else {
+            int leading = 0;
+            while (leading < name.size() && name.at(leading) == QLatin1Char('_'))
+                ++leading;
+            name.remove(0, leading);
+        }
+        return name;
+    }
+
+    QString cleanValue(QString value) const
+    {
+        InputText::clean(value, m_options.trim, m_options.simplify);
+        return value;
+    }
+
+    TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
+    {
+        const QString name = interned(nodeName(parent, domName, kind == AttributeKind));
+        return new TreeNode(parent, name, interned(cleanValue(value)), kind);
+    }
+
+    TreeNode *addElement(TreeNode *parent)
+    {
+        TreeNode *node = addNode(parent, m_reader.qualifiedName().toString(), QString(), ElementKind);
+        QXmlStreamAttributes attributes = m_reader.attributes();
+        std::sort(attributes.begin(), attributes.end(),
+                  [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
+                      return a.qualifiedName() < b.qualifiedName();
+                  });
+        for (const QXmlStreamAttribute &attribute : qAsConst(attributes))
+            addNode(node, attribute.qualifiedName().toString(), attribute.value().toString(), AttributeKind);
+        return node;
+    }
+
+    // Reads the rest of the element just started under parent; false on a stream error.
+    bool readElement(TreeNode *parent, int depth, QString &error)
+    {
+        std::vector<TreeNode *> stack;
+        stack.push_back(addElement(parent));
+        QString pendingText;
+        auto flushText = [&]() {
+            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText))
+                stack.back()->appendValue(interned(cleanValue(pendingText)));
+            pendingText.clear();
+        };
+        while (!stack.empty()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            switch (token) {
+            case QXmlStreamReader::StartElement:
+                flushText();
+                if (depth + int(stack.size()) > maxDepth) {
+                    error = QStringLiteral("Elements nested too deeply");
+                    return false;
+                }
+                stack.push_back(addElement(stack.back()));
+                break;
+            case QXmlStreamReader::EndElement:
+                flushText();
+                stack.pop_back();
+                break;
+            case QXmlStreamReader::Characters:
+                if (m_reader.isCDATA()) {
+                    flushText();
+                    addNode(stack.back(), QStringLiteral("#cdata-section"), m_reader.text().toString(), CDataKind);
+                } else {
+                    pendingText += m_reader.text();
+                }
+                break;
+            case QXmlStreamReader::Comment:
+                flushText();
+                addNode(stack.back(), QStringLiteral("#comment"), m_reader.text().toString(), CommentKind);
+                break;
+            case QXmlStreamReader::ProcessingInstruction:
+                flushText();
+                addNode(stack.back(), m_reader.processingInstructionTarget().toString(),
+                        m_reader.processingInstructionData().toString(), PIKind);
+                break;
+            case QXmlStreamReader::Invalid:
+                return false;
+            default:
+                // Unresolved entity references stay unresolved and add nothing.
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QXmlStreamReader &m_reader;
+    const Options &m_options;
+};
+
+struct Flattener
+{
+    const Progress &progress;
+    TreeColumns &columns;
+    bool arraysAsRows;
+    double progressStart;
+    double progressSpan;
+    // Wide mode: per column name the lowest numbered suffix that may still be free in the
+    // record's row. Cells are only ever filled, so earlier suffixes never become free again.
+    QHash<QString, int> nextSuffix;
+
+    void reportProgress(const TreeNode *node)
+    {
+        if (!progress || node->serial() % 1000 != 0)
+            return;
+        const qint64 count = std::max<qint64>(1, TreeNode::treeNodeCount);
+        progress(progressStart + double(node->serial()) * progressSpan / double(count));
+    }
+
+    int wideColumn(const QString &name, int column, const QStringList &row)
+    {
+        if (row.at(column).isEmpty())
+            return column;
+        int k = std::max(1, nextSuffix.value(name, 1));
+        for (;; ++k) {
+            const QString candidate = name + QLatin1Char('.') + QString::number(k);
+            const int index = columns.indexOf(candidate);
+            if (index < 0) {
+                nextSuffix.insert(name, k);
+                return columns.add(candidate);
+            }
+            if (index >= row.size() || row.at(index).isEmpty()) {
+                nextSuffix.insert(name, k);
+                return index;
+            }
+        }
+    }
+
+    void flatten(const TreeNode *node, const QString &parentPath, TreeRows &rows)
+    {
+        reportProgress(node);
+        QString path = parentPath;
+        if (!node->name().isEmpty())
+            path = parentPath.isEmpty() ? node->name() : parentPath + QLatin1Char('.') + node->name();
+        if (!path.isEmpty() || !node->value().isEmpty()) {
+            const int column = columns.add(path);
+            for (QStringList &row : rows) {
+                int target = column;
+                if (!arraysAsRows) {
+                    padRow(row, columns.size());
+                    target = wideColumn(path, column, row);
+                }
+                padRow(row, columns.size());
+                row[target] = node->value();
+            }
+        }
+        const QList<TreeNode *> &children = node->childList();
+        if (!arraysAsRows) {
+            for (const TreeNode *child : children)
+                flatten(child, path, rows);
+            return;
+        }
+        // Long: children grouped by name, groups in order of first occurrence.
+        QVector<QString> order;
+        QHash<QString, QVector<const TreeNode *>> groups;
+        for (const TreeNode *child : children) {
+            auto it = groups.find(child->name());
+            if (it == groups.end()) {
+                order.append(child->name());
+                groups.insert(child->name(), {child});
+            } else {
+                it->append(child);
+            }
+        }
+        for (const QString &name : qAsConst(order)) {
+            const QVector<const TreeNode *> &group = groups[name];
+            if (group.size() == 1) {
+                flatten(group.first(), path, rows);
+                continue;
+            }
+            TreeRows templateRows;
+            templateRows.swap(rows);
+            for (int i = group.size() - 1; i >= 0; --i) {
+                TreeRows copy = templateRows;
+                flatten(group.at(i), path, copy);
+                rows.append(copy);
+            }
+        }
+    }
+};
+
+QString parseError(const QXmlStreamReader &reader, const QString &message)
+{
+    return QStringLiteral("Error parsing XML: %1 at line %2 column %3")
+        .arg(message)
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber());
+}
+
+void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &columns, TreeRows &out, bool arraysAsRows,
+                   double start)
+{
+    TreeRows rows;
+    rows.append(QStringList());
+    flattenXmlTree(progress, root, columns, rows, arraysAsRows, start, 0.0);
+    out.append(rows);
+}
+
+} // namespace
+
+void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
+                    bool arraysAsRows, double progressStart, double progressSpan)
+{
+    Flattener flattener{progress, columns, arraysAsRows, progressStart, progressSpan, {}};
+    const TreeNode *parent = node->parent();
+    flattener.flatten(node, parent ? parent->path().join(QLatin1Char('.')) : QString(), rows);
+}
+
+bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+          const Progress &progress)
+{
+    PoolGuard poolGuard;
+    TreeNode::treeNodeCount = 0;
+    error.clear();
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    TreeBuilder builder(reader, options);
+    TreeColumns foundColumns;
+    TreeRows foundRows;
+    const double length = std::max(1, text.size());
+
+    // Up to the root element: the prolog adds nothing.
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    if (reader.hasError() || reader.tokenType() != QXmlStreamReader::StartElement) {
+        const QString message = reader.hasError() ? reader.errorString() : QStringLiteral("no root element");
+        error = parseError(reader, message);
+        return false;
+    }
+
+    auto addRecord = [&](const std::function<void(TreeNode *)> &build) {
+        std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
+        build(root.get());
+        flattenRecord(progress, root.get(), foundColumns, foundRows, options.arraysAsRows,
+                      double(reader.characterOffset()) / length);
+    };
+    QString pendingText;
+    auto flushText = [&]() {
+        if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
+            const QString textValue = pendingText;
+            addRecord([&](TreeNode *root) { builder.addNode(root, QString(), textValue, 3); });
+        }
+        pendingText.clear();
+    };
+
+    bool rootEnded = false;
+    while (!rootEnded) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        switch (token) {
+        case QXmlStreamReader::StartElement: {
+            flushText();
+            bool ok = true;
+            QString depthError;
+            addRecord([&](TreeNode *root) { ok = builder.readElement(root, 1, depthError); });
+            if (!ok) {
+                error = parseError(reader, depthError.isEmpty() ? reader.errorString() : depthError);
+                return false;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            flushText();
+            rootEnded = true;
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA()) {
+                flushText();
+                const QString value = reader.text().toString();
+                addRecord([&](TreeNode *root) { builder.addNode(root, QStringLiteral("#cdata-section"), value, 4); });
+            } else {
+                pendingText += reader.text();
+            }
+            break;
+        case QXmlStreamReader::Comment: {
+            flushText();
+            const QString value = reader.text().toString();
+            addRecord([&](TreeNode *root) { builder.addNode(root, QStringLiteral("#comment"), value, 8); });
+            break;
+        }
+        case QXmlStreamReader::ProcessingInstruction: {
+            flushText();
+            const QString target = reader.processingInstructionTarget().toString();
+            const QString data = reader.processingInstructionData().toString();
+            addRecord([&](TreeNode *root) { builder.addNode(root, target, data, 7); });
+            break;
+        }
+        case QXmlStreamReader::Invalid:
+            error = parseError(reader, reader.errorString());
+            return false;
+        default:
+            break;
+        }
+    }
+    // The rest of the document must be well-formed too.
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
+        error = parseError(reader, reader.errorString());
+        return false;
+    }
+    columns = foundColumns;
+    rows = foundRows;
+    return true;
+}
+
+} // namespace XmlReader

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "io/TreeColumns.h"
+
+#include <QString>
+
+#include <functional>
+
+class TreeNode;
+
+// Reads XML text into column names and rows: every child of the root element is one record,
+// turned into a TreeNode tree and flattened. Widget-free.
+//
+// The text is read as a stream, one record tree at a time: external entities are never resolved,
+// internal entity expansion is bounded by the stream reader, and nesting is bounded, so hostile
+// documents end in an error rather than exhausting memory or the stack.
+namespace XmlReader {
+
+struct Options
+{
+    bool arraysAsRows = false; // Long: repeated elements give rows
+    bool trim = true;
+    bool simplify = true;
+};
+
+using Progress = std::function<void(double)>;
+
+// Deepest element nesting read; deeper documents fail with a message.
+constexpr int maxDepth = 1000;
+
+// Adds the values of a subtree to the columns and the current rows.
+void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
+                    bool arraysAsRows, double progressStart, double progressSpan);
+
+// True on success; on failure error holds "Error parsing XML: ..." and nothing is returned.
+bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+          const Progress &progress = Progress());
+
+} // namespace XmlReader

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class WorkbookFont;
+class WorkbookFormat;
+class Worksheet;
+class XlsxPackage;
+
+// A spreadsheet workbook held in memory: load a file, read or change its sheets, formats and
+// fonts, save it. Sheets, formats and fonts belong to the workbook and are released with it.
+// xlsx books keep the parts of the loaded package they do not model and copy them unchanged on save.
+class Workbook
+{
+public:
+    enum FileFormat { Xlsx, Xls };
+    enum SheetKind { WorksheetKind = 0, ChartSheetKind = 1, OtherSheetKind = 2 };
+
+    // Guards against hostile files.
+    static constexpr qint64 MaxUncompressedBytes = qint64(4) * 1024 * 1024 * 1024;
+    static constexpr qint64 MaxCompressionRatio = 1000;
+
+    explicit Workbook(FileFormat format);
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    FileFormat fileFormat() const { return m_fileFormat; }
+
+    // Replaces the book's content with the file's. On failure the book is empty and lastErrorText
+    // says why.
+    bool load(const QString &path);
+    // Writes the book atomically: the file is replaced only when the whole book was written.
+    bool save(const QString &path);
+
+    int sheetCount() const;
+    // Null when the index is out of range or the sheet cannot be read (lastErrorText says why).
+    Worksheet *sheetAt(int index);
+    SheetKind sheetKind(int index) const;
+    QString sheetName(int index) const;
+    // Adds a worksheet at the end; null when the name is not a valid sheet name or already taken.
+    Worksheet *appendSheet(const QString &name);
+    static bool isValidSheetName(const QString &name);
+
+    // A new format, the default one or a copy of a format of this or another workbook (with its
+    // font copied into this workbook when it comes from another one).
+    WorkbookFormat *createFormat(const WorkbookFormat *copyOf = nullptr);
+    WorkbookFont *createFont(const WorkbookFont *copyOf = nullptr);
+    WorkbookFormat *defaultFormat() const;
+    int formatCount() const { return int(m_formats.size()); }
+    WorkbookFormat *formatAt(int index) const;
+    int formatIndex(const WorkbookFormat *format) const; // -1 when not this book's
+    int fontCount() const { return int(m_fonts.size()); }
+    WorkbookFont *fontAt(int index) const;
+    int fontIndex(const WorkbookFont *font) const; // -1 when not this book's
+
+    // Serial day numbers as stored in cells, in the book's date system (1900 by default, with its
+    // fictitious 29 February 1900, or 1904). A date of year, month and day 0 is a time alone.
+    double packDateTime(int year, int month, int day, int hour, int minute, int second, int msec) const;
+    bool unpackDateTime(double value, int *year, int *month, int *day, int *hour, int *minute,
+                        int *second, int *msec) const;
+    bool uses1904Dates() const { return m_date1904; }
+    void setUses1904Dates(bool on) { m_date1904 = on; }
+
+    // Why the last load, save or sheet access failed; empty when it did not.
+    QByteArray lastErrorText() const { return m_error; }
+    // Things the reader could not tell about the loaded file, said once per book.
+    QStringList warnings() const { return m_warnings; }
+
+    // String table shared by the sheets.
+    quint32 internText(const QString &text);
+    const QString &textAt(quint32 index) const;
+
+private:
+    friend class Worksheet;
+    friend class XlsxPackage;
+    friend class XlsReader;
+    friend class XlsWriter;
+
+    struct SheetEntry
+    {
+        QString name;
+        SheetKind kind = WorksheetKind;
+        QString partName; // xlsx: package part of the sheet
+        QString relId;
+        int sheetId = 0;
+        bool hidden = false;
+        bool loaded = false;
+        std::unique_ptr<Worksheet> sheet;
+    };
+
+    void clear();
+    void setError(const QString &text);
+    void addWarning(const QString &text);
+    bool ensureSheetLoaded(int index);
+    void createDefaultStyles();
+
+    FileFormat m_fileFormat;
+    std::vector<SheetEntry> m_sheets;
+    std::vector<std::unique_ptr<WorkbookFormat>> m_formats;
+    std::vector<std::unique_ptr<WorkbookFont>> m_fonts;
+    QHash<const WorkbookFormat *, int> m_formatIndex;
+    QHash<const WorkbookFont *, int> m_fontIndex;
+    std::vector<QString> m_texts;
+    QHash<QString, quint32> m_textIndex;
+    bool m_textIndexBuilt = false;
+    bool m_stylesChanged = false;
+    bool m_date1904 = false;
+    QByteArray m_error;
+    QStringList m_warnings;
+    std::unique_ptr<XlsxPackage> m_package; // the loaded xlsx, for unchanged parts
+};
+
+// Factories: a new, empty workbook for the xls format and for xlsx.
+std::unique_ptr<Workbook> xlCreateBookW();
+std::unique_ptr<Workbook> xlCreateXMLBookW();

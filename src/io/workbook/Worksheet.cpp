@@ -1,0 +1,423 @@
+#include "io/workbook/Worksheet.h"
+
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFormat.h"
+
+#include <algorithm>
+
+namespace {
+
+quint64 formulaKey(int row, int column)
+{
+    return (quint64(quint32(row)) << 16) | quint64(quint16(column));
+}
+
+} // namespace
+
+Worksheet::Worksheet(Workbook *book, const QString &name)
+    : m_book(book)
+    , m_name(name)
+{
+}
+
+bool Worksheet::validPosition(int row, int column) const
+{
+    if (row < 0 || column < 0)
+        return false;
+    if (m_book->fileFormat() == Workbook::Xls)
+        return row < MaxXlsRows && column < MaxXlsColumns;
+    return row < MaxXlsxRows && column < MaxXlsxColumns;
+}
+
+const Worksheet::Cell *Worksheet::findCell(int row, int column) const
+{
+    if (row < 0 || column < 0 || size_t(row) >= m_rows.size())
+        return nullptr;
+    const std::vector<Cell> &cells = m_rows[size_t(row)].cells;
+    // Dense rows starting at column 0 are the common case: try the direct slot first.
+    if (size_t(column) < cells.size() && cells[size_t(column)].column == column)
+        return &cells[size_t(column)];
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell &c, int col) { return c.column < col; });
+    if (it == cells.end() || it->column != column)
+        return nullptr;
+    return &*it;
+}
+
+Worksheet::Cell *Worksheet::cellForWrite(int row, int column, WorkbookFormat *format)
+{
+    if (!validPosition(row, column))
+        return nullptr;
+    int formatIndex = -1;
+    if (format) {
+        formatIndex = m_book->formatIndex(format);
+        if (formatIndex < 0)
+            return nullptr;
+    }
+    if (size_t(row) >= m_rows.size())
+        m_rows.resize(size_t(row) + 1);
+    std::vector<Cell> &cells = m_rows[size_t(row)].cells;
+    Cell *cell = nullptr;
+    if (cells.empty() || cells.back().column < column) {
+        cells.emplace_back();
+        cell = &cells.back();
+        cell->column = quint16(column);
+    } else {
+        auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Cell &c, int col) { return c.column < col; });
+        if (it == cells.end() || it->column != column) {
+            it = cells.insert(it, Cell());
+            it->column = quint16(column);
+        }
+        cell = &*it;
+    }
+    if (cell->hasFormula) {
+        m_formulas.remove(formulaKey(row, column));
+        cell->hasFormula = 0;
+    }
+    if (formatIndex >= 0)
+        cell->format = quint32(formatIndex);
+    m_changed = true;
+    m_usedRangeValid = false;
+    return cell;
+}
+
+Worksheet::CellKind Worksheet::cellKind(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    return cell ? CellKind(cell->kind) : EmptyCell;
+}
+
+QString Worksheet::readText(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    if (!cell || cell->kind != TextCell)
+        return QString();
+    return m_book->textAt(cell->text);
+}
+
+double Worksheet::readNumber(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    if (!cell)
+        return 0.0;
+    if (cell->kind == NumberCell)
+        return cell->number;
+    if (cell->kind == BooleanCell)
+        return cell->number != 0.0 ? 1.0 : 0.0;
+    return 0.0;
+}
+
+bool Worksheet::readBoolean(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    return cell && (cell->kind == BooleanCell || cell->kind == NumberCell) && cell->number != 0.0;
+}
+
+QString Worksheet::readFormula(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    if (!cell || !cell->hasFormula)
+        return QString();
+    return m_formulas.value(formulaKey(row, column));
+}
+
+bool Worksheet::isFormulaCell(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    return cell && cell->hasFormula;
+}
+
+bool Worksheet::isDateCell(int row, int column) const
+{
+    WorkbookFormat *format = cellFormat(row, column);
+    return format && format->isDateFormat();
+}
+
+bool Worksheet::writeText(int row, int column, const QString &text, WorkbookFormat *format)
+{
+    Cell *cell = cellForWrite(row, column, format);
+    if (!cell)
+        return false;
+    cell->kind = TextCell;
+    cell->text = m_book->internText(text);
+    return true;
+}
+
+bool Worksheet::writeNumber(int row, int column, double value, WorkbookFormat *format)
+{
+    Cell *cell = cellForWrite(row, column, format);
+    if (!cell)
+        return false;
+    cell->kind = NumberCell;
+    cell->number = value;
+    return true;
+}
+
+bool Worksheet::writeBoolean(int row, int column, bool value, WorkbookFormat *format)
+{
+    Cell *cell = cellForWrite(row, column, format);
+    if (!cell)
+        return false;
+    cell->kind = BooleanCell;
+    cell->number = value ? 1.0 : 0.0;
+    return true;
+}
+
+bool Worksheet::writeFormula(int row, int column, const QString &expression, WorkbookFormat *format)
+{
+    Cell *cell = cellForWrite(row, column, format);
+    if (!cell)
+        return false;
+    QString text = expression;
+    // Stored files hold the expression without its "="; leading blanks before it go as well.
+    int start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    if (start < text.size() && text.at(start) == QLatin1Char('='))
+        text = text.mid(start + 1);
+    cell->kind = EmptyCell;
+    cell->number = 0.0;
+    cell->hasFormula = 1;
+    m_formulas.insert(formulaKey(row, column), text);
+    return true;
+}
+
+void Worksheet::updateUsedRange() const
+{
+    if (m_usedRangeValid)
+        return;
+    int firstRow = -1, endRow = 0, firstColumn = -1, endColumn = 0;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const std::vector<Cell> &cells = m_rows[r].cells;
+        if (cells.empty())
+            continue;
+        if (firstRow < 0)
+            firstRow = int(r);
+        endRow = int(r) + 1;
+        if (firstColumn < 0 || cells.front().column < firstColumn)
+            firstColumn = cells.front().column;
+        endColumn = std::max(endColumn, int(cells.back().column) + 1);
+    }
+    m_firstRow = std::max(firstRow, 0);
+    m_endRow = endRow;
+    m_firstColumn = std::max(firstColumn, 0);
+    m_endColumn = endColumn;
+    m_usedRangeValid = true;
+}
+
+int Worksheet::firstUsedRow() const
+{
+    updateUsedRange();
+    return m_firstRow;
+}
+
+int Worksheet::endRow() const
+{
+    updateUsedRange();
+    return m_endRow;
+}
+
+int Worksheet::firstUsedColumn() const
+{
+    updateUsedRange();
+    return m_firstColumn;
+}
+
+int Worksheet::endColumn() const
+{
+    updateUsedRange();
+    return m_endColumn;
+}
+
+bool Worksheet::isRowHidden(int row) const
+{
+    return row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].hidden;
+}
+
+bool Worksheet::isColumnHidden(int column) const
+{
+    for (const ColumnLayout &layout : m_columns) {
+        if (column >= layout.first && column <= layout.last)
+            return layout.hidden;
+    }
+    return false;
+}
+
+double Worksheet::rowHeight(int row) const
+{
+    if (row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].height >= 0.0)
+        return m_rows[size_t(row)].height;
+    return m_defaultRowHeight;
+}
+
+double Worksheet::columnWidth(int column) const
+{
+    for (const ColumnLayout &layout : m_columns) {
+        if (column >= layout.first && column <= layout.last && layout.width >= 0.0)
+            return layout.width;
+    }
+    return m_defaultColumnWidth;
+}
+
+bool Worksheet::setRowLayout(int row, double height, bool hidden)
+{
+    if (!validPosition(row, 0))
+        return false;
+    if (size_t(row) >= m_rows.size())
+        m_rows.resize(size_t(row) + 1);
+    Row &r = m_rows[size_t(row)];
+    r.height = height;
+    r.hidden = hidden;
+    r.hasLayout = true;
+    m_changed = true;
+    return true;
+}
+
+bool Worksheet::setColumnsLayout(int firstColumn, int lastColumn, double width, bool hidden)
+{
+    if (firstColumn > lastColumn || !validPosition(0, firstColumn) || !validPosition(0, lastColumn))
+        return false;
+    // Split the existing spans around the new one, so spans never overlap and stay sorted.
+    QVector<ColumnLayout> result;
+    result.reserve(m_columns.size() + 2);
+    for (const ColumnLayout &layout : qAsConst(m_columns)) {
+        if (layout.last < firstColumn || layout.first > lastColumn) {
+            result.append(layout);
+            continue;
+        }
+        if (layout.first < firstColumn) {
+            ColumnLayout left = layout;
+            left.last = firstColumn - 1;
+            result.append(left);
+        }
+        if (layout.last > lastColumn) {
+            ColumnLayout right = layout;
+            right.first = lastColumn + 1;
+            result.append(right);
+        }
+    }
+    ColumnLayout span;
+    span.first = firstColumn;
+    span.last = lastColumn;
+    span.width = width;
+    span.hidden = hidden;
+    result.append(span);
+    std::sort(result.begin(), result.end(),
+              [](const ColumnLayout &a, const ColumnLayout &b) { return a.first < b.first; });
+    m_columns = result;
+    m_changed = true;
+    return true;
+}
+
+WorkbookFormat *Worksheet::cellFormat(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    if (!cell)
+        return nullptr;
+    return m_book->formatAt(int(cell->format));
+}
+
+bool Worksheet::setCellFormat(int row, int column, WorkbookFormat *format)
+{
+    if (!format || m_book->formatIndex(format) < 0)
+        return false;
+    Cell *cell = nullptr;
+    // Keep the value: cellForWrite only creates an empty cell when there is none.
+    if (!findCell(row, column)) {
+        cell = cellForWrite(row, column, format);
+        if (!cell)
+            return false;
+        cell->kind = BlankCell;
+        cell->number = 0.0;
+        return true;
+    }
+    bool formula = isFormulaCell(row, column);
+    QString expression = formula ? readFormula(row, column) : QString();
+    cell = cellForWrite(row, column, format);
+    if (!cell)
+        return false;
+    if (formula) {
+        cell->hasFormula = 1;
+        m_formulas.insert(formulaKey(row, column), expression);
+    }
+    return true;
+}
+
+bool Worksheet::mergedRange(int index, Range *range) const
+{
+    if (index < 0 || index >= m_merges.size())
+        return false;
+    if (range)
+        *range = m_merges.at(index);
+    return true;
+}
+
+bool Worksheet::addMergedRange(const Range &range)
+{
+    if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn
+        || !validPosition(range.firstRow, range.firstColumn)
+        || !validPosition(range.lastRow, range.lastColumn))
+        return false;
+    m_merges.append(range);
+    m_changed = true;
+    return true;
+}
+
+void Worksheet::clearCells(const Range &range)
+{
+    if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn || m_rows.empty())
+        return;
+    const size_t lastRow = std::min(size_t(std::max(range.lastRow, 0)), m_rows.size() - 1);
+    for (size_t r = size_t(std::max(range.firstRow, 0)); r <= lastRow; ++r) {
+        std::vector<Cell> &cells = m_rows[r].cells;
+        if (cells.empty())
+            continue;
+        auto first = std::lower_bound(cells.begin(), cells.end(), range.firstColumn,
+                                      [](const Cell &c, int col) { return c.column < col; });
+        auto last = std::upper_bound(first, cells.end(), range.lastColumn,
+                                     [](int col, const Cell &c) { return col < c.column; });
+        for (auto it = first; it != last; ++it) {
+            if (it->hasFormula)
+                m_formulas.remove(formulaKey(int(r), it->column));
+        }
+        cells.erase(first, last);
+    }
+    m_changed = true;
+    m_usedRangeValid = false;
+}
+
+bool Worksheet::hyperlink(int index, QString *address, Range *range) const
+{
+    if (index < 0 || index >= m_links.size())
+        return false;
+    const Link &link = m_links.at(index);
+    if (address)
+        *address = link.address;
+    if (range)
+        *range = link.range;
+    return true;
+}
+
+bool Worksheet::removeHyperlink(int index)
+{
+    if (index < 0 || index >= m_links.size())
+        return false;
+    m_links.remove(index);
+    m_changed = true;
+    return true;
+}
+
+bool Worksheet::addHyperlink(const QString &address, const Range &range)
+{
+    if (address.isEmpty() || range.firstRow > range.lastRow || range.firstColumn > range.lastColumn
+        || !validPosition(range.firstRow, range.firstColumn)
+        || !validPosition(range.lastRow, range.lastColumn))
+        return false;
+    Link link;
+    link.address = address;
+    link.range = range;
+    m_links.append(link);
+    m_changed = true;
+    return true;
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+class Workbook;
+class WorkbookFormat;
+
+// One sheet of a Workbook. Rows and columns are 0-based. A sheet belongs to its workbook and lives
+// as long as it does. Cells are kept sparse per row, so clearing or a far-off cell costs only what
+// is stored.
+class Worksheet
+{
+public:
+    static constexpr int MaxXlsxRows = 1048576;
+    static constexpr int MaxXlsxColumns = 16384;
+    static constexpr int MaxXlsRows = 65536;
+    static constexpr int MaxXlsColumns = 256;
+
+    // Cell kinds. Numbers are always NumberCell; the date flag of the format tells dates apart.
+    enum CellKind {
+        EmptyCell = 0,
+        NumberCell = 1,
+        TextCell = 2,
+        BooleanCell = 3,
+        BlankCell = 4, // no value, but a format
+        ErrorCell = 5,
+    };
+
+    // Inclusive bounds.
+    struct Range
+    {
+        int firstRow = 0;
+        int lastRow = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
+    };
+
+    Worksheet(Workbook *book, const QString &name);
+
+    Workbook *book() const { return m_book; }
+    QString name() const { return m_name; }
+
+    // Reading cells. Out-of-range positions read as empty.
+    CellKind cellKind(int row, int column) const;
+    QString readText(int row, int column) const;
+    double readNumber(int row, int column) const;
+    bool readBoolean(int row, int column) const;
+    // A formula cell reads as its last computed value; this gives its expression (without "=").
+    QString readFormula(int row, int column) const;
+    bool isFormulaCell(int row, int column) const;
+    // Whether the cell's format shows a date or time.
+    bool isDateCell(int row, int column) const;
+
+    // Writing cells; false when the position is beyond the format's limits. A null format keeps
+    // the cell's current format (the default one for a new cell).
+    bool writeText(int row, int column, const QString &text, WorkbookFormat *format = nullptr);
+    bool writeNumber(int row, int column, double value, WorkbookFormat *format = nullptr);
+    bool writeBoolean(int row, int column, bool value, WorkbookFormat *format = nullptr);
+    // The expression with or without a leading "="; the cell has no cached value until opened.
+    bool writeFormula(int row, int column, const QString &expression, WorkbookFormat *format = nullptr);
+
+    // The used range: first row and column holding a cell, and one past the last. All 0 when empty.
+    int firstUsedRow() const;
+    int endRow() const;
+    int firstUsedColumn() const;
+    int endColumn() const;
+
+    // Row and column layout. Heights are points, widths characters; a negative value means default.
+    bool isRowHidden(int row) const;
+    bool isColumnHidden(int column) const;
+    double rowHeight(int row) const;
+    double columnWidth(int column) const;
+    double defaultRowHeight() const { return m_defaultRowHeight; }
+    double defaultColumnWidth() const { return m_defaultColumnWidth; }
+    bool setRowLayout(int row, double height, bool hidden);
+    bool setColumnsLayout(int firstColumn, int lastColumn, double width, bool hidden);
+
+    // Formats. setCellFormat refuses (false) a format of another workbook.
+    WorkbookFormat *cellFormat(int row, int column) const;
+    bool setCellFormat(int row, int column, WorkbookFormat *format);
+
+    // Merged ranges.
+    int mergedRangeCount() const { return m_merges.size(); }
+    bool mergedRange(int index, Range *range) const;
+    bool addMergedRange(const Range &range);
+
+    // Drops every cell (value and format) inside the range; layout, merges and links stay.
+    void clearCells(const Range &range);
+
+    // Hyperlinks: the address is a URL, a file, or a place in the workbook ("Sheet2!A1").
+    int hyperlinkCount() const { return m_links.size(); }
+    bool hyperlink(int index, QString *address, Range *range) const;
+    bool removeHyperlink(int index);
+    bool addHyperlink(const QString &address, const Range &range);
+
+private:
+    friend class Workbook;
+    friend class XlsxPackage;
+    friend class XlsReader;
+    friend class XlsWriter;
+
+    struct Cell
+    {
+        union {
+            double number;
+            quint32 text; // index into the workbook's string table
+        };
+        quint32 format = 0; // index into the workbook's formats
+        quint16 column = 0;
+        quint8 kind = EmptyCell;
+        quint8 hasFormula = 0;
+    };
+    struct Row
+    {
+        std::vector<Cell> cells; // sorted by column
+        double height = -1.0;
+        bool hidden = false;
+        bool hasLayout = false;
+        quint32 format = 0;
+    };
+    struct ColumnLayout
+    {
+        int first = 0;
+        int last = 0;
+        double width = -1.0;
+        bool hidden = false;
+        quint32 format = 0;
+    };
+    struct Link
+    {
+        QString address;
+        QString location; // place inside the workbook, when the address is one
+        QString tooltip;
+        Range range;
+    };
+
+    const Cell *findCell(int row, int column) const;
+    Cell *cellForWrite(int row, int column, WorkbookFormat *format);
+    bool validPosition(int row, int column) const;
+    void markChanged() { m_changed = true; }
+    void updateUsedRange() const;
+
+    Workbook *m_book;
+    QString m_name;
+    std::vector<Row> m_rows;
+    QVector<ColumnLayout> m_columns;
+    QVector<Range> m_merges;
+    QVector<Link> m_links;
+    QHash<quint64, QString> m_formulas; // key: row << 16 | column
+    double m_defaultRowHeight = 15.0;
+    double m_defaultColumnWidth = 8.43;
+    bool m_changed = false;
+    mutable bool m_usedRangeValid = false;
+    mutable int m_firstRow = 0;
+    mutable int m_endRow = 0;
+    mutable int m_firstColumn = 0;
+    mutable int m_endColumn = 0;
+};

@@ -1,0 +1,1888 @@
+#include "io/workbook/XlsxPackage.h"
+
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFont.h"
+#include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/Worksheet.h"
+#include "io/workbook/XlsxText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QTextCodec>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+const char MainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char RelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char PackageRelNs[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char OfficeDocumentType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+const char WorksheetType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+const char ChartsheetType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
+const char StylesType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+const char SharedStringsType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+const char HyperlinkType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+const char CalcChainType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+const char WorksheetContent[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+const char WorkbookContent[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+const char StylesContent[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+const char SharedStringsContent[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+const char RelsContent[] = "application/vnd.openxmlformats-package.relationships+xml";
+const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// Top-level element order of a worksheet; new elements go where the format wants them.
+int worksheetRank(const QString &name)
+{
+    static const QHash<QString, int> ranks = [] {
+        const char *names[] = {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData",
+                               "sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios",
+                               "autoFilter", "sortState", "dataConsolidate", "customSheetViews",
+                               "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations",
+                               "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
+                               "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+                               "ignoredErrors", "smartTags", "drawing", "legacyDrawing",
+                               "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+                               "webPublishItems", "tableParts", "extLst"};
+        QHash<QString, int> h;
+        int i = 0;
+        for (const char *n : names)
+            h.insert(QString::fromLatin1(n), ++i);
+        return h;
+    }();
+    return ranks.value(name, -1);
+}
+
+int stylesRank(const QString &name)
+{
+    static const QHash<QString, int> ranks = [] {
+        const char *names[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs",
+                               "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
+        QHash<QString, int> h;
+        int i = 0;
+        for (const char *n : names)
+            h.insert(QString::fromLatin1(n), ++i);
+        return h;
+    }();
+    return ranks.value(name, -1);
+}
+
+// Wraps the reader so the text of any element can be cut from the source unchanged.
+class OffsetReader
+{
+public:
+    explicit OffsetReader(const QString &text)
+        : m_text(text)
+        , m_reader(text)
+    {
+        m_reader.setNamespaceProcessing(true);
+    }
+    QXmlStreamReader::TokenType next()
+    {
+        m_start = m_reader.characterOffset();
+        const QXmlStreamReader::TokenType t = m_reader.readNext();
+        // A document type declaration could declare entities; package parts never carry one.
+        if (t == QXmlStreamReader::DTD)
+            m_reader.raiseError(QStringLiteral("document type declarations are not allowed"));
+        return m_reader.tokenType();
+    }
+    qint64 tokenStart() const { return m_start; }
+    qint64 offset() const { return m_reader.characterOffset(); }
+    QXmlStreamReader &reader() { return m_reader; }
+    // From the start of the current start element to the end of its end element.
+    QString rawElement()
+    {
+        const qint64 start = m_start;
+        int depth = 1;
+        while (depth > 0 && !m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType t = next();
+            if (t == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (t == QXmlStreamReader::EndElement)
+                --depth;
+            else if (t == QXmlStreamReader::Invalid)
+                return QString();
+        }
+        return m_text.mid(int(start), int(m_reader.characterOffset() - start));
+    }
+    void skipElement()
+    {
+        int depth = 1;
+        while (depth > 0 && !m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType t = next();
+            if (t == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (t == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
+    // Text content of the current element, its children's text included.
+    QString elementText()
+    {
+        QString text;
+        int depth = 1;
+        while (depth > 0 && !m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType t = next();
+            if (t == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (t == QXmlStreamReader::EndElement)
+                --depth;
+            else if (t == QXmlStreamReader::Characters)
+                text += m_reader.text();
+        }
+        return text;
+    }
+
+private:
+    const QString &m_text;
+    QXmlStreamReader m_reader;
+    qint64 m_start = 0;
+};
+
+QString rootPrefix(const QXmlStreamReader &r)
+{
+    const QStringRef qname = r.qualifiedName();
+    const int colon = qname.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : qname.left(colon + 1).toString();
+}
+
+QString normalizedHead(const QString &head)
+{
+    QString rest = head;
+    if (rest.startsWith(QLatin1String("<?xml"))) {
+        const int end = rest.indexOf(QLatin1String("?>"));
+        if (end >= 0)
+            rest = rest.mid(end + 2);
+    }
+    while (!rest.isEmpty() && rest.front().isSpace())
+        rest.remove(0, 1);
+    return QString::fromLatin1(XmlDeclaration) + rest;
+}
+
+// Where each child goes: the old children in their order, the regenerated ones in their old place
+// or, when new, before the first child the format wants after them.
+QVector<QPair<QString, int>> orderChildren(const QStringList &original, const QStringList &generated,
+                                           int (*rank)(const QString &))
+{
+    // Each entry: the name, and the index of the raw original child or -1 for a regenerated one.
+    QVector<QPair<QString, int>> result;
+    QSet<QString> placed;
+    const QSet<QString> generatedSet(generated.begin(), generated.end());
+    for (int i = 0; i < original.size(); ++i) {
+        const QString &name = original.at(i);
+        if (generatedSet.contains(name)) {
+            if (!placed.contains(name)) {
+                placed.insert(name);
+                result.append({name, -1});
+            }
+            continue;
+        }
+        result.append({name, i});
+    }
+    for (const QString &name : generated) {
+        if (placed.contains(name))
+            continue;
+        const int myRank = rank(name);
+        int insertAt = result.size();
+        int lastRank = 0;
+        for (int i = 0; i < result.size(); ++i) {
+            const int r = rank(result.at(i).first);
+            const int effective = r < 0 ? lastRank : r;
+            lastRank = effective;
+            if (effective > myRank) {
+                insertAt = i;
+                break;
+            }
+        }
+        result.insert(insertAt, {name, -1});
+    }
+    return result;
+}
+
+QStringList defaultFills()
+{
+    return QStringList() << QStringLiteral("<fill><patternFill patternType=\"none\"/></fill>")
+                         << QStringLiteral("<fill><patternFill patternType=\"gray125\"/></fill>");
+}
+
+QStringList defaultBorders()
+{
+    return QStringList() << QStringLiteral("<border><left/><right/><top/><bottom/><diagonal/></border>");
+}
+
+void appendAttr(QByteArray &out, const char *name, const QString &value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    XlsxText::appendEscaped(out, value);
+    out += '"';
+}
+
+double attrDouble(const QXmlStreamAttributes &attrs, const char *name, double fallback)
+{
+    const QStringRef v = attrs.value(QLatin1String(name));
+    if (v.isEmpty())
+        return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+int attrInt(const QXmlStreamAttributes &attrs, const char *name, int fallback)
+{
+    const QStringRef v = attrs.value(QLatin1String(name));
+    if (v.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i : fallback;
+}
+
+bool attrBool(const QXmlStreamAttributes &attrs, const char *name)
+{
+    const QStringRef v = attrs.value(QLatin1String(name));
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+bool parseRange(const QString &ref, Worksheet::Range *range)
+{
+    const int colon = ref.indexOf(QLatin1Char(':'));
+    QString a = colon < 0 ? ref : ref.left(colon);
+    QString b = colon < 0 ? ref : ref.mid(colon + 1);
+    a.remove(QLatin1Char('$'));
+    b.remove(QLatin1Char('$'));
+    int r1, c1, r2, c2;
+    if (!XlsxText::parseCellRef(a, &r1, &c1) || !XlsxText::parseCellRef(b, &r2, &c2))
+        return false;
+    range->firstRow = std::min(r1, r2);
+    range->lastRow = std::max(r1, r2);
+    range->firstColumn = std::min(c1, c2);
+    range->lastColumn = std::max(c1, c2);
+    return true;
+}
+
+QString fontXml(const WorkbookFont &font, const QString &p)
+{
+    QByteArray out;
+    out += '<' + p.toUtf8() + "font>";
+    if (font.bold())
+        out += '<' + p.toUtf8() + "b/>";
+    if (font.italic())
+        out += '<' + p.toUtf8() + "i/>";
+    if (font.strikeOut())
+        out += '<' + p.toUtf8() + "strike/>";
+    if (font.underline())
+        out += '<' + p.toUtf8() + "u/>";
+    out += '<' + p.toUtf8() + "sz val=\"";
+    XlsxText::appendDouble(out, font.size());
+    out += "\"/>";
+    if (font.colorIndex() >= 0) {
+        out += '<' + p.toUtf8() + "color indexed=\"";
+        XlsxText::appendInt(out, font.colorIndex());
+        out += "\"/>";
+    } else if (!font.colorRgb().isEmpty()) {
+        out += '<' + p.toUtf8() + "color";
+        appendAttr(out, "rgb", font.colorRgb());
+        out += "/>";
+    } else if (font.colorTheme() >= 0) {
+        out += '<' + p.toUtf8() + "color theme=\"";
+        XlsxText::appendInt(out, font.colorTheme());
+        out += '"';
+        if (font.colorTint() != 0.0) {
+            out += " tint=\"";
+            XlsxText::appendDouble(out, font.colorTint());
+            out += '"';
+        }
+        out += "/>";
+    }
+    out += '<' + p.toUtf8() + "name";
+    appendAttr(out, "val", font.name());
+    out += "/>";
+    if (font.family() > 0) {
+        out += '<' + p.toUtf8() + "family val=\"";
+        XlsxText::appendInt(out, font.family());
+        out += "\"/>";
+    }
+    if (!font.scheme().isEmpty()) {
+        out += '<' + p.toUtf8() + "scheme";
+        appendAttr(out, "val", font.scheme());
+        out += "/>";
+    }
+    out += "</" + p.toUtf8() + "font>";
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+XlsxPackage::XlsxPackage(Workbook *book)
+    : m_book(book)
+{
+}
+
+XlsxPackage::~XlsxPackage()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool XlsxPackage::fail(const QString &text)
+{
+    m_book->setError(text);
+    return false;
+}
+
+void XlsxPackage::initEmpty()
+{
+    m_defaults = {{QStringLiteral("rels"), QString::fromLatin1(RelsContent)},
+                  {QStringLiteral("xml"), QStringLiteral("application/xml")}};
+    m_overrides = {{QStringLiteral("/xl/workbook.xml"), QString::fromLatin1(WorkbookContent)}};
+    m_workbookPart = QStringLiteral("xl/workbook.xml");
+    m_workbookRels.clear();
+    m_workbookXml = SplitXml();
+    m_workbookXml.head = QString::fromLatin1(XmlDeclaration)
+        + QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\">").arg(QLatin1String(MainNs), QLatin1String(RelNs));
+    m_workbookXml.children = {{QStringLiteral("bookViews"), QStringLiteral("<bookViews><workbookView/></bookViews>")},
+                              {QStringLiteral("sheets"), QString()}};
+    m_workbookXml.tail = QStringLiteral("</workbook>");
+    m_stylesPart.clear();
+    m_stylesXml = SplitXml();
+    m_fills = defaultFills();
+    m_borders = defaultBorders();
+    m_sharedStringsPart.clear();
+    m_workbookChanged = true;
+}
+
+bool XlsxPackage::hasEntry(const QString &name) const
+{
+    return m_entryIndex.contains(name);
+}
+
+bool XlsxPackage::checkEntries()
+{
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count < 0 || count > MaxEntries)
+        return fail(QStringLiteral("The file holds too many parts to be a workbook"));
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return fail(QStringLiteral("The workbook package is damaged"));
+        const QString name = QString::fromUtf8(st.name);
+        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+        // A zip bomb declares huge parts that pack into almost nothing.
+        if (size > MaxPartBytes)
+            return fail(QStringLiteral("The part '%1' of the workbook is too big to read").arg(name));
+        if (size > 1024 * 1024 && size / std::max<qint64>(packed, 1) > Workbook::MaxCompressionRatio)
+            return fail(QStringLiteral("The part '%1' of the workbook is compressed suspiciously well; not read").arg(name));
+        total += size;
+        if (total > Workbook::MaxUncompressedBytes)
+            return fail(QStringLiteral("The workbook is too big to read"));
+        m_entryIndex.insert(name, int(i));
+        m_entries.append(name);
+    }
+    return true;
+}
+
+bool XlsxPackage::readEntry(const QString &name, QByteArray *out)
+{
+    const auto it = m_entryIndex.constFind(name);
+    if (it == m_entryIndex.constEnd() || !m_zip)
+        return fail(QStringLiteral("The workbook lacks its part '%1'").arg(name));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(*it), 0, &st) != 0)
+        return fail(QStringLiteral("The workbook package is damaged"));
+    const qint64 size = qint64(st.size);
+    if (size > MaxPartBytes)
+        return fail(QStringLiteral("The part '%1' of the workbook is too big to read").arg(name));
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(*it), 0);
+    if (!file)
+        return fail(QStringLiteral("Cannot read the part '%1': %2").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
+    out->resize(int(size));
+    qint64 done = 0;
+    while (done < size) {
+        const zip_int64_t n = zip_fread(file, out->data() + done, zip_uint64_t(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool ok = done == size;
+    QString error = ok ? QString() : QString::fromUtf8(zip_file_strerror(file));
+    zip_fclose(file);
+    if (!ok)
+        return fail(QStringLiteral("Cannot read the part '%1': %2").arg(name, error));
+    return true;
+}
+
+bool XlsxPackage::readXml(const QString &name, QString *out)
+{
+    QByteArray bytes;
+    if (!readEntry(name, &bytes))
+        return false;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QTextCodec *codec = QTextCodec::codecForUtfText(bytes);
+        *out = codec->toUnicode(bytes);
+    } else {
+        *out = QString::fromUtf8(bytes);
+    }
+    if (!out->isEmpty() && out->front() == QChar(0xFEFF))
+        out->remove(0, 1);
+    return true;
+}
+
+QString XlsxPackage::relsPathFor(const QString &partName)
+{
+    const int slash = partName.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? QString() : partName.left(slash + 1);
+    const QString file = partName.mid(slash + 1);
+    return dir + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
+}
+
+QString XlsxPackage::resolveTarget(const QString &sourcePart, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    const int slash = sourcePart.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? QString() : sourcePart.left(slash + 1);
+    QString path = QDir::cleanPath(dir + target);
+    while (path.startsWith(QLatin1String("../")))
+        path = path.mid(3);
+    return path;
+}
+
+QString XlsxPackage::relativeTarget(const QString &sourcePart, const QString &partName)
+{
+    const int slash = sourcePart.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? QString() : sourcePart.left(slash + 1);
+    if (!dir.isEmpty() && partName.startsWith(dir))
+        return partName.mid(dir.size());
+    return QLatin1Char('/') + partName;
+}
+
+QString XlsxPackage::uniqueRelId(const QVector<Relationship> &rels)
+{
+    QSet<QString> ids;
+    for (const Relationship &rel : rels)
+        ids.insert(rel.id);
+    for (int i = rels.size() + 1;; ++i) {
+        const QString id = QStringLiteral("rId%1").arg(i);
+        if (!ids.contains(id))
+            return id;
+    }
+}
+
+bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present)
+{
+    rels->clear();
+    const QString path = relsPathFor(partName);
+    *present = hasEntry(path);
+    if (!*present)
+        return true;
+    QString xml;
+    if (!readXml(path, &xml))
+        return false;
+    OffsetReader r(xml);
+    while (!r.reader().atEnd()) {
+        if (r.next() == QXmlStreamReader::StartElement && r.reader().name() == QLatin1String("Relationship")) {
+            const QXmlStreamAttributes a = r.reader().attributes();
+            Relationship rel;
+            rel.id = a.value(QLatin1String("Id")).toString();
+            rel.type = a.value(QLatin1String("Type")).toString();
+            rel.target = a.value(QLatin1String("Target")).toString();
+            rel.external = a.value(QLatin1String("TargetMode")) == QLatin1String("External");
+            rels->append(rel);
+        }
+    }
+    if (r.reader().hasError())
+        return fail(QStringLiteral("The part '%1' is not valid XML: %2").arg(path, r.reader().errorString()));
+    return true;
+}
+
+bool XlsxPackage::readContentTypes()
+{
+    QString xml;
+    if (!readXml(QStringLiteral("[Content_Types].xml"), &xml))
+        return false;
+    OffsetReader r(xml);
+    m_defaults.clear();
+    m_overrides.clear();
+    while (!r.reader().atEnd()) {
+        if (r.next() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = r.reader().attributes();
+        if (r.reader().name() == QLatin1String("Default"))
+            m_defaults.append({a.value(QLatin1String("Extension")).toString(), a.value(QLatin1String("ContentType")).toString()});
+        else if (r.reader().name() == QLatin1String("Override"))
+            m_overrides.append({a.value(QLatin1String("PartName")).toString(), a.value(QLatin1String("ContentType")).toString()});
+    }
+    if (r.reader().hasError())
+        return fail(QStringLiteral("The workbook's content types are not valid XML: %1").arg(r.reader().errorString()));
+    return true;
+}
+
+bool XlsxPackage::load(const QString &path)
+{
+    int error = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!m_zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return fail(QStringLiteral("The file is not an xlsx workbook (%1)").arg(text));
+    }
+    m_path = path;
+    if (!checkEntries() || !readContentTypes())
+        return false;
+    QVector<Relationship> rootRels;
+    bool present = false;
+    if (!readRelationships(QString(), &rootRels, &present))
+        return false;
+    m_workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Relationship &rel : qAsConst(rootRels)) {
+        if (rel.type == QLatin1String(OfficeDocumentType) || rel.type.endsWith(QLatin1String("/officeDocument")))
+            m_workbookPart = resolveTarget(QString(), rel.target);
+    }
+    if (!hasEntry(m_workbookPart))
+        return fail(QStringLiteral("The file is not an xlsx workbook (no workbook part)"));
+    if (!readRelationships(m_workbookPart, &m_workbookRels, &present))
+        return false;
+    for (const Relationship &rel : qAsConst(m_workbookRels)) {
+        const QString part = resolveTarget(m_workbookPart, rel.target);
+        if (rel.type == QLatin1String(StylesType) && hasEntry(part))
+            m_stylesPart = part;
+        else if (rel.type == QLatin1String(SharedStringsType) && hasEntry(part))
+            m_sharedStringsPart = part;
+    }
+    if (!readWorkbook(m_workbookPart))
+        return false;
+    if (!m_stylesPart.isEmpty()) {
+        if (!readStyles(m_stylesPart))
+            return false;
+    } else {
+        m_fills = defaultFills();
+        m_borders = defaultBorders();
+    }
+    if (m_book->m_formats.empty())
+        m_book->createDefaultStyles();
+    m_loadedFormatCount = int(m_book->m_formats.size());
+    m_loadedFontCount = int(m_book->m_fonts.size());
+    if (!m_sharedStringsPart.isEmpty() && !readSharedStrings(m_sharedStringsPart))
+        return false;
+    m_loadedTextCount = int(m_book->m_texts.size());
+    m_workbookChanged = false;
+    return true;
+}
+
+bool XlsxPackage::readWorkbook(const QString &partName)
+{
+    QString xml;
+    if (!readXml(partName, &xml))
+        return false;
+    QHash<QString, Relationship> rels;
+    for (const Relationship &rel : qAsConst(m_workbookRels))
+        rels.insert(rel.id, rel);
+    OffsetReader r(xml);
+    QXmlStreamReader &x = r.reader();
+    int depth = 0;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.next();
+        if (t == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1) {
+                m_workbookXml.prefix = rootPrefix(x);
+                m_workbookXml.head = xml.left(int(r.offset()));
+                continue;
+            }
+            if (depth != 2)
+                continue;
+            const QString name = x.name().toString();
+            const qint64 start = r.tokenStart();
+            if (name == QLatin1String("workbookPr")) {
+                m_book->m_date1904 = attrBool(x.attributes(), "date1904");
+            } else if (name == QLatin1String("sheets")) {
+                int sheetDepth = 1;
+                while (sheetDepth > 0 && !x.atEnd()) {
+                    const QXmlStreamReader::TokenType st = r.next();
+                    if (st == QXmlStreamReader::EndElement) {
+                        --sheetDepth;
+                        continue;
+                    }
+                    if (st != QXmlStreamReader::StartElement)
+                        continue;
+                    ++sheetDepth;
+                    if (x.name() != QLatin1String("sheet"))
+                        continue;
+                    const QXmlStreamAttributes a = x.attributes();
+                    Workbook::SheetEntry entry;
+                    entry.name = a.value(QLatin1String("name")).toString();
+                    entry.sheetId = attrInt(a, "sheetId", 0);
+                    entry.relId = a.value(QLatin1String(RelNs), QLatin1String("id")).toString();
+                    entry.hidden = !a.value(QLatin1String("state")).isEmpty()
+                        && a.value(QLatin1String("state")) != QLatin1String("visible");
+                    const Relationship rel = rels.value(entry.relId);
+                    entry.partName = resolveTarget(partName, rel.target);
+                    if (rel.type == QLatin1String(WorksheetType) || rel.type.endsWith(QLatin1String("/worksheet")))
+                        entry.kind = Workbook::WorksheetKind;
+                    else if (rel.type == QLatin1String(ChartsheetType) || rel.type.endsWith(QLatin1String("/chartsheet")))
+                        entry.kind = Workbook::ChartSheetKind;
+                    else
+                        entry.kind = Workbook::OtherSheetKind;
+                    m_book->m_sheets.push_back(std::move(entry));
+                }
+                --depth;
+                m_workbookXml.children.append({name, xml.mid(int(start), int(r.offset() - start))});
+                continue;
+            }
+            // Keep the element itself; only the sheet list is ever rewritten.
+            const QString raw = r.rawElement();
+            --depth;
+            m_workbookXml.children.append({name, raw});
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (depth == 1)
+                m_workbookXml.tail = xml.mid(int(r.tokenStart()));
+            --depth;
+        }
+    }
+    if (x.hasError())
+        return fail(QStringLiteral("The workbook part is not valid XML: %1").arg(x.errorString()));
+    if (m_workbookXml.tail.isEmpty())
+        m_workbookXml.tail = QStringLiteral("</%1workbook>").arg(m_workbookXml.prefix);
+    return true;
+}
+
+bool XlsxPackage::readStyles(const QString &partName)
+{
+    QString xml;
+    if (!readXml(partName, &xml))
+        return false;
+    OffsetReader r(xml);
+    QXmlStreamReader &x = r.reader();
+    QHash<int, QString> numberFormats;
+    QVector<int> fontIds;
+    struct XfData
+    {
+        int numFmtId = 0, fontId = 0, fillId = 0, borderId = 0, xfId = 0;
+        QString alignment, protection;
+    };
+    QVector<XfData> xfs;
+    int depth = 0;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.next();
+        if (t == QXmlStreamReader::EndElement) {
+            if (depth == 1)
+                m_stylesXml.tail = xml.mid(int(r.tokenStart()));
+            --depth;
+            continue;
+        }
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (depth == 1) {
+            m_stylesXml.prefix = rootPrefix(x);
+            m_stylesXml.head = xml.left(int(r.offset()));
+            continue;
+        }
+        const QString name = x.name().toString();
+        const qint64 start = r.tokenStart();
+        if (name == QLatin1String("numFmts")) {
+            int d = 1;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::StartElement) {
+                    ++d;
+                    if (x.name() == QLatin1String("numFmt")) {
+                        const QXmlStreamAttributes a = x.attributes();
+                        numberFormats.insert(attrInt(a, "numFmtId", -1), a.value(QLatin1String("formatCode")).toString());
+                    }
+                } else if (st == QXmlStreamReader::EndElement) {
+                    --d;
+                }
+            }
+        } else if (name == QLatin1String("fonts")) {
+            int d = 1;
+            WorkbookFont *font = nullptr;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::EndElement) {
+                    --d;
+                    continue;
+                }
+                if (st != QXmlStreamReader::StartElement)
+                    continue;
+                ++d;
+                const QStringRef n = x.name();
+                const QXmlStreamAttributes a = x.attributes();
+                if (n == QLatin1String("font") && d == 2) {
+                    font = m_book->createFont();
+                    font->setName(QString());
+                    font->setFamily(0);
+                    continue;
+                }
+                if (!font)
+                    continue;
+                const QStringRef val = a.value(QLatin1String("val"));
+                const bool on = val.isEmpty() || val == QLatin1String("1") || val == QLatin1String("true");
+                if (n == QLatin1String("b"))
+                    font->setBold(on);
+                else if (n == QLatin1String("i"))
+                    font->setItalic(on);
+                else if (n == QLatin1String("strike"))
+                    font->setStrikeOut(on);
+                else if (n == QLatin1String("u"))
+                    font->setUnderline(val != QLatin1String("none"));
+                else if (n == QLatin1String("sz"))
+                    font->setSize(attrDouble(a, "val", 11.0));
+                else if (n == QLatin1String("name"))
+                    font->setName(val.toString());
+                else if (n == QLatin1String("family"))
+                    font->setFamily(attrInt(a, "val", 0));
+                else if (n == QLatin1String("scheme"))
+                    font->setScheme(val.toString());
+                else if (n == QLatin1String("color")) {
+                    if (!a.value(QLatin1String("indexed")).isEmpty())
+                        font->setColorIndex(attrInt(a, "indexed", -1));
+                    else if (!a.value(QLatin1String("rgb")).isEmpty())
+                        font->setColorRgb(a.value(QLatin1String("rgb")).toString());
+                    else if (!a.value(QLatin1String("theme")).isEmpty())
+                        font->setColorTheme(attrInt(a, "theme", -1), attrDouble(a, "tint", 0.0));
+                }
+            }
+        } else if (name == QLatin1String("fills") || name == QLatin1String("borders")) {
+            QStringList &list = name == QLatin1String("fills") ? m_fills : m_borders;
+            list.clear();
+            int d = 1;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::StartElement)
+                    list.append(r.rawElement());
+                else if (st == QXmlStreamReader::EndElement)
+                    --d;
+            }
+        } else if (name == QLatin1String("cellXfs")) {
+            int d = 1;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::EndElement) {
+                    --d;
+                    continue;
+                }
+                if (st != QXmlStreamReader::StartElement)
+                    continue;
+                ++d;
+                if (x.name() == QLatin1String("xf")) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    XfData xf;
+                    xf.numFmtId = attrInt(a, "numFmtId", 0);
+                    xf.fontId = attrInt(a, "fontId", 0);
+                    xf.fillId = attrInt(a, "fillId", 0);
+                    xf.borderId = attrInt(a, "borderId", 0);
+                    xf.xfId = attrInt(a, "xfId", 0);
+                    xfs.append(xf);
+                } else if (!xfs.isEmpty() && x.name() == QLatin1String("alignment")) {
+                    xfs.last().alignment = r.rawElement();
+                    --d;
+                } else if (!xfs.isEmpty() && x.name() == QLatin1String("protection")) {
+                    xfs.last().protection = r.rawElement();
+                    --d;
+                }
+            }
+        } else {
+            const QString raw = r.rawElement();
+            --depth;
+            m_stylesXml.children.append({name, raw});
+            continue;
+        }
+        --depth;
+        m_stylesXml.children.append({name, xml.mid(int(start), int(r.offset() - start))});
+    }
+    if (x.hasError())
+        return fail(QStringLiteral("The workbook's styles are not valid XML: %1").arg(x.errorString()));
+    if (m_book->m_fonts.empty())
+        m_book->createFont();
+    for (auto it = numberFormats.constBegin(); it != numberFormats.constEnd(); ++it)
+        m_customNumberFormats.insert(it.value(), it.key());
+    for (const XfData &xf : qAsConst(xfs)) {
+        WorkbookFormat *format = m_book->createFormat();
+        format->setFont(m_book->fontAt(xf.fontId) ? m_book->fontAt(xf.fontId) : m_book->fontAt(0));
+        if (numberFormats.contains(xf.numFmtId)) {
+            format->setNumberFormatCode(numberFormats.value(xf.numFmtId));
+            format->setNumberFormatId(xf.numFmtId);
+            format->setNumberFormatCode(numberFormats.value(xf.numFmtId));
+        } else {
+            format->setNumberFormatId(xf.numFmtId);
+        }
+        format->setFillXml(xf.fillId >= 0 && xf.fillId < m_fills.size() ? m_fills.at(xf.fillId) : QString());
+        format->setBorderXml(xf.borderId >= 0 && xf.borderId < m_borders.size() ? m_borders.at(xf.borderId) : QString());
+        format->setAlignmentXml(xf.alignment);
+        format->setProtectionXml(xf.protection);
+        format->setStyleXfId(xf.xfId);
+    }
+    m_book->m_stylesChanged = false;
+    return true;
+}
+
+bool XlsxPackage::readSharedStrings(const QString &partName)
+{
+    QString xml;
+    if (!readXml(partName, &xml))
+        return false;
+    OffsetReader r(xml);
+    QXmlStreamReader &x = r.reader();
+    std::vector<QString> &texts = m_book->m_texts;
+    while (!x.atEnd()) {
+        if (r.next() != QXmlStreamReader::StartElement || x.name() != QLatin1String("si"))
+            continue;
+        QString text;
+        int d = 1;
+        bool inPhonetic = false;
+        while (d > 0 && !x.atEnd()) {
+            const QXmlStreamReader::TokenType t = r.next();
+            if (t == QXmlStreamReader::StartElement) {
+                ++d;
+                if (x.name() == QLatin1String("rPh"))
+                    inPhonetic = true;
+                else if (x.name() == QLatin1String("t") && !inPhonetic)
+                    text += x.readElementText(), --d;
+            } else if (t == QXmlStreamReader::EndElement) {
+                --d;
+                if (x.name() == QLatin1String("rPh"))
+                    inPhonetic = false;
+            }
+        }
+        texts.push_back(XlsxText::unescapeCodes(text));
+    }
+    if (x.hasError())
+        return fail(QStringLiteral("The workbook's shared strings are not valid XML: %1").arg(x.errorString()));
+    m_book->m_textIndexBuilt = false;
+    return true;
+}
+
+bool XlsxPackage::loadSheet(int index)
+{
+    try {
+        return readSheet(index);
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("The sheet is too big to read"));
+    }
+}
+
+bool XlsxPackage::readSheet(int index)
+{
+    Workbook::SheetEntry &entry = m_book->m_sheets[size_t(index)];
+    auto sheet = std::make_unique<Worksheet>(m_book, entry.name);
+    if (entry.kind != Workbook::WorksheetKind) {
+        entry.sheet = std::move(sheet);
+        return true;
+    }
+    QVector<Relationship> rels;
+    bool present = false;
+    if (!readRelationships(entry.partName, &rels, &present))
+        return false;
+    QHash<QString, Relationship> relById;
+    for (const Relationship &rel : qAsConst(rels))
+        relById.insert(rel.id, rel);
+    QString xml;
+    if (!readXml(entry.partName, &xml))
+        return false;
+    SplitXml split;
+    OffsetReader r(xml);
+    QXmlStreamReader &x = r.reader();
+    const int textCount = int(m_book->m_texts.size());
+    const QLatin1String relNs(RelNs);
+    int depth = 0;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.next();
+        if (t == QXmlStreamReader::EndElement) {
+            if (depth == 1)
+                split.tail = xml.mid(int(r.tokenStart()));
+            --depth;
+            continue;
+        }
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (depth == 1) {
+            split.prefix = rootPrefix(x);
+            split.head = xml.left(int(r.offset()));
+            continue;
+        }
+        const QString name = x.name().toString();
+        const qint64 start = r.tokenStart();
+        if (name == QLatin1String("sheetData")) {
+            int rowIndex = -1;
+            int column = -1;
+            while (!x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::EndElement && x.name() == QLatin1String("sheetData"))
+                    break;
+                if (st != QXmlStreamReader::StartElement)
+                    continue;
+                const QStringRef n = x.name();
+                if (n == QLatin1String("row")) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    const int rr = attrInt(a, "r", 0);
+                    rowIndex = rr > 0 ? rr - 1 : rowIndex + 1;
+                    if (rowIndex < 0 || rowIndex >= Worksheet::MaxXlsxRows)
+                        return fail(QStringLiteral("The sheet '%1' has a row beyond the last one allowed").arg(entry.name));
+                    column = -1;
+                    if (size_t(rowIndex) >= sheet->m_rows.size())
+                        sheet->m_rows.resize(size_t(rowIndex) + 1);
+                    Worksheet::Row &row = sheet->m_rows[size_t(rowIndex)];
+                    const bool custom = attrBool(a, "customHeight");
+                    const double height = attrDouble(a, "ht", -1.0);
+                    row.hidden = attrBool(a, "hidden");
+                    row.height = custom || row.hidden ? height : -1.0;
+                    if (!custom && height >= 0.0)
+                        row.height = height;
+                    row.hasLayout = row.hidden || row.height >= 0.0;
+                    if (attrBool(a, "customFormat"))
+                        row.format = quint32(std::max(0, attrInt(a, "s", 0)));
+                    continue;
+                }
+                if (n != QLatin1String("c") || rowIndex < 0)
+                    continue;
+                const QXmlStreamAttributes a = x.attributes();
+                const QStringRef ref = a.value(QLatin1String("r"));
+                int refRow = rowIndex;
+                if (!ref.isEmpty()) {
+                    if (!XlsxText::parseCellRef(ref, &refRow, &column))
+                        return fail(QStringLiteral("The sheet '%1' has a malformed cell reference").arg(entry.name));
+                } else {
+                    ++column;
+                }
+                if (column >= Worksheet::MaxXlsxColumns)
+                    return fail(QStringLiteral("The sheet '%1' has a column beyond the last one allowed").arg(entry.name));
+                const QStringRef type = a.value(QLatin1String("t"));
+                const int style = attrInt(a, "s", 0);
+                QString value;
+                bool hasValue = false;
+                QString formula;
+                bool hasFormula = false;
+                int d = 1;
+                while (d > 0 && !x.atEnd()) {
+                    const QXmlStreamReader::TokenType ct = r.next();
+                    if (ct == QXmlStreamReader::EndElement) {
+                        --d;
+                        continue;
+                    }
+                    if (ct != QXmlStreamReader::StartElement)
+                        continue;
+                    const QStringRef cn = x.name();
+                    if (cn == QLatin1String("v")) {
+                        value = x.readElementText();
+                        hasValue = true;
+                    } else if (cn == QLatin1String("f")) {
+                        formula = x.readElementText();
+                        hasFormula = true;
+                    } else if (cn == QLatin1String("is")) {
+                        value = r.elementText();
+                        hasValue = true;
+                    } else {
+                        r.skipElement();
+                    }
+                }
+                if (refRow != rowIndex && refRow >= 0) {
+                    // A cell reference names its row; trust it over the enclosing element.
+                    if (size_t(refRow) >= sheet->m_rows.size())
+                        sheet->m_rows.resize(size_t(refRow) + 1);
+                }
+                std::vector<Worksheet::Cell> &cells = sheet->m_rows[size_t(refRow)].cells;
+                Worksheet::Cell cell;
+                cell.column = quint16(column);
+                cell.format = quint32(std::max(0, style));
+                cell.number = 0.0;
+                if (!hasValue) {
+                    cell.kind = Worksheet::BlankCell;
+                } else if (type == QLatin1String("s")) {
+                    bool ok = false;
+                    const uint idx = value.toUInt(&ok);
+                    if (ok && int(idx) < textCount) {
+                        cell.kind = Worksheet::TextCell;
+                        cell.text = idx;
+                    } else {
+                        cell.kind = Worksheet::BlankCell;
+                    }
+                } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
+                    cell.kind = Worksheet::TextCell;
+                    cell.text = m_book->internText(XlsxText::unescapeCodes(value));
+                } else if (type == QLatin1String("b")) {
+                    cell.kind = Worksheet::BooleanCell;
+                    cell.number = value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true") ? 1.0 : 0.0;
+                } else if (type == QLatin1String("e")) {
+                    cell.kind = Worksheet::ErrorCell;
+                    cell.text = m_book->internText(value);
+                } else if (type == QLatin1String("d")) {
+                    const QDateTime dt = QDateTime::fromString(value, Qt::ISODateWithMs);
+                    if (dt.isValid()) {
+                        const QDate d0 = dt.date();
+                        const QTime t0 = dt.time();
+                        cell.kind = Worksheet::NumberCell;
+                        cell.number = m_book->packDateTime(d0.year(), d0.month(), d0.day(), t0.hour(),
+                                                           t0.minute(), t0.second(), t0.msec());
+                    } else {
+                        cell.kind = Worksheet::ErrorCell;
+                        cell.text = m_book->internText(value);
+                    }
+                } else {
+                    bool ok = false;
+                    cell.number = value.trimmed().toDouble(&ok);
+                    cell.kind = ok ? Worksheet::NumberCell : Worksheet::BlankCell;
+                    if (!ok)
+                        cell.number = 0.0;
+                }
+                if (hasFormula) {
+                    cell.hasFormula = 1;
+                    sheet->m_formulas.insert((quint64(quint32(refRow)) << 16) | quint64(column), formula);
+                }
+                if (cells.empty() || cells.back().column < column) {
+                    cells.push_back(cell);
+                } else {
+                    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                               [](const Worksheet::Cell &c, int col) { return c.column < col; });
+                    if (it != cells.end() && it->column == column)
+                        *it = cell;
+                    else
+                        cells.insert(it, cell);
+                }
+            }
+        } else if (name == QLatin1String("cols")) {
+            int d = 1;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::EndElement) {
+                    --d;
+                    continue;
+                }
+                if (st != QXmlStreamReader::StartElement)
+                    continue;
+                ++d;
+                if (x.name() != QLatin1String("col"))
+                    continue;
+                const QXmlStreamAttributes a = x.attributes();
+                Worksheet::ColumnLayout layout;
+                layout.first = std::max(0, attrInt(a, "min", 1) - 1);
+                layout.last = std::min(Worksheet::MaxXlsxColumns - 1, attrInt(a, "max", layout.first + 1) - 1);
+                if (layout.last < layout.first)
+                    continue;
+                layout.width = attrDouble(a, "width", -1.0);
+                layout.hidden = attrBool(a, "hidden");
+                layout.format = quint32(std::max(0, attrInt(a, "style", 0)));
+                sheet->m_columns.append(layout);
+            }
+        } else if (name == QLatin1String("sheetFormatPr")) {
+            const QXmlStreamAttributes a = x.attributes();
+            sheet->m_defaultRowHeight = attrDouble(a, "defaultRowHeight", 15.0);
+            sheet->m_defaultColumnWidth = attrDouble(a, "defaultColWidth", attrDouble(a, "baseColWidth", 8.0) + 0.43);
+            split.children.append({name, r.rawElement()});
+            --depth;
+            continue;
+        } else if (name == QLatin1String("mergeCells")) {
+            int d = 1;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::EndElement) {
+                    --d;
+                    continue;
+                }
+                if (st != QXmlStreamReader::StartElement)
+                    continue;
+                ++d;
+                Worksheet::Range range;
+                if (x.name() == QLatin1String("mergeCell") && parseRange(x.attributes().value(QLatin1String("ref")).toString(), &range))
+                    sheet->m_merges.append(range);
+            }
+        } else if (name == QLatin1String("hyperlinks")) {
+            int d = 1;
+            while (d > 0 && !x.atEnd()) {
+                const QXmlStreamReader::TokenType st = r.next();
+                if (st == QXmlStreamReader::EndElement) {
+                    --d;
+                    continue;
+                }
+                if (st != QXmlStreamReader::StartElement)
+                    continue;
+                ++d;
+                if (x.name() != QLatin1String("hyperlink"))
+                    continue;
+                const QXmlStreamAttributes a = x.attributes();
+                Worksheet::Link link;
+                if (!parseRange(a.value(QLatin1String("ref")).toString(), &link.range))
+                    continue;
+                link.location = a.value(QLatin1String("location")).toString();
+                link.tooltip = a.value(QLatin1String("tooltip")).toString();
+                const QString relId = a.value(relNs, QLatin1String("id")).toString();
+                if (!relId.isEmpty() && relById.contains(relId))
+                    link.address = relById.value(relId).target;
+                if (link.address.isEmpty())
+                    link.address = link.location;
+                if (!link.address.isEmpty())
+                    sheet->m_links.append(link);
+            }
+        } else {
+            const QString raw = r.rawElement();
+            --depth;
+            split.children.append({name, raw});
+            continue;
+        }
+        --depth;
+        // The cell data is held by the sheet; keeping its text would only double the memory.
+        if (name == QLatin1String("sheetData"))
+            split.children.append({name, QString()});
+        else
+            split.children.append({name, xml.mid(int(start), int(r.offset() - start))});
+    }
+    if (x.hasError())
+        return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, x.errorString()));
+    if (split.tail.isEmpty())
+        split.tail = QStringLiteral("</%1worksheet>").arg(split.prefix);
+    m_sheetXml.insert(entry.partName, split);
+    m_sheetRels.insert(entry.partName, rels);
+    sheet->m_changed = false;
+    entry.sheet = std::move(sheet);
+    return true;
+}
+
+void XlsxPackage::setOverride(const QString &partName, const QString &contentType)
+{
+    for (auto &o : m_overrides) {
+        if (o.first == partName) {
+            o.second = contentType;
+            return;
+        }
+    }
+    m_overrides.append({partName, contentType});
+}
+
+void XlsxPackage::removeOverride(const QString &partName)
+{
+    for (int i = m_overrides.size() - 1; i >= 0; --i) {
+        if (m_overrides.at(i).first == partName)
+            m_overrides.remove(i);
+    }
+}
+
+QByteArray XlsxPackage::writeContentTypes() const
+{
+    QByteArray out = XmlDeclaration;
+    out += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
+    for (const auto &d : m_defaults) {
+        out += "<Default";
+        appendAttr(out, "Extension", d.first);
+        appendAttr(out, "ContentType", d.second);
+        out += "/>";
+    }
+    for (const auto &o : m_overrides) {
+        out += "<Override";
+        appendAttr(out, "PartName", o.first);
+        appendAttr(out, "ContentType", o.second);
+        out += "/>";
+    }
+    out += "</Types>";
+    return out;
+}
+
+QByteArray XlsxPackage::writeRelationships(const QVector<Relationship> &rels) const
+{
+    QByteArray out = XmlDeclaration;
+    out += "<Relationships xmlns=\"";
+    out += PackageRelNs;
+    out += "\">";
+    for (const Relationship &rel : rels) {
+        out += "<Relationship";
+        appendAttr(out, "Id", rel.id);
+        appendAttr(out, "Type", rel.type);
+        appendAttr(out, "Target", rel.target);
+        if (rel.external)
+            out += " TargetMode=\"External\"";
+        out += "/>";
+    }
+    out += "</Relationships>";
+    return out;
+}
+
+QByteArray XlsxPackage::writeWorkbookXml() const
+{
+    const QString &p = m_workbookXml.prefix;
+    const bool declaresR = m_workbookXml.head.contains(QLatin1String("xmlns:r=\"") + QLatin1String(RelNs));
+    QByteArray sheets = '<' + p.toUtf8() + "sheets";
+    if (!declaresR)
+        appendAttr(sheets, "xmlns:r", QString::fromLatin1(RelNs));
+    sheets += '>';
+    for (const Workbook::SheetEntry &entry : m_book->m_sheets) {
+        sheets += '<' + p.toUtf8() + "sheet";
+        appendAttr(sheets, "name", entry.name);
+        appendAttr(sheets, "sheetId", QString::number(entry.sheetId));
+        if (entry.hidden)
+            sheets += " state=\"hidden\"";
+        appendAttr(sheets, "r:id", entry.relId);
+        sheets += "/>";
+    }
+    sheets += "</" + p.toUtf8() + "sheets>";
+
+    QStringList names;
+    for (const Child &child : m_workbookXml.children)
+        names.append(child.name);
+    static const auto rank = [](const QString &name) -> int {
+        static const QStringList order = {"fileVersion", "fileSharing", "workbookPr", "workbookProtection",
+                                          "bookViews", "sheets", "functionGroups", "externalReferences",
+                                          "definedNames", "calcPr", "oleSize", "customWorkbookViews",
+                                          "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+                                          "fileRecoveryPr", "webPublishObjects", "extLst"};
+        const int i = order.indexOf(name);
+        return i < 0 ? -1 : i + 1;
+    };
+    QByteArray out = normalizedHead(m_workbookXml.head).toUtf8();
+    for (const auto &child : orderChildren(names, {QStringLiteral("sheets")}, rank))
+        out += child.second < 0 ? sheets : m_workbookXml.children.at(child.second).raw.toUtf8();
+    out += m_workbookXml.tail.toUtf8();
+    return out;
+}
+
+QByteArray XlsxPackage::writeStyles()
+{
+    const QString p = m_stylesXml.prefix;
+    const QByteArray pb = p.toUtf8();
+    // Number formats: keep the ids of loaded custom codes, give new codes free ids from 164.
+    QHash<QString, int> codeIds = m_customNumberFormats;
+    QSet<int> usedIds;
+    for (int id : qAsConst(codeIds))
+        usedIds.insert(id);
+    int nextId = 164;
+    QVector<QPair<int, QString>> numberFormats;
+    QSet<QString> listed;
+    auto idFor = [&](const QString &code) {
+        auto it = codeIds.constFind(code);
+        if (it != codeIds.constEnd())
+            return *it;
+        while (usedIds.contains(nextId))
+            ++nextId;
+        usedIds.insert(nextId);
+        codeIds.insert(code, nextId);
+        return nextId;
+    };
+    for (auto it = m_customNumberFormats.constBegin(); it != m_customNumberFormats.constEnd(); ++it) {
+        numberFormats.append({it.value(), it.key()});
+        listed.insert(it.key());
+    }
+    QHash<QString, int> fillIndex, borderIndex;
+    for (int i = 0; i < m_fills.size(); ++i)
+        fillIndex.insert(m_fills.at(i), i);
+    for (int i = 0; i < m_borders.size(); ++i)
+        borderIndex.insert(m_borders.at(i), i);
+    auto indexIn = [](QStringList &list, QHash<QString, int> &index, const QString &xml) {
+        if (xml.isEmpty())
+            return 0;
+        auto it = index.constFind(xml);
+        if (it != index.constEnd())
+            return *it;
+        list.append(xml);
+        index.insert(xml, list.size() - 1);
+        return list.size() - 1;
+    };
+
+    QByteArray xfs = '<' + pb + "cellXfs count=\"";
+    XlsxText::appendInt(xfs, qint64(m_book->m_formats.size()));
+    xfs += "\">";
+    for (const auto &format : m_book->m_formats) {
+        int numFmtId = format->numberFormatId();
+        if (!format->numberFormatCode().isEmpty()) {
+            numFmtId = idFor(format->numberFormatCode());
+            if (!listed.contains(format->numberFormatCode())) {
+                listed.insert(format->numberFormatCode());
+                numberFormats.append({numFmtId, format->numberFormatCode()});
+            }
+        }
+        const int fontId = std::max(0, m_book->fontIndex(format->font()));
+        const int fillId = indexIn(m_fills, fillIndex, format->fillXml());
+        const int borderId = indexIn(m_borders, borderIndex, format->borderXml());
+        xfs += '<' + pb + "xf numFmtId=\"";
+        XlsxText::appendInt(xfs, numFmtId);
+        xfs += "\" fontId=\"";
+        XlsxText::appendInt(xfs, fontId);
+        xfs += "\" fillId=\"";
+        XlsxText::appendInt(xfs, fillId);
+        xfs += "\" borderId=\"";
+        XlsxText::appendInt(xfs, borderId);
+        xfs += "\" xfId=\"";
+        XlsxText::appendInt(xfs, format->styleXfId());
+        xfs += '"';
+        if (numFmtId != 0)
+            xfs += " applyNumberFormat=\"1\"";
+        if (fontId != 0)
+            xfs += " applyFont=\"1\"";
+        if (fillId != 0)
+            xfs += " applyFill=\"1\"";
+        if (borderId != 0)
+            xfs += " applyBorder=\"1\"";
+        if (!format->alignmentXml().isEmpty())
+            xfs += " applyAlignment=\"1\"";
+        if (!format->protectionXml().isEmpty())
+            xfs += " applyProtection=\"1\"";
+        if (format->alignmentXml().isEmpty() && format->protectionXml().isEmpty()) {
+            xfs += "/>";
+        } else {
+            xfs += '>' + format->alignmentXml().toUtf8() + format->protectionXml().toUtf8() + "</" + pb + "xf>";
+        }
+    }
+    xfs += "</" + pb + "cellXfs>";
+
+    QHash<QString, QByteArray> generated;
+    if (!numberFormats.isEmpty()) {
+        QByteArray nf = '<' + pb + "numFmts count=\"";
+        XlsxText::appendInt(nf, numberFormats.size());
+        nf += "\">";
+        for (const auto &f : qAsConst(numberFormats)) {
+            nf += '<' + pb + "numFmt numFmtId=\"";
+            XlsxText::appendInt(nf, f.first);
+            nf += '"';
+            appendAttr(nf, "formatCode", f.second);
+            nf += "/>";
+        }
+        nf += "</" + pb + "numFmts>";
+        generated.insert(QStringLiteral("numFmts"), nf);
+    }
+    QByteArray fonts = '<' + pb + "fonts count=\"";
+    XlsxText::appendInt(fonts, qint64(m_book->m_fonts.size()));
+    fonts += "\">";
+    for (const auto &font : m_book->m_fonts)
+        fonts += fontXml(*font, p).toUtf8();
+    fonts += "</" + pb + "fonts>";
+    generated.insert(QStringLiteral("fonts"), fonts);
+    auto listXml = [&](const char *name, const QStringList &items) {
+        QByteArray out = '<' + pb + name + " count=\"";
+        XlsxText::appendInt(out, items.size());
+        out += "\">";
+        for (const QString &item : items)
+            out += item.toUtf8();
+        out += "</" + pb + name + '>';
+        return out;
+    };
+    generated.insert(QStringLiteral("fills"), listXml("fills", m_fills));
+    generated.insert(QStringLiteral("borders"), listXml("borders", m_borders));
+    generated.insert(QStringLiteral("cellXfs"), xfs);
+
+    QStringList names;
+    for (const Child &child : qAsConst(m_stylesXml.children))
+        names.append(child.name);
+    if (!names.contains(QLatin1String("cellStyleXfs")))
+        generated.insert(QStringLiteral("cellStyleXfs"),
+                         '<' + pb + "cellStyleXfs count=\"1\"><" + pb + "xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></" + pb + "cellStyleXfs>");
+    if (!names.contains(QLatin1String("cellStyles")))
+        generated.insert(QStringLiteral("cellStyles"),
+                         '<' + pb + "cellStyles count=\"1\"><" + pb + "cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></" + pb + "cellStyles>");
+    QStringList order = {QStringLiteral("numFmts"), QStringLiteral("fonts"), QStringLiteral("fills"),
+                         QStringLiteral("borders"), QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
+                         QStringLiteral("cellStyles")};
+    for (int i = order.size() - 1; i >= 0; --i) {
+        if (!generated.contains(order.at(i)))
+            order.removeAt(i);
+    }
+    QString head = m_stylesXml.head;
+    QString tail = m_stylesXml.tail;
+    if (head.isEmpty()) {
+        head = QStringLiteral("<styleSheet xmlns=\"%1\">").arg(QLatin1String(MainNs));
+        tail = QStringLiteral("</styleSheet>");
+    }
+    QByteArray out = normalizedHead(head).toUtf8();
+    for (const auto &child : orderChildren(names, order, stylesRank))
+        out += child.second < 0 ? generated.value(child.first) : m_stylesXml.children.at(child.second).raw.toUtf8();
+    out += tail.toUtf8();
+    return out;
+}
+
+QByteArray XlsxPackage::writeSharedStrings()
+{
+    const std::vector<QString> &texts = m_book->m_texts;
+    QByteArray out;
+    QString prefix;
+    int from = 0;
+    if (!m_sharedStringsPart.isEmpty() && hasEntry(m_sharedStringsPart) && m_loadedTextCount > 0) {
+        // Keep the loaded entries as they were (rich text included); add the new ones at the end.
+        QString xml;
+        if (readXml(m_sharedStringsPart, &xml)) {
+            const int close = xml.lastIndexOf(QLatin1String("</"));
+            const int rootStart = xml.indexOf(QRegularExpression(QStringLiteral("<[A-Za-z_][\\w.-]*:?sst[\\s>]")));
+            const int rootEnd = rootStart < 0 ? -1 : xml.indexOf(QLatin1Char('>'), rootStart);
+            if (close > 0 && rootStart >= 0 && rootEnd > rootStart && rootEnd < close) {
+                QString root = xml.mid(rootStart, rootEnd - rootStart + 1);
+                const QStringRef tag = QStringRef(&root).mid(1);
+                const int colon = root.indexOf(QLatin1Char(':'));
+                if (colon > 0 && colon < root.indexOf(QLatin1String("sst")))
+                    prefix = tag.left(colon).toString();
+                root.replace(QRegularExpression(QStringLiteral("\\s(count|uniqueCount)=\"[^\"]*\"")), QString());
+                root.insert(root.size() - (root.endsWith(QLatin1String("/>")) ? 2 : 1),
+                            QStringLiteral(" count=\"%1\" uniqueCount=\"%1\"").arg(texts.size()));
+                if (root.endsWith(QLatin1String("/>"))) {
+                    root.chop(2);
+                    root += QLatin1Char('>');
+                    out = normalizedHead(xml.left(rootStart) + root).toUtf8();
+                } else {
+                    out = normalizedHead(xml.left(rootStart) + root).toUtf8() + xml.mid(rootEnd + 1, close - rootEnd - 1).toUtf8();
+                }
+                from = m_loadedTextCount;
+            }
+        }
+    }
+    const QByteArray pb = prefix.toUtf8();
+    if (from == 0) {
+        out = XmlDeclaration;
+        out += "<sst xmlns=\"";
+        out += MainNs;
+        out += "\" count=\"";
+        XlsxText::appendInt(out, qint64(texts.size()));
+        out += "\" uniqueCount=\"";
+        XlsxText::appendInt(out, qint64(texts.size()));
+        out += "\">";
+    }
+    for (size_t i = size_t(from); i < texts.size(); ++i) {
+        const QString &text = texts[i];
+        out += '<' + pb + "si><" + pb + 't';
+        if (XlsxText::needsSpacePreserved(text))
+            out += " xml:space=\"preserve\"";
+        out += '>';
+        XlsxText::appendEscaped(out, text);
+        out += "</" + pb + "t></" + pb + "si>";
+    }
+    out += "</" + pb + "sst>";
+    return out;
+}
+
+QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QVector<Relationship> *rels)
+{
+    SplitXml split = m_sheetXml.value(partName);
+    if (split.head.isEmpty()) {
+        split.head = QStringLiteral("<worksheet xmlns=\"%1\" xmlns:r=\"%2\">").arg(QLatin1String(MainNs), QLatin1String(RelNs));
+        split.tail = QStringLiteral("</worksheet>");
+        split.children = {{QStringLiteral("sheetFormatPr"), QStringLiteral("<sheetFormatPr defaultRowHeight=\"15\"/>")},
+                          {QStringLiteral("pageMargins"),
+                           QStringLiteral("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>")}};
+    }
+    const QByteArray pb = split.prefix.toUtf8();
+    QHash<QString, QByteArray> generated;
+
+    QByteArray dimension = '<' + pb + "dimension ref=\"";
+    if (sheet->endRow() > 0)
+        dimension += XlsxText::rangeRef(sheet->firstUsedRow(), sheet->firstUsedColumn(), sheet->endRow() - 1,
+                                        sheet->endColumn() - 1).toLatin1();
+    else
+        dimension += "A1";
+    dimension += "\"/>";
+    generated.insert(QStringLiteral("dimension"), dimension);
+
+    if (!sheet->m_columns.isEmpty()) {
+        QByteArray cols = '<' + pb + "cols>";
+        for (const Worksheet::ColumnLayout &c : qAsConst(sheet->m_columns)) {
+            cols += '<' + pb + "col min=\"";
+            XlsxText::appendInt(cols, c.first + 1);
+            cols += "\" max=\"";
+            XlsxText::appendInt(cols, c.last + 1);
+            cols += "\" width=\"";
+            XlsxText::appendDouble(cols, c.width >= 0.0 ? c.width : sheet->m_defaultColumnWidth);
+            cols += '"';
+            if (c.width >= 0.0)
+                cols += " customWidth=\"1\"";
+            if (c.hidden)
+                cols += " hidden=\"1\"";
+            if (c.format) {
+                cols += " style=\"";
+                XlsxText::appendInt(cols, c.format);
+                cols += '"';
+            }
+            cols += "/>";
+        }
+        cols += "</" + pb + "cols>";
+        generated.insert(QStringLiteral("cols"), cols);
+    }
+
+    if (!sheet->m_merges.isEmpty()) {
+        QByteArray merges = '<' + pb + "mergeCells count=\"";
+        XlsxText::appendInt(merges, sheet->m_merges.size());
+        merges += "\">";
+        for (const Worksheet::Range &m : qAsConst(sheet->m_merges)) {
+            merges += '<' + pb + "mergeCell ref=\"";
+            merges += XlsxText::rangeRef(m.firstRow, m.firstColumn, m.lastRow, m.lastColumn).toLatin1();
+            merges += "\"/>";
+        }
+        merges += "</" + pb + "mergeCells>";
+        generated.insert(QStringLiteral("mergeCells"), merges);
+    }
+
+    // Links to outside the workbook go through relationships; rebuild those, keep all others.
+    for (int i = rels->size() - 1; i >= 0; --i) {
+        if (rels->at(i).type == QLatin1String(HyperlinkType))
+            rels->remove(i);
+    }
+    if (!sheet->m_links.isEmpty()) {
+        const bool declaresR = split.head.contains(QLatin1String("xmlns:r=\"") + QLatin1String(RelNs));
+        QByteArray links = '<' + pb + "hyperlinks";
+        if (!declaresR)
+            appendAttr(links, "xmlns:r", QString::fromLatin1(RelNs));
+        links += '>';
+        for (const Worksheet::Link &link : qAsConst(sheet->m_links)) {
+            links += '<' + pb + "hyperlink";
+            appendAttr(links, "ref", XlsxText::rangeRef(link.range.firstRow, link.range.firstColumn,
+                                                        link.range.lastRow, link.range.lastColumn));
+            if (link.address != link.location) {
+                Relationship rel;
+                rel.id = uniqueRelId(*rels);
+                rel.type = QString::fromLatin1(HyperlinkType);
+                rel.target = link.address;
+                rel.external = true;
+                rels->append(rel);
+                appendAttr(links, "r:id", rel.id);
+            }
+            if (!link.location.isEmpty())
+                appendAttr(links, "location", link.location);
+            if (!link.tooltip.isEmpty())
+                appendAttr(links, "tooltip", link.tooltip);
+            links += "/>";
+        }
+        links += "</" + pb + "hyperlinks>";
+        generated.insert(QStringLiteral("hyperlinks"), links);
+    }
+
+    QStringList names;
+    for (const Child &child : qAsConst(split.children))
+        names.append(child.name);
+    const QStringList order = {QStringLiteral("dimension"), QStringLiteral("cols"), QStringLiteral("sheetData"),
+                               QStringLiteral("mergeCells"), QStringLiteral("hyperlinks")};
+    QStringList present;
+    for (const QString &name : order) {
+        if (name == QLatin1String("sheetData") || generated.contains(name))
+            present.append(name);
+    }
+
+    QByteArray out;
+    // About 28 bytes per cell is typical; reserving avoids repeated growth on big sheets.
+    qint64 cellCount = 0;
+    for (const Worksheet::Row &row : sheet->m_rows)
+        cellCount += qint64(row.cells.size());
+    out.reserve(int(std::min<qint64>(cellCount * 28 + sheet->m_rows.size() * 16 + 4096, qint64(1) << 30)));
+    out += normalizedHead(split.head).toUtf8();
+    for (const auto &child : orderChildren(names, present, worksheetRank)) {
+        if (child.second >= 0) {
+            out += split.children.at(child.second).raw.toUtf8();
+            continue;
+        }
+        if (child.first != QLatin1String("sheetData")) {
+            out += generated.value(child.first);
+            continue;
+        }
+        out += '<' + pb + "sheetData>";
+        const QByteArray rowOpen = '<' + pb + "row r=\"";
+        const QByteArray rowClose = "</" + pb + "row>";
+        const QByteArray cellOpen = '<' + pb + "c r=\"";
+        const QByteArray cellClose = "</" + pb + "c>";
+        const QByteArray valueOpen = '<' + pb + "v>";
+        const QByteArray valueClose = "</" + pb + "v>";
+        for (size_t r = 0; r < sheet->m_rows.size(); ++r) {
+            const Worksheet::Row &row = sheet->m_rows[r];
+            if (row.cells.empty() && !row.hasLayout && !row.format)
+                continue;
+            QByteArray rowNumber;
+            XlsxText::appendInt(rowNumber, qint64(r) + 1);
+            out += rowOpen;
+            out += rowNumber;
+            out += '"';
+            if (row.height >= 0.0) {
+                out += " ht=\"";
+                XlsxText::appendDouble(out, row.height);
+                out += "\" customHeight=\"1\"";
+            }
+            if (row.hidden)
+                out += " hidden=\"1\"";
+            if (row.format) {
+                out += " s=\"";
+                XlsxText::appendInt(out, row.format);
+                out += "\" customFormat=\"1\"";
+            }
+            if (row.cells.empty()) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            for (const Worksheet::Cell &cell : row.cells) {
+                out += cellOpen;
+                XlsxText::appendColumnName(out, cell.column);
+                out += rowNumber;
+                out += '"';
+                if (cell.format) {
+                    out += " s=\"";
+                    XlsxText::appendInt(out, cell.format);
+                    out += '"';
+                }
+                const bool finite = cell.kind != Worksheet::NumberCell || std::isfinite(cell.number);
+                switch (cell.kind) {
+                case Worksheet::TextCell: out += " t=\"s\""; break;
+                case Worksheet::BooleanCell: out += " t=\"b\""; break;
+                case Worksheet::ErrorCell: out += " t=\"e\""; break;
+                case Worksheet::NumberCell:
+                    if (!finite)
+                        out += " t=\"e\"";
+                    break;
+                default: break;
+                }
+                const bool hasValue = cell.kind == Worksheet::TextCell || cell.kind == Worksheet::BooleanCell
+                    || cell.kind == Worksheet::ErrorCell || cell.kind == Worksheet::NumberCell;
+                if (!hasValue && !cell.hasFormula) {
+                    out += "/>";
+                    continue;
+                }
+                out += '>';
+                if (cell.hasFormula) {
+                    out += '<' + pb + "f>";
+                    XlsxText::appendEscaped(out, sheet->m_formulas.value((quint64(quint32(r)) << 16) | quint64(cell.column)));
+                    out += "</" + pb + "f>";
+                }
+                if (hasValue) {
+                    out += valueOpen;
+                    switch (cell.kind) {
+                    case Worksheet::TextCell: XlsxText::appendInt(out, cell.text); break;
+                    case Worksheet::BooleanCell: out += cell.number != 0.0 ? '1' : '0'; break;
+                    case Worksheet::ErrorCell: XlsxText::appendEscaped(out, m_book->textAt(cell.text)); break;
+                    default:
+                        if (finite)
+                            XlsxText::appendDouble(out, cell.number);
+                        else
+                            out += "#NUM!";
+                        break;
+                    }
+                    out += valueClose;
+                }
+                out += cellClose;
+            }
+            out += rowClose;
+        }
+        out += "</" + pb + "sheetData>";
+    }
+    out += split.tail.toUtf8();
+    if (!m_sheetXml.contains(partName))
+        m_sheetXml.insert(partName, split);
+    return out;
+}
+
+bool XlsxPackage::save(const QString &path)
+{
+    QHash<QString, QByteArray> generated;
+    QSet<QString> removed;
+    bool anySheetWritten = false;
+    bool contentTypesChanged = m_workbookChanged;
+
+    QSet<QString> partNames(m_entries.begin(), m_entries.end());
+    int maxSheetId = 0;
+    for (const Workbook::SheetEntry &entry : m_book->m_sheets)
+        maxSheetId = std::max(maxSheetId, entry.sheetId);
+
+    for (Workbook::SheetEntry &entry : m_book->m_sheets) {
+        if (entry.kind != Workbook::WorksheetKind || !entry.sheet)
+            continue;
+        const bool isNew = entry.partName.isEmpty() || !hasEntry(entry.partName);
+        if (!isNew && !entry.sheet->m_changed)
+            continue;
+        if (isNew && entry.partName.isEmpty()) {
+            for (int n = 1;; ++n) {
+                const QString candidate = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+                if (!partNames.contains(candidate) && !generated.contains(candidate)) {
+                    entry.partName = candidate;
+                    break;
+                }
+            }
+            partNames.insert(entry.partName);
+            Relationship rel;
+            rel.id = uniqueRelId(m_workbookRels);
+            rel.type = QString::fromLatin1(WorksheetType);
+            rel.target = relativeTarget(m_workbookPart, entry.partName);
+            m_workbookRels.append(rel);
+            entry.relId = rel.id;
+            entry.sheetId = ++maxSheetId;
+            setOverride(QLatin1Char('/') + entry.partName, QString::fromLatin1(WorksheetContent));
+            m_workbookChanged = true;
+            contentTypesChanged = true;
+        }
+        QVector<Relationship> rels = m_sheetRels.value(entry.partName);
+        generated.insert(entry.partName, writeSheet(entry.sheet.get(), entry.partName, &rels));
+        const QString relsPath = relsPathFor(entry.partName);
+        if (!rels.isEmpty())
+            generated.insert(relsPath, writeRelationships(rels));
+        else if (hasEntry(relsPath))
+            removed.insert(relsPath);
+        m_sheetRels.insert(entry.partName, rels);
+        anySheetWritten = true;
+    }
+
+    // A calculation chain naming cells that no longer hold formulas makes the file look damaged.
+    if (anySheetWritten) {
+        for (int i = m_workbookRels.size() - 1; i >= 0; --i) {
+            if (m_workbookRels.at(i).type != QLatin1String(CalcChainType))
+                continue;
+            const QString part = resolveTarget(m_workbookPart, m_workbookRels.at(i).target);
+            removed.insert(part);
+            removeOverride(QLatin1Char('/') + part);
+            m_workbookRels.remove(i);
+            m_workbookChanged = true;
+            contentTypesChanged = true;
+        }
+    }
+
+    if (int(m_book->m_texts.size()) > m_loadedTextCount || (m_sharedStringsPart.isEmpty() && !m_book->m_texts.empty())) {
+        if (m_sharedStringsPart.isEmpty()) {
+            m_sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
+            Relationship rel;
+            rel.id = uniqueRelId(m_workbookRels);
+            rel.type = QString::fromLatin1(SharedStringsType);
+            rel.target = relativeTarget(m_workbookPart, m_sharedStringsPart);
+            m_workbookRels.append(rel);
+            setOverride(QLatin1Char('/') + m_sharedStringsPart, QString::fromLatin1(SharedStringsContent));
+            m_workbookChanged = true;
+            contentTypesChanged = true;
+        }
+        generated.insert(m_sharedStringsPart, writeSharedStrings());
+    }
+
+    if (m_book->m_stylesChanged || m_stylesPart.isEmpty()) {
+        if (m_stylesPart.isEmpty()) {
+            m_stylesPart = QStringLiteral("xl/styles.xml");
+            Relationship rel;
+            rel.id = uniqueRelId(m_workbookRels);
+            rel.type = QString::fromLatin1(StylesType);
+            rel.target = relativeTarget(m_workbookPart, m_stylesPart);
+            m_workbookRels.append(rel);
+            setOverride(QLatin1Char('/') + m_stylesPart, QString::fromLatin1(StylesContent));
+            m_workbookChanged = true;
+            contentTypesChanged = true;
+        }
+        generated.insert(m_stylesPart, writeStyles());
+    }
+
+    if (m_workbookChanged) {
+        generated.insert(m_workbookPart, writeWorkbookXml());
+        generated.insert(relsPathFor(m_workbookPart), writeRelationships(m_workbookRels));
+    }
+    if (!hasEntry(QStringLiteral("_rels/.rels"))) {
+        Relationship rel;
+        rel.id = QStringLiteral("rId1");
+        rel.type = QString::fromLatin1(OfficeDocumentType);
+        rel.target = m_workbookPart;
+        generated.insert(QStringLiteral("_rels/.rels"), writeRelationships({rel}));
+    }
+    bool hasRelsDefault = false;
+    for (const auto &d : qAsConst(m_defaults))
+        hasRelsDefault = hasRelsDefault || d.first.compare(QLatin1String("rels"), Qt::CaseInsensitive) == 0;
+    if (!hasRelsDefault) {
+        m_defaults.append({QStringLiteral("rels"), QString::fromLatin1(RelsContent)});
+        contentTypesChanged = true;
+    }
+    if (contentTypesChanged || !hasEntry(QStringLiteral("[Content_Types].xml")))
+        generated.insert(QStringLiteral("[Content_Types].xml"), writeContentTypes());
+
+    // Write beside the target and rename, so a failed save leaves the old file as it was.
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    QTemporaryFile temp(dir + QStringLiteral("/.%1.XXXXXX").arg(info.fileName()));
+    if (!temp.open())
+        return fail(QStringLiteral("Cannot write in '%1': %2").arg(QDir::toNativeSeparators(dir), temp.errorString()));
+    const QString tempPath = temp.fileName();
+    temp.close();
+    int error = 0;
+    zip_t *out = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!out)
+        return fail(QStringLiteral("Cannot write '%1'").arg(QDir::toNativeSeparators(path)));
+
+    QStringList order;
+    const QString contentTypes = QStringLiteral("[Content_Types].xml");
+    order.append(contentTypes);
+    for (const QString &name : qAsConst(m_entries)) {
+        if (name != contentTypes)
+            order.append(name);
+    }
+    QStringList extra;
+    for (auto it = generated.constBegin(); it != generated.constEnd(); ++it) {
+        if (!hasEntry(it.key()) && it.key() != contentTypes)
+            extra.append(it.key());
+    }
+    std::sort(extra.begin(), extra.end());
+    order += extra;
+
+    bool ok = true;
+    for (const QString &name : qAsConst(order)) {
+        if (removed.contains(name))
+            continue;
+        zip_source_t *source = nullptr;
+        const auto gen = generated.constFind(name);
+        if (gen != generated.constEnd()) {
+            source = zip_source_buffer(out, gen->constData(), zip_uint64_t(gen->size()), 0);
+        } else if (hasEntry(name) && m_zip) {
+            source = zip_source_zip(out, m_zip, zip_uint64_t(m_entryIndex.value(name)), 0, 0, -1);
+        } else {
+            continue;
+        }
+        if (!source) {
+            ok = false;
+            break;
+        }
+        const zip_int64_t index = zip_file_add(out, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            ok = false;
+            break;
+        }
+        if (gen != generated.constEnd())
+            zip_set_file_compression(out, zip_uint64_t(index), ZIP_CM_DEFLATE, gen->size() > 1024 * 1024 ? 1 : 6);
+    }
+    QString zipError;
+    if (ok && zip_close(out) != 0) {
+        zipError = QString::fromUtf8(zip_strerror(out));
+        ok = false;
+    }
+    if (!ok) {
+        if (zipError.isEmpty())
+            zipError = QString::fromUtf8(zip_strerror(out));
+        zip_discard(out);
+        QFile::remove(tempPath);
+        return fail(QStringLiteral("Cannot write '%1': %2").arg(QDir::toNativeSeparators(path), zipError));
+    }
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (info.exists())
+        permissions = QFile::permissions(path);
+    QFile::setPermissions(tempPath, permissions);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        QFile::remove(tempPath);
+        return fail(QStringLiteral("Cannot write '%1': %2").arg(QDir::toNativeSeparators(path), reason));
+    }
+
+    // The saved file is now the package behind the book.
+    if (m_zip)
+        zip_discard(m_zip);
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    m_entries.clear();
+    m_entryIndex.clear();
+    if (m_zip && !checkEntries())
+        return false;
+    m_path = path;
+    m_loadedTextCount = int(m_book->m_texts.size());
+    m_workbookChanged = false;
+    m_book->m_stylesChanged = false;
+    for (Workbook::SheetEntry &entry : m_book->m_sheets) {
+        if (entry.sheet)
+            entry.sheet->m_changed = false;
+    }
+    return true;
+}

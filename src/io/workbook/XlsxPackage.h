@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QXmlStreamReader;
+class Workbook;
+class Worksheet;
+struct zip;
+
+// The xlsx file behind a Workbook: reads the package, loads sheets when first asked, and saves by
+// rewriting only the parts that changed while copying every other part unchanged.
+class XlsxPackage
+{
+public:
+    explicit XlsxPackage(Workbook *book);
+    ~XlsxPackage();
+    XlsxPackage(const XlsxPackage &) = delete;
+    XlsxPackage &operator=(const XlsxPackage &) = delete;
+
+    // Starts a package with the parts every workbook needs and no sheet.
+    void initEmpty();
+    bool load(const QString &path);
+    bool loadSheet(int index);
+    bool save(const QString &path);
+
+    // Limits against hostile packages.
+    static constexpr qint64 MaxPartBytes = qint64(768) * 1024 * 1024;
+    static constexpr int MaxEntries = 100000;
+
+private:
+    struct Relationship
+    {
+        QString id;
+        QString type;
+        QString target;
+        bool external = false;
+    };
+    struct Child
+    {
+        QString name;
+        QString raw;
+    };
+    // An XML part split into the text before its first child, its top-level children and the rest.
+    struct SplitXml
+    {
+        QString prefix; // namespace prefix of the root element with its ":", usually empty
+        QString head;
+        QVector<Child> children;
+        QString tail;
+    };
+
+    bool fail(const QString &text);
+    bool checkEntries();
+    bool hasEntry(const QString &name) const;
+    bool readEntry(const QString &name, QByteArray *out);
+    bool readXml(const QString &name, QString *out);
+    bool readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present);
+    bool readContentTypes();
+    bool readWorkbook(const QString &partName);
+    bool readStyles(const QString &partName);
+    bool readSharedStrings(const QString &partName);
+    bool readSheet(int index);
+
+    QByteArray writeContentTypes() const;
+    QByteArray writeRelationships(const QVector<Relationship> &rels) const;
+    QByteArray writeWorkbookXml() const;
+    QByteArray writeStyles();
+    QByteArray writeSharedStrings();
+    QByteArray writeSheet(Worksheet *sheet, const QString &partName, QVector<Relationship> *rels);
+
+    static QString relsPathFor(const QString &partName);
+    static QString resolveTarget(const QString &sourcePart, const QString &target);
+    static QString relativeTarget(const QString &sourcePart, const QString &partName);
+    static QString uniqueRelId(const QVector<Relationship> &rels);
+    void setOverride(const QString &partName, const QString &contentType);
+    void removeOverride(const QString &partName);
+
+    Workbook *m_book;
+    zip *m_zip = nullptr;
+    QString m_path;
+    QStringList m_entries; // in package order
+    QHash<QString, int> m_entryIndex;
+
+    QVector<QPair<QString, QString>> m_defaults;  // extension, content type
+    QVector<QPair<QString, QString>> m_overrides; // part name (with "/"), content type
+    QString m_workbookPart;
+    QVector<Relationship> m_workbookRels;
+    SplitXml m_workbookXml;
+    QString m_stylesPart;
+    SplitXml m_stylesXml;
+    QStringList m_fills;
+    QStringList m_borders;
+    QHash<QString, int> m_customNumberFormats; // code -> id, as loaded
+    int m_loadedFormatCount = 0;
+    int m_loadedFontCount = 0;
+    QString m_sharedStringsPart;
+    int m_loadedTextCount = 0;
+    QHash<QString, SplitXml> m_sheetXml;
+    QHash<QString, QVector<Relationship>> m_sheetRels;
+    bool m_workbookChanged = false;
+};

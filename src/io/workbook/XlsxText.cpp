@@ -1,0 +1,213 @@
+#include "io/workbook/XlsxText.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+bool isHex(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+bool looksLikeCode(const QString &text, int i)
+{
+    if (i + 6 >= text.size())
+        return false;
+    if (text.at(i) != QLatin1Char('_') || text.at(i + 1) != QLatin1Char('x') || text.at(i + 6) != QLatin1Char('_'))
+        return false;
+    return isHex(text.at(i + 2)) && isHex(text.at(i + 3)) && isHex(text.at(i + 4)) && isHex(text.at(i + 5));
+}
+
+void appendHexCode(QByteArray &out, ushort code)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.append("_x");
+    out.append(digits[(code >> 12) & 0xF]);
+    out.append(digits[(code >> 8) & 0xF]);
+    out.append(digits[(code >> 4) & 0xF]);
+    out.append(digits[code & 0xF]);
+    out.append('_');
+}
+
+} // namespace
+
+void XlsxText::appendEscaped(QByteArray &out, const QString &text)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    int plainStart = 0;
+    auto flush = [&](int end) {
+        if (end > plainStart)
+            out.append(QStringView(data + plainStart, end - plainStart).toUtf8());
+    };
+    for (int i = 0; i < size; ++i) {
+        const ushort c = data[i].unicode();
+        if (c >= 0x80 && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
+            continue;
+        if (c >= 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&' && c != '"' && c != '_')
+            continue;
+        if (c == '\t' || c == '\n')
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && data[i + 1].unicode() >= 0xDC00
+            && data[i + 1].unicode() <= 0xDFFF) {
+            ++i; // a valid surrogate pair
+            continue;
+        }
+        flush(i);
+        plainStart = i + 1;
+        switch (c) {
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '&': out.append("&amp;"); break;
+        case '"': out.append("&quot;"); break;
+        case '\r': out.append("&#13;"); break;
+        case '_':
+            if (looksLikeCode(text, i))
+                out.append("_x005F_");
+            else
+                out.append('_');
+            break;
+        default:
+            appendHexCode(out, c);
+            break;
+        }
+    }
+    flush(size);
+}
+
+QString XlsxText::escaped(const QString &text)
+{
+    QByteArray out;
+    appendEscaped(out, text);
+    return QString::fromUtf8(out);
+}
+
+QString XlsxText::unescapeCodes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (looksLikeCode(text, i)) {
+            out.append(QChar(ushort(text.midRef(i + 2, 4).toUInt(nullptr, 16))));
+            i += 6;
+            continue;
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
+
+bool XlsxText::needsSpacePreserved(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    return text.front().isSpace() || text.back().isSpace() || text.contains(QLatin1Char('\n'))
+        || text.contains(QLatin1Char('\t'));
+}
+
+bool XlsxText::parseCellRef(const QStringRef &ref, int *row, int *column)
+{
+    int i = 0;
+    const int size = ref.size();
+    qint64 col = 0;
+    while (i < size && i < 4) {
+        ushort c = ref.at(i).unicode();
+        if (c >= 'a' && c <= 'z')
+            c = ushort(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
+            break;
+        col = col * 26 + (c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    while (i < size && ref.at(i) == QLatin1Char('$'))
+        ++i;
+    qint64 r = 0;
+    const int digitsStart = i;
+    while (i < size && i - digitsStart < 8) {
+        const ushort c = ref.at(i).unicode();
+        if (c < '0' || c > '9')
+            return false;
+        r = r * 10 + (c - '0');
+        ++i;
+    }
+    if (i != size || i == digitsStart || r < 1 || col < 1)
+        return false;
+    *row = int(r - 1);
+    *column = int(col - 1);
+    return true;
+}
+
+bool XlsxText::parseCellRef(const QString &ref, int *row, int *column)
+{
+    QString plain = ref;
+    if (plain.startsWith(QLatin1Char('$')))
+        plain.remove(0, 1);
+    return parseCellRef(QStringRef(&plain), row, column);
+}
+
+void XlsxText::appendColumnName(QByteArray &out, int column)
+{
+    char buffer[8];
+    int n = 0;
+    int c = column + 1;
+    while (c > 0 && n < 8) {
+        const int rem = (c - 1) % 26;
+        buffer[n++] = char('A' + rem);
+        c = (c - 1) / 26;
+    }
+    while (n > 0)
+        out.append(buffer[--n]);
+}
+
+QString XlsxText::cellRef(int row, int column)
+{
+    QByteArray out;
+    appendColumnName(out, column);
+    appendInt(out, row + 1);
+    return QString::fromLatin1(out);
+}
+
+QString XlsxText::rangeRef(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    if (firstRow == lastRow && firstColumn == lastColumn)
+        return cellRef(firstRow, firstColumn);
+    return cellRef(firstRow, firstColumn) + QLatin1Char(':') + cellRef(lastRow, lastColumn);
+}
+
+void XlsxText::appendInt(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    int n = 0;
+    quint64 v = value < 0 ? quint64(-(value + 1)) + 1 : quint64(value);
+    do {
+        buffer[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        out.append('-');
+    while (n > 0)
+        out.append(buffer[--n]);
+}
+
+void XlsxText::appendDouble(QByteArray &out, double value)
+{
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        appendInt(out, qint64(value));
+        return;
+    }
+    out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+QString XlsxText::numberText(double value)
+{
+    QByteArray out;
+    appendDouble(out, value);
+    return QString::fromLatin1(out);
+}

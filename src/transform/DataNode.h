@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class ColumnId;
+class Dataset;
+
+// What the transform framework sees of a canvas item: the table it holds and whether that table
+// is current. Parameters point at such a node as their column source (never owning it) and
+// transforms read their inputs through it. The canvas items implement it.
+class DataNode
+{
+public:
+    // Processing states, as the canvas items report them.
+    enum Status { NeedsUpdating = 0, Updating = 1, UpToDate = 2, Error = 3 };
+
+    virtual ~DataNode() = default;
+
+    // The node's result table; it exists for every node, without columns before the first run.
+    virtual const Dataset &dataset() const = 0;
+    virtual int columnCount() const = 0;
+    // Whether the node's result has a header row.
+    virtual bool hasHeader() const = 0;
+    // One of Status.
+    virtual int status() const = 0;
+    // "%1 column(s)" of the ids the dataset holds, with at most maxNames display names.
+    virtual QString columnSummary(const QList<ColumnId> &ids, int maxNames) const = 0;
+};

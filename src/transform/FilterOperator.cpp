@@ -1,0 +1,251 @@
+#include "transform/FilterOperator.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/EditDistance.h"
+
+#include <QHash>
+#include <QPair>
+#include <QRegularExpression>
+
+namespace {
+
+const QString emptySet = QString(QChar(0x2205));
+
+const QString &operatorText(int code)
+{
+    static const QString texts[filterOperatorCount] = {
+        QStringLiteral("c   Contains"),
+        QStringLiteral("=   Equal to"),
+        QStringLiteral("^   Starts with"),
+        QStringLiteral("$   Ends with"),
+        QStringLiteral(">   Greater than"),
+        QStringLiteral("<   Less than"),
+        QStringLiteral(">=  Greater than equal"),
+        QStringLiteral("<=  Less than equal"),
+        QStringLiteral("rx  Matches regex"),
+        QStringLiteral("!c   Doesn't contain"),
+        QStringLiteral("!=  Not equal to"),
+        QStringLiteral("!^  Doesn't start with"),
+        QStringLiteral("!$  Doesn't end with"),
+        QStringLiteral("!rx Doesn't match regex"),
+        QString::fromUtf8("\u22489  90% fuzzy match"),
+        QString::fromUtf8("\u22488  80% fuzzy match"),
+        QString::fromUtf8("\u22487  70% fuzzy match"),
+        QString::fromUtf8("\u22486  60% fuzzy match"),
+        QString::fromUtf8("\u22485  50% fuzzy match"),
+        QStringLiteral("%1   Is empty").arg(emptySet),
+        QStringLiteral("!%1  Is not empty").arg(emptySet),
+    };
+    return texts[code >= 0 && code < filterOperatorCount ? code : 0];
+}
+
+QString operatorSymbol(int code)
+{
+    return operatorText(code).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+}
+
+// Compiled patterns live for the process (cleared with the parse caches), so that a condition
+// tested on every row compiles its pattern once.
+using RegexKey = QPair<QString, bool>;
+
+const QRegularExpression &cachedRegex(const QString &pattern, bool caseSensitive)
+{
+    static QHash<RegexKey, QRegularExpression> cache;
+    const RegexKey key(pattern, caseSensitive);
+    auto found = cache.constFind(key);
+    if (found != cache.cend())
+        return found.value();
+    if (cache.size() >= 256)
+        cache.clear();
+    QRegularExpression regex(pattern, caseSensitive ? QRegularExpression::NoPatternOption
+                                                    : QRegularExpression::CaseInsensitiveOption);
+    regex.optimize();
+    return cache.insert(key, regex).value();
+}
+
+bool regexMatches(const QString &cell, const QString &pattern, bool caseSensitive)
+{
+    const QRegularExpression &regex = cachedRegex(pattern, caseSensitive);
+    return regex.isValid() && regex.match(cell).hasMatch();
+}
+
+// Sign of the typed comparison of the cell with the comparison text.
+int compareTyped(const QString &cell, const QString &comparison, const QString &cellFormat,
+                 const QString &comparisonFormat, Qt::CaseSensitivity cs, bool cached)
+{
+    bool bothDates = false;
+    bool bothNumbers = false;
+    QDate cellDate, comparisonDate;
+    double cellNumber = 0.0, comparisonNumber = 0.0;
+    if (cached) {
+        Dataset::parseTypedPair(cell, comparison, cellFormat, comparisonFormat, bothDates, cellDate,
+                                comparisonDate, true, bothNumbers, cellNumber, comparisonNumber);
+    } else {
+        if (!cellFormat.isEmpty() && !comparisonFormat.isEmpty()) {
+            cellDate = parseDate(cell, cellFormat);
+            if (cellDate.isValid()) {
+                comparisonDate = parseDate(comparison, comparisonFormat);
+                bothDates = comparisonDate.isValid();
+            }
+        }
+        if (!bothDates) {
+            bool ok = false;
+            cellNumber = parseDouble(cell, false, true, &ok);
+            if (ok)
+                comparisonNumber = parseDouble(comparison, false, true, &bothNumbers);
+        }
+    }
+    if (bothDates) {
+        const qint64 a = cellDate.toJulianDay();
+        const qint64 b = comparisonDate.toJulianDay();
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    if (bothNumbers)
+        return cellNumber < comparisonNumber ? -1 : (cellNumber > comparisonNumber ? 1 : 0);
+    const int result = QString::compare(cell, comparison, cs);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+bool evaluate(int code, const QString &cell, const QString &comparison, const QString &cellFormat,
+              const QString &comparisonFormat, bool caseSensitive, bool cached)
+{
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    switch (static_cast<FilterOperator>(code)) {
+    case FilterOperator::Contains:
+        return cell.contains(comparison, cs);
+    case FilterOperator::DoesntContain:
+        return !cell.contains(comparison, cs);
+    case FilterOperator::StartsWith:
+        return cell.startsWith(comparison, cs);
+    case FilterOperator::DoesntStartWith:
+        return !cell.startsWith(comparison, cs);
+    case FilterOperator::EndsWith:
+        return cell.endsWith(comparison, cs);
+    case FilterOperator::DoesntEndWith:
+        return !cell.endsWith(comparison, cs);
+    case FilterOperator::MatchesRegex:
+        return regexMatches(cell, comparison, caseSensitive);
+    case FilterOperator::DoesntMatchRegex:
+        return !regexMatches(cell, comparison, caseSensitive);
+    case FilterOperator::EqualTo:
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) == 0;
+    case FilterOperator::NotEqualTo:
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) != 0;
+    case FilterOperator::GreaterThan:
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) > 0;
+    case FilterOperator::LessThan:
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) < 0;
+    case FilterOperator::GreaterThanOrEqual:
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) >= 0;
+    case FilterOperator::LessThanOrEqual:
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) <= 0;
+    case FilterOperator::Fuzzy90:
+    case FilterOperator::Fuzzy80:
+    case FilterOperator::Fuzzy70:
+    case FilterOperator::Fuzzy60:
+    case FilterOperator::Fuzzy50: {
+        const int threshold = fuzzyMatchPercent(code);
+        if (caseSensitive)
+            return similarityPercent(cell, comparison, threshold) >= threshold;
+        return similarityPercent(cell.toLower(), comparison.toLower(), threshold) >= threshold;
+    }
+    case FilterOperator::IsEmpty:
+        return cell.isEmpty();
+    case FilterOperator::IsNotEmpty:
+        return !cell.isEmpty();
+    }
+    return false;
+}
+
+} // namespace
+
+QString filterOperatorName(int code, bool symbolOnly)
+{
+    return symbolOnly ? operatorSymbol(code) : operatorText(code);
+}
+
+FilterOperator filterOperatorFromInt(int code)
+{
+    return code >= 0 && code < filterOperatorCount ? static_cast<FilterOperator>(code)
+                                                   : FilterOperator::Contains;
+}
+
+int filterOperatorFromText(const QString &text)
+{
+    for (int code = 0; code < filterOperatorCount; ++code) {
+        if (operatorSymbol(code) == text || operatorText(code) == text)
+            return code;
+    }
+    return filterOperatorCount;
+}
+
+bool isEmptinessOperator(int code)
+{
+    return code == static_cast<int>(FilterOperator::IsEmpty)
+           || code == static_cast<int>(FilterOperator::IsNotEmpty);
+}
+
+bool filterOperatorAllowsEmptyValue(int code)
+{
+    return code == static_cast<int>(FilterOperator::EqualTo)
+           || code == static_cast<int>(FilterOperator::MatchesRegex)
+           || code == static_cast<int>(FilterOperator::NotEqualTo)
+           || (code >= static_cast<int>(FilterOperator::DoesntMatchRegex)
+               && code <= static_cast<int>(FilterOperator::IsNotEmpty));
+}
+
+int fuzzyMatchPercent(int code)
+{
+    switch (static_cast<FilterOperator>(code)) {
+    case FilterOperator::Fuzzy80:
+        return 80;
+    case FilterOperator::Fuzzy70:
+        return 70;
+    case FilterOperator::Fuzzy60:
+        return 60;
+    case FilterOperator::Fuzzy50:
+        return 50;
+    default:
+        return 90;
+    }
+}
+
+QList<int> filterOperators(bool includeEmptiness)
+{
+    QList<int> codes;
+    for (int code = 0; code < filterOperatorCount; ++code) {
+        if (includeEmptiness || !isEmptinessOperator(code))
+            codes.append(code);
+    }
+    return codes;
+}
+
+bool isValidComparisonRegex(const QString &pattern, QString *errorText)
+{
+    const QRegularExpression &regex = cachedRegex(pattern, true);
+    if (!regex.isValid() && errorText)
+        *errorText = regex.errorString();
+    return regex.isValid();
+}
+
+bool evaluateComparison(int code, const QString &cell, const QString &comparison,
+                        const QString &cellDateFormat, const QString &comparisonDateFormat,
+                        bool caseSensitive)
+{
+    return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
+                    false);
+}
+
+bool evaluateComparisonCached(int code, const QString &cell, const QString &comparison,
+                              const QString &cellDateFormat, const QString &comparisonDateFormat,
+                              bool caseSensitive)
+{
+    return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
+                    true);
+}
+
+void clearComparisonCaches()
+{
+    Dataset::clearTypedPairCaches();
+}

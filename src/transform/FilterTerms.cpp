@@ -1,0 +1,131 @@
+#include "transform/FilterTerms.h"
+
+#include "data/Dataset.h"
+#include "transform/ConditionScan.h"
+#include "transform/FilterOperator.h"
+
+namespace {
+
+bool isActive(const Condition &term)
+{
+    return !term.value.isEmpty() || filterOperatorAllowsEmptyValue(term.op);
+}
+
+template <typename Test>
+bool rowTest(const FilterTerms &filter, const Dataset &dataset, RowIndex row,
+             const ColumnDateFormats &dateFormats, Test test)
+{
+    bool anyActive = false;
+    bool matched = !filter.matchAny;
+    for (const Condition &term : filter.terms) {
+        if (!isActive(term))
+            continue;
+        anyActive = true;
+        const bool holds = conditionHoldsOnRow(term, dataset, row, dateFormats,
+                                               [&](const QString &cell, const QString &format) {
+                                                   return test(term, cell, format);
+                                               });
+        if (filter.matchAny && holds) {
+            matched = true;
+            break;
+        }
+        if (!filter.matchAny && !holds) {
+            matched = false;
+            break;
+        }
+    }
+    if (!anyActive)
+        return true;
+    return filter.keep ? matched : !matched;
+}
+
+} // namespace
+
+FilterTerms FilterTerms::withOneTerm()
+{
+    FilterTerms filter;
+    filter.terms.append(Condition());
+    return filter;
+}
+
+bool FilterTerms::isDefault() const
+{
+    return *this == withOneTerm();
+}
+
+QSet<ColumnIndex> FilterTerms::columnIndexes(const Dataset &dataset) const
+{
+    QSet<ColumnIndex> columns;
+    for (const Condition &term : terms) {
+        if (term.column.isNull()) {
+            for (int column = 0; column < dataset.columnCount(); ++column)
+                columns.insert(ColumnIndex(column));
+            continue;
+        }
+        const ColumnIndex column = dataset.indexOfColumnId(term.column);
+        if (column.isValid())
+            columns.insert(column);
+    }
+    return columns;
+}
+
+bool FilterTerms::matchesRow(const Dataset &dataset, const ColumnReferences &references,
+                             RowIndex row, const ColumnDateFormats &dateFormats,
+                             bool caseSensitive) const
+{
+    return rowTest(*this, dataset, row, dateFormats,
+                   [&](const Condition &term, const QString &cell, const QString &format) {
+                       return term.matchesCached(dataset, references, row, cell, format,
+                                                 caseSensitive);
+                   });
+}
+
+bool FilterTerms::matchesRowUncached(const Dataset &dataset, const ColumnReferences &references,
+                                     RowIndex row, const ColumnDateFormats &dateFormats,
+                                     bool caseSensitive) const
+{
+    return rowTest(*this, dataset, row, dateFormats,
+                   [&](const Condition &term, const QString &cell, const QString &format) {
+                       return term.matches(dataset, references, row, cell, format, caseSensitive);
+                   });
+}
+
+QStringList FilterTerms::invalidRegexWarnings() const
+{
+    QStringList lines;
+    for (const Condition &term : terms) {
+        if (term.op != static_cast<int>(FilterOperator::MatchesRegex)
+            && term.op != static_cast<int>(FilterOperator::DoesntMatchRegex))
+            continue;
+        QString error;
+        if (!isValidComparisonRegex(term.value, &error))
+            lines.append(QStringLiteral("Invalid regular expression '%1': %2").arg(term.value, error));
+    }
+    return lines;
+}
+
+QVariant filterTermsToVariant(const FilterTerms &terms)
+{
+    QVariantList list{terms.keep, terms.matchAny};
+    for (const Condition &term : terms.terms)
+        list.append(QVariant(QVariantList{term.column.toVariant(), term.op, term.value}));
+    return list;
+}
+
+FilterTerms filterTermsFromVariant(const QVariant &variant)
+{
+    FilterTerms filter;
+    const QVariantList list = variant.toList();
+    if (list.size() < 2)
+        return filter;
+    filter.keep = list.at(0).toBool();
+    filter.matchAny = list.at(1).toBool();
+    for (int i = 2; i < list.size(); ++i) {
+        const QVariantList entry = list.at(i).toList();
+        if (entry.size() < 3)
+            continue;
+        filter.terms.append(
+            Condition(ColumnId::fromVariant(entry.at(0)), entry.at(1).toInt(), entry.at(2).toString()));
+    }
+    return filter;
+}

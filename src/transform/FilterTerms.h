@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/ColumnIndex.h"
+#include "data/ColumnReferences.h"
+#include "data/RowIndex.h"
+#include "transform/Condition.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+
+class Dataset;
+
+// Detected date format per column; a column that is absent compares without dates.
+using ColumnDateFormats = QHash<ColumnIndex, QString>;
+
+// The value of a filter option: conditions, whether one suffices (matchAny) or all must hold,
+// and whether matching rows are kept or removed.
+class FilterTerms
+{
+public:
+    FilterTerms() = default;
+
+    // Keep, match any, one condition on any column with Contains and an empty text.
+    static FilterTerms withOneTerm();
+    bool isDefault() const;
+
+    bool operator==(const FilterTerms &other) const
+    {
+        return keep == other.keep && matchAny == other.matchAny && terms == other.terms;
+    }
+    bool operator!=(const FilterTerms &other) const { return !(*this == other); }
+
+    // The columns the terms look at: every column for a term on any column.
+    QSet<ColumnIndex> columnIndexes(const Dataset &dataset) const;
+
+    // Whether the row is to be kept. Terms with an empty text take part only when their operator
+    // allows one; with no such term every row is kept.
+    bool matchesRow(const Dataset &dataset, const ColumnReferences &references, RowIndex row,
+                    const ColumnDateFormats &dateFormats, bool caseSensitive) const;
+    bool matchesRowUncached(const Dataset &dataset, const ColumnReferences &references,
+                            RowIndex row, const ColumnDateFormats &dateFormats,
+                            bool caseSensitive) const;
+
+    // One warning line per regular-expression term whose pattern does not compile; such a term
+    // matches no row (its negated form every row).
+    QStringList invalidRegexWarnings() const;
+
+    bool keep = true;
+    bool matchAny = true;
+    QList<Condition> terms;
+};
+
+// [bool keep, bool matchAny, [column, int op, text], ...]
+QVariant filterTermsToVariant(const FilterTerms &terms);
+FilterTerms filterTermsFromVariant(const QVariant &variant);

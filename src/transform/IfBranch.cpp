@@ -1,0 +1,34 @@
+#include "transform/IfBranch.h"
+
+#include "data/Dataset.h"
+#include "transform/ConditionScan.h"
+
+IfBranch IfBranch::withOneCondition()
+{
+    IfBranch branch;
+    branch.tests.append(Condition());
+    return branch;
+}
+
+void IfBranch::clear()
+{
+    tests.clear();
+    result.clear();
+}
+
+bool IfBranch::matchesRow(const Dataset &dataset, const ColumnReferences &references, RowIndex row,
+                          const ColumnDateFormats &dateFormats, bool caseSensitive) const
+{
+    if (tests.isEmpty())
+        return false;
+    for (const Condition &test : tests) {
+        const bool holds = conditionHoldsOnRow(test, dataset, row, dateFormats,
+                                               [&](const QString &cell, const QString &format) {
+                                                   return test.matches(dataset, references, row,
+                                                                       cell, format, caseSensitive);
+                                               });
+        if (!holds)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/ColumnIndex.h"
+#include "transform/IfBranch.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+class Dataset;
+
+// The value of an If option: branches tested in order, and the ELSE text.
+class IfTable
+{
+public:
+    IfTable() = default;
+
+    static IfTable withOneBranch();
+    void clear();
+    bool isDefault() const;
+
+    bool operator==(const IfTable &other) const
+    {
+        return branches == other.branches && elseValue == other.elseValue;
+    }
+    bool operator!=(const IfTable &other) const { return !(*this == other); }
+
+    QSet<ColumnIndex> columnIndexes(const Dataset &dataset) const;
+    // The result text of the first branch that holds, else the ELSE text; not yet expanded.
+    QString resultForRow(const Dataset &dataset, const ColumnReferences &references, RowIndex row,
+                         const ColumnDateFormats &dateFormats, bool caseSensitive,
+                         bool *usedElse = nullptr) const;
+
+    QList<IfBranch> branches;
+    QString elseValue;
+};
+
+// [[column, int op, text, ..., text result], ..., text else]
+QVariant ifTableToVariant(const IfTable &table);
+IfTable ifTableFromVariant(const QVariant &variant);

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "data/ColumnId.h"
+#include "transform/ParameterKind.h"
+
+#include <QChar>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class DataNode;
+class Dataset;
+class FilterTerms;
+class IfTable;
+class RowSplitter;
+class SortColumn;
+class UniqueColumnOptions;
+class VerifyRules;
+class ColumnRename;
+class ReplaceTerm;
+
+// One option of a transform: its kind, key, label, editor limits and flags, and its value as a
+// variant in the arrangement of its kind. Column kinds name columns of their column source (an
+// input node, not owned) by ColumnId. A value read from a document waits as text ("pending")
+// until the column source is up to date, because only then are its columns known.
+class Parameter
+{
+public:
+    Parameter(ParameterKind kind, const QString &name, const QString &label,
+              const QVariant &value = QVariant(), const QVariant &options = QVariant());
+    // Literal integers must not pick the column-source constructor below (0 is a null pointer).
+    Parameter(ParameterKind kind, const QString &name, const QString &label, int value,
+              const QVariant &options = QVariant());
+    // Column kinds: bound to the input and given the kind's default value for it.
+    Parameter(ParameterKind kind, const QString &name, const QString &label, DataNode *columnSource);
+
+    // A copy of every field, pending state and column source included; owned by the caller.
+    Parameter *clone() const;
+
+    ParameterKind kind() const { return m_kind; }
+    QString name() const { return m_name; }
+    QString label() const { return m_label; }
+
+    QVariant value() const { return m_value; }
+    // An edit replaces whatever a document left pending.
+    void setValue(const QVariant &value);
+    QVariant options() const { return m_options; }
+
+    int intMinimum() const { return m_intMinimum; }
+    void setIntMinimum(int value) { m_intMinimum = value; }
+    int intMaximum() const { return m_intMaximum; }
+    void setIntMaximum(int value) { m_intMaximum = value; }
+    double realMinimum() const { return m_realMinimum; }
+    void setRealMinimum(double value) { m_realMinimum = value; }
+    double realMaximum() const { return m_realMaximum; }
+    void setRealMaximum(double value) { m_realMaximum = value; }
+    QString specialValueText() const { return m_specialValueText; }
+    void setSpecialValueText(const QString &text) { m_specialValueText = text; }
+    QString suffix() const { return m_suffix; }
+    void setSuffix(const QString &text) { m_suffix = text; }
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString &text) { m_toolTip = text; }
+    QString noneText() const { return m_noneText; }
+    void setNoneText(const QString &text) { m_noneText = text; }
+    bool highlightWhenChecked() const { return m_highlightWhenChecked; }
+    void setHighlightWhenChecked(bool on) { m_highlightWhenChecked = on; }
+    bool textRequired() const { return m_textRequired; }
+    void setTextRequired(bool on) { m_textRequired = on; }
+    bool nonZeroRequired() const { return m_nonZeroRequired; }
+    void setNonZeroRequired(bool on) { m_nonZeroRequired = on; }
+    bool columnRequired() const { return m_columnRequired; }
+    void setColumnRequired(bool on) { m_columnRequired = on; }
+    bool entriesRequired() const { return m_entriesRequired; }
+    void setEntriesRequired(bool on) { m_entriesRequired = on; }
+    bool choiceRequired() const { return m_choiceRequired; }
+    void setChoiceRequired(bool on) { m_choiceRequired = on; }
+    bool remembersValue() const { return m_remembersValue; }
+    void setRemembersValue(bool on) { m_remembersValue = on; }
+
+    DataNode *columnSource() const { return m_columnSource; }
+    // With reset, the composite kinds get their default value for the new source.
+    void setColumnSource(DataNode *node, bool reset);
+    // Keeps the value, so that a reconnected input with the same columns finds them again.
+    void clearColumnSource() { m_columnSource = nullptr; }
+
+    // Typed reads; a value of another type gives the conversion's zero value.
+    bool boolValue() const;
+    int intValue() const;
+    double realValue() const;
+    QString stringValue() const;
+    QChar charValue() const;
+    // An invalid date reads as 1 January 2000.
+    QDate dateValue() const;
+    QLocale localeValue() const;
+    int selectedIndex() const;
+    QString selectedText() const;
+    ColumnId columnId() const;
+    QList<ColumnId> columnIdsValue() const;
+    QList<SortColumn> sortColumnsValue() const;
+    FilterTerms filterTermsValue() const;
+    IfTable ifTableValue() const;
+    QList<ColumnRename> columnRenamesValue() const;
+    RowSplitter rowSplitterValue() const;
+    UniqueColumnOptions uniqueOptionsValue() const;
+    VerifyRules verifyRulesValue() const;
+    QList<ReplaceTerm> replaceTermsValue() const;
+
+    // Column numbers are 1-based positions in the column source's current dataset; without a
+    // column source nothing is found.
+    ColumnId columnIdForNumber(int number) const;
+    QVariant columnVariantForNumber(int number) const;
+    int columnNumberOf(const ColumnId &id) const;
+    int columnNumber() const;
+    QList<int> columnNumbers(bool sorted = false) const;
+    QList<int> columnNumbersFromVariant(const QVariant &value, bool sorted = false) const;
+    QHash<ColumnId, int> columnNumbersById() const;
+    QVariant columnNumbersToVariant(const QList<int> &numbers) const;
+    void selectAllColumns();
+    void defaultToOnlyColumn();
+    QStringList renamedColumnNames() const;
+
+    bool isColumnKind() const { return isColumnParameterKind(m_kind); }
+    LabelPlacement labelPlacement() const { return labelPlacementOf(m_kind); }
+    // The text beside the editor: "%1:" for placement Beside, a blank for check boxes, else empty.
+    QString rowLabel() const;
+    bool hasValue() const { return m_kind != ParameterKind::Label; }
+
+    // The kind's default for the current column source; nothing without one.
+    void resetValue();
+    // Whether the value counts as not set (the unset-options warning).
+    bool isEmpty() const;
+    // The one-line text of the value in the item's option list.
+    QString summary() const;
+    // Gives every column reference whose node id is a key of the map the mapped node id.
+    void remapColumns(const QHash<int, int> &nodeIdMap);
+
+    // Document form. toString gives the raw attribute text: elements percent-encoded one by one
+    // and joined by U+001F; a pending text is written back unchanged. fromString takes such a raw
+    // text, splits it at U+001F (else at "^", the separator of older documents) and decodes each
+    // element, so an element that holds a separator survives.
+    QString toString() const;
+    void fromString(const QString &text, int version);
+    void setPending(const QString &text, int version);
+    // Applies a pending text once there is no column source or the source is up to date.
+    void applyPending();
+    bool hasPending() const { return m_hasPending; }
+    QString pendingText() const { return m_pendingText; }
+    int pendingVersion() const { return m_pendingVersion; }
+
+private:
+    Parameter(const Parameter &) = default;
+    Parameter &operator=(const Parameter &) = delete;
+
+    const Dataset *sourceDataset() const;
+    // mapOperators: the text comes from a document older than the emptiness operators' codes.
+    void readText(const QString &text, bool mapOperators);
+
+    ParameterKind m_kind;
+    QString m_name;
+    QString m_label;
+    int m_pendingVersion = -1;
+    bool m_hasPending = false;
+    // True once operators of older documents have been rewritten in the pending text.
+    bool m_pendingOperatorsMapped = false;
+    QString m_pendingText;
+    QVariant m_value;
+    QVariant m_options;
+    int m_intMinimum = 0;
+    QString m_specialValueText;
+    int m_intMaximum = 999999999;
+    double m_realMinimum = 0.0;
+    double m_realMaximum = 100.0;
+    QString m_suffix;
+    DataNode *m_columnSource = nullptr;
+    QString m_toolTip;
+    bool m_highlightWhenChecked = false;
+    bool m_textRequired = true;
+    bool m_nonZeroRequired = false;
+    QString m_noneText;
+    bool m_columnRequired = true;
+    bool m_entriesRequired = true;
+    bool m_choiceRequired = false;
+    bool m_remembersValue = false;
+};

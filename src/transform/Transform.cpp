@@ -1,0 +1,435 @@
+#include "transform/Transform.h"
+
+#include "data/Dataset.h"
+#include "data/KeyColumnCandidates.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transform/TransformSettings.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int maximumKeyGuessRows = 10000;
+constexpr int maximumExampleLines = 5;
+
+} // namespace
+
+Transform::Transform() = default;
+
+Transform::~Transform()
+{
+    deleteParameters();
+}
+
+void Transform::deleteParameters()
+{
+    // Last first, as declared parameters may refer to earlier ones.
+    while (!m_parameters.isEmpty())
+        delete m_parameters.takeLast();
+}
+
+QSet<QString> Transform::keywords() const
+{
+    QSet<QString> words;
+    const QStringList parts = displayName().toLower().split(QLatin1Char(' '));
+    for (const QString &part : parts)
+        words.insert(part);
+    switch (category()) {
+    case TransformCategory::Merge:
+        words << QStringLiteral("blends") << QStringLiteral("merges");
+        break;
+    case TransformCategory::Column:
+        words << QStringLiteral("columns");
+        break;
+    case TransformCategory::Row:
+        words << QStringLiteral("rows");
+        break;
+    case TransformCategory::Format:
+        words << QStringLiteral("formatting") << QStringLiteral("formats");
+        break;
+    case TransformCategory::Analysis:
+        words << QStringLiteral("analyse") << QStringLiteral("analyze") << QStringLiteral("analysis");
+        break;
+    case TransformCategory::All:
+    case TransformCategory::Other:
+        break;
+    }
+    return words;
+}
+
+void Transform::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Q_UNUSED(inputs);
+    Q_UNUSED(useSavedDefaults);
+    deleteParameters();
+}
+
+void Transform::copyParametersTo(Transform &other) const
+{
+    other.deleteParameters();
+    for (const Parameter *parameter : m_parameters)
+        other.m_parameters.append(parameter->clone());
+}
+
+Parameter *Transform::parameter(const QString &key) const
+{
+    for (Parameter *candidate : m_parameters) {
+        if (candidate->name() == key)
+            return candidate;
+    }
+    return nullptr;
+}
+
+Parameter *Transform::parameterForNode(const DataNode *node) const
+{
+    for (Parameter *candidate : m_parameters) {
+        if (candidate->columnSource() == node)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QList<Parameter *> Transform::parametersForNode(const DataNode *node) const
+{
+    QList<Parameter *> found;
+    for (Parameter *candidate : m_parameters) {
+        if (candidate->columnSource() == node)
+            found.append(candidate);
+    }
+    return found;
+}
+
+bool Transform::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    Q_UNUSED(inputs);
+    return false;
+}
+
+QString Transform::helpHtml() const
+{
+    return QStringLiteral("<img src=':/images/%1'>").arg(iconName());
+}
+
+QString Transform::inputCountText() const
+{
+    const int minimum = minInputs();
+    const int maximum = maxInputs();
+    QString count;
+    if (minimum == 1 && maximum == 1)
+        count = QStringLiteral("1 Input/Transform item");
+    else if (maximum == minimum)
+        count = QStringLiteral("%1 Input/Transform items").arg(maximum);
+    else if (maximum == std::numeric_limits<int>::max())
+        count = QStringLiteral("%1 or more Input/Transform items").arg(minimum);
+    else if (minimum < maximum)
+        count = QStringLiteral("%1 to %2 Input/Transform items").arg(minimum).arg(maximum);
+    if (count.isEmpty())
+        return count;
+    return QStringLiteral("Select %1 in the Center pane\nand then click this button to perform "
+                          "this transform.")
+        .arg(count);
+}
+
+void Transform::setParameters(const QList<Parameter *> &parameters)
+{
+    m_parameters = parameters;
+}
+
+void Transform::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
+{
+    Q_UNUSED(connectionAdded);
+    QList<DataNode *> remaining = inputs;
+    for (Parameter *candidate : qAsConst(m_parameters)) {
+        if (!candidate->isColumnKind())
+            continue;
+        if (remaining.isEmpty())
+            candidate->setColumnSource(nullptr, false);
+        else if (maxInputs() < 2)
+            candidate->setColumnSource(remaining.first(), false);
+        else
+            candidate->setColumnSource(remaining.takeFirst(), false);
+    }
+}
+
+void Transform::checkUnsetOptions()
+{
+    const QList<EnabledOption> states = parameterEnabledStates();
+    QStringList names;
+    for (const Parameter *candidate : qAsConst(m_parameters)) {
+        if (!candidate->isEmpty())
+            continue;
+        const bool disabled = std::any_of(states.begin(), states.end(), [&](const EnabledOption &state) {
+            return state.key == candidate->name() && state.enabled == 0;
+        });
+        if (!disabled)
+            names.append(QStringLiteral("'%1'").arg(candidate->label()));
+    }
+    if (names.isEmpty())
+        return;
+    m_warnings.append(QStringLiteral("%1 %2 not set (%3)")
+                          .arg(names.size())
+                          .arg(names.size() == 1 ? QStringLiteral("option") : QStringLiteral("options"),
+                               names.join(QLatin1Char(','))));
+}
+
+void Transform::addParameter(Parameter *parameter)
+{
+    if (parameter)
+        m_parameters.append(parameter);
+}
+
+void Transform::clearMessages()
+{
+    m_warnings.clear();
+    m_infoMessages.clear();
+    m_resultMessage.clear();
+    m_error = false;
+}
+
+void Transform::applySavedDefault(bool useSavedDefaults, Parameter *parameter)
+{
+    if (!useSavedDefaults || !parameter)
+        return;
+    parameter->setRemembersValue(true);
+    if (TransformSettings::hasOptionDefault(typeName(), parameter->name()))
+        parameter->setValue(TransformSettings::optionDefault(typeName(), parameter->name()));
+}
+
+void Transform::saveParameterDefault(Parameter *parameter)
+{
+    if (parameter)
+        TransformSettings::setOptionDefault(typeName(), parameter->name(), parameter->value());
+}
+
+QHash<ColumnIndex, QString> Transform::detectDateFormats(const Dataset &dataset,
+                                                         const QSet<ColumnIndex> &columns)
+{
+    QHash<ColumnIndex, QString> formats;
+    const QStringList candidates = TransformSettings::dateFormats();
+    for (const ColumnIndex column : columns) {
+        if (!column.isValid() || column.value() >= dataset.columnCount())
+            continue;
+        QString format;
+        if (dataset.detectDateFormat(column, candidates, &format, 50))
+            formats.insert(column, format);
+    }
+    return formats;
+}
+
+int Transform::keywordMatchCount(const QStringList &words) const
+{
+    const QSet<QString> known = keywords();
+    int count = 0;
+    for (const QString &word : words) {
+        const bool matched = std::any_of(known.begin(), known.end(), [&](const QString &keyword) {
+            return keyword.startsWith(word);
+        });
+        if (matched)
+            ++count;
+    }
+    return count;
+}
+
+bool Transform::guessKeyColumns(Parameter *top, Parameter *bottom, bool strict)
+{
+    if (!top || !bottom || top->kind() != ParameterKind::Column
+        || bottom->kind() != ParameterKind::Column || !top->columnSource()
+        || !bottom->columnSource())
+        return false;
+    const Dataset &topData = top->columnSource()->dataset();
+    const Dataset &bottomData = bottom->columnSource()->dataset();
+    if (topData.rowCount() > maximumKeyGuessRows || bottomData.rowCount() > maximumKeyGuessRows)
+        return false;
+
+    const QList<KeyColumnPair> candidates =
+        keyColumnCandidates(topData, bottomData, 100, TransformSettings::dateFormats());
+    QHash<ColumnIndex, QSet<QString>> topSamples;
+    QHash<ColumnIndex, QSet<QString>> bottomSamples;
+    const bool bothHeaded = topData.hasHeader() && bottomData.hasHeader();
+    float best = 0.0f;
+    KeyColumnPair bestPair;
+    for (const KeyColumnPair &pair : candidates) {
+        auto topSample = topSamples.find(pair.first);
+        if (topSample == topSamples.end())
+            topSample = topSamples.insert(pair.first, sampleDistinctValues(topData, pair.first, 1000, 200));
+        auto bottomSample = bottomSamples.find(pair.second);
+        if (bottomSample == bottomSamples.end())
+            bottomSample = bottomSamples.insert(pair.second,
+                                                sampleDistinctValues(bottomData, pair.second, 1000, 200));
+        const int shared = countSharedValues(topSample.value(), bottomSample.value(), false);
+        float score = float(shared);
+        if (bothHeaded) {
+            const QString topName = topData.columnName(pair.first).toLower();
+            const QString bottomName = bottomData.columnName(pair.second).toLower();
+            if (topName == bottomName)
+                score = (float(shared) + 2.0f) * 1.5f;
+            else if ((topName.size() >= 3 && bottomName.contains(topName))
+                     || (bottomName.size() >= 3 && topName.contains(bottomName)))
+                score = (float(shared) + 1.0f) * 1.25f;
+        }
+        if (score > best) {
+            best = score;
+            bestPair = pair;
+        }
+    }
+
+    float threshold = 5.0f;
+    if (strict) {
+        // Float division: an empty input makes the threshold infinite rather than dividing by 0.
+        const float topFactor = 200.0f / float(topData.rowCount());
+        const float bottomFactor = 200.0f / float(bottomData.rowCount());
+        threshold = std::max(10.0f, 150.0f * std::min(topFactor, bottomFactor));
+    }
+    if (!(best > threshold))
+        return false;
+    top->setValue(top->columnVariantForNumber(bestPair.first.value() + 1));
+    bottom->setValue(bottom->columnVariantForNumber(bestPair.second.value() + 1));
+    return true;
+}
+
+QSet<QString> Transform::sampleDistinctValues(const Dataset &dataset, ColumnIndex column,
+                                              int maxRows, int maxValues)
+{
+    QSet<QString> values;
+    if (!column.isValid() || column.value() >= dataset.columnCount())
+        return values;
+    const int rows = std::min(dataset.rowCount(), maxRows);
+    for (int row = 0; row < rows; ++row)
+        values.insert(dataset.cell(RowIndex(row), column));
+    if (values.size() <= maxValues)
+        return values;
+    QStringList sorted = values.values();
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(sorted.begin() + std::max(0, maxValues), sorted.end());
+    return QSet<QString>(sorted.begin(), sorted.end());
+}
+
+void Transform::reportDuplicateKeys(const QString &place, const Dataset &dataset,
+                                    ColumnIndex column, bool caseSensitive)
+{
+    if (!column.isValid() || column.value() >= dataset.columnCount())
+        return;
+    QHash<QString, int> counts;
+    counts.reserve(dataset.rowCount());
+    for (int row = 0; row < dataset.rowCount(); ++row) {
+        const QString &cell = dataset.cell(RowIndex(row), column);
+        ++counts[caseSensitive ? cell : cell.toLower()];
+    }
+    QStringList duplicated;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > 1)
+            duplicated.append(it.key());
+    }
+    if (duplicated.isEmpty())
+        return;
+    std::sort(duplicated.begin(), duplicated.end());
+    const int total = duplicated.size();
+    QStringList lines;
+    lines.append(QStringLiteral("%1 duplicated %2 in the %3:")
+                     .arg(total)
+                     .arg(total == 1 ? QStringLiteral("key") : QStringLiteral("keys"), place));
+    for (int i = 0; i < total && i < maximumExampleLines; ++i) {
+        // One multi-argument call, so that a "%1" inside a key is not filled in again.
+        lines.append(QStringLiteral("'%1' occurs %2 times%3")
+                         .arg(duplicated.at(i), QString::number(counts.value(duplicated.at(i))),
+                              caseSensitive ? QString() : QStringLiteral(" (case insensitive)")));
+    }
+    if (total > maximumExampleLines) {
+        const int others = total - maximumExampleLines;
+        lines.append(QStringLiteral("+ %1 other %2")
+                         .arg(others)
+                         .arg(others == 1 ? QStringLiteral("duplicate") : QStringLiteral("duplicates")));
+    }
+    m_warnings.append(lines);
+}
+
+void Transform::reportKeyWhitespace(const QString &place, const Dataset &dataset, ColumnIndex column)
+{
+    if (!column.isValid() || column.value() >= dataset.columnCount())
+        return;
+    QStringList examples;
+    int total = 0;
+    for (int row = 0; row < dataset.rowCount(); ++row) {
+        const QString &cell = dataset.cell(RowIndex(row), column);
+        const bool padded = (!cell.isEmpty() && cell.at(0).isSpace())
+                            || (cell.size() >= 2 && cell.at(cell.size() - 1).isSpace());
+        if (!padded)
+            continue;
+        ++total;
+        if (examples.size() < maximumExampleLines)
+            examples.append(QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1)));
+    }
+    if (total == 0)
+        return;
+    QStringList lines;
+    lines.append(QStringLiteral("%1 values with leading or trailing whitespace in the %2:")
+                     .arg(total)
+                     .arg(place));
+    lines.append(examples);
+    if (total > maximumExampleLines) {
+        const int others = total - maximumExampleLines;
+        lines.append(QStringLiteral("+ %1 %2")
+                         .arg(others)
+                         .arg(others == 1 ? QStringLiteral("other with whitespace")
+                                          : QStringLiteral("others with whitespace")));
+    }
+    lines.append(QStringLiteral("(keys are whitespace and case sensitive)"));
+    m_infoMessages.append(lines);
+}
+
+int Transform::reportKeyMisses(const QString &place, const Dataset &dataset, ColumnIndex column,
+                               const QSet<QString> &otherKeys, bool caseSensitive)
+{
+    if (!column.isValid() || column.value() >= dataset.columnCount())
+        return 0;
+    const QSet<QString> lowered = caseSensitive ? QSet<QString>() : lowerCasedValues(otherKeys);
+    const QSet<QString> &keys = caseSensitive ? otherKeys : lowered;
+    QStringList examples;
+    int total = 0;
+    for (int row = 0; row < dataset.rowCount(); ++row) {
+        const QString &cell = dataset.cell(RowIndex(row), column);
+        if (keys.contains(caseSensitive ? cell : cell.toLower()))
+            continue;
+        ++total;
+        if (examples.size() < maximumExampleLines)
+            examples.append(QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1)));
+    }
+    if (total == 0)
+        return 0;
+    QStringList lines;
+    lines.append(QStringLiteral("%1 %2 in the %3:")
+                     .arg(total)
+                     .arg(total == 1 ? QStringLiteral("miss") : QStringLiteral("misses"), place));
+    lines.append(examples);
+    if (total > maximumExampleLines) {
+        const int others = total - maximumExampleLines;
+        lines.append(QStringLiteral("+ %1 other %2")
+                         .arg(others)
+                         .arg(others == 1 ? QStringLiteral("miss") : QStringLiteral("misses")));
+    }
+    m_infoMessages.append(lines);
+    return total;
+}
+
+int countSharedValues(const QSet<QString> &a, const QSet<QString> &b, bool countEmpty)
+{
+    int count = 0;
+    for (const QString &value : a) {
+        if ((countEmpty || !value.isEmpty()) && b.contains(value))
+            ++count;
+    }
+    return count;
+}
+
+QSet<QString> lowerCasedValues(const QSet<QString> &values)
+{
+    QSet<QString> lowered;
+    lowered.reserve(values.size());
+    for (const QString &value : values)
+        lowered.insert(value.toLower());
+    return lowered;
+}

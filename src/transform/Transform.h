@@ -1,0 +1,158 @@
+#pragma once
+
+#include "data/ColumnIndex.h"
+#include "transform/EnabledOption.h"
+#include "transform/TransformCategory.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DataNode;
+class Dataset;
+class Parameter;
+
+// The base of every transform kind. A kind says who it is, declares its options as Parameters,
+// says how many inputs it takes and computes one result table from its inputs' tables. The
+// hosting item drives it: clearMessages, execute, checkUnsetOptions, then it reads the error
+// flag and the messages. A failed run sets the error flag; messages never throw.
+class Transform : public QObject
+{
+    Q_OBJECT
+
+public:
+    Transform();
+    ~Transform() override;
+
+    // Identity.
+    virtual int typeId() const = 0;
+    // Lower-case search words: the display name's words and the category's words.
+    virtual QSet<QString> keywords() const;
+    virtual TransformCategory category() const = 0;
+    virtual bool isAdvanced() const = 0;
+    virtual bool changesValuesInPlace() const = 0;
+    virtual bool keepsDrilldown() const = 0;
+    virtual bool keepsVerifyResults() const { return false; }
+
+    // Deletes the current parameters; each kind calls the base first, then declares its own in
+    // order. useSavedDefaults is true for a new item from the palette, false for one being read.
+    virtual void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults);
+    // A new object of the same kind holding a clone of each parameter; messages are not copied.
+    // Kinds implement it as `return cloneAs<MyKind>();` (and copy any state of their own).
+    virtual std::unique_ptr<Transform> clone() const = 0;
+
+    QList<Parameter *> parameters() const { return m_parameters; }
+    // The first parameter with exactly this key, or null.
+    Parameter *parameter(const QString &key) const;
+    Parameter *parameterForNode(const DataNode *node) const;
+    QList<Parameter *> parametersForNode(const DataNode *node) const;
+
+    virtual QString displayName() const = 0;
+    // The name stored in documents and settings keys.
+    virtual QString typeName() const = 0;
+    // The kind's computation over its inputs' tables (DataNode::dataset). On failure it calls
+    // setError() and returns what it has (usually an empty table).
+    virtual Dataset execute(const QList<DataNode *> &inputs) = 0;
+    // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
+    virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
+    virtual QString description() const = 0;
+    virtual QString helpHtml() const;
+    virtual QString iconName() const { return QString(); }
+    virtual QString inputCountText() const;
+    virtual int minInputs() const = 0;
+    virtual int maxInputs() const = 0;
+    // Replaces the list without deleting the old parameters.
+    virtual void setParameters(const QList<Parameter *> &parameters);
+    // Gives each column parameter its input: with one input allowed every column parameter gets
+    // the first input, otherwise successive ones take successive inputs. Values are kept.
+    virtual void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded);
+    virtual bool usesDateFormats() const = 0;
+    virtual bool hasKeyColumns() const { return false; }
+    virtual bool canExploreDuplicates() const { return false; }
+    virtual QString topKeyParameterName() const { return QString(); }
+    virtual QString bottomKeyParameterName() const { return QString(); }
+    virtual QString caseSensitiveParameterName() const { return QString(); }
+    virtual QString duplicateColumnsParameterName() const { return QString(); }
+    virtual QString matchTypeParameterName() const { return QString(); }
+    virtual QString ignoreSpacesParameterName() const { return QString(); }
+    virtual QString ignorePunctuationParameterName() const { return QString(); }
+    virtual QString fuzzinessParameterName() const { return QString(); }
+    virtual QString dedupeModeParameterName() const { return QString(); }
+    virtual bool hideDisabledOptions() const { return false; }
+    virtual bool isHidden() const { return false; }
+    virtual QList<EnabledOption> parameterEnabledStates() const { return {}; }
+    // Adds "%1 %2 not set (%3)" to the warnings for enabled options without a value.
+    virtual void checkUnsetOptions();
+
+    // Takes ownership.
+    void addParameter(Parameter *parameter);
+
+    // Messages of the last run. clearMessages also clears the error flag.
+    void clearMessages();
+    QStringList warnings() const { return m_warnings; }
+    QStringList infoMessages() const { return m_infoMessages; }
+    QString resultMessage() const { return m_resultMessage; }
+    bool hasWarnings() const { return !m_warnings.isEmpty(); }
+    bool hasInfoMessages() const { return !m_infoMessages.isEmpty(); }
+    bool hasError() const { return m_error; }
+    void setError(bool error = true) { m_error = error; }
+    void addWarning(const QString &line) { m_warnings.append(line); }
+    void addInfoMessage(const QString &line) { m_infoMessages.append(line); }
+    void setResultMessage(const QString &text) { m_resultMessage = text; }
+
+    // Saved option defaults of this kind (per typeName and parameter key).
+    void applySavedDefault(bool useSavedDefaults, Parameter *parameter);
+    void saveParameterDefault(Parameter *parameter);
+
+    // The date format of each column of the set that holds dates in one of the date_formats
+    // setting's formats; other columns are absent.
+    static QHash<ColumnIndex, QString> detectDateFormats(const Dataset &dataset,
+                                                         const QSet<ColumnIndex> &columns);
+    // How many of the words begin at least one keyword.
+    int keywordMatchCount(const QStringList &words) const;
+
+    // Key-column diagnostics of the kinds that match rows of two inputs.
+    // Sets both Column parameters to the best-scoring pair of their inputs' columns.
+    bool guessKeyColumns(Parameter *top, Parameter *bottom, bool strict);
+    static QSet<QString> sampleDistinctValues(const Dataset &dataset, ColumnIndex column,
+                                              int maxRows, int maxValues);
+    // Warning lines about keys that occur more than once.
+    void reportDuplicateKeys(const QString &place, const Dataset &dataset, ColumnIndex column,
+                             bool caseSensitive);
+    // Information lines about keys with leading or trailing whitespace.
+    void reportKeyWhitespace(const QString &place, const Dataset &dataset, ColumnIndex column);
+    // Information lines about keys the other input lacks; returns how many there are.
+    int reportKeyMisses(const QString &place, const Dataset &dataset, ColumnIndex column,
+                        const QSet<QString> &otherKeys, bool caseSensitive);
+
+signals:
+    // Fraction of the run done, 0 to 1; kinds emit it at most once per 1000 rows as a rule.
+    void processed(double fraction);
+
+protected:
+    template <typename Kind>
+    std::unique_ptr<Transform> cloneAs() const
+    {
+        auto copy = std::make_unique<Kind>();
+        copyParametersTo(*copy);
+        return copy;
+    }
+    void copyParametersTo(Transform &other) const;
+    void deleteParameters();
+
+private:
+    QList<Parameter *> m_parameters;
+    QStringList m_warnings;
+    QStringList m_infoMessages;
+    QString m_resultMessage;
+    bool m_error = false;
+};
+
+// The number of values of a that b holds; empty values count only with countEmpty.
+int countSharedValues(const QSet<QString> &a, const QSet<QString> &b, bool countEmpty);
+QSet<QString> lowerCasedValues(const QSet<QString> &values);

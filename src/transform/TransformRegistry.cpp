@@ -1,0 +1,60 @@
+#include "transform/TransformRegistry.h"
+
+#include "transform/Transform.h"
+#include "transforms/analysis/AnalysisTransforms.h"
+#include "transforms/column/ColumnTransforms.h"
+#include "transforms/format/FormatTransforms.h"
+#include "transforms/merge/MergeTransforms.h"
+#include "transforms/other/OtherTransforms.h"
+#include "transforms/row/RowTransforms.h"
+
+#include <algorithm>
+
+TransformRegistry::~TransformRegistry() = default;
+
+TransformRegistry TransformRegistry::withAllKinds()
+{
+    std::vector<std::unique_ptr<Transform>> prototypes;
+    appendRowTransforms(prototypes);
+    appendColumnTransforms(prototypes);
+    appendMergeTransforms(prototypes);
+    appendFormatTransforms(prototypes);
+    appendAnalysisTransforms(prototypes);
+    appendOtherTransforms(prototypes);
+
+    TransformRegistry registry;
+    for (auto &prototype : prototypes)
+        registry.add(std::move(prototype));
+    return registry;
+}
+
+bool TransformRegistry::add(std::unique_ptr<Transform> prototype)
+{
+    if (!prototype || find(prototype->typeName()))
+        return false;
+    const QString name = prototype->displayName();
+    // After every prototype whose name sorts before or equal to it, so equal names keep the
+    // order in which they were added.
+    auto position = std::upper_bound(
+        m_prototypes.begin(), m_prototypes.end(), name,
+        [](const QString &value, const std::unique_ptr<Transform> &element) {
+            return QString::compare(value, element->displayName(), Qt::CaseInsensitive) < 0;
+        });
+    m_prototypes.insert(position, std::move(prototype));
+    return true;
+}
+
+const Transform *TransformRegistry::find(const QString &typeName) const
+{
+    for (const auto &prototype : m_prototypes) {
+        if (prototype->typeName() == typeName)
+            return prototype.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Transform> TransformRegistry::create(const QString &typeName) const
+{
+    const Transform *prototype = find(typeName);
+    return prototype ? prototype->clone() : nullptr;
+}

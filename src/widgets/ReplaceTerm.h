@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One find-and-replace pair of the Replace transform; matchType is a MatchType code (0 Text).
+class ReplaceTerm
+{
+public:
+    ReplaceTerm() = default;
+    ReplaceTerm(int matchType, const QString &find, const QString &replace)
+        : matchType(matchType), find(find), replace(replace)
+    {
+    }
+
+    bool operator==(const ReplaceTerm &other) const
+    {
+        return matchType == other.matchType && find == other.find && replace == other.replace;
+    }
+    bool operator!=(const ReplaceTerm &other) const { return !(*this == other); }
+
+    int matchType = 0;
+    QString find;
+    QString replace;
+};
+
+// [[int match type, text find, text replace], ...]; entries with fewer than three elements are
+// skipped and match types outside 0 to 10 read as 0.
+QVariant replaceTermsToVariant(const QList<ReplaceTerm> &terms);
+QList<ReplaceTerm> replaceTermsFromVariant(const QVariant &variant);

@@ -1,0 +1,133 @@
+#include "data/RandomGenerator.h"
+#include "data/Statistics.h"
+
+#include "testmain.h"
+
+using Values = QList<double>;
+
+class TstStatistics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void centre()
+    {
+        bool ok = false;
+        QCOMPARE(listMedian({3, 1, 2}, &ok), 2.0);
+        QVERIFY(ok);
+        QCOMPARE(listMedian({4, 1, 3, 2}, &ok), 2.5);
+        QCOMPARE(listMedian({}, &ok), 0.0);
+        QVERIFY(!ok);
+        QCOMPARE(listMean({1, 2, 6}, &ok), 3.0);
+        QCOMPARE(listMean({}, &ok), 0.0);
+        QVERIFY(!ok);
+        QCOMPARE(listSum({}), 0.0);
+        QCOMPARE(listMin({3, -1, 2}, &ok), -1.0);
+        QCOMPARE(listMax({3, -1, 2}, &ok), 3.0);
+        QCOMPARE(listMax({}, &ok), 0.0);
+        QVERIFY(!ok);
+    }
+
+    void modes()
+    {
+        bool ok = false;
+        QCOMPARE(listModes({1, 2, 2, 3, 3}, &ok), (Values{2, 3}));
+        QCOMPARE(listModes({5, 1}, &ok), (Values{1, 5}));
+        QCOMPARE(listModes({7}, &ok), Values{7});
+        QVERIFY(listModes({}, &ok).isEmpty());
+        QVERIFY(!ok);
+        QMap<QString, int> counts{{"b", 2}, {"a", 2}, {"c", 1}};
+        QCOMPARE(mostFrequentKeys(counts), (QStringList{"a", "b"}));
+        QVERIFY(mostFrequentKeys({}).isEmpty());
+    }
+
+    void percentiles_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<int>("percentile");
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("25 inclusive") << Values{4, 2, 3, 1} << 25 << true << 1.75 << true;
+        QTest::newRow("25 exclusive") << Values{1, 2, 3, 4} << 25 << false << 1.25 << true;
+        QTest::newRow("100 inclusive") << Values{1, 2, 3, 4} << 100 << true << 4.0 << true;
+        QTest::newRow("100 exclusive") << Values{1, 2, 3, 4} << 100 << false << 0.0 << false;
+        QTest::newRow("0 exclusive") << Values{1, 2, 3, 4} << 0 << false << 0.0 << false;
+        QTest::newRow("empty") << Values{} << 50 << true << 0.0 << false;
+    }
+
+    void percentiles()
+    {
+        QFETCH(Values, values);
+        QFETCH(int, percentile);
+        QFETCH(bool, inclusive);
+        QFETCH(double, expected);
+        QFETCH(bool, ok);
+        bool success = !ok;
+        QCOMPARE(listPercentile(values, percentile, inclusive, &success), expected);
+        QCOMPARE(success, ok);
+    }
+
+    void quartilesAndSpread()
+    {
+        bool ok = false;
+        QCOMPARE(listQuartiles({5}, &ok), qMakePair(5.0, 5.0));
+        QVERIFY(ok);
+        QCOMPARE(listQuartiles({2, 1}, &ok), qMakePair(1.0, 2.0));
+        QCOMPARE(listQuartiles({1, 2, 3, 4, 5, 6, 7}, &ok), qMakePair(2.0, 6.0));
+        QCOMPARE(listQuartiles({1, 2, 3, 4}, &ok), qMakePair(1.5, 3.5));
+        listQuartiles({}, &ok);
+        QVERIFY(!ok);
+
+        QCOMPARE(listStdDev(0, {3}, &ok), 0.0);
+        QVERIFY(!ok);
+        QCOMPARE(listStdDev(1, {3}, &ok), 0.0);
+        QVERIFY(ok);
+        QCOMPARE(listStdDev(1, {2, 4, 4, 4, 5, 5, 7, 9}, &ok), 2.0);
+        QCOMPARE(listStdDev(0, {1, 3}, &ok), std::sqrt(2.0));
+        listStdDev(2, {1, 2, 3}, &ok);
+        QVERIFY(!ok);
+
+        QCOMPARE(pearsonSkewness(1, 2, 0, &ok), 0.0);
+        QVERIFY(!ok);
+        QCOMPARE(pearsonSkewness(3, 2, 1.5, &ok), 2.0);
+        QVERIFY(ok);
+    }
+
+    void counts()
+    {
+        const QStringList texts{"a", "A", "a", "", ""};
+        QCOMPARE(countDistinctValues(texts, false), 3);
+        QCOMPARE(countDistinctValues(texts, true), 2);
+        QCOMPARE(countValues(texts, false), 5);
+        QCOMPARE(countValues({"a", " ", ""}, true), 2);
+    }
+
+    void angles()
+    {
+        QVERIFY(qAbs(wrapAngle(-0.5) - 5.7824) < 1e-9);
+        QVERIFY(qAbs(wrapAngle(6.2824)) < 1e-9);
+        QVERIFY(qAbs(wrapAngle(6.283) - 0.0006) < 1e-9);
+        const double far = wrapAngle(1e12);
+        QVERIFY(far >= 0 && far < 6.2824);
+    }
+
+    void generator()
+    {
+        // The sequence every platform's C library of that family gives for seed 1.
+        RandomGenerator generator;
+        QCOMPARE(generator.next(), 41);
+        QCOMPARE(generator.next(), 18467);
+        QCOMPARE(generator.next(), 6334);
+        for (int n : {1, 2, 7, 1000, 40000}) {
+            for (int i = 0; i < 2000; ++i) {
+                const int index = randomIndex(n);
+                QVERIFY2(index >= 0 && index < n, qPrintable(QString::number(index)));
+            }
+        }
+        QCOMPARE(randomIndex(0), -1);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstStatistics)
+#include "tst_statistics.moc"

@@ -1,0 +1,242 @@
+#include "io/DelimitedReader.h"
+#include "io/ReadRows.h"
+#include "io/TextSource.h"
+
+#include "testmain.h"
+
+#include <QBuffer>
+#include <QTextCodec>
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+class TstReadDelimited : public QObject
+{
+    Q_OBJECT
+
+private:
+    enum Path { FromText, FromUtf8Bytes };
+
+    static Rows parse(Path path, const QString &text, bool quoted, QChar delimiter, bool ignoreRepeated,
+                      int ignoredRows, bool trim = false, bool ignoreEmpty = false, ReadRows *keep = nullptr)
+    {
+        ReadRows local(trim, false, ignoreEmpty);
+        ReadRows &rows = keep ? *keep : local;
+        DelimitedReader::Options options;
+        options.delimiter = delimiter;
+        options.ignoreRepeated = ignoreRepeated;
+        options.ignoredRows = ignoredRows;
+        QByteArray bytes = text.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        std::unique_ptr<TextSource> source(path == FromText ? new TextSource(text)
+                                                            : new TextSource(&buffer, nullptr, true));
+        if (quoted)
+            DelimitedReader::parseQuoted(*source, options, rows);
+        else
+            DelimitedReader::parseUnquoted(*source, options, rows);
+        rows.finish();
+        return rows.rows();
+    }
+
+private slots:
+    void parsers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("ignoreRepeated");
+        QTest::addColumn<int>("ignoredRows");
+        QTest::addColumn<Rows>("expected");
+
+        QTest::newRow("quoted delimiter inside quotes")
+            << "a,\"b,c\",d" << true << false << 0 << Rows{{"a", "b,c", "d"}};
+        QTest::newRow("doubled quote gives one") << "\"say \"\"hi\"\"\",x" << true << false << 0
+                                                 << Rows{{"say \"hi\"", "x"}};
+        QTest::newRow("CR LF inside quotes kept") << "\"l1\r\nl2\",b\r\nc,d\r\n" << true << false << 0
+                                                  << Rows{{"l1\r\nl2", "b"}, {"c", "d"}};
+        QTest::newRow("unterminated quote takes the rest")
+            << "a,\"open\nrest,of" << true << false << 0 << Rows{{"a", "open\nrest,of"}};
+        QTest::newRow("text after closing quote continues quoted")
+            << "\"ab\"cd,e\"\nf" << true << false << 0 << Rows{{"abcd,e"}, {"f"}};
+        QTest::newRow("quote inside unquoted value kept") << "ab\"c,d" << true << false << 0
+                                                          << Rows{{"ab\"c", "d"}};
+        QTest::newRow("quoted repeated delimiters dropped")
+            << ",a,,b,\n" << true << true << 0 << Rows{{"a", "b", ""}};
+        QTest::newRow("quoted repeated delimiters kept when off")
+            << "a,,b" << true << false << 0 << Rows{{"a", "", "b"}};
+        QTest::newRow("quoted lone CR ends row") << "a,b\rc,d" << true << false << 0
+                                                 << Rows{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("quoted trailing delimiter at end") << "a,b," << true << false << 0
+                                                          << Rows{{"a", "b", ""}};
+        QTest::newRow("quoted empty quoted value") << "\"\",x\n" << true << false << 0 << Rows{{"", "x"}};
+        QTest::newRow("quoted ignored rows skipped") << "h1\nh2\na,b\n" << true << false << 2
+                                                     << Rows{{"a", "b"}};
+        QTest::newRow("unquoted keeps quotes") << "\"a\",b" << false << false << 0 << Rows{{"\"a\"", "b"}};
+        QTest::newRow("unquoted repeated delimiters merged")
+            << ",,a,,b" << false << true << 0 << Rows{{"", "a", "b"}};
+        QTest::newRow("unquoted trailing run leaves one") << "a,,\n" << false << true << 0 << Rows{{"a", ""}};
+        QTest::newRow("unquoted lone CR gives two rows") << "a,b\rc\r\nd" << false << false << 0
+                                                         << Rows{{"a", "b"}, {"c", ""}, {"d", ""}};
+        QTest::newRow("unquoted final lone CR gives empty row")
+            << "a\r" << false << false << 0 << Rows{{"a"}, {""}};
+        QTest::newRow("unquoted blank line is one empty value")
+            << "a\n\nb\n" << false << false << 0 << Rows{{"a"}, {""}, {"b"}};
+        QTest::newRow("unquoted ragged padded") << "a\nb,c,d\n" << false << false << 0
+                                                << Rows{{"a", "", ""}, {"b", "c", "d"}};
+    }
+
+    void parsers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, quoted);
+        QFETCH(bool, ignoreRepeated);
+        QFETCH(int, ignoredRows);
+        QFETCH(Rows, expected);
+        QCOMPARE(parse(FromText, text, quoted, QLatin1Char(','), ignoreRepeated, ignoredRows), expected);
+        QCOMPARE(parse(FromUtf8Bytes, text, quoted, QLatin1Char(','), ignoreRepeated, ignoredRows), expected);
+    }
+
+    // Values and CR LF pairs that straddle the reader's chunk boundary come out whole.
+    void chunkBoundaries_data()
+    {
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("quoted") << true;
+        QTest::newRow("unquoted") << false;
+    }
+
+    void chunkBoundaries()
+    {
+        QFETCH(bool, quoted);
+        QString text;
+        Rows expected;
+        int i = 0;
+        while (text.size() < TextSource::chunkBytes * 2 + 100) {
+            const QString a = QStringLiteral("v%1é").arg(i);
+            const QString b = QString(i % 7, QLatin1Char('x'));
+            text += a + QLatin1Char(',') + b + QStringLiteral("\r\n");
+            expected.append({a, b});
+            ++i;
+        }
+        QCOMPARE(parse(FromUtf8Bytes, text, quoted, QLatin1Char(','), false, 0), expected);
+        QCOMPARE(parse(FromText, text, quoted, QLatin1Char(','), false, 0), expected);
+    }
+
+    void guess_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("semicolons outnumber commas") << "a;b;c,d\n1;2;3,4\n" << ";";
+        QTest::newRow("no candidate gives comma") << "abc def\n" << ",";
+        QTest::newRow("tie prefers comma over tab") << "a,b\tc\n" << ",";
+        QTest::newRow("tab") << "a\tb\tc\n" << "\t";
+        QTest::newRow("unit separator") << QString("a\x1f" "b\x1f" "c") << QString(QChar(0x1F));
+    }
+
+    void guess()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, delimiter);
+        QCOMPARE(QString(DelimitedReader::guessDelimiter(sample).delimiter), delimiter);
+    }
+
+    // Trimming, empty rows and the record of values per row, which the ragged-rows warning
+    // relies on (ignored rows are not recorded; dropped empty rows are).
+    void rowStatistics()
+    {
+        ReadRows rows(true, false, true);
+        parse(FromUtf8Bytes, "skip\n a , b ,c\n\nd,e,f\n", false, QLatin1Char(','), false, 1, true, true, &rows);
+        QCOMPARE(rows.rows(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
+        QCOMPARE(rows.emptyRowsIgnored(), qint64(1));
+        QCOMPARE(rows.valueCounts().size(), 2);
+        QCOMPARE(rows.valueCounts().value(1).rows, qint64(1));
+        QCOMPARE(rows.valueCounts().value(1).firstPosition, qint64(1));
+        QCOMPARE(rows.valueCounts().value(3).rows, qint64(2));
+    }
+
+    // Unicode white space is trimmed and flattened the same way on both paths.
+    void cleaning_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<bool>("simplify");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trim and simplify") << "\"\ta\nb \"" << true << true << "a b";
+        QTest::newRow("simplify alone") << "\"\ta\nb \"" << false << true << " a b ";
+        QTest::newRow("no-break space trimmed") << QString::fromUtf8("\xC2\xA0x\xC2\xA0") << true << false << "x";
+        QTest::newRow("CR removed by simplify") << "\"a\rb\"" << false << true << "ab";
+        QTest::newRow("accents untouched") << QString::fromUtf8(" Amélie ") << true << true
+                                           << QString::fromUtf8("Amélie");
+    }
+
+    void cleaning()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, trim);
+        QFETCH(bool, simplify);
+        QFETCH(QString, expected);
+        for (int path = 0; path < 2; ++path) {
+            ReadRows rows(trim, simplify, false);
+            DelimitedReader::Options options;
+            QByteArray bytes = text.toUtf8();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            std::unique_ptr<TextSource> source(path == 0 ? new TextSource(text)
+                                                         : new TextSource(&buffer, nullptr, true));
+            DelimitedReader::parseQuoted(*source, options, rows);
+            QCOMPARE(rows.rows().size(), 1);
+            QCOMPARE(rows.rows().first().first(), expected);
+        }
+    }
+
+    // Encodings: a UTF-16LE file with a byte-order mark is detected; Latin-1 decodes by name.
+    void encodings()
+    {
+        const QString text = QString::fromUtf8("naïve,café\n");
+        QTextCodec *utf16 = QTextCodec::codecForName("UTF-16LE");
+        // This codec writes the byte-order mark itself.
+        QByteArray bytes = utf16->fromUnicode(text);
+        QVERIFY(bytes.startsWith("\xFF\xFE"));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource detected(&buffer, nullptr, true);
+        QVERIFY(!detected.isBytes());
+        ReadRows rows(false, false, false);
+        DelimitedReader::parseQuoted(detected, DelimitedReader::Options(), rows);
+        QCOMPARE(rows.rows(), (Rows{{QString::fromUtf8("naïve"), QString::fromUtf8("café")}}));
+        QCOMPARE(detected.totalLength(), qint64(bytes.size() / 2));
+
+        QByteArray latin = QTextCodec::codecForName("ISO-8859-1")->fromUnicode(text);
+        QBuffer latinBuffer(&latin);
+        latinBuffer.open(QIODevice::ReadOnly);
+        TextSource named(&latinBuffer, QTextCodec::codecForName("ISO-8859-1"), false);
+        ReadRows latinRows(false, false, false);
+        DelimitedReader::parseUnquoted(named, DelimitedReader::Options(), latinRows);
+        QCOMPARE(latinRows.rows(), (Rows{{QString::fromUtf8("naïve"), QString::fromUtf8("café")}}));
+    }
+
+    // Equal values share one text; the reader must not hand out texts that differ.
+    void interningKeepsValues()
+    {
+        QString text;
+        for (int i = 0; i < 50000; ++i)
+            text += QStringLiteral("%1,city%2,%3\n").arg(i).arg(i % 7).arg(i % 2 ? QStringLiteral("Zoë") : QString());
+        QByteArray bytes = text.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        ReadRows rows(true, true, true);
+        DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
+        rows.finish();
+        QCOMPARE(rows.rows().size(), 50000);
+        for (int i = 0; i < 50000; i += 997) {
+            const QStringList &row = rows.rows().at(i);
+            QCOMPARE(row.at(0), QString::number(i));
+            QCOMPARE(row.at(1), QStringLiteral("city%1").arg(i % 7));
+            QCOMPARE(row.at(2), i % 2 ? QStringLiteral("Zoë") : QString());
+        }
+        QCOMPARE(rows.rows().at(7).at(1).constData(), rows.rows().at(14).at(1).constData());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstReadDelimited)
+#include "tst_readdelimited.moc"

@@ -1,0 +1,130 @@
+#include "io/FixedWidthReader.h"
+#include "io/VCardReader.h"
+
+#include "testmain.h"
+
+using Rows = QList<QStringList>;
+using Widths = QList<int>;
+Q_DECLARE_METATYPE(Rows)
+
+class TstReadFixedWidth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void guess_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<Widths>("widths");
+        QTest::newRow("three columns, last reaches longest line")
+            << QStringList{"ab   cd  ef", "a    c   efgh"} << Widths{5, 4, 4};
+        QTest::newRow("space in one line only does not split")
+            << QStringList{"ab cd  x", "abxcd  y"} << Widths{7, 1};
+        QTest::newRow("leading blanks belong to first column") << QStringList{"  ab  c", "  ab  c"} << Widths{6, 1};
+        QTest::newRow("only spaces give one width 0") << QStringList{"   ", "  "} << Widths{0};
+    }
+
+    void guess()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(Widths, widths);
+        QCOMPARE(FixedWidthReader::guessFixedWidths(lines), widths);
+    }
+
+    // 25 non-blank lines of 30: only the first line goes (the limit is 27); groups of 5, and the
+    // last group of 4 is dropped, so four groups vote. Two columns win the count vote 3 to 1; among
+    // those groups the start list of the later two beats that of the first.
+    void guessVotesOverGroups()
+    {
+        QStringList lines;
+        lines << "first line is dropped entirely";
+        for (int i = 0; i < 5; ++i)
+            lines << "x y"; // columns at 0 and 2
+        for (int i = 0; i < 10; ++i)
+            lines << "xx   yy"; // columns at 0 and 5
+        for (int i = 0; i < 5; ++i)
+            lines << "zzzzzzz"; // one column
+        for (int i = 0; i < 4; ++i)
+            lines << "q"; // the dropped short group
+        for (int i = 0; i < 5; ++i)
+            lines << QString();
+        QCOMPARE(FixedWidthReader::groupLines(lines.mid(1, 24), 5).size(), 4);
+        QCOMPARE(FixedWidthReader::guessFixedWidths(lines), (Widths{5, 2}));
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<Widths>("manual");
+        QTest::addColumn<int>("ignoredRows");
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("manual widths drop the tail") << QStringList{"abcdefgh"} << Widths{3, 3} << 0
+                                                     << Rows{{"abc", "def"}};
+        QTest::newRow("short line gives fewer values") << QStringList{"ab"} << Widths{3, 3} << 0 << Rows{{"ab", ""}};
+        QTest::newRow("ignored rows and empty rows") << QStringList{"skip", "   ", "x  y"} << Widths{3, 3} << 1
+                                                     << Rows{{"x", "y"}};
+    }
+
+    void read()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(Widths, manual);
+        QFETCH(int, ignoredRows);
+        QFETCH(Rows, rows);
+        FixedWidthReader::Options options;
+        options.automatic = false;
+        options.widths = manual;
+        options.ignoredRows = ignoredRows;
+        const FixedWidthReader::Result result = FixedWidthReader::readLines(lines, options);
+        QVERIFY(!result.guessed);
+        QCOMPARE(result.rows, rows);
+    }
+
+    void sampleLines()
+    {
+        QStringList lines;
+        for (int i = 0; i < 120; ++i)
+            lines << QStringLiteral("%1 v").arg(i, 3);
+        const FixedWidthReader::Result result = FixedWidthReader::readLines(lines, FixedWidthReader::Options());
+        QVERIFY(result.guessed);
+        QCOMPARE(result.rows.size(), 120);
+        QCOMPARE(result.sampleLines.size(), 51);
+        QCOMPARE(result.sampleLines.last(), QStringLiteral("(+70 more rows)"));
+    }
+
+    void fileLines()
+    {
+        int skipped = 0;
+        QCOMPARE(FixedWidthReader::fileLines("a\r\n\nb\rc\n", true, &skipped), (QStringList{"a", "b", "c"}));
+        QCOMPARE(skipped, 1);
+        QCOMPARE(FixedWidthReader::fileLines("a\r\n\nb", false, &skipped), (QStringList{"a", "", "b"}));
+    }
+
+    void fixture()
+    {
+        QFile file(QStringLiteral(MIROVANE_FIXTURES "/input/fixed_width.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = FixedWidthReader::fileLines(QString::fromUtf8(file.readAll()), true, nullptr);
+        QCOMPARE(lines.size(), 30);
+        const FixedWidthReader::Result result = FixedWidthReader::readLines(lines, FixedWidthReader::Options());
+        QCOMPARE(result.widths, (Widths{8, 14, 14, 7}));
+        QCOMPARE(result.rows.first(), (QStringList{"Id", "Name", "City", "Amount"}));
+        QCOMPARE(result.rows.at(2), (QStringList{"2", "Ana Silva", "Porto Alegre", "5.00"}));
+    }
+
+    void vcard()
+    {
+        const QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL;TYPE=work:123\r\n"
+                                            "NOTE:folded\r\n  value\r\nEND:VCARD\r\n"
+                                            "BEGIN:VCARD\nFN:Bo\nEMAIL:bo@x.test\nEND:VCARD\n"
+                                            "BEGIN:VCARD\nFN:open\n");
+        const VCardReader::Result result = VCardReader::read(text, true, true);
+        QCOMPARE(result.columns, (QStringList{"FN", "TEL;TYPE=work", "NOTE", "EMAIL"}));
+        QCOMPARE(result.records, (Rows{{"Ann Lee", "123", "folded value", ""}, {"Bo", "", "", "bo@x.test"}}));
+        QCOMPARE(result.begins, 3);
+        QCOMPARE(result.ends, 2);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstReadFixedWidth)
+#include "tst_readfixedwidth.moc"

@@ -1,0 +1,242 @@
+#include "io/JsonReader.h"
+#include "io/TreeNode.h"
+#include "io/XmlReader.h"
+
+#include "testmain.h"
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+// Rows as the input item keeps them: padded to the columns, all-empty rows dropped when asked.
+Rows finalRows(const TreeColumns &columns, const TreeRows &rows, bool ignoreEmpty)
+{
+    Rows out;
+    for (QStringList row : rows) {
+        while (row.size() < columns.size())
+            row.append(QString());
+        bool empty = true;
+        for (const QString &v : row)
+            empty = empty && v.isEmpty();
+        if (ignoreEmpty && empty)
+            continue;
+        out.append(row);
+    }
+    return out;
+}
+
+} // namespace
+
+class TstReadTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void treeNodeOwnership()
+    {
+        TreeNode::treeNodeCount = 0;
+        {
+            TreeNode root(nullptr, QString(), QString(), -1);
+            auto *a = new TreeNode(&root, QStringLiteral("a"), QString(), 5);
+            auto *b = new TreeNode(a, QStringLiteral("b"), QStringLiteral("1"), 3);
+            new TreeNode(&root, QStringLiteral("c"), QString(), 3);
+            QCOMPARE(b->serial(), qint64(2));
+            QCOMPARE(b->path(), (QStringList{"a", "b"}));
+            QCOMPARE(b->depth(), 2);
+            QVERIFY(a->hasNextSibling());
+            QCOMPARE(root.childNamed(QStringLiteral("c"))->name(), QStringLiteral("c"));
+            delete a; // leaves its parent's list
+            QCOMPARE(root.children().size(), 1);
+            QCOMPARE(TreeNode::treeNodeCount, qint64(2));
+        }
+        QCOMPARE(TreeNode::treeNodeCount, qint64(0));
+    }
+
+    void json_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("longMode");
+        QTest::addColumn<bool>("ignoreEmpty");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<Rows>("rows");
+
+        const QString example = QStringLiteral(R"([{"id":"1","addr":{"city":"X"},"tags":["a","b"]}])");
+        QTest::newRow("worked example wide")
+            << example << false << false << QStringList{"id", "addr.city", "tags.0", "tags.1"}
+            << Rows{{"", "", "", ""}, {"1", "X", "a", "b"}};
+        QTest::newRow("worked example long")
+            << example << true << false << QStringList{"id", "addr.city", "tags"}
+            << Rows{{"", "", ""}, {"1", "X", "a"}, {"1", "X", "b"}};
+        QTest::newRow("worked example empty rows dropped")
+            << example << false << true << QStringList{"id", "addr.city", "tags.0", "tags.1"}
+            << Rows{{"1", "X", "a", "b"}};
+        QTest::newRow("object of objects")
+            << R"({"k1":{"v":"1"},"k2":{"v":"2"}})" << false << false << QStringList{"_ObjectName_", "v"}
+            << Rows{{"", ""}, {"k1", "1"}, {"k2", "2"}};
+        QTest::newRow("dot in key becomes dash") << R"([{"a.b":1}])" << false << true << QStringList{"a-b"}
+                                                 << Rows{{"1"}};
+        QTest::newRow("array of plain values") << R"([1, "x", true, null])" << false << true << QStringList{""}
+                                               << Rows{{"1"}, {"x"}, {"true"}, {"null"}};
+        QTest::newRow("empty array adds nothing") << R"([{"a":1,"t":[]}])" << true << true << QStringList{"a"}
+                                                  << Rows{{"1"}};
+        QTest::newRow("integers keep every digit")
+            << R"([{"n":9007199254740993,"m":-12345678901234567,"f":2.50}])" << false << true
+            << QStringList{"f", "m", "n"} << Rows{{"2.5", "-12345678901234567", "9007199254740993"}};
+        QTest::newRow("json lines") << "{\"a\":1}\n\n   \n{\"a\":2,\"b\":\"x\"}\r\n" << false << true
+                                    << QStringList{"a", "b"} << Rows{{"1", ""}, {"2", "x"}};
+        QTest::newRow("json lines record separator") << QString(QChar(0x1E)) + "{\"a\":1}\n{\"a\":2}" << false << true
+                                                     << QStringList{"a"} << Rows{{"1"}, {"2"}};
+        QTest::newRow("values trimmed and flattened") << "[{\"a\":\" x\\ty \"}]" << false << true << QStringList{"a"}
+                                                      << Rows{{"x y"}};
+    }
+
+    void json()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, longMode);
+        QFETCH(bool, ignoreEmpty);
+        QFETCH(QStringList, columns);
+        QFETCH(Rows, rows);
+        JsonReader::Options options;
+        options.arraysAsRows = longMode;
+        TreeColumns found;
+        TreeRows foundRows;
+        QString error;
+        QVERIFY2(JsonReader::read(text, options, found, foundRows, error), qPrintable(error));
+        QCOMPARE(found.names(), columns);
+        QCOMPARE(finalRows(found, foundRows, ignoreEmpty), rows);
+        QCOMPARE(TreeNode::treeNodeCount, qint64(0));
+    }
+
+    void jsonErrors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bad line") << "{\"a\":1}\n{\"a\":}\n" << "Error parsing JSON lines: at line 2 offset 6: object is missing after a comma";
+        QTest::newRow("array line") << "{\"a\":1}\n[1]\n"
+                                    << "Error parsing JSON lines: at line 2 offset 0: no error occurred";
+        // The parser takes no scalar document, so a lone number is read as a JSON line.
+        QTest::newRow("top level scalar") << "42" << "Error parsing JSON lines: at line 1 offset 1: illegal value";
+        QTest::newRow("unterminated") << "[{\"a\":1}" << "Error parsing JSON: unterminated array at offset 8.";
+        QTest::newRow("empty text fails without message") << "" << "";
+        QTest::newRow("blank lines fail without message") << "\n\n" << "";
+        QTest::newRow("deep nesting") << QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'))
+                                      << "Error parsing JSON: too deeply nested document at offset 1025.";
+    }
+
+    void jsonErrors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        TreeColumns columns;
+        TreeRows rows;
+        QString message;
+        QVERIFY(!JsonReader::read(text, JsonReader::Options(), columns, rows, message));
+        QCOMPARE(message, error);
+    }
+
+    void xml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("longMode");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<Rows>("rows");
+        const QString example = QStringLiteral(
+            "<root><rec id=\"7\"><tel>5</tel><tel>6</tel><addr><city>X</city></addr></rec></root>");
+        QTest::newRow("worked example wide") << example << false << QStringList{"_id", "tel", "tel.1", "addr", "addr.city"}
+                                             << Rows{{"7", "5", "6", "", "X"}};
+        QTest::newRow("worked example long") << example << true << QStringList{"_id", "tel", "addr", "addr.city"}
+                                             << Rows{{"7", "6", "", "X"}, {"7", "5", "", "X"}};
+        QTest::newRow("names") << "<r><x a.b=\"1\" _c=\"2\"><d.e>3</d.e><_f>4</_f></x></r>" << false
+                               << QStringList{"_c", "_a-b", "d-e", "f"} << Rows{{"2", "1", "3", "4"}};
+        QTest::newRow("attributes sorted before children")
+            << "<r><x z=\"1\" a=\"2\"><m>3</m></x></r>" << false << QStringList{"_a", "_z", "m"} << Rows{{"2", "1", "3"}};
+        QTest::newRow("text around child joined")
+            << "<r><x>hello <b>1</b> world</x></r>" << false << QStringList{"", "b"} << Rows{{"helloworld", "1"}};
+        QTest::newRow("cdata and comment are children")
+            << "<r><x><![CDATA[c]]><!--n--></x></r>" << false << QStringList{"#cdata-section", "#comment"}
+            << Rows{{"c", "n"}};
+        QTest::newRow("comment under root is a row") << "<r><!-- hi --><x><a>1</a></x></r>" << false
+                                                     << QStringList{"", "a"} << Rows{{"hi", ""}, {"", "1"}};
+        QTest::newRow("wide empty first occurrence filled")
+            << "<r><x><t/><t>2</t></x></r>" << false << QStringList{"t"} << Rows{{"2"}};
+        QTest::newRow("wide nested repeat numbers full path")
+            << "<r><x><p><n>1</n><n>2</n></p></x></r>" << false << QStringList{"p", "p.n", "p.n.1"}
+            << Rows{{"", "1", "2"}};
+        QTest::newRow("long two groups every combination")
+            << "<r><x><a>1</a><a>2</a><b>3</b><b>4</b></x></r>" << true << QStringList{"a", "b"}
+            << Rows{{"2", "4"}, {"1", "4"}, {"2", "3"}, {"1", "3"}};
+        QTest::newRow("empty root") << "<r/>" << false << QStringList{} << Rows{};
+    }
+
+    void xml()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, longMode);
+        QFETCH(QStringList, columns);
+        QFETCH(Rows, rows);
+        XmlReader::Options options;
+        options.arraysAsRows = longMode;
+        TreeColumns found;
+        TreeRows foundRows;
+        QString error;
+        QVERIFY2(XmlReader::read(text, options, found, foundRows, error), qPrintable(error));
+        QCOMPARE(found.names(), columns);
+        QCOMPARE(finalRows(found, foundRows, true), rows);
+    }
+
+    // Malformed and hostile documents fail with the parser's message and position; entities are
+    // never fetched and expansion is bounded.
+    void xmlErrors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("unclosed") << "<r><x></r>" << "Error parsing XML: ";
+        QTest::newRow("garbage after root") << "<r/><s/>" << "Error parsing XML: ";
+        QTest::newRow("empty") << "" << "Error parsing XML: ";
+        QString laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
+        QString previous = "a";
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("e%1").arg(i);
+            laughs += QStringLiteral("<!ENTITY %1 \"%2\">").arg(name, QString("&%1;").arg(previous).repeated(10));
+            previous = name;
+        }
+        laughs += QStringLiteral("]><r><x>&%1;</x></r>").arg(previous);
+        QTest::newRow("entity expansion") << laughs << "Error parsing XML: ";
+        QTest::newRow("deep nesting") << QString("<a>").repeated(5000) + QString("</a>").repeated(5000)
+                                      << "Error parsing XML: Elements nested too deeply at line 1";
+    }
+
+    void xmlErrors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY(!XmlReader::read(text, XmlReader::Options(), columns, rows, error));
+        QVERIFY2(error.startsWith(start), qPrintable(error));
+        QVERIFY2(error.contains(QRegularExpression(" at line \\d+ column \\d+$")), qPrintable(error));
+        QCOMPARE(rows.size(), 0);
+    }
+
+    void xmlExternalEntityNotResolved()
+    {
+        QTemporaryFile secret;
+        QVERIFY(secret.open());
+        secret.write("SECRET");
+        secret.close();
+        const QString text = QStringLiteral("<!DOCTYPE r [<!ENTITY x SYSTEM \"file://%1\">]><r><v>a&x;b</v></r>")
+                                 .arg(secret.fileName());
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        XmlReader::read(text, XmlReader::Options(), columns, rows, error);
+        for (const QStringList &row : qAsConst(rows))
+            QVERIFY(!row.join(QString()).contains(QLatin1String("SECRET")));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstReadTree)
+#include "tst_readtree.moc"

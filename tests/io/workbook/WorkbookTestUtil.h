@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+// Helpers shared by the workbook tests: reading a package's parts and running the Python
+// cross-checks when the interpreter and its spreadsheet modules are there.
+namespace WorkbookTestUtil {
+
+inline QMap<QString, QByteArray> packageParts(const QString &path, QString *error = nullptr)
+{
+    QMap<QString, QByteArray> parts;
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z) {
+        if (error)
+            *error = QStringLiteral("zip_open failed with %1").arg(code);
+        return parts;
+    }
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, zip_uint64_t(i), 0, &st);
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        QByteArray data(int(st.size), '\0');
+        if (f) {
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+        }
+        parts.insert(QString::fromUtf8(st.name), data);
+    }
+    zip_close(z);
+    return parts;
+}
+
+// A valid package: opens with consistency checks, every XML part is well-formed, and every part
+// has a content type.
+inline QString packageProblem(const QString &path)
+{
+    QString error;
+    const QMap<QString, QByteArray> parts = packageParts(path, &error);
+    if (parts.isEmpty())
+        return error.isEmpty() ? QStringLiteral("no parts") : error;
+    if (!parts.contains(QStringLiteral("[Content_Types].xml")))
+        return QStringLiteral("no content types");
+    QStringList defaults, overrides;
+    QXmlStreamReader types(parts.value(QStringLiteral("[Content_Types].xml")));
+    while (!types.atEnd()) {
+        if (types.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (types.name() == QLatin1String("Default"))
+            defaults << types.attributes().value(QLatin1String("Extension")).toString().toLower();
+        else if (types.name() == QLatin1String("Override"))
+            overrides << types.attributes().value(QLatin1String("PartName")).toString();
+    }
+    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
+        const QString name = it.key();
+        if (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"))) {
+            QXmlStreamReader xml(it.value());
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                return QStringLiteral("%1: %2").arg(name, xml.errorString());
+        }
+        if (name == QLatin1String("[Content_Types].xml"))
+            continue;
+        const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+        if (!overrides.contains(QLatin1Char('/') + name) && !defaults.contains(ext))
+            return QStringLiteral("%1 has no content type").arg(name);
+    }
+    for (const QString &o : qAsConst(overrides)) {
+        if (!parts.contains(o.mid(1)))
+            return QStringLiteral("content type for missing part %1").arg(o);
+    }
+    return QString();
+}
+
+// The Debian interpreter that has the given modules, or empty.
+inline QString pythonWith(const QStringList &modules)
+{
+    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
+    const QString inPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!inPath.isEmpty())
+        candidates << inPath;
+    for (const QString &python : qAsConst(candidates)) {
+        if (!QFile::exists(python))
+            continue;
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import ") + modules.join(QLatin1Char(','))});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+inline QByteArray runPython(const QString &python, const QString &script, const QStringList &args,
+                            QString *error)
+{
+    QProcess p;
+    p.start(python, QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return QByteArray();
+    }
+    return p.readAllStandardOutput();
+}
+
+} // namespace WorkbookTestUtil

@@ -1,0 +1,632 @@
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFont.h"
+#include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/Worksheet.h"
+
+#include "io/workbook/WorkbookTestUtil.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <cmath>
+
+using WorkbookTestUtil::packageParts;
+using WorkbookTestUtil::packageProblem;
+
+class TstWorkbookXlsx : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString fixture(const QString &name) const { return QStringLiteral(MIROVANE_FIXTURES "/workbook/") + name; }
+    QString temp(const QString &name) const { return m_dir.filePath(name); }
+    static void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries);
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void readsFixture();
+    void readsCellValues_data();
+    void readsCellValues();
+    void roundTripsValues_data();
+    void roundTripsValues();
+    void writtenFileIsReadByOthers();
+    void formatsAndFontsRoundTrip();
+    void layoutMergesAndLinksRoundTrip();
+    void modifyingKeepsOtherPartsUnchanged();
+    void appendingSheetKeepsOthers();
+    void copiesFormatFromAnotherBook();
+    void clearAndRemoveLinks();
+    void refusesBadSheetNames_data();
+    void refusesBadSheetNames();
+    void rejectsHostileFiles_data();
+    void rejectsHostileFiles();
+    void failedSaveKeepsFile();
+    void savingTwiceFromOneBook();
+};
+
+void TstWorkbookXlsx::writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    QList<QByteArray> keep;
+    for (const auto &e : entries) {
+        keep.append(e.second);
+        zip_source_t *s = zip_source_buffer(z, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+        QVERIFY(zip_file_add(z, e.first.toUtf8().constData(), s, ZIP_FL_OVERWRITE) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
+void TstWorkbookXlsx::readsFixture()
+{
+    auto book = xlCreateXMLBookW();
+    QVERIFY2(book->load(fixture(QStringLiteral("two_sheets.xlsx"))), book->lastErrorText().constData());
+    QCOMPARE(book->sheetCount(), 4);
+    QCOMPARE(book->sheetName(0), QStringLiteral("Sales"));
+    QCOMPARE(book->sheetName(2), QStringLiteral("Chart"));
+    QCOMPARE(book->sheetKind(0), Workbook::WorksheetKind);
+    QCOMPARE(book->sheetKind(2), Workbook::ChartSheetKind);
+    QVERIFY(!book->sheetAt(2));
+    QVERIFY(!book->sheetAt(4));
+    QVERIFY(!book->sheetAt(-1));
+
+    Worksheet *sales = book->sheetAt(0);
+    QVERIFY(sales);
+    QCOMPARE(sales->firstUsedRow(), 0);
+    QCOMPARE(sales->endRow(), 7); // the merged range A7:C8 stores only its first cell
+    QCOMPARE(sales->firstUsedColumn(), 0);
+    QCOMPARE(sales->endColumn(), 6);
+    QVERIFY(sales->isRowHidden(2));
+    QVERIFY(!sales->isRowHidden(1));
+    QVERIFY(sales->isColumnHidden(3));
+    QVERIFY(!sales->isColumnHidden(2));
+    QCOMPARE(sales->columnWidth(0), 20.0);
+    QCOMPARE(sales->rowHeight(0), 30.0);
+    QCOMPARE(sales->mergedRangeCount(), 1);
+    Worksheet::Range merged;
+    QVERIFY(sales->mergedRange(0, &merged));
+    QCOMPARE(merged.firstRow, 6);
+    QCOMPARE(merged.lastRow, 7);
+    QCOMPARE(merged.firstColumn, 0);
+    QCOMPARE(merged.lastColumn, 2);
+
+    QCOMPARE(sales->hyperlinkCount(), 2);
+    QString address;
+    Worksheet::Range link;
+    QVERIFY(sales->hyperlink(0, &address, &link));
+    QCOMPARE(address, QStringLiteral("https://example.com/home"));
+    QCOMPARE(link.firstRow, 1);
+    QCOMPARE(link.firstColumn, 4);
+
+    WorkbookFormat *header = sales->cellFormat(0, 0);
+    QVERIFY(header && header->font());
+    QVERIFY(header->font()->bold());
+    QVERIFY(!sales->cellFormat(1, 0)->font()->bold());
+    QCOMPARE(sales->readFormula(4, 5), QStringLiteral("B2*2"));
+
+    Worksheet *other = book->sheetAt(1);
+    QVERIFY(other);
+    QCOMPARE(other->firstUsedRow(), 2);
+    QCOMPARE(other->firstUsedColumn(), 1);
+    QCOMPARE(other->endRow(), 5);
+    QCOMPARE(other->endColumn(), 3);
+    QCOMPARE(other->readText(4, 2), QStringLiteral("x\ny"));
+
+    Worksheet *empty = book->sheetAt(3);
+    QVERIFY(empty);
+    QCOMPARE(empty->endRow(), 0);
+    QCOMPARE(empty->endColumn(), 0);
+}
+
+void TstWorkbookXlsx::readsCellValues_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("isDate");
+
+    QTest::newRow("inline text") << 1 << 0 << int(Worksheet::TextCell) << "Anna" << 0.0 << false;
+    QTest::newRow("trailing blanks kept") << 3 << 0 << int(Worksheet::TextCell) << "Cleo  " << 0.0 << false;
+    QTest::newRow("number with custom format") << 1 << 1 << int(Worksheet::NumberCell) << "" << 1234.5 << false;
+    QTest::newRow("negative integer") << 2 << 1 << int(Worksheet::NumberCell) << "" << -7.0 << false;
+    QTest::newRow("date") << 1 << 2 << int(Worksheet::NumberCell) << "" << 44931.0 << true;
+    QTest::newRow("date after the leap quirk") << 3 << 2 << int(Worksheet::NumberCell) << "" << 61.0 << true;
+    QTest::newRow("boolean true") << 1 << 5 << int(Worksheet::BooleanCell) << "" << 1.0 << false;
+    QTest::newRow("boolean false") << 2 << 5 << int(Worksheet::BooleanCell) << "" << 0.0 << false;
+    QTest::newRow("empty") << 3 << 5 << int(Worksheet::EmptyCell) << "" << 0.0 << false;
+    QTest::newRow("outside the sheet") << 5000 << 300 << int(Worksheet::EmptyCell) << "" << 0.0 << false;
+}
+
+void TstWorkbookXlsx::readsCellValues()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    QFETCH(bool, isDate);
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(fixture(QStringLiteral("two_sheets.xlsx"))));
+    Worksheet *sheet = book->sheetAt(0);
+    QVERIFY(sheet);
+    QCOMPARE(int(sheet->cellKind(row, column)), kind);
+    QCOMPARE(sheet->readText(row, column), text);
+    if (kind == Worksheet::BooleanCell)
+        QCOMPARE(sheet->readBoolean(row, column), number != 0.0);
+    else
+        QCOMPARE(sheet->readNumber(row, column), number);
+    QCOMPARE(sheet->isDateCell(row, column), isDate);
+}
+
+void TstWorkbookXlsx::roundTripsValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("hello");
+    QTest::newRow("markup characters") << QStringLiteral("a<b>&\"c'");
+    QTest::newRow("leading and trailing blanks") << QStringLiteral("  padded  ");
+    QTest::newRow("line breaks and tab") << QStringLiteral("one\r\ntwo\tthree\nfour");
+    QTest::newRow("control characters") << QStringLiteral("bell\x07 and \x1f unit");
+    QTest::newRow("literal escape lookalike") << QStringLiteral("_x0041_ stays");
+    QTest::newRow("non latin") << QStringLiteral("Grüße 東京 \U0001F600");
+    QTest::newRow("empty") << QString();
+}
+
+void TstWorkbookXlsx::roundTripsValues()
+{
+    QFETCH(QString, text);
+    const QString path = temp(QStringLiteral("values.xlsx"));
+    {
+        auto book = xlCreateXMLBookW();
+        Worksheet *sheet = book->appendSheet(QStringLiteral("Values"));
+        QVERIFY(sheet);
+        QVERIFY(sheet->writeText(0, 0, text));
+        QVERIFY(sheet->writeNumber(0, 1, 0.1 + 0.2));
+        QVERIFY(sheet->writeNumber(0, 2, -1e300));
+        QVERIFY(sheet->writeNumber(0, 3, 123456789012.0));
+        QVERIFY(sheet->writeBoolean(0, 4, true));
+        QVERIFY(sheet->writeFormula(0, 5, QStringLiteral(" =A1&\"<\"")));
+        QVERIFY(sheet->writeText(2, 16383, QStringLiteral("far")));
+        QVERIFY(!sheet->writeText(0, 16384, QStringLiteral("too far")));
+        QVERIFY(!sheet->writeText(1048576, 0, QStringLiteral("too far")));
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    QCOMPARE(packageProblem(path), QString());
+    auto book = xlCreateXMLBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(book->sheetCount(), 1);
+    Worksheet *sheet = book->sheetAt(0);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->readText(0, 0), text);
+    QCOMPARE(sheet->readNumber(0, 1), 0.1 + 0.2);
+    QCOMPARE(sheet->readNumber(0, 2), -1e300);
+    QCOMPARE(sheet->readNumber(0, 3), 123456789012.0);
+    QCOMPARE(sheet->cellKind(0, 4), Worksheet::BooleanCell);
+    QVERIFY(sheet->readBoolean(0, 4));
+    QCOMPARE(sheet->readFormula(0, 5), QStringLiteral("A1&\"<\""));
+    QCOMPARE(sheet->readText(2, 16383), QStringLiteral("far"));
+    QCOMPARE(sheet->endColumn(), 16384);
+    QCOMPARE(sheet->endRow(), 3);
+}
+
+void TstWorkbookXlsx::writtenFileIsReadByOthers()
+{
+    const QString python = WorkbookTestUtil::pythonWith({QStringLiteral("openpyxl")});
+    if (python.isEmpty())
+        QSKIP("python3-openpyxl is not installed");
+    const QString path = temp(QStringLiteral("cross.xlsx"));
+    {
+        auto book = xlCreateXMLBookW();
+        Worksheet *sheet = book->appendSheet(QStringLiteral("Cross"));
+        WorkbookFormat *date = book->createFormat();
+        date->setNumberFormatId(WorkbookFormat::ShortDateNumberFormat);
+        sheet->writeText(0, 0, QStringLiteral("a<&>\""));
+        sheet->writeNumber(0, 1, 2.5);
+        sheet->writeBoolean(0, 2, false);
+        sheet->writeNumber(1, 0, book->packDateTime(2023, 1, 5, 0, 0, 0, 0), date);
+        sheet->addHyperlink(QStringLiteral("https://example.com/?a=1&b=2"), {1, 1, 1, 1});
+        sheet->writeText(1, 1, QStringLiteral("link"));
+        sheet->setRowLayout(3, 40.0, true);
+        sheet->setColumnsLayout(2, 3, 25.0, true);
+        sheet->addMergedRange({4, 5, 0, 1});
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    const QString script = QStringLiteral(
+        "import json,sys,openpyxl\n"
+        "wb=openpyxl.load_workbook(sys.argv[1])\n"
+        "ws=wb['Cross']\n"
+        "print(json.dumps({'a1':ws['A1'].value,'b1':ws['B1'].value,'c1':ws['C1'].value,"
+        "'a2':str(ws['A2'].value),'link':ws['B2'].hyperlink.target,"
+        "'hiddenRow':bool(ws.row_dimensions[4].hidden),'height':ws.row_dimensions[4].height,"
+        "'hiddenCol':bool(ws.column_dimensions['C'].hidden),'merged':[str(r) for r in ws.merged_cells.ranges]}))\n");
+    QString error;
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    const QJsonObject o = QJsonDocument::fromJson(out).object();
+    QCOMPARE(o.value(QLatin1String("a1")).toString(), QStringLiteral("a<&>\""));
+    QCOMPARE(o.value(QLatin1String("b1")).toDouble(), 2.5);
+    QCOMPARE(o.value(QLatin1String("c1")).toBool(), false);
+    QVERIFY(o.value(QLatin1String("c1")).isBool());
+    QCOMPARE(o.value(QLatin1String("a2")).toString(), QStringLiteral("2023-01-05 00:00:00"));
+    QCOMPARE(o.value(QLatin1String("link")).toString(), QStringLiteral("https://example.com/?a=1&b=2"));
+    QCOMPARE(o.value(QLatin1String("hiddenRow")).toBool(), true);
+    QCOMPARE(o.value(QLatin1String("height")).toDouble(), 40.0);
+    QCOMPARE(o.value(QLatin1String("hiddenCol")).toBool(), true);
+    QCOMPARE(o.value(QLatin1String("merged")).toArray().first().toString(), QStringLiteral("A5:B6"));
+}
+
+void TstWorkbookXlsx::formatsAndFontsRoundTrip()
+{
+    const QString path = temp(QStringLiteral("formats.xlsx"));
+    {
+        auto book = xlCreateXMLBookW();
+        Worksheet *sheet = book->appendSheet(QStringLiteral("F"));
+        WorkbookFont *blue = book->createFont();
+        blue->setColorIndex(WorkbookFont::BlueColorIndex);
+        WorkbookFont *bold = book->createFont();
+        bold->setBold(true);
+        WorkbookFormat *text = book->createFormat();
+        text->setNumberFormatId(WorkbookFormat::TextNumberFormat);
+        WorkbookFormat *date = book->createFormat();
+        date->setNumberFormatId(WorkbookFormat::ShortDateNumberFormat);
+        WorkbookFormat *time = book->createFormat();
+        time->setNumberFormatId(WorkbookFormat::TimeNumberFormat);
+        WorkbookFormat *link = book->createFormat();
+        link->setNumberFormatId(WorkbookFormat::TextNumberFormat);
+        link->setFont(blue);
+        WorkbookFormat *header = book->createFormat();
+        header->setNumberFormatId(WorkbookFormat::TextNumberFormat);
+        header->setFont(bold);
+        WorkbookFormat *custom = book->createFormat();
+        custom->setNumberFormatCode(QStringLiteral("dd.mm.yyyy hh:mm"));
+        sheet->writeText(0, 0, QStringLiteral("head"), header);
+        sheet->writeText(1, 0, QStringLiteral("text"), text);
+        sheet->writeNumber(1, 1, book->packDateTime(2023, 1, 5, 0, 0, 0, 0), date);
+        sheet->writeNumber(1, 2, book->packDateTime(0, 0, 0, 8, 30, 15, 0), time);
+        sheet->writeText(1, 3, QStringLiteral("http://x"), link);
+        sheet->writeNumber(1, 4, 45000.25, custom);
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    QCOMPARE(packageProblem(path), QString());
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(path));
+    Worksheet *sheet = book->sheetAt(0);
+    QVERIFY(sheet->cellFormat(0, 0)->font()->bold());
+    QCOMPARE(sheet->cellFormat(0, 0)->numberFormatId(), 49);
+    QCOMPARE(sheet->cellFormat(1, 0)->numberFormatId(), 49);
+    QVERIFY(!sheet->isDateCell(1, 0));
+    QCOMPARE(sheet->cellFormat(1, 1)->numberFormatId(), 14);
+    QVERIFY(sheet->isDateCell(1, 1));
+    QCOMPARE(sheet->cellFormat(1, 2)->numberFormatId(), 21);
+    QVERIFY(sheet->isDateCell(1, 2));
+    QCOMPARE(sheet->cellFormat(1, 3)->font()->colorIndex(), 12);
+    QVERIFY(!sheet->cellFormat(1, 3)->font()->bold());
+    QCOMPARE(sheet->cellFormat(1, 4)->numberFormatCode(), QStringLiteral("dd.mm.yyyy hh:mm"));
+    QVERIFY(sheet->isDateCell(1, 4));
+}
+
+void TstWorkbookXlsx::layoutMergesAndLinksRoundTrip()
+{
+    const QString path = temp(QStringLiteral("layout.xlsx"));
+    {
+        auto book = xlCreateXMLBookW();
+        Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
+        sheet->writeText(0, 0, QStringLiteral("a"));
+        QVERIFY(sheet->setRowLayout(2, 33.5, false));
+        QVERIFY(sheet->setRowLayout(5, -1.0, true));
+        QVERIFY(sheet->setColumnsLayout(1, 4, 12.0, false));
+        QVERIFY(sheet->setColumnsLayout(3, 3, 30.0, true)); // splits the span before
+        QVERIFY(sheet->addMergedRange({0, 1, 0, 2}));
+        QVERIFY(!sheet->addMergedRange({3, 1, 0, 2}));
+        QVERIFY(sheet->addHyperlink(QStringLiteral("https://example.com/a"), {0, 0, 0, 0}));
+        QVERIFY(sheet->addHyperlink(QStringLiteral("#'L'!B2"), {3, 4, 1, 1}));
+        QVERIFY(!sheet->addHyperlink(QString(), {0, 0, 0, 0}));
+        QVERIFY(book->save(path));
+    }
+    QCOMPARE(packageProblem(path), QString());
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(path));
+    Worksheet *sheet = book->sheetAt(0);
+    QCOMPARE(sheet->rowHeight(2), 33.5);
+    QVERIFY(sheet->isRowHidden(5));
+    QVERIFY(!sheet->isRowHidden(2));
+    QCOMPARE(sheet->columnWidth(1), 12.0);
+    QCOMPARE(sheet->columnWidth(3), 30.0);
+    QVERIFY(sheet->isColumnHidden(3));
+    QVERIFY(!sheet->isColumnHidden(4));
+    QCOMPARE(sheet->columnWidth(4), 12.0);
+    QCOMPARE(sheet->mergedRangeCount(), 1);
+    QCOMPARE(sheet->hyperlinkCount(), 2);
+    QString address;
+    Worksheet::Range range;
+    QVERIFY(sheet->hyperlink(0, &address, &range));
+    QCOMPARE(address, QStringLiteral("https://example.com/a"));
+    QVERIFY(sheet->hyperlink(1, &address, &range));
+    QCOMPARE(address, QStringLiteral("#'L'!B2"));
+    QCOMPARE(range.firstRow, 3);
+    QCOMPARE(range.lastRow, 4);
+}
+
+void TstWorkbookXlsx::modifyingKeepsOtherPartsUnchanged()
+{
+    const QString source = fixture(QStringLiteral("two_sheets.xlsx"));
+    const QString path = temp(QStringLiteral("modified.xlsx"));
+    {
+        auto book = xlCreateXMLBookW();
+        QVERIFY(book->load(source));
+        Worksheet *other = book->sheetAt(1);
+        QVERIFY(other->writeText(10, 0, QStringLiteral("added")));
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    QCOMPARE(packageProblem(path), QString());
+    const QMap<QString, QByteArray> before = packageParts(source);
+    const QMap<QString, QByteArray> after = packageParts(path);
+    const QStringList rewritten = {QStringLiteral("xl/worksheets/sheet2.xml"), QStringLiteral("xl/sharedStrings.xml"),
+                                   QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+                                   QStringLiteral("[Content_Types].xml")};
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+        if (!rewritten.contains(it.key()))
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
+    }
+    QVERIFY(after.value(QStringLiteral("xl/worksheets/sheet2.xml")) != before.value(QStringLiteral("xl/worksheets/sheet2.xml")));
+
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(path));
+    QCOMPARE(book->sheetCount(), 4);
+    QCOMPARE(book->sheetKind(2), Workbook::ChartSheetKind);
+    Worksheet *other = book->sheetAt(1);
+    QCOMPARE(other->readText(10, 0), QStringLiteral("added"));
+    QCOMPARE(other->readText(2, 1), QStringLiteral("start"));
+    QCOMPARE(other->readNumber(3, 2), 42.0);
+    Worksheet *sales = book->sheetAt(0);
+    QCOMPARE(sales->readText(1, 0), QStringLiteral("Anna"));
+    QCOMPARE(sales->hyperlinkCount(), 2);
+}
+
+void TstWorkbookXlsx::appendingSheetKeepsOthers()
+{
+    const QString path = temp(QStringLiteral("appended.xlsx"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(fixture(QStringLiteral("two_sheets.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        auto book = xlCreateXMLBookW();
+        QVERIFY(book->load(path));
+        QVERIFY(!book->appendSheet(QStringLiteral("sales"))); // names are unique ignoring case
+        Worksheet *sheet = book->appendSheet(QStringLiteral("New one"));
+        QVERIFY(sheet);
+        sheet->writeText(0, 0, QStringLiteral("fresh"));
+        sheet->addHyperlink(QStringLiteral("https://example.com/new"), {0, 0, 0, 0});
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    QCOMPARE(packageProblem(path), QString());
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(path));
+    QCOMPARE(book->sheetCount(), 5);
+    QCOMPARE(book->sheetName(4), QStringLiteral("New one"));
+    QCOMPARE(book->sheetAt(4)->readText(0, 0), QStringLiteral("fresh"));
+    QCOMPARE(book->sheetAt(4)->hyperlinkCount(), 1);
+    QCOMPARE(book->sheetAt(0)->readText(1, 0), QStringLiteral("Anna"));
+    QCOMPARE(book->sheetAt(0)->hyperlinkCount(), 2);
+}
+
+void TstWorkbookXlsx::copiesFormatFromAnotherBook()
+{
+    auto source = xlCreateXMLBookW();
+    QVERIFY(source->load(fixture(QStringLiteral("two_sheets.xlsx"))));
+    Worksheet *sales = source->sheetAt(0);
+    WorkbookFormat *bold = sales->cellFormat(0, 0);
+    WorkbookFormat *filled = sales->cellFormat(0, 1);
+    QVERIFY(bold && filled);
+    QVERIFY(!filled->fillXml().isEmpty());
+
+    const QString path = temp(QStringLiteral("copied.xlsx"));
+    {
+        auto target = xlCreateXMLBookW();
+        Worksheet *sheet = target->appendSheet(QStringLiteral("T"));
+        sheet->writeText(0, 0, QStringLiteral("x"));
+        WorkbookFormat *copy = target->createFormat(bold);
+        QVERIFY(copy != bold);
+        QCOMPARE(target->formatIndex(bold), -1);
+        QVERIFY(target->fontIndex(copy->font()) >= 0);
+        QVERIFY(!sheet->setCellFormat(0, 0, bold)); // a format of another book is refused
+        QVERIFY(sheet->setCellFormat(0, 0, copy));
+        QVERIFY(sheet->setCellFormat(0, 1, target->createFormat(filled)));
+        QCOMPARE(sheet->readText(0, 0), QStringLiteral("x")); // the value stays
+        QVERIFY(target->save(path));
+    }
+    QCOMPARE(packageProblem(path), QString());
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(path));
+    Worksheet *sheet = book->sheetAt(0);
+    QVERIFY(sheet->cellFormat(0, 0)->font()->bold());
+    QVERIFY(sheet->cellFormat(0, 0)->alignmentXml().contains(QLatin1String("center")));
+    QVERIFY(sheet->cellFormat(0, 1)->fillXml().contains(QLatin1String("FFFF00")));
+    QCOMPARE(sheet->cellKind(0, 1), Worksheet::BlankCell);
+}
+
+void TstWorkbookXlsx::clearAndRemoveLinks()
+{
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(fixture(QStringLiteral("two_sheets.xlsx"))));
+    Worksheet *sheet = book->sheetAt(0);
+    sheet->clearCells({0, Worksheet::MaxXlsxRows - 1, 0, Worksheet::MaxXlsxColumns - 1});
+    QCOMPARE(sheet->endRow(), 0);
+    QCOMPARE(sheet->cellKind(1, 0), Worksheet::EmptyCell);
+    QVERIFY(sheet->readFormula(4, 5).isEmpty());
+    for (int i = sheet->hyperlinkCount() - 1; i >= 0; --i)
+        QVERIFY(sheet->removeHyperlink(i));
+    QVERIFY(!sheet->removeHyperlink(0));
+    sheet->writeText(0, 0, QStringLiteral("only"));
+    const QString path = temp(QStringLiteral("cleared.xlsx"));
+    QVERIFY(book->save(path));
+    QCOMPARE(packageProblem(path), QString());
+    const QMap<QString, QByteArray> parts = packageParts(path);
+    QVERIFY(!parts.contains(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"))
+            || !parts.value(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")).contains("hyperlink"));
+    auto reread = xlCreateXMLBookW();
+    QVERIFY(reread->load(path));
+    QCOMPARE(reread->sheetAt(0)->hyperlinkCount(), 0);
+    QCOMPARE(reread->sheetAt(0)->endRow(), 1);
+    QCOMPARE(reread->sheetAt(0)->mergedRangeCount(), 1); // clearing cells keeps merges
+}
+
+void TstWorkbookXlsx::refusesBadSheetNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "Data 1" << true;
+    QTest::newRow("31 characters") << QString(31, QLatin1Char('x')) << true;
+    QTest::newRow("32 characters") << QString(32, QLatin1Char('x')) << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("colon") << "a:b" << false;
+    QTest::newRow("bracket") << "a[b]" << false;
+    QTest::newRow("star") << "a*" << false;
+    QTest::newRow("question") << "a?" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("leading apostrophe") << "'a" << false;
+    QTest::newRow("inner apostrophe") << "a'b" << true;
+    QTest::newRow("reserved") << "HISTORY" << false;
+}
+
+void TstWorkbookXlsx::refusesBadSheetNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    auto book = xlCreateXMLBookW();
+    QCOMPARE(book->appendSheet(name) != nullptr, valid);
+    QCOMPARE(book->sheetCount(), valid ? 1 : 0);
+}
+
+void TstWorkbookXlsx::rejectsHostileFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("not a zip") << "garbage";
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("zip without workbook") << "noworkbook";
+    QTest::newRow("zip bomb") << "bomb";
+    QTest::newRow("entity expansion") << "entities";
+    QTest::newRow("malformed sheet") << "badsheet";
+    QTest::newRow("row beyond limit") << "farrow";
+}
+
+void TstWorkbookXlsx::rejectsHostileFiles()
+{
+    QFETCH(QString, kind);
+    const QString path = temp(QStringLiteral("hostile_%1.xlsx").arg(kind));
+    const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    const QByteArray rootRels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray wbRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    auto withSheet = [&](const QByteArray &sheet) {
+        writeZip(path, {{QStringLiteral("[Content_Types].xml"), types}, {QStringLiteral("_rels/.rels"), rootRels},
+                        {QStringLiteral("xl/workbook.xml"), workbook}, {QStringLiteral("xl/_rels/workbook.xml.rels"), wbRels},
+                        {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    };
+    bool loadFails = true;
+    if (kind == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, '\x7f'));
+    } else if (kind == QLatin1String("truncated")) {
+        QFile in(fixture(QStringLiteral("two_sheets.xlsx")));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(in.read(in.size() / 2));
+    } else if (kind == QLatin1String("noworkbook")) {
+        writeZip(path, {{QStringLiteral("[Content_Types].xml"), types}, {QStringLiteral("_rels/.rels"), rootRels}});
+    } else if (kind == QLatin1String("bomb")) {
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            + QByteArray(200 * 1024 * 1024, ' ') + "</sheetData></worksheet>";
+        withSheet(sheet);
+    } else if (kind == QLatin1String("entities")) {
+        withSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>&d;&d;&d;</t></is></c></row></sheetData></worksheet>");
+        loadFails = false; // the book loads; the sheet does not
+    } else if (kind == QLatin1String("badsheet")) {
+        withSheet("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>");
+        loadFails = false;
+    } else if (kind == QLatin1String("farrow")) {
+        withSheet("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                  "<row r=\"99999999\"><c><v>1</v></c></row></sheetData></worksheet>");
+        loadFails = false;
+    }
+    auto book = xlCreateXMLBookW();
+    if (loadFails) {
+        QVERIFY(!book->load(path));
+        QVERIFY(!book->lastErrorText().isEmpty());
+        QCOMPARE(book->sheetCount(), 0);
+        return;
+    }
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(book->sheetCount(), 1);
+    QVERIFY(!book->sheetAt(0));
+    QVERIFY(!book->lastErrorText().isEmpty());
+}
+
+void TstWorkbookXlsx::failedSaveKeepsFile()
+{
+    const QString blocker = temp(QStringLiteral("plainfile"));
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    auto book = xlCreateXMLBookW();
+    book->appendSheet(QStringLiteral("S"))->writeText(0, 0, QStringLiteral("v"));
+    QVERIFY(!book->save(blocker + QStringLiteral("/out.xlsx")));
+    QVERIFY(!book->lastErrorText().isEmpty());
+
+    // A failing save must not touch an existing file: a directory in its place cannot be replaced.
+    const QString dirTarget = temp(QStringLiteral("adir.xlsx"));
+    QVERIFY(QDir().mkpath(dirTarget + QStringLiteral("/inner")));
+    QVERIFY(!book->save(dirTarget));
+    QVERIFY(QFileInfo(dirTarget + QStringLiteral("/inner")).isDir());
+    const QStringList leftovers = QDir(m_dir.path()).entryList({QStringLiteral(".adir.xlsx*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(','))));
+}
+
+void TstWorkbookXlsx::savingTwiceFromOneBook()
+{
+    const QString path = temp(QStringLiteral("twice.xlsx"));
+    auto book = xlCreateXMLBookW();
+    Worksheet *sheet = book->appendSheet(QStringLiteral("A"));
+    sheet->writeText(0, 0, QStringLiteral("one"));
+    QVERIFY(book->save(path));
+    book->appendSheet(QStringLiteral("B"))->writeText(0, 0, QStringLiteral("two"));
+    sheet->writeText(1, 0, QStringLiteral("three"));
+    QVERIFY2(book->save(path), book->lastErrorText().constData());
+    QCOMPARE(packageProblem(path), QString());
+    auto reread = xlCreateXMLBookW();
+    QVERIFY(reread->load(path));
+    QCOMPARE(reread->sheetCount(), 2);
+    QCOMPARE(reread->sheetAt(0)->readText(1, 0), QStringLiteral("three"));
+    QCOMPARE(reread->sheetAt(1)->readText(0, 0), QStringLiteral("two"));
+}
+
+MIROVANE_TEST_GUILESS_MAIN(TstWorkbookXlsx)
+#include "tst_workbook_xlsx.moc"

@@ -1,0 +1,183 @@
+#include "testmain.h"
+
+#include "data/Dataset.h"
+#include "transform/FilterOperator.h"
+
+#include <QLocale>
+
+class TstFilterOperator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void names_data();
+    void names();
+    void fromText_data();
+    void fromText();
+    void codeTables();
+    void evaluation_data();
+    void evaluation();
+    void invalidRegexIsReportedNotThrown();
+};
+
+void TstFilterOperator::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TstFilterOperator::names_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("symbolOnly");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("contains") << 0 << false << "c   Contains";
+    QTest::newRow("doesn't contain keeps three blanks") << 9 << false << "!c   Doesn't contain";
+    QTest::newRow("not equal") << 10 << false << "!=  Not equal to";
+    QTest::newRow("regex negated") << 13 << false << "!rx Doesn't match regex";
+    QTest::newRow("fuzzy 90") << 14 << false << QString::fromUtf8("\u22489  90% fuzzy match");
+    QTest::newRow("fuzzy 50 symbol") << 18 << true << QString::fromUtf8("\u22485");
+    QTest::newRow("is empty symbol") << 19 << true << QString(QChar(0x2205));
+    QTest::newRow("is not empty symbol") << 20 << true << QStringLiteral("!") + QChar(0x2205);
+    QTest::newRow("is empty") << 19 << false << QChar(0x2205) + QStringLiteral("   Is empty");
+    QTest::newRow("out of range") << 25 << false << "c   Contains";
+    QTest::newRow("negative symbol") << -1 << true << "c";
+    QTest::newRow("greater or equal symbol") << 6 << true << ">=";
+}
+
+void TstFilterOperator::names()
+{
+    QFETCH(int, code);
+    QFETCH(bool, symbolOnly);
+    QFETCH(QString, expected);
+    QCOMPARE(filterOperatorName(code, symbolOnly), expected);
+}
+
+void TstFilterOperator::fromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("symbol") << "!=" << 10;
+    QTest::newRow("display text") << "!=  Not equal to" << 10;
+    QTest::newRow("name alone") << "Not equal to" << 21;
+    QTest::newRow("regex") << "rx" << 8;
+    QTest::newRow("is empty") << QString(QChar(0x2205)) << 19;
+    QTest::newRow("unknown") << "~" << 21;
+    QTest::newRow("empty") << "" << 21;
+}
+
+void TstFilterOperator::fromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(filterOperatorFromText(text), expected);
+}
+
+void TstFilterOperator::codeTables()
+{
+    QCOMPARE(filterOperatorFromInt(20), FilterOperator::IsNotEmpty);
+    QCOMPARE(filterOperatorFromInt(21), FilterOperator::Contains);
+    QCOMPARE(filterOperatorFromInt(-3), FilterOperator::Contains);
+
+    const QList<int> withoutEmptiness = filterOperators(false);
+    QCOMPARE(withoutEmptiness.size(), 19);
+    QCOMPARE(withoutEmptiness.last(), 18);
+    QCOMPARE(filterOperators(true).size(), 21);
+
+    QList<int> allowEmpty;
+    for (int code = -1; code <= 21; ++code) {
+        if (filterOperatorAllowsEmptyValue(code))
+            allowEmpty.append(code);
+    }
+    QCOMPARE(allowEmpty, (QList<int>{1, 8, 10, 13, 14, 15, 16, 17, 18, 19, 20}));
+    QVERIFY(isEmptinessOperator(19) && isEmptinessOperator(20) && !isEmptinessOperator(18));
+    QCOMPARE(fuzzyMatchPercent(14), 90);
+    QCOMPARE(fuzzyMatchPercent(15), 80);
+    QCOMPARE(fuzzyMatchPercent(18), 50);
+    QCOMPARE(fuzzyMatchPercent(3), 90);
+}
+
+void TstFilterOperator::evaluation_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("comparison");
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("expected");
+
+    const QString iso = QStringLiteral("yyyy-MM-dd");
+    QTest::newRow("contains empty") << 0 << "abc" << "" << "" << true << true;
+    QTest::newRow("doesn't contain empty") << 9 << "abc" << "" << "" << true << false;
+    QTest::newRow("contains case-insensitive") << 0 << "ABC" << "b" << "" << false << true;
+    QTest::newRow("contains case-sensitive") << 0 << "ABC" << "b" << "" << true << false;
+    QTest::newRow("starts with") << 2 << "abc" << "ab" << "" << true << true;
+    QTest::newRow("doesn't start with") << 11 << "abc" << "ab" << "" << true << false;
+    QTest::newRow("ends with") << 3 << "abc" << "BC" << "" << false << true;
+    QTest::newRow("doesn't end with") << 12 << "abc" << "bc" << "" << true << false;
+    QTest::newRow("numbers equal after trimming") << 1 << " 5" << "5.0" << "" << true << true;
+    QTest::newRow("currency dropped") << 1 << "$5" << "5" << "" << true << true;
+    QTest::newRow("text equal folded") << 1 << "abc" << "ABC" << "" << false << true;
+    QTest::newRow("text equal case-sensitive") << 1 << "abc" << "ABC" << "" << true << false;
+    QTest::newRow("not equal") << 10 << "abc" << "ABC" << "" << true << true;
+    QTest::newRow("empty equals empty") << 1 << "" << "" << "" << true << true;
+    QTest::newRow("10 > 9 as numbers") << 4 << "10" << "9" << "" << true << true;
+    QTest::newRow("b > a as text") << 4 << "b" << "a" << "" << true << true;
+    QTest::newRow("10 < 9 is false") << 5 << "10" << "9" << "" << true << false;
+    QTest::newRow("number against text compares as text") << 4 << "10" << "x" << "" << true << false;
+    QTest::newRow("greater or equal, equal") << 6 << "2.0" << "2" << "" << true << true;
+    QTest::newRow("less or equal") << 7 << "1" << "2" << "" << true << true;
+    QTest::newRow("nan is not a number") << 4 << "nan" << "9" << "" << true << true;
+    QTest::newRow("dates with a format") << 4 << "2020-01-02" << "2020-01-01" << iso << true << true;
+    QTest::newRow("date equal by day") << 1 << "2020-01-02" << " 2020-01-02" << iso << true << true;
+    QTest::newRow("dates without format compare as text")
+        << 4 << "2020-1-2" << "2020-01-01" << "" << true << true;
+    QTest::newRow("day-first dates as dates")
+        << 4 << "10/1/2020" << "9/12/2019" << "d/M/yyyy" << true << true;
+    QTest::newRow("day-first dates as text") << 4 << "10/1/2020" << "9/12/2019" << "" << true << false;
+    QTest::newRow("regex") << 8 << "abc123" << "\\d+" << "" << true << true;
+    QTest::newRow("regex case-insensitive") << 8 << "ABC" << "^abc$" << "" << false << true;
+    QTest::newRow("regex case-sensitive") << 8 << "ABC" << "^abc$" << "" << true << false;
+    QTest::newRow("negated regex") << 13 << "abc" << "x" << "" << true << true;
+    QTest::newRow("empty regex matches") << 8 << "abc" << "" << "" << true << true;
+    QTest::newRow("invalid regex matches nothing") << 8 << "abc" << "(" << "" << true << false;
+    QTest::newRow("invalid regex negated matches all") << 13 << "abc" << "(" << "" << true << true;
+    QTest::newRow("fuzzy 70 abc/abd") << 16 << "abc" << "abd" << "" << true << false;
+    QTest::newRow("fuzzy 60 abc/abd") << 17 << "abc" << "abd" << "" << true << true;
+    QTest::newRow("fuzzy case folded") << 14 << "ABCDEFGHIJ" << "abcdefghij" << "" << false << true;
+    QTest::newRow("fuzzy case-sensitive") << 18 << "ABCDEFGHIJ" << "abcdefghij" << "" << true << false;
+    QTest::newRow("fuzzy empty texts") << 14 << "" << "" << "" << true << true;
+    QTest::newRow("is empty on a blank") << 19 << " " << "" << "" << true << false;
+    QTest::newRow("is empty") << 19 << "" << "x" << "" << true << true;
+    QTest::newRow("is not empty") << 20 << " " << "" << "" << true << true;
+    QTest::newRow("unknown code") << 21 << "a" << "a" << "" << true << false;
+    QTest::newRow("negative code") << -1 << "a" << "a" << "" << true << false;
+}
+
+void TstFilterOperator::evaluation()
+{
+    QFETCH(int, code);
+    QFETCH(QString, cell);
+    QFETCH(QString, comparison);
+    QFETCH(QString, dateFormat);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, expected);
+    QCOMPARE(evaluateComparison(code, cell, comparison, dateFormat, dateFormat, caseSensitive), expected);
+    // The cached form agrees, on a fresh cache and on a filled one.
+    QCOMPARE(evaluateComparisonCached(code, cell, comparison, dateFormat, dateFormat, caseSensitive),
+             expected);
+    QCOMPARE(evaluateComparisonCached(code, cell, comparison, dateFormat, dateFormat, caseSensitive),
+             expected);
+    clearComparisonCaches();
+}
+
+void TstFilterOperator::invalidRegexIsReportedNotThrown()
+{
+    QString error;
+    QVERIFY(!isValidComparisonRegex(QStringLiteral("a("), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(isValidComparisonRegex(QStringLiteral("a+"), &error));
+}
+
+MIROVANE_TEST_GUILESS_MAIN(TstFilterOperator)
+#include "tst_filteroperator.moc"
