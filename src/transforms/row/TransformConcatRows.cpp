@@ -183,7 +183,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
     QSet<ColumnIndex> allColumns;
     for (int c = 0; c < columnCount; ++c)
         allColumns.insert(ColumnIndex(c));
-    const ColumnDateFormats formats = detectDateFormats(in, allColumns);
+    const auto formats = detectDateFormats(in, allColumns);
     QVector<QString> formatOfColumn(columnCount);
     for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
         if (it.key().value() >= 0 && it.key().value() < columnCount)

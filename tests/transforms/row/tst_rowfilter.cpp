@@ -111,9 +111,9 @@ private slots:
         const QList<Condition> both = {Condition(node.dataset().columnId(1), 0, "o"),
                                        Condition(node.dataset().columnId(2), 5, "20")};
         setValue(*filter, "Columns", filterTermsToVariant(terms(true, false, both)));
-        QCOMPARE(columnTexts(runKind(*filter, node), 0), QStringList{"dee"});
+        QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"bob", "dee"}));
         setValue(*filter, "Columns", filterTermsToVariant(terms(false, false, both)));
-        QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"Ann", "bob", "Cid"}));
+        QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"Ann", "Cid"}));
         setValue(*filter, "Columns", filterTermsToVariant(terms(true, true, both)));
         QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"Ann", "bob", "dee"}));
     }

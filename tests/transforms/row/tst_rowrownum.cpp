@@ -31,7 +31,8 @@ private slots:
         QTest::newRow("every 3") << 1 << 1 << 3 << QStringList{"1", "1", "1", "2", "2", "2", "3"};
         QTest::newRow("down from 0") << 0 << -1 << 1
                                      << QStringList{"0", "-1", "-2", "-3", "-4", "-5", "-6"};
-        QTest::newRow("increment 0") << 4 << 0 << 1 << QStringList(7, "4");
+        QTest::newRow("increment 0") << 4 << 0 << 1
+                                     << QStringList{"4", "4", "4", "4", "4", "4", "4"};
         QTest::newRow("every 0 from a document counts as 1")
             << 1 << 1 << 0 << QStringList{"1", "2", "3", "4", "5", "6", "7"};
         QTest::newRow("every negative from a document counts as 1")

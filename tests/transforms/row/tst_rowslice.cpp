@@ -53,10 +53,10 @@ private slots:
         QTest::newRow("defaults") << "Keep" << "First row where" << 0 << "" << true
                                   << "Last row where" << 0 << "" << true << all << "No changes";
         QTest::newRow("start without first row") << "Keep" << "Start" << 0 << "" << false << "End"
-                                                 << 0 << "" << true << all.mid(1)
+                                                 << 0 << "" << true << QStringList(all.mid(1))
                                                  << "1 row removed";
         QTest::newRow("end without last row") << "Keep" << "Start" << 0 << "" << true << "End" << 0
-                                              << "" << false << all.mid(0, 9) << "1 row removed";
+                                              << "" << false << QStringList(all.mid(0, 9)) << "1 row removed";
         QTest::newRow("first x to next x") << "Keep" << "First row where" << 1 << "x" << true
                                            << "Next row where" << 1 << "x" << true
                                            << QStringList{"2", "3", "4"} << "7 rows removed";

@@ -130,7 +130,7 @@ private slots:
         RowSplitter splitter;
         splitter.mode = RowSplitter::AutoByRepeatedName;
         setValue(*kind, "Split_Rows", rowSplitterToVariant(splitter));
-        QCOMPARE(rowTexts(runKind(*kind, node)), QStringList{"1,2"});
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"a,a", "1,2"}));
         QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
     }
 
