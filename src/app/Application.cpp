@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QSet>
+#include <algorithm>
 #include <QStyleFactory>
+#include <QTextCodec>
 
 #include "app/GuiPrompter.h"
 #include "app/Prompter.h"
@@ -171,4 +174,28 @@ Colors *Application::colors() const
 void Application::releaseMemoryReserve()
 {
     m_memoryReserve.reset();
+}
+
+QStringList Application::codecNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        QSet<QByteArray> covered;
+        const QList<QByteArray> available = QTextCodec::availableCodecs();
+        for (const QByteArray &name : available) {
+            if (covered.contains(name))
+                continue;
+            list.append(QString::fromLatin1(name));
+            covered.insert(name);
+            if (QTextCodec *codec = QTextCodec::codecForName(name)) {
+                covered.insert(codec->name());
+                const QList<QByteArray> aliases = codec->aliases();
+                for (const QByteArray &alias : aliases)
+                    covered.insert(alias);
+            }
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    }();
+    return names;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,6 +53,10 @@ public:
     static QFont monospaceFont();
 
     Colors *colors() const;
+
+    // The names of the available text codecs, each codec once under the first of its names met,
+    // sorted by plain text order. Collected once per process.
+    static QStringList codecNames();
 
     // Frees the memory set aside at start, so that an orderly end has room to run.
     void releaseMemoryReserve();

@@ -1,7 +1,7 @@
 // Verification results of a Dataset: written by the Verify transform, read by the data view.
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
-#include "transform/VerifyRules.h"
+#include "transforms/other/VerifyRules.h"
 
 void Dataset::raiseSeverity(RowIndex row, ColumnIndex column, int severity)
 {

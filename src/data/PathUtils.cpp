@@ -121,3 +121,15 @@ QString uniqueFilePath(const QString &folder, const QString &baseName, const QSt
             return candidate;
     }
 }
+
+QString safePathComponent(const QString &value)
+{
+    QString result = value;
+    for (QChar &c : result) {
+        const ushort u = c.unicode();
+        if (u == '/' || u == '\\' || u == ':' || u < 0x20 || u == 0x7F)
+            c = QLatin1Char('_');
+    }
+    result.replace(QLatin1String(".."), QLatin1String("__"));
+    return result;
+}

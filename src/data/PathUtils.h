@@ -48,3 +48,8 @@ bool isSameFilePath(const QString &a, const QString &b);
 // taken path: counting goes on past 99.
 QString uniqueFilePath(const QString &folder, const QString &baseName, const QString &suffix,
                        const QStringList &takenPaths = QStringList());
+
+// A value that goes into a path template (a sheet name, a file stem, a user or computer name): "/",
+// "\", ":" and control characters become "_" and ".." becomes "__", so that the value cannot add a
+// folder level or leave the folder the template names.
+QString safePathComponent(const QString &value);

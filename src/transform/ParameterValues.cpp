@@ -1,6 +1,6 @@
 #include "transform/ParameterValues.h"
 
-#include <QUrl>
+#include "data/TextHelpers.h"
 
 QLocale localeFromVariant(const QVariant &variant)
 {
@@ -25,25 +25,50 @@ namespace ParameterText {
 
 QString encode(const QString &text)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    return percentEncode(text);
 }
 
+// Only "%" followed by two hexadecimal digits is an escape; any other "%" stays as it is, so a
+// hand-edited document cannot make characters disappear.
 QString decode(const QString &text)
 {
     if (!text.contains(QLatin1Char('%')))
         return text;
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '%' && i + 2 < bytes.size()) {
+            const int high = hexValue(bytes.at(i + 1));
+            const int low = hexValue(bytes.at(i + 2));
+            if (high >= 0 && low >= 0) {
+                decoded.append(char(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        decoded.append(bytes.at(i));
+    }
+    return QString::fromUtf8(decoded);
 }
 
 QStringList split(const QString &text)
 {
-    const QChar separator = text.contains(QChar(0x1F)) ? QChar(0x1F) : QLatin1Char('^');
-    return text.split(separator);
+    return splitAtUnitSeparator(text);
 }
 
 QString join(const QStringList &elements)
 {
-    return elements.join(QChar(0x1F));
+    return joinWithUnitSeparator(elements);
 }
 
 } // namespace ParameterText

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+
+// Variables "$(Name)" of an input's meta text: facts about the source file, the machine, the moment and
+// the table read.
+
+// "$(%1)" filled with the name.
+QString metaVariable(const QString &name);
+// The fifteen variables in code-unit order of their names; without the file variables unless asked.
+QStringList metaVariables(bool withFileVariables);
+// The value of one variable, given in its written form.
+QString metaVariableValue(const QString &variable, const QString &filePath, const QString &sheetName,
+                          const Dataset &data);
+// The meta text with its variables replaced; text that names no variable stays as it is.
+QString substituteMetaVariables(const QString &metaText, const QString &filePath, const QString &sheetName,
+                                const Dataset &data);

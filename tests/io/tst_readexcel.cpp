@@ -1,0 +1,159 @@
+#include "data/Dataset.h"
+#include "io/ExcelSheetReader.h"
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/Worksheet.h"
+
+#include "testmain.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+using namespace ExcelSheetReader;
+
+namespace {
+
+const QString xlsxFixture = QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx");
+const QString xlsFixture = QStringLiteral(MIROVANE_FIXTURES "/workbook/simple.xls");
+
+struct Read
+{
+    bool ok = false;
+    Dataset data;
+    Counters counters;
+    QString error;
+};
+
+Read read(int type, const QString &path, const QString &sheet, int startRow = 0, bool hiddenCols = false,
+          bool hiddenRows = false, bool ignoreEmpty = false)
+{
+    Read r;
+    r.ok = readExcelSheet(type, path, sheet, true, true, ignoreEmpty, startRow, hiddenCols, hiddenRows, r.data,
+                          r.counters, r.error);
+    return r;
+}
+
+} // namespace
+
+class TstReadExcel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void findSheet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstCell");
+        QTest::newRow("exact") << "Sales" << "Name";
+        QTest::newRow("lower case") << "sales" << "Name";
+        QTest::newRow("upper case") << "SALES" << "Name";
+        QTest::newRow("by number") << "2" << "start";
+        QTest::newRow("empty name takes first") << "" << "Name";
+    }
+
+    void findSheet()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, firstCell);
+        const Read r = read(ExcelXlsxType, xlsxFixture, name);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(r.data.containsText(firstCell, Qt::CaseSensitive));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing file fails silently") << "/nonexistent/x.xlsx" << "" << "";
+        QTest::newRow("no such sheet") << xlsxFixture << "Nope" << "Sheet 'Nope' not found.";
+        QTest::newRow("not a workbook") << QStringLiteral(MIROVANE_FIXTURES "/input/fixed_width.txt") << ""
+                                        << QStringLiteral("Unable to load Excel workbook '%1' information.")
+                                               .arg(MIROVANE_FIXTURES "/input/fixed_width.txt");
+    }
+
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        QFETCH(QString, error);
+        const Read r = read(ExcelXlsxType, path, sheet);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, error);
+        QVERIFY(r.data.hasNoColumns());
+    }
+
+    // Values, dates by the timing of their column, hyperlinks and numbers without group separators.
+    void cells()
+    {
+        const Read r = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Sales"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.row(RowIndex(0)).mid(0, 6), (QStringList{"Name", "Amount", "Date", "When", "Link", "Flag"}));
+        QCOMPARE(r.data.row(RowIndex(1)).mid(0, 6),
+                 (QStringList{"Anna", "1234.5", "2023-01-05", "2023-01-05T08:30:15", "Home|https://example.com/home",
+                              "true"}));
+        QCOMPARE(r.data.cell(RowIndex(3), ColumnIndex(0)), QStringLiteral("Cleo"));
+    }
+
+    void hiddenAndIgnoredRows()
+    {
+        const Read all = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Sales"));
+        const Read r = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Sales"), 0, true, true);
+        QVERIFY(r.ok);
+        QCOMPARE(r.counters.hiddenRowsIgnored, 1);
+        QCOMPARE(r.counters.hiddenColumnsIgnored, 1);
+        QCOMPARE(r.data.rowCount(), all.data.rowCount() - 1);
+        QCOMPARE(r.data.columnCount(), all.data.columnCount() - 1);
+        QCOMPARE(r.data.cell(RowIndex(2), ColumnIndex(0)), QStringLiteral("Cleo"));
+        // Ignored rows count from the sheet's row 0, whatever its used range.
+        const Read other = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Other"), 1);
+        QVERIFY(other.ok);
+        QCOMPARE(other.data.cell(RowIndex(1), ColumnIndex(0)), QStringLiteral("start"));
+    }
+
+    // A date cell whose column shows no date among the rows sampled reads with the full time.
+    void dateKinds()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("D"));
+            WorkbookFormat *date = book->createFormat();
+            date->setNumberFormatId(14);
+            WorkbookFormat *minutes = book->createFormat();
+            minutes->setNumberFormatCode(QStringLiteral("yyyy-mm-dd hh:mm"));
+            for (int row = 0; row < 1001; ++row)
+                sheet->writeText(row, 0, QStringLiteral("t"));
+            sheet->writeNumber(1001, 0, book->packDateTime(2023, 1, 5, 8, 30, 15, 0), date);
+            sheet->writeNumber(0, 1, book->packDateTime(2023, 1, 5, 0, 0, 0, 0), date);
+            sheet->writeNumber(0, 2, book->packDateTime(2023, 1, 5, 8, 30, 0, 0), minutes);
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.cell(RowIndex(1001), ColumnIndex(0)), QStringLiteral("2023-01-05T08:30:15.000"));
+        QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(1)), QStringLiteral("2023-01-05"));
+        QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("2023-01-05T08:30"));
+    }
+
+    void sheetNames()
+    {
+        QCOMPARE(excelSheetNames(ExcelXlsxType, xlsxFixture), (QStringList{"Sales", "Other"}));
+        QCOMPARE(excelSheetNames(ExcelXlsType, xlsFixture), (QStringList{"Data", "Second"}));
+        QVERIFY(excelSheetNames(ExcelXlsxType, QStringLiteral("/nonexistent.xlsx")).isEmpty());
+    }
+
+    void xls()
+    {
+        const Read r = read(ExcelXlsType, xlsFixture, QStringLiteral("data"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.row(RowIndex(1)), (QStringList{"Anna", "1234.5", "2023-01-05", "2023-01-05T08:30:15"}));
+        QCOMPARE(r.data.cell(RowIndex(2), ColumnIndex(0)), QString::fromUtf8("Bjørn"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstReadExcel)
+#include "tst_readexcel.moc"
