@@ -58,6 +58,15 @@ public:
     // sorted by plain text order. Collected once per process.
     static QStringList codecNames();
 
+    // Emits heartBeat on the running application (the status bar animates on it), then lets Qt
+    // handle every pending event. Runs call it between and during items.
+    static void pumpEvents();
+
+signals:
+    void heartBeat();
+
+public:
+
     // Frees the memory set aside at start, so that an orderly end has room to run.
     void releaseMemoryReserve();
 

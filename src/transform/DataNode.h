@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Options.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,7 +14,8 @@ class Dataset;
 class DataNode
 {
 public:
-    // Processing states, as the canvas items report them.
+    // Processing states as plain numbers, for code that stores them as int; the same values as
+    // NodeStatus.
     enum Status { NeedsUpdating = 0, Updating = 1, UpToDate = 2, Error = 3 };
 
     virtual ~DataNode() = default;
@@ -22,8 +25,8 @@ public:
     virtual int columnCount() const = 0;
     // Whether the node's result has a header row.
     virtual bool hasHeader() const = 0;
-    // One of Status.
-    virtual int status() const = 0;
+    // The canvas item's own status: one answer serves the graph and the framework.
+    virtual NodeStatus status() const = 0;
     // "%1 column(s)" of the ids the dataset holds, with at most maxNames display names.
     virtual QString columnSummary(const QList<ColumnId> &ids, int maxNames) const = 0;
 };

@@ -991,7 +991,7 @@ void Parameter::applyPending()
 {
     if (!m_hasPending)
         return;
-    if (m_columnSource && m_columnSource->status() != DataNode::UpToDate)
+    if (m_columnSource && m_columnSource->status() != NodeStatus::UpToDate)
         return;
     readText(m_pendingText,
              !m_pendingOperatorsMapped && m_pendingVersion < emptinessOperatorsVersion);

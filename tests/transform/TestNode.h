@@ -18,7 +18,7 @@ public:
     const Dataset &dataset() const override { return m_dataset; }
     int columnCount() const override { return m_dataset.columnCount(); }
     bool hasHeader() const override { return m_hasHeader; }
-    int status() const override { return m_status; }
+    NodeStatus status() const override { return NodeStatus(m_status); }
     QString columnSummary(const QList<ColumnId> &ids, int maxNames) const override
     {
         QList<int> positions;

@@ -1,0 +1,241 @@
+#include "graph/Connection.h"
+
+#include "graph/GraphHelpers.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double wrappedAngle(double angle)
+{
+    return graph_detail::wrapAngle(angle);
+}
+
+} // namespace
+
+Connection::Connection(Node *start, Node *end)
+    : m_start(start)
+    , m_end(end)
+{
+    setFlag(ItemIsSelectable);
+    setAcceptHoverEvents(true);
+    setZValue(std::max(start ? start->zValue() : 0.0, end ? end->zValue() : 0.0));
+    if (m_start)
+        m_start->addConnection(this);
+    if (m_end)
+        m_end->addConnection(this);
+}
+
+Node *Connection::node(int which) const
+{
+    if (which == 0)
+        return m_start;
+    if (which == 1)
+        return m_end;
+    return nullptr;
+}
+
+int Connection::startNodeId() const
+{
+    return m_start ? m_start->id() : -1;
+}
+
+int Connection::endNodeId() const
+{
+    return m_end ? m_end->id() : -1;
+}
+
+void Connection::setHovered(bool hovered)
+{
+    m_hovered = hovered;
+}
+
+void Connection::removeAndDelete()
+{
+    if (m_start && m_end) {
+        m_start->removeConnection(this);
+        m_end->removeConnection(this);
+    }
+    delete this;
+}
+
+void Connection::spreadAttachments(const QList<Node *> &nodes)
+{
+    QList<Node *> group;
+    for (Node *node : nodes) {
+        for (Connection *connection : node->connections(Node::AllConnections)) {
+            for (Node *member : {connection->startNode(), connection->endNode()}) {
+                if (member && !group.contains(member))
+                    group.append(member);
+            }
+        }
+    }
+    QList<Connection *> all;
+    for (Node *node : qAsConst(group)) {
+        for (Connection *connection : node->connections(Node::AllConnections)) {
+            if (!all.contains(connection))
+                all.append(connection);
+        }
+    }
+    for (Node *node : qAsConst(group)) {
+        for (int side : {int(Node::Outgoing), int(Node::Incoming)}) {
+            QList<QPair<double, Connection *>> angles;
+            for (Connection *connection : node->connections(side)) {
+                Node *other = side == Node::Outgoing ? connection->endNode() : connection->startNode();
+                if (!other)
+                    continue;
+                const QPointF p = node->connectionPoint(side, 0, 0);
+                const QPointF q = node->mapFromItem(other, other->connectionPoint(1 - side, 0, 0));
+                const double angle = side == Node::Outgoing ? std::atan2(p.y() - q.y(), p.x() - q.x())
+                                                            : FullTurn - std::atan2(q.y() - p.y(), q.x() - p.x());
+                angles.append({wrappedAngle(angle), connection});
+            }
+            std::stable_sort(angles.begin(), angles.end(),
+                             [](const QPair<double, Connection *> &a, const QPair<double, Connection *> &b) {
+                                 return a.first < b.first;
+                             });
+            const int n = angles.size();
+            const double height = node->boundingRect().height();
+            double spacing = 16;
+            if ((n - 1) * 16.0 > 0.75 * height)
+                spacing = 0.75 * height / (n - 1);
+            for (int j = 0; j < n; ++j) {
+                Connection *connection = angles[j].second;
+                const double offset = (j - (n - 1) / 2.0) * spacing;
+                const double stub = 75 + 50.0 * (n - 1 - j);
+                if (connection->startNode() == node && side == Node::Outgoing) {
+                    connection->m_startOffset = offset;
+                    connection->m_startStub = stub;
+                } else if (connection->endNode() == node && side == Node::Incoming) {
+                    connection->m_endOffset = offset;
+                    connection->m_endStub = stub;
+                }
+            }
+        }
+    }
+    for (Connection *connection : qAsConst(all)) {
+        if (connection->isVisible())
+            connection->updatePath();
+    }
+}
+
+void Connection::spreadAttachmentsOf(Node *node)
+{
+    spreadAttachments({node});
+}
+
+void Connection::updatePath()
+{
+    if (!m_start || !m_end)
+        return;
+    GraphScene *graph = qobject_cast<GraphScene *>(scene());
+    const double thickness = graph ? graph->connectionThickness() : 1.0;
+    QPen pen(QBrush(graph ? graph->color(ColorRole::Arrow, true) : QColor(Qt::black)), 15, Qt::SolidLine, Qt::RoundCap,
+             Qt::MiterJoin);
+    setPen(pen);
+
+    QPointF s = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, 0));
+    QPointF e = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, 0));
+    e.rx() -= thickness;
+    const double c = std::min(std::abs(s.x() - e.x()), std::abs(s.y() - e.y())) / 2.5;
+    const double startLength = std::max(std::min(c, m_startStub), 24.0);
+    const double endLength = std::max(std::min(c, m_endStub), 24.0);
+    const QPointF s2 = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, startLength));
+    const QPointF e2 = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, endLength));
+
+    QPointF baseMiddle;
+    m_arrowHead = arrowHeadPolygon(QLineF(e2, e), HalfTurn / 3, 8, &baseMiddle);
+
+    QPainterPath path(s);
+    if (e.x() > s.x()) {
+        path.cubicTo(s2, e2, baseMiddle);
+    } else {
+        const QPointF middle = (s + baseMiddle) / 2;
+        path.cubicTo(s2, QPointF(s2.x(), middle.y()), middle);
+        path.cubicTo(QPointF(e2.x(), middle.y()), e2, baseMiddle);
+    }
+    path.addPolygon(m_arrowHead);
+    setPath(path);
+}
+
+QPolygonF arrowHeadPolygon(const QLineF &line, double openingAngle, double sideLength, QPointF *baseMiddle)
+{
+    const QPointF p1 = line.p1();
+    const QPointF p2 = line.p2();
+    const double theta = std::atan2(p2.x() - p1.x(), p2.y() - p1.y());
+    const double a1 = theta + HalfTurn - openingAngle / 2;
+    const QPointF first = p2 + sideLength * QPointF(std::sin(a1), std::cos(a1));
+    const double a2 = a1 + HalfTurn - openingAngle;
+    const QPointF second = first + sideLength * QPointF(std::sin(a2), std::cos(a2));
+    if (baseMiddle)
+        *baseMiddle = (first + second) / 2;
+    return QPolygonF({p2, first, second, p2});
+}
+
+QColor Connection::drawColor() const
+{
+    GraphScene *graph = qobject_cast<GraphScene *>(scene());
+    if (!graph)
+        return Qt::black;
+    if (isSelected())
+        return graph->selectionColor();
+    const bool upToDate = m_start && m_start->status() == NodeStatus::UpToDate;
+    return graph->color(ColorRole::Arrow, upToDate);
+}
+
+void Connection::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    GraphScene *graph = qobject_cast<GraphScene *>(scene());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    const QColor color = drawColor();
+    double width = graph ? graph->connectionThickness() : 1.0;
+    if (isSelected() || m_hovered)
+        width += 2;
+    painter->setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path());
+    painter->setBrush(QBrush(color, Qt::SolidPattern));
+    painter->drawPolygon(m_arrowHead);
+    painter->restore();
+}
+
+QPainterPath Connection::shape() const
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(10);
+    return stroker.createStroke(path());
+}
+
+void Connection::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    m_hovered = true;
+    update();
+    for (Node *node : {m_start, m_end}) {
+        if (node) {
+            node->setHighlighted(true);
+            node->update();
+        }
+    }
+    QGraphicsPathItem::hoverEnterEvent(event);
+}
+
+void Connection::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    m_hovered = false;
+    update();
+    for (Node *node : {m_start, m_end}) {
+        if (node) {
+            node->setHighlighted(false);
+            node->update();
+        }
+    }
+    QGraphicsPathItem::hoverLeaveEvent(event);
+}

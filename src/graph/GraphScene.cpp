@@ -1,0 +1,832 @@
+#include "graph/GraphScene.h"
+
+#include "app/Application.h"
+#include "canvas/ConnectFromNodeOverlayItem.h"
+#include "canvas/ConnectToNodeOverlayItem.h"
+#include "canvas/ConnectionGuide.h"
+#include "canvas/GraphPane.h"
+#include "data/Conversion.h"
+#include "data/WaitCursor.h"
+#include "graph/Connection.h"
+#include "graph/GraphHelpers.h"
+#include "graph/GraphServices.h"
+#include "graph/Node.h"
+#include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// When the scene last let the event loop run during processing; shared by every scene.
+QElapsedTimer s_pumpClock;
+
+} // namespace
+
+GraphScene::GraphScene(QObject *parent)
+    : QGraphicsScene(parent)
+{
+}
+
+GraphScene::~GraphScene()
+{
+    // Connections first: a node's destructor leaves its connections alone, and a connection
+    // outliving its nodes would be painted or laid out against freed items.
+    const QList<Connection *> arrows = connections(false);
+    for (Connection *connection : arrows)
+        delete connection;
+}
+
+void GraphScene::setColors(Colors *colors)
+{
+    m_colors = colors;
+}
+
+void GraphScene::setUndoHint(const QString &hint)
+{
+    m_undoHint = hint;
+}
+
+QString GraphScene::undoHint() const
+{
+    return m_undoHint;
+}
+
+bool GraphScene::isRunning() const
+{
+    return m_running;
+}
+
+bool GraphScene::isSnapToGrid() const
+{
+    return m_gridSnapping;
+}
+
+QList<Node *> GraphScene::nodes(bool selectedOnly) const
+{
+    QList<Node *> result;
+    const QList<QGraphicsItem *> all = selectedOnly ? selectedItems() : items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : all) {
+        if (Node *node = dynamic_cast<Node *>(item))
+            result.append(node);
+    }
+    if (selectedOnly) {
+        // Selected items come in no defined order; keep the scene's topmost-first order.
+        QList<Node *> ordered;
+        const QSet<Node *> chosen(result.begin(), result.end());
+        for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
+            Node *node = dynamic_cast<Node *>(item);
+            if (node && chosen.contains(node))
+                ordered.append(node);
+        }
+        return ordered;
+    }
+    return result;
+}
+
+QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
+{
+    QList<Node *> result;
+    for (Node *node : nodes(selectedOnly)) {
+        if (node->type() == type)
+            result.append(node);
+    }
+    return result;
+}
+
+QList<TransformNode *> GraphScene::transformNodes(bool selectedOnly) const
+{
+    QList<TransformNode *> result;
+    for (Node *node : nodesOfType(Node::TransformType, selectedOnly))
+        result.append(static_cast<TransformNode *>(node));
+    return result;
+}
+
+QList<NoteNode *> GraphScene::noteNodes(bool selectedOnly) const
+{
+    QList<NoteNode *> result;
+    for (Node *node : nodesOfType(Node::NoteType, selectedOnly))
+        result.append(static_cast<NoteNode *>(node));
+    return result;
+}
+
+QList<Connection *> GraphScene::connections(bool selectedOnly) const
+{
+    QList<Connection *> result;
+    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : all) {
+        if (item->type() == Connection::Type && (!selectedOnly || item->isSelected()))
+            result.append(static_cast<Connection *>(item));
+    }
+    return result;
+}
+
+QList<Node *> GraphScene::nodesWithStatus(NodeStatus status, bool selectedOnly) const
+{
+    QList<Node *> result;
+    for (Node *node : nodes(selectedOnly)) {
+        if (node->status() == status)
+            result.append(node);
+    }
+    return result;
+}
+
+QList<Node *> GraphScene::sourceNodes() const
+{
+    QList<Node *> result;
+    for (Node *node : nodes(false)) {
+        if (node->inputNodes(false).isEmpty())
+            result.append(node);
+    }
+    return result;
+}
+
+Node *GraphScene::nodeById(int id) const
+{
+    for (Node *node : nodes(false)) {
+        if (node->id() == id)
+            return node;
+    }
+    return nullptr;
+}
+
+GraphPane *GraphScene::graphPane() const
+{
+    const QList<QGraphicsView *> all = views();
+    return all.isEmpty() ? nullptr : qobject_cast<GraphPane *>(all.first());
+}
+
+bool GraphScene::hasTwoUpToDateSelected() const
+{
+    const QList<Node *> selected = nodes(true);
+    return selected.size() == 2 && selected[0]->status() == NodeStatus::UpToDate
+           && selected[1]->status() == NodeStatus::UpToDate;
+}
+
+bool GraphScene::hasUpToDateSelection() const
+{
+    const QList<Node *> selected = nodes(true);
+    if (selected.size() < 2)
+        return false;
+    for (Node *node : selected) {
+        if (node->status() != NodeStatus::UpToDate)
+            return false;
+    }
+    return true;
+}
+
+QList<Node *> GraphScene::findNodes(const QStringList &words, bool matchAll, bool inNames, bool inComments,
+                                    bool inOptions, bool inIds, bool inColumnNames, bool inData, bool ofInputs,
+                                    bool ofTransforms, bool ofOutputs, bool ofCharts, bool ofNotes,
+                                    Qt::CaseSensitivity cs) const
+{
+    QList<Node *> result;
+    for (Node *node : nodes(false)) {
+        const int kind = node->type();
+        const bool wanted = (kind == Node::InputType && ofInputs) || (kind == Node::TransformType && ofTransforms)
+                            || (kind == Node::OutputType && ofOutputs) || (kind == Node::ChartType && ofCharts)
+                            || (kind == Node::NoteType && ofNotes);
+        if (!wanted)
+            continue;
+        bool verdict = matchAll;
+        for (const QString &word : words) {
+            bool matches = (inNames && node->defaultName().contains(word, cs))
+                           || (inIds && formatInteger(node->id(), false).contains(word, Qt::CaseSensitive))
+                           || (inComments && node->comment().contains(word, cs));
+            if (!matches && inOptions) {
+                for (const QString &line : node->optionSummary()) {
+                    if (line.contains(word, cs)) {
+                        matches = true;
+                        break;
+                    }
+                }
+            }
+            matches = matches || (inColumnNames && node->dataset().anyColumnNameContains(word, cs))
+                      || (inData && node->dataset().containsText(word, cs));
+            if (matchAll && !matches) {
+                verdict = false;
+                break;
+            }
+            if (!matchAll && matches) {
+                verdict = true;
+                break;
+            }
+        }
+        if (verdict)
+            result.append(node);
+    }
+    sortNodesTopToBottom(result);
+    return result;
+}
+
+Node *GraphScene::nodeAbove(Node *node) const
+{
+    if (!node)
+        return nullptr;
+    if (!node->inputNodes(false).isEmpty())
+        return node->siblingAbove();
+    QList<Node *> sources = sourceNodes();
+    if (sources.size() < 2)
+        return nullptr;
+    sortNodesTopToBottom(sources);
+    const int index = sources.indexOf(node);
+    return index > 0 ? sources[index - 1] : nullptr;
+}
+
+Node *GraphScene::nodeBelow(Node *node) const
+{
+    if (!node)
+        return nullptr;
+    if (!node->inputNodes(false).isEmpty())
+        return node->siblingBelow();
+    QList<Node *> sources = sourceNodes();
+    if (sources.size() < 2)
+        return nullptr;
+    sortNodesTopToBottom(sources);
+    const int index = sources.indexOf(node);
+    return index >= 0 && index + 1 < sources.size() ? sources[index + 1] : nullptr;
+}
+
+Colors *GraphScene::colorTable() const
+{
+    return m_colors ? m_colors : graphColors();
+}
+
+QColor GraphScene::color(ColorRole role, bool raw) const
+{
+    Colors *table = colorTable();
+    const QColor base = table ? table->color(role) : QColor();
+    return raw ? base : graph_detail::lighterColor(base);
+}
+
+QColor GraphScene::selectionColor() const
+{
+    Colors *table = colorTable();
+    const QColor selection = table ? table->color(ColorRole::Selection) : QColor();
+    return selection.isValid() ? selection : graph_detail::highlightColor();
+}
+
+int GraphScene::gradientEffect() const
+{
+    Colors *table = colorTable();
+    return table ? table->gradientEffect() : 0;
+}
+
+double GraphScene::connectionThickness() const
+{
+    Colors *table = colorTable();
+    return table ? table->connectionThickness() : 1.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement and naming
+
+QPointF GraphScene::newItemPosition() const
+{
+    const QList<Node *> all = nodes(false);
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier) && !all.isEmpty()) {
+        double x = all.first()->center().x();
+        double y = all.first()->center().y();
+        for (Node *node : all) {
+            x = std::min(x, node->center().x());
+            y = std::max(y, node->center().y());
+        }
+        return QPointF(x, y + GridHeight);
+    }
+    QList<Node *> reference = nodes(true);
+    if (reference.isEmpty()) {
+        for (Connection *connection : connections(true)) {
+            if (connection->startNode())
+                reference.append(connection->startNode());
+        }
+    }
+    if (reference.isEmpty())
+        return QPointF();
+    double xMax = reference.first()->center().x();
+    double yMin = reference.first()->center().y();
+    double yMax = yMin;
+    for (Node *node : qAsConst(reference)) {
+        const QPointF c = node->center();
+        xMax = std::max(xMax, c.x());
+        yMin = std::min(yMin, c.y());
+        yMax = std::max(yMax, c.y());
+    }
+    return QPointF(xMax + GridWidth, (yMin + yMax) / 2);
+}
+
+QPointF GraphScene::newInputPosition() const
+{
+    QPointF point(0, 0);
+    for (Node *node : nodes(false)) {
+        const QPointF c = node->center();
+        if (point.isNull())
+            point = QPointF(c.x(), c.y() + 2 * GridHeight);
+        else
+            point = QPointF(std::min(point.x(), c.x()), std::max(point.y(), c.y() + 2 * GridHeight));
+    }
+    return point;
+}
+
+void GraphScene::placeWithoutOverlap(Node *node)
+{
+    if (!node)
+        return;
+    const QPointF start = node->center();
+    const double x0 = start.x();
+    const double y0 = start.y();
+    double top = y0 - GridHeight;
+    double bottom = y0 + GridHeight;
+    double left = x0 - GridWidth;
+    double right = x0 + GridWidth;
+    const QList<Node *> all = nodes(false);
+    for (Node *other : all) {
+        if (other == node)
+            continue;
+        const QPointF c = other->center();
+        top = std::min(top, c.y());
+        bottom = std::max(bottom, c.y());
+        left = std::min(left, c.x());
+        right = std::max(right, c.x());
+    }
+    const double height = bottom - top;
+    const double width = right - left;
+    if (all.size() > 1 && height > 0 && width / height > 1.5) {
+        const double grow = width / 1.5 - height;
+        top -= grow / 2;
+        bottom += grow / 2;
+    }
+    const int topRounded = qRound(top);
+    const int bottomRounded = qRound(bottom);
+    double x = x0;
+    bool passedBottom = false;
+    bool passedTop = false;
+    for (int k = 0;; ++k) {
+        const int distance = (k + 1) / 2;
+        const double y = (k % 2 == 1) ? y0 + distance * GridHeight : y0 - distance * GridHeight;
+        const int yRounded = qRound(y);
+        if (yRounded > bottomRounded) {
+            passedBottom = true;
+        } else if (yRounded < topRounded) {
+            passedTop = true;
+        } else {
+            node->setCenter(QPointF(x, y));
+            if (!overlapsOtherNode(node))
+                return;
+        }
+        if (passedBottom && passedTop) {
+            x += GridWidth;
+            passedBottom = passedTop = false;
+            k = -1;
+        }
+    }
+}
+
+bool GraphScene::overlapsOtherNode(Node *node) const
+{
+    return !collidingNodes(node).isEmpty();
+}
+
+QList<Node *> GraphScene::collidingNodes(Node *node) const
+{
+    QList<Node *> result;
+    if (!node)
+        return result;
+    for (QGraphicsItem *item : collidingItems(node, Qt::IntersectsItemShape)) {
+        if (Node *other = dynamic_cast<Node *>(item))
+            result.append(other);
+    }
+    return result;
+}
+
+QRectF GraphScene::nodesBoundingRect() const
+{
+    QRectF bounds;
+    for (Node *node : nodes(false))
+        bounds = bounds.united(node->mapRectToScene(node->boundingRect()));
+    return bounds;
+}
+
+void GraphScene::updateSceneRect()
+{
+    setSceneRect(nodesBoundingRect().adjusted(-SceneMargin, -SceneMargin, SceneMargin, SceneMargin));
+}
+
+QString GraphScene::uniqueAlias(const QString &text) const
+{
+    const QString base = QFileInfo(text).baseName().left(30);
+    QSet<QString> taken;
+    for (Node *node : nodes(false))
+        taken.insert(node->alias());
+    for (int i = 0;; ++i) {
+        const QString candidate = i == 0 ? base : QStringLiteral("%1%2").arg(base).arg(i);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connecting
+
+bool GraphScene::canConnect(Node *from, Node *to) const
+{
+    if (!from || !to || from == to)
+        return false;
+    if (to->connections(Node::Incoming).size() >= to->maxInputs())
+        return false;
+    if (to->hasInputFrom(from))
+        return false;
+    // A connection into one of from's ancestors, or from's own descendant back into from,
+    // would close a cycle.
+    return !to->isAncestorOf(from);
+}
+
+QList<Node *> GraphScene::connectableNodes(Node *from) const
+{
+    QList<Node *> result;
+    if (!from)
+        return result;
+    const QSet<Node *> upstream = from->upstreamNodes(false);
+    for (Node *node : nodes(false)) {
+        if (node == from || upstream.contains(node))
+            continue;
+        if (node->connections(Node::Incoming).size() >= node->maxInputs())
+            continue;
+        if (node->hasInputFrom(from))
+            continue;
+        result.append(node);
+    }
+    return result;
+}
+
+void GraphScene::addNode(Node *node)
+{
+    if (!node)
+        return;
+    addItem(node);
+    node->connectToScene(this);
+}
+
+Connection *GraphScene::addConnection(Node *from, Node *to)
+{
+    if (!canConnect(from, to))
+        return nullptr;
+    auto *connection = new Connection(from, to);
+    addItem(connection);
+    Connection::spreadAttachments({from, to});
+    return connection;
+}
+
+bool GraphScene::isConnecting() const
+{
+    return m_connectionGuide != nullptr;
+}
+
+Node *GraphScene::connectFrom() const
+{
+    return m_connectFrom;
+}
+
+void GraphScene::startConnection(Node *from)
+{
+    if (!from)
+        return;
+    const QRectF box = from->boundingRect();
+    const QPointF start = from->mapToScene(QPointF(box.right(), box.height() / 2));
+    m_connectionGuide = new ConnectionGuide(start, color(ColorRole::Arrow, true), connectionThickness() + 2);
+    addItem(m_connectionGuide);
+    m_connectFrom = from;
+    from->setFlag(QGraphicsItem::ItemIsMovable, false);
+    clearSelection();
+    for (Node *node : connectableNodes(from))
+        node->showConnectToOverlay();
+    update();
+}
+
+void GraphScene::connectTo(Node *to)
+{
+    if (!m_connectFrom || !to)
+        return;
+    Node *from = m_connectFrom;
+    if (m_connectionGuide)
+        m_connectionGuide->hide();
+    Connection *connection = addConnection(from, to);
+    if (connection && to->type() == Node::TransformType) {
+        auto *transformNode = static_cast<TransformNode *>(to);
+        transformNode->bindParametersToInputs(true);
+        emit nodeParametersChanged(transformNode);
+    }
+    endConnectionDrag();
+    if (!connection)
+        return;
+    to->setStatus(NodeStatus::NeedsUpdating, true);
+    runChangesIfAutoRun();
+}
+
+void GraphScene::endConnectionDrag()
+{
+    if (m_connectionGuide) {
+        delete m_connectionGuide;
+        m_connectionGuide = nullptr;
+        for (Node *node : nodes(false))
+            node->hideConnectToOverlay();
+    }
+    if (m_connectFrom) {
+        m_connectFrom->setFlag(QGraphicsItem::ItemIsMovable, true);
+        m_connectFrom = nullptr;
+    }
+}
+
+void GraphScene::onConnectFromSelected()
+{
+    const QList<Node *> selected = nodes(true);
+    if (selected.size() == 1)
+        startConnection(selected.first());
+}
+
+void GraphScene::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        endConnectionDrag();
+    QGraphicsScene::keyPressEvent(event);
+}
+
+void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    const QList<QGraphicsItem *> under =
+        items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    if (isConnecting()) {
+        for (QGraphicsItem *item : under) {
+            if (auto *overlay = dynamic_cast<ConnectToNodeOverlayItem *>(item)) {
+                connectTo(overlay->node());
+                break;
+            }
+        }
+        endConnectionDrag();
+        return;
+    }
+    for (QGraphicsItem *item : under) {
+        if (auto *overlay = dynamic_cast<ConnectFromNodeOverlayItem *>(item)) {
+            startConnection(overlay->node());
+            break;
+        }
+    }
+}
+
+void GraphScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_connectionGuide) {
+        const QLineF line = m_connectionGuide->line();
+        m_connectionGuide->setLine(QLineF(line.p1(), event->scenePos()));
+    }
+    QGraphicsScene::mouseMoveEvent(event);
+}
+
+void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (m_doubleClicked) {
+        m_doubleClicked = false;
+        if (nodes(true).size() == 1)
+            emit doubleClickNode();
+    }
+}
+
+void GraphScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mouseDoubleClickEvent(event);
+    m_doubleClicked = true;
+}
+
+void GraphScene::onPosChanged(const QList<Node *> &moved)
+{
+    Q_UNUSED(moved)
+    updateSceneRect();
+    emit nodesPosChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running
+
+bool GraphScene::claimHandOn(Node *node)
+{
+    if (!m_running)
+        return true;
+    if (m_handedOn.contains(node))
+        return false;
+    m_handedOn.insert(node);
+    return true;
+}
+
+void GraphScene::runChangesIfAutoRun()
+{
+    if (graph_detail::isAutoRunOn())
+        run(RunChanges, false);
+}
+
+void GraphScene::run(RunMode mode, bool silent)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    emit allowUserInteraction(false);
+    WaitCursor waitCursor;
+    Application::pumpEvents();
+
+    emit showLogMessage(QStringLiteral("Started run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    QElapsedTimer clock;
+    clock.start();
+    m_itemsToProcess = 0;
+    m_itemsProcessed = 0;
+    m_handedOn.clear();
+    emit showProgress(0);
+
+    const QList<Node *> all = nodes(false);
+    switch (mode) {
+    case RunEverything:
+    case RunBatch:
+        for (Node *node : all)
+            node->setStatus(NodeStatus::NeedsUpdating, false);
+        break;
+    case RunChanges:
+        for (Node *node : all) {
+            if (node->status() == NodeStatus::Error)
+                node->setStatus(NodeStatus::NeedsUpdating, false);
+        }
+        break;
+    case RunSelected:
+        for (Node *node : nodes(true))
+            node->setStatus(NodeStatus::NeedsUpdating, true);
+        break;
+    }
+
+    if (mode == RunSelected)
+        runSelected();
+    else
+        runSourceWalk(mode);
+
+    const qint64 elapsed = clock.elapsed();
+    emit showLogMessage(QStringLiteral("Ended run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    emit completedTransforms();
+    emit showProgress(100);
+    if (m_itemsProcessed > 0)
+        logRunSummary(elapsed);
+
+    if (GraphPane *pane = graphPane())
+        pane->resetToolTip();
+    update();
+    if (!silent) {
+        Settings *settings = graphSettings();
+        if (settings && settings->beepAfterProcessing())
+            QApplication::beep();
+    }
+    emit allowUserInteraction(true);
+    m_handedOn.clear();
+    m_running = false;
+}
+
+void GraphScene::runSourceWalk(RunMode mode)
+{
+    QList<Node *> ordered = nodes(false);
+    for (Node *node : qAsConst(ordered)) {
+        if (node->status() != NodeStatus::UpToDate)
+            ++m_itemsToProcess;
+    }
+    sortNodesLeftToRight(ordered);
+    const bool release = mode == RunBatch;
+    for (Node *node : qAsConst(ordered)) {
+        if (node->inputNodes(false).isEmpty())
+            node->process(true, release);
+        if (stopRequested) {
+            emit showLogMessage(QStringLiteral("  Stopped by user"));
+            break;
+        }
+    }
+}
+
+void GraphScene::runSelected()
+{
+    QList<Node *> worklist;
+    QSet<Node *> listed;
+    for (Node *selected : nodes(true)) {
+        if (!listed.contains(selected)) {
+            listed.insert(selected);
+            worklist.append(selected);
+        }
+        for (Node *ancestor : selected->upstreamNodes(false)) {
+            const NodeStatus status = ancestor->status();
+            if ((status == NodeStatus::NeedsUpdating || status == NodeStatus::Error) && !listed.contains(ancestor)) {
+                listed.insert(ancestor);
+                worklist.append(ancestor);
+            }
+        }
+    }
+    m_itemsToProcess = worklist.size();
+    sortNodesLeftToRight(worklist);
+    while (!worklist.isEmpty()) {
+        if (stopRequested) {
+            emit showLogMessage(QStringLiteral("  Stopped by user"));
+            return;
+        }
+        bool anyTaken = false;
+        const QList<Node *> pass = worklist;
+        for (Node *node : pass) {
+            bool waiting = false;
+            for (Node *input : node->inputNodes(false)) {
+                if (input->status() == NodeStatus::NeedsUpdating) {
+                    waiting = true;
+                    break;
+                }
+            }
+            if (waiting)
+                continue;
+            node->process(false, false);
+            worklist.removeOne(node);
+            anyTaken = true;
+        }
+        // Every item left waits on an input that can no longer become current (its own input
+        // failed, or it was never listed): no later pass could take one, so the run ends here.
+        if (!anyTaken)
+            return;
+    }
+}
+
+void GraphScene::logRunSummary(qint64 elapsedMs)
+{
+    const QString done =
+        QStringLiteral("%1 item(s) processed in %2").arg(m_itemsProcessed).arg(formatSeconds(elapsedMs));
+    emit showTempMessage(done);
+    emit showLogMessage(done);
+    int upToDate = 0;
+    int needsUpdating = 0;
+    int errors = 0;
+    int withWarnings = 0;
+    for (Node *node : nodes(false)) {
+        switch (node->status()) {
+        case NodeStatus::UpToDate: ++upToDate; break;
+        case NodeStatus::NeedsUpdating: ++needsUpdating; break;
+        case NodeStatus::Error: ++errors; break;
+        default: break;
+        }
+        if (node->hasWarnings())
+            ++withWarnings;
+    }
+    emit showLogMessage(QStringLiteral("%1: %2, %3: %4, %5: %6")
+                            .arg(nodeStatusName(NodeStatus::UpToDate))
+                            .arg(upToDate)
+                            .arg(nodeStatusName(NodeStatus::NeedsUpdating))
+                            .arg(needsUpdating)
+                            .arg(nodeStatusName(NodeStatus::Error))
+                            .arg(errors));
+    emit showLogMessage(QStringLiteral("%1 item(s) with warnings\n").arg(withWarnings));
+}
+
+void GraphScene::onProcessingStart(Node *node)
+{
+    if (!node)
+        return;
+    emit nodeDataChanged(node);
+    emit showStatusBarMessage(QStringLiteral("Processing '%1'").arg(node->defaultName()));
+}
+
+void GraphScene::onProcessed(Node *node, qreal fractionProcessed)
+{
+    Q_UNUSED(node)
+    if (!s_pumpClock.isValid() || s_pumpClock.elapsed() >= 500 || fractionProcessed == 0.0
+        || fractionProcessed >= 1.0) {
+        s_pumpClock.start();
+        Application::pumpEvents();
+    }
+}
+
+void GraphScene::onProcessingEnd(Node *node)
+{
+    if (!node)
+        return;
+    node->onProcessed(1.0);
+    emit nodeDataChanged(node);
+    ++m_itemsProcessed;
+    if (m_itemsToProcess > 0)
+        emit showProgress(m_itemsProcessed > m_itemsToProcess ? 100 : m_itemsProcessed * 100 / m_itemsToProcess);
+    else
+        emit showProgress(100);
+    emit nodeProcessed(node);
+}
+
+void GraphScene::onSourceChanged(Node *node)
+{
+    if (!node || m_running)
+        return;
+    node->setStatus(NodeStatus::NeedsUpdating, true);
+    runChangesIfAutoRun();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "graph/RunMode.h"
+#include "settings/Options.h"
+#include "settings/UiOptions.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QStringList>
+
+class ChartNode;
+class Colors;
+class Connection;
+class ConnectionGuide;
+class GraphPane;
+class InputNode;
+class Node;
+class NoteNode;
+class OutputNode;
+class TransformNode;
+
+// The scene that holds one graph: it owns every item and connection, answers questions about
+// them, places and names new items, and runs the graph.
+class GraphScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    static constexpr double GridWidth = 239.4;
+    static constexpr double GridHeight = 119.7;
+    static constexpr double SceneMargin = 45;
+
+    explicit GraphScene(QObject *parent = nullptr);
+    ~GraphScene() override;
+
+    void setColors(Colors *colors);
+    void setUndoHint(const QString &hint);
+    QString undoHint() const;
+    bool isRunning() const;
+    bool isSnapToGrid() const;
+
+    // Queries; topmost first unless said otherwise.
+    QList<Node *> nodes(bool selectedOnly = false) const;
+    QList<Node *> nodesOfType(int type, bool selectedOnly = false) const;
+    QList<TransformNode *> transformNodes(bool selectedOnly = false) const;
+    QList<NoteNode *> noteNodes(bool selectedOnly = false) const;
+    QList<Connection *> connections(bool selectedOnly = false) const;
+    QList<Node *> nodesWithStatus(NodeStatus status, bool selectedOnly = false) const;
+    QList<Node *> sourceNodes() const;
+    Node *nodeById(int id) const;
+    GraphPane *graphPane() const;
+    bool hasTwoUpToDateSelected() const;
+    bool hasUpToDateSelection() const;
+    QList<Node *> findNodes(const QStringList &words, bool matchAll, bool inNames, bool inComments, bool inOptions,
+                            bool inIds, bool inColumnNames, bool inData, bool ofInputs, bool ofTransforms,
+                            bool ofOutputs, bool ofCharts, bool ofNotes, Qt::CaseSensitivity cs) const;
+    virtual Node *nodeAbove(Node *node) const;
+    virtual Node *nodeBelow(Node *node) const;
+
+    // Colours of the scene's table (or the application's when it has none).
+    QColor color(ColorRole role, bool raw) const;
+    QColor selectionColor() const;
+    int gradientEffect() const;
+    double connectionThickness() const;
+
+    // Placement and naming of new items.
+    QPointF newItemPosition() const;
+    QPointF newInputPosition() const;
+    void placeWithoutOverlap(Node *node);
+    bool overlapsOtherNode(Node *node) const;
+    QList<Node *> collidingNodes(Node *node) const;
+    QRectF nodesBoundingRect() const;
+    void updateSceneRect();
+    QString uniqueAlias(const QString &text) const;
+
+    // Connecting: the nodes that may receive a new connection from a node. Connections that
+    // would close a cycle, exceed an item's inputs or repeat an existing one are never offered.
+    QList<Node *> connectableNodes(Node *from) const;
+    bool canConnect(Node *from, Node *to) const;
+    // Adds node to the scene and wires its signals.
+    void addNode(Node *node);
+    // Joins two nodes when the rule above allows it; null otherwise.
+    Connection *addConnection(Node *from, Node *to);
+    bool isConnecting() const;
+    Node *connectFrom() const;
+    void startConnection(Node *from);
+    void connectTo(Node *to);
+    void endConnectionDrag();
+
+    void run(RunMode mode, bool silent);
+    void runChangesIfAutoRun();
+    // During a run, true the first time an item asks to hand on to its outputs, false after.
+    // Outside a run every call is allowed.
+    bool claimHandOn(Node *node);
+    int itemsToProcess() const { return m_itemsToProcess; }
+    int itemsProcessed() const { return m_itemsProcessed; }
+
+signals:
+    void allowUserInteraction(bool allow);
+    void showLogMessage(const QString &message);
+    void showStatusBarMessage(const QString &message);
+    void showTempMessage(const QString &message);
+    void showWarningMessage(const QString &message);
+    void showCriticalMessage(const QString &message);
+    void showProgress(int percentage);
+    void completedTransforms();
+    void nodeDataChanged(Node *node);
+    void nodeProcessed(Node *node);
+    void nodeParametersChanged(TransformNode *node);
+    void nodesAdded();
+    void nodesDeleted();
+    void nodesPosChanged();
+    void doubleClickNode();
+    void transformNodeAddedByUser(const QString &typeName);
+    void fileOpen(const QString &path);
+
+public slots:
+    void onPosChanged(const QList<Node *> &nodes);
+    void onSourceChanged(Node *node);
+    void onProcessingStart(Node *node);
+    void onProcessed(Node *node, qreal fractionProcessed);
+    void onProcessingEnd(Node *node);
+    void onConnectFromSelected();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    Colors *colorTable() const;
+    void runSourceWalk(RunMode mode);
+    void runSelected();
+    void logRunSummary(qint64 elapsedMs);
+
+    bool m_running = false;
+    ConnectionGuide *m_connectionGuide = nullptr;
+    Node *m_connectFrom = nullptr;
+    int m_itemsToProcess = 0;
+    int m_itemsProcessed = 0;
+    bool m_gridSnapping = true;
+    QString m_undoHint;
+    Colors *m_colors = nullptr;
+    bool m_doubleClicked = false;
+    QSet<Node *> m_handedOn;
+};

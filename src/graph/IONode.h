@@ -1,0 +1,58 @@
+#pragma once
+
+#include "graph/Node.h"
+
+#include <QChar>
+
+// Common base of the items that touch files: inputs and outputs. It holds where the data lives
+// (file or clipboard), the file type, path, worksheet, delimiter and encoding, and reports
+// duplicate header names.
+class IONode : public Node
+{
+    Q_OBJECT
+
+public:
+    IONode(int medium, int id, int fileType, const QString &comment, const QString &alias, const QString &path,
+           const QString &worksheet, int delimiter, QChar customDelimiter, const QString &encoding);
+
+    int medium() const { return m_medium; }
+    bool isFile() const { return m_medium == 0; }
+    bool isClipboard() const { return m_medium == 1; }
+    int fileType() const { return m_fileType; }
+    void setFileType(int fileType) { m_fileType = fileType; }
+    QString path() const { return m_path; }
+    QString worksheet() const { return m_worksheet; }
+    int delimiter() const { return m_delimiter; }
+    void setDelimiter(int delimiter) { m_delimiter = delimiter; }
+    QChar customDelimiterChar() const { return m_customDelimiter; }
+    void setCustomDelimiterChar(QChar customDelimiter) { m_customDelimiter = customDelimiter; }
+    QString encoding() const { return m_encoding; }
+    void setEncoding(const QString &encoding) { m_encoding = encoding; }
+
+    bool isExcel() const;
+    bool isDelimitedText() const;
+    bool isMarkupFormat() const;
+    bool supportsHeader() const;
+    QString fileSuffix() const;
+    QString displayPath(bool withSheet) const;
+
+    QString displayName() const override;
+    QVariantList properties() const override;
+
+    virtual void setPathAndSheet(const QString &path, const QString &worksheet);
+
+    // Appends "Duplicate column header names:" and one line per repeated name to the warnings.
+    void checkDuplicateHeaders();
+
+protected:
+    void setMedium(int medium) { m_medium = medium; }
+
+private:
+    int m_medium = 0;
+    int m_fileType = 0;
+    QString m_path;
+    QString m_worksheet;
+    int m_delimiter = 0;
+    QChar m_customDelimiter;
+    QString m_encoding;
+};

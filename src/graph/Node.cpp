@@ -1,0 +1,741 @@
+#include "graph/Node.h"
+
+#include "app/Application.h"
+#include "app/ProcessMemory.h"
+#include "canvas/GraphPane.h"
+#include "app/Prompter.h"
+#include "canvas/ConnectFromNodeOverlayItem.h"
+#include "canvas/ConnectToNodeOverlayItem.h"
+#include "canvas/TimingBar.h"
+#include "graph/Connection.h"
+#include "graph/GraphScene.h"
+#include "graph/GraphServices.h"
+#include "graph/MaxMemoryException.h"
+#include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsSceneMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int s_idCounter = 0;
+
+template <typename Less>
+void sortByPosition(QList<Node *> &nodes, Less less)
+{
+    struct Entry {
+        Node *node;
+        QPointF pos;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(nodes.size()));
+    for (Node *node : qAsConst(nodes))
+        entries.push_back({node, node->pos()});
+    // The one-unit tolerance is not transitive, which an introsort may punish by reading past the
+    // range; a merge sort stays within it whatever the comparator answers.
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return less(a.pos, b.pos); });
+    for (int i = 0; i < nodes.size(); ++i)
+        nodes[i] = entries[size_t(i)].node;
+}
+
+QWidget *graphParentWidget(GraphScene *graph)
+{
+    if (GraphPane *pane = graph->graphPane())
+        return pane->window();
+    return nullptr;
+}
+
+} // namespace
+
+bool stopRequested = false;
+
+Node::Node(int id, const QString &comment, const QString &alias)
+{
+    setZValue(0);
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
+    setAcceptHoverEvents(true);
+    setId(id);
+    m_alias = alias.trimmed();
+    m_comment = comment;
+    m_shadow = new QGraphicsDropShadowEffect();
+    m_shadow->setBlurRadius(40);
+    setGraphicsEffect(m_shadow);
+    m_connectionGuideTimer.setSingleShot(true);
+    connect(&m_connectionGuideTimer, &QTimer::timeout, this, &Node::onUpdateConnectionGuide);
+}
+
+Node::~Node()
+{
+    delete m_connectFromOverlay;
+    delete m_connectToOverlay;
+    delete m_timingBar;
+}
+
+int Node::idCounter()
+{
+    return s_idCounter;
+}
+
+void Node::raiseIdCounterAbove(int id)
+{
+    if (id >= s_idCounter)
+        s_idCounter = id + 1;
+}
+
+void Node::resetIdCounter(int value)
+{
+    s_idCounter = value;
+}
+
+QString Node::toolTip(bool wide) const
+{
+    if (m_preview)
+        return QString();
+    return toolTipHtml(true, wide, 128, 512, 2048);
+}
+
+void Node::setId(int id)
+{
+    if (id == -1)
+        m_id = s_idCounter++;
+    else
+        m_id = id;
+}
+
+int Node::id() const
+{
+    return m_id;
+}
+
+bool Node::isEmpty() const
+{
+    return m_dataset.isEmpty();
+}
+
+QString Node::comment() const
+{
+    return m_comment;
+}
+
+void Node::setComment(const QString &comment)
+{
+    m_comment = comment;
+}
+
+QPointF Node::center() const
+{
+    return pos() + boundingRect().center();
+}
+
+void Node::setCenter(const QPointF &center)
+{
+    setPos(center - boundingRect().center());
+}
+
+QString Node::displayName() const
+{
+    return defaultName();
+}
+
+QString Node::documentName() const
+{
+    return defaultName();
+}
+
+QString Node::caption() const
+{
+    return defaultName();
+}
+
+int Node::gradientEffect() const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->gradientEffect() : 0;
+}
+
+QPointF Node::connectionPoint(int side, double dy, double dx) const
+{
+    const QRectF box = boundingRect();
+    const double y = box.height() / 2 + dy;
+    if (side == Outgoing)
+        return QPointF(box.width() + dx, y);
+    if (side == Incoming)
+        return QPointF(-dx, y);
+    return QPointF(0, y);
+}
+
+void Node::addConnection(Connection *connection)
+{
+    if (connection)
+        m_connections.append(connection);
+}
+
+QList<Connection *> Node::connections(int which) const
+{
+    if (which == AllConnections)
+        return m_connections;
+    QList<Connection *> result;
+    for (Connection *connection : m_connections) {
+        const bool outgoing = connection->startNode() == this;
+        const bool incoming = connection->endNode() == this;
+        if ((which == Outgoing && outgoing) || (which == Incoming && incoming))
+            result.append(connection);
+    }
+    return result;
+}
+
+void Node::removeConnection(Connection *connection)
+{
+    m_connections.removeAll(connection);
+}
+
+void Node::deleteConnections(int which)
+{
+    const QList<Connection *> selected = connections(which);
+    for (Connection *connection : selected) {
+        if (Node *start = connection->startNode())
+            start->removeConnection(connection);
+        if (Node *end = connection->endNode())
+            end->removeConnection(connection);
+        if (connection->scene())
+            connection->scene()->removeItem(connection);
+        delete connection;
+    }
+}
+
+void Node::disconnectAndDelete()
+{
+    const QList<Connection *> outgoing = connections(Outgoing);
+    for (Connection *connection : outgoing) {
+        Node *end = connection->endNode();
+        if (end) {
+            end->setStatus(NodeStatus::NeedsUpdating, true);
+            end->removeConnection(connection);
+        }
+        removeConnection(connection);
+        delete connection;
+    }
+    const QList<Connection *> incoming = connections(Incoming);
+    for (Connection *connection : incoming) {
+        removeConnection(connection);
+        if (Node *start = connection->startNode())
+            start->removeConnection(connection);
+        delete connection;
+    }
+    delete this;
+}
+
+void Node::setMoving(bool moving)
+{
+    m_moving = moving;
+}
+
+void Node::setStatus(NodeStatus status, bool propagate)
+{
+    if (!propagate) {
+        if (status != m_status) {
+            m_status = status;
+            update();
+            for (Connection *connection : connections(Outgoing))
+                connection->update();
+        }
+        return;
+    }
+    // Visit every downstream item once, in the top-to-bottom order of each item's outputs; a
+    // visited set keeps chains of diamonds linear instead of one visit per path.
+    QSet<Node *> visited;
+    QList<Node *> stack{this};
+    while (!stack.isEmpty()) {
+        Node *node = stack.takeLast();
+        if (visited.contains(node))
+            continue;
+        visited.insert(node);
+        node->setStatus(status, false);
+        const QList<Node *> outputs = node->outputNodes(true);
+        for (int i = outputs.size() - 1; i >= 0; --i) {
+            if (!visited.contains(outputs[i]))
+                stack.append(outputs[i]);
+        }
+    }
+}
+
+NodeStatus Node::status() const
+{
+    return m_preview ? NodeStatus::UpToDate : m_status;
+}
+
+bool Node::isProcessed() const
+{
+    const NodeStatus current = status();
+    return current == NodeStatus::UpToDate || current == NodeStatus::Error;
+}
+
+bool Node::inputsUpToDate() const
+{
+    for (Connection *connection : m_connections) {
+        if (connection->endNode() != this)
+            continue;
+        Node *input = connection->startNode();
+        if (input && input->status() != NodeStatus::UpToDate)
+            return false;
+    }
+    return true;
+}
+
+const Dataset &Node::dataset() const
+{
+    return m_dataset;
+}
+
+Dataset &Node::dataset()
+{
+    return m_dataset;
+}
+
+QStringList Node::columnNames() const
+{
+    return m_dataset.columnNames();
+}
+
+int Node::columnCount() const
+{
+    return m_dataset.columnCount();
+}
+
+int Node::rowCount() const
+{
+    return m_dataset.rowCount();
+}
+
+bool Node::hasHeader() const
+{
+    return m_dataset.hasHeader();
+}
+
+QList<Node *> Node::inputNodes(bool sorted) const
+{
+    QList<Node *> result;
+    for (Connection *connection : m_connections) {
+        if (connection->endNode() == this && connection->startNode())
+            result.append(connection->startNode());
+    }
+    if (sorted && result.size() > 1)
+        sortNodesTopToBottom(result);
+    return result;
+}
+
+QList<Node *> Node::outputNodes(bool sorted) const
+{
+    QList<Node *> result;
+    for (Connection *connection : m_connections) {
+        if (connection->startNode() == this && connection->endNode())
+            result.append(connection->endNode());
+    }
+    if (sorted && result.size() > 1)
+        sortNodesTopToBottom(result);
+    return result;
+}
+
+QList<Node *> Node::siblingNodes(bool includeSelf) const
+{
+    QList<Node *> result;
+    for (Node *input : inputNodes(false)) {
+        for (Node *output : input->outputNodes(false)) {
+            if (output == this && !includeSelf)
+                continue;
+            if (!result.contains(output))
+                result.append(output);
+        }
+    }
+    return result;
+}
+
+Node *Node::siblingAbove() const
+{
+    QList<Node *> siblings = siblingNodes(true);
+    sortNodesTopToBottom(siblings);
+    const int index = siblings.indexOf(const_cast<Node *>(this));
+    return index > 0 ? siblings[index - 1] : nullptr;
+}
+
+Node *Node::siblingBelow() const
+{
+    QList<Node *> siblings = siblingNodes(true);
+    sortNodesTopToBottom(siblings);
+    const int index = siblings.indexOf(const_cast<Node *>(this));
+    return index >= 0 && index + 1 < siblings.size() ? siblings[index + 1] : nullptr;
+}
+
+QSet<Node *> Node::upstreamNodes(bool includeSelf) const
+{
+    QSet<Node *> result;
+    QList<const Node *> pending{this};
+    while (!pending.isEmpty()) {
+        const Node *node = pending.takeLast();
+        for (Node *input : node->inputNodes(false)) {
+            if (!result.contains(input)) {
+                result.insert(input);
+                pending.append(input);
+            }
+        }
+    }
+    if (includeSelf)
+        result.insert(const_cast<Node *>(this));
+    return result;
+}
+
+QSet<Node *> Node::upstreamNodesOfType(int type, bool includeSelf) const
+{
+    QSet<Node *> result;
+    for (Node *node : upstreamNodes(includeSelf)) {
+        if (node->type() == type)
+            result.insert(node);
+    }
+    return result;
+}
+
+QSet<Node *> Node::downstreamNodes(bool includeSelf) const
+{
+    QSet<Node *> result;
+    QList<const Node *> pending{this};
+    while (!pending.isEmpty()) {
+        const Node *node = pending.takeLast();
+        for (Node *output : node->outputNodes(false)) {
+            if (!result.contains(output)) {
+                result.insert(output);
+                pending.append(output);
+            }
+        }
+    }
+    if (includeSelf)
+        result.insert(const_cast<Node *>(this));
+    return result;
+}
+
+QSet<Node *> Node::downstreamNodesOfType(int type, bool includeSelf) const
+{
+    QSet<Node *> result;
+    for (Node *node : downstreamNodes(includeSelf)) {
+        if (node->type() == type)
+            result.insert(node);
+    }
+    return result;
+}
+
+QSet<TransformNode *> Node::downstreamTransformNodes(bool all) const
+{
+    QSet<TransformNode *> result;
+    const QList<Node *> candidates = all ? downstreamNodes(false).values() : outputNodes(false);
+    for (Node *node : candidates) {
+        if (node->type() == TransformType)
+            result.insert(static_cast<TransformNode *>(node));
+    }
+    return result;
+}
+
+bool Node::isAncestorOf(const Node *other) const
+{
+    if (!other)
+        return false;
+    QSet<const Node *> seen;
+    QList<const Node *> pending{other};
+    while (!pending.isEmpty()) {
+        const Node *node = pending.takeLast();
+        for (Node *input : node->inputNodes(false)) {
+            if (input == this)
+                return true;
+            if (!seen.contains(input)) {
+                seen.insert(input);
+                pending.append(input);
+            }
+        }
+    }
+    return false;
+}
+
+bool Node::hasInputFrom(const Node *node) const
+{
+    for (Connection *connection : m_connections) {
+        if (connection->startNode() == node && connection->endNode() == this)
+            return true;
+    }
+    return false;
+}
+
+void Node::processOutputs(bool recursive, bool releaseInputs)
+{
+    if (!recursive || status() != NodeStatus::UpToDate)
+        return;
+    // Within one run an item hands on once: a later call could only repeat walks already made,
+    // and on chains of diamonds their number doubles with every diamond.
+    GraphScene *graph = scene();
+    if (graph && !graph->claimHandOn(this))
+        return;
+    for (Node *output : outputNodes(true))
+        output->process(recursive, releaseInputs);
+}
+
+void Node::setProgress(double progress)
+{
+    m_progress = progress;
+}
+
+QString Node::alias() const
+{
+    return m_alias;
+}
+
+void Node::setAlias(const QString &alias)
+{
+    m_alias = alias.trimmed();
+}
+
+void Node::connectToScene(GraphScene *graph)
+{
+    connect(this, &Node::nodePosChanged, graph, &GraphScene::onPosChanged);
+    connect(this, &Node::processingStart, graph, &GraphScene::onProcessingStart);
+    connect(this, &Node::processed, graph, &GraphScene::onProcessed);
+    connect(this, &Node::processingEnd, graph, &GraphScene::onProcessingEnd);
+}
+
+bool Node::canAddOutputConnection() const
+{
+    if (connections(Outgoing).size() >= maxOutputs())
+        return false;
+    GraphScene *graph = scene();
+    return graph && !graph->connectableNodes(const_cast<Node *>(this)).isEmpty();
+}
+
+void Node::reportProgress(qint64 row, qint64 total, qint64 every, double from, double to)
+{
+    if (total != 0 && every > 0 && row % every == 0)
+        onProcessed(from + (to - from) * double(row) / double(total));
+}
+
+bool Node::hasWarnings() const
+{
+    return !m_warnings.isEmpty();
+}
+
+QStringList Node::warnings() const
+{
+    return m_warnings;
+}
+
+QString Node::warningsText(bool dropEmpty, const QString &prefix) const
+{
+    QStringList lines = m_warnings;
+    if (dropEmpty)
+        lines.removeAll(QString());
+    if (!prefix.isEmpty()) {
+        for (QString &line : lines)
+            line.prepend(prefix);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool Node::hasInfo() const
+{
+    return !m_infoMessages.isEmpty();
+}
+
+QStringList Node::infoMessages() const
+{
+    return m_infoMessages;
+}
+
+QString Node::infoText(bool dropEmpty) const
+{
+    QStringList lines = m_infoMessages;
+    if (dropEmpty)
+        lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVariantList Node::properties() const
+{
+    return {m_id, m_alias, m_comment, m_connections.size(), int(status())};
+}
+
+GraphScene *Node::scene() const
+{
+    return qobject_cast<GraphScene *>(QGraphicsItem::scene());
+}
+
+void Node::showTimingBar(double fraction)
+{
+    if (!m_timingBar)
+        m_timingBar = new TimingBar(this);
+    m_timingBar->setFraction(fraction);
+    m_timingBar->update();
+}
+
+void Node::hideTimingBar()
+{
+    delete m_timingBar;
+    m_timingBar = nullptr;
+    update();
+}
+
+qint64 Node::processingTime() const
+{
+    return m_processingTime;
+}
+
+QDateTime Node::lastProcessed() const
+{
+    return m_lastProcessed;
+}
+
+QStringList Node::optionSummary() const
+{
+    QStringList result;
+    for (const SummaryRow &row : optionList())
+        result.append(row.second);
+    return result;
+}
+
+void Node::addWarning(const QString &warning)
+{
+    m_warnings.append(warning);
+}
+
+void Node::addWarnings(const QStringList &warnings)
+{
+    m_warnings.append(warnings);
+}
+
+void Node::addInfo(const QStringList &info)
+{
+    m_infoMessages.append(info);
+}
+
+void Node::clearMessages()
+{
+    m_warnings.clear();
+    m_infoMessages.clear();
+}
+
+void Node::clearData()
+{
+    m_dataset.clear();
+}
+
+void Node::assignColumnIds()
+{
+    m_dataset.assignColumnIds(m_id);
+}
+
+Node *Node::singleInputNode() const
+{
+    const QList<Node *> inputs = inputNodes(true);
+    return inputs.size() == 1 ? inputs.first() : nullptr;
+}
+
+void Node::releaseUpstreamData()
+{
+    for (Node *input : inputNodes(false)) {
+        if (!input->dataset().hasColumns())
+            continue;
+        bool stillNeeded = false;
+        for (Node *consumer : input->outputNodes(false)) {
+            if (consumer->status() == NodeStatus::NeedsUpdating) {
+                stillNeeded = true;
+                break;
+            }
+        }
+        if (!stillNeeded)
+            input->clearData();
+    }
+}
+
+bool Node::isDataNode() const
+{
+    const int kind = type();
+    return kind == InputType || kind == TransformType || kind == OutputType || kind == ChartType;
+}
+
+void Node::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+}
+
+void Node::setPreview(bool preview)
+{
+    m_preview = preview;
+}
+
+void Node::setProcessingTime(qint64 milliseconds, const QDateTime &when)
+{
+    m_processingTime = milliseconds;
+    m_lastProcessed = when;
+}
+
+void Node::copyBaseInto(Node *clone) const
+{
+    clone->setPos(pos());
+    clone->m_alias = m_alias;
+    clone->m_comment = m_comment;
+}
+
+void Node::onProcessed(double fractionProcessed)
+{
+    checkMemoryLimit();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (fractionProcessed < 1.0 && m_lastProgressTime.isValid() && m_lastProgressTime.msecsTo(now) < 250)
+        return;
+    if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - m_progress) >= 0.02) {
+        setProgress(fractionProcessed);
+        update();
+        emit processed(this, fractionProcessed);
+    }
+    m_lastProgressTime = now;
+}
+
+void Node::checkMemoryLimit()
+{
+    Settings *settings = graphSettings();
+    const double limit = settings->maxMemoryUsage();
+    const double usage = processMemoryGiB();
+    if (usage <= limit)
+        return;
+    const bool withCursor = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    if (withCursor)
+        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    double newLimit = limit;
+    GraphScene *graph = scene();
+    QWidget *parent = graph ? graphParentWidget(graph) : nullptr;
+    const bool goOn = Prompter::current()->askRaiseMemoryLimit(parent, usage, limit, &newLimit);
+    if (withCursor)
+        QApplication::restoreOverrideCursor();
+    if (!goOn)
+        throw MaxMemoryException();
+    graphSettings()->setMaxMemoryUsage(newLimit);
+    QCoreApplication::processEvents();
+}
+
+void sortNodesLeftToRight(QList<Node *> &nodes)
+{
+    sortByPosition(nodes, [](const QPointF &a, const QPointF &b) {
+        return std::abs(a.x() - b.x()) < 1 ? a.y() < b.y() : a.x() < b.x();
+    });
+}
+
+void sortNodesTopToBottom(QList<Node *> &nodes)
+{
+    sortByPosition(nodes, [](const QPointF &a, const QPointF &b) {
+        return std::abs(a.y() - b.y()) < 1 ? a.x() < b.x() : a.y() < b.y();
+    });
+}
+
+void sortNodesByY(QList<Node *> &nodes)
+{
+    sortByPosition(nodes, [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
+}

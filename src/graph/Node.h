@@ -1,0 +1,275 @@
+#pragma once
+
+#include "data/Dataset.h"
+#include "settings/Options.h"
+#include "transform/DataNode.h"
+
+#include <QDateTime>
+#include <QGraphicsObject>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+
+class Connection;
+class ConnectFromNodeOverlayItem;
+class ConnectToNodeOverlayItem;
+class GraphScene;
+class NoteNode;
+class QGraphicsDropShadowEffect;
+class TimingBar;
+class TransformNode;
+
+// Which icon an item shows beside its box.
+enum NodeStatusIcon {
+    StatusIconEmpty = 0,
+    StatusIconUpdating = 1,
+    StatusIconUpToDate = 2,
+    StatusIconWarnings = 3,
+    StatusIconError = 4,
+    StatusIconNeedsUpdate = 5
+};
+
+// One (label, value) row of a tooltip or summary table; the value is HTML.
+using SummaryRow = QPair<QString, QString>;
+using SummaryRows = QList<SummaryRow>;
+
+// Base of every canvas item. It holds the item's identity, processing state, result table and
+// connections, answers questions about the graph's shape and drives the processing contract that
+// the run and every kind follow. Drawing lives in NodePaint.cpp, texts in NodeTexts.cpp.
+class Node : public QGraphicsObject, public DataNode
+{
+    Q_OBJECT
+
+public:
+    enum { InputType = UserType + 1, TransformType, OutputType, NoteType, ChartType };
+    enum ConnectionSide { Outgoing = 0, Incoming = 1, AllConnections = 2 };
+
+    static constexpr double BoxWidth = 180.0;
+    static constexpr double BoxHeight = 90.0;
+
+    Node(int id, const QString &comment, const QString &alias);
+    ~Node() override;
+
+    // Process-wide id counter: the next id a new item takes.
+    static int idCounter();
+    // Raises the counter to one more than id when it is not above it already (document reading).
+    static void raiseIdCounterAbove(int id);
+    // For tests: start the counter again at value.
+    static void resetIdCounter(int value = 0);
+
+    virtual Node *clone() const = 0;
+    virtual QString toolTip(bool wide) const;
+    virtual void setId(int id);
+    virtual int id() const;
+    virtual bool isEmpty() const;
+    virtual QString comment() const;
+    virtual void setComment(const QString &comment);
+    virtual QPointF center() const;
+    virtual void setCenter(const QPointF &center);
+    virtual QString defaultName() const = 0;
+    virtual QString displayName() const;
+    virtual QString documentName() const;
+    virtual QString typeName() const;
+    virtual QString processedLogLine() const;
+    virtual QString toolTipHtml(bool compact, bool wide, int wrapAt, int elideAt, int maxLength) const;
+    virtual QString caption() const;
+    virtual QColor borderColor(bool raw) const = 0;
+    virtual QColor boxColor(bool raw) const = 0;
+    virtual QColor textColor(bool raw) const = 0;
+    virtual int gradientEffect() const;
+    virtual QPointF connectionPoint(int side, double dy, double dx) const;
+    virtual double selectedBorderWidth() const { return 6; }
+    virtual double borderWidth() const { return 2; }
+    virtual double hoverBorderWidth() const { return 4; }
+    virtual double highlightBorderWidth() const { return 3; }
+    virtual void addConnection(Connection *connection);
+    virtual QList<Connection *> connections(int which = AllConnections) const;
+    virtual void removeConnection(Connection *connection);
+    virtual void deleteConnections(int which);
+    virtual void disconnectAndDelete();
+    virtual void setMoving(bool moving);
+    virtual void setStatus(NodeStatus status, bool propagate);
+    NodeStatus status() const override;
+    virtual QString sizeText() const;
+    virtual QString compactSizeText() const;
+    virtual QString sizeTextCopy() const;
+    virtual bool isProcessed() const;
+    virtual bool inputsUpToDate() const;
+    virtual bool isReady() const = 0;
+    virtual int shapeKind() const { return 0; }
+    const Dataset &dataset() const override;
+    virtual Dataset &dataset();
+    virtual QStringList columnNames() const;
+    QString columnSummary(const QList<ColumnId> &ids, int maxNames) const override;
+    int columnCount() const override;
+    virtual int rowCount() const;
+    bool hasHeader() const override;
+    virtual int maxInputs() const = 0;
+    virtual int maxOutputs() const = 0;
+    virtual QList<Node *> inputNodes(bool sorted = true) const;
+    virtual QList<Node *> outputNodes(bool sorted = true) const;
+    virtual QList<Node *> siblingNodes(bool includeSelf) const;
+    virtual Node *siblingAbove() const;
+    virtual Node *siblingBelow() const;
+    virtual QSet<Node *> upstreamNodes(bool includeSelf) const;
+    virtual QSet<Node *> upstreamNodesOfType(int type, bool includeSelf) const;
+    virtual QSet<Node *> downstreamNodes(bool includeSelf) const;
+    virtual QSet<Node *> downstreamNodesOfType(int type, bool includeSelf) const;
+    virtual QSet<TransformNode *> downstreamTransformNodes(bool all) const;
+    virtual bool isAncestorOf(const Node *other) const;
+    virtual bool hasInputFrom(const Node *node) const;
+    virtual void showConnectToOverlay();
+    virtual void hideConnectFromOverlay();
+    virtual void hideConnectToOverlay();
+    virtual void setProgress(double progress);
+    virtual void process(bool recursive, bool releaseInputs) = 0;
+    virtual QString alias() const;
+    virtual void setAlias(const QString &alias);
+    virtual void connectToScene(GraphScene *scene);
+    virtual bool canAddOutputConnection() const;
+    virtual void reportProgress(qint64 row, qint64 total, qint64 every, double from, double to);
+    virtual bool hasWarnings() const;
+    virtual QStringList warnings() const;
+    virtual QString warningsText(bool dropEmpty, const QString &prefix) const;
+    virtual bool hasInfo() const;
+    virtual QStringList infoMessages() const;
+    virtual QString infoText(bool dropEmpty) const;
+    virtual QVariantList properties() const;
+    virtual QString statusDetail() const;
+    virtual NodeStatusIcon statusIcon() const;
+    virtual QString description() const = 0;
+    virtual QString helpTopic() const = 0;
+    virtual GraphScene *scene() const;
+    virtual bool isProcessable() const { return true; }
+    virtual void showTimingBar(double fraction);
+    virtual void hideTimingBar();
+    virtual qint64 processingTime() const;
+    virtual QDateTime lastProcessed() const;
+    virtual QStringList optionSummary() const;
+    virtual void inputsChanged() = 0;
+    virtual void updateColumnReferences(const QHash<int, int> &oldToNewIds) = 0;
+    virtual QRectF contentRect() const;
+    virtual QRectF titleRect() const;
+    virtual QRectF innerSizeRect(bool withComment) const;
+    virtual QRectF commentRect() const;
+    virtual QRectF sizeRect(bool withComment) const;
+    virtual QRectF statusIconRect() const;
+    virtual QRectF edgeMarkRect(int kind) const;
+    virtual SummaryRows summaryHtml(bool compact) const;
+    virtual SummaryRows infoTable(bool compact, bool wide) const = 0;
+    virtual SummaryRows messagesHtml(bool compact, bool wide) const;
+    virtual SummaryRows fileInfoHtml(const QString &path, bool readable, bool writable) const;
+    virtual SummaryRows optionList() const = 0;
+    virtual QString statusText() const = 0;
+
+    // QGraphicsItem
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    // Messages of the last processing.
+    void addWarning(const QString &warning);
+    void addWarnings(const QStringList &warnings);
+    void addInfo(const QStringList &info);
+    void clearMessages();
+
+    void clearData();
+    void assignColumnIds();
+    Node *singleInputNode() const;
+    // Batch runs: inputs whose consumers have all run give up their tables.
+    void releaseUpstreamData();
+
+    bool isDataNode() const;
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
+    bool isHovered() const { return m_hovered; }
+    bool isMoving() const { return m_moving; }
+    void setPreview(bool preview);
+    bool isPreview() const { return m_preview; }
+    double progress() const { return m_progress; }
+    QHash<NoteNode *, QPointF> attachedNotes(bool includeSelected) const;
+    void captureAttachedNotes();
+    ConnectFromNodeOverlayItem *connectFromOverlay() const { return m_connectFromOverlay; }
+    ConnectToNodeOverlayItem *connectToOverlay() const { return m_connectToOverlay; }
+    TimingBar *timingBar() const { return m_timingBar; }
+
+signals:
+    void nodePosChanged(QList<Node *> nodes);
+    void processingStart(Node *node);
+    void processingEnd(Node *node);
+    void processed(Node *node, double fractionProcessed);
+
+public slots:
+    void onProcessed(double fractionProcessed);
+
+protected slots:
+    void onUpdateConnectionGuide();
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+    // The last step of processing: when recursive and up to date, passes the call on to the
+    // output items, top to bottom. Every kind ends its process() with it.
+    void processOutputs(bool recursive, bool releaseInputs);
+
+    // Stamps the end of one processing: time taken and when it ended.
+    void setProcessingTime(qint64 milliseconds, const QDateTime &when);
+    // Copies comment, position and id-independent settings common to every kind into a clone.
+    void copyBaseInto(Node *clone) const;
+
+    // Painting pieces shared by the kinds.
+    void paintBox(QPainter *painter);
+
+private:
+    void checkMemoryLimit();
+    void paintTitle(QPainter *painter, const QFont &baseFont);
+    bool paintComment(QPainter *painter, const QFont &baseFont, const QRectF &box);
+    void paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool withComment);
+
+    Dataset m_dataset;
+    NodeStatus m_status = NodeStatus::NeedsUpdating;
+    qint64 m_processingTime = 0;
+    QDateTime m_lastProcessed;
+    QStringList m_warnings;
+    QStringList m_infoMessages;
+    QGraphicsDropShadowEffect *m_shadow = nullptr;
+    bool m_hovered = false;
+    bool m_highlighted = false;
+    QString m_alias;
+    QList<Connection *> m_connections;
+    int m_id = -1;
+    bool m_moving = false;
+    ConnectFromNodeOverlayItem *m_connectFromOverlay = nullptr;
+    ConnectToNodeOverlayItem *m_connectToOverlay = nullptr;
+    QString m_comment;
+    double m_progress = 0;
+    bool m_preview = false;
+    QDateTime m_lastProgressTime;
+    TimingBar *m_timingBar = nullptr;
+    QHash<NoteNode *, QPointF> m_attachedNotes;
+    QTimer m_connectionGuideTimer;
+};
+
+// Orderings of node lists, in place. Items less than one unit apart on the minor axis count as
+// one column (left to right) or one row (top to bottom).
+void sortNodesLeftToRight(QList<Node *> &nodes);
+void sortNodesTopToBottom(QList<Node *> &nodes);
+void sortNodesByY(QList<Node *> &nodes);
+
+// Texts shared by every kind.
+QString nodeTypeName(int type, bool withAccelerator);
+QString compactNumber(qint64 n, int base);
+SummaryRow summaryEntry(const QString &label, const QString &value, bool red = false, bool escape = true);
+QString defaultFileComment();
+
+void paintStatusIcon(QPainter *painter, const QRectF &rect, NodeStatusIcon icon);
+QPixmap statusIconPixmap(NodeStatusIcon icon, int size);

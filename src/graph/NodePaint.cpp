@@ -1,0 +1,483 @@
+// How an item looks on the canvas and how it reacts to the mouse; the run and document logic
+// lives in Node.cpp.
+#include "graph/Node.h"
+
+#include "app/Application.h"
+#include "canvas/ConnectFromNodeOverlayItem.h"
+#include "canvas/ConnectToNodeOverlayItem.h"
+#include "graph/Connection.h"
+#include "graph/GraphHelpers.h"
+#include "graph/GraphScene.h"
+#include "graph/GraphServices.h"
+#include "graph/NoteNode.h"
+#include "settings/Settings.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double s_selectionZ = 0;
+
+int roundHalfAway(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+QRectF Node::boundingRect() const
+{
+    return QRectF(0, 0, BoxWidth, BoxHeight);
+}
+
+QRectF Node::statusIconRect() const
+{
+    const QRectF box = boundingRect();
+    const double side = 0.09 * box.width();
+    return QRectF(0.3 * side, box.height() / 2 - side / 2, side, side);
+}
+
+QRectF Node::contentRect() const
+{
+    const double border = selectedBorderWidth();
+    const double icon = statusIconRect().width();
+    return boundingRect().adjusted(border + icon, border, -border - icon, -border);
+}
+
+QRectF Node::titleRect() const
+{
+    const QRectF content = contentRect();
+    return QRectF(content.x(), content.y(), content.width(), content.height() * 0.6);
+}
+
+QRectF Node::commentRect() const
+{
+    const QRectF content = contentRect();
+    return QRectF(content.x(), content.y() + content.height() * 0.6, content.width(), content.height() * 0.2);
+}
+
+QRectF Node::sizeRect(bool withComment) const
+{
+    const QRectF content = contentRect();
+    const double fraction = withComment ? 0.2 : 0.4;
+    return QRectF(content.x(), content.bottom() - content.height() * fraction, content.width(),
+                  content.height() * fraction);
+}
+
+QRectF Node::innerSizeRect(bool withComment) const
+{
+    const QRectF size = sizeRect(withComment);
+    return size.adjusted(size.width() * 0.1, size.height() * 0.4, -size.width() * 0.1, -size.height() * 0.4);
+}
+
+QRectF Node::edgeMarkRect(int kind) const
+{
+    const QRectF box = boundingRect();
+    const double s = 0.08 * box.width();
+    const double x = box.width() - 1.33 * s;
+    const double h = box.height();
+    switch (kind) {
+    case 0: return QRectF(x, h / 2 - s - 0.2 * s, s, s);
+    case 1: return QRectF(x, h / 2 - s / 2, s, s);
+    case 2: return QRectF(x, h / 2 + 0.2 * s, s, s);
+    default: return QRectF(x, h / 2 - s, s, 2 * s);
+    }
+}
+
+NodeStatusIcon Node::statusIcon() const
+{
+    switch (status()) {
+    case NodeStatus::NeedsUpdating: return StatusIconNeedsUpdate;
+    case NodeStatus::Updating: return StatusIconUpdating;
+    case NodeStatus::Error: return StatusIconError;
+    default: break;
+    }
+    if (isPreview())
+        return StatusIconUpToDate;
+    Settings *settings = graphSettings();
+    if (settings && settings->showWarnings() && hasWarnings())
+        return StatusIconWarnings;
+    if (dataset().isEmpty())
+        return StatusIconEmpty;
+    return StatusIconUpToDate;
+}
+
+void Node::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    paintBox(painter);
+}
+
+void Node::paintBox(QPainter *painter)
+{
+    GraphScene *graph = scene();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+
+    if (m_shadow) {
+        QColor shadowColor = graph ? graph->color(ColorRole::Shadow, true) : QColor();
+        if (shadowColor.isValid()) {
+            shadowColor.setAlpha(180);
+            m_shadow->setColor(shadowColor);
+            m_shadow->setEnabled(true);
+        } else {
+            m_shadow->setEnabled(false);
+        }
+    }
+
+    QPen pen = painter->pen();
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (isSelected()) {
+        pen.setColor(graph ? graph->selectionColor() : QColor(Qt::blue));
+        pen.setWidthF(selectedBorderWidth());
+    } else {
+        pen.setColor(borderColor(true));
+        pen.setWidthF(m_highlighted ? highlightBorderWidth() : m_hovered ? hoverBorderWidth() : borderWidth());
+    }
+    painter->setPen(pen);
+    const double half = pen.widthF() / 2;
+    const QRectF box = boundingRect().adjusted(half, half, -half, -half);
+
+    const bool faded = status() == NodeStatus::NeedsUpdating;
+    const QColor fill = boxColor(!faded);
+    const int level = gradientEffect();
+    if (level > 0) {
+        const double e = level / (10 * 0.5);
+        const int v = fill.value();
+        const int up = std::min(roundHalfAway(e * 100), roundHalfAway(v * e * 0.5));
+        const int upNear = roundHalfAway(up * e * 0.4);
+        const int down = std::min(roundHalfAway(e * 40), roundHalfAway(v * e * 0.2));
+        const int downNear = roundHalfAway(down * e * 0.25);
+        auto withValue = [&](int value) { return QColor::fromHsv(fill.hsvHue(), fill.hsvSaturation(), value, 255); };
+        QLinearGradient gradient(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+        gradient.setColorAt(0, withValue(std::min(v + up, 255)));
+        gradient.setColorAt(0.4999, withValue(std::min(v + upNear, 255)));
+        gradient.setColorAt(0.5, withValue(std::max(v - downNear, 0)));
+        gradient.setColorAt(1, withValue(std::max(v - down, 0)));
+        painter->setBrush(QBrush(gradient));
+    } else {
+        painter->setBrush(QBrush(fill, Qt::SolidPattern));
+    }
+
+    const double radius = shapeKind() == 0 ? box.width() / 6 : shapeKind() == 1 ? box.width() / 24 : -1;
+    if (radius >= 0)
+        painter->drawRoundedRect(box, radius, radius, Qt::AbsoluteSize);
+
+    if ((m_highlighted || isSelected()) && graph && radius >= 0) {
+        const bool light = graph_detail::isLightColor(fill);
+        QColor overlay = graph->selectionColor();
+        overlay.setAlpha(isSelected() ? (light ? 128 : 64) : (light ? 64 : 32));
+        painter->setBrush(QBrush(overlay, Qt::SolidPattern));
+        painter->drawRoundedRect(box, radius, radius, Qt::AbsoluteSize);
+    }
+
+    painter->setPen(textColor(!faded));
+    QFont font = Application::defaultFont();
+    font.setFamily(QStringLiteral("Verdana"));
+    font.setWeight(QFont::Normal);
+    font.setUnderline(false);
+    font.setStyle(QFont::StyleNormal);
+    font.setPixelSize(std::max(1, std::min(int(box.height() / 3), int(titleRect().height() * 0.5))));
+    paintTitle(painter, font);
+    const bool withComment = paintComment(painter, font, box);
+    paintSizeOrProgress(painter, font, withComment);
+    paintStatusIcon(painter, statusIconRect(), statusIcon());
+    painter->restore();
+}
+
+void Node::paintTitle(QPainter *painter, const QFont &baseFont)
+{
+    QFont font = baseFont;
+    const QRectF title = titleRect();
+    const QString name = defaultName();
+    const double nameWidth = QFontMetricsF(font).horizontalAdvance(name);
+    if (nameWidth > title.width()) {
+        const double factor = std::max(0.5, title.width() * 0.95 / nameWidth);
+        font.setPixelSize(std::max(1, int(font.pixelSize() * factor)));
+    }
+    QStringList lines;
+    const int bracket = name.indexOf(QLatin1Char('['));
+    if (bracket >= 0)
+        lines << name.left(bracket) << name.mid(bracket);
+    else
+        lines << name;
+    const QFontMetricsF metrics(font);
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, int(title.width()));
+    painter->setFont(font);
+    painter->drawText(title, Qt::AlignHCenter | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
+}
+
+bool Node::paintComment(QPainter *painter, const QFont &baseFont, const QRectF &box)
+{
+    const QString trimmed = comment().trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    Settings *settings = graphSettings();
+    if (!settings || settings->showComments()) {
+        QFont font = baseFont;
+        const QRectF rect = commentRect();
+        font.setPixelSize(std::max(1, int(rect.height() / 1.5)));
+        QString text = comment();
+        text.remove(QLatin1Char('\r'));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        painter->setFont(font);
+        painter->drawText(rect, Qt::AlignCenter, QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+        return true;
+    }
+    painter->setFont(baseFont);
+    const double star = QFontMetricsF(baseFont).horizontalAdvance(QLatin1Char('*'));
+    painter->drawText(QPointF(box.right() - 2 * star, box.top() + 2 * star), QStringLiteral("*"));
+    return false;
+}
+
+void Node::paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool withComment)
+{
+    const NodeStatus current = status();
+    if (current == NodeStatus::Updating) {
+        const QRectF bar = innerSizeRect(withComment);
+        painter->save();
+        QPen outline(Qt::lightGray);
+        outline.setCosmetic(true);
+        painter->setPen(outline);
+        painter->setBrush(Qt::lightGray);
+        painter->drawRect(bar);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::green);
+        const double done = std::min(1.0, std::max(0.0, m_progress));
+        painter->drawRect(QRectF(bar.x(), bar.y(), bar.width() * done, bar.height()));
+        painter->restore();
+        return;
+    }
+    if (current != NodeStatus::UpToDate && current != NodeStatus::Error)
+        return;
+    const QRectF rect = sizeRect(withComment);
+    QFont font = baseFont;
+    int pixelSize = std::max(1, int(withComment ? rect.height() / 1.25 : rect.height() / 2.5));
+    const QString text = compactSizeText();
+    for (;;) {
+        font.setPixelSize(pixelSize);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= rect.width())
+            break;
+        const int smaller = int(pixelSize * 0.8);
+        if (smaller >= pixelSize || smaller < 1)
+            break;
+        pixelSize = smaller;
+    }
+    painter->setFont(font);
+    painter->drawText(rect, Qt::AlignCenter, text);
+}
+
+void paintStatusIcon(QPainter *painter, const QRectF &r, NodeStatusIcon icon)
+{
+    QColor disc;
+    switch (icon) {
+    case StatusIconEmpty: disc = QColor(0xA0, 0xA0, 0xA4); break;
+    case StatusIconUpdating:
+    case StatusIconNeedsUpdate: disc = QColor(0xC0, 0xC0, 0xC0); break;
+    case StatusIconUpToDate: disc = QColor(0x00, 0xAA, 0x00); break;
+    case StatusIconWarnings: disc = QColor(0xFD, 0x9A, 0x00); break;
+    case StatusIconError: disc = QColor(0xAA, 0x00, 0x00); break;
+    default: return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(disc);
+    painter->drawEllipse(r);
+    const QRectF i = r.adjusted(0.25 * r.width(), 0.25 * r.width(), -0.25 * r.width(), -0.25 * r.width());
+    const double x = i.x();
+    const double y = i.y();
+    const double w = i.width();
+    const double h = i.height();
+    QPen pen(Qt::white, r.height() / 9, Qt::SolidLine);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    auto dot = [&]() {
+        painter->setBrush(Qt::white);
+        painter->drawEllipse(QRectF(x + w / 2 - 0.5 - 0.5, y + h - 0.5 - 0.5, 1, 1));
+        painter->setBrush(Qt::NoBrush);
+    };
+    switch (icon) {
+    case StatusIconEmpty:
+        painter->drawEllipse(i);
+        painter->drawLine(QPointF(x, y + h), QPointF(x + w, y));
+        break;
+    case StatusIconUpdating:
+        painter->drawLine(QPointF(x, y), QPointF(x + w, y));
+        painter->drawLine(QPointF(x + w, y), QPointF(x, y + h));
+        painter->drawLine(QPointF(x, y + h), QPointF(x + w, y + h));
+        painter->drawLine(QPointF(x + w, y + h), QPointF(x, y));
+        break;
+    case StatusIconUpToDate:
+        painter->drawPolyline(QPolygonF({QPointF(x, y + h - 0.33 * h), QPointF(x + 0.33 * w, y + h), QPointF(x + w, y)}));
+        break;
+    case StatusIconWarnings:
+        painter->drawLine(QPointF(x + w / 2, y), QPointF(x + w / 2, y + h / 2));
+        dot();
+        break;
+    case StatusIconError: {
+        const double m = 0.1 * w;
+        painter->drawLine(QPointF(x + m, y + m), QPointF(x + w - m, y + h - m));
+        painter->drawLine(QPointF(x + w - m, y + m), QPointF(x + m, y + h - m));
+        break;
+    }
+    case StatusIconNeedsUpdate:
+        painter->drawArc(QRectF(x + w / 2 - h / 4, y, h / 2, h / 2), -90 * 16, 230 * 16);
+        painter->drawLine(QPointF(x + w / 2, y + h / 2), QPointF(x + w / 2, y + 0.66 * h));
+        dot();
+        break;
+    }
+    painter->restore();
+}
+
+QPixmap statusIconPixmap(NodeStatusIcon icon, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(QColor(0, 0, 0, 0));
+    QPainter painter(&pixmap);
+    paintStatusIcon(&painter, QRectF(0, 0, size, size), icon);
+    return pixmap;
+}
+
+void Node::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    m_connectionGuideTimer.stop();
+    m_hovered = true;
+    for (Connection *connection : m_connections) {
+        connection->setHovered(true);
+        connection->update();
+    }
+    update();
+    m_connectionGuideTimer.start(250);
+    QGraphicsObject::hoverEnterEvent(event);
+}
+
+void Node::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    m_connectionGuideTimer.stop();
+    hideConnectFromOverlay();
+    m_hovered = false;
+    for (Connection *connection : m_connections) {
+        connection->setHovered(false);
+        connection->update();
+    }
+    update();
+    QGraphicsObject::hoverLeaveEvent(event);
+}
+
+void Node::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsObject::mousePressEvent(event);
+    hideConnectFromOverlay();
+}
+
+void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsObject::mouseReleaseEvent(event);
+    if (m_moving) {
+        GraphScene *graph = scene();
+        emit nodePosChanged(graph ? graph->nodes(true) : QList<Node *>());
+    }
+}
+
+QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionChange && QGraphicsItem::scene()) {
+        if (!m_moving && isSelected()) {
+            m_attachedNotes.clear();
+            Settings *settings = graphSettings();
+            if (settings && settings->autoMoveNotes())
+                m_attachedNotes = attachedNotes(true);
+        }
+        // Notes follow to where the item is going, so they keep their offset exactly.
+        const QPointF target = value.toPointF();
+        for (auto it = m_attachedNotes.constBegin(); it != m_attachedNotes.constEnd(); ++it)
+            it.key()->setPos(target - it.value());
+        m_moving = true;
+    } else if (change == ItemPositionHasChanged && QGraphicsItem::scene()) {
+        Connection::spreadAttachmentsOf(this);
+    } else if (change == ItemSelectedChange && QGraphicsItem::scene() && value.toBool()) {
+        s_selectionZ += 0.001;
+        setZValue(s_selectionZ);
+        for (Connection *connection : m_connections)
+            connection->setZValue(s_selectionZ);
+        m_attachedNotes.clear();
+    }
+    return QGraphicsObject::itemChange(change, value);
+}
+
+QHash<NoteNode *, QPointF> Node::attachedNotes(bool includeSelected) const
+{
+    QHash<NoteNode *, QPointF> result;
+    if (type() == NoteType || !QGraphicsItem::scene())
+        return result;
+    const QPointF c = center();
+    const QRectF around(c.x() - GraphScene::GridWidth, c.y() - GraphScene::GridHeight, 2 * GraphScene::GridWidth,
+                        2 * GraphScene::GridHeight);
+    for (QGraphicsItem *item : QGraphicsItem::scene()->items(around)) {
+        if (item->type() != NoteType || (item->isSelected() && !includeSelected))
+            continue;
+        auto *note = static_cast<NoteNode *>(item);
+        const QPointF n = note->center();
+        const int arrow = note->arrow();
+        const bool attach = (n.x() <= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 2)
+                            || (n.x() >= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 4)
+                            || (n.y() <= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 3)
+                            || (n.y() >= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 1);
+        if (attach)
+            result.insert(note, pos() - note->pos());
+    }
+    return result;
+}
+
+void Node::captureAttachedNotes()
+{
+    m_attachedNotes.clear();
+    Settings *settings = graphSettings();
+    if (settings && settings->autoMoveNotes())
+        m_attachedNotes = attachedNotes(true);
+}
+
+void Node::onUpdateConnectionGuide()
+{
+    GraphScene *graph = scene();
+    if (!graph || graph->isConnecting() || m_connectFromOverlay || !canAddOutputConnection())
+        return;
+    m_connectFromOverlay = new ConnectFromNodeOverlayItem(this);
+    const QRectF overlay = m_connectFromOverlay->boundingRect();
+    const QRectF box = boundingRect();
+    m_connectFromOverlay->setPos(box.right() - overlay.width() / 2, box.center().y() - overlay.height() / 2);
+    m_connectFromOverlay->show();
+}
+
+void Node::showConnectToOverlay()
+{
+    if (m_connectToOverlay)
+        return;
+    m_connectToOverlay = new ConnectToNodeOverlayItem(this);
+    const QRectF overlay = m_connectToOverlay->boundingRect();
+    const QRectF box = boundingRect();
+    m_connectToOverlay->setPos(box.left() - overlay.width() / 2, box.center().y() - overlay.height() / 2);
+    m_connectToOverlay->show();
+}
+
+void Node::hideConnectFromOverlay()
+{
+    delete m_connectFromOverlay;
+    m_connectFromOverlay = nullptr;
+    update();
+}
+
+void Node::hideConnectToOverlay()
+{
+    delete m_connectToOverlay;
+    m_connectToOverlay = nullptr;
+    update();
+}

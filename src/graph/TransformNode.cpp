@@ -1,0 +1,357 @@
+#include "graph/TransformNode.h"
+
+#include "graph/GraphHelpers.h"
+#include "transform/TransformCategory.h"
+#include "graph/Connection.h"
+#include "graph/GraphScene.h"
+#include "graph/GraphServices.h"
+#include "graph/RunMode.h"
+#include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QPainter>
+#include <QSet>
+
+TransformNode::TransformNode(int id, const QString &comment, Transform *transform)
+    : Node(id, comment, QString())
+    , m_transform(transform)
+{
+    if (m_transform)
+        connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed);
+}
+
+TransformNode::TransformNode(Transform *transform)
+    : TransformNode(-1, QString(), transform)
+{
+}
+
+TransformNode::~TransformNode() = default;
+
+namespace {
+
+QList<DataNode *> asDataNodes(const QList<Node *> &nodes)
+{
+    QList<DataNode *> result;
+    result.reserve(nodes.size());
+    for (Node *node : nodes)
+        result.append(node);
+    return result;
+}
+
+} // namespace
+
+Node *TransformNode::clone() const
+{
+    auto *copy = new TransformNode(id(), comment(), m_transform ? m_transform->clone().release() : nullptr);
+    copy->setPos(pos());
+    return copy;
+}
+
+QString TransformNode::defaultName() const
+{
+    return m_transform->displayName();
+}
+
+QString TransformNode::documentName() const
+{
+    return m_transform->typeName();
+}
+
+QString TransformNode::helpTopic() const
+{
+    return m_transform->typeName();
+}
+
+QString TransformNode::description() const
+{
+    return m_transform->description();
+}
+
+QString TransformNode::statusText() const
+{
+    return m_transform->resultMessage();
+}
+
+int TransformNode::maxInputs() const
+{
+    return m_transform->maxInputs();
+}
+
+int TransformNode::minInputs() const
+{
+    return m_transform->minInputs();
+}
+
+bool TransformNode::changesValuesInPlace() const
+{
+    return m_transform->changesValuesInPlace();
+}
+
+bool TransformNode::keepsVerifyResults() const
+{
+    return m_transform->keepsVerifyResults();
+}
+
+QColor TransformNode::borderColor(bool raw) const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->color(ColorRole::TransformBorder, raw) : QColor();
+}
+
+QColor TransformNode::boxColor(bool raw) const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->color(ColorRole::TransformBox, raw) : QColor();
+}
+
+QColor TransformNode::textColor(bool raw) const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->color(ColorRole::TransformText, raw) : QColor();
+}
+
+bool TransformNode::isReady() const
+{
+    return inputsUpToDate();
+}
+
+bool TransformNode::hasWarnings() const
+{
+    return Node::hasWarnings() || m_transform->hasWarnings();
+}
+
+QString TransformNode::warningsText(bool dropEmpty, const QString &prefix) const
+{
+    QStringList lines = Node::warnings() + m_transform->warnings();
+    if (dropEmpty)
+        lines.removeAll(QString());
+    if (!prefix.isEmpty()) {
+        for (QString &line : lines)
+            line.prepend(prefix);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TransformNode::hasInfo() const
+{
+    return Node::hasInfo() || m_transform->hasInfoMessages();
+}
+
+QString TransformNode::infoText(bool dropEmpty) const
+{
+    QStringList lines = Node::infoMessages() + m_transform->infoMessages();
+    if (dropEmpty)
+        lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVariantList TransformNode::properties() const
+{
+    QVariantList result = Node::properties();
+    for (Parameter *parameter : m_transform->parameters())
+        result << parameter->value();
+    return result;
+}
+
+void TransformNode::process(bool recursive, bool releaseInputs)
+{
+    if (stopRequested)
+        return;
+    if (status() != NodeStatus::UpToDate && isReady()) {
+        dataset().clear();
+        clearMessages();
+        setStatus(NodeStatus::Updating, false);
+        emit processingStart(this);
+        inputsChanged();
+        const QList<Node *> inputs = inputNodes(true);
+        QElapsedTimer timer;
+        timer.start();
+        setProgress(0.0);
+        m_transform->clearMessages();
+        dataset() = m_transform->execute(asDataNodes(inputs));
+        const bool error = m_transform->hasError();
+        if (!m_transform->keepsDrilldown())
+            dataset().clearDrilldown();
+        if (!m_transform->keepsVerifyResults())
+            dataset().clearVerifyResults();
+        assignColumnIds();
+        m_transform->checkUnsetOptions();
+        setProcessingTime(timer.elapsed(), QDateTime::currentDateTime());
+        setStatus(error ? NodeStatus::Error : NodeStatus::UpToDate, false);
+        const int minimum = m_transform->minInputs();
+        if (inputs.size() < minimum) {
+            if (m_transform->maxInputs() == minimum)
+                addWarning(QStringLiteral("%1 upstream %2 expected")
+                               .arg(minimum)
+                               .arg(minimum < 2 ? QStringLiteral("connection") : QStringLiteral("connections")));
+            else
+                addWarning(QStringLiteral("At least %1 upstream connections expected").arg(minimum));
+        }
+        if (Settings *settings = graphSettings())
+            settings->setTotalRowsProcessed(settings->totalRowsProcessed() + quint64(rowCount()));
+        emit processingEnd(this);
+        dataset().releaseStringPools();
+        for (Node *output : outputNodes(true))
+            output->inputsChanged();
+        update();
+        if (releaseInputs)
+            releaseUpstreamData();
+    }
+    processOutputs(recursive, releaseInputs);
+}
+
+void TransformNode::inputsChanged()
+{
+    for (Parameter *parameter : m_transform->parameters())
+        parameter->applyPending();
+}
+
+void TransformNode::updateColumnReferences(const QHash<int, int> &oldToNewIds)
+{
+    for (Parameter *parameter : m_transform->parameters())
+        parameter->remapColumns(oldToNewIds);
+}
+
+void TransformNode::removeConnection(Connection *connection)
+{
+    if (connection && connection->endNode() == this) {
+        for (Parameter *parameter : m_transform->parameters()) {
+            const DataNode *start = connection->startNode();
+            if (parameter->columnSource() && parameter->columnSource() == start)
+                parameter->clearColumnSource();
+        }
+    }
+    Node::removeConnection(connection);
+}
+
+SummaryRows TransformNode::optionList() const
+{
+    QSet<QString> disabled;
+    if (m_transform->hideDisabledOptions()) {
+        for (const EnabledOption &state : m_transform->parameterEnabledStates()) {
+            if (state.enabled == 0)
+                disabled.insert(state.key);
+        }
+    }
+    SummaryRows rows;
+    for (Parameter *parameter : m_transform->parameters()) {
+        if (!parameter->hasValue() || disabled.contains(parameter->name()))
+            continue;
+        rows << summaryEntry(parameter->label(), parameter->summary());
+    }
+    return rows;
+}
+
+SummaryRows TransformNode::infoTable(bool compact, bool withOptions) const
+{
+    SummaryRows rows;
+    if (!compact) {
+        const QLocale locale;
+        rows << summaryEntry(QStringLiteral("Connections in"), locale.toString(connections(Incoming).size()))
+             << summaryEntry(QStringLiteral("Connections out"), locale.toString(connections(Outgoing).size()))
+             << summaryEntry(QStringLiteral("Transform type"), transformCategoryName(int(m_transform->category()), false))
+             << summaryEntry(QStringLiteral("Description"), m_transform->description());
+    }
+    if (withOptions)
+        rows << optionList();
+    if (isProcessed())
+        rows << summaryEntry(QStringLiteral("Result"), statusDetail());
+    return rows;
+}
+
+void TransformNode::bindParametersToInputs(bool revalidate)
+{
+    m_transform->bindParametersToInputs(asDataNodes(inputNodes(true)), revalidate);
+}
+
+bool TransformNode::orderInputsByPosition()
+{
+    return m_transform->orderInputsByPosition(asDataNodes(inputNodes(true)));
+}
+
+bool TransformNode::hasSeveralInputs() const
+{
+    return connections(Incoming).size() > 1;
+}
+
+int TransformNode::columnOptionCount() const
+{
+    int count = 0;
+    for (Parameter *parameter : m_transform->parameters()) {
+        if (parameter->isColumnKind())
+            ++count;
+    }
+    return count;
+}
+
+QList<TransformNode::ChangeMark> TransformNode::changeMarks() const
+{
+    QList<ChangeMark> marks;
+    if (status() != NodeStatus::UpToDate)
+        return marks;
+    Settings *settings = graphSettings();
+    if (!settings || !settings->showChanges())
+        return marks;
+    const QList<Node *> inputs = inputNodes(true);
+    if (inputs.isEmpty())
+        return marks;
+    const Node *first = inputs.first();
+    if (columnCount() > first->columnCount())
+        marks << ColumnsAdded;
+    else if (columnCount() < first->columnCount())
+        marks << ColumnsRemoved;
+    if (rowCount() > first->rowCount())
+        marks << RowsAdded;
+    else if (rowCount() < first->rowCount())
+        marks << RowsRemoved;
+    return marks;
+}
+
+void TransformNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    Node::paint(painter, option, widget);
+    const QList<ChangeMark> marks = changeMarks();
+    if (marks.size() == 1) {
+        paintChangeMark(painter, marks.first(), edgeMarkRect(1));
+    } else if (marks.size() == 2) {
+        paintChangeMark(painter, marks[0], edgeMarkRect(0));
+        paintChangeMark(painter, marks[1], edgeMarkRect(2));
+    }
+}
+
+void TransformNode::paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const
+{
+    const QRectF r = rect.adjusted(rect.width() * 0.2, rect.height() * 0.2, -rect.width() * 0.2, -rect.height() * 0.2);
+    const double l = r.left();
+    const double t = r.top();
+    const double rt = r.right();
+    const double b = r.bottom();
+    const double midX = r.center().x();
+    const double midY = r.center().y();
+    QPolygonF line;
+    switch (mark) {
+    case RowsAdded: line << QPointF(rt, b) << QPointF(midX, t) << QPointF(l, b); break;
+    case RowsRemoved: line << QPointF(l, t) << QPointF(midX, b) << QPointF(rt, t); break;
+    case ColumnsRemoved: line << QPointF(rt, t) << QPointF(l, midY) << QPointF(rt, b); break;
+    case ColumnsAdded: line << QPointF(l, t) << QPointF(rt, midY) << QPointF(l, b); break;
+    }
+    const bool light = graph_detail::isLightColor(boxColor(true));
+    const bool added = mark == RowsAdded || mark == ColumnsAdded;
+    QColor color;
+    if (added)
+        color = light ? QColor(0x00, 0x80, 0x80) : QColor(0x00, 0xAA, 0xAA);
+    else
+        color = light ? QColor(0x80, 0x00, 0x80) : QColor(0xAA, 0x00, 0xAA);
+    painter->save();
+    QPen pen = painter->pen();
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setWidthF(1.5);
+    pen.setColor(color);
+    painter->setPen(pen);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->drawPolyline(line);
+    painter->restore();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "graph/Node.h"
+
+#include <memory>
+
+class Transform;
+
+// The canvas item that hosts one transform: it hands its inputs to the transform, takes the
+// result table, reports the transform's messages with its own and hands on downstream.
+class TransformNode : public Node
+{
+    Q_OBJECT
+
+public:
+    enum { Type = TransformType };
+    enum ChangeMark { RowsAdded = 0, RowsRemoved = 1, ColumnsRemoved = 2, ColumnsAdded = 3 };
+
+    // Take ownership of transform.
+    TransformNode(int id, const QString &comment, Transform *transform);
+    explicit TransformNode(Transform *transform);
+    ~TransformNode() override;
+
+    int type() const override { return Type; }
+    Node *clone() const override;
+    Transform *transform() const { return m_transform.get(); }
+
+    QString defaultName() const override;
+    QString documentName() const override;
+    QString helpTopic() const override;
+    QString description() const override;
+    QString statusText() const override;
+    int maxInputs() const override;
+    int maxOutputs() const override { return 2147483647; }
+    virtual int minInputs() const;
+    bool changesValuesInPlace() const;
+    bool keepsVerifyResults() const;
+    QColor borderColor(bool raw) const override;
+    QColor boxColor(bool raw) const override;
+    QColor textColor(bool raw) const override;
+    bool isReady() const override;
+    int shapeKind() const override { return 1; }
+    bool hasWarnings() const override;
+    QString warningsText(bool dropEmpty, const QString &prefix) const override;
+    bool hasInfo() const override;
+    QString infoText(bool dropEmpty) const override;
+    QVariantList properties() const override;
+
+    void process(bool recursive, bool releaseInputs) override;
+    void inputsChanged() override;
+    void updateColumnReferences(const QHash<int, int> &oldToNewIds) override;
+    void removeConnection(Connection *connection) override;
+    SummaryRows optionList() const override;
+    SummaryRows infoTable(bool compact, bool withOptions) const override;
+
+    virtual void bindParametersToInputs(bool revalidate);
+    bool orderInputsByPosition();
+    bool hasSeveralInputs() const;
+    int columnOptionCount() const;
+
+    // Which change marks the item shows against its first input (empty when none apply).
+    QList<ChangeMark> changeMarks() const;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
+
+    std::unique_ptr<Transform> m_transform;
+};
