@@ -38,7 +38,7 @@ public:
     const Dataset &dataset() const override { return m_dataset; }
     int columnCount() const override { return m_dataset.columnCount(); }
     bool hasHeader() const override { return m_dataset.hasHeader(); }
-    int status() const override { return UpToDate; }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
     QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
 
 private:
