@@ -111,6 +111,10 @@ public:
     bool anyColumnNameContains(const QString &text, Qt::CaseSensitivity cs) const;
     static QString columnReference(ColumnIndex column);
     static QString columnReferenceByName(const QString &name);
+    // "$(key)" references replaced by the row's values (ColumnReferences, which callers that
+    // expand row after row keep instead).
+    QString expandColumnReferences(const QHash<QString, ColumnIndex> &table, RowIndex row,
+                                   const QString &text) const;
 
     // Column identities
     ColumnId columnId(ColumnIndex column) const;
@@ -183,6 +187,11 @@ public:
     bool detectDateFormat(ColumnIndex column, const QStringList &formats, QString *formatFound,
                           int maxValues) const;
     bool isIdLikeColumn(ColumnIndex column, const QStringList &formats) const;
+    // Candidate key column pairs of two tables (KeyColumnCandidates.h).
+    static QList<QPair<ColumnIndex, ColumnIndex>> keyColumnCandidates(const Dataset &first,
+                                                                      const Dataset &second,
+                                                                      int maximumPairs,
+                                                                      const QStringList &dateFormats);
     int detectColumnType(ColumnIndex column, const QStringList &formats, QString &formatFound,
                          bool dropCurrency) const;
     QStringList columnSampleTexts(int maxValues, int maxLength) const;
