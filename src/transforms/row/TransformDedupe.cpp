@@ -5,11 +5,14 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
+#include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <array>
+#include <cstdlib>
 #include <vector>
 
 bool stopDuplicateSearch = false;
@@ -19,48 +22,96 @@ namespace {
 const int exactProgressStep = 1000;
 const int fuzzyProgressStep = 25;
 
-// The representative keys of a fuzzy search, with their cell lengths kept flat so that most
-// hopeless pairs are rejected by their lengths alone before any edit distance is computed.
+// How many characters of each kind a key holds, folded into 64 buckets. Two keys need at least
+// (sum of bucket differences + length difference) / 2 edits, which rejects most hopeless pairs
+// for the cost of 64 subtractions instead of an edit distance.
+using CharacterCounts = std::array<quint8, 64>;
+
+CharacterCounts characterCounts(const QStringList &key)
+{
+    CharacterCounts counts{};
+    for (const QString &cell : key) {
+        for (const QChar ch : cell) {
+            quint8 &count = counts[size_t(ch.unicode() % 64)];
+            if (count < 255)
+                ++count;
+        }
+    }
+    return counts;
+}
+
+int countDifference(const CharacterCounts &a, const CharacterCounts &b)
+{
+    int sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum;
+}
+
+// A key being looked up, with what the cheap bounds need.
+struct Probe
+{
+    explicit Probe(const QStringList &key) : key(key), counts(characterCounts(key))
+    {
+        lengths.reserve(size_t(key.size()));
+        for (const QString &cell : key) {
+            lengths.push_back(cell.size());
+            total += cell.size();
+        }
+    }
+
+    const QStringList &key;
+    std::vector<int> lengths;
+    int total = 0;
+    CharacterCounts counts;
+};
+
+// The representative keys of a fuzzy search, with their cell lengths and character counts kept
+// flat so that most hopeless pairs are rejected before any edit distance is computed.
 class FuzzyRepresentatives
 {
 public:
     explicit FuzzyRepresentatives(int cellsPerKey) : m_cellsPerKey(cellsPerKey) {}
 
     int count() const { return m_keys.size(); }
-    const QStringList &key(int index) const { return m_keys.at(index); }
 
     void add(const QStringList &key)
     {
+        const Probe probe(key);
         m_keys.append(key);
-        for (const QString &cell : key)
-            m_lengths.push_back(cell.size());
+        m_lengths.insert(m_lengths.end(), probe.lengths.begin(), probe.lengths.end());
+        m_totals.push_back(probe.total);
+        m_counts.push_back(probe.counts);
         m_exact.insert(key, m_keys.size() - 1);
     }
 
     // The representative holding exactly this key, or -1.
     int exactIndex(const QStringList &key) const { return m_exact.value(key, -1); }
 
-    // Closeness of key to representative index when it is at least minimum, else -1.
-    int closeness(const QStringList &key, const std::vector<int> &keyLengths, int index,
-                  int minimum) const
+    // Closeness of the probe to representative index when it is at least minimum, else -1.
+    int closeness(const Probe &probe, int index, int minimum) const
     {
         const int *lengths = m_lengths.data() + size_t(index) * size_t(m_cellsPerKey);
         int total = 0;
         int lengthGap = 0;
         for (int i = 0; i < m_cellsPerKey; ++i) {
-            const int a = keyLengths[size_t(i)];
+            const int a = probe.lengths[size_t(i)];
             const int b = lengths[i];
             total += a > b ? a : b;
             lengthGap += a > b ? a - b : b - a;
         }
         if (total > 0) {
-            // Every edit distance is at least the difference of the lengths, so a pair whose
-            // length gap alone exceeds the allowance can never reach the minimum.
+            // Every edit distance is at least the difference of the lengths and at least the
+            // character-count bound, so a pair above the allowance can never reach the minimum.
             const int allowance = int((100 - minimum) * double(total) / 100.0);
             if (lengthGap > allowance)
                 return -1;
+            const int countGap = countDifference(probe.counts, m_counts[size_t(index)]);
+            const int totalGap = std::abs(probe.total - m_totals[size_t(index)]);
+            if ((countGap + totalGap + 1) / 2 > allowance)
+                return -1;
         }
-        const int percent = listSimilarityPercent(key, m_keys.at(index), minimum);
+        const int percent = listSimilarityPercent(probe.key, m_keys.at(index), minimum);
         return percent >= minimum ? percent : -1;
     }
 
@@ -68,17 +119,10 @@ private:
     int m_cellsPerKey;
     QList<QStringList> m_keys;
     std::vector<int> m_lengths;
+    std::vector<int> m_totals;
+    std::vector<CharacterCounts> m_counts;
     QHash<QStringList, int> m_exact;
 };
-
-std::vector<int> keyLengths(const QStringList &key)
-{
-    std::vector<int> lengths;
-    lengths.reserve(size_t(key.size()));
-    for (const QString &cell : key)
-        lengths.push_back(cell.size());
-    return lengths;
-}
 
 QStringList fittedRow(const QStringList &row, int columnCount)
 {
@@ -270,6 +314,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     int dupes = 0;
 
     if (mode != AddDuplicateInformation) {
+        KeptRows kept(columnCount);
         if (exact) {
             QHash<QStringList, int> resultRowOfKey;
             resultRowOfKey.reserve(rowCount);
@@ -280,15 +325,15 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 auto found = resultRowOfKey.constFind(key);
                 if (found != resultRowOfKey.constEnd()) {
                     if (mode == KeepOnlyDuplicates)
-                        out.appendRow(in.row(v), false);
+                        kept.append(in.row(v));
                     else if (drilldown)
                         out.addDrilldownRow(found.value(), -1, v);
                     continue;
                 }
                 int resultRow = -1;
                 if (mode == RemoveDuplicates) {
-                    out.appendRow(in.row(v), false);
-                    resultRow = out.rowCount() - 1;
+                    kept.append(in.row(v));
+                    resultRow = kept.count() - 1;
                     if (drilldown)
                         out.addDrilldownRow(resultRow, -1, v);
                 }
@@ -303,27 +348,29 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 const QStringList key = keyOf(v);
                 bool duplicate = representatives.exactIndex(key) >= 0;
                 if (!duplicate) {
-                    const std::vector<int> lengths = keyLengths(key);
+                    const Probe probe(key);
                     for (int g = 0; g < representatives.count() && !duplicate; ++g)
-                        duplicate = representatives.closeness(key, lengths, g, closeness) >= 0;
+                        duplicate = representatives.closeness(probe, g, closeness) >= 0;
                 }
                 if (duplicate) {
                     if (mode == KeepOnlyDuplicates)
-                        out.appendRow(in.row(v), false);
+                        kept.append(in.row(v));
                 } else {
                     if (mode == RemoveDuplicates)
-                        out.appendRow(in.row(v), false);
+                        kept.append(in.row(v));
                     representatives.add(key);
                 }
             }
             nonDupes = representatives.count();
         }
+        kept.moveInto(out);
         if (rowCount > 0 && progress)
             emit progress->processed(1.0);
         dupes = rowCount - nonDupes;
     } else {
         appendInformationColumns(out);
         const int groupColumn = columnCount;
+        KeptRows annotated(columnCount + 5, rowCount);
         FuzzyRepresentatives representatives(columns.size());
         QList<int> duplicatesOfGroup;
         std::vector<int> groupOfRow;
@@ -340,11 +387,11 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             int bestGroup = representatives.exactIndex(key);
             int best = bestGroup >= 0 ? 100 : -1;
             if (bestGroup < 0 && !exact) {
-                const std::vector<int> lengths = keyLengths(key);
+                const Probe probe(key);
                 for (int g = 0; g < representatives.count(); ++g) {
                     // A later group must beat the best so far: between equals the earlier wins.
                     const int minimum = best < 0 ? closeness : best + 1;
-                    const int percent = representatives.closeness(key, lengths, g, minimum);
+                    const int percent = representatives.closeness(probe, g, minimum);
                     if (percent < 0)
                         continue;
                     best = percent;
@@ -369,8 +416,9 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 rowIsDuplicate.push_back(1);
             }
             groupOfRow.push_back(bestGroup);
-            out.appendRow(row, false);
+            annotated.append(row);
         }
+        annotated.moveInto(out);
         for (int r = 0; r < out.rowCount(); ++r) {
             if (!rowIsDuplicate[size_t(r)])
                 out.setCell(r, groupColumn + 4,

@@ -5,6 +5,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
 QSet<QString> TransformFilter::keywords() const
@@ -80,12 +81,14 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 const ColumnReferences references(in.columnNameIndex());
                 const auto dateFormats = detectDateFormats(in, terms.columnIndexes(in));
                 const bool caseSensitive = caseParameter->boolValue();
+                KeptRows kept(in.columnCount());
                 for (int r = 0; r < rowCount; ++r) {
                     if (r % 1000 == 0)
                         emit processed(double(r) / rowCount);
                     if (terms.matchesRow(in, references, r, dateFormats, caseSensitive))
-                        out.appendRow(in.row(r), false);
+                        kept.append(in.row(r));
                 }
+                kept.moveInto(out);
             }
             // The caches hold every distinct text of the run; they must not outlive it.
             clearComparisonCaches();

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -225,11 +226,13 @@ Dataset TransformSample::execute(const QList<DataNode *> &inputs)
             const int spread = spreadParameter->selectedIndex();
             const QList<int> picks = pickRows(spread, n, k, quint32(seedParameter->intValue()),
                                               this);
+            KeptRows kept(in.columnCount(), k);
             for (int row : picks) {
-                if (spread == RandomQuality && out.rowCount() % 1000 == 0)
-                    emit processed(0.9 + 0.1 * out.rowCount() / k);
-                out.appendRow(in.row(row), false);
+                if (spread == RandomQuality && kept.count() % 1000 == 0)
+                    emit processed(0.9 + 0.1 * kept.count() / k);
+                kept.append(in.row(row));
             }
+            kept.moveInto(out);
             if (in.hasHeader())
                 out.setHeader(in.header());
         }

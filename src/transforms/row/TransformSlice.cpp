@@ -5,6 +5,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
 namespace {
@@ -244,13 +245,15 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
         if (end < start)
             return noSlice();
 
+        KeptRows kept(in.columnCount());
         for (int i = 0; i < n; ++i) {
             if (i % 1000 == 0)
                 emit processed(0.67 + 0.33 * i / n);
             const bool inSlice = i >= start && i <= end;
             if (inSlice == keep)
-                out.appendRow(in.row(i), false);
+                kept.append(in.row(i));
         }
+        kept.moveInto(out);
     }();
 
     if (in.hasHeader())

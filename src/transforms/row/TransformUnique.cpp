@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
 #include "transforms/row/UniqueColumnOption.h"
 
 #include <QHash>
@@ -346,6 +347,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
 
     const int groupCount = int(groups.size());
+    KeptRows groupRows(out.columnCount(), groupCount);
     QStringList values;
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
@@ -369,8 +371,9 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         }
         if (addCount)
             outRow.append(QString::number(members.size()));
-        out.appendRow(outRow, true);
+        groupRows.append(outRow);
     }
+    groupRows.moveInto(out);
 
     const int removed = rowCount - out.rowCount();
     setResultMessage(removed == 0 ? QStringLiteral("No changes")
