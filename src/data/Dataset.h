@@ -161,15 +161,14 @@ public:
     // Sorting. Keys are 1-based column numbers, negative for descending. rankType: 0 Minimum,
     // 1 Average, 2 Maximum, 3 Dense, 4 Cumulative; the rank goes into the last column, which the
     // caller has appended. rankBy is a 1-based column number or 0.
-    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
-              int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
+    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType, int rankBy,
+              bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
     static void parseTypedPair(const QString &a, const QString &b, const QString &formatA,
                                const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
                                bool tryNumbers, bool &bothNumbers, double &numberA, double &numberB);
     static void parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
-                                       const QString &formatB, bool &bothDates, QDate &dateA,
-                                       QDate &dateB, bool &bothNumbers, double &numberA,
-                                       double &numberB);
+                                       const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
+                                       bool &bothNumbers, double &numberA, double &numberB);
     static void clearTypedPairCaches();
 
     // Text forms. layout: 0 comma-separated, 1 tab-separated, 2 plain values.
@@ -200,10 +199,9 @@ public:
     QList<ColumnIndex> numericColumns(int maximum, bool dropCurrency) const;
 
     // Column summary over the given rows; maxRowsPerMetric < 0 records every row, 0 none.
-    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
-                       int topCount, bool mostFrequentFirst, bool makeMostFrequentText,
-                       bool checkDates, bool computeStatistics, const QStringList &dateFormats,
-                       int maxRowsPerMetric) const;
+    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows, int topCount,
+                       bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                       bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric) const;
 
     // Character classes of every column over the given rows, three example rows per class.
     CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;
@@ -211,8 +209,8 @@ public:
     // Static utilities
     static QList<int> previousIndexes(const QList<int> &indexes);
     static QList<RowIndex> previousIndexes(const QList<RowIndex> &indexes);
-    static void addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row,
-                                     int maximum, bool restart);
+    static void addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row, int maximum,
+                                     bool restart);
 
 private:
     void appendInternedRow(QStringList &&texts);
