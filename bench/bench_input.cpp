@@ -17,6 +17,19 @@
 
 namespace {
 
+long statusValueKiB(const char *file, const QByteArray &key)
+{
+    QFile status(QString::fromLatin1(file));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
 long peakResidentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -46,8 +59,9 @@ void benchDelimited(const QString &path)
     ReadRows rows(true, true, true);
     DelimitedReader::parseQuoted(source, options, rows);
     rows.finish();
-    std::printf("%s: %d rows x %d columns parsed in %lld ms, peak %ld MiB\n", qPrintable(QFileInfo(path).fileName()),
-                int(rows.rows().size()), rows.columnCount(), timer.elapsed(), peakResidentKiB() / 1024);
+    std::printf("%s: %d rows x %d columns parsed in %lld ms, peak %ld MiB (huge pages %ld MiB)\n",
+                qPrintable(QFileInfo(path).fileName()), int(rows.rows().size()), rows.columnCount(), timer.elapsed(),
+                peakResidentKiB() / 1024, statusValueKiB("/proc/self/smaps_rollup", "AnonHugePages:") / 1024);
 }
 
 } // namespace

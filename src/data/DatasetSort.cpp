@@ -85,7 +85,30 @@ public:
             std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
             assign(values, order, compare);
         } else {
+            // The first four code units (case-folded when case does not matter) packed into
+            // one integer settle most comparisons without touching the texts themselves.
+            std::vector<quint64> prefix(values.size(), 0);
+            std::vector<unsigned char> prefixUsable(values.size(), 0);
+            for (int i : order) {
+                const QString &text = values[size_t(i)].text;
+                quint64 packed = 0;
+                bool usable = true;
+                for (int k = 0; k < 4; ++k) {
+                    ushort u = k < text.size() ? text.at(k).unicode() : 0;
+                    if (QChar::isSurrogate(u)) {
+                        usable = false;
+                        break;
+                    }
+                    if (m_cs == Qt::CaseInsensitive)
+                        u = QChar::toCaseFolded(u);
+                    packed = (packed << 16) | u;
+                }
+                prefix[size_t(i)] = packed;
+                prefixUsable[size_t(i)] = usable;
+            }
             auto compare = [&](int a, int b) {
+                if (prefixUsable[size_t(a)] && prefixUsable[size_t(b)] && prefix[size_t(a)] != prefix[size_t(b)])
+                    return prefix[size_t(a)] < prefix[size_t(b)] ? -1 : 1;
                 return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
             };
             std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
@@ -128,16 +151,21 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
             distinctOfRow[size_t(r)] = found.value();
             continue;
         }
-        int index;
-        auto textFound = byText.constFind(text);
-        if (textFound != byText.constEnd()) {
-            index = textFound.value();
-        } else {
+        // Equal texts stored apart are merged by text only where parsing them again would cost;
+        // for a text key they simply receive equal ranks.
+        int index = -1;
+        if (key.kind != TextKey) {
+            auto textFound = byText.constFind(text);
+            if (textFound != byText.constEnd())
+                index = textFound.value();
+        }
+        if (index < 0) {
             index = int(distinct.size());
             DistinctValue value;
             value.text = text;
             distinct.push_back(value);
-            byText.insert(text, index);
+            if (key.kind != TextKey)
+                byText.insert(text, index);
         }
         byStorage.insert(storage, index);
         distinctOfRow[size_t(r)] = index;

@@ -29,23 +29,69 @@ Dataset::Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim
     // Without trimming or flattening a field is stored as read, so it is interned straight from
     // the read buffer and only new texts cost an allocation.
     const bool internWhileReading = !trim && !simplify && optimizeForValue != 1;
-    std::vector<QChar> field;
-    field.reserve(256);
     QStringList record;
     qint64 recordsDone = 0;
     int state = 0;
+    constexpr qint64 uniqueSample = 65536;
+    std::vector<qint64> columnsSeen;
+    std::vector<bool> uniqueColumn;
 
+    // The field under way: a run [segmentStart, segmentEnd) of the current chunk, plus whatever
+    // earlier runs (across a doubled quote or a chunk boundary) were copied into spill.
+    std::vector<QChar> spill;
+    const QChar *data = nullptr;
+    int segmentStart = -1;
+    int segmentEnd = -1;
+    auto spillSegment = [&]() {
+        if (segmentStart >= 0)
+            spill.insert(spill.end(), data + segmentStart, data + segmentEnd);
+        segmentStart = -1;
+    };
+    auto appendRun = [&](int from, int to) {
+        if (segmentStart >= 0 && segmentEnd == from) {
+            segmentEnd = to;
+            return;
+        }
+        spillSegment();
+        segmentStart = from;
+        segmentEnd = to;
+    };
+    auto clearField = [&]() {
+        spill.clear();
+        segmentStart = -1;
+    };
+    auto fieldIsEmpty = [&]() { return spill.empty() && segmentStart < 0; };
     auto finishField = [&]() {
-        const QStringView characters(field.data(), qsizetype(field.size()));
-        if (internWhileReading) {
-            const int position = record.size();
+        QStringView characters;
+        if (spill.empty()) {
+            if (segmentStart >= 0)
+                characters = QStringView(data + segmentStart, segmentEnd - segmentStart);
+        } else {
+            spillSegment();
+            characters = QStringView(spill.data(), qsizetype(spill.size()));
+        }
+        const int position = record.size();
+        if (internWhileReading && position >= int(columnsSeen.size())) {
+            columnsSeen.resize(size_t(position) + 1, 0);
             if (position >= m_stringPools.size())
                 m_stringPools.resize(position + 1);
-            record.append(m_stringPools[position].intern(characters));
+        }
+        if (internWhileReading && !(position < int(uniqueColumn.size()) && uniqueColumn[size_t(position)])) {
+            StringPool &pool = m_stringPools[position];
+            record.append(pool.intern(characters));
+            // A column whose texts hardly ever repeat (keys, e-mail addresses) gains nothing from
+            // its pool but pays for every lookup: after a fair sample such a column is stored
+            // as read for the rest of the text.
+            const qint64 seen = ++columnsSeen[size_t(position)];
+            if (seen == uniqueSample && pool.size() * 10 > seen * 9) {
+                if (position >= int(uniqueColumn.size()))
+                    uniqueColumn.resize(size_t(position) + 1, false);
+                uniqueColumn[size_t(position)] = true;
+            }
         } else {
             record.append(characters.toString());
         }
-        field.clear();
+        clearField();
     };
     auto finishRecord = [&]() {
         finishField();
@@ -63,9 +109,40 @@ Dataset::Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim
             chunk += stream.read(1);
         if (chunk.isEmpty())
             break;
-        const QChar *data = chunk.constData();
+        data = chunk.constData();
         const int n = chunk.size();
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        while (i < n) {
+            // Runs that only append: inside an unquoted field everything but a delimiter or a
+            // line end; inside a quoted field everything but a quote or a CR.
+            if (state == 1) {
+                int j = i;
+                while (j < n) {
+                    const ushort v = data[j].unicode();
+                    if (v == delimiterCode || v == '\n' || v == '\r')
+                        break;
+                    ++j;
+                }
+                if (j > i) {
+                    appendRun(i, j);
+                    i = j;
+                    continue;
+                }
+            } else if (state == 3) {
+                int j = i;
+                while (j < n) {
+                    const ushort v = data[j].unicode();
+                    if (v == '"' || v == '\r')
+                        break;
+                    ++j;
+                }
+                if (j > i) {
+                    appendRun(i, j);
+                    i = j;
+                    continue;
+                }
+            }
+
             const ushort u = data[i].unicode();
             int characterClass;
             if (u == delimiterCode) {
@@ -75,8 +152,10 @@ Dataset::Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim
             } else if (u == '\n') {
                 characterClass = NewlineClass;
             } else if (u == '\r') {
-                if (i + 1 < n && data[i + 1].unicode() == '\n')
-                    continue; // the LF that follows does the work
+                if (i + 1 < n && data[i + 1].unicode() == '\n') {
+                    ++i; // the LF that follows does the work
+                    continue;
+                }
                 characterClass = NewlineClass;
             } else {
                 characterClass = OtherClass;
@@ -86,10 +165,10 @@ Dataset::Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim
             case 0:
             case 1:
             case 3:
-                field.push_back(data[i]);
+                appendRun(i, i + 1);
                 break;
             case 2:
-                field.clear();
+                clearField();
                 break;
             case 4:
                 break;
@@ -100,9 +179,12 @@ Dataset::Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim
                 finishRecord();
                 break;
             }
+            ++i;
         }
+        // The chunk's storage goes with the next read.
+        spillSegment();
     }
-    if (!field.empty())
+    if (!fieldIsEmpty())
         finishField();
     if (!record.isEmpty() && recordsDone >= rowsToSkip)
         appendParsedRecord(record, trim, simplify, skipEmptyRows, internWhileReading);

@@ -27,11 +27,19 @@ public:
     bool contains(const QString &text) const;
 
 private:
+    // The hash and length sit beside the text so that a probe reads one slot and touches the
+    // text's characters only when both match.
+    struct Slot
+    {
+        uint hash = 0;
+        int length = -1; // -1: free
+        QString text;
+    };
+
     int find(QStringView characters, uint hash) const;
     void insertAt(int slot, const QString &text, uint hash);
     void grow();
 
-    std::vector<QString> m_slots;
-    std::vector<uint> m_hashes;
+    std::vector<Slot> m_slots;
     int m_count = 0;
 };

@@ -628,6 +628,11 @@ bool GraphScene::claimHandOn(Node *node)
     return true;
 }
 
+void GraphScene::countRowsProcessed(quint64 rows)
+{
+    m_rowsProcessed += rows;
+}
+
 void GraphScene::runChangesIfAutoRun()
 {
     if (graph_detail::isAutoRunOn())
@@ -649,6 +654,7 @@ void GraphScene::run(RunMode mode, bool silent)
     m_itemsToProcess = 0;
     m_itemsProcessed = 0;
     m_handedOn.clear();
+    m_rowsProcessed = 0;
     emit showProgress(0);
 
     const QList<Node *> all = nodes(false);
@@ -681,6 +687,11 @@ void GraphScene::run(RunMode mode, bool silent)
     emit showProgress(100);
     if (m_itemsProcessed > 0)
         logRunSummary(elapsed);
+    if (m_rowsProcessed > 0) {
+        if (Settings *settings = graphSettings())
+            settings->setTotalRowsProcessed(settings->totalRowsProcessed() + m_rowsProcessed);
+        m_rowsProcessed = 0;
+    }
 
     if (GraphPane *pane = graphPane())
         pane->resetToolTip();

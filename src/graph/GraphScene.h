@@ -95,6 +95,9 @@ public:
     // During a run, true the first time an item asks to hand on to its outputs, false after.
     // Outside a run every call is allowed.
     bool claimHandOn(Node *node);
+    // Adds to the rows produced in this run; the setting that counts every row processed is
+    // written once when the run ends, since each write of the store syncs it to disk.
+    void countRowsProcessed(quint64 rows);
     int itemsToProcess() const { return m_itemsToProcess; }
     int itemsProcessed() const { return m_itemsProcessed; }
 
@@ -148,4 +151,5 @@ private:
     Colors *m_colors = nullptr;
     bool m_doubleClicked = false;
     QSet<Node *> m_handedOn;
+    quint64 m_rowsProcessed = 0;
 };

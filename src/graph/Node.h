@@ -272,5 +272,9 @@ QString compactNumber(qint64 n, int base);
 SummaryRow summaryEntry(const QString &label, const QString &value, bool red = false, bool escape = true);
 QString defaultFileComment();
 
+// HSV values of the four stops (0, 0.4999, 0.5, 1) of a box's gradient for a fill of the given
+// value at a gradient level from 1 to 10: lighter above the middle, darker below.
+QList<int> gradientStopValues(int value, int level);
+
 void paintStatusIcon(QPainter *painter, const QRectF &rect, NodeStatusIcon icon);
 QPixmap statusIconPixmap(NodeStatusIcon icon, int size);

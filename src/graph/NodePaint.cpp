@@ -148,18 +148,13 @@ void Node::paintBox(QPainter *painter)
     const QColor fill = boxColor(!faded);
     const int level = gradientEffect();
     if (level > 0) {
-        const double e = level / (10 * 0.5);
-        const int v = fill.value();
-        const int up = std::min(roundHalfAway(e * 100), roundHalfAway(v * e * 0.5));
-        const int upNear = roundHalfAway(up * e * 0.4);
-        const int down = std::min(roundHalfAway(e * 40), roundHalfAway(v * e * 0.2));
-        const int downNear = roundHalfAway(down * e * 0.25);
+        const QList<int> values = gradientStopValues(fill.value(), level);
         auto withValue = [&](int value) { return QColor::fromHsv(fill.hsvHue(), fill.hsvSaturation(), value, 255); };
         QLinearGradient gradient(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
-        gradient.setColorAt(0, withValue(std::min(v + up, 255)));
-        gradient.setColorAt(0.4999, withValue(std::min(v + upNear, 255)));
-        gradient.setColorAt(0.5, withValue(std::max(v - downNear, 0)));
-        gradient.setColorAt(1, withValue(std::max(v - down, 0)));
+        gradient.setColorAt(0, withValue(values[0]));
+        gradient.setColorAt(0.4999, withValue(values[1]));
+        gradient.setColorAt(0.5, withValue(values[2]));
+        gradient.setColorAt(1, withValue(values[3]));
         painter->setBrush(QBrush(gradient));
     } else {
         painter->setBrush(QBrush(fill, Qt::SolidPattern));
@@ -272,6 +267,16 @@ void Node::paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool wi
     }
     painter->setFont(font);
     painter->drawText(rect, Qt::AlignCenter, text);
+}
+
+QList<int> gradientStopValues(int v, int level)
+{
+    const double e = level / (10 * 0.5);
+    const int up = std::min(roundHalfAway(e * 100), roundHalfAway(v * e * 0.5));
+    const int upNear = roundHalfAway(up * e * 0.4);
+    const int down = std::min(roundHalfAway(e * 40), roundHalfAway(v * e * 0.2));
+    const int downNear = roundHalfAway(down * e * 0.25);
+    return {std::min(v + up, 255), std::min(v + upNear, 255), std::max(v - downNear, 0), std::max(v - down, 0)};
 }
 
 void paintStatusIcon(QPainter *painter, const QRectF &r, NodeStatusIcon icon)

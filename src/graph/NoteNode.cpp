@@ -31,18 +31,21 @@ Node *NoteNode::clone() const
 void NoteNode::setColor(const QColor &color)
 {
     m_color = color;
+    update();
 }
 
 void NoteNode::setArrow(int arrow)
 {
     m_arrow = arrow;
     m_fittedPixelSize.reset();
+    update();
 }
 
 void NoteNode::setComment(const QString &comment)
 {
     m_fittedPixelSize.reset();
     Node::setComment(comment);
+    update();
 }
 
 QString NoteNode::shownText() const

@@ -190,7 +190,10 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             else
                 addWarning(QStringLiteral("At least %1 upstream connections expected").arg(minimum));
         }
-        if (Settings *settings = graphSettings())
+        GraphScene *graph = scene();
+        if (graph && graph->isRunning())
+            graph->countRowsProcessed(quint64(rowCount()));
+        else if (Settings *settings = graphSettings())
             settings->setTotalRowsProcessed(settings->totalRowsProcessed() + quint64(rowCount()));
         emit processingEnd(this);
         dataset().releaseStringPools();

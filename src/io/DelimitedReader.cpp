@@ -1,5 +1,6 @@
 #include "io/DelimitedReader.h"
 
+#include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 
@@ -318,7 +319,9 @@ void run(TextSource &source, Parser &parser, const Progress &progress)
 {
     Chunk<Ch> chunk;
     source.rewind();
+    LargeReadMemory memory(source.totalLength() * 3);
     while (source.next(chunk.data)) {
+        memory.poll();
         parser.feed(chunk.begin(), chunk.end());
         if (progress)
             progress(source.consumed(), source.totalLength());

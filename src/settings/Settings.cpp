@@ -373,7 +373,11 @@ QString Settings::defaultDateFormatsText(const QLocale &locale)
 
 QString Settings::dateFormatsText() const
 {
-    return cachedString("date_formats", defaultDateFormatsText(locale()));
+    static const QString formatsKey = QStringLiteral("date_formats");
+    const auto it = m_cache.constFind(formatsKey);
+    if (it != m_cache.constEnd())
+        return it.value().toString();
+    return cachedValue(formatsKey, defaultDateFormatsText(locale())).toString();
 }
 
 QStringList Settings::dateFormats() const
@@ -418,8 +422,14 @@ MIROVANE_CACHED_INT(totalNextExpRowsToNotify, setTotalNextExpRowsToNotify, "tota
 
 ColorScheme Settings::colorScheme() const
 {
+    // Asked at every canvas repaint: the default (which asks the desktop) is worked out only while the
+    // key is not cached yet.
+    static const QString schemeKey = QStringLiteral("color_scheme");
+    const auto it = m_cache.constFind(schemeKey);
+    if (it != m_cache.constEnd())
+        return colorSchemeFromInt(it.value().toInt());
     const int fallback = static_cast<int>(defaultColorScheme(systemUsesDarkTheme()));
-    return colorSchemeFromInt(cachedInt("color_scheme", fallback));
+    return colorSchemeFromInt(cachedValue(schemeKey, fallback).toInt());
 }
 
 void Settings::setColorScheme(ColorScheme scheme)

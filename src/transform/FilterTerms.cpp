@@ -11,9 +11,11 @@ bool isActive(const Condition &term)
     return !term.value.isEmpty() || filterOperatorAllowsEmptyValue(term.op);
 }
 
-template <typename Test>
-bool rowTest(const FilterTerms &filter, const Dataset &dataset, RowIndex row,
-             const ColumnDateFormats &dateFormats, Test test)
+// The comparison text is expanded once per term and row, not once per cell of an any-column
+// term; the result is that of Condition::matches on each cell.
+template <typename Evaluate>
+bool rowTest(const FilterTerms &filter, const Dataset &dataset, const ColumnReferences &references,
+             RowIndex row, const ColumnDateFormats &dateFormats, Evaluate evaluate)
 {
     bool anyActive = false;
     bool matched = !filter.matchAny;
@@ -21,9 +23,10 @@ bool rowTest(const FilterTerms &filter, const Dataset &dataset, RowIndex row,
         if (!isActive(term))
             continue;
         anyActive = true;
+        const QString expanded = references.expand(dataset, row, term.value);
         const bool holds = conditionHoldsOnRow(term, dataset, row, dateFormats,
                                                [&](const QString &cell, const QString &format) {
-                                                   return test(term, cell, format);
+                                                   return evaluate(term.op, cell, expanded, format);
                                                });
         if (filter.matchAny && holds) {
             matched = true;
@@ -73,10 +76,10 @@ bool FilterTerms::matchesRow(const Dataset &dataset, const ColumnReferences &ref
                              RowIndex row, const ColumnDateFormats &dateFormats,
                              bool caseSensitive) const
 {
-    return rowTest(*this, dataset, row, dateFormats,
-                   [&](const Condition &term, const QString &cell, const QString &format) {
-                       return term.matchesCached(dataset, references, row, cell, format,
-                                                 caseSensitive);
+    return rowTest(*this, dataset, references, row, dateFormats,
+                   [&](int op, const QString &cell, const QString &comparison, const QString &format) {
+                       return evaluateComparisonCached(op, cell, comparison, format, format,
+                                                       caseSensitive);
                    });
 }
 
@@ -84,9 +87,9 @@ bool FilterTerms::matchesRowUncached(const Dataset &dataset, const ColumnReferen
                                      RowIndex row, const ColumnDateFormats &dateFormats,
                                      bool caseSensitive) const
 {
-    return rowTest(*this, dataset, row, dateFormats,
-                   [&](const Condition &term, const QString &cell, const QString &format) {
-                       return term.matches(dataset, references, row, cell, format, caseSensitive);
+    return rowTest(*this, dataset, references, row, dateFormats,
+                   [&](int op, const QString &cell, const QString &comparison, const QString &format) {
+                       return evaluateComparison(op, cell, comparison, format, format, caseSensitive);
                    });
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "transform/ConditionScan.h"
+#include "transform/FilterOperator.h"
 
 IfBranch IfBranch::withOneCondition()
 {
@@ -22,10 +23,13 @@ bool IfBranch::matchesRow(const Dataset &dataset, const ColumnReferences &refere
     if (tests.isEmpty())
         return false;
     for (const Condition &test : tests) {
+        // Expanded once per test and row; the same result as Condition::matches on each cell.
+        const QString expanded = references.expand(dataset, row, test.value);
         const bool holds = conditionHoldsOnRow(test, dataset, row, dateFormats,
                                                [&](const QString &cell, const QString &format) {
-                                                   return test.matches(dataset, references, row,
-                                                                       cell, format, caseSensitive);
+                                                   return evaluateComparison(test.op, cell, expanded,
+                                                                             format, format,
+                                                                             caseSensitive);
                                                });
         if (!holds)
             return false;

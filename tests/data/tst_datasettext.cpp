@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(d.stringPools().at(1).size(), 2);
     }
 
+    // Past a sample a column of nearly unique texts is stored without its pool; every value must
+    // still arrive intact and repeating columns stay shared.
+    void largeTextWithUniqueColumn()
+    {
+        QString text;
+        for (int i = 0; i < 70000; ++i)
+            text += QString("id%1,\"grp%2\"\r\n").arg(i).arg(i % 7);
+        QTextStream stream(&text);
+        Dataset d(stream, ',', 0, false, false, false);
+        QCOMPARE(d.rowCount(), 70000);
+        for (int i = 0; i < 70000; i += 997) {
+            QCOMPARE(d.cell(i, 0), QString("id%1").arg(i));
+            QCOMPARE(d.cell(i, 1), QString("grp%1").arg(i % 7));
+        }
+        QCOMPARE(d.cell(69999, 0), QString("id69999"));
+        QCOMPARE(d.cell(69999 - 7, 1).constData(), d.cell(69999, 1).constData());
+        QCOMPARE(d.stringPools().at(1).size(), 7);
+    }
+
     void appendCleanedRow()
     {
         Dataset d;

@@ -436,6 +436,16 @@ void TstSettings::legacyFileReadsWithoutCrashing()
     QVERIFY(settings.isInputExtensionBlocked(QStringLiteral("a.BAT")));
     QVERIFY(!settings.isInputExtensionBlocked(QStringLiteral("a.csv")));
     QVERIFY(!settings.isInputExtensionBlocked(QStringLiteral("noextension")));
+    QCOMPARE(settings.inputFileExtensions(), defaultInputExtensionMap());
+    QCOMPARE(settings.outputFileExtensions(), defaultOutputExtensionMap());
+    QCOMPARE(settings.totalRowsProcessed(), quint64(0));
+    QVERIFY(!settings.totalRowsProcessedStartDate().isValid());
+    QVERIFY(!settings.lastUpdatedCheck().isValid());
+    QCOMPARE(int(settings.openPreviousAtStart()), 9);
+    settings.locale();
+    settings.dataFont();
+    QVERIFY(!settings.contains(QStringLiteral("not_there")));
+    QCOMPARE(settings.value(QStringLiteral("unknown_key")).toString(), QStringLiteral("whatever"));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstSettings)

@@ -1,0 +1,193 @@
+// Speed and memory of the table core on generated data:
+//   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
+//   build/bench_dataset bench-data/people-1000000.csv
+// Reports bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row
+// sorts by a number, a date and a text column, a column summary, and the delimited parser on
+// about 50 MB of quoted text.
+#include "data/Dataset.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTextStream>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Processor time of this thread: other work on a shared machine does not count.
+double cpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return {};
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QStringList lines;
+    QString line;
+    while (stream.readLineInto(&line))
+        lines.append(line);
+    return lines;
+}
+
+// Twenty columns of low-cardinality texts built from the people rows: first, last, city,
+// country, age and the joined date, repeated. Texts come fresh from splitting each line, as a
+// reader would make them.
+double buildBytesPerCell(const QStringList &lines, int interning)
+{
+    optimizeForValue = interning ? 0 : 1;
+    const int rows = lines.size() - 1;
+    const size_t before = heapInUse();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    {
+        Dataset d;
+        d.setColumnCount(20);
+        static const int picks[] = {1, 2, 3, 4, 5, 7};
+        for (int r = 1; r <= rows; ++r) {
+            const QStringList fields = lines.at(r).split(QLatin1Char(','));
+            QStringList row;
+            row.reserve(20);
+            for (int c = 0; c < 20; ++c)
+                row.append(QString(fields.at(picks[c % 6]).constData(), fields.at(picks[c % 6]).size()));
+            d.appendRow(row, true);
+        }
+        d.releaseStringPools();
+        const double seconds = cpuSeconds() - cpu;
+        const size_t after = heapInUse();
+        const double perCell = double(after - before) / (double(rows) * 20);
+        std::printf("build 20 columns x %d rows, interning %s: %.2f s processor, %.2f s wall, %.1f bytes per cell\n",
+                    rows, interning ? "on " : "off", seconds, timer.elapsed() / 1000.0, perCell);
+        optimizeForValue = 0;
+        return perCell;
+    }
+}
+
+Dataset loadPeople(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    Dataset d(stream, QLatin1Char(','), 0, false, false, false);
+    d.setHasHeader(true);
+    d.releaseStringPools();
+    return d;
+}
+
+void timeSort(const Dataset &people, const QString &name, int key, bool localeAware)
+{
+    Dataset copy = people;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    QString messages;
+    copy.sort({key}, {QStringLiteral("yyyy-MM-dd"), QStringLiteral("d/M/yyyy")}, false, 0, 0, localeAware, true,
+              true, &messages);
+    std::printf("sort %d rows by %s: %.2f s processor, %.2f s wall (%s)\n", copy.rowCount(), qPrintable(name),
+                cpuSeconds() - cpu, timer.elapsed() / 1000.0, qPrintable(messages));
+}
+
+void timeSummary(const Dataset &people, int column, const QString &name)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    ColumnSummary summary;
+    people.columnSummary(summary, column, people.rowIndexes(), 10, true, true, true, true,
+                         {QStringLiteral("yyyy-MM-dd")}, 0);
+    std::printf("summary of %s over %d rows: %.2f s processor, %.2f s wall (distinct %d, most frequent %s)\n",
+                qPrintable(name), people.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0, summary.distinctCount,
+                qPrintable(summary.mostFrequentText));
+}
+
+void timeParser(const QStringList &lines)
+{
+    // Every field quoted, with a doubled quote in one field per row, to about 50 MB.
+    QByteArray text;
+    text.reserve(52 * 1024 * 1024);
+    for (int i = 0; text.size() < 50 * 1024 * 1024; ++i) {
+        const QStringList fields = lines.at(1 + i % (lines.size() - 1)).split(QLatin1Char(','));
+        QString row;
+        for (int f = 0; f < fields.size(); ++f) {
+            if (f > 0)
+                row += QLatin1Char(',');
+            row += QLatin1Char('"') + fields.at(f) + (f == 1 ? QStringLiteral("\"\"x") : QString())
+                   + QLatin1Char('"');
+        }
+        row += QLatin1String("\r\n");
+        text += row.toUtf8();
+    }
+    // The first run also pays for taking fresh memory from the system; the second reuses it,
+    // as a long-running program does.
+    for (const char *run : {"first", "second"}) {
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        QTextStream stream(&buffer);
+        stream.setCodec("UTF-8");
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = cpuSeconds();
+        const Dataset d(stream, QLatin1Char(','), 0, false, false, false);
+        const double seconds = cpuSeconds() - cpu;
+        const double wall = timer.elapsed() / 1000.0;
+        std::printf("parse %.1f MB quoted text (%d rows), %s run: %.2f s processor (%.0f MB/s), %.2f s wall (%.0f MB/s)\n",
+                    text.size() / 1048576.0, d.rowCount(), run, seconds, text.size() / 1048576.0 / seconds, wall,
+                    text.size() / 1048576.0 / wall);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qSetGlobalQHashSeed(0);
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data/people-1000000.csv");
+
+    {
+        const QStringList lines = readLines(path);
+        if (lines.size() < 2)
+            return 1;
+        buildBytesPerCell(lines, true);
+        buildBytesPerCell(lines, false);
+        timeParser(lines);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const Dataset people = loadPeople(path);
+    std::printf("read %s: %d rows in %.2f s\n", qPrintable(path), people.rowCount(), timer.elapsed() / 1000.0);
+    timeSort(people, QStringLiteral("income (number)"), 7, false);
+    timeSort(people, QStringLiteral("joined (date) descending"), -8, false);
+    timeSort(people, QStringLiteral("last name (text)"), 3, false);
+    timeSort(people, QStringLiteral("city (text, locale aware)"), 4, true);
+    timeSort(people, QStringLiteral("email (unique text)"), 9, false);
+    timeSummary(people, 3, QStringLiteral("city"));
+    timeSummary(people, 6, QStringLiteral("income"));
+    timeSummary(people, 7, QStringLiteral("joined"));
+    return 0;
+}

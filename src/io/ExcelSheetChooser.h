@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Lets the user choose among the worksheets of a workbook: one (single) or several. Problems are
+// shown in message boxes on parent; the choice itself goes through the current Prompter, so that
+// runs without a window take its non-destructive answer.
+namespace ExcelSheetChooser {
+
+// The chosen sheet names in the order chosen; empty when there is nothing to choose, on failure
+// or when the user cancels.
+QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path, bool single,
+                              const QString &labelSuffix, const QString &preselectedSheet);
+
+} // namespace ExcelSheetChooser

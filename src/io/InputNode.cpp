@@ -1,0 +1,918 @@
+#include "io/InputNode.h"
+
+#include "data/Conversion.h"
+#include "data/TextHelpers.h"
+#include "graph/GraphScene.h"
+#include "graph/GraphServices.h"
+#include "graph/RunMode.h"
+#include "io/DelimitedReader.h"
+#include "io/ExcelSheetReader.h"
+#include "io/FixedWidthReader.h"
+#include "io/JsonReader.h"
+#include "io/ReadRows.h"
+#include "io/TextSource.h"
+#include "io/VCardReader.h"
+#include "io/XmlReader.h"
+#include "settings/FileType.h"
+#include "settings/IoOptions.h"
+#include "settings/MetaVariables.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <new>
+
+namespace {
+
+bool autoRunAtCreation = false;
+int quietDelayMs = 5000;
+int retryDelayMs = 2000;
+
+const QString automaticEncoding = QStringLiteral("Automatic");
+
+QString nativeAbsolutePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString defaultMetaText(bool file)
+{
+    if (file)
+        return metaVariable(QStringLiteral("FilePath")) + QLatin1Char(' ') + metaVariable(QStringLiteral("CurrentDateTime"));
+    return metaVariable(QStringLiteral("CurrentDateTime"));
+}
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+} // namespace
+
+InputNode::InputNode(int fileType, const QString &path, const QString &worksheet, const QString &alias)
+    : IONode(int(Medium::File), -1, fileType, QString(), alias, path, worksheet, int(Delimiter::Automatic),
+             QLatin1Char('*'), automaticEncoding),
+      m_header(autoRunAtCreation ? HeaderAutomatic : HeaderYes), m_metaText(defaultMetaText(true))
+{
+}
+
+InputNode::InputNode(int fileType, const QString &text)
+    : IONode(int(Medium::Clipboard), -1, fileType, QString(), QString(), QString(), QString(),
+             int(Delimiter::Automatic), QLatin1Char('*'), automaticEncoding),
+      m_clipboardText(text), m_header(autoRunAtCreation ? HeaderAutomatic : HeaderYes),
+      m_metaText(defaultMetaText(false))
+{
+}
+
+InputNode::InputNode(int medium, int id, int fileType, const QString &comment, const QString &alias,
+                     const QString &path, const QString &worksheet, int delimiter, QChar customDelimiter,
+                     const QString &encoding, const QString &clipboardText, bool hasHeader, bool ignoreRepeatedDelim,
+                     int quoting, int autoFixedWidths, const QList<int> &fixedWidths, bool trim, bool simplify,
+                     bool ignoreEmptyRows, int ignoredRows, bool ignoreEmptyCols, bool ignoreExcelHiddenCols,
+                     bool ignoreExcelHiddenRows, int showMeta, const QString &metaText, const QString &metaColName,
+                     const InputSchema &schema, int longOrWide, bool watching)
+    : IONode(medium, id, fileType, comment, alias, path, worksheet, delimiter, customDelimiter, encoding),
+      m_clipboardText(clipboardText), m_header(hasHeader ? HeaderYes : HeaderNo),
+      m_ignoreRepeatedDelim(ignoreRepeatedDelim), m_quoting(quoting), m_autoFixedWidths(autoFixedWidths),
+      m_fixedWidths(fixedWidths), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows),
+      m_ignoredRows(ignoredRows), m_ignoreEmptyCols(ignoreEmptyCols), m_ignoreExcelHiddenCols(ignoreExcelHiddenCols),
+      m_ignoreExcelHiddenRows(ignoreExcelHiddenRows), m_showMeta(showMeta), m_metaText(metaText),
+      m_metaColName(metaColName), m_schema(schema), m_longOrWide(longOrWide), m_watching(watching)
+{
+    dataset().setHasHeader(hasHeader);
+    if (m_watching)
+        startWatching(this->path());
+}
+
+InputNode::~InputNode()
+{
+    stopWatching();
+    delete m_reimportTimer;
+}
+
+void InputNode::setAutoRunAtCreation(bool on)
+{
+    autoRunAtCreation = on;
+}
+
+void InputNode::setReimportDelays(int quietMs, int retryMs)
+{
+    quietDelayMs = quietMs;
+    retryDelayMs = retryMs;
+}
+
+void InputNode::restoreRememberedOptions()
+{
+    Settings *settings = graphSettings();
+    if (!settings)
+        return;
+    const Medium medium = mediumFromInt(this->medium());
+    const FileType type = fileTypeFromInt(fileType());
+    const QString suffix = fileSuffix();
+    auto has = [&](const char *key) { return settings->hasInputOptionDefault(medium, type, suffix, QLatin1String(key)); };
+    auto value = [&](const char *key) { return settings->inputOptionDefault(medium, type, suffix, QLatin1String(key)); };
+    if (has("delimiter"))
+        setDelimiter(value("delimiter").toInt());
+    if (has("custom_delimiter")) {
+        const QString text = value("custom_delimiter").toString();
+        if (!text.isEmpty())
+            setCustomDelimiterChar(text.at(0));
+    }
+    if (has("encoding"))
+        setEncoding(value("encoding").toString());
+    if (has("simplify_whitespace"))
+        m_simplify = value("simplify_whitespace").toBool();
+    if (has("trim_whitespace"))
+        m_trim = value("trim_whitespace").toBool();
+    if (has("ignore_empty_rows"))
+        m_ignoreEmptyRows = value("ignore_empty_rows").toBool();
+    if (has("ignore_repeated_delim"))
+        m_ignoreRepeatedDelim = value("ignore_repeated_delim").toBool();
+    if (has("ignore_hidden_excel_rows"))
+        m_ignoreExcelHiddenRows = value("ignore_hidden_excel_rows").toBool();
+    if (has("quoting"))
+        m_quoting = value("quoting").toInt();
+    if (has("show_meta_info"))
+        m_showMeta = value("show_meta_info").toInt();
+    if (has("meta_info_text"))
+        m_metaText = value("meta_info_text").toString();
+    if (has("meta_info_col_name"))
+        m_metaColName = value("meta_info_col_name").toString();
+    if (has("long_or_wide"))
+        m_longOrWide = value("long_or_wide").toInt();
+}
+
+Node *InputNode::clone() const
+{
+    auto *copy = new InputNode(medium(), id(), fileType(), comment(), alias(), QDir::toNativeSeparators(path()),
+                               worksheet(), delimiter(), customDelimiterChar(), encoding(), m_clipboardText,
+                               hasHeader(), m_ignoreRepeatedDelim, m_quoting, m_autoFixedWidths, m_fixedWidths, m_trim,
+                               m_simplify, m_ignoreEmptyRows, m_ignoredRows, m_ignoreEmptyCols,
+                               m_ignoreExcelHiddenCols, m_ignoreExcelHiddenRows, m_showMeta, m_metaText,
+                               m_metaColName, m_schema, m_longOrWide, m_watching);
+    copy->m_columnsAsRead = m_columnsAsRead;
+    copy->setPos(pos());
+    return copy;
+}
+
+bool InputNode::hasHeader() const
+{
+    if (dataset().hasNoColumns())
+        return m_header == HeaderYes;
+    return dataset().hasHeader();
+}
+
+void InputNode::setHeader(bool on)
+{
+    m_header = on ? HeaderYes : HeaderNo;
+    dataset().setHasHeader(on);
+}
+
+void InputNode::setFixedWidths(const QList<int> &widths)
+{
+    if (widths.isSharedWith(m_fixedWidths))
+        return;
+    m_fixedWidths = widths;
+}
+
+void InputNode::setMetaInfo(int placement, const QString &text, const QString &columnName)
+{
+    m_showMeta = placement;
+    m_metaText = text;
+    m_metaColName = columnName;
+}
+
+void InputNode::setClipboardText(const QString &text)
+{
+    IONode::setPathAndSheet(QString(), QString());
+    m_clipboardText = text;
+    setStatus(NodeStatus::NeedsUpdating, false);
+}
+
+void InputNode::setPathAndSheet(const QString &path, const QString &worksheet)
+{
+    IONode::setPathAndSheet(path, worksheet);
+    m_clipboardText.clear();
+    setStatus(NodeStatus::NeedsUpdating, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processing
+
+void InputNode::process(bool recursive, bool releaseInputs)
+{
+    if (stopRequested)
+        return;
+    if (status() != NodeStatus::UpToDate) {
+        dataset().clear();
+        clearMessages();
+        setStatus(NodeStatus::Updating, false);
+        emit processingStart(this);
+        QElapsedTimer timer;
+        timer.start();
+        setProgress(0.0);
+
+        const QString filePath = path();
+        if (isFile() && !filePath.isEmpty()) {
+            Settings *settings = graphSettings();
+            if (!QFileInfo::exists(filePath)) {
+                setStatus(NodeStatus::Error, false);
+                addWarning(QStringLiteral("File '%1' not found").arg(nativeAbsolutePath(filePath)));
+            } else if (settings && settings->isInputExtensionBlocked(filePath)) {
+                setStatus(NodeStatus::Error, true);
+                addWarning(QStringLiteral("The extension for this file is blocked in 'Preferences>Input Extensions':\n%1")
+                               .arg(filePath));
+            } else {
+                if (isExcel())
+                    readExcel();
+                else
+                    readTextFile();
+                checkExtension();
+            }
+        } else if (isClipboard() && !m_clipboardText.isEmpty()) {
+            readClipboard();
+        } else {
+            setStatus(NodeStatus::UpToDate, false);
+        }
+
+        const bool header = m_header == HeaderAutomatic ? guessHeader() : m_header == HeaderYes;
+        m_header = header ? HeaderYes : HeaderNo;
+        dataset().setHasHeader(header);
+        addMetaInfo();
+        checkSchema();
+        assignColumnIds();
+        if (dataset().hasColumns() && m_ignoreEmptyCols) {
+            const int removed = dataset().removeEmptyColumns();
+            if (removed > 0)
+                addInfo({QStringLiteral("%1 empty column(s) ignored").arg(removed)});
+        }
+        setProcessingTime(timer.elapsed(), QDateTime::currentDateTime());
+        if (hasHeader())
+            checkDuplicateHeaders();
+        emit processingEnd(this);
+        dataset().releaseStringPools();
+        for (Node *output : outputNodes(true))
+            output->inputsChanged();
+        update();
+    }
+    processOutputs(recursive, releaseInputs);
+}
+
+void InputNode::checkExtension()
+{
+    Settings *settings = graphSettings();
+    if (!settings)
+        return;
+    const QString filePath = textBeforeBracket(path());
+    const FileType registered = settings->inputFormatForExtension(nullptr, filePath, FileType::NoType, false);
+    if (registered != FileType::NoType && int(registered) != fileType())
+        addWarning(QStringLiteral("File '%1' extension may not match data type: %2")
+                       .arg(path(), fileTypeName(fileTypeFromInt(fileType()))));
+}
+
+void InputNode::tooBig(const QString &filePath)
+{
+    dataset().clear();
+    addWarning(QStringLiteral("'%1' is too big for Mirovane to read").arg(filePath));
+    setStatus(NodeStatus::Error, true);
+}
+
+void InputNode::readTextFile()
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly)) {
+        setStatus(NodeStatus::Error, true);
+        addWarning(QStringLiteral("Unable to open file '%1': %2").arg(nativeAbsolutePath(path()), file.errorString()));
+        return;
+    }
+    addInfo({QStringLiteral("Read file '%1'").arg(nativeAbsolutePath(path()))});
+    const FileType type = fileTypeFromInt(fileType());
+    const bool automatic = encoding() == automaticEncoding;
+    std::unique_ptr<TextSource> source;
+    if (automatic || type == FileType::Json) {
+        source.reset(new TextSource(&file, nullptr, true));
+        if (automatic && usesEncoding())
+            addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to change")
+                         .arg(QStringLiteral("UTF-8"))});
+    } else {
+        source.reset(new TextSource(&file, QTextCodec::codecForName(encoding().toLatin1()), false));
+    }
+    try {
+        switch (type) {
+        case FileType::FixedWidth: {
+            int skipped = 0;
+            const QStringList lines = FixedWidthReader::fileLines(source->readAll(), m_ignoreEmptyRows, &skipped);
+            readFixedWidthLines(dataset(), lines);
+            if (skipped > 0)
+                addInfo({QStringLiteral("%1 empty row(s) ignored").arg(skipped)});
+            setStatus(NodeStatus::UpToDate, false);
+            break;
+        }
+        case FileType::Json:
+            loadJson(source->readAll());
+            break;
+        case FileType::Xml:
+            loadXml(source->readAll());
+            break;
+        case FileType::VCard:
+            loadVCard(source->readAll());
+            break;
+        case FileType::PlainText:
+            readPlainText(*source);
+            break;
+        default:
+            readDelimited(*source);
+            break;
+        }
+    } catch (const std::bad_alloc &) {
+        tooBig(path());
+        return;
+    }
+    if (m_watching)
+        startWatching(path());
+    else
+        stopWatching();
+}
+
+void InputNode::readExcel()
+{
+    ExcelSheetReader::Counters counters;
+    QString error;
+    bool ok = false;
+    try {
+        ok = ExcelSheetReader::readExcelSheet(fileType(), path(), worksheet(), m_trim, m_simplify, m_ignoreEmptyRows,
+                                              m_ignoredRows, m_ignoreExcelHiddenCols, m_ignoreExcelHiddenRows,
+                                              dataset(), counters, error,
+                                              [this](double fraction) { onProcessed(fraction); });
+    } catch (const std::bad_alloc &) {
+        tooBig(path());
+        return;
+    }
+    if (!ok) {
+        dataset().clear();
+        setStatus(NodeStatus::Error, true);
+        if (!error.isEmpty())
+            addWarning(error);
+        return;
+    }
+    addInfo({QStringLiteral("Read file '%1'").arg(nativeAbsolutePath(path()))});
+    if (counters.hiddenRowsIgnored > 0)
+        addInfo({QStringLiteral("%1 hidden row(s) ignored").arg(counters.hiddenRowsIgnored)});
+    if (counters.hiddenColumnsIgnored > 0)
+        addInfo({QStringLiteral("%1 hidden column(s) ignored").arg(counters.hiddenColumnsIgnored)});
+    if (counters.emptyRowsIgnored > 0)
+        addInfo({QStringLiteral("%1 empty row(s) ignored").arg(counters.emptyRowsIgnored)});
+    setStatus(NodeStatus::UpToDate, false);
+    if (m_watching)
+        startWatching(path());
+    else
+        stopWatching();
+}
+
+void InputNode::readClipboard()
+{
+    // Out of memory here is reported as for files rather than ending the program.
+    try {
+        switch (fileTypeFromInt(fileType())) {
+        case FileType::FixedWidth:
+            readFixedWidthLines(dataset(), splitLines(m_clipboardText, m_ignoreEmptyRows));
+            setStatus(NodeStatus::UpToDate, false);
+            break;
+        case FileType::Json:
+            loadJson(m_clipboardText);
+            break;
+        case FileType::Xml:
+            loadXml(m_clipboardText);
+            break;
+        case FileType::VCard:
+            loadVCard(m_clipboardText);
+            break;
+        case FileType::PlainText: {
+            TextSource source(m_clipboardText);
+            readPlainText(source);
+            break;
+        }
+        default: {
+            TextSource source(m_clipboardText);
+            readDelimited(source);
+            break;
+        }
+        }
+    } catch (const std::bad_alloc &) {
+        tooBig(path());
+    }
+}
+
+void InputNode::readDelimited(TextSource &source)
+{
+    QChar delimiter;
+    if (Delimiter(this->delimiter()) != Delimiter::Automatic) {
+        delimiter = delimiterChar(delimiterFromInt(this->delimiter()), customDelimiterChar());
+    } else {
+        const DelimitedReader::Guess guess =
+            DelimitedReader::guessDelimiter(source.sample(DelimitedReader::sampleCharacters));
+        static const Delimiter candidates[] = {Delimiter::Comma, Delimiter::Semicolon, Delimiter::Pipe,
+                                               Delimiter::Caret, Delimiter::Tab,      Delimiter::UnitSeparator};
+        QStringList counts;
+        for (int i = 0; i < DelimitedReader::candidateCount; ++i)
+            counts.append(QStringLiteral("%1 %2").arg(guess.counts[size_t(i)]).arg(delimiterName(candidates[i])));
+        addInfo({QStringLiteral("Delimiter=Automatic guesses '%1', set 'Delimiter' option to change")
+                     .arg(delimiterName(candidates[guess.candidate])) +
+                 QLatin1Char('\n') +
+                 QStringLiteral("First %1 characters contain: %2").arg(guess.sampleLength).arg(counts.join(QStringLiteral(", ")))});
+        delimiter = guess.delimiter;
+    }
+    parseDelimited(source, delimiter);
+}
+
+void InputNode::parseDelimited(TextSource &source, QChar delimiter)
+{
+    bool quoted = m_quoting == int(InputQuoting::Quoted);
+    if (m_quoting != int(InputQuoting::Quoted) && m_quoting != int(InputQuoting::Unquoted)) {
+        quoted = delimiter != QLatin1Char('\t');
+        addInfo({QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
+                     .arg(inputQuotingName(quoted ? InputQuoting::Quoted : InputQuoting::Unquoted))});
+    }
+    try {
+        DelimitedReader::Options options;
+        options.delimiter = delimiter;
+        options.ignoreRepeated = m_ignoreRepeatedDelim;
+        options.ignoredRows = m_ignoredRows;
+        ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
+        auto progress = [this](qint64 done, qint64 total) {
+            if (total > 0)
+                onProcessed(double(done) / double(total));
+        };
+        if (quoted)
+            DelimitedReader::parseQuoted(source, options, rows, progress);
+        else
+            DelimitedReader::parseUnquoted(source, options, rows, progress);
+        takeRows(rows, true);
+        setStatus(NodeStatus::UpToDate, false);
+    } catch (const std::bad_alloc &) {
+        tooBig(path());
+    }
+}
+
+void InputNode::takeRows(ReadRows &rows, bool delimited)
+{
+    rows.finish();
+    dataset().clear();
+    if (rows.columnCount() > 0) {
+        dataset().setColumnCount(rows.columnCount());
+        dataset().setRows(rows.takeRows());
+    }
+    if (rows.emptyRowsIgnored() > 0)
+        addInfo({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowsIgnored())});
+    if (!delimited || rows.valueCounts().size() < 2)
+        return;
+    // Rows carry different numbers of values: say how many had each, with the first such row.
+    addWarning(QStringLiteral("Number of values per row vary:"));
+    for (auto it = rows.valueCounts().constBegin(); it != rows.valueCounts().constEnd(); ++it) {
+        const qint64 count = it.value().rows;
+        addWarning(QStringLiteral("%1 input %2 %3 %4: E.g. input row %5")
+                       .arg(count)
+                       .arg(count == 1 ? QStringLiteral("row has") : QStringLiteral("rows have"))
+                       .arg(it.key())
+                       .arg(it.key() == 1 ? QStringLiteral("value") : QStringLiteral("values"))
+                       .arg(qint64(m_ignoredRows) + 1 + it.value().firstPosition));
+    }
+}
+
+void InputNode::readPlainText(TextSource &source)
+{
+    try {
+        DelimitedReader::Options options;
+        options.delimiter = QLatin1Char('\n');
+        options.ignoredRows = m_ignoredRows;
+        ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
+        DelimitedReader::parseUnquoted(source, options, rows, [this](qint64 done, qint64 total) {
+            if (total > 0)
+                onProcessed(double(done) / double(total));
+        });
+        takeRows(rows, false);
+        setStatus(NodeStatus::UpToDate, false);
+    } catch (const std::bad_alloc &) {
+        tooBig(path());
+    }
+}
+
+void InputNode::readFixedWidthLines(Dataset &table, const QStringList &lines)
+{
+    m_sampleLines.clear();
+    if (lines.isEmpty())
+        return;
+    FixedWidthReader::Options options;
+    options.widths = m_fixedWidths;
+    options.automatic = m_autoFixedWidths != int(FixedWidthColumnsMode::Manual);
+    options.ignoredRows = m_ignoredRows;
+    options.trim = m_trim;
+    options.simplify = m_simplify;
+    options.ignoreEmptyRows = m_ignoreEmptyRows;
+    FixedWidthReader::Result result = FixedWidthReader::readLines(lines, options, [this](qint64 done, qint64 total) {
+        reportProgress(done, total, 1000, 0, 1);
+    });
+    if (result.guessed)
+        m_fixedWidths = result.widths;
+    if (options.automatic)
+        addInfo({QStringLiteral("Columns=Automatic guesses %1 columns, set 'Columns' option to '%2' to change")
+                     .arg(result.widths.size())
+                     .arg(fixedWidthColumnsModeName(FixedWidthColumnsMode::Manual))});
+    m_sampleLines = result.sampleLines;
+    const bool wantsHeader = table.hasHeader() && table.header().isEmpty();
+    table.setColumnCount(result.widths.size());
+    if (wantsHeader && !result.rows.isEmpty())
+        table.setHeader(result.rows.takeFirst());
+    for (const QStringList &row : qAsConst(result.rows))
+        table.appendRow(row, true);
+}
+
+namespace {
+
+// Puts the columns and rows a tree reader found into the table.
+void fillFromTree(Dataset &table, const TreeColumns &columns, const TreeRows &rows, bool ignoreEmptyRows)
+{
+    table.setColumnCount(columns.size());
+    if (columns.size() > 0)
+        table.setHeader(columns.names());
+    for (const QStringList &row : rows) {
+        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
+            continue;
+        table.appendRow(row, true);
+    }
+}
+
+} // namespace
+
+bool InputNode::readJson(Dataset &table, const QString &text)
+{
+    JsonReader::Options options;
+    options.arraysAsRows = m_longOrWide != 0;
+    options.trim = m_trim;
+    options.simplify = m_simplify;
+    TreeColumns columns;
+    TreeRows rows;
+    QString error;
+    if (!JsonReader::read(text, options, columns, rows, error, [this](double f) { onProcessed(f); })) {
+        addWarning(error.isEmpty() ? QStringLiteral("No JSON data found") : error);
+        return false;
+    }
+    fillFromTree(table, columns, rows, m_ignoreEmptyRows);
+    return true;
+}
+
+bool InputNode::readXml(Dataset &table, const QString &text)
+{
+    XmlReader::Options options;
+    options.arraysAsRows = m_longOrWide != 0;
+    options.trim = m_trim;
+    options.simplify = m_simplify;
+    TreeColumns columns;
+    TreeRows rows;
+    QString error;
+    if (!XmlReader::read(text, options, columns, rows, error, [this](double f) { onProcessed(f); })) {
+        addWarning(error);
+        return false;
+    }
+    fillFromTree(table, columns, rows, m_ignoreEmptyRows);
+    return true;
+}
+
+bool InputNode::readVCard(Dataset &table, const QString &text)
+{
+    if (text.isEmpty()) {
+        addWarning(QStringLiteral("No vCard data found"));
+        return false;
+    }
+    const VCardReader::Result result = VCardReader::read(text, m_trim, m_simplify, [this](qint64 done, qint64 total) {
+        reportProgress(done, total, 100, 0, 1);
+    });
+    if (result.begins != result.ends)
+        addWarning(QStringLiteral("vCard parsing error: %1 'BEGIN:VCARD' and %2 'END:VCARD'")
+                       .arg(result.begins)
+                       .arg(result.ends));
+    table.setColumnCount(result.columns.size());
+    if (!result.columns.isEmpty())
+        table.setHeader(result.columns);
+    for (const QStringList &record : result.records) {
+        if (m_ignoreEmptyRows && Dataset::isRowEmpty(record))
+            continue;
+        table.appendRow(record, true);
+    }
+    return true;
+}
+
+void InputNode::loadJson(const QString &text)
+{
+    setStatus(readJson(dataset(), text) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+}
+
+void InputNode::loadXml(const QString &text)
+{
+    setStatus(readXml(dataset(), text) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+}
+
+void InputNode::loadVCard(const QString &text)
+{
+    setStatus(readVCard(dataset(), text) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+}
+
+bool InputNode::guessHeader() const
+{
+    if (hasHeader())
+        return true;
+    const Dataset &table = dataset();
+    if (table.rowCount() <= 1)
+        return false;
+    Settings *settings = graphSettings();
+    const QStringList formats = settings ? settings->dateFormats() : QStringList();
+    const QStringList &first = table.row(RowIndex(0));
+    for (const QString &value : first) {
+        if (value.isEmpty())
+            continue;
+        bool ok = false;
+        parseDouble(value, false, true, &ok);
+        if (ok)
+            return false;
+        if (parseDateAnyFormat(value, formats).isValid())
+            return false;
+    }
+    return true;
+}
+
+void InputNode::addMetaInfo()
+{
+    Dataset &table = dataset();
+    const MetaInfoPlacement placement = metaInfoPlacementFromInt(m_showMeta);
+    if (status() != NodeStatus::UpToDate || table.hasNoColumns() || placement == MetaInfoPlacement::NotAdded)
+        return;
+    const QString text = substituteMetaVariables(m_metaText, path(), worksheet(), table);
+    if (placement == MetaInfoPlacement::EveryRow) {
+        table.appendColumn();
+        const ColumnIndex column = table.lastColumnIndex();
+        for (int r = 0; r < table.rowCount(); ++r)
+            table.setCell(RowIndex(r), column, text);
+        if (table.hasHeader())
+            table.setColumnName(column, m_metaColName);
+        return;
+    }
+    QStringList row;
+    row.append(text);
+    if (placement == MetaInfoPlacement::AtStart)
+        table.prependRow(row, true);
+    else
+        table.appendRow(row, true);
+}
+
+void InputNode::checkSchema()
+{
+    const QStringList names = dataset().columnNames();
+    if (m_schema.inUse) {
+        const InputSchema::CheckResult result = m_schema.apply(dataset());
+        addWarnings(result.warnings);
+        addInfo(result.info);
+        if (result.failed)
+            setStatus(NodeStatus::Error, false);
+    }
+    m_columnsAsRead = names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Watching
+
+void InputNode::connectToScene(GraphScene *graph)
+{
+    Node::connectToScene(graph);
+    connect(this, &InputNode::sourceChanged, graph, &GraphScene::onSourceChanged);
+}
+
+void InputNode::setWatching(bool on)
+{
+    m_watching = on;
+    if (on)
+        startWatching(path());
+    else
+        stopWatching();
+}
+
+void InputNode::setWatchActive(bool on)
+{
+    if (!m_watching)
+        return;
+    if (on)
+        startWatching(path());
+    else
+        stopWatching();
+}
+
+void InputNode::startWatching(const QString &filePath)
+{
+    stopWatching();
+    if (filePath.isEmpty() || !QFileInfo::exists(filePath))
+        return;
+    m_watcher = new QFileSystemWatcher(this);
+    m_watcher->addPath(filePath);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &InputNode::onFileChanged);
+}
+
+void InputNode::stopWatching()
+{
+    if (!m_watcher)
+        return;
+    const QStringList files = m_watcher->files();
+    if (!files.isEmpty())
+        m_watcher->removePaths(files);
+    delete m_watcher;
+    m_watcher = nullptr;
+}
+
+void InputNode::onFileChanged()
+{
+    if (!m_reimportTimer) {
+        m_reimportTimer = new QTimer;
+        m_reimportTimer->setSingleShot(true);
+        connect(m_reimportTimer, &QTimer::timeout, this, &InputNode::onDelayedImport);
+    }
+    m_reimportTimer->start(quietDelayMs);
+}
+
+void InputNode::onDelayedImport()
+{
+    GraphScene *graph = scene();
+    if (graph && graph->isRunning()) {
+        m_reimportTimer->start(retryDelayMs);
+        return;
+    }
+    emit sourceChanged(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presentation
+
+QString InputNode::defaultName() const
+{
+    if (isPreview())
+        return QStringLiteral("Input.csv");
+    if (isClipboard())
+        return QStringLiteral("Clipboard");
+    if (path().isEmpty())
+        return QStringLiteral("<unset>");
+    const QString name = QFileInfo(path()).fileName();
+    if (!worksheet().isEmpty())
+        return QStringLiteral("%1[%2]").arg(name, worksheet());
+    return name;
+}
+
+QColor InputNode::borderColor(bool raw) const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->color(ColorRole::InputBorder, raw) : QColor();
+}
+
+QColor InputNode::boxColor(bool raw) const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->color(ColorRole::InputBox, raw) : QColor();
+}
+
+QColor InputNode::textColor(bool raw) const
+{
+    GraphScene *graph = scene();
+    return graph ? graph->color(ColorRole::InputText, raw) : QColor();
+}
+
+QString InputNode::description() const
+{
+    return QStringLiteral("Input from %1.").arg(mediumName(mediumFromInt(medium()), false));
+}
+
+QString InputNode::helpTopic() const
+{
+    return QStringLiteral("Input_data");
+}
+
+QString InputNode::statusText() const
+{
+    return status() == NodeStatus::Error ? QStringLiteral("Error reading") : QStringLiteral("Read");
+}
+
+bool InputNode::usesEncoding() const
+{
+    if (!isFile())
+        return false;
+    switch (fileTypeFromInt(fileType())) {
+    case FileType::DelimitedText:
+    case FileType::FixedWidth:
+    case FileType::Xml:
+    case FileType::VCard:
+    case FileType::PlainText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InputNode::isFixedWidth() const
+{
+    return fileTypeFromInt(fileType()) == FileType::FixedWidth;
+}
+
+bool InputNode::isJsonOrXml() const
+{
+    const FileType type = fileTypeFromInt(fileType());
+    return type == FileType::Json || type == FileType::Xml;
+}
+
+bool InputNode::hasIgnoredRowsOption() const
+{
+    switch (fileTypeFromInt(fileType())) {
+    case FileType::DelimitedText:
+    case FileType::ExcelXlsx:
+    case FileType::ExcelXls:
+    case FileType::FixedWidth:
+    case FileType::VCard:
+    case FileType::PlainText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SummaryRows InputNode::optionList() const
+{
+    SummaryRows rows;
+    if (isDelimitedText()) {
+        rows << summaryEntry(QStringLiteral("Delimiter"), delimiterName(delimiterFromInt(delimiter())))
+             << summaryEntry(QStringLiteral("Ignore repeated delim"), yesNo(m_ignoreRepeatedDelim))
+             << summaryEntry(QStringLiteral("Quoting"), inputQuotingName(inputQuotingFromInt(m_quoting)));
+    }
+    if (isFixedWidth())
+        rows << summaryEntry(QStringLiteral("Columns"),
+                             fixedWidthColumnsModeName(fixedWidthColumnsModeFromInt(m_autoFixedWidths)));
+    if (usesEncoding())
+        rows << summaryEntry(QStringLiteral("Encoding"), encoding());
+    if (isJsonOrXml())
+        rows << summaryEntry(QStringLiteral("Format"), longOrWideName(LongOrWide(m_longOrWide)));
+    if (hasIgnoredRowsOption())
+        rows << summaryEntry(QStringLiteral("Ignore"), QStringLiteral("First %1 row(s)").arg(m_ignoredRows));
+    if (supportsHeader())
+        rows << summaryEntry(QStringLiteral("Has header"), yesNo(hasHeader()));
+    rows << summaryEntry(QStringLiteral("Trim whitespace"), yesNo(m_trim))
+         << summaryEntry(QStringLiteral("Simplify whitespace"), yesNo(m_simplify))
+         << summaryEntry(QStringLiteral("Ignore empty rows"), yesNo(m_ignoreEmptyRows))
+         << summaryEntry(QStringLiteral("Ignore empty columns"), yesNo(m_ignoreEmptyCols));
+    if (isExcel())
+        rows << summaryEntry(QStringLiteral("Ignore hidden Excel rows"), yesNo(m_ignoreExcelHiddenRows))
+             << summaryEntry(QStringLiteral("Ignore hidden Excel columns"), yesNo(m_ignoreExcelHiddenCols));
+    rows << summaryEntry(QStringLiteral("Meta information"), metaInfoPlacementName(metaInfoPlacementFromInt(m_showMeta)))
+         << summaryEntry(QStringLiteral("Uses schema"), yesNo(m_schema.inUse));
+    if (!alias().isEmpty())
+        rows << summaryEntry(QStringLiteral("Alias"), alias());
+    return rows;
+}
+
+SummaryRows InputNode::infoTable(bool compact, bool wide) const
+{
+    SummaryRows rows;
+    const QString typeName = fileTypeName(fileTypeFromInt(fileType()));
+    if (compact) {
+        rows << summaryEntry(QStringLiteral("Type"), typeName);
+        if (isFile())
+            rows << summaryEntry(QStringLiteral("File"), QDir::toNativeSeparators(path()));
+    } else {
+        rows << summaryEntry(QStringLiteral("Connections out"), formatInteger(connections(Outgoing).size(), true))
+             << summaryEntry(QStringLiteral("Source"), mediumName(mediumFromInt(medium()), true))
+             << summaryEntry(QStringLiteral("Type"), typeName);
+        if (isFile())
+            rows << fileInfoHtml(QDir::toNativeSeparators(path()), true, false);
+        else
+            rows << summaryEntry(QStringLiteral("Size"),
+                                 QStringLiteral("%1 characters").arg(formatInteger(m_clipboardText.size(), true)));
+    }
+    if (wide)
+        rows << optionList();
+    return rows;
+}
+
+QVariantList InputNode::properties() const
+{
+    QVariantList list = IONode::properties();
+    QStringList widths;
+    for (int width : m_fixedWidths)
+        widths.append(QString::number(width));
+    // Besides the options of the document, the ignore-repeated-delimiters option and the schema:
+    // an edit of either is an edit of the item and must leave an undo step.
+    list << m_clipboardText.size() << m_header << m_quoting << m_autoFixedWidths << widths.join(QLatin1Char(';'))
+         << m_trim << m_simplify << m_ignoreEmptyRows << m_ignoredRows << m_ignoreEmptyCols << m_ignoreExcelHiddenCols
+         << m_ignoreExcelHiddenRows << m_showMeta << m_metaText << m_metaColName << m_longOrWide << m_watching
+         << m_ignoreRepeatedDelim << m_schema.inUse << m_schema.columnNames
+         << m_schema.missingValues << m_schema.missingColumnsPolicy << m_schema.outOfOrderPolicy
+         << m_schema.extraColumnsPolicy;
+    return list;
+}

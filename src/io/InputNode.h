@@ -1,0 +1,174 @@
+#pragma once
+
+#include "graph/IONode.h"
+#include "io/InputSchema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QFileSystemWatcher;
+class QTimer;
+class ReadRows;
+class TextSource;
+
+// The canvas item through which data enters a graph: it reads one table from a file (delimited
+// text, Excel, fixed width, JSON, XML, vCard, plain text) or from pasted clipboard text, shapes it
+// (header, meta information, schema, empty columns) and re-imports when its file changes.
+class InputNode : public IONode
+{
+    Q_OBJECT
+
+public:
+    enum { Type = 65537 };
+    enum Header { HeaderNo = 0, HeaderYes = 1, HeaderAutomatic = 2 };
+
+    // A file input.
+    InputNode(int fileType, const QString &path, const QString &worksheet, const QString &alias);
+    // A clipboard input holding the pasted text.
+    InputNode(int fileType, const QString &text);
+    // Every option given (copies and documents).
+    InputNode(int medium, int id, int fileType, const QString &comment, const QString &alias, const QString &path,
+              const QString &worksheet, int delimiter, QChar customDelimiter, const QString &encoding,
+              const QString &clipboardText, bool hasHeader, bool ignoreRepeatedDelim, int quoting,
+              int autoFixedWidths, const QList<int> &fixedWidths, bool trim, bool simplify, bool ignoreEmptyRows,
+              int ignoredRows, bool ignoreEmptyCols, bool ignoreExcelHiddenCols, bool ignoreExcelHiddenRows,
+              int showMeta, const QString &metaText, const QString &metaColName, const InputSchema &schema,
+              int longOrWide, bool watching);
+    ~InputNode() override;
+
+    // Whether new inputs guess their header (auto run on at creation) or take it as present.
+    static void setAutoRunAtCreation(bool on);
+    // The quiet time after a change and the retry interval during a run (tests shorten them).
+    static void setReimportDelays(int quietMs, int retryMs);
+
+    void restoreRememberedOptions();
+
+    // Node
+    Node *clone() const override;
+    QString defaultName() const override;
+    QColor borderColor(bool raw) const override;
+    QColor boxColor(bool raw) const override;
+    QColor textColor(bool raw) const override;
+    bool isReady() const override { return true; }
+    bool hasHeader() const override;
+    int maxInputs() const override { return 0; }
+    int maxOutputs() const override { return 2147483647; }
+    void process(bool recursive, bool releaseInputs) override;
+    void connectToScene(GraphScene *scene) override;
+    QVariantList properties() const override;
+    QString description() const override;
+    QString helpTopic() const override;
+    void inputsChanged() override {}
+    void updateColumnReferences(const QHash<int, int> &) override {}
+    SummaryRows infoTable(bool compact, bool wide) const override;
+    SummaryRows optionList() const override;
+    QString statusText() const override;
+    int type() const override { return Type; }
+    void setPathAndSheet(const QString &path, const QString &worksheet) override;
+
+    // Options
+    QString clipboardText() const { return m_clipboardText; }
+    void setClipboardText(const QString &text);
+    int header() const { return m_header; }
+    void setHeader(bool on);
+    int quoting() const { return m_quoting; }
+    void setQuoting(int quoting) { m_quoting = quoting; }
+    int autoFixedWidths() const { return m_autoFixedWidths; }
+    void setAutoFixedWidths(int mode) { m_autoFixedWidths = mode; }
+    QList<int> fixedWidths() const { return m_fixedWidths; }
+    void setFixedWidths(const QList<int> &widths);
+    QStringList sampleLines() const { return m_sampleLines; }
+    bool trimWhitespace() const { return m_trim; }
+    void setTrimWhitespace(bool on) { m_trim = on; }
+    bool simplifyWhitespace() const { return m_simplify; }
+    void setSimplifyWhitespace(bool on) { m_simplify = on; }
+    bool ignoreEmptyRows() const { return m_ignoreEmptyRows; }
+    void setIgnoreEmptyRows(bool on) { m_ignoreEmptyRows = on; }
+    int ignoredRows() const { return m_ignoredRows; }
+    void setIgnoredRows(int rows) { m_ignoredRows = rows; }
+    bool ignoreEmptyCols() const { return m_ignoreEmptyCols; }
+    void setIgnoreEmptyCols(bool on) { m_ignoreEmptyCols = on; }
+    bool ignoreExcelHiddenCols() const { return m_ignoreExcelHiddenCols; }
+    void setIgnoreExcelHiddenCols(bool on) { m_ignoreExcelHiddenCols = on; }
+    bool ignoreExcelHiddenRows() const { return m_ignoreExcelHiddenRows; }
+    void setIgnoreExcelHiddenRows(bool on) { m_ignoreExcelHiddenRows = on; }
+    bool ignoreRepeatedDelim() const { return m_ignoreRepeatedDelim; }
+    void setIgnoreRepeatedDelim(bool on) { m_ignoreRepeatedDelim = on; }
+    int showMeta() const { return m_showMeta; }
+    QString metaText() const { return m_metaText; }
+    QString metaColName() const { return m_metaColName; }
+    void setMetaInfo(int placement, const QString &text, const QString &columnName);
+    InputSchema schema() const { return m_schema; }
+    void setSchema(const InputSchema &schema) { m_schema = schema; }
+    int longOrWide() const { return m_longOrWide; }
+    void setLongOrWide(int value) { m_longOrWide = value; }
+    bool watching() const { return m_watching; }
+    void setWatching(bool on);
+    void setWatchActive(bool on);
+    bool isWatchActive() const { return m_watcher != nullptr; }
+    QStringList columnsAsRead() const { return m_columnsAsRead; }
+    void setColumnsAsRead(const QStringList &names) { m_columnsAsRead = names; }
+
+    // Presentation predicates.
+    bool usesEncoding() const;
+    bool isFixedWidth() const;
+    bool isJsonOrXml() const;
+    bool hasIgnoredRowsOption() const;
+
+    // Reading steps, public so that panels and tests can drive them.
+    bool guessHeader() const;
+    void addMetaInfo();
+    void checkSchema();
+    bool readJson(Dataset &table, const QString &text);
+    bool readXml(Dataset &table, const QString &text);
+    bool readVCard(Dataset &table, const QString &text);
+    void readFixedWidthLines(Dataset &table, const QStringList &lines);
+
+signals:
+    void sourceChanged(Node *node);
+
+private slots:
+    void onFileChanged();
+    void onDelayedImport();
+
+private:
+    void readTextFile();
+    void readExcel();
+    void readClipboard();
+    void readDelimited(TextSource &source);
+    void readPlainText(TextSource &source);
+    void parseDelimited(TextSource &source, QChar delimiter);
+    void takeRows(ReadRows &rows, bool delimited);
+    void loadJson(const QString &text);
+    void loadXml(const QString &text);
+    void loadVCard(const QString &text);
+    void tooBig(const QString &path);
+    void startWatching(const QString &path);
+    void stopWatching();
+    void checkExtension();
+
+    QString m_clipboardText;
+    int m_header = HeaderYes;
+    bool m_ignoreRepeatedDelim = false;
+    int m_quoting = 0;
+    int m_autoFixedWidths = 1;
+    QList<int> m_fixedWidths;
+    QStringList m_sampleLines;
+    bool m_trim = true;
+    bool m_simplify = true;
+    bool m_ignoreEmptyRows = true;
+    int m_ignoredRows = 0;
+    bool m_ignoreEmptyCols = false;
+    bool m_ignoreExcelHiddenCols = false;
+    bool m_ignoreExcelHiddenRows = false;
+    int m_showMeta = 0;
+    QString m_metaText;
+    QString m_metaColName = QStringLiteral("Meta Info");
+    InputSchema m_schema;
+    int m_longOrWide = 0;
+    bool m_watching = false;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_reimportTimer = nullptr;
+    QStringList m_columnsAsRead;
+};

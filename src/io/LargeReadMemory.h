@@ -1,0 +1,24 @@
+#pragma once
+
+// Makes the heap grow in large steps backed by transparent huge pages while a large read fills
+// a table, then restores the allocator's defaults. Reading a big file allocates hundreds of
+// megabytes of small cells; with 4 KiB pages every first touch of fresh memory is a page fault,
+// which on virtual machines costs more than parsing the file. The guard only advises the kernel:
+// where huge pages are unavailable nothing changes.
+//
+// Call poll() now and then while the read runs (once per input chunk): it advises the memory the
+// heap gained since the last call.
+class LargeReadMemory
+{
+public:
+    explicit LargeReadMemory(long long expectedBytes);
+    ~LargeReadMemory();
+    LargeReadMemory(const LargeReadMemory &) = delete;
+    LargeReadMemory &operator=(const LargeReadMemory &) = delete;
+
+    void poll();
+
+private:
+    bool m_active = false;
+    char *m_advisedEnd = nullptr;
+};

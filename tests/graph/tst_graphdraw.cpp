@@ -1,0 +1,279 @@
+#include "app/Application.h"
+#include "graph/Connection.h"
+#include "graph/GraphScene.h"
+#include "graph/NoteNode.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
+
+#include "FakeNode.h"
+#include "testmain.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+FakeNode *addAt(GraphScene &scene, const QString &name, QPointF pos, int maxInputs = 0)
+{
+    auto *node = new FakeNode(name, maxInputs > 0 ? Node::OutputType : Node::InputType, maxInputs);
+    scene.addNode(node);
+    node->setPos(pos);
+    return node;
+}
+
+// The scene drawn offscreen at scale 1, its top-left corner at the scene rectangle's.
+QImage render(GraphScene &scene, const QRectF &area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+int countCurves(const QPainterPath &path)
+{
+    int curves = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        curves += path.elementAt(i).type == QPainterPath::CurveToElement ? 1 : 0;
+    return curves;
+}
+
+} // namespace
+
+class TstGraphDraw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void layoutRectangles();
+    void sixArrowsSpreadOnOneSide();
+    void oneArrowBetweenLevelBoxes();
+    void endLeftOfStartTakesTwoCurves();
+    void closeBoxesKeepShortStubs();
+    void statusIcons_data();
+    void statusIcons();
+    void gradientStops_data();
+    void gradientStops();
+    void noteText_data();
+    void noteText();
+    void noteFitting();
+    void movingRespreadsNeighbours();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstGraphDraw::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qRegisterMetaType<Node *>("Node*");
+    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("draw.ini"))));
+}
+
+void TstGraphDraw::layoutRectangles()
+{
+    FakeNode node(QStringLiteral("N"));
+    QCOMPARE(node.boundingRect(), QRectF(0, 0, 180, 90));
+    const auto near = [](const QRectF &a, const QRectF &b) {
+        return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9 && std::abs(a.width() - b.width()) < 1e-9
+               && std::abs(a.height() - b.height()) < 1e-9;
+    };
+    QVERIFY(near(node.statusIconRect(), QRectF(4.86, 36.9, 16.2, 16.2)));
+    QVERIFY(near(node.contentRect(), QRectF(22.2, 6, 135.6, 78)));
+    QVERIFY(near(node.titleRect(), QRectF(22.2, 6, 135.6, 46.8)));
+    QVERIFY(near(node.commentRect(), QRectF(22.2, 52.8, 135.6, 15.6)));
+    QVERIFY(near(node.sizeRect(false), QRectF(22.2, 52.8, 135.6, 31.2)));
+    QVERIFY(near(node.sizeRect(true), QRectF(22.2, 68.4, 135.6, 15.6)));
+    QVERIFY(near(node.innerSizeRect(false), QRectF(35.76, 65.28, 108.48, 6.24)));
+    QVERIFY(near(node.edgeMarkRect(0), QRectF(160.848, 27.72, 14.4, 14.4)));
+    QVERIFY(near(node.edgeMarkRect(2), QRectF(160.848, 47.88, 14.4, 14.4)));
+    QCOMPARE(node.connectionPoint(Node::Outgoing, 5, 10), QPointF(190, 50));
+    QCOMPARE(node.connectionPoint(Node::Incoming, -5, 10), QPointF(-10, 40));
+}
+
+void TstGraphDraw::sixArrowsSpreadOnOneSide()
+{
+    GraphScene scene;
+    FakeNode *start = addAt(scene, QStringLiteral("S"), QPointF(0, 0));
+    QList<Connection *> arrows;
+    for (int i = 0; i < 6; ++i)
+        arrows << scene.addConnection(start, addAt(scene, QStringLiteral("T%1").arg(i), QPointF(400, 200.0 * (i - 2.5)), 1));
+
+    // The arrow heading most upwards attaches highest, with the longest stub.
+    std::sort(arrows.begin(), arrows.end(), [](Connection *a, Connection *b) { return a->startOffset() < b->startOffset(); });
+    for (int j = 0; j < 6; ++j) {
+        QVERIFY(qFuzzyCompare(arrows[j]->startOffset() + 100, (j - 2.5) * 13.5 + 100));
+        QCOMPARE(arrows[j]->startStub(), 75.0 + 50 * (5 - j));
+        QCOMPARE(arrows[j]->endOffset(), 0.0);
+        QCOMPARE(arrows[j]->endStub(), 75.0);
+    }
+    QVERIFY(arrows.first()->endNode()->pos().y() < arrows.last()->endNode()->pos().y());
+    QVERIFY(qFuzzyCompare(arrows.first()->startOffset(), -33.75));
+}
+
+void TstGraphDraw::oneArrowBetweenLevelBoxes()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(400, 0), 1);
+    Connection *arrow = scene.addConnection(a, b);
+
+    QCOMPARE(arrow->startOffset(), 0.0);
+    QCOMPARE(arrow->startStub(), 75.0);
+    QCOMPARE(countCurves(arrow->path()), 1);
+    const QPointF tip = arrow->arrowHead().first();
+    QCOMPARE(tip, QPointF(400 - scene.connectionThickness(), 45));
+    QCOMPARE(arrow->arrowHead().size(), 4);
+    QCOMPARE(arrow->arrowHead().last(), tip);
+}
+
+void TstGraphDraw::endLeftOfStartTakesTwoCurves()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(400, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(0, 300), 1);
+    Connection *arrow = scene.addConnection(a, b);
+    QCOMPARE(countCurves(arrow->path()), 2);
+}
+
+void TstGraphDraw::closeBoxesKeepShortStubs()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(200, 10), 1);
+    Connection *arrow = scene.addConnection(a, b);
+    // c = min(|dx|, |dy|) / 2.5 is small, so the stubs shrink but never below 24: the first
+    // control point lies 24 right of the start.
+    const QPainterPath path = arrow->path();
+    QCOMPARE(path.elementAt(0).x, 180.0);
+    QCOMPARE(path.elementAt(1).x, 204.0);
+}
+
+void TstGraphDraw::statusIcons_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<QColor>("disc");
+
+    QTest::newRow("up to date") << int(NodeStatus::UpToDate) << false << QColor(0x00, 0xAA, 0x00);
+    QTest::newRow("error") << int(NodeStatus::Error) << false << QColor(0xAA, 0x00, 0x00);
+    QTest::newRow("needs updating") << int(NodeStatus::NeedsUpdating) << false << QColor(0xC0, 0xC0, 0xC0);
+    QTest::newRow("warnings") << int(NodeStatus::UpToDate) << true << QColor(0xFD, 0x9A, 0x00);
+}
+
+void TstGraphDraw::statusIcons()
+{
+    QFETCH(int, status);
+    QFETCH(bool, warn);
+    QFETCH(QColor, disc);
+
+    GraphScene scene;
+    FakeNode *node = addAt(scene, QStringLiteral("N"), QPointF(0, 0));
+    if (warn)
+        node->warningToAdd = QStringLiteral("careful");
+    scene.run(RunEverything, true);
+    node->setStatus(NodeStatus(status), false);
+
+    const QImage image = render(scene, QRectF(-10, -10, 200, 110));
+    const QRectF icon = node->statusIconRect();
+    // Inside the disc, left of the white strokes.
+    const QPoint probe = QPointF(icon.x() + 0.15 * icon.width() + 10, icon.center().y() + 10).toPoint();
+    QCOMPARE(image.pixelColor(probe), disc);
+
+    Application::settings()->setShowWarnings(false);
+    if (warn)
+        QCOMPARE(int(node->statusIcon()), int(StatusIconUpToDate));
+    Application::settings()->setShowWarnings(true);
+}
+
+void TstGraphDraw::gradientStops_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QList<int>>("stops");
+
+    QTest::newRow("value 200, level 10") << 200 << 10 << QList<int>{255, 255, 160, 120};
+    QTest::newRow("value 100, level 5") << 100 << 5 << QList<int>{150, 120, 95, 80};
+    QTest::newRow("black stays black below") << 0 << 10 << QList<int>{0, 0, 0, 0};
+}
+
+void TstGraphDraw::gradientStops()
+{
+    QFETCH(int, value);
+    QFETCH(int, level);
+    QFETCH(QList<int>, stops);
+    QCOMPARE(gradientStopValues(value, level), stops);
+}
+
+void TstGraphDraw::noteText_data()
+{
+    QTest::addColumn<int>("arrow");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("long, no pointer") << 0 << 200 << 127;
+    QTest::newRow("long, with pointer") << 3 << 200 << 99;
+    QTest::newRow("short") << 0 << 20 << 20;
+}
+
+void TstGraphDraw::noteText()
+{
+    QFETCH(int, arrow);
+    QFETCH(int, length);
+    QFETCH(int, shown);
+
+    NoteNode note;
+    note.setArrow(arrow);
+    note.setComment(QString(length, QLatin1Char('n')));
+    const QString text = note.shownText();
+    QCOMPARE(text.count(QLatin1Char('n')), shown);
+    QCOMPARE(text.endsWith(QStringLiteral("…")), shown < length);
+    QCOMPARE(note.toolTip(false).count(QLatin1Char('n')), length);
+    QCOMPARE(note.status(), NodeStatus::UpToDate);
+}
+
+void TstGraphDraw::noteFitting()
+{
+    GraphScene scene;
+    auto *note = new NoteNode();
+    scene.addNode(note);
+    note->setComment(QStringLiteral("hi"));
+    render(scene, QRectF(-10, -10, 200, 110));
+    QCOMPARE(note->fittedPixelSize().value_or(-1), 39);
+
+    note->setColor(QColor(0xd9, 0xd9, 0xd9));
+    QVERIFY(note->fittedPixelSize().has_value());
+    note->setComment(QString(120, QLatin1Char('m')) + QStringLiteral(" wide words that cannot fit at all"));
+    QVERIFY(!note->fittedPixelSize().has_value());
+    render(scene, QRectF(-10, -10, 200, 110));
+    QVERIFY2(note->fittedPixelSize().value_or(99) <= 7, qPrintable(QString::number(note->fittedPixelSize().value_or(99))));
+
+    // A pointer on the left is drawn inside the box: the box's own corner stays empty.
+    note->setArrow(4);
+    const QImage image = render(scene, QRectF(0, 0, 180, 90));
+    QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
+}
+
+void TstGraphDraw::movingRespreadsNeighbours()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(400, -300), 1);
+    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(400, 300), 1);
+    Connection *toB = scene.addConnection(a, b);
+    Connection *toC = scene.addConnection(a, c);
+    QVERIFY(toB->startOffset() < toC->startOffset());
+
+    // Moving B below C swaps the attachment order on A's right side.
+    b->setPos(400, 600);
+    QVERIFY(toB->startOffset() > toC->startOffset());
+    QCOMPARE(toB->arrowHead().first(), QPointF(400 - scene.connectionThickness(), 645));
+}
+
+MIROVANE_TEST_MAIN(TstGraphDraw)
+#include "tst_graphdraw.moc"

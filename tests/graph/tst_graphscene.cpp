@@ -1,0 +1,404 @@
+#include "app/Application.h"
+#include "canvas/GraphPane.h"
+#include "graph/Connection.h"
+#include "graph/GraphScene.h"
+#include "graph/NoteNode.h"
+#include "settings/Settings.h"
+
+#include "FakeNode.h"
+#include "testmain.h"
+
+#include <QGraphicsView>
+#include <QTemporaryDir>
+
+namespace {
+
+FakeNode *addAt(GraphScene &scene, const QString &name, QPointF center, int maxInputs = 0)
+{
+    auto *node = new FakeNode(name, maxInputs > 0 ? Node::OutputType : Node::InputType, maxInputs);
+    scene.addNode(node);
+    node->setCenter(center);
+    return node;
+}
+
+QStringList names(const QList<Node *> &nodes)
+{
+    QStringList result;
+    for (Node *node : nodes)
+        result << node->defaultName();
+    return result;
+}
+
+} // namespace
+
+class TstGraphScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void ids();
+    void newItemPosition();
+    void newInputPosition_data();
+    void newInputPosition();
+    void sceneRectAroundItems();
+    void uniqueAlias_data();
+    void uniqueAlias();
+    void placeWithoutOverlap();
+    void connectionsNeverCloseCycles();
+    void connectByDrag();
+    void neighboursAndAncestors();
+    void queries();
+    void findNodes_data();
+    void findNodes();
+    void keyboardNeighbours();
+    void disconnectAndDelete();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstGraphScene::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qRegisterMetaType<Node *>("Node*");
+    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("scene.ini"))));
+}
+
+void TstGraphScene::ids()
+{
+    Node::resetIdCounter(0);
+    FakeNode first(QStringLiteral("a"));
+    FakeNode second(QStringLiteral("b"));
+    QCOMPARE(first.id(), 0);
+    QCOMPARE(second.id(), 1);
+    second.setId(5);
+    QCOMPARE(second.id(), 5);
+    QCOMPARE(Node::idCounter(), 2);
+    second.setId(-1);
+    QCOMPARE(second.id(), 2);
+    // Reading a document whose largest id is 7 makes the next new item 8.
+    Node::raiseIdCounterAbove(7);
+    FakeNode third(QStringLiteral("c"));
+    QCOMPARE(third.id(), 8);
+    Node::raiseIdCounterAbove(3);
+    QCOMPARE(Node::idCounter(), 9);
+}
+
+void TstGraphScene::newItemPosition()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    a->setSelected(true);
+    QCOMPARE(scene.newItemPosition(), QPointF(239.4, 0));
+
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(0, 239.4));
+    b->setSelected(true);
+    QCOMPARE(scene.newItemPosition(), QPointF(239.4, 119.7));
+
+    // Only a connection selected: right of its start node, not of its end node.
+    scene.clearSelection();
+    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(600, 500), 1);
+    Connection *connection = scene.addConnection(b, c);
+    QVERIFY(connection);
+    connection->setSelected(true);
+    QCOMPARE(scene.newItemPosition(), QPointF(239.4, 239.4));
+}
+
+void TstGraphScene::newInputPosition_data()
+{
+    QTest::addColumn<QList<QPointF>>("centers");
+    QTest::addColumn<QPointF>("expected");
+
+    QTest::newRow("empty scene") << QList<QPointF>{} << QPointF(0, 0);
+    QTest::newRow("two items") << QList<QPointF>{QPointF(100, 50), QPointF(300, 170)} << QPointF(100, 409.4);
+    QTest::newRow("leftmost, lowest") << QList<QPointF>{QPointF(300, 500), QPointF(-50, 0)} << QPointF(-50, 739.4);
+}
+
+void TstGraphScene::newInputPosition()
+{
+    QFETCH(QList<QPointF>, centers);
+    QFETCH(QPointF, expected);
+    GraphScene scene;
+    for (const QPointF &center : centers)
+        addAt(scene, QStringLiteral("N"), center);
+    const QPointF actual = scene.newInputPosition();
+    QVERIFY2(qFuzzyCompare(actual.x() + 1, expected.x() + 1) && qFuzzyCompare(actual.y() + 1, expected.y() + 1),
+             qPrintable(QStringLiteral("%1,%2").arg(actual.x()).arg(actual.y())));
+}
+
+void TstGraphScene::sceneRectAroundItems()
+{
+    GraphScene scene;
+    QVERIFY(scene.nodesBoundingRect().isNull());
+    addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    scene.updateSceneRect();
+    QCOMPARE(scene.sceneRect(), QRectF(-135, -90, 270, 180));
+}
+
+void TstGraphScene::uniqueAlias_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("aliases");
+
+    QTest::newRow("charts") << QStringList{"chart", "chart", "chart"} << QStringList{"chart", "chart1", "chart2"};
+    QTest::newRow("file names") << QStringList{"/data/sales.2020.csv", "/other/sales.csv"}
+                                << QStringList{"sales", "sales1"};
+    const QString longName = QStringLiteral("abcdefghij").repeated(4);
+    QTest::newRow("cut to 30") << QStringList{"/d/" + longName + ".csv", longName}
+                               << QStringList{longName.left(30), longName.left(30) + "1"};
+    QTest::newRow("empty") << QStringList{"", ""} << QStringList{"", "1"};
+    QTest::newRow("case counts") << QStringList{"Sales", "sales"} << QStringList{"Sales", "sales"};
+}
+
+void TstGraphScene::uniqueAlias()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, aliases);
+    GraphScene scene;
+    QStringList actual;
+    for (const QString &text : texts) {
+        const QString alias = scene.uniqueAlias(text);
+        actual << alias;
+        auto *node = new FakeNode(QStringLiteral("N"));
+        node->setAlias(alias);
+        scene.addNode(node);
+    }
+    QCOMPARE(actual, aliases);
+}
+
+void TstGraphScene::placeWithoutOverlap()
+{
+    GraphScene scene;
+    addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    addAt(scene, QStringLiteral("Taken"), QPointF(239.4, 0));
+
+    FakeNode *free = addAt(scene, QStringLiteral("Free"), QPointF(0, 400));
+    scene.placeWithoutOverlap(free);
+    QCOMPARE(free->center(), QPointF(0, 400));
+
+    FakeNode *first = addAt(scene, QStringLiteral("First"), QPointF(239.4, 0));
+    scene.placeWithoutOverlap(first);
+    QCOMPARE(first->center(), QPointF(239.4, 119.7));
+
+    FakeNode *second = addAt(scene, QStringLiteral("Second"), QPointF(239.4, 0));
+    scene.placeWithoutOverlap(second);
+    QCOMPARE(second->center(), QPointF(239.4, -119.7));
+    QVERIFY(!scene.overlapsOtherNode(second));
+}
+
+void TstGraphScene::connectionsNeverCloseCycles()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 2);
+    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(480, 0), 2);
+    FakeNode *d = addAt(scene, QStringLiteral("D"), QPointF(480, 200), 1);
+    QVERIFY(scene.addConnection(a, b));
+    QVERIFY(scene.addConnection(b, c));
+
+    // Back into an ancestor, into itself, a repeat, and beyond an item's inputs: all refused.
+    QCOMPARE(scene.addConnection(c, b), nullptr);
+    QCOMPARE(scene.addConnection(c, a), nullptr);
+    QCOMPARE(scene.addConnection(c, c), nullptr);
+    QCOMPARE(scene.addConnection(a, b), nullptr);
+    QVERIFY(scene.addConnection(a, d));
+    QCOMPARE(scene.addConnection(b, d), nullptr);
+    QCOMPARE(scene.connections().size(), 3);
+
+    QCOMPARE(names(scene.connectableNodes(c)), QStringList());
+    QCOMPARE(names(scene.connectableNodes(a)), QStringList{"C"});
+    QVERIFY(a->canAddOutputConnection());
+    QVERIFY(!c->canAddOutputConnection());
+}
+
+void TstGraphScene::connectByDrag()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(480, 0), 1);
+    QVERIFY(scene.addConnection(b, c));
+    scene.run(RunEverything, true);
+    QCOMPARE(c->status(), NodeStatus::UpToDate);
+
+    scene.startConnection(a);
+    QVERIFY(scene.isConnecting());
+    QVERIFY(!a->flags().testFlag(QGraphicsItem::ItemIsMovable));
+    QVERIFY(b->connectToOverlay());
+    QVERIFY(!a->connectToOverlay());
+    scene.connectTo(b);
+
+    QVERIFY(!scene.isConnecting());
+    QVERIFY(a->flags().testFlag(QGraphicsItem::ItemIsMovable));
+    QVERIFY(!b->connectToOverlay());
+    QVERIFY(b->hasInputFrom(a));
+    QCOMPARE(b->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(c->status(), NodeStatus::NeedsUpdating);
+
+    // Escape ends a drag without a connection.
+    scene.startConnection(c);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&scene, &escape);
+    QVERIFY(!scene.isConnecting());
+    QCOMPARE(scene.connections().size(), 2);
+}
+
+void TstGraphScene::neighboursAndAncestors()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *lower = addAt(scene, QStringLiteral("Lower"), QPointF(240, 200), 1);
+    FakeNode *upper = addAt(scene, QStringLiteral("Upper"), QPointF(240, -200), 1);
+    FakeNode *end = addAt(scene, QStringLiteral("End"), QPointF(480, 0), 2);
+    scene.addConnection(a, lower);
+    scene.addConnection(a, upper);
+    scene.addConnection(lower, end);
+    scene.addConnection(upper, end);
+
+    QCOMPARE(names(a->outputNodes(true)), QStringList({"Upper", "Lower"}));
+    QCOMPARE(names(a->outputNodes(false)), QStringList({"Lower", "Upper"}));
+    QCOMPARE(names(end->inputNodes(true)), QStringList({"Upper", "Lower"}));
+    QCOMPARE(lower->siblingAbove(), upper);
+    QCOMPARE(upper->siblingBelow(), lower);
+    QCOMPARE(upper->siblingAbove(), nullptr);
+    QCOMPARE(a->siblingAbove(), nullptr);
+    QCOMPARE(end->upstreamNodes(false), QSet<Node *>({a, lower, upper}));
+    QCOMPARE(a->downstreamNodes(true), QSet<Node *>({a, lower, upper, end}));
+    QVERIFY(a->isAncestorOf(end));
+    QVERIFY(!end->isAncestorOf(a));
+    QVERIFY(!a->isAncestorOf(a));
+    QVERIFY(a->inputsUpToDate());
+    QVERIFY(!end->inputsUpToDate());
+    QCOMPARE(end->singleInputNode(), nullptr);
+    QCOMPARE(lower->singleInputNode(), a);
+}
+
+void TstGraphScene::queries()
+{
+    GraphScene scene;
+    QVERIFY(scene.nodes().isEmpty());
+    QCOMPARE(scene.nodeById(3), nullptr);
+    QCOMPARE(scene.graphPane(), nullptr);
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    auto *note = new NoteNode();
+    scene.addNode(note);
+    scene.addConnection(a, b);
+    a->setSelected(true);
+    QVERIFY(!scene.hasUpToDateSelection());
+    QVERIFY(!scene.hasTwoUpToDateSelected());
+    scene.run(RunEverything, true);
+    b->setSelected(true);
+    QVERIFY(scene.hasTwoUpToDateSelected());
+    QVERIFY(scene.hasUpToDateSelection());
+    note->setSelected(true);
+    QVERIFY(!scene.hasTwoUpToDateSelected());
+
+    QCOMPARE(scene.nodeById(b->id()), b);
+    QCOMPARE(scene.noteNodes().size(), 1);
+    QCOMPARE(scene.nodesWithStatus(NodeStatus::UpToDate).size(), 3);
+    const QList<Node *> sources = scene.sourceNodes();
+    QCOMPARE(QSet<Node *>(sources.begin(), sources.end()), QSet<Node *>({a, note}));
+
+    QGraphicsView plain(&scene);
+    QCOMPARE(scene.graphPane(), nullptr);
+}
+
+void TstGraphScene::findNodes_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<bool>("matchAll");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("expected");
+
+    // Items, top to bottom: Alpha (id 1, comment "red"), Beta (id 10), Gamma (id 21, column
+    // "Price"), a note (id 3, comment "red note").
+    QTest::newRow("ids contain 1") << QStringList{"1"} << true << "ids" << QStringList{"Alpha", "Beta", "Gamma"};
+    QTest::newRow("names, any") << QStringList{"lph", "amm"} << false << "names" << QStringList{"Alpha", "Gamma"};
+    QTest::newRow("names, all") << QStringList{"lph", "amm"} << true << "names" << QStringList{};
+    QTest::newRow("comments") << QStringList{"red"} << true << "comments" << QStringList{"Alpha", "Note"};
+    QTest::newRow("notes only") << QStringList{"red"} << true << "comments,notes" << QStringList{"Note"};
+    QTest::newRow("column names") << QStringList{"pri"} << true << "columns" << QStringList{"Gamma"};
+    QTest::newRow("cells") << QStringList{"x"} << true << "data" << QStringList{"Alpha", "Beta", "Gamma"};
+    QTest::newRow("no words, all") << QStringList{} << true << "names" << QStringList{"Alpha", "Beta", "Gamma", "Note"};
+    QTest::newRow("no words, any") << QStringList{} << false << "names" << QStringList{};
+}
+
+void TstGraphScene::findNodes()
+{
+    QFETCH(QStringList, words);
+    QFETCH(bool, matchAll);
+    QFETCH(QString, where);
+    QFETCH(QStringList, expected);
+
+    GraphScene scene;
+    auto add = [&](const QString &name, int id, double y) {
+        auto *node = new FakeNode(name);
+        node->setId(id);
+        scene.addNode(node);
+        node->setPos(0, y);
+        return node;
+    };
+    FakeNode *alpha = add(QStringLiteral("Alpha"), 1, 0);
+    alpha->setComment(QStringLiteral("red"));
+    add(QStringLiteral("Beta"), 10, 100);
+    FakeNode *gamma = add(QStringLiteral("Gamma"), 21, 200);
+    auto *note = new NoteNode(3, QStringLiteral("red note"), 0, Qt::white);
+    scene.addNode(note);
+    note->setPos(0, 300);
+    scene.run(RunEverything, true);
+    gamma->dataset().setHeader({QStringLiteral("Price"), QStringLiteral("Other")});
+
+    const bool notesOnly = where.contains(QStringLiteral("notes"));
+    const QList<Node *> found = scene.findNodes(
+        words, matchAll, where.contains(QStringLiteral("names")), where.contains(QStringLiteral("comments")), false,
+        where.contains(QStringLiteral("ids")), where.contains(QStringLiteral("columns")),
+        where.contains(QStringLiteral("data")), !notesOnly, !notesOnly, !notesOnly, !notesOnly, true,
+        Qt::CaseInsensitive);
+    QCOMPARE(names(found), expected);
+}
+
+void TstGraphScene::keyboardNeighbours()
+{
+    GraphScene scene;
+    FakeNode *top = addAt(scene, QStringLiteral("Top"), QPointF(0, 0));
+    FakeNode *bottom = addAt(scene, QStringLiteral("Bottom"), QPointF(0, 300));
+    FakeNode *x = addAt(scene, QStringLiteral("X"), QPointF(240, -100), 1);
+    FakeNode *y = addAt(scene, QStringLiteral("Y"), QPointF(240, 100), 1);
+    scene.addConnection(top, x);
+    scene.addConnection(top, y);
+
+    QCOMPARE(scene.nodeBelow(top), bottom);
+    QCOMPARE(scene.nodeAbove(bottom), top);
+    QCOMPARE(scene.nodeAbove(top), nullptr);
+    QCOMPARE(scene.nodeBelow(x), y);
+    QCOMPARE(scene.nodeAbove(y), x);
+    QCOMPARE(scene.nodeBelow(y), nullptr);
+}
+
+void TstGraphScene::disconnectAndDelete()
+{
+    GraphScene scene;
+    FakeNode *input = addAt(scene, QStringLiteral("In"), QPointF(0, 0));
+    FakeNode *middle = addAt(scene, QStringLiteral("T"), QPointF(240, 0), 1);
+    FakeNode *output = addAt(scene, QStringLiteral("Out"), QPointF(480, 0), 1);
+    FakeNode *after = addAt(scene, QStringLiteral("After"), QPointF(720, 0), 1);
+    scene.addConnection(input, middle);
+    scene.addConnection(middle, output);
+    scene.addConnection(output, after);
+    scene.run(RunEverything, true);
+
+    middle->disconnectAndDelete();
+
+    QCOMPARE(output->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(after->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(input->status(), NodeStatus::UpToDate);
+    QVERIFY(input->connections().isEmpty());
+    QCOMPARE(output->connections().size(), 1);
+    QCOMPARE(scene.connections().size(), 1);
+    QCOMPARE(scene.nodes().size(), 3);
+}
+
+MIROVANE_TEST_MAIN(TstGraphScene)
+#include "tst_graphscene.moc"

@@ -1,0 +1,354 @@
+#include "app/Application.h"
+#include "app/ProcessMemory.h"
+#include "graph/Connection.h"
+#include "graph/GraphScene.h"
+#include "graph/TransformNode.h"
+#include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+
+#include "FakeNode.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+// A kind for tests: copies its first input (dropping rows or adding columns on request), can
+// fail, and declares one text option bound to its first input.
+class StubKind : public Transform
+{
+public:
+    StubKind(int minInputs = 1, int maxInputs = 1)
+        : m_minInputs(minInputs)
+        , m_maxInputs(maxInputs)
+    {
+    }
+
+    int typeId() const override { return 998; }
+    TransformCategory category() const override { return TransformCategory::Row; }
+    bool isAdvanced() const override { return false; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    std::unique_ptr<Transform> clone() const override
+    {
+        auto copy = std::make_unique<StubKind>(m_minInputs, m_maxInputs);
+        copyParametersTo(*copy);
+        copy->fail = fail;
+        return copy;
+    }
+    QString displayName() const override { return QStringLiteral("Stub Kind"); }
+    QString typeName() const override { return QStringLiteral("Stub_Kind"); }
+    QString description() const override { return QStringLiteral("A kind for tests."); }
+    int minInputs() const override { return m_minInputs; }
+    int maxInputs() const override { return m_maxInputs; }
+    bool usesDateFormats() const override { return false; }
+
+    Dataset execute(const QList<DataNode *> &inputs) override
+    {
+        ++executions;
+        emit processed(0.5);
+        Dataset result = inputs.isEmpty() ? Dataset() : inputs.first()->dataset();
+        for (int i = 0; i < dropRows && result.rowCount() > 0; ++i)
+            result.removeRow(RowIndex(result.rowCount() - 1));
+        for (int i = 0; i < addColumns; ++i)
+            result.appendColumn();
+        if (fail) {
+            addWarning(QStringLiteral("Stub failed"));
+            setError(true);
+        }
+        setResultMessage(QStringLiteral("No changes"));
+        return result;
+    }
+
+    bool fail = false;
+    int dropRows = 0;
+    int addColumns = 0;
+    int executions = 0;
+
+private:
+    int m_minInputs;
+    int m_maxInputs;
+};
+
+struct Graph
+{
+    GraphScene scene;
+
+    FakeNode *source(const QString &name, QPointF position, int rows = 3)
+    {
+        auto *node = new FakeNode(name);
+        node->rowsToMake = rows;
+        scene.addNode(node);
+        node->setPos(position);
+        return node;
+    }
+    TransformNode *transform(StubKind *kind, QPointF position, QList<Node *> inputs)
+    {
+        auto *node = new TransformNode(kind);
+        scene.addNode(node);
+        node->setPos(position);
+        for (Node *input : inputs)
+            scene.addConnection(input, node);
+        return node;
+    }
+};
+
+} // namespace
+
+class TstTransformNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void inputCountWarnings_data();
+    void inputCountWarnings();
+    void twoSourcesIntoTwoInputTransform();
+    void errorStopsEverythingBelow();
+    void pendingValueWaitsForColumnSource();
+    void removingConnectionForgetsOnlyThatSource();
+    void cloneKeepsIdentityAndOptions();
+    void changeMarks_data();
+    void changeMarks();
+    void countsRowsProcessed();
+    void texts();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstTransformNode::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qRegisterMetaType<Node *>("Node*");
+    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("transformnode.ini"))));
+    setProcessMemoryProvider([] { return 0.5; });
+}
+
+void TstTransformNode::inputCountWarnings_data()
+{
+    QTest::addColumn<int>("minInputs");
+    QTest::addColumn<int>("maxInputs");
+    QTest::addColumn<int>("inputs");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("exactly two, one given") << 2 << 2 << 1 << "2 upstream connections expected";
+    QTest::newRow("exactly one, none given") << 1 << 1 << 0 << "1 upstream connection expected";
+    QTest::newRow("two or more, one given") << 2 << 2147483647 << 1 << "At least 2 upstream connections expected";
+    QTest::newRow("enough inputs") << 2 << 2 << 2 << "";
+}
+
+void TstTransformNode::inputCountWarnings()
+{
+    QFETCH(int, minInputs);
+    QFETCH(int, maxInputs);
+    QFETCH(int, inputs);
+    QFETCH(QString, warning);
+
+    Graph g;
+    QList<Node *> sources;
+    for (int i = 0; i < inputs; ++i)
+        sources << g.source(QStringLiteral("S%1").arg(i), QPointF(0, 200 * i));
+    TransformNode *node = g.transform(new StubKind(minInputs, maxInputs), QPointF(300, 0), sources);
+
+    g.scene.run(RunEverything, true);
+
+    // Too few inputs is a warning, not an error: the transform still runs on what there is.
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QCOMPARE(node->warningsText(true, QString()), warning);
+    QCOMPARE(node->hasWarnings(), !warning.isEmpty());
+}
+
+void TstTransformNode::twoSourcesIntoTwoInputTransform()
+{
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = g.source(QStringLiteral("B"), QPointF(0, 200));
+    auto *kind = new StubKind(2, 2);
+    TransformNode *node = g.transform(kind, QPointF(300, 100), {a, b});
+    QStringList log;
+    collectLog(&g.scene, &log);
+
+    g.scene.run(RunChanges, true);
+
+    QCOMPARE(kind->executions, 1);
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QCOMPARE(log.value(3), QStringLiteral("Up to date: 3, Needs updating: 0, Error: 0"));
+    const QString line = node->processedLogLine();
+    QVERIFY2(line.startsWith(QStringLiteral("  Processed Transform 'Stub Kind' Id=%1 (2 cols x 3 rows) in ").arg(node->id())),
+             qPrintable(line));
+    QVERIFY2(line.endsWith(QStringLiteral(" second(s) [No changes], Up to date")), qPrintable(line));
+}
+
+void TstTransformNode::errorStopsEverythingBelow()
+{
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
+    auto *failing = new StubKind;
+    failing->fail = true;
+    TransformNode *first = g.transform(failing, QPointF(300, 0), {a});
+    auto *after = new StubKind;
+    TransformNode *second = g.transform(after, QPointF(600, 0), {first});
+
+    g.scene.run(RunEverything, true);
+
+    QCOMPARE(first->status(), NodeStatus::Error);
+    QCOMPARE(first->warningsText(true, QStringLiteral("  Warning: ")), QStringLiteral("  Warning: Stub failed"));
+    QCOMPARE(first->statusDetail(), QStringLiteral("No changes"));
+    QCOMPARE(second->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(after->executions, 0);
+}
+
+void TstTransformNode::pendingValueWaitsForColumnSource()
+{
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
+    auto *kind = new StubKind;
+    auto *option = new Parameter(ParameterKind::Text, QStringLiteral("Value"), QStringLiteral("Value"), QString());
+    option->setColumnSource(a, false);
+    kind->addParameter(option);
+    auto *free = new Parameter(ParameterKind::Text, QStringLiteral("Free"), QStringLiteral("Free"), QString());
+    kind->addParameter(free);
+    TransformNode *node = g.transform(kind, QPointF(300, 0), {a});
+    option->setPending(QStringLiteral("later"), 83);
+    free->setPending(QStringLiteral("now"), 83);
+
+    node->inputsChanged();
+
+    // Without a column source a value applies at once; with one it waits until the source is
+    // up to date.
+    QVERIFY(!free->hasPending());
+    QCOMPARE(free->value().toString(), QStringLiteral("now"));
+    QVERIFY(option->hasPending());
+
+    g.scene.run(RunEverything, true);
+
+    QVERIFY(!option->hasPending());
+    QCOMPARE(option->value().toString(), QStringLiteral("later"));
+}
+
+void TstTransformNode::removingConnectionForgetsOnlyThatSource()
+{
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = g.source(QStringLiteral("B"), QPointF(0, 200));
+    auto *kind = new StubKind(2, 2);
+    auto *fromA = new Parameter(ParameterKind::Text, QStringLiteral("FromA"), QStringLiteral("FromA"), QString());
+    auto *fromB = new Parameter(ParameterKind::Text, QStringLiteral("FromB"), QStringLiteral("FromB"), QString());
+    fromA->setColumnSource(a, false);
+    fromB->setColumnSource(b, false);
+    kind->addParameter(fromA);
+    kind->addParameter(fromB);
+    TransformNode *node = g.transform(kind, QPointF(300, 100), {a, b});
+    Connection *fromAConnection = nullptr;
+    for (Connection *connection : node->connections(Node::Incoming)) {
+        if (connection->startNode() == a)
+            fromAConnection = connection;
+    }
+    QVERIFY(fromAConnection);
+
+    fromAConnection->removeAndDelete();
+
+    QCOMPARE(fromA->columnSource(), nullptr);
+    QCOMPARE(fromB->columnSource(), static_cast<DataNode *>(b));
+    QCOMPARE(node->inputNodes(false), QList<Node *>{b});
+    QVERIFY(a->outputNodes(false).isEmpty());
+}
+
+void TstTransformNode::cloneKeepsIdentityAndOptions()
+{
+    Graph g;
+    auto *kind = new StubKind;
+    kind->addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Value"), QStringLiteral("Value"),
+                                     QStringLiteral("kept")));
+    auto *node = new TransformNode(41, QStringLiteral("remark"), kind);
+    g.scene.addNode(node);
+    node->setPos(12, 34);
+
+    std::unique_ptr<Node> copy(node->clone());
+
+    QCOMPARE(copy->id(), 41);
+    QCOMPARE(copy->comment(), QStringLiteral("remark"));
+    QCOMPARE(copy->pos(), QPointF(12, 34));
+    QCOMPARE(copy->properties(), node->properties());
+    QCOMPARE(copy->properties().last().toString(), QStringLiteral("kept"));
+    QVERIFY(static_cast<TransformNode *>(copy.get())->transform() != kind);
+}
+
+void TstTransformNode::changeMarks_data()
+{
+    QTest::addColumn<int>("dropRows");
+    QTest::addColumn<int>("addColumns");
+    QTest::addColumn<QList<int>>("marks");
+
+    QTest::newRow("same size") << 0 << 0 << QList<int>{};
+    QTest::newRow("rows removed") << 1 << 0 << QList<int>{TransformNode::RowsRemoved};
+    QTest::newRow("columns added, rows removed")
+        << 2 << 1 << QList<int>{TransformNode::ColumnsAdded, TransformNode::RowsRemoved};
+}
+
+void TstTransformNode::changeMarks()
+{
+    QFETCH(int, dropRows);
+    QFETCH(int, addColumns);
+    QFETCH(QList<int>, marks);
+
+    Application::settings()->setShowChanges(true);
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
+    auto *kind = new StubKind;
+    kind->dropRows = dropRows;
+    kind->addColumns = addColumns;
+    TransformNode *node = g.transform(kind, QPointF(300, 0), {a});
+    g.scene.run(RunEverything, true);
+
+    QList<int> actual;
+    for (TransformNode::ChangeMark mark : node->changeMarks())
+        actual << int(mark);
+    QCOMPARE(actual, marks);
+
+    Application::settings()->setShowChanges(false);
+    QVERIFY(node->changeMarks().isEmpty());
+}
+
+void TstTransformNode::countsRowsProcessed()
+{
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0), 7);
+    g.transform(new StubKind, QPointF(300, 0), {a});
+    const quint64 before = Application::settings()->totalRowsProcessed();
+
+    g.scene.run(RunEverything, true);
+
+    QCOMPARE(Application::settings()->totalRowsProcessed(), before + 7);
+}
+
+void TstTransformNode::texts()
+{
+    Graph g;
+    FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
+    auto *kind = new StubKind;
+    kind->addParameter(new Parameter(ParameterKind::Label, QStringLiteral("Heading"), QStringLiteral("Heading")));
+    kind->addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Value"), QStringLiteral("Value"),
+                                     QStringLiteral("a<b")));
+    TransformNode *node = g.transform(kind, QPointF(300, 0), {a});
+    g.scene.run(RunEverything, true);
+
+    QCOMPARE(node->defaultName(), QStringLiteral("Stub Kind"));
+    QCOMPARE(node->documentName(), QStringLiteral("Stub_Kind"));
+    QCOMPARE(node->alias(), QString());
+    const SummaryRows options = node->optionList();
+    QCOMPARE(options.size(), 1);
+    QCOMPARE(options.first().first, QStringLiteral("Value"));
+    QCOMPARE(options.first().second, QStringLiteral("a&lt;b"));
+    const SummaryRows info = node->infoTable(false, false);
+    QStringList labels;
+    for (const SummaryRow &row : info)
+        labels << row.first;
+    QCOMPARE(labels, QStringList({"Connections in", "Connections out", "Transform type", "Description", "Result"}));
+    QCOMPARE(info[2].second, QStringLiteral("Row"));
+}
+
+MIROVANE_TEST_MAIN(TstTransformNode)
+#include "tst_transformnode.moc"

@@ -1,0 +1,420 @@
+#include "app/Application.h"
+#include "graph/GraphScene.h"
+#include "graph/RunMode.h"
+#include "io/InputNode.h"
+#include "settings/FileType.h"
+#include "settings/Settings.h"
+
+#include "graph/FakeNode.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(MIROVANE_FIXTURES "/input/") + name;
+}
+
+Rows tableRows(const Dataset &data)
+{
+    Rows rows;
+    for (int r = 0; r < data.rowCount(); ++r)
+        rows.append(data.row(RowIndex(r)));
+    return rows;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstInputNode : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qRegisterMetaType<Node *>("Node*");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("input.ini"))));
+    }
+
+    void cleanup()
+    {
+        stopRequested = false;
+        InputNode::setReimportDelays(5000, 2000);
+        Application::settings()->setBlockedInputExtensions(Settings::defaultBlockedExtensions());
+    }
+
+    // Every reader through the item, with the item's default options.
+    void readFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("info");
+
+        const int csv = int(FileType::DelimitedText);
+        QTest::newRow("semicolon guess") << "semicolons.csv" << csv << "Automatic"
+                                         << QStringList{"name", "amount", "city"}
+                                         << Rows{{"Anna", "1,5", "Oslo"}, {"Ben", "2,25", "Rome"}, {"Cleo", "3", "Lima"}}
+                                         << "Delimiter=Automatic guesses 'Semi-colon (;)', set 'Delimiter' option to "
+                                            "change\nFirst 57 characters contain: 2 Comma (,), 8 Semi-colon (;), "
+                                            "0 Pipe (|), 0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+        QTest::newRow("tab file unquoted") << "tabs.tsv" << csv << "Automatic" << QStringList{"id", "note"}
+                                           << Rows{{"1", "\"quoted\""}, {"2", "plain"}}
+                                           << "Quoting=Automatic guesses 'Unquoted', set 'Quoting' option to change";
+        QTest::newRow("quoted multi-line") << "quoted_multiline.csv" << csv << "Automatic" << QStringList{"id", "text"}
+                                           << Rows{{"1", "first line second line"}, {"2", "say \"hi\""}}
+                                           << "Quoting=Automatic guesses 'Quoted', set 'Quoting' option to change";
+        QTest::newRow("UTF-16LE with mark") << "utf16le_bom.csv" << csv << "Automatic" << QStringList{"name", "city"}
+                                            << Rows{{"Zoë", "Kraków"}, {"José", "Ålesund"}}
+                                            << "Encoding=Automatic guesses 'UTF-8', set 'Encoding' option to change";
+        QTest::newRow("Latin-1 by name") << "latin1.csv" << csv << "ISO-8859-1" << QStringList{"name", "city"}
+                                         << Rows{{"Zoë", "Málaga"}} << "Read file '" + fixture("latin1.csv") + "'";
+        QTest::newRow("JSON array") << "array.json" << int(FileType::Json) << "Automatic"
+                                    << QStringList{"id", "addr.city", "tags.0", "tags.1"}
+                                    << Rows{{"1", "X", "a", "b"}, {"2", "Y", "", ""}} << QString();
+        QTest::newRow("JSON object") << "object.json" << int(FileType::Json) << "Automatic"
+                                     << QStringList{"_ObjectName_", "v"} << Rows{{"k1", "1"}, {"k2", "2"}} << QString();
+        QTest::newRow("JSON lines") << "lines.jsonl" << int(FileType::Json) << "Automatic" << QStringList{"a", "b"}
+                                    << Rows{{"1", "x"}, {"2", ""}, {"3", "z"}} << QString();
+        QTest::newRow("XML") << "records.xml" << int(FileType::Xml) << "Automatic"
+                             << QStringList{"_id", "tel", "tel.1", "addr", "addr.city"}
+                             << Rows{{"7", "5", "6", "", "X"}, {"8", "9", "", "", ""}} << QString();
+        QTest::newRow("vCard") << "contacts.vcf" << int(FileType::VCard) << "Automatic"
+                               << QStringList{"FN", "TEL;TYPE=work", "EMAIL", "NOTE"}
+                               << Rows{{"Ann Lee", "123", "", ""}, {"Bo Chen", "", "bo@mail.test", "long note"}}
+                               << QString();
+        QTest::newRow("fixed width") << "fixed_width.txt" << int(FileType::FixedWidth) << "Automatic"
+                                     << QStringList{"Id", "Name", "City", "Amount"} << Rows()
+                                     << "Columns=Automatic guesses 4 columns, set 'Columns' option to 'Manual' to change";
+    }
+
+    void readFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, fileType);
+        QFETCH(QString, encoding);
+        QFETCH(QStringList, header);
+        QFETCH(Rows, rows);
+        QFETCH(QString, info);
+        InputNode node(fileType, fixture(file), QString(), QString());
+        node.setEncoding(encoding);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QVERIFY2(node.warnings().isEmpty(), qPrintable(node.warnings().join('\n')));
+        QCOMPARE(node.dataset().header(), header);
+        if (!rows.isEmpty())
+            QCOMPARE(tableRows(node.dataset()), rows);
+        if (!info.isEmpty())
+            QVERIFY2(node.infoMessages().contains(info), qPrintable(node.infoMessages().join("\n--\n")));
+        QCOMPARE(node.columnsAsRead(), header);
+    }
+
+    void raggedRows()
+    {
+        InputNode node(int(FileType::DelimitedText), fixture(QStringLiteral("ragged.csv")), QString(), QString());
+        node.setIgnoredRows(1);
+        node.setHeader(false);
+        node.process(false, false);
+        QCOMPARE(node.warnings(), (QStringList{"Number of values per row vary:",
+                                               "1 input row has 1 value: E.g. input row 4",
+                                               "1 input row has 2 values: E.g. input row 3",
+                                               "2 input rows have 3 values: E.g. input row 2"}));
+        QVERIFY(node.infoMessages().contains(QStringLiteral("1 empty row(s) ignored")));
+        QCOMPARE(tableRows(node.dataset()), (Rows{{"1", "2", "3"}, {"4", "5", ""}, {"6", "7", "8"}}));
+    }
+
+    void plainText()
+    {
+        InputNode node(int(FileType::PlainText), fixture(QStringLiteral("notes.txt")), QString(), QString());
+        node.setIgnoredRows(1);
+        node.setHeader(false);
+        node.process(false, false);
+        QCOMPARE(tableRows(node.dataset()), (Rows{{"first"}, {"second"}, {"third"}}));
+        QVERIFY(node.infoMessages().contains(QStringLiteral("1 empty row(s) ignored")));
+    }
+
+    void clipboard_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("delimited") << int(FileType::DelimitedText) << "a,b\n1,2\n" << Rows{{"1", "2"}};
+        QTest::newRow("fixed width drops blank lines") << int(FileType::FixedWidth) << "a  b\n\n1  2\n"
+                                                       << Rows{{"1", "2"}};
+        QTest::newRow("JSON") << int(FileType::Json) << "[{\"a\":\"1\"}]" << Rows{{"1"}};
+    }
+
+    void clipboard()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, text);
+        QFETCH(Rows, rows);
+        InputNode node(fileType, text);
+        QCOMPARE(node.defaultName(), QStringLiteral("Clipboard"));
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(tableRows(node.dataset()), rows);
+        for (const QString &line : node.infoMessages())
+            QVERIFY(!line.startsWith(QLatin1String("Read file")));
+        QVERIFY(!node.infoMessages().join(' ').contains(QLatin1String("Empty row")));
+    }
+
+    // Failures: a missing file leaves the items below alone; a blocked extension sets them to
+    // Error; bad data reports the reader's message.
+    void failures()
+    {
+        GraphScene scene;
+        auto *input = new InputNode(int(FileType::DelimitedText), m_dir.filePath(QStringLiteral("gone.csv")), QString(),
+                                    QString());
+        scene.addNode(input);
+        auto *below = new FakeNode(QStringLiteral("below"), Node::OutputType, 1);
+        scene.addNode(below);
+        below->setPos(300, 0);
+        QVERIFY(scene.addConnection(input, below));
+
+        input->process(false, false);
+        QCOMPARE(input->status(), NodeStatus::Error);
+        QCOMPARE(input->warnings(),
+                 QStringList{QStringLiteral("File '%1' not found").arg(QDir::toNativeSeparators(m_dir.filePath("gone.csv")))});
+        QCOMPARE(below->status(), NodeStatus::NeedsUpdating);
+
+        const QString blocked = m_dir.filePath(QStringLiteral("data.blk"));
+        QVERIFY(writeFile(blocked, "a\n"));
+        Application::settings()->setBlockedInputExtensions(QStringLiteral("blk,exe"));
+        input->setPathAndSheet(blocked, QString());
+        input->process(false, false);
+        QCOMPARE(input->status(), NodeStatus::Error);
+        QCOMPARE(input->warnings(),
+                 QStringList{"The extension for this file is blocked in 'Preferences>Input Extensions':\n" + blocked});
+        QCOMPARE(below->status(), NodeStatus::Error);
+    }
+
+    void readErrors_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("bad JSON line") << int(FileType::Json) << QByteArray("{\"a\":1}\n{\"a\" 2}\n")
+                                       << "Error parsing JSON lines: at line 2 offset 6: missing name separator";
+        QTest::newRow("blank JSON") << int(FileType::Json) << QByteArray("\n \n") << "No JSON data found";
+        QTest::newRow("bad XML") << int(FileType::Xml) << QByteArray("<r><x></r>")
+                                 << "Error parsing XML: Opening and ending tag mismatch. at line 1 column 10";
+        QTest::newRow("empty vCard") << int(FileType::VCard) << QByteArray() << "No vCard data found";
+    }
+
+    void readErrors()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, warning);
+        const QString path = m_dir.filePath(QStringLiteral("bad.%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(writeFile(path, bytes));
+        InputNode node(fileType, path, QString(), QString());
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::Error);
+        QCOMPARE(node.warnings(), QStringList{warning});
+        QVERIFY(node.dataset().hasNoColumns());
+    }
+
+    void vcardUnbalanced()
+    {
+        InputNode node(int(FileType::VCard), QStringLiteral("BEGIN:VCARD\nFN:a\nBEGIN:VCARD\nFN:b\nEND:VCARD\n"));
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(node.warnings(), QStringList{"vCard parsing error: 2 'BEGIN:VCARD' and 1 'END:VCARD'"});
+    }
+
+    void extensionMismatch()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("really_json.csv"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("array.json")), path));
+        InputNode node(int(FileType::Json), path, QString(), QString());
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(node.warnings(), QStringList{QStringLiteral("File '%1' extension may not match data type: JSON").arg(path)});
+    }
+
+    void headerGuess_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("words over values") << "name,age\nAnn,3\n" << true;
+        QTest::newRow("number in first row") << "name,3\nAnn,4\n" << false;
+        QTest::newRow("date in first row") << "name,2023-01-05\nAnn,4\n" << false;
+        QTest::newRow("empty value is neither") << "name,\nAnn,4\n" << true;
+        QTest::newRow("one row") << "name,age\n" << false;
+    }
+
+    void headerGuess()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, header);
+        InputNode::setAutoRunAtCreation(true);
+        InputNode node(int(FileType::DelimitedText), text);
+        InputNode::setAutoRunAtCreation(false);
+        QCOMPARE(node.header(), int(InputNode::HeaderAutomatic));
+        node.process(false, false);
+        QCOMPARE(node.header(), header ? 1 : 0);
+        QCOMPARE(node.dataset().hasHeader(), header);
+    }
+
+    void shaping()
+    {
+        InputNode node(int(FileType::DelimitedText), QStringLiteral("a,b,c\n1,,x\n2,,y\n"));
+        node.setMetaInfo(1, QStringLiteral("from $(DataRows)"), QStringLiteral("Meta Info"));
+        node.setIgnoreEmptyCols(true);
+        node.process(false, false);
+        QCOMPARE(node.dataset().header(), (QStringList{"a", "c"}));
+        QCOMPARE(tableRows(node.dataset()), (Rows{{"from 2", ""}, {"1", "x"}, {"2", "y"}}));
+        QVERIFY(node.infoMessages().contains(QStringLiteral("1 empty column(s) ignored")));
+
+        InputNode everyRow(int(FileType::DelimitedText), QStringLiteral("1,2\n3,4\n"));
+        everyRow.setHeader(false);
+        everyRow.setMetaInfo(3, QStringLiteral("m"), QStringLiteral("Meta Info"));
+        everyRow.process(false, false);
+        QCOMPARE(tableRows(everyRow.dataset()), (Rows{{"1", "2", "m"}, {"3", "4", "m"}}));
+        QVERIFY(!everyRow.dataset().hasHeader());
+
+        InputNode named(int(FileType::DelimitedText), QStringLiteral("a,b\n3,4\n"));
+        named.setMetaInfo(3, QStringLiteral("m"), QStringLiteral("Meta Info"));
+        named.process(false, false);
+        QCOMPARE(named.dataset().header(), (QStringList{"a", "b", "Meta Info"}));
+    }
+
+    void schemaFailureKeepsTable()
+    {
+        InputNode node(int(FileType::DelimitedText), QStringLiteral("B,A\n1,2\n"));
+        InputSchema schema;
+        schema.inUse = true;
+        schema.columnNames = QStringList{"A", "B"};
+        schema.outOfOrderPolicy = InputSchema::OrderIsError;
+        node.setSchema(schema);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::Error);
+        QCOMPARE(node.warnings().last(), QStringLiteral("Schema validation failed"));
+        QCOMPARE(node.dataset().header(), (QStringList{"B", "A"}));
+    }
+
+    void presentation()
+    {
+        InputNode sheet(int(FileType::ExcelXlsx), QStringLiteral("/data/book.xlsx"), QStringLiteral("Q1"), QString());
+        QCOMPARE(sheet.defaultName(), QStringLiteral("book.xlsx[Q1]"));
+        InputNode unset(int(FileType::DelimitedText), QString(), QString(), QString());
+        QCOMPARE(unset.defaultName(), QStringLiteral("<unset>"));
+        QCOMPARE(unset.description(), QStringLiteral("Input from file."));
+        unset.process(false, false);
+        QCOMPARE(unset.status(), NodeStatus::UpToDate);
+        QVERIFY(unset.warnings().isEmpty() && unset.infoMessages().isEmpty());
+
+        auto labels = [](const SummaryRows &rows) {
+            QStringList out;
+            for (const SummaryRow &row : rows)
+                out.append(row.first);
+            return out;
+        };
+        InputNode json(int(FileType::Json), QStringLiteral("a.json"), QString(), QString());
+        QVERIFY(labels(json.optionList()).contains(QStringLiteral("Format")));
+        QVERIFY(!labels(json.optionList()).contains(QStringLiteral("Ignore")));
+        InputNode vcard(int(FileType::VCard), QStringLiteral("a.vcf"), QString(), QString());
+        QVERIFY(labels(vcard.optionList()).contains(QStringLiteral("Ignore")));
+        QVERIFY(!labels(vcard.optionList()).contains(QStringLiteral("Has header")));
+
+        InputNode one(int(FileType::DelimitedText), QStringLiteral("abc"));
+        InputNode two(int(FileType::DelimitedText), QStringLiteral("xyz"));
+        QCOMPARE(one.properties().mid(1), two.properties().mid(1));
+        two.setIgnoreRepeatedDelim(true);
+        QVERIFY(one.properties().mid(1) != two.properties().mid(1));
+    }
+
+    void cloneKeepsOptions()
+    {
+        InputNode node(int(FileType::DelimitedText), QStringLiteral("/x/in.csv"), QString(), QStringLiteral("in"));
+        node.setIgnoredRows(3);
+        node.setColumnsAsRead({"a"});
+        std::unique_ptr<Node> copy(node.clone());
+        auto *input = static_cast<InputNode *>(copy.get());
+        QCOMPARE(input->ignoredRows(), 3);
+        QCOMPARE(input->columnsAsRead(), QStringList{"a"});
+        QCOMPARE(input->status(), NodeStatus::NeedsUpdating);
+        QCOMPARE(input->properties().mid(1), node.properties().mid(1));
+    }
+
+    // Three saves close together give one re-import, once the file has been quiet.
+    void watchingDebounces()
+    {
+        InputNode::setReimportDelays(300, 100);
+        const QString path = m_dir.filePath(QStringLiteral("watched.csv"));
+        QVERIFY(writeFile(path, "a\n1\n"));
+        InputNode node(int(FileType::DelimitedText), path, QString(), QString());
+        node.setWatching(true);
+        QVERIFY(node.isWatchActive());
+        QSignalSpy spy(&node, &InputNode::sourceChanged);
+        QElapsedTimer sinceLast;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(writeFile(path, QByteArray("a\n") + QByteArray::number(i) + "\n"));
+            sinceLast.start();
+            QTest::qWait(60);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
+        QVERIFY(sinceLast.elapsed() >= 290);
+        QTest::qWait(400);
+        QCOMPARE(spy.count(), 1);
+        node.setWatching(false);
+        QVERIFY(!node.isWatchActive());
+    }
+
+    // A change during a run is reported only after the run, at the retry interval.
+    void watchingWaitsForRun()
+    {
+        InputNode::setReimportDelays(200, 100);
+        const QString path = m_dir.filePath(QStringLiteral("during.csv"));
+        QVERIFY(writeFile(path, "a\n1\n"));
+        GraphScene scene;
+        auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), QString());
+        scene.addNode(input);
+        input->setWatching(true);
+        QSignalSpy spy(input, &InputNode::sourceChanged);
+        auto *slow = new FakeNode(QStringLiteral("slow"));
+        scene.addNode(slow);
+        slow->setPos(0, 300);
+        int seenDuringRun = -1;
+        slow->whileWorking = [&](Node *) {
+            writeFile(path, "a\n2\n");
+            QTest::qWait(600);
+            seenDuringRun = spy.count();
+        };
+        scene.run(RunEverything, true);
+        QCOMPARE(seenDuringRun, 0);
+        QElapsedTimer afterRun;
+        afterRun.start();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
+        QVERIFY(afterRun.elapsed() < 600);
+    }
+};
+
+MIROVANE_TEST_MAIN(TstInputNode)
+#include "tst_inputnode.moc"

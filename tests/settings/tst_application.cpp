@@ -1,0 +1,83 @@
+#include <QDir>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/Application.h"
+#include "app/CommandLinePrompter.h"
+#include "app/GuiPrompter.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
+#include "testmain.h"
+
+// The least application object: what it sets up, and the answers a command-line run gives.
+class TstApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setsUpSettingsColoursAndPrompter();
+    void portableIniPathIsBesideTheProgram();
+    void fonts();
+    void commandLineAnswersAreNonDestructive();
+};
+
+void TstApplication::setsUpSettingsColoursAndPrompter()
+{
+    Application *app = Application::instance();
+    QVERIFY(app);
+    QCOMPARE(Application::settings()->storage(), SettingsStorage::Native);
+    QVERIFY(app->colors());
+    QVERIFY(dynamic_cast<GuiPrompter *>(Prompter::current()));
+    QCOMPARE(app->style()->objectName().toLower(), QStringLiteral("fusion"));
+}
+
+void TstApplication::portableIniPathIsBesideTheProgram()
+{
+    QCOMPARE(Application::portableIniPath(),
+             QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/mirovane.ini")));
+}
+
+void TstApplication::fonts()
+{
+    const QFont font = Application::defaultFont();
+    QVERIFY(font.pointSizeF() <= 0 || font.pointSizeF() >= 10);
+    const QFont mono = Application::monospaceFont();
+    QCOMPARE(mono.pointSizeF(), font.pointSizeF());
+    QCOMPARE(Application::settings()->uiFont(), font);
+    QCOMPARE(Application::settings()->dataFont().family(), mono.family());
+}
+
+void TstApplication::commandLineAnswersAreNonDestructive()
+{
+    CommandLinePrompter prompter;
+    double limit = 4.0;
+    QVERIFY(!prompter.askRaiseMemoryLimit(nullptr, 5.0, 4.0, &limit));
+    QCOMPARE(limit, 4.0);
+    QVERIFY(!prompter.confirmMultipleFiles(nullptr, QStringLiteral("3 file(s) will be written")));
+    FileType type = FileType::NoType;
+    QVERIFY(!prompter.askFileType(nullptr, QStringLiteral("dat"), inputFileTypes(), &type));
+    QCOMPARE(type, FileType::NoType);
+    QVERIFY(prompter.chooseWorksheets(nullptr, {QStringLiteral("A"), QStringLiteral("B")}, QString(), true, 0)
+                .isEmpty());
+}
+
+namespace {
+
+// The native store of this run lives in a folder of its own, set before the application opens it.
+struct PrivateConfigFolder
+{
+    PrivateConfigFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    }
+    QTemporaryDir dir;
+};
+
+PrivateConfigFolder privateConfigFolder;
+
+} // namespace
+
+MIROVANE_TEST_MAIN_IMPL(Application, TstApplication)
+#include "tst_application.moc"
