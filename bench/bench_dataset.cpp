@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QMimeData>
 #include <QTextStream>
 
 #include <malloc.h>
@@ -110,6 +111,34 @@ void timeSort(const Dataset &people, const QString &name, int key, bool localeAw
                 cpuSeconds() - cpu, timer.elapsed() / 1000.0, qPrintable(messages));
 }
 
+// Three keys (number, date, locale-aware text) and an Average rank written into a new column.
+void timeRankedSort(const Dataset &people)
+{
+    Dataset copy = people;
+    copy.appendColumn();
+    copy.setColumnName(copy.lastColumnIndex(), QStringLiteral("Rank"));
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    copy.sort({6, -8, 4}, {QStringLiteral("yyyy-MM-dd")}, true, 1, 0, true, false, true, nullptr);
+    std::printf("sort %d rows by age, joined descending and city (locale aware) with Average rank: %.2f s "
+                "processor, %.2f s wall\n",
+                copy.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0);
+}
+
+void timeClipboard(const Dataset &people)
+{
+    Dataset part = people;
+    part.setRowCount(111112); // about a million cells
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    QMimeData *data = part.toMimeData(0);
+    std::printf("clipboard data of %d cells (text, HTML, text/csv): %.2f s processor, %.2f s wall\n",
+                part.rowCount() * part.columnCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0);
+    delete data;
+}
+
 void timeSummary(const Dataset &people, int column, const QString &name)
 {
     QElapsedTimer timer;
@@ -186,8 +215,10 @@ int main(int argc, char *argv[])
     timeSort(people, QStringLiteral("last name (text)"), 3, false);
     timeSort(people, QStringLiteral("city (text, locale aware)"), 4, true);
     timeSort(people, QStringLiteral("email (unique text)"), 9, false);
+    timeRankedSort(people);
     timeSummary(people, 3, QStringLiteral("city"));
     timeSummary(people, 6, QStringLiteral("income"));
     timeSummary(people, 7, QStringLiteral("joined"));
+    timeClipboard(people);
     return 0;
 }

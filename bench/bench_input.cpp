@@ -1,23 +1,35 @@
-// Reads the benchmark tables through the input readers and reports time and peak memory.
+// Reads benchmark tables through an input item, single-threaded, and reports time and memory.
+//
 //   python3 gen_data.py 1000000 --out DIR
-//   bench_input DIR/people-1000000.csv [more files: .csv, .json]
-// Every file is read single-threaded, as an input item reads it; .csv files also with the
-// quoting forced on.
-#include "io/DelimitedReader.h"
-#include "io/ReadRows.h"
-#include "io/TextSource.h"
+//   bench_input DIR/people-1000000.csv
+//
+// For the delimited file given it also writes and reads, in a temporary folder: the same file
+// with every field quoted, a JSON array of 200,000 objects made from its first rows, and an xlsx
+// sheet of 200,000 rows x 20 columns. Each read runs in a child process of its own so that every
+// figure has its own peak memory. --hostile reads damaged and hostile files and reports how each
+// ended.
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "io/InputNode.h"
+#include "io/workbook/Workbook.h"
+#include "io/workbook/Worksheet.h"
+#include "settings/FileType.h"
+#include "settings/Settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
 
 namespace {
 
-long statusValueKiB(const char *file, const QByteArray &key)
+long statusKiB(const char *file, const QByteArray &key)
 {
     QFile status(QString::fromLatin1(file));
     if (!status.open(QIODevice::ReadOnly))
@@ -30,51 +42,197 @@ long statusValueKiB(const char *file, const QByteArray &key)
     return -1;
 }
 
-long peakResidentKiB()
+// Reads one file through an input item and prints one line.
+int readOne(const QString &path, int fileType)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-void benchDelimited(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-        return;
-    }
     QElapsedTimer timer;
     timer.start();
-    TextSource source(&file, nullptr, true);
-    const DelimitedReader::Guess guess = DelimitedReader::guessDelimiter(source.sample(DelimitedReader::sampleCharacters));
-    DelimitedReader::Options options;
-    options.delimiter = guess.delimiter;
-    ReadRows rows(true, true, true);
-    DelimitedReader::parseQuoted(source, options, rows);
-    rows.finish();
-    std::printf("%s: %d rows x %d columns parsed in %lld ms, peak %ld MiB (huge pages %ld MiB)\n",
-                qPrintable(QFileInfo(path).fileName()), int(rows.rows().size()), rows.columnCount(), timer.elapsed(),
-                peakResidentKiB() / 1024, statusValueKiB("/proc/self/smaps_rollup", "AnonHugePages:") / 1024);
+    InputNode node(fileType, path, QString(), QString());
+    node.process(false, false);
+    const qint64 elapsed = timer.elapsed();
+    QString messages = node.warnings().join(QStringLiteral(" | "));
+    if (messages.size() > 160)
+        messages = messages.left(160) + QStringLiteral("...");
+    std::printf("%-28s %-10s %9d rows x %3d columns in %6lld ms, peak %4ld MiB%s%s\n",
+                qPrintable(QFileInfo(path).fileName()), qPrintable(nodeStatusName(node.status())),
+                node.dataset().rowCount(), node.dataset().columnCount(), elapsed,
+                statusKiB("/proc/self/status", "VmHWM:") / 1024, messages.isEmpty() ? "" : "  ",
+                qPrintable(messages));
+    std::fflush(stdout);
+    return node.status() == NodeStatus::UpToDate ? 0 : 2;
+}
+
+bool writeQuoted(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        out.write("\"" + line.replace(',', "\",\"") + "\"\n");
+    }
+    return true;
+}
+
+bool writeJson(const QString &from, const QString &to, int objects)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QList<QByteArray> names = in.readLine().trimmed().split(',');
+    out.write("[\n");
+    for (int i = 0; i < objects && !in.atEnd(); ++i) {
+        const QList<QByteArray> values = in.readLine().trimmed().split(',');
+        QByteArray object = i ? ",\n{" : "{";
+        for (int c = 0; c < names.size() && c < values.size(); ++c) {
+            if (c)
+                object += ',';
+            object += '"' + names.at(c) + "\":\"" + values.at(c) + '"';
+        }
+        out.write(object + '}');
+    }
+    out.write("\n]\n");
+    return true;
+}
+
+bool writeXlsx(const QString &from, const QString &to, int rows, int columns)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+    Worksheet *sheet = book->appendSheet(QStringLiteral("Data"));
+    for (int r = 0; r < rows && !in.atEnd(); ++r) {
+        const QList<QByteArray> values = in.readLine().trimmed().split(',');
+        for (int c = 0; c < columns; ++c) {
+            const QByteArray &value = values.at(c % values.size());
+            bool number = false;
+            const double x = value.toDouble(&number);
+            if (number && r > 0)
+                sheet->writeNumber(r, c, x);
+            else
+                sheet->writeText(r, c, QString::fromUtf8(value));
+        }
+    }
+    return book->save(to);
+}
+
+QByteArray deepJson(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+// Damaged and hostile inputs: each must end in Error or with warnings, never crash or hang.
+int hostile(const QString &folder)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        std::function<QByteArray()> bytes;
+    };
+    const QList<Case> cases = {
+        {"truncated.json", int(FileType::Json), [] { return QByteArray("[{\"a\":1},{\"a\":"); }},
+        {"deep.json", int(FileType::Json), [] { return deepJson(100000); }},
+        {"deep.xml", int(FileType::Xml), [] { return QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000); }},
+        {"laughs.xml", int(FileType::Xml),
+         [] {
+             QByteArray text = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
+             QByteArray previous = "a";
+             for (int i = 0; i < 12; ++i) {
+                 const QByteArray name = "e" + QByteArray::number(i);
+                 text += "<!ENTITY " + name + " \"" + ("&" + previous + ";").repeated(10) + "\">";
+                 previous = name;
+             }
+             return text + "]><r><x>&" + previous + ";</x></r>";
+         }},
+        {"external.xml", int(FileType::Xml),
+         [] { return QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><v>&x;</v></r>"); }},
+        {"binary.csv", int(FileType::DelimitedText),
+         [] {
+             QByteArray bytes(4 << 20, '\0');
+             quint32 x = 1;
+             for (char &c : bytes) {
+                 x = x * 214013 + 2531011;
+                 c = char(x >> 16);
+             }
+             return bytes;
+         }},
+        {"wrong_encoding.json", int(FileType::Json), [] { return QByteArray("[{\"a\":\"\xff\xfe\x80\"}]"); }},
+        {"bomb.xlsx", int(FileType::ExcelXlsx), [] { return QByteArray("PK\x03\x04 not really a zip"); }},
+    };
+    int failures = 0;
+    for (const Case &c : cases) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(c.bytes());
+        file.close();
+        readOne(path, c.type);
+    }
+    // One line of 1 GiB, written in pieces.
+    const QString line = QDir(folder).filePath(QStringLiteral("one_line_1gib.csv"));
+    {
+        QFile file(line);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        const QByteArray piece(1 << 20, 'x');
+        for (int i = 0; i < 1024; ++i)
+            file.write(piece);
+    }
+    readOne(line, int(FileType::DelimitedText));
+    QFile::remove(line);
+    return failures;
+}
+
+int runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    return child.exitCode();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList files = app.arguments().mid(1);
-    if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_input FILE...\n");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    Application::setSettings(new Settings(settingsDir.filePath(QStringLiteral("bench.ini"))));
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() == 3 && arguments.first() == QLatin1String("--read"))
+        return readOne(arguments.at(1), arguments.at(2).toInt());
+    if (arguments.size() == 2 && arguments.first() == QLatin1String("--hostile"))
+        return hostile(arguments.at(1));
+
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_input people-N.csv [--keep DIR]\n       bench_input --hostile DIR\n");
         return 1;
     }
-    for (const QString &path : files)
-        benchDelimited(path);
+    const QString csv = arguments.first();
+    QTemporaryDir temporary;
+    const QString folder = arguments.size() == 3 && arguments.at(1) == QLatin1String("--keep") ? arguments.at(2)
+                                                                                             : temporary.path();
+    const QString quoted = QDir(folder).filePath(QStringLiteral("quoted.csv"));
+    const QString json = QDir(folder).filePath(QStringLiteral("objects-200000.json"));
+    const QString xlsx = QDir(folder).filePath(QStringLiteral("sheet-200000x20.xlsx"));
+    if (!QFileInfo::exists(quoted) && !writeQuoted(csv, quoted))
+        return 1;
+    if (!QFileInfo::exists(json) && !writeJson(csv, json, 200000))
+        return 1;
+    if (!QFileInfo::exists(xlsx) && !writeXlsx(csv, xlsx, 200000, 20))
+        return 1;
+    runChild({QStringLiteral("--read"), csv, QString::number(int(FileType::DelimitedText))});
+    runChild({QStringLiteral("--read"), quoted, QString::number(int(FileType::DelimitedText))});
+    runChild({QStringLiteral("--read"), json, QString::number(int(FileType::Json))});
+    runChild({QStringLiteral("--read"), xlsx, QString::number(int(FileType::ExcelXlsx))});
     return 0;
 }

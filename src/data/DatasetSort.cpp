@@ -14,6 +14,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -85,30 +86,38 @@ public:
             std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
             assign(values, order, compare);
         } else {
-            // The first four code units (case-folded when case does not matter) packed into
-            // one integer settle most comparisons without touching the texts themselves.
-            std::vector<quint64> prefix(values.size(), 0);
+            // The first twelve code units (case-folded when case does not matter), packed into
+            // three integers, settle most comparisons without touching the texts themselves.
+            constexpr int words = 3;
+            std::vector<std::array<quint64, words>> prefix(values.size());
             std::vector<unsigned char> prefixUsable(values.size(), 0);
             for (int i : order) {
                 const QString &text = values[size_t(i)].text;
-                quint64 packed = 0;
+                const int size = text.size();
+                const QChar *characters = text.constData();
+                std::array<quint64, words> packed{};
                 bool usable = true;
-                for (int k = 0; k < 4; ++k) {
-                    ushort u = k < text.size() ? text.at(k).unicode() : 0;
-                    if (QChar::isSurrogate(u)) {
-                        usable = false;
-                        break;
-                    }
-                    if (m_cs == Qt::CaseInsensitive)
+                for (int k = 0; k < words * 4 && usable; ++k) {
+                    ushort u = k < size ? characters[k].unicode() : 0;
+                    if (m_cs == Qt::CaseInsensitive) {
+                        if (QChar::isSurrogate(u))
+                            usable = false;
                         u = QChar::toCaseFolded(u);
-                    packed = (packed << 16) | u;
+                    }
+                    packed[size_t(k / 4)] = (packed[size_t(k / 4)] << 16) | u;
                 }
                 prefix[size_t(i)] = packed;
                 prefixUsable[size_t(i)] = usable;
             }
             auto compare = [&](int a, int b) {
-                if (prefixUsable[size_t(a)] && prefixUsable[size_t(b)] && prefix[size_t(a)] != prefix[size_t(b)])
-                    return prefix[size_t(a)] < prefix[size_t(b)] ? -1 : 1;
+                if (prefixUsable[size_t(a)] && prefixUsable[size_t(b)]) {
+                    const std::array<quint64, words> &pa = prefix[size_t(a)];
+                    const std::array<quint64, words> &pb = prefix[size_t(b)];
+                    for (int w = 0; w < words; ++w) {
+                        if (pa[size_t(w)] != pb[size_t(w)])
+                            return pa[size_t(w)] < pb[size_t(w)] ? -1 : 1;
+                    }
+                }
                 return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
             };
             std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
@@ -263,6 +272,9 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     std::vector<SortKeyColumn> columns;
     columns.reserve(size_t(keys.size()));
     for (int k : keys) {
+        // A key outside the table would read past the rows; such keys are ignored.
+        if (k == 0 || std::abs(k) > m_columnCount)
+            continue;
         SortKeyColumn key;
         key.column = std::abs(k) - 1;
         key.ascending = k > 0;
@@ -278,7 +290,9 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         columns.push_back(key);
     }
 
-    if (!m_rows.isEmpty() && !keys.isEmpty()) {
+    if (rankBy > m_columnCount)
+        rankBy = 0;
+    if (!m_rows.isEmpty() && !columns.empty()) {
         // 2. Keys parsed once, then a stable sort of row positions.
         const TextRanker ranker(localeAware, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
         for (SortKeyColumn &key : columns)
@@ -324,7 +338,7 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             std::vector<int> positionOf(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 positionOf[size_t(order[size_t(i)])] = i;
-            m_rows = sorted;
+            m_rows = std::move(sorted);
             const int lastColumn = m_columnCount - 1;
             for (const std::vector<int> &members : groups) {
                 const int size = int(members.size());
@@ -372,13 +386,15 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                         rank = first;
                         break;
                     }
-                    const QString text = formatDouble(rank, false, -1, true);
+                    // One interned text per tie group, written straight into its rows.
+                    QString text = formatDouble(rank, false, -1, true);
+                    internCellUnchecked(lastColumn, text);
                     for (int m = starts[t]; m < starts[t + 1]; ++m)
-                        setCell(positionOf[size_t(members[size_t(m)])], lastColumn, text);
+                        m_rows[positionOf[size_t(members[size_t(m)])]][lastColumn] = text;
                 }
             }
         } else {
-            m_rows = sorted;
+            m_rows = std::move(sorted);
         }
         clearTypedPairCaches();
     }

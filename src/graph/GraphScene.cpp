@@ -6,6 +6,7 @@
 #include "canvas/ConnectionGuide.h"
 #include "canvas/GraphPane.h"
 #include "data/Conversion.h"
+#include "data/PathUtils.h"
 #include "data/WaitCursor.h"
 #include "graph/Connection.h"
 #include "graph/GraphHelpers.h"
@@ -13,6 +14,7 @@
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "io/InputNode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
 
@@ -104,6 +106,14 @@ QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
     return result;
 }
 
+QList<InputNode *> GraphScene::inputNodes(bool selectedOnly) const
+{
+    QList<InputNode *> result;
+    for (Node *node : nodesOfType(Node::InputType, selectedOnly))
+        result.append(static_cast<InputNode *>(node));
+    return result;
+}
+
 QList<TransformNode *> GraphScene::transformNodes(bool selectedOnly) const
 {
     QList<TransformNode *> result;
@@ -158,6 +168,40 @@ Node *GraphScene::nodeById(int id) const
             return node;
     }
     return nullptr;
+}
+
+QList<InputNode *> GraphScene::inputNodesWithAlias(const QString &alias) const
+{
+    QList<InputNode *> result;
+    for (InputNode *input : inputNodes(false)) {
+        if (input->alias() == alias)
+            result.append(input);
+    }
+    return result;
+}
+
+QStringList GraphScene::filePaths() const
+{
+    QStringList paths;
+    for (InputNode *input : inputNodes(false)) {
+        if (!input->isFile())
+            continue;
+        const QString path = input->displayPath(false);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+bool GraphScene::isInputPath(const QString &path) const
+{
+    for (InputNode *input : inputNodes(false)) {
+        const QString inputPath = input->displayPath(false);
+        // A clipboard input has no path and never names a file.
+        if (!inputPath.isEmpty() && isSameFilePath(inputPath, path))
+            return true;
+    }
+    return false;
 }
 
 GraphPane *GraphScene::graphPane() const

@@ -45,12 +45,19 @@ public:
     // Queries; topmost first unless said otherwise.
     QList<Node *> nodes(bool selectedOnly = false) const;
     QList<Node *> nodesOfType(int type, bool selectedOnly = false) const;
+    QList<InputNode *> inputNodes(bool selectedOnly = false) const;
     QList<TransformNode *> transformNodes(bool selectedOnly = false) const;
     QList<NoteNode *> noteNodes(bool selectedOnly = false) const;
     QList<Connection *> connections(bool selectedOnly = false) const;
     QList<Node *> nodesWithStatus(NodeStatus status, bool selectedOnly = false) const;
     QList<Node *> sourceNodes() const;
     Node *nodeById(int id) const;
+    // Inputs whose alias is exactly the text (case-sensitive).
+    QList<InputNode *> inputNodesWithAlias(const QString &alias) const;
+    // Paths of the inputs that read files, with native separators and without worksheet.
+    QStringList filePaths() const;
+    // Whether some input reads the same file as path.
+    bool isInputPath(const QString &path) const;
     GraphPane *graphPane() const;
     bool hasTwoUpToDateSelected() const;
     bool hasUpToDateSelection() const;

@@ -1,6 +1,7 @@
 #include "io/InputNode.h"
 
 #include "data/Conversion.h"
+#include "data/InterfaceHelpers.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/GraphServices.h"
@@ -41,6 +42,12 @@ QString nativeAbsolutePath(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+// A new input guesses its header when auto run is on, so that a first run gives a sensible table.
+int newInputHeader()
+{
+    return autoRunAtCreation || isAutoRunOn() ? InputNode::HeaderAutomatic : InputNode::HeaderYes;
+}
+
 QString defaultMetaText(bool file)
 {
     if (file)
@@ -58,14 +65,14 @@ QString yesNo(bool on)
 InputNode::InputNode(int fileType, const QString &path, const QString &worksheet, const QString &alias)
     : IONode(int(Medium::File), -1, fileType, QString(), alias, path, worksheet, int(Delimiter::Automatic),
              QLatin1Char('*'), automaticEncoding),
-      m_header(autoRunAtCreation ? HeaderAutomatic : HeaderYes), m_metaText(defaultMetaText(true))
+      m_header(newInputHeader()), m_metaText(defaultMetaText(true))
 {
 }
 
 InputNode::InputNode(int fileType, const QString &text)
     : IONode(int(Medium::Clipboard), -1, fileType, QString(), QString(), QString(), QString(),
              int(Delimiter::Automatic), QLatin1Char('*'), automaticEncoding),
-      m_clipboardText(text), m_header(autoRunAtCreation ? HeaderAutomatic : HeaderYes),
+      m_clipboardText(text), m_header(newInputHeader()),
       m_metaText(defaultMetaText(false))
 {
 }
@@ -315,7 +322,7 @@ void InputNode::readTextFile()
             break;
         }
         case FileType::Json:
-            loadJson(source->readAll());
+            setStatus(readJsonUtf8(dataset(), source->readAllUtf8()) ? NodeStatus::UpToDate : NodeStatus::Error, false);
             break;
         case FileType::Xml:
             loadXml(source->readAll());
@@ -552,6 +559,11 @@ void fillFromTree(Dataset &table, const TreeColumns &columns, const TreeRows &ro
 
 bool InputNode::readJson(Dataset &table, const QString &text)
 {
+    return readJsonUtf8(table, text.toUtf8());
+}
+
+bool InputNode::readJsonUtf8(Dataset &table, const QByteArray &utf8)
+{
     JsonReader::Options options;
     options.arraysAsRows = m_longOrWide != 0;
     options.trim = m_trim;
@@ -559,7 +571,7 @@ bool InputNode::readJson(Dataset &table, const QString &text)
     TreeColumns columns;
     TreeRows rows;
     QString error;
-    if (!JsonReader::read(text, options, columns, rows, error, [this](double f) { onProcessed(f); })) {
+    if (!JsonReader::readUtf8(utf8, options, columns, rows, error, [this](double f) { onProcessed(f); })) {
         addWarning(error.isEmpty() ? QStringLiteral("No JSON data found") : error);
         return false;
     }

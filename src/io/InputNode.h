@@ -37,7 +37,8 @@ public:
               int longOrWide, bool watching);
     ~InputNode() override;
 
-    // Whether new inputs guess their header (auto run on at creation) or take it as present.
+    // New inputs guess their header when auto run is on; this makes them do so without a main
+    // window too (tests, previews).
     static void setAutoRunAtCreation(bool on);
     // The quiet time after a change and the retry interval during a run (tests shorten them).
     static void setReimportDelays(int quietMs, int retryMs);
@@ -121,6 +122,7 @@ public:
     void addMetaInfo();
     void checkSchema();
     bool readJson(Dataset &table, const QString &text);
+    bool readJsonUtf8(Dataset &table, const QByteArray &utf8);
     bool readXml(Dataset &table, const QString &text);
     bool readVCard(Dataset &table, const QString &text);
     void readFixedWidthLines(Dataset &table, const QStringList &lines);

@@ -200,12 +200,13 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
     case QJsonValue::Undefined:
         return;
     case QJsonValue::Null:
-        new TreeNode(parent, nodeName, interned(QStringLiteral("null")), 0);
+        new TreeNode(parent, nodeName, QStringLiteral("null"), 0);
         return;
     case QJsonValue::Bool:
     case QJsonValue::Double:
     case QJsonValue::String:
-        new TreeNode(parent, nodeName, interned(cleaned(scalarText(value), options)), int(value.type()));
+        // Values are not pooled here: the table shares equal cell texts when the rows go in.
+        new TreeNode(parent, nodeName, cleaned(scalarText(value), options), int(value.type()));
         return;
     case QJsonValue::Array: {
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);
@@ -248,11 +249,17 @@ void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns
 bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress)
 {
+    return readUtf8(text.toUtf8(), options, columns, rows, error, progress);
+}
+
+bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+              const Progress &progress)
+{
     PoolGuard poolGuard;
     TreeNode::treeNodeCount = 0;
     error.clear();
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::NoError) {
         if (document.isArray()) {
             const QJsonArray array = document.array();
@@ -278,7 +285,7 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
         return false;
     }
     if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue)
-        return readLines(text, options, columns, rows, error, progress);
+        return readLines(QString::fromUtf8(utf8), options, columns, rows, error, progress);
     error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
     if (parseError.offset > 0)
         error += QStringLiteral(" at offset %1").arg(parseError.offset);

@@ -2,6 +2,7 @@
 
 #include "io/TreeColumns.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -34,5 +35,8 @@ void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns
 // text without any line).
 bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress = Progress());
+// The same from UTF-8 bytes, which spares decoding a file only to encode it again.
+bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+              const Progress &progress = Progress());
 
 } // namespace JsonReader

@@ -155,3 +155,11 @@ QString TextSource::readAll()
         out += chunk;
     return out;
 }
+
+QByteArray TextSource::readAllUtf8()
+{
+    rewind();
+    if (isBytes())
+        return m_device->readAll();
+    return readAll().toUtf8();
+}

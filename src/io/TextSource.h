@@ -36,6 +36,8 @@ public:
     // Up to n characters from the start; rewinds first and after.
     QString sample(int n);
     QString readAll();
+    // The whole text as UTF-8: the file's own bytes when it is UTF-8, else decoded and encoded.
+    QByteArray readAllUtf8();
 
     // Character count for progress: bytes, halved for 16-bit and quartered for 32-bit encodings.
     qint64 totalLength() const { return m_totalLength; }

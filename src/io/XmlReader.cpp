@@ -80,7 +80,7 @@ public:
     TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
     {
         const QString name = interned(nodeName(parent, domName, kind == AttributeKind));
-        return new TreeNode(parent, name, interned(cleanValue(value)), kind);
+        return new TreeNode(parent, name, cleanValue(value), kind);
     }
 
     TreeNode *addElement(TreeNode *parent)
@@ -104,7 +104,7 @@ public:
         QString pendingText;
         auto flushText = [&]() {
             if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText))
-                stack.back()->appendValue(interned(cleanValue(pendingText)));
+                stack.back()->appendValue(cleanValue(pendingText));
             pendingText.clear();
         };
         while (!stack.empty()) {

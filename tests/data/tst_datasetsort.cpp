@@ -105,6 +105,18 @@ private slots:
         QCOMPARE(messages, QString("Column 'group' sorted ascending as Text\nColumn 'value' sorted descending as Numeric"));
     }
 
+    void keysOutsideTheTableAreIgnored()
+    {
+        Dataset d = column({"b", "a"});
+        QString messages;
+        d.sort({5, 0, -1}, {}, false, 0, 0, false, true, false, &messages);
+        QCOMPARE(firstColumn(d), (QStringList{"b", "a"}));
+        QCOMPARE(messages, QString("Column '1' sorted descending as Text"));
+        d.appendColumn();
+        d.sort({1}, {}, true, 0, 9, false, true, false, nullptr);
+        QCOMPARE(firstColumn(d, 1), (QStringList{"1", "2"}));
+    }
+
     void messagesWithoutRows()
     {
         Dataset d;

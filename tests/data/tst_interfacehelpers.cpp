@@ -2,6 +2,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
+
+#include <functional>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -23,6 +26,31 @@ class FramedWidget : public QWidget
 protected:
     void paintEvent(QPaintEvent *) override { paintWarningFrame(this); }
 };
+
+class HintWidget : public QWidget
+{
+public:
+    QString text;
+    bool bubble = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.end();
+        paintCenteredMessage(this, text, bubble);
+    }
+};
+
+int countPixels(const QImage &image, const std::function<bool(QColor)> &test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
 
 } // namespace
 
@@ -56,6 +84,7 @@ private slots:
     void columnsResizedToText();
     void messageFont();
     void warningFramePaintsAtTwoPixels();
+    void centeredMessage();
 
 private:
     QTemporaryDir m_dir;
@@ -346,6 +375,27 @@ void TstInterfaceHelpers::warningFramePaintsAtTwoPixels()
     QCOMPARE(image.pixelColor(2, 20), QColor(QStringLiteral("#fc3300")));
     QVERIFY(image.pixelColor(1, 1) != QColor(QStringLiteral("#fc3300")));
     QVERIFY(image.pixelColor(10, 10) != QColor(QStringLiteral("#fc3300")));
+}
+
+void TstInterfaceHelpers::centeredMessage()
+{
+    HintWidget widget;
+    widget.resize(300, 120);
+    QCOMPARE(countPixels(widget.grab().toImage(), [](QColor c) { return c != Qt::white; }), 0);
+
+    widget.text = QStringLiteral("No columns");
+    const QImage plain = widget.grab().toImage();
+    QVERIFY(countPixels(plain, [](QColor c) { return c != Qt::white; }) > 0);
+    // Nothing is painted in the outer tenth of the widget.
+    QCOMPARE(countPixels(plain.copy(0, 0, 29, 120), [](QColor c) { return c != Qt::white; }), 0);
+
+    widget.bubble = true;
+    const QImage bubble = widget.grab().toImage();
+    // The bubble is light grey, centred, and leaves the corners white.
+    QVERIFY(bubble.pixelColor(150, 60) != QColor(Qt::white) || bubble.pixelColor(150, 55) != QColor(Qt::white));
+    QCOMPARE(bubble.pixelColor(2, 2), QColor(Qt::white));
+    QVERIFY(countPixels(bubble, [](QColor c) { return c != Qt::white; })
+            > countPixels(plain, [](QColor c) { return c != Qt::white; }));
 }
 
 MIROVANE_TEST_MAIN(TstInterfaceHelpers)

@@ -63,6 +63,10 @@ private slots:
     void noteText();
     void noteFitting();
     void movingRespreadsNeighbours();
+    void notesFollowMovedItem_data();
+    void notesFollowMovedItem();
+    void selectionRaisesItem();
+    void timingBarAndIconPixmap();
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +277,79 @@ void TstGraphDraw::movingRespreadsNeighbours()
     b->setPos(400, 600);
     QVERIFY(toB->startOffset() > toC->startOffset());
     QCOMPARE(toB->arrowHead().first(), QPointF(400 - scene.connectionThickness(), 645));
+}
+
+void TstGraphDraw::notesFollowMovedItem_data()
+{
+    QTest::addColumn<QPointF>("noteCenter");
+    QTest::addColumn<int>("arrow");
+    QTest::addColumn<bool>("autoMove");
+    QTest::addColumn<bool>("follows");
+
+    QTest::newRow("left, pointing right") << QPointF(-200, 20) << 2 << true << true;
+    QTest::newRow("left, pointing right, setting off") << QPointF(-200, 20) << 2 << false << false;
+    QTest::newRow("left, pointing left") << QPointF(-200, 20) << 4 << true << false;
+    QTest::newRow("above, pointing down") << QPointF(100, -110) << 3 << true << true;
+    QTest::newRow("too far below the row") << QPointF(-200, 70) << 2 << true << false;
+}
+
+void TstGraphDraw::notesFollowMovedItem()
+{
+    QFETCH(QPointF, noteCenter);
+    QFETCH(int, arrow);
+    QFETCH(bool, autoMove);
+    QFETCH(bool, follows);
+
+    Application::settings()->setAutoMoveNotes(autoMove);
+    GraphScene scene;
+    FakeNode *item = addAt(scene, QStringLiteral("I"), QPointF(-90, -45));
+    auto *note = new NoteNode(-1, QStringLiteral("see here"), arrow, Qt::yellow);
+    scene.addNode(note);
+    note->setCenter(noteCenter);
+    const QPointF before = note->pos();
+    item->setSelected(true);
+    // Placing the items counted as moves; the main window clears the flag after each one.
+    item->setMoving(false);
+
+    item->setPos(item->pos() + QPointF(50, 30));
+    item->setPos(item->pos() + QPointF(50, 0));
+
+    QCOMPARE(note->pos(), follows ? before + QPointF(100, 30) : before);
+    QVERIFY(item->isMoving());
+    QVERIFY(note->attachedNotes(true).isEmpty());
+    Application::settings()->setAutoMoveNotes(true);
+}
+
+void TstGraphDraw::selectionRaisesItem()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(300, 0), 1);
+    Connection *arrow = scene.addConnection(a, b);
+    a->setSelected(true);
+    const double first = a->zValue();
+    b->setSelected(true);
+    QVERIFY(first > 0);
+    QVERIFY(qFuzzyCompare(b->zValue(), first + 0.001));
+    QCOMPARE(arrow->zValue(), b->zValue());
+}
+
+void TstGraphDraw::timingBarAndIconPixmap()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    a->showTimingBar(0.25);
+    QVERIFY(a->timingBar());
+    a->showTimingBar(0.5);
+    QCOMPARE(a->childItems().size(), 1);
+    a->hideTimingBar();
+    QVERIFY(!a->timingBar());
+    QVERIFY(a->childItems().isEmpty());
+
+    const QImage pixmap = statusIconPixmap(StatusIconError, 32).toImage();
+    QCOMPARE(pixmap.size(), QSize(32, 32));
+    QCOMPARE(pixmap.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(pixmap.pixelColor(5, 16), QColor(0xAA, 0x00, 0x00));
 }
 
 MIROVANE_TEST_MAIN(TstGraphDraw)

@@ -3,6 +3,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
+#include "io/InputNode.h"
 #include "settings/Settings.h"
 
 #include "FakeNode.h"
@@ -53,6 +54,7 @@ private slots:
     void findNodes();
     void keyboardNeighbours();
     void disconnectAndDelete();
+    void inputQueries();
 
 private:
     QTemporaryDir m_dir;
@@ -398,6 +400,30 @@ void TstGraphScene::disconnectAndDelete()
     QCOMPARE(output->connections().size(), 1);
     QCOMPARE(scene.connections().size(), 1);
     QCOMPARE(scene.nodes().size(), 3);
+}
+
+void TstGraphScene::inputQueries()
+{
+    GraphScene scene;
+    QVERIFY(scene.filePaths().isEmpty());
+    auto *sales = new InputNode(0, m_dir.filePath(QStringLiteral("sales.csv")), QString(), QStringLiteral("A"));
+    auto *lower = new InputNode(0, m_dir.filePath(QStringLiteral("other.csv")), QString(), QStringLiteral("a"));
+    auto *pasted = new InputNode(0, QStringLiteral("x,y\n1,2"));
+    for (Node *node : QList<Node *>{sales, lower, pasted})
+        scene.addNode(node);
+    sales->setPos(0, 0);
+    lower->setPos(0, 200);
+    pasted->setPos(0, 400);
+
+    QCOMPARE(scene.inputNodes().size(), 3);
+    QCOMPARE(scene.inputNodesWithAlias(QStringLiteral("A")), QList<InputNode *>{sales});
+    QStringList paths = scene.filePaths();
+    paths.sort();
+    QCOMPARE(paths, QStringList({QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("other.csv"))),
+                                 QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("sales.csv")))}));
+    QVERIFY(scene.isInputPath(m_dir.filePath(QStringLiteral("sales.csv"))));
+    QVERIFY(!scene.isInputPath(m_dir.filePath(QStringLiteral("new.csv"))));
+    QVERIFY(!scene.isInputPath(QString()));
 }
 
 MIROVANE_TEST_MAIN(TstGraphScene)

@@ -1,4 +1,6 @@
 #include "app/Application.h"
+#include "app/Prompter.h"
+#include "io/ExcelSheetChooser.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "io/InputNode.h"
@@ -18,6 +20,27 @@ using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
 
 namespace {
+
+// Picks the last entry offered and remembers what it was shown.
+class PickLast : public Prompter
+{
+public:
+    QStringList offered;
+    QString suffix;
+    int preselected = -2;
+
+    bool askRaiseMemoryLimit(QWidget *, double, double, double *) override { return false; }
+    bool confirmMultipleFiles(QWidget *, const QString &) override { return false; }
+    bool askFileType(QWidget *, const QString &, const QList<FileType> &, FileType *) override { return false; }
+    QStringList chooseWorksheets(QWidget *, const QStringList &entries, const QString &labelSuffix, bool,
+                                 int start) override
+    {
+        offered = entries;
+        suffix = labelSuffix;
+        preselected = start;
+        return {entries.last()};
+    }
+};
 
 QString fixture(const QString &name)
 {
@@ -361,6 +384,52 @@ private slots:
         QCOMPARE(input->columnsAsRead(), QStringList{"a"});
         QCOMPARE(input->status(), NodeStatus::NeedsUpdating);
         QCOMPARE(input->properties().mid(1), node.properties().mid(1));
+    }
+
+    void excelInput()
+    {
+        InputNode node(int(FileType::ExcelXlsx), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx"),
+                       QStringLiteral("sales"), QString());
+        node.setIgnoreExcelHiddenRows(true);
+        node.setIgnoreExcelHiddenCols(true);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QVERIFY(node.infoMessages().contains(QStringLiteral("1 hidden row(s) ignored")));
+        QVERIFY(node.infoMessages().contains(QStringLiteral("1 hidden column(s) ignored")));
+        QCOMPARE(node.dataset().header().mid(0, 3), (QStringList{"Name", "Amount", "Date"}));
+        QCOMPARE(node.dataset().cell(RowIndex(0), ColumnIndex(3)), QStringLiteral("Home|https://example.com/home"));
+
+        InputNode missingSheet(int(FileType::ExcelXlsx), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx"),
+                               QStringLiteral("Nope"), QString());
+        missingSheet.process(false, false);
+        QCOMPARE(missingSheet.status(), NodeStatus::Error);
+        QCOMPARE(missingSheet.warnings(), QStringList{QStringLiteral("Sheet 'Nope' not found.")});
+    }
+
+    // Chart and empty sheets are never offered; the answer maps back to the sheet's name.
+    void chooseSheets()
+    {
+        PickLast prompter;
+        Prompter::setCurrent(&prompter);
+        const QStringList chosen = ExcelSheetChooser::chooseExcelSheets(
+            nullptr, int(FileType::ExcelXlsx), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx"), true,
+            QStringLiteral(" (previously 'Sales')"), QStringLiteral("Sales"));
+        Prompter::setCurrent(nullptr);
+        QCOMPARE(prompter.offered.size(), 2);
+        QVERIFY(prompter.offered.first().startsWith(QLatin1String("Sales (")));
+        QVERIFY(prompter.offered.last().startsWith(QLatin1String("Other (")));
+        QCOMPARE(prompter.preselected, 0);
+        QCOMPARE(prompter.suffix, QStringLiteral(" (previously 'Sales')"));
+        QCOMPARE(chosen, QStringList{"Other"});
+    }
+
+    void codecNames()
+    {
+        const QStringList names = Application::codecNames();
+        QVERIFY(names.contains(QStringLiteral("ISO-8859-1")));
+        QVERIFY(names.contains(QStringLiteral("UTF-8")));
+        QVERIFY(!names.contains(QStringLiteral("latin1"))); // an alias of ISO-8859-1
+        QVERIFY(std::is_sorted(names.begin(), names.end()));
     }
 
     // Three saves close together give one re-import, once the file has been quiet.

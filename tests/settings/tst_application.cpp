@@ -1,11 +1,16 @@
 #include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/Application.h"
 #include "app/CommandLinePrompter.h"
 #include "app/GuiPrompter.h"
+#include "panels/FileExtensionTypeDialog.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "testmain.h"
@@ -20,6 +25,8 @@ private slots:
     void portableIniPathIsBesideTheProgram();
     void fonts();
     void commandLineAnswersAreNonDestructive();
+    void fileTypeDialog();
+    void worksheetChoice();
 };
 
 void TstApplication::setsUpSettingsColoursAndPrompter()
@@ -60,6 +67,42 @@ void TstApplication::commandLineAnswersAreNonDestructive()
     QCOMPARE(type, FileType::NoType);
     QVERIFY(prompter.chooseWorksheets(nullptr, {QStringLiteral("A"), QStringLiteral("B")}, QString(), true, 0)
                 .isEmpty());
+}
+
+void TstApplication::fileTypeDialog()
+{
+    GuiPrompter prompter;
+    QString label;
+    QTimer::singleShot(0, [&label] {
+        auto *dialog = qobject_cast<FileExtensionTypeDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        label = dialog->findChild<QLabel *>()->text();
+        auto *combo = dialog->findChild<QComboBox *>();
+        QCOMPARE(combo->count(), 8);
+        combo->setCurrentIndex(4);
+        dialog->accept();
+    });
+    FileType type = FileType::NoType;
+    QVERIFY(prompter.askFileType(nullptr, QStringLiteral("dat"), inputFileTypes(), &type));
+    QCOMPARE(type, FileType::Json);
+    QCOMPARE(label, QStringLiteral("Select a default file type for extension 'dat'."));
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QVERIFY(!prompter.askFileType(nullptr, QStringLiteral("dat"), inputFileTypes(), &type));
+}
+
+void TstApplication::worksheetChoice()
+{
+    GuiPrompter prompter;
+    QTimer::singleShot(0, [] {
+        auto *list = QApplication::activeModalWidget()->findChild<QListWidget *>();
+        QVERIFY(list);
+        list->item(2)->setCheckState(Qt::Checked);
+        list->item(0)->setCheckState(Qt::Checked);
+        qobject_cast<QDialog *>(QApplication::activeModalWidget())->accept();
+    });
+    const QStringList chosen = prompter.chooseWorksheets(nullptr, {"A", "B", "C"}, QString(), false, -1);
+    QCOMPARE(chosen, (QStringList{"A", "C"}));
 }
 
 namespace {

@@ -153,6 +153,19 @@ XlsWriter::XlsWriter(Workbook *book)
 {
 }
 
+quint32 XlsWriter::sstIndex(quint32 textIndex)
+{
+    ++m_textReferences;
+    if (m_sstIndex.size() <= int(textIndex))
+        m_sstIndex.insert(m_sstIndex.size(), int(textIndex) + 1024 - m_sstIndex.size(), -1);
+    qint32 &slot = m_sstIndex[int(textIndex)];
+    if (slot < 0) {
+        slot = m_sstTexts.size();
+        m_sstTexts.append(textIndex);
+    }
+    return quint32(slot);
+}
+
 int XlsWriter::fontRecordIndex(int fontIndex) const
 {
     // Font index 4 does not exist in the format: the fifth record is number 5.
@@ -281,21 +294,20 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
 
     // The string table; strings may run on into CONTINUE records, where a continued string
     // starts again with its flags byte.
-    const std::vector<QString> &texts = m_book->m_texts;
     QByteArray current;
     QVector<QByteArray> pieces;
     {
         Stream head;
         head.u32(m_textReferences);
-        head.u32(quint32(texts.size()));
+        head.u32(quint32(m_sstTexts.size()));
         current = head.data;
     }
     auto flush = [&]() {
         pieces.append(current);
         current.clear();
     };
-    for (const QString &full : texts) {
-        const QString text = full.left(32767);
+    for (quint32 textIndex : qAsConst(m_sstTexts)) {
+        const QString text = m_book->textAt(textIndex).left(32767);
         const bool wide = !fitsLatin1(text);
         // A string that would straddle records starts a record of its own: some readers lose
         // strings spread over more than two records.
@@ -415,9 +427,8 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
                 appendCellHeader(b, r, cell.column, xf);
                 if (cell.hasFormula) {
                     const QString expression = QLatin1Char('=') + sheet->readFormula(r, cell.column);
-                    b.u32(m_book->internText(expression));
+                    b.u32(sstIndex(m_book->internText(expression)));
                     s.record(0x00FD, b.data);
-                    ++m_textReferences;
                     continue;
                 }
                 switch (cell.kind) {
@@ -426,9 +437,13 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
                     s.record(0x0203, b.data);
                     break;
                 case Worksheet::TextCell:
-                    b.u32(cell.text);
+                    // Readers choke on empty strings in the table; an empty text is a blank cell.
+                    if (m_book->textAt(cell.text).isEmpty()) {
+                        s.record(0x0201, b.data);
+                        break;
+                    }
+                    b.u32(sstIndex(cell.text));
                     s.record(0x00FD, b.data);
-                    ++m_textReferences;
                     break;
                 case Worksheet::BooleanCell:
                     b.u8(cell.number != 0.0 ? 1 : 0);
@@ -592,6 +607,8 @@ bool XlsWriter::save(const QString &path)
 {
     QVector<QByteArray> sheets;
     m_textReferences = 0;
+    m_sstIndex.clear();
+    m_sstTexts.clear();
     bool formulas = false;
     int selected = -1;
     for (int i = 0; i < m_book->sheetCount(); ++i) {

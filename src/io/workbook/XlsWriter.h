@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 class Workbook;
 class Worksheet;
@@ -25,6 +26,11 @@ private:
     int fontRecordIndex(int fontIndex) const;
 
     Workbook *m_book;
+    quint32 sstIndex(quint32 textIndex);
+
     QHash<QString, int> m_formatIds;
     quint32 m_textReferences = 0;
+    // The string table holds only the texts cells use, in first-use order.
+    QVector<qint32> m_sstIndex; // by workbook text index; -1 while unused
+    QVector<quint32> m_sstTexts; // workbook text indexes
 };

@@ -18,6 +18,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -1574,7 +1575,7 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
     qint64 cellCount = 0;
     for (const Worksheet::Row &row : sheet->m_rows)
         cellCount += qint64(row.cells.size());
-    out.reserve(int(std::min<qint64>(cellCount * 28 + sheet->m_rows.size() * 16 + 4096, qint64(1) << 30)));
+    out.reserve(int(std::min<qint64>(cellCount * 36 + qint64(sheet->m_rows.size()) * 24 + 4096, qint64(1) << 30)));
     out += normalizedHead(split.head).toUtf8();
     for (const auto &child : orderChildren(names, present, worksheetRank)) {
         if (child.second >= 0) {
@@ -1589,86 +1590,132 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
         const QByteArray rowOpen = '<' + pb + "row r=\"";
         const QByteArray rowClose = "</" + pb + "row>";
         const QByteArray cellOpen = '<' + pb + "c r=\"";
+        const QByteArray cellBare = '<' + pb + "c";
         const QByteArray cellClose = "</" + pb + "c>";
         const QByteArray valueOpen = '<' + pb + "v>";
         const QByteArray valueClose = "</" + pb + "v>";
+        const int perCell = 96 + 4 * pb.size();
+        auto put = [](char *p, const QByteArray &text) {
+            std::memcpy(p, text.constData(), size_t(text.size()));
+            return p + text.size();
+        };
+        // Cells are written straight into the buffer: room for a row is made once, then filled.
+        char *p = nullptr;
+        auto reserveRoom = [&](qint64 bytes) {
+            const int start = out.size();
+            out.resize(int(std::min<qint64>(qint64(start) + bytes, qint64(INT_MAX - 64))));
+            p = out.data() + start;
+        };
+        auto settle = [&]() { out.resize(int(p - out.constData())); };
         for (size_t r = 0; r < sheet->m_rows.size(); ++r) {
             const Worksheet::Row &row = sheet->m_rows[r];
             if (row.cells.empty() && !row.hasLayout && !row.format)
                 continue;
-            QByteArray rowNumber;
-            XlsxText::appendInt(rowNumber, qint64(r) + 1);
-            out += rowOpen;
-            out += rowNumber;
-            out += '"';
+            char rowNumber[24];
+            const int rowNumberSize = int(XlsxText::writeInt(rowNumber, qint64(r) + 1) - rowNumber);
+            reserveRoom(160 + 2 * pb.size() + qint64(row.cells.size()) * perCell);
+            p = put(p, rowOpen);
+            std::memcpy(p, rowNumber, size_t(rowNumberSize));
+            p += rowNumberSize;
+            *p++ = '"';
             if (row.height >= 0.0) {
-                out += " ht=\"";
-                XlsxText::appendDouble(out, row.height);
-                out += "\" customHeight=\"1\"";
+                std::memcpy(p, " ht=\"", 5);
+                p = XlsxText::writeDouble(p + 5, row.height);
+                std::memcpy(p, "\" customHeight=\"1\"", 18);
+                p += 18;
             }
-            if (row.hidden)
-                out += " hidden=\"1\"";
+            if (row.hidden) {
+                std::memcpy(p, " hidden=\"1\"", 11);
+                p += 11;
+            }
             if (row.format) {
-                out += " s=\"";
-                XlsxText::appendInt(out, row.format);
-                out += "\" customFormat=\"1\"";
+                std::memcpy(p, " s=\"", 4);
+                p = XlsxText::writeInt(p + 4, row.format);
+                std::memcpy(p, "\" customFormat=\"1\"", 18);
+                p += 18;
             }
             if (row.cells.empty()) {
-                out += "/>";
+                *p++ = '/';
+                *p++ = '>';
+                settle();
                 continue;
             }
-            out += '>';
-            for (const Worksheet::Cell &cell : row.cells) {
-                out += cellOpen;
-                XlsxText::appendColumnName(out, cell.column);
-                out += rowNumber;
-                out += '"';
+            *p++ = '>';
+            int previousColumn = -1;
+            for (size_t ci = 0; ci < row.cells.size(); ++ci) {
+                const Worksheet::Cell &cell = row.cells[ci];
+                // A cell right after the previous one needs no reference; readers count on.
+                if (cell.column == previousColumn + 1) {
+                    p = put(p, cellBare);
+                } else {
+                    p = put(p, cellOpen);
+                    p = XlsxText::writeColumnName(p, cell.column);
+                    std::memcpy(p, rowNumber, size_t(rowNumberSize));
+                    p += rowNumberSize;
+                    *p++ = '"';
+                }
+                previousColumn = cell.column;
                 if (cell.format) {
-                    out += " s=\"";
-                    XlsxText::appendInt(out, cell.format);
-                    out += '"';
+                    std::memcpy(p, " s=\"", 4);
+                    p = XlsxText::writeInt(p + 4, cell.format);
+                    *p++ = '"';
                 }
                 const bool finite = cell.kind != Worksheet::NumberCell || std::isfinite(cell.number);
-                switch (cell.kind) {
-                case Worksheet::TextCell: out += " t=\"s\""; break;
-                case Worksheet::BooleanCell: out += " t=\"b\""; break;
-                case Worksheet::ErrorCell: out += " t=\"e\""; break;
-                case Worksheet::NumberCell:
-                    if (!finite)
-                        out += " t=\"e\"";
-                    break;
-                default: break;
+                if (cell.kind == Worksheet::TextCell) {
+                    std::memcpy(p, " t=\"s\"", 6);
+                    p += 6;
+                } else if (cell.kind == Worksheet::BooleanCell) {
+                    std::memcpy(p, " t=\"b\"", 6);
+                    p += 6;
+                } else if (cell.kind == Worksheet::ErrorCell || !finite) {
+                    std::memcpy(p, " t=\"e\"", 6);
+                    p += 6;
                 }
                 const bool hasValue = cell.kind == Worksheet::TextCell || cell.kind == Worksheet::BooleanCell
                     || cell.kind == Worksheet::ErrorCell || cell.kind == Worksheet::NumberCell;
                 if (!hasValue && !cell.hasFormula) {
-                    out += "/>";
+                    *p++ = '/';
+                    *p++ = '>';
                     continue;
                 }
-                out += '>';
-                if (cell.hasFormula) {
-                    out += '<' + pb + "f>";
-                    XlsxText::appendEscaped(out, sheet->m_formulas.value((quint64(quint32(r)) << 16) | quint64(cell.column)));
-                    out += "</" + pb + "f>";
-                }
-                if (hasValue) {
-                    out += valueOpen;
-                    switch (cell.kind) {
-                    case Worksheet::TextCell: XlsxText::appendInt(out, cell.text); break;
-                    case Worksheet::BooleanCell: out += cell.number != 0.0 ? '1' : '0'; break;
-                    case Worksheet::ErrorCell: XlsxText::appendEscaped(out, m_book->textAt(cell.text)); break;
-                    default:
-                        if (finite)
-                            XlsxText::appendDouble(out, cell.number);
-                        else
-                            out += "#NUM!";
-                        break;
+                *p++ = '>';
+                if (cell.hasFormula || cell.kind == Worksheet::ErrorCell) {
+                    // Texts of any length: append, then make room again for the rest of the row.
+                    settle();
+                    if (cell.hasFormula) {
+                        out += '<' + pb + "f>";
+                        XlsxText::appendEscaped(out, sheet->m_formulas.value((quint64(quint32(r)) << 16) | quint64(cell.column)));
+                        out += "</" + pb + "f>";
                     }
-                    out += valueClose;
+                    if (cell.kind == Worksheet::ErrorCell) {
+                        out += valueOpen;
+                        XlsxText::appendEscaped(out, m_book->textAt(cell.text));
+                        out += valueClose;
+                    }
+                    reserveRoom(160 + 2 * pb.size() + qint64(row.cells.size() - ci) * perCell);
+                    if (cell.kind == Worksheet::ErrorCell || !hasValue) {
+                        p = put(p, cellClose);
+                        continue;
+                    }
                 }
-                out += cellClose;
+                p = put(p, valueOpen);
+                switch (cell.kind) {
+                case Worksheet::TextCell: p = XlsxText::writeInt(p, cell.text); break;
+                case Worksheet::BooleanCell: *p++ = cell.number != 0.0 ? '1' : '0'; break;
+                default:
+                    if (finite) {
+                        p = XlsxText::writeDouble(p, cell.number);
+                    } else {
+                        std::memcpy(p, "#NUM!", 5);
+                        p += 5;
+                    }
+                    break;
+                }
+                p = put(p, valueClose);
+                p = put(p, cellClose);
             }
-            out += rowClose;
+            p = put(p, rowClose);
+            settle();
         }
         out += "</" + pb + "sheetData>";
     }

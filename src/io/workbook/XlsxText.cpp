@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,15 +23,17 @@ bool looksLikeCode(const QString &text, int i)
     return isHex(text.at(i + 2)) && isHex(text.at(i + 3)) && isHex(text.at(i + 4)) && isHex(text.at(i + 5));
 }
 
-void appendHexCode(QByteArray &out, ushort code)
+char *writeHexCode(char *p, ushort code)
 {
     static const char digits[] = "0123456789ABCDEF";
-    out.append("_x");
-    out.append(digits[(code >> 12) & 0xF]);
-    out.append(digits[(code >> 8) & 0xF]);
-    out.append(digits[(code >> 4) & 0xF]);
-    out.append(digits[code & 0xF]);
-    out.append('_');
+    *p++ = '_';
+    *p++ = 'x';
+    *p++ = digits[(code >> 12) & 0xF];
+    *p++ = digits[(code >> 8) & 0xF];
+    *p++ = digits[(code >> 4) & 0xF];
+    *p++ = digits[code & 0xF];
+    *p++ = '_';
+    return p;
 }
 
 } // namespace
@@ -38,44 +42,62 @@ void XlsxText::appendEscaped(QByteArray &out, const QString &text)
 {
     const QChar *data = text.constData();
     const int size = text.size();
-    int plainStart = 0;
-    auto flush = [&](int end) {
-        if (end > plainStart)
-            out.append(QStringView(data + plainStart, end - plainStart).toUtf8());
-    };
+    const int start = out.size();
+    // Worst case: every character becomes a seven-byte _xHHHH_ escape.
+    out.resize(start + size * 7 + 8);
+    char *p = out.data() + start;
     for (int i = 0; i < size; ++i) {
         const ushort c = data[i].unicode();
-        if (c >= 0x80 && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
+        if (c < 0x80) {
+            if (c >= 0x20 && c != '<' && c != '>' && c != '&' && c != '"' && c != '_') {
+                *p++ = char(c);
+                continue;
+            }
+            switch (c) {
+            case '<': std::memcpy(p, "&lt;", 4); p += 4; break;
+            case '>': std::memcpy(p, "&gt;", 4); p += 4; break;
+            case '&': std::memcpy(p, "&amp;", 5); p += 5; break;
+            case '"': std::memcpy(p, "&quot;", 6); p += 6; break;
+            case '\t': *p++ = '\t'; break;
+            case '\n': *p++ = '\n'; break;
+            case '\r': std::memcpy(p, "&#13;", 5); p += 5; break;
+            case '_':
+                if (looksLikeCode(text, i)) {
+                    std::memcpy(p, "_x005F_", 7);
+                    p += 7;
+                } else {
+                    *p++ = '_';
+                }
+                break;
+            default: p = writeHexCode(p, c); break;
+            }
             continue;
-        if (c >= 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&' && c != '"' && c != '_')
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
             continue;
-        if (c == '\t' || c == '\n')
-            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && data[i + 1].unicode() >= 0xDC00
             && data[i + 1].unicode() <= 0xDFFF) {
-            ++i; // a valid surrogate pair
+            const uint code = 0x10000 + ((uint(c) - 0xD800) << 10) + (uint(data[i + 1].unicode()) - 0xDC00);
+            *p++ = char(0xF0 | (code >> 18));
+            *p++ = char(0x80 | ((code >> 12) & 0x3F));
+            *p++ = char(0x80 | ((code >> 6) & 0x3F));
+            *p++ = char(0x80 | (code & 0x3F));
+            ++i;
             continue;
         }
-        flush(i);
-        plainStart = i + 1;
-        switch (c) {
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        case '&': out.append("&amp;"); break;
-        case '"': out.append("&quot;"); break;
-        case '\r': out.append("&#13;"); break;
-        case '_':
-            if (looksLikeCode(text, i))
-                out.append("_x005F_");
-            else
-                out.append('_');
-            break;
-        default:
-            appendHexCode(out, c);
-            break;
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
+            // A lone surrogate or a non-character cannot be written as XML text.
+            p = writeHexCode(p, c);
+            continue;
         }
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
     }
-    flush(size);
+    out.resize(int(p - out.constData()));
 }
 
 QString XlsxText::escaped(const QString &text)
@@ -198,11 +220,47 @@ void XlsxText::appendInt(QByteArray &out, qint64 value)
 
 void XlsxText::appendDouble(QByteArray &out, double value)
 {
-    if (std::floor(value) == value && std::fabs(value) < 1e15) {
-        appendInt(out, qint64(value));
-        return;
+    char buffer[32];
+    const int n = int(writeDouble(buffer, value) - buffer);
+    out.append(buffer, n);
+}
+
+char *XlsxText::writeDouble(char *p, double value)
+{
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return writeInt(p, qint64(value));
+    // Shortest text that reads back as the same double.
+    return std::to_chars(p, p + 31, value).ptr;
+}
+
+char *XlsxText::writeInt(char *p, qint64 value)
+{
+    char buffer[24];
+    int n = 0;
+    quint64 v = value < 0 ? quint64(-(value + 1)) + 1 : quint64(value);
+    do {
+        buffer[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        *p++ = '-';
+    while (n > 0)
+        *p++ = buffer[--n];
+    return p;
+}
+
+char *XlsxText::writeColumnName(char *p, int column)
+{
+    char buffer[8];
+    int n = 0;
+    int c = column + 1;
+    while (c > 0 && n < 8) {
+        buffer[n++] = char('A' + (c - 1) % 26);
+        c = (c - 1) / 26;
     }
-    out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    while (n > 0)
+        *p++ = buffer[--n];
+    return p;
 }
 
 QString XlsxText::numberText(double value)

@@ -27,4 +27,9 @@ public:
     static void appendInt(QByteArray &out, qint64 value);
     static void appendDouble(QByteArray &out, double value);
     static QString numberText(double value);
+
+    // Raw writers for hot loops; the caller guarantees room (32 bytes for numbers, 8 for columns).
+    static char *writeDouble(char *p, double value);
+    static char *writeInt(char *p, qint64 value);
+    static char *writeColumnName(char *p, int column);
 };

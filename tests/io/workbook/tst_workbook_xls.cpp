@@ -95,6 +95,7 @@ void TstWorkbookXls::writeSample(const QString &path)
     sheet->writeText(3, 0, QStringLiteral("https://example.com/x"), link);
     sheet->addHyperlink(QStringLiteral("https://example.com/x"), {3, 3, 0, 0});
     sheet->writeNumber(3, 1, 3.14159, custom);
+    sheet->writeText(4, 1, QString()); // an empty string in the string table made the file unreadable
     sheet->setRowLayout(4, 30.0, false);
     sheet->setRowLayout(5, -1.0, true);
     sheet->writeText(5, 0, QStringLiteral("hidden row"));
@@ -128,6 +129,7 @@ void TstWorkbookXls::writesAndReadsBack()
     QCOMPARE(QList<int>({h, mi, s}), QList<int>({8, 30, 15}));
     QCOMPARE(sheet->readText(5, 0), QStringLiteral("hidden row"));
     QCOMPARE(sheet->readText(6, 0), QStringLiteral("merged"));
+    QCOMPARE(sheet->readText(4, 1), QString());
     QCOMPARE(book->sheetAt(1)->readNumber(0, 0), 7.0);
 }
 
