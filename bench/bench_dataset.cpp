@@ -79,8 +79,9 @@ double buildBytesPerCell(const QStringList &lines, int interning)
         const double seconds = cpuSeconds() - cpu;
         const size_t after = heapInUse();
         const double perCell = double(after - before) / (double(rows) * 20);
-        std::printf("build 20 columns x %d rows, interning %s: %.2f s processor, %.2f s wall, %.1f bytes per cell\n",
-                    rows, interning ? "on " : "off", seconds, timer.elapsed() / 1000.0, perCell);
+        std::printf(
+            "build 20 columns x %d rows, interning %s: %.2f s processor, %.2f s wall, %.1f bytes per cell\n",
+            rows, interning ? "on " : "off", seconds, timer.elapsed() / 1000.0, perCell);
         optimizeForValue = 0;
         return perCell;
     }
@@ -105,8 +106,8 @@ void timeSort(const Dataset &people, const QString &name, int key, bool localeAw
     timer.start();
     const double cpu = cpuSeconds();
     QString messages;
-    copy.sort({key}, {QStringLiteral("yyyy-MM-dd"), QStringLiteral("d/M/yyyy")}, false, 0, 0, localeAware, true,
-              true, &messages);
+    copy.sort({key}, {QStringLiteral("yyyy-MM-dd"), QStringLiteral("d/M/yyyy")}, false, 0, 0, localeAware,
+              true, true, &messages);
     std::printf("sort %d rows by %s: %.2f s processor, %.2f s wall (%s)\n", copy.rowCount(), qPrintable(name),
                 cpuSeconds() - cpu, timer.elapsed() / 1000.0, qPrintable(messages));
 }
@@ -148,8 +149,8 @@ void timeSummary(const Dataset &people, int column, const QString &name)
     people.columnSummary(summary, column, people.rowIndexes(), 10, true, true, true, true,
                          {QStringLiteral("yyyy-MM-dd")}, 0);
     std::printf("summary of %s over %d rows: %.2f s processor, %.2f s wall (distinct %d, most frequent %s)\n",
-                qPrintable(name), people.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0, summary.distinctCount,
-                qPrintable(summary.mostFrequentText));
+                qPrintable(name), people.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0,
+                summary.distinctCount, qPrintable(summary.mostFrequentText));
 }
 
 void timeParser(const QStringList &lines)
@@ -163,8 +164,8 @@ void timeParser(const QStringList &lines)
         for (int f = 0; f < fields.size(); ++f) {
             if (f > 0)
                 row += QLatin1Char(',');
-            row += QLatin1Char('"') + fields.at(f) + (f == 1 ? QStringLiteral("\"\"x") : QString())
-                   + QLatin1Char('"');
+            row += QLatin1Char('"') + fields.at(f) + (f == 1 ? QStringLiteral("\"\"x") : QString()) +
+                   QLatin1Char('"');
         }
         row += QLatin1String("\r\n");
         text += row.toUtf8();
@@ -182,9 +183,10 @@ void timeParser(const QStringList &lines)
         const Dataset d(stream, QLatin1Char(','), 0, false, false, false);
         const double seconds = cpuSeconds() - cpu;
         const double wall = timer.elapsed() / 1000.0;
-        std::printf("parse %.1f MB quoted text (%d rows), %s run: %.2f s processor (%.0f MB/s), %.2f s wall (%.0f MB/s)\n",
-                    text.size() / 1048576.0, d.rowCount(), run, seconds, text.size() / 1048576.0 / seconds, wall,
-                    text.size() / 1048576.0 / wall);
+        std::printf("parse %.1f MB quoted text (%d rows), %s run: %.2f s processor (%.0f MB/s), %.2f s wall "
+                    "(%.0f MB/s)\n",
+                    text.size() / 1048576.0, d.rowCount(), run, seconds, text.size() / 1048576.0 / seconds,
+                    wall, text.size() / 1048576.0 / wall);
     }
 }
 
@@ -195,7 +197,8 @@ int main(int argc, char *argv[])
     qSetGlobalQHashSeed(0);
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data/people-1000000.csv");
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data/people-1000000.csv");
 
     {
         const QStringList lines = readLines(path);
@@ -209,7 +212,8 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     const Dataset people = loadPeople(path);
-    std::printf("read %s: %d rows in %.2f s\n", qPrintable(path), people.rowCount(), timer.elapsed() / 1000.0);
+    std::printf("read %s: %d rows in %.2f s\n", qPrintable(path), people.rowCount(),
+                timer.elapsed() / 1000.0);
     timeSort(people, QStringLiteral("income (number)"), 7, false);
     timeSort(people, QStringLiteral("joined (date) descending"), -8, false);
     timeSort(people, QStringLiteral("last name (text)"), 3, false);

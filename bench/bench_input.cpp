@@ -27,6 +27,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 long statusKiB(const char *file, const QByteArray &key)
@@ -42,20 +44,32 @@ long statusKiB(const char *file, const QByteArray &key)
     return -1;
 }
 
+// Processor time of this process so far, in milliseconds: on a busy machine it says more than
+// the wall clock about the read itself.
+qint64 cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 // Reads one file through an input item and prints one line.
 int readOne(const QString &path, int fileType)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = cpuMilliseconds();
     InputNode node(fileType, path, QString(), QString());
     node.process(false, false);
     const qint64 elapsed = timer.elapsed();
+    const qint64 cpu = cpuMilliseconds() - cpuStart;
     QString messages = node.warnings().join(QStringLiteral(" | "));
     if (messages.size() > 160)
         messages = messages.left(160) + QStringLiteral("...");
-    std::printf("%-28s %-10s %9d rows x %3d columns in %6lld ms, peak %4ld MiB%s%s\n",
+    std::printf("%-28s %-10s %9d rows x %3d columns in %6lld ms (cpu %6lld ms), peak %4ld MiB%s%s\n",
                 qPrintable(QFileInfo(path).fileName()), qPrintable(nodeStatusName(node.status())),
-                node.dataset().rowCount(), node.dataset().columnCount(), elapsed,
+                node.dataset().rowCount(), node.dataset().columnCount(), elapsed, cpu,
                 statusKiB("/proc/self/status", "VmHWM:") / 1024, messages.isEmpty() ? "" : "  ",
                 qPrintable(messages));
     std::fflush(stdout);

@@ -4,7 +4,8 @@
 
 namespace {
 
-enum Class {
+enum Class
+{
     Null = 0,
     Uppercase = 1,
     Lowercase = 2,
@@ -152,8 +153,7 @@ QList<int> classifyCharacter(QChar character)
 
 CharacterClassCounts::CharacterClassCounts(int columnCount, int exampleLimit)
     : m_exampleLimit(exampleLimit), m_counts(std::max(columnCount, 0))
-{
-}
+{}
 
 void CharacterClassCounts::add(RowIndex row, ColumnIndex column, int characterClass)
 {

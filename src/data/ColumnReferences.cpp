@@ -60,3 +60,9 @@ QString expandColumnReferences(const Dataset &dataset, const ColumnReferenceTabl
         return text;
     return ColumnReferences(table).expand(dataset, row, text);
 }
+
+QString Dataset::expandColumnReferences(const QHash<QString, ColumnIndex> &table, RowIndex row,
+                                        const QString &text) const
+{
+    return ::expandColumnReferences(*this, table, row, text);
+}

@@ -13,7 +13,8 @@
 #include <limits>
 
 // Keys of ColumnSummary::metricRows: the figure whose rows are recorded.
-enum SummaryMetric {
+enum SummaryMetric
+{
     SummaryEmpty = 0,
     SummaryNonEmpty = 1,
     SummaryNumeric = 2,

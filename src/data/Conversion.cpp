@@ -17,9 +17,9 @@ bool isNonNumberWord(const QString &text)
     const int n = text.size();
     if (n != 3 && n != 4)
         return false;
-    return text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0
-           || text.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0
-           || text.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
+    return text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0 ||
+           text.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0 ||
+           text.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
 }
 
 QString withoutGroupSeparators(QString text, const QLocale &locale)
@@ -53,8 +53,8 @@ void removeCurrencySymbols(QString &text)
     text = result;
 }
 
-double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk,
-                             bool dropCurrency, bool *ok)
+double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
+                             bool *ok)
 {
     QString value = text.trimmed();
     if (isNonNumberWord(value)) {
@@ -103,8 +103,8 @@ QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk, bool dro
 namespace {
 
 // Shared steps of the integer readers; returns false when the text already failed.
-bool prepareIntegerText(QString &value, const QLocale &locale, bool emptyIsOk, bool dropCurrency,
-                        bool *ok, bool *done)
+bool prepareIntegerText(QString &value, const QLocale &locale, bool emptyIsOk, bool dropCurrency, bool *ok,
+                        bool *done)
 {
     *done = false;
     if (value.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) {
@@ -289,8 +289,7 @@ QString formatPercent(double fraction, double minimum, int precision, bool trimZ
     const double percent = fraction * 100;
     if (minimum <= percent)
         return formatDouble(percent, false, precision, trimZeros) + QLatin1Char('%');
-    return QStringLiteral("<%1").arg(formatDouble(minimum, false, precision, trimZeros))
-           + QLatin1Char('%');
+    return QStringLiteral("<%1").arg(formatDouble(minimum, false, precision, trimZeros)) + QLatin1Char('%');
 }
 
 QString formatSeconds(qint64 milliseconds)

@@ -16,10 +16,8 @@ double parseDouble(const QString &text, bool emptyIsOk = false, bool dropCurrenc
                    bool *ok = nullptr);
 double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk = false,
                              bool dropCurrency = false, bool *ok = nullptr);
-QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk = false,
-                              bool dropCurrency = false);
-int parseInt(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
-             bool *ok = nullptr);
+QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk = false, bool dropCurrency = false);
+int parseInt(const QString &text, bool emptyIsOk = false, bool dropCurrency = false, bool *ok = nullptr);
 qint64 parseLongLong(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
                      bool *ok = nullptr);
 bool parseBool(const QString &text, bool acceptNumbers = false, bool *ok = nullptr);
@@ -27,8 +25,7 @@ void removeCurrencySymbols(QString &text);
 // JSON's number form, whatever the locale.
 bool isPlainNumber(const QString &text);
 QDate parseDate(const QString &text, const QString &format);
-QDate parseDateAnyFormat(const QString &text, const QStringList &formats,
-                         QString *usedFormat = nullptr);
+QDate parseDateAnyFormat(const QString &text, const QStringList &formats, QString *usedFormat = nullptr);
 QTime parseTime(const QString &text);
 
 QString formatInteger(qint64 value, bool withGroupSeparator = false);

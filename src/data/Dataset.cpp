@@ -652,8 +652,8 @@ QList<RowIndex> Dataset::previousIndexes(const QList<RowIndex> &indexes)
     return result;
 }
 
-void Dataset::addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row,
-                                   int maximum, bool restart)
+void Dataset::addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row, int maximum,
+                                   bool restart)
 {
     QList<RowIndex> &rows = table[statistic];
     if (restart)
@@ -666,8 +666,8 @@ bool columnsEqual(const Dataset *a, ColumnIndex columnA, const Dataset *b, Colum
 {
     if (!a || !b || a->rowCount() != b->rowCount())
         return false;
-    if (columnA.value() < 0 || columnA.value() >= a->columnCount() || columnB.value() < 0
-        || columnB.value() >= b->columnCount())
+    if (columnA.value() < 0 || columnA.value() >= a->columnCount() || columnB.value() < 0 ||
+        columnB.value() >= b->columnCount())
         return false;
     for (int r = 0; r < a->rowCount(); ++r) {
         if (a->cell(r, columnA) != b->cell(r, columnB))
@@ -680,8 +680,8 @@ bool rowsEqual(const Dataset *a, RowIndex rowA, const Dataset *b, RowIndex rowB)
 {
     if (!a || !b || a->columnCount() != b->columnCount())
         return false;
-    if (rowA.value() < 0 || rowA.value() >= a->rowCount() || rowB.value() < 0
-        || rowB.value() >= b->rowCount())
+    if (rowA.value() < 0 || rowA.value() >= a->rowCount() || rowB.value() < 0 ||
+        rowB.value() >= b->rowCount())
         return false;
     for (int c = 0; c < a->columnCount(); ++c) {
         if (a->cell(rowA, c) != b->cell(rowB, c))

@@ -111,6 +111,10 @@ public:
     bool anyColumnNameContains(const QString &text, Qt::CaseSensitivity cs) const;
     static QString columnReference(ColumnIndex column);
     static QString columnReferenceByName(const QString &name);
+    // "$(key)" references replaced by the row's values (ColumnReferences, which callers that
+    // expand row after row keep instead).
+    QString expandColumnReferences(const QHash<QString, ColumnIndex> &table, RowIndex row,
+                                   const QString &text) const;
 
     // Column identities
     ColumnId columnId(ColumnIndex column) const;
@@ -157,15 +161,14 @@ public:
     // Sorting. Keys are 1-based column numbers, negative for descending. rankType: 0 Minimum,
     // 1 Average, 2 Maximum, 3 Dense, 4 Cumulative; the rank goes into the last column, which the
     // caller has appended. rankBy is a 1-based column number or 0.
-    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
-              int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
+    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType, int rankBy,
+              bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
     static void parseTypedPair(const QString &a, const QString &b, const QString &formatA,
                                const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
                                bool tryNumbers, bool &bothNumbers, double &numberA, double &numberB);
     static void parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
-                                       const QString &formatB, bool &bothDates, QDate &dateA,
-                                       QDate &dateB, bool &bothNumbers, double &numberA,
-                                       double &numberB);
+                                       const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
+                                       bool &bothNumbers, double &numberA, double &numberB);
     static void clearTypedPairCaches();
 
     // Text forms. layout: 0 comma-separated, 1 tab-separated, 2 plain values.
@@ -183,6 +186,11 @@ public:
     bool detectDateFormat(ColumnIndex column, const QStringList &formats, QString *formatFound,
                           int maxValues) const;
     bool isIdLikeColumn(ColumnIndex column, const QStringList &formats) const;
+    // Candidate key column pairs of two tables (KeyColumnCandidates.h).
+    static QList<QPair<ColumnIndex, ColumnIndex>> keyColumnCandidates(const Dataset &first,
+                                                                      const Dataset &second,
+                                                                      int maximumPairs,
+                                                                      const QStringList &dateFormats);
     int detectColumnType(ColumnIndex column, const QStringList &formats, QString &formatFound,
                          bool dropCurrency) const;
     QStringList columnSampleTexts(int maxValues, int maxLength) const;
@@ -191,10 +199,9 @@ public:
     QList<ColumnIndex> numericColumns(int maximum, bool dropCurrency) const;
 
     // Column summary over the given rows; maxRowsPerMetric < 0 records every row, 0 none.
-    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
-                       int topCount, bool mostFrequentFirst, bool makeMostFrequentText,
-                       bool checkDates, bool computeStatistics, const QStringList &dateFormats,
-                       int maxRowsPerMetric) const;
+    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows, int topCount,
+                       bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                       bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric) const;
 
     // Character classes of every column over the given rows, three example rows per class.
     CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;
@@ -202,8 +209,8 @@ public:
     // Static utilities
     static QList<int> previousIndexes(const QList<int> &indexes);
     static QList<RowIndex> previousIndexes(const QList<RowIndex> &indexes);
-    static void addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row,
-                                     int maximum, bool restart);
+    static void addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row, int maximum,
+                                     bool restart);
 
 private:
     void appendInternedRow(QStringList &&texts);

@@ -32,10 +32,20 @@ QHash<QString, double> &typedPairNumberCache()
     return cache;
 }
 
-enum KeyKind { TextKey, NumberKey, DateKey };
+enum KeyKind
+{
+    TextKey,
+    NumberKey,
+    DateKey
+};
 
 // Class of one cell under a typed key.
-enum CellClass : unsigned char { EmptyCell = 0, ParsedCell = 1, UnparsedCell = 2 };
+enum CellClass : unsigned char
+{
+    EmptyCell = 0,
+    ParsedCell = 1,
+    UnparsedCell = 2
+};
 
 struct SortKeyColumn
 {
@@ -257,8 +267,8 @@ inline int compareRows(const SortKeyColumn &key, int a, int b)
 // Ties for the rank: same day, same number, else identical texts.
 bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStringList &rowB, int a, int b)
 {
-    if (key.kind != TextKey && key.cellClass[size_t(a)] == ParsedCell
-        && key.cellClass[size_t(b)] == ParsedCell)
+    if (key.kind != TextKey && key.cellClass[size_t(a)] == ParsedCell &&
+        key.cellClass[size_t(b)] == ParsedCell)
         return key.value[size_t(a)] == key.value[size_t(b)];
     return rowA.at(key.column) == rowB.at(key.column);
 }

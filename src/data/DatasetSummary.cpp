@@ -13,7 +13,14 @@
 
 namespace {
 
-enum ValueKind { EmptyValue, NumberValue, BooleanValue, DateValue, TextValue };
+enum ValueKind
+{
+    EmptyValue,
+    NumberValue,
+    BooleanValue,
+    DateValue,
+    TextValue
+};
 
 // One distinct value of the column, typed once however often it occurs. Its rows are kept as
 // a linked list through the positions of the rows given, not as a list per value.
@@ -39,8 +46,8 @@ bool isWhole(double x)
 } // namespace
 
 void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
-                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText,
-                            bool checkDates, bool computeStatistics, const QStringList &dateFormats,
+                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                            bool computeStatistics, const QStringList &dateFormats,
                             int maxRowsPerMetric) const
 {
     summary = ColumnSummary();
@@ -243,8 +250,8 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                 if (listed >= wanted)
                     return;
                 const Entry &entry = entries[size_t(i)];
-                summary.topValues.append(
-                    {entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text, formatInteger(entry.count, true)});
+                summary.topValues.append({entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text,
+                                          formatInteger(entry.count, true)});
                 ++listed;
                 listedRows += entry.count;
             }
@@ -258,10 +265,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         }
         if (listed < distinct) {
             const int others = distinct - listed;
-            summary.topValues.append({QStringLiteral("(%1 other %2)")
-                                          .arg(others)
-                                          .arg(others == 1 ? QStringLiteral("value") : QStringLiteral("values")),
-                                      formatInteger(given - listedRows, true)});
+            summary.topValues.append(
+                {QStringLiteral("(%1 other %2)")
+                     .arg(others)
+                     .arg(others == 1 ? QStringLiteral("value") : QStringLiteral("values")),
+                 formatInteger(given - listedRows, true)});
         }
     }
 

@@ -12,7 +12,13 @@
 namespace {
 
 // Character classes of the parser: delimiter, quote, newline, other.
-enum ParserClass { DelimiterClass = 0, QuoteClass = 1, NewlineClass = 2, OtherClass = 3 };
+enum ParserClass
+{
+    DelimiterClass = 0,
+    QuoteClass = 1,
+    NewlineClass = 2,
+    OtherClass = 3
+};
 
 // New state for each state (0 start, 1 unquoted field, 2 after an opening quote, 3 quoted
 // field, 4 quote inside a quoted field, 5 after a delimiter, 6 after a record) and class.
@@ -190,8 +196,7 @@ Dataset::Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim
         appendParsedRecord(record, trim, simplify, skipEmptyRows, internWhileReading);
 }
 
-void Dataset::appendParsedRecord(QStringList &record, bool trim, bool simplify, bool skipEmpty,
-                                 bool interned)
+void Dataset::appendParsedRecord(QStringList &record, bool trim, bool simplify, bool skipEmpty, bool interned)
 {
     if (!interned) {
         appendCleanedRow(record, trim, simplify, skipEmpty);

@@ -100,8 +100,8 @@ bool Dataset::isIdLikeColumn(ColumnIndex column, const QStringList &formats) con
     const int n = std::min(m_rows.size(), 50);
     for (int r = 0; r < n; ++r) {
         const QString &value = m_rows.at(r).at(column.value());
-        if (value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('.'))
-            || value.contains(QLatin1Char(',')))
+        if (value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('.')) ||
+            value.contains(QLatin1Char(',')))
             return false;
     }
     return !detectDateFormat(column, formats, nullptr, 50);

@@ -75,7 +75,8 @@ QString Dataset::verifyFailureText(RowIndex row, ColumnIndex column, int maxLeng
         // QMultiHash::values lists the most recently inserted first.
         const QList<int> kinds = results.cellRuleKinds.values(CellKey(row, column));
         for (int kind : kinds)
-            lines.append(QStringLiteral("Column rule fail: %1").arg(VerifyRules::columnRuleName(kind, false)));
+            lines.append(
+                QStringLiteral("Column rule fail: %1").arg(VerifyRules::columnRuleName(kind, false)));
     } else {
         appendCountLines(lines, results.datasetRuleFailsByColumn.value(column), true);
         appendCountLines(lines, results.columnRuleFailsByColumn.value(column), false);

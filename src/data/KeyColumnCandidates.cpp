@@ -72,3 +72,9 @@ QList<KeyColumnPair> keyColumnCandidates(const Dataset &first, const Dataset &se
     stage([](ColumnIndex, ColumnIndex) { return true; });
     return pairs;
 }
+
+QList<KeyColumnPair> Dataset::keyColumnCandidates(const Dataset &first, const Dataset &second,
+                                                  int maximumPairs, const QStringList &dateFormats)
+{
+    return ::keyColumnCandidates(first, second, maximumPairs, dateFormats);
+}

@@ -45,7 +45,8 @@ int StringPool::find(QStringView characters, uint hash) const
         const Slot &candidate = m_slots[size_t(slot)];
         if (candidate.length < 0)
             return slot;
-        if (candidate.hash == hash && candidate.length == length && sameCharacters(candidate.text, characters))
+        if (candidate.hash == hash && candidate.length == length &&
+            sameCharacters(candidate.text, characters))
             return slot;
         slot = (slot + 1) & mask;
     }

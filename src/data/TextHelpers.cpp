@@ -93,8 +93,8 @@ QString titleCase(const QString &text, bool keepUpper)
         if (i > 0) {
             const QChar before = text.at(i - 1);
             afterLetter = before.isLetter();
-            startsWord = !isWordLetter(before) && before.category() != QChar::Mark_NonSpacing
-                         && before != QLatin1Char('\'');
+            startsWord = !isWordLetter(before) && before.category() != QChar::Mark_NonSpacing &&
+                         before != QLatin1Char('\'');
         }
         if (startsWord) {
             if (isLowerLetter(c))

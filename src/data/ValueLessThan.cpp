@@ -24,9 +24,9 @@ ValueKey keyOf(const QString &text, const QString &dateFormat, const QLocale &lo
         return key;
     }
     const QString trimmed = text.trimmed();
-    const bool word = trimmed.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0
-                      || trimmed.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0
-                      || trimmed.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
+    const bool word = trimmed.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0 ||
+                      trimmed.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0 ||
+                      trimmed.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
     if (!word) {
         bool ok = false;
         const double number = locale.toDouble(trimmed, &ok);

@@ -27,8 +27,8 @@ struct VerifyResults
     }
     bool isEmpty() const
     {
-        return severities.isEmpty() && datasetRuleFailsByRow.isEmpty() && datasetRuleFailsByColumn.isEmpty()
-               && columnRuleFailsByRow.isEmpty() && columnRuleFailsByColumn.isEmpty()
-               && cellRuleKinds.isEmpty();
+        return severities.isEmpty() && datasetRuleFailsByRow.isEmpty() &&
+               datasetRuleFailsByColumn.isEmpty() && columnRuleFailsByRow.isEmpty() &&
+               columnRuleFailsByColumn.isEmpty() && cellRuleKinds.isEmpty();
     }
 };

@@ -4,10 +4,30 @@
 
 namespace {
 
-enum {
-    Null = 0, Uppercase = 1, Lowercase = 2, Digit = 3, Dot = 4, Comma = 5, Quote = 8, Apostrophe = 9, Dash = 10,
-    Currency = 13, Symbol = 14, Other = 15, NonAscii = 16, Whitespace = 17, Space = 18, Leading = 19,
-    Trailing = 20, Double = 21, Tab = 22, LineFeed = 24, Punctuation = 25, All = 26
+enum
+{
+    Null = 0,
+    Uppercase = 1,
+    Lowercase = 2,
+    Digit = 3,
+    Dot = 4,
+    Comma = 5,
+    Quote = 8,
+    Apostrophe = 9,
+    Dash = 10,
+    Currency = 13,
+    Symbol = 14,
+    Other = 15,
+    NonAscii = 16,
+    Whitespace = 17,
+    Space = 18,
+    Leading = 19,
+    Trailing = 20,
+    Double = 21,
+    Tab = 22,
+    LineFeed = 24,
+    Punctuation = 25,
+    All = 26
 };
 
 CharacterClassCounts countsOf(const QStringList &values)

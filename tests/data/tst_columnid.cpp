@@ -55,8 +55,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<ColumnId>>("ids");
         QTest::newRow("empty gives one null") << "" << QList<ColumnId>{ColumnId()};
-        QTest::newRow("unit separator") << QString("1*2") + QChar(0x1F) + "3*4"
-                                        << QList<ColumnId>{ColumnId(1, 2), ColumnId(3, 4)};
+        QTest::newRow("unit separator")
+            << QString("1*2") + QChar(0x1F) + "3*4" << QList<ColumnId>{ColumnId(1, 2), ColumnId(3, 4)};
         QTest::newRow("caret") << "1*2^3*4" << QList<ColumnId>{ColumnId(1, 2), ColumnId(3, 4)};
         QTest::newRow("single") << "1*2" << QList<ColumnId>{ColumnId(1, 2)};
     }
@@ -109,12 +109,12 @@ private slots:
         QTest::addColumn<QList<ColumnId>>("ids");
         QTest::addColumn<QList<ColumnId>>("order");
         QTest::addColumn<QList<ColumnId>>("expected");
-        QTest::newRow("missing skipped") << QList<ColumnId>{a, b, c, d} << QList<ColumnId>{c, x, a}
-                                         << QList<ColumnId>{c, a, b, d};
-        QTest::newRow("duplicate in ids placed once") << QList<ColumnId>{a, a, b} << QList<ColumnId>{a}
-                                                      << QList<ColumnId>{a, b};
-        QTest::newRow("duplicate in order repeated") << QList<ColumnId>{a, b} << QList<ColumnId>{b, b}
-                                                     << QList<ColumnId>{b, b, a};
+        QTest::newRow("missing skipped")
+            << QList<ColumnId>{a, b, c, d} << QList<ColumnId>{c, x, a} << QList<ColumnId>{c, a, b, d};
+        QTest::newRow("duplicate in ids placed once")
+            << QList<ColumnId>{a, a, b} << QList<ColumnId>{a} << QList<ColumnId>{a, b};
+        QTest::newRow("duplicate in order repeated")
+            << QList<ColumnId>{a, b} << QList<ColumnId>{b, b} << QList<ColumnId>{b, b, a};
         QTest::newRow("empty order") << QList<ColumnId>{a, b} << QList<ColumnId>{} << QList<ColumnId>{a, b};
     }
 

@@ -15,8 +15,9 @@ Dataset column(const QStringList &values)
     return d;
 }
 
-ColumnSummary summarise(const Dataset &d, int top = 0, bool mostFirst = true, bool text = false, bool dates = false,
-                        bool statistics = false, int perMetric = -1, QList<RowIndex> rows = {})
+ColumnSummary summarise(const Dataset &d, int top = 0, bool mostFirst = true, bool text = false,
+                        bool dates = false, bool statistics = false, int perMetric = -1,
+                        QList<RowIndex> rows = {})
 {
     if (rows.isEmpty())
         rows = d.rowIndexes();
@@ -69,7 +70,8 @@ private slots:
     void metricRowsCapped()
     {
         const Dataset d = column({"a", "b", "c", "d"});
-        QCOMPARE(summarise(d, 0, true, false, false, false, 2).metricRows.value(SummaryText), (QList<RowIndex>{0, 1}));
+        QCOMPARE(summarise(d, 0, true, false, false, false, 2).metricRows.value(SummaryText),
+                 (QList<RowIndex>{0, 1}));
         QVERIFY(summarise(d, 0, true, false, false, false, 0).metricRows.value(SummaryText).isEmpty());
     }
 
@@ -83,8 +85,9 @@ private slots:
                                             << Pairs{{"a", "2"}, {"b", "1"}, {"c", "1"}, {"d", "1"}};
         QTest::newRow("others line") << QStringList{"a", "a", "b", "c", "d", "e", "e", "e"} << 3 << true
                                      << Pairs{{"e", "3"}, {"a", "2"}, {"b", "1"}, {"(2 other values)", "2"}};
-        QTest::newRow("group cut at the limit") << QStringList{"a", "b", "c", "d", "e", "f"} << 4 << true
-                                         << Pairs{{"a", "1"}, {"b", "1"}, {"c", "1"}, {"d", "1"}, {"(2 other values)", "2"}};
+        QTest::newRow("group cut at the limit")
+            << QStringList{"a", "b", "c", "d", "e", "f"} << 4 << true
+            << Pairs{{"a", "1"}, {"b", "1"}, {"c", "1"}, {"d", "1"}, {"(2 other values)", "2"}};
         QTest::newRow("ties by text") << QStringList{"b", "a"} << 1 << true << Pairs{{"a", "1"}, {"b", "1"}};
         QTest::newRow("least first with empty") << QStringList{"x", "x", "", "y", "y", "y"} << 1 << false
                                                 << Pairs{{"(empty)", "1"}, {"(2 other values)", "5"}};
@@ -123,8 +126,9 @@ private slots:
         QTest::newRow("only empties") << QStringList{"", ""} << "N/A" << 1 << 0 << 1;
         QTest::newRow("more than three") << QStringList{"a", "a", "b", "b", "c", "c", "d", "d", "e"}
                                          << "a,b,c + 1 more X 2" << 5 << 1 << 4;
-        QTest::newRow("long value elided") << QStringList{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"}
-                                           << "abcdefghijklmno\u2026 X 2" << 1 << 0 << 1;
+        QTest::newRow("long value elided")
+            << QStringList{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"}
+            << "abcdefghijklmno\u2026 X 2" << 1 << 0 << 1;
     }
 
     void mostFrequentAndUniques()
@@ -182,7 +186,8 @@ private slots:
 
     void statistics()
     {
-        const ColumnSummary s = summarise(column({"1", "2", "2", "3", "x", "7"}), 0, true, false, false, true);
+        const ColumnSummary s =
+            summarise(column({"1", "2", "2", "3", "x", "7"}), 0, true, false, false, true);
         QCOMPARE(s.sum, 15.0);
         QVERIFY(s.meanValid);
         QCOMPARE(s.mean, 3.0);

@@ -58,10 +58,11 @@ private slots:
         QTest::addColumn<int>("expectedColumns");
 
         const QList<QStringList> none;
-        QTest::newRow("append padded cuts") << QStringList() << none << 2 << "append pad" << QStringList{"a", "b", "c"}
-                                           << QStringList{"1", "2"} << QList<QStringList>{{"a", "b"}} << 2;
+        QTest::newRow("append padded cuts")
+            << QStringList() << none << 2 << "append pad" << QStringList{"a", "b", "c"}
+            << QStringList{"1", "2"} << QList<QStringList>{{"a", "b"}} << 2;
         QTest::newRow("append padded fills") << QStringList() << none << 2 << "append pad" << QStringList{"a"}
-                                            << QStringList{"1", "2"} << QList<QStringList>{{"a", ""}} << 2;
+                                             << QStringList{"1", "2"} << QList<QStringList>{{"a", ""}} << 2;
         QTest::newRow("append unpadded into empty keeps long row")
             << QStringList() << none << 2 << "append" << QStringList{"a", "b", "c"} << QStringList{"1", "2"}
             << QList<QStringList>{{"a", "b", "c"}} << 2;
@@ -74,65 +75,68 @@ private slots:
         QTest::newRow("prepend unpadded wrong length dropped")
             << QStringList() << none << 2 << "prepend" << QStringList{"a", "b", "c"} << QStringList{"1", "2"}
             << none << 2;
-        QTest::newRow("prepend padded") << QStringList() << QList<QStringList>{{"x", "y"}} << 2 << "prepend pad"
-                                        << QStringList{"a"} << QStringList{"1", "2"}
-                                        << QList<QStringList>{{"a", ""}, {"x", "y"}} << 2;
-        QTest::newRow("widen headed") << QStringList{"a", "b", "c"} << QList<QStringList>{{"1", "2", "3"}} << 3
-                                      << "columns" << QStringList{"5"}
-                                      << QStringList{"a", "b", "c", "3", "4"}
-                                      << QList<QStringList>{{"1", "2", "3", "", ""}} << 5;
-        QTest::newRow("narrow unheaded") << QStringList() << QList<QStringList>{{"1", "2", "3"}} << 3 << "columns"
-                                         << QStringList{"1"} << QStringList{"1"} << QList<QStringList>{{"1"}} << 1;
-        QTest::newRow("zero columns clears") << QStringList{"a"} << QList<QStringList>{{"1"}} << 1 << "columns"
-                                             << QStringList{"0"} << QStringList() << none << 0;
-        QTest::newRow("remove only column") << QStringList() << QList<QStringList>{{"1"}, {"2"}} << 1 << "remove column"
-                                            << QStringList{"0"} << QStringList() << none << 0;
+        QTest::newRow("prepend padded")
+            << QStringList() << QList<QStringList>{{"x", "y"}} << 2 << "prepend pad" << QStringList{"a"}
+            << QStringList{"1", "2"} << QList<QStringList>{{"a", ""}, {"x", "y"}} << 2;
+        QTest::newRow("widen headed")
+            << QStringList{"a", "b", "c"} << QList<QStringList>{{"1", "2", "3"}} << 3 << "columns"
+            << QStringList{"5"} << QStringList{"a", "b", "c", "3", "4"}
+            << QList<QStringList>{{"1", "2", "3", "", ""}} << 5;
+        QTest::newRow("narrow unheaded")
+            << QStringList() << QList<QStringList>{{"1", "2", "3"}} << 3 << "columns" << QStringList{"1"}
+            << QStringList{"1"} << QList<QStringList>{{"1"}} << 1;
+        QTest::newRow("zero columns clears") << QStringList{"a"} << QList<QStringList>{{"1"}} << 1
+                                             << "columns" << QStringList{"0"} << QStringList() << none << 0;
+        QTest::newRow("remove only column")
+            << QStringList() << QList<QStringList>{{"1"}, {"2"}} << 1 << "remove column" << QStringList{"0"}
+            << QStringList() << none << 0;
         QTest::newRow("remove middle column")
             << QStringList{"a", "b", "c"} << QList<QStringList>{{"1", "2", "3"}} << 3 << "remove column"
             << QStringList{"1"} << QStringList{"a", "c"} << QList<QStringList>{{"1", "3"}} << 2;
         QTest::newRow("remove column outside keeps table")
             << QStringList() << QList<QStringList>{{"1", "2"}} << 2 << "remove column" << QStringList{"5"}
             << QStringList{"1", "2"} << QList<QStringList>{{"1", "2"}} << 2;
-        QTest::newRow("prepend column") << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2
-                                        << "prepend column" << QStringList() << QStringList{"1", "a", "b"}
-                                        << QList<QStringList>{{"", "1", "2"}} << 3;
-        QTest::newRow("append column") << QStringList() << QList<QStringList>{{"1"}} << 1 << "append column"
-                                       << QStringList() << QStringList{"1", "2"} << QList<QStringList>{{"1", ""}}
-                                       << 2;
+        QTest::newRow("prepend column")
+            << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2 << "prepend column"
+            << QStringList() << QStringList{"1", "a", "b"} << QList<QStringList>{{"", "1", "2"}} << 3;
+        QTest::newRow("append column")
+            << QStringList() << QList<QStringList>{{"1"}} << 1 << "append column" << QStringList()
+            << QStringList{"1", "2"} << QList<QStringList>{{"1", ""}} << 2;
         QTest::newRow("remove empty columns")
             << QStringList{"a", "b", "c"} << QList<QStringList>{{"", "2", ""}, {"", "", ""}} << 3
-            << "remove empty columns" << QStringList{"2"} << QStringList{"b"} << QList<QStringList>{{"2"}, {""}}
-            << 1;
+            << "remove empty columns" << QStringList{"2"} << QStringList{"b"}
+            << QList<QStringList>{{"2"}, {""}} << 1;
         QTest::newRow("remove all empty columns")
-            << QStringList() << QList<QStringList>{{"", ""}} << 2 << "remove empty columns" << QStringList{"2"}
-            << QStringList() << none << 0;
+            << QStringList() << QList<QStringList>{{"", ""}} << 2 << "remove empty columns"
+            << QStringList{"2"} << QStringList() << none << 0;
         QTest::newRow("remove empty columns without rows")
-            << QStringList() << none << 3 << "remove empty columns" << QStringList{"3"} << QStringList() << none
-            << 0;
+            << QStringList() << none << 3 << "remove empty columns" << QStringList{"3"} << QStringList()
+            << none << 0;
         QTest::newRow("remove empty rows")
             << QStringList() << QList<QStringList>{{"", ""}, {"a", ""}, {"", ""}, {"", "b"}, {"", ""}} << 2
             << "remove empty rows" << QStringList{"3"} << QStringList{"1", "2"}
             << QList<QStringList>{{"a", ""}, {"", "b"}} << 2;
-        QTest::newRow("header off") << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2 << "header off"
-                                    << QStringList() << QStringList{"1", "2"}
+        QTest::newRow("header off") << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2
+                                    << "header off" << QStringList() << QStringList{"1", "2"}
                                     << QList<QStringList>{{"a", "b"}, {"1", "2"}} << 2;
         QTest::newRow("header off pads a short header")
             << QStringList{"a"} << QList<QStringList>{{"1", "2"}} << 2 << "header off" << QStringList()
             << QStringList{"1", "2"} << QList<QStringList>{{"a", ""}, {"1", "2"}} << 2;
-        QTest::newRow("header on") << QStringList() << QList<QStringList>{{"a", "b"}, {"1", "2"}} << 2 << "header on"
-                                   << QStringList() << QStringList{"a", "b"} << QList<QStringList>{{"1", "2"}} << 2;
-        QTest::newRow("rename unheaded") << QStringList() << QList<QStringList>{{"1", "2", "3"}} << 3 << "rename"
-                                         << QStringList{"1", "X"} << QStringList{"1", "X", "3"}
-                                         << QList<QStringList>{{"1", "2", "3"}} << 3;
-        QTest::newRow("resize") << QStringList() << QList<QStringList>{{"1", "2"}, {"3", "4"}, {"5", "6"}} << 2
-                                << "resize" << QStringList{"1", "3"} << QStringList{"1", "2", "3"}
+        QTest::newRow("header on") << QStringList() << QList<QStringList>{{"a", "b"}, {"1", "2"}} << 2
+                                   << "header on" << QStringList() << QStringList{"a", "b"}
+                                   << QList<QStringList>{{"1", "2"}} << 2;
+        QTest::newRow("rename unheaded")
+            << QStringList() << QList<QStringList>{{"1", "2", "3"}} << 3 << "rename" << QStringList{"1", "X"}
+            << QStringList{"1", "X", "3"} << QList<QStringList>{{"1", "2", "3"}} << 3;
+        QTest::newRow("resize") << QStringList() << QList<QStringList>{{"1", "2"}, {"3", "4"}, {"5", "6"}}
+                                << 2 << "resize" << QStringList{"1", "3"} << QStringList{"1", "2", "3"}
                                 << QList<QStringList>{{"1", "2", ""}} << 3;
-        QTest::newRow("row count grows") << QStringList() << QList<QStringList>{{"1", "2"}} << 2 << "row count"
-                                         << QStringList{"2"} << QStringList{"1", "2"}
-                                         << QList<QStringList>{{"1", "2"}, {"", ""}} << 2;
-        QTest::newRow("remove row outside") << QStringList() << QList<QStringList>{{"1"}} << 1 << "remove row"
-                                            << QStringList{"4"} << QStringList{"1"} << QList<QStringList>{{"1"}}
-                                            << 1;
+        QTest::newRow("row count grows")
+            << QStringList() << QList<QStringList>{{"1", "2"}} << 2 << "row count" << QStringList{"2"}
+            << QStringList{"1", "2"} << QList<QStringList>{{"1", "2"}, {"", ""}} << 2;
+        QTest::newRow("remove row outside")
+            << QStringList() << QList<QStringList>{{"1"}} << 1 << "remove row" << QStringList{"4"}
+            << QStringList{"1"} << QList<QStringList>{{"1"}} << 1;
     }
 
     void edits()
@@ -267,8 +271,8 @@ private slots:
         f.setColumnCount(5);
         f.setColumnIds({ColumnId(5, 2), ColumnId(), ColumnId(), ColumnId(5, 7), ColumnId()});
         f.assignColumnIds(9);
-        QCOMPARE(f.columnIds(), (QList<ColumnId>{ColumnId(5, 2), ColumnId(9, 1), ColumnId(9, 2), ColumnId(5, 7),
-                                                 ColumnId(9, 3)}));
+        QCOMPARE(f.columnIds(), (QList<ColumnId>{ColumnId(5, 2), ColumnId(9, 1), ColumnId(9, 2),
+                                                 ColumnId(5, 7), ColumnId(9, 3)}));
         QCOMPARE(f.indexOfColumnId(ColumnId(9, 3)).value(), 4);
         QCOMPARE(f.columnId(7), ColumnId());
         f.setColumnId(1, ColumnId(3, 3));

@@ -52,25 +52,28 @@ private slots:
             << QStringList{"01/02/2020", "02/01/2020"} << 1 << true << true << false
             << QStringList{"dd/MM/yyyy"} << QStringList{"02/01/2020", "01/02/2020"}
             << "Column '1' sorted ascending as Date (dd/MM/yyyy)";
-        QTest::newRow("empty first ascending") << QStringList{"3", "", "1"} << 1 << true << true << false << none
-                                               << QStringList{"", "1", "3"} << "Column '1' sorted ascending as Numeric";
-        QTest::newRow("empty last descending") << QStringList{"3", "", "1"} << -1 << true << true << false << none
-                                               << QStringList{"3", "1", ""}
-                                               << "Column '1' sorted descending as Numeric";
+        QTest::newRow("empty first ascending")
+            << QStringList{"3", "", "1"} << 1 << true << true << false << none << QStringList{"", "1", "3"}
+            << "Column '1' sorted ascending as Numeric";
+        QTest::newRow("empty last descending")
+            << QStringList{"3", "", "1"} << -1 << true << true << false << none << QStringList{"3", "1", ""}
+            << "Column '1' sorted descending as Numeric";
         QTest::newRow("case insensitive") << QStringList{"C", "b"} << 1 << false << false << false << none
                                           << QStringList{"b", "C"} << "Column '1' sorted ascending as Text";
-        QTest::newRow("case sensitive code units") << QStringList{"b", "C"} << 1 << false << true << false << none
-                                                   << QStringList{"C", "b"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("case sensitive code units")
+            << QStringList{"b", "C"} << 1 << false << true << false << none << QStringList{"C", "b"}
+            << "Column '1' sorted ascending as Text";
         QTest::newRow("locale aware") << QStringList{"b", "C", "a"} << 1 << false << false << true << none
                                       << QStringList{"a", "b", "C"} << "Column '1' sorted ascending as Text";
-        QTest::newRow("inf makes text") << QStringList{"10", "inf", "9"} << 1 << true << true << false << none
-                                        << QStringList{"10", "9", "inf"} << "Column '1' sorted ascending as Text";
-        QTest::newRow("nan stays numeric") << QStringList{"10", "nan", "9"} << 1 << true << true << false << none
-                                           << QStringList{"9", "10", "nan"}
-                                           << "Column '1' sorted ascending as Numeric";
-        QTest::newRow("equal rows keep order") << QStringList{"b", "a", "B", "A"} << 1 << false << false << false
-                                               << none << QStringList{"a", "A", "b", "B"}
-                                               << "Column '1' sorted ascending as Text";
+        QTest::newRow("inf makes text")
+            << QStringList{"10", "inf", "9"} << 1 << true << true << false << none
+            << QStringList{"10", "9", "inf"} << "Column '1' sorted ascending as Text";
+        QTest::newRow("nan stays numeric")
+            << QStringList{"10", "nan", "9"} << 1 << true << true << false << none
+            << QStringList{"9", "10", "nan"} << "Column '1' sorted ascending as Numeric";
+        QTest::newRow("equal rows keep order")
+            << QStringList{"b", "a", "B", "A"} << 1 << false << false << false << none
+            << QStringList{"a", "A", "b", "B"} << "Column '1' sorted ascending as Text";
     }
 
     void singleKey()
@@ -102,7 +105,9 @@ private slots:
         QString messages;
         d.sort({1, -2}, {}, false, 0, 0, false, true, true, &messages);
         QCOMPARE(firstColumn(d, 1), (QStringList{"10", "2", "1", "0"}));
-        QCOMPARE(messages, QString("Column 'group' sorted ascending as Text\nColumn 'value' sorted descending as Numeric"));
+        QCOMPARE(
+            messages,
+            QString("Column 'group' sorted ascending as Text\nColumn 'value' sorted descending as Numeric"));
     }
 
     void keysOutsideTheTableAreIgnored()
@@ -234,8 +239,8 @@ private slots:
         bool bothDates = false, bothNumbers = false;
         QDate a, b;
         double x = 0, y = 0;
-        Dataset::parseTypedPair("2/1/2020", "1/2/2020", "d/M/yyyy", "d/M/yyyy", bothDates, a, b, true, bothNumbers,
-                                x, y);
+        Dataset::parseTypedPair("2/1/2020", "1/2/2020", "d/M/yyyy", "d/M/yyyy", bothDates, a, b, true,
+                                bothNumbers, x, y);
         QVERIFY(bothDates);
         QVERIFY(!bothNumbers);
         QVERIFY(a < b);

@@ -48,17 +48,18 @@ private slots:
         QTest::newRow("reopened quote") << "\"ab\"cd,ef\ngh\"\n" << QList<QStringList>{{"abcd,ef\ngh"}};
         QTest::newRow("quote inside unquoted") << "x\"y\"" << QList<QStringList>{{"x\"y\""}};
         QTest::newRow("space before quote") << " \"a\"" << QList<QStringList>{{" \"a\""}};
-        QTest::newRow("line ends") << "a\r\nb\nc\rd"
-                                   << QList<QStringList>{{"a"}, {"b"}, {"c"}, {"d"}};
+        QTest::newRow("line ends") << "a\r\nb\nc\rd" << QList<QStringList>{{"a"}, {"b"}, {"c"}, {"d"}};
         QTest::newRow("LF then CR ends two records") << "a\n\rb" << QList<QStringList>{{"a"}, {""}, {"b"}};
-        QTest::newRow("CR LF inside quotes becomes LF") << "\"a\r\nb\",c" << QList<QStringList>{{"a\nb", "c"}};
+        QTest::newRow("CR LF inside quotes becomes LF")
+            << "\"a\r\nb\",c" << QList<QStringList>{{"a\nb", "c"}};
         QTest::newRow("lone CR inside quotes kept") << "\"a\rb\"" << QList<QStringList>{{"a\rb"}};
         QTest::newRow("trailing delimiter at end") << "a,b," << QList<QStringList>{{"a", "b"}};
         QTest::newRow("trailing delimiter before line end") << "a,b,\n" << QList<QStringList>{{"a", "b", ""}};
         QTest::newRow("no record after final line end") << "a\n" << QList<QStringList>{{"a"}};
         QTest::newRow("empty line") << "a\n\nb" << QList<QStringList>{{"a"}, {""}, {"b"}};
         QTest::newRow("unterminated quote") << "a,\"b\nc" << QList<QStringList>{{"a", "b\nc"}};
-        QTest::newRow("short rows padded") << "a,b,c\nd\n" << QList<QStringList>{{"a", "b", "c"}, {"d", "", ""}};
+        QTest::newRow("short rows padded") << "a,b,c\nd\n"
+                                           << QList<QStringList>{{"a", "b", "c"}, {"d", "", ""}};
         QTest::newRow("long row widens") << "a\nb,c\n" << QList<QStringList>{{"a", ""}, {"b", "c"}};
         QTest::newRow("empty input") << "" << QList<QStringList>{};
     }
@@ -163,11 +164,13 @@ private slots:
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<int>("layout");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("csv quoting") << QStringList{"A", ""} << QList<QStringList>{{"a\"b", "x\ny"}, {"", " s "}} << 0
+        QTest::newRow("csv quoting") << QStringList{"A", ""}
+                                     << QList<QStringList>{{"a\"b", "x\ny"}, {"", " s "}} << 0
                                      << "A,\r\n\"a\"\"b\",\"x\ny\"\r\n, s ";
-        QTest::newRow("csv delimiter quoted") << QStringList() << QList<QStringList>{{"a,b", "c"}} << 0 << "\"a,b\",c";
-        QTest::newRow("unknown layout is csv") << QStringList() << QList<QStringList>{{"a,b", "c"}} << 7
-                                               << "\"a,b\",c";
+        QTest::newRow("csv delimiter quoted")
+            << QStringList() << QList<QStringList>{{"a,b", "c"}} << 0 << "\"a,b\",c";
+        QTest::newRow("unknown layout is csv")
+            << QStringList() << QList<QStringList>{{"a,b", "c"}} << 7 << "\"a,b\",c";
         QTest::newRow("tab") << QStringList{"A", "B"} << QList<QStringList>{{"a\tb", "c\r\nd"}} << 1
                              << "A\tB\r\na b\tc  d";
         QTest::newRow("plain") << QStringList{"A", ""} << QList<QStringList>{{"1", "2"}} << 2 << "A2\r\n12";
@@ -196,8 +199,9 @@ private slots:
                                      "<tr><th>A</th><th>&lt;b&gt;</th></tr>"
                                      "<tr><td>1</td><td>&lt;script&gt;x&lt;/script&gt;&amp;</td></tr>"
                                      "</tbody></table></body></html>"));
-        QCOMPARE(Dataset().toHtml(), QString("<html><head><meta charset=\"utf-8\"/></head><body><table><tbody>"
-                                             "</tbody></table></body></html>"));
+        QCOMPARE(Dataset().toHtml(),
+                 QString("<html><head><meta charset=\"utf-8\"/></head><body><table><tbody>"
+                         "</tbody></table></body></html>"));
         QCOMPARE(Dataset().toText(0), QString());
     }
 

@@ -35,11 +35,13 @@ private slots:
         QTest::newRow("nan alone") << QStringList{"nan"} << false << false << false << false << false;
         QTest::newRow("inf and five") << QStringList{"inf", "5"} << false << false << false << false << false;
         QTest::newRow("currency") << QStringList{"$5", "6"} << true << false << false << false << false;
-        QTest::newRow("truth values") << QStringList{" TRUE ", "false"} << false << false << true << false << false;
+        QTest::newRow("truth values")
+            << QStringList{" TRUE ", "false"} << false << false << true << false << false;
         QTest::newRow("spaces are not empty for booleans")
             << QStringList{"true", "   "} << false << false << false << false << false;
         QTest::newRow("times") << QStringList{"12:30", "7:05:09"} << false << false << false << true << false;
-        QTest::newRow("grouped number is not plain") << QStringList{"1,000"} << true << true << false << false << false;
+        QTest::newRow("grouped number is not plain")
+            << QStringList{"1,000"} << true << true << false << false << false;
         QTest::newRow("all empty") << QStringList{"", ""} << false << false << false << false << false;
         QTest::newRow("no rows") << QStringList{} << false << false << false << false << false;
     }
@@ -77,12 +79,12 @@ private slots:
         QTest::addColumn<QStringList>("formats");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("format");
-        QTest::newRow("day first wins") << QStringList{"1/2/2020", "13/2/2020"} << QStringList{"M/d/yyyy", "d/M/yyyy"}
-                                        << true << "d/M/yyyy";
-        QTest::newRow("best partial") << QStringList{"1/2/2020", "13/2/2020"} << QStringList{"M/d/yyyy"} << false
-                                      << "M/d/yyyy";
-        QTest::newRow("earlier of equals") << QStringList{"1/2/2020"} << QStringList{"M/d/yyyy", "d/M/yyyy"} << true
-                                           << "M/d/yyyy";
+        QTest::newRow("day first wins") << QStringList{"1/2/2020", "13/2/2020"}
+                                        << QStringList{"M/d/yyyy", "d/M/yyyy"} << true << "d/M/yyyy";
+        QTest::newRow("best partial")
+            << QStringList{"1/2/2020", "13/2/2020"} << QStringList{"M/d/yyyy"} << false << "M/d/yyyy";
+        QTest::newRow("earlier of equals")
+            << QStringList{"1/2/2020"} << QStringList{"M/d/yyyy", "d/M/yyyy"} << true << "M/d/yyyy";
         QTest::newRow("none reads") << QStringList{"x"} << QStringList{"M/d/yyyy"} << false << "unchanged";
         QTest::newRow("no values") << QStringList{"", ""} << QStringList{"M/d/yyyy"} << false << "unchanged";
     }

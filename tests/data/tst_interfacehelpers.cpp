@@ -149,7 +149,8 @@ void TstInterfaceHelpers::contrastingColours_data()
     QTest::newRow("white") << QColor(Qt::white) << QColor(Qt::black) << QColor(64, 64, 64) << true;
     QTest::newRow("green") << QColor(0, 255, 0) << QColor(Qt::black) << QColor(64, 64, 64) << true;
     QTest::newRow("red") << QColor(255, 0, 0) << QColor(Qt::white) << QColor(208, 208, 208) << false;
-    QTest::newRow("mid grey is light") << QColor(128, 128, 128) << QColor(Qt::black) << QColor(64, 64, 64) << true;
+    QTest::newRow("mid grey is light")
+        << QColor(128, 128, 128) << QColor(Qt::black) << QColor(64, 64, 64) << true;
 }
 
 void TstInterfaceHelpers::contrastingColours()
@@ -185,11 +186,21 @@ void TstInterfaceHelpers::saveDialogSuffix_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("typed name") << "/a/out" << "Summary data (*.csv)" << "/a/out.csv";
-    QTest::newRow("trailing dot") << "/a/out." << "Summary data (*.csv)" << "/a/out.csv";
-    QTest::newRow("typed extension kept") << "/a/out.txt" << "Summary data (*.csv)" << "/a/out.txt";
-    QTest::newRow("no pattern") << "/a/out" << "All Files" << "/a/out";
-    QTest::newRow("cancelled") << "" << "Summary data (*.csv)" << "";
+    QTest::newRow("typed name") << "/a/out"
+                                << "Summary data (*.csv)"
+                                << "/a/out.csv";
+    QTest::newRow("trailing dot") << "/a/out."
+                                  << "Summary data (*.csv)"
+                                  << "/a/out.csv";
+    QTest::newRow("typed extension kept") << "/a/out.txt"
+                                          << "Summary data (*.csv)"
+                                          << "/a/out.txt";
+    QTest::newRow("no pattern") << "/a/out"
+                                << "All Files"
+                                << "/a/out";
+    QTest::newRow("cancelled") << ""
+                               << "Summary data (*.csv)"
+                               << "";
 }
 
 void TstInterfaceHelpers::saveDialogSuffix()
@@ -203,7 +214,8 @@ void TstInterfaceHelpers::saveDialogSuffix()
 void TstInterfaceHelpers::filterForPath()
 {
     const QString filters = QStringLiteral("Excel file (*.xlsx);;Summary data (*.csv);;All Files (*.*)");
-    QCOMPARE(fileDialogFilterFor(QStringLiteral("/a/report.CSV"), filters), QStringLiteral("Summary data (*.csv)"));
+    QCOMPARE(fileDialogFilterFor(QStringLiteral("/a/report.CSV"), filters),
+             QStringLiteral("Summary data (*.csv)"));
     QCOMPARE(fileDialogFilterFor(QStringLiteral("/a/report.json"), filters), QString());
 }
 
@@ -222,11 +234,15 @@ void TstInterfaceHelpers::clipboardCsv_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("windows csv up to zero") << "application/x-qt-windows-mime;value=\"Csv\"" << QByteArray("a,b\n\0junk", 9)
-                                            << "a\tb" << "a,b\n";
-    QTest::newRow("text/csv") << "text/csv" << QByteArray("x,\xc3\xa9") << "" << QString::fromUtf8("x,\xc3\xa9");
-    QTest::newRow("plain only") << "" << QByteArray() << "a\tb" << "a\tb";
-    QTest::newRow("nothing") << "" << QByteArray() << "" << "";
+    QTest::newRow("windows csv up to zero")
+        << "application/x-qt-windows-mime;value=\"Csv\"" << QByteArray("a,b\n\0junk", 9) << "a\tb"
+        << "a,b\n";
+    QTest::newRow("text/csv") << "text/csv" << QByteArray("x,\xc3\xa9") << ""
+                              << QString::fromUtf8("x,\xc3\xa9");
+    QTest::newRow("plain only") << "" << QByteArray() << "a\tb"
+                                << "a\tb";
+    QTest::newRow("nothing") << "" << QByteArray() << ""
+                             << "";
 }
 
 void TstInterfaceHelpers::clipboardCsv()
@@ -315,8 +331,8 @@ void TstInterfaceHelpers::wheelNeedsFocus()
     QCOMPARE(spin->focusPolicy(), Qt::StrongFocus);
 
     const auto wheel = [spin] {
-        QWheelEvent event(QPointF(5, 5), spin->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(5, 5), spin->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(spin, &event);
         return event.isAccepted();
     };

@@ -36,10 +36,14 @@ void TstPathUtils::appendDirSeparator_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("slash") << "/data/" << "/data/";
-    QTest::newRow("backslash") << "C:\\data\\" << "C:\\data\\";
-    QTest::newRow("missing") << "/data" << "/data/";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("slash") << "/data/"
+                           << "/data/";
+    QTest::newRow("backslash") << "C:\\data\\"
+                               << "C:\\data\\";
+    QTest::newRow("missing") << "/data"
+                             << "/data/";
 }
 
 void TstPathUtils::appendDirSeparator()
@@ -54,10 +58,14 @@ void TstPathUtils::fileSuffixLower_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("capitals and space") << "/a/Report.CSV " << "csv";
-    QTest::newRow("last suffix") << "/a/archive.tar.gz" << "gz";
-    QTest::newRow("dot in folder") << "/dir.old/file" << "";
-    QTest::newRow("none") << "README" << "";
+    QTest::newRow("capitals and space") << "/a/Report.CSV "
+                                        << "csv";
+    QTest::newRow("last suffix") << "/a/archive.tar.gz"
+                                 << "gz";
+    QTest::newRow("dot in folder") << "/dir.old/file"
+                                   << "";
+    QTest::newRow("none") << "README"
+                          << "";
 }
 
 void TstPathUtils::fileSuffixLower()
@@ -71,10 +79,14 @@ void TstPathUtils::pathDirectoryPart_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("windows") << "C:\\data\\in.csv" << "C:\\data\\";
-    QTest::newRow("native") << "/data/in.csv" << "/data/";
-    QTest::newRow("no separator") << "in.csv" << "in.csv";
-    QTest::newRow("ends with separator") << "/data/" << "/data/";
+    QTest::newRow("windows") << "C:\\data\\in.csv"
+                             << "C:\\data\\";
+    QTest::newRow("native") << "/data/in.csv"
+                            << "/data/";
+    QTest::newRow("no separator") << "in.csv"
+                                  << "in.csv";
+    QTest::newRow("ends with separator") << "/data/"
+                                         << "/data/";
 }
 
 void TstPathUtils::pathDirectoryPart()
@@ -88,9 +100,12 @@ void TstPathUtils::toWindowsPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rooted with spaces") << "  /tmp/x.csv  " << "C:\\tmp\\x.csv";
-    QTest::newRow("relative") << "data/in.csv" << "data\\in.csv";
-    QTest::newRow("already windows") << "C:\\a" << "C:\\a";
+    QTest::newRow("rooted with spaces") << "  /tmp/x.csv  "
+                                        << "C:\\tmp\\x.csv";
+    QTest::newRow("relative") << "data/in.csv"
+                              << "data\\in.csv";
+    QTest::newRow("already windows") << "C:\\a"
+                                     << "C:\\a";
 }
 
 void TstPathUtils::toWindowsPath()
@@ -104,10 +119,14 @@ void TstPathUtils::normalizeStoredPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("relative backslashes") << "data\\in.csv" << "data/in.csv";
-    QTest::newRow("drive letter kept") << "C:\\data\\in.csv" << "C:\\data\\in.csv";
-    QTest::newRow("network kept") << "\\\\server\\share\\in.csv" << "\\\\server\\share\\in.csv";
-    QTest::newRow("native unchanged") << "/data/in.csv" << "/data/in.csv";
+    QTest::newRow("relative backslashes") << "data\\in.csv"
+                                          << "data/in.csv";
+    QTest::newRow("drive letter kept") << "C:\\data\\in.csv"
+                                       << "C:\\data\\in.csv";
+    QTest::newRow("network kept") << "\\\\server\\share\\in.csv"
+                                  << "\\\\server\\share\\in.csv";
+    QTest::newRow("native unchanged") << "/data/in.csv"
+                                      << "/data/in.csv";
 }
 
 void TstPathUtils::normalizeStoredPath()
@@ -124,12 +143,30 @@ void TstPathUtils::relativePaths_data()
     QTest::addColumn<QString>("resolved");
     QTest::addColumn<QString>("relative");
 
-    QTest::newRow("parent step") << "../in.csv" << "/docs/project" << "/docs/in.csv" << "../in.csv";
-    QTest::newRow("absolute stays") << "/data/in.csv" << "/docs" << "/data/in.csv" << "../data/in.csv";
-    QTest::newRow("relative base") << "in.csv" << "docs" << "in.csv" << "in.csv";
-    QTest::newRow("empty base") << "in.csv" << "" << "in.csv" << "in.csv";
-    QTest::newRow("empty path") << "" << "/docs" << "" << "";
-    QTest::newRow("drive letter left alone") << "D:\\x.csv" << "/docs" << "D:\\x.csv" << "D:\\x.csv";
+    QTest::newRow("parent step") << "../in.csv"
+                                 << "/docs/project"
+                                 << "/docs/in.csv"
+                                 << "../in.csv";
+    QTest::newRow("absolute stays") << "/data/in.csv"
+                                    << "/docs"
+                                    << "/data/in.csv"
+                                    << "../data/in.csv";
+    QTest::newRow("relative base") << "in.csv"
+                                   << "docs"
+                                   << "in.csv"
+                                   << "in.csv";
+    QTest::newRow("empty base") << "in.csv"
+                                << ""
+                                << "in.csv"
+                                << "in.csv";
+    QTest::newRow("empty path") << ""
+                                << "/docs"
+                                << ""
+                                << "";
+    QTest::newRow("drive letter left alone") << "D:\\x.csv"
+                                             << "/docs"
+                                             << "D:\\x.csv"
+                                             << "D:\\x.csv";
 }
 
 void TstPathUtils::relativePaths()
@@ -148,12 +185,30 @@ void TstPathUtils::rebasePath_data()
     QTest::addColumn<QString>("oldBase");
     QTest::addColumn<QString>("newBase");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("moved") << "/old/data/in.csv" << "/old" << "/new" << "/new/data/in.csv";
-    QTest::newRow("beside the base") << "/old/other/in.csv" << "/old/docs" << "/new/docs" << "/new/other/in.csv";
-    QTest::newRow("network") << "\\\\server\\share\\in.csv" << "/old" << "/new" << "\\\\server\\share\\in.csv";
-    QTest::newRow("network slashes") << "//server/share/in.csv" << "/old" << "/new" << "//server/share/in.csv";
-    QTest::newRow("empty") << "" << "/old" << "/new" << "";
-    QTest::newRow("empty base") << "/old/in.csv" << "" << "/new" << "/old/in.csv";
+    QTest::newRow("moved") << "/old/data/in.csv"
+                           << "/old"
+                           << "/new"
+                           << "/new/data/in.csv";
+    QTest::newRow("beside the base") << "/old/other/in.csv"
+                                     << "/old/docs"
+                                     << "/new/docs"
+                                     << "/new/other/in.csv";
+    QTest::newRow("network") << "\\\\server\\share\\in.csv"
+                             << "/old"
+                             << "/new"
+                             << "\\\\server\\share\\in.csv";
+    QTest::newRow("network slashes") << "//server/share/in.csv"
+                                     << "/old"
+                                     << "/new"
+                                     << "//server/share/in.csv";
+    QTest::newRow("empty") << ""
+                           << "/old"
+                           << "/new"
+                           << "";
+    QTest::newRow("empty base") << "/old/in.csv"
+                                << ""
+                                << "/new"
+                                << "/old/in.csv";
 }
 
 void TstPathUtils::rebasePath()
@@ -199,10 +254,14 @@ void TstPathUtils::safePathComponent_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Sheet 1" << "Sheet 1";
-    QTest::newRow("separators") << "a/b\\c:d" << "a_b_c_d";
-    QTest::newRow("parent") << ".." << "__";
-    QTest::newRow("single dot kept") << "v1.2" << "v1.2";
+    QTest::newRow("plain") << "Sheet 1"
+                           << "Sheet 1";
+    QTest::newRow("separators") << "a/b\\c:d"
+                                << "a_b_c_d";
+    QTest::newRow("parent") << ".."
+                            << "__";
+    QTest::newRow("single dot kept") << "v1.2"
+                                     << "v1.2";
     QTest::newRow("control") << QString("a\nb") << "a_b";
 }
 

@@ -45,8 +45,11 @@ void TstSystemInfo::hostNameHasNoDots()
 void TstSystemInfo::versionForms()
 {
     const QVersionNumber v = programVersion();
-    QCOMPARE(versionText(), QStringLiteral("v%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
-    QVERIFY(QRegularExpression("^\\w{3} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$").match(buildTimestamp()).hasMatch());
+    QCOMPARE(versionText(),
+             QStringLiteral("v%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()));
+    QVERIFY(QRegularExpression("^\\w{3} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d$")
+                .match(buildTimestamp())
+                .hasMatch());
 }
 
 void TstSystemInfo::osNameNamesThePlatform()
@@ -63,10 +66,22 @@ void TstSystemInfo::mailLinkEncodesItsFields_data()
     QTest::addColumn<QString>("cc");
     QTest::addColumn<QString>("bcc");
 
-    QTest::newRow("plain") << "Hello" << "" << "" << "";
-    QTest::newRow("hash moves nothing") << "Issue #4" << "line 1\nline 2" << "" << "hidden@example.org";
-    QTest::newRow("ampersand adds no recipient") << "a&bcc=evil@example.org" << "x=y&z" << "c@example.org" << "";
-    QTest::newRow("plus and percent") << "1+1=2 100%" << "" << "" << "";
+    QTest::newRow("plain") << "Hello"
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("hash moves nothing") << "Issue #4"
+                                        << "line 1\nline 2"
+                                        << ""
+                                        << "hidden@example.org";
+    QTest::newRow("ampersand adds no recipient") << "a&bcc=evil@example.org"
+                                                 << "x=y&z"
+                                                 << "c@example.org"
+                                                 << "";
+    QTest::newRow("plus and percent") << "1+1=2 100%"
+                                      << ""
+                                      << ""
+                                      << "";
 }
 
 void TstSystemInfo::mailLinkEncodesItsFields()
@@ -152,7 +167,9 @@ void TstSystemInfo::darkThemeOverride()
     QCOMPARE(systemUsesDarkTheme(), dark);
     QVERIFY(systemSupportsDarkTheme());
     qunsetenv("MIROVANE_THEME");
-    QCOMPARE(colorToText(QColor(255, 128, 0, 10)), QStringLiteral("255\x1f" "128\x1f" "0"));
+    QCOMPARE(colorToText(QColor(255, 128, 0, 10)), QStringLiteral("255\x1f"
+                                                                  "128\x1f"
+                                                                  "0"));
     QCOMPARE(colorToText(QColor()), QString());
 }
 

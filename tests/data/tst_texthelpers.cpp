@@ -14,23 +14,57 @@ private slots:
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("title words") << "title" << "hELLO wORLD" << "Hello World";
-        QTest::newRow("title apostrophe") << "title" << "o'neil" << "O'neil";
-        QTest::newRow("title hyphen") << "title" << "mcDonald-smith" << "Mcdonald-Smith";
-        QTest::newRow("title digit") << "title" << "3rd" << "3Rd";
-        QTest::newRow("title accented") << "title" << "\u00c9COLE normale" << "\u00c9cole Normale";
-        QTest::newRow("title empty") << "title" << "" << "";
-        QTest::newRow("title keep upper") << "title keep" << "NASA data" << "NASA Data";
-        QTest::newRow("title keep upper 2") << "title keep" << "hello WORLD" << "Hello WORLD";
-        QTest::newRow("sentence") << "sentence" << "123 abc DEF" << "123 Abc def";
-        QTest::newRow("sentence spaces") << "sentence" << "  hello World." << "  Hello world.";
-        QTest::newRow("invert") << "invert" << "aB1" << "Ab1";
-        QTest::newRow("lower camel") << "lowerCamel" << "first NAME here" << "firstNameHere";
-        QTest::newRow("lower camel spaces") << "lowerCamel" << "   " << "";
-        QTest::newRow("upper camel") << "upperCamel" << "first NAME here" << "FirstNameHere";
-        QTest::newRow("upper camel trimmed") << "upperCamel" << " x " << "X";
-        QTest::newRow("kebab") << "kebab" << " a  b " << "-a-b-";
-        QTest::newRow("snake") << "snake" << "a\tB" << "a_B";
+        QTest::newRow("title words") << "title"
+                                     << "hELLO wORLD"
+                                     << "Hello World";
+        QTest::newRow("title apostrophe") << "title"
+                                          << "o'neil"
+                                          << "O'neil";
+        QTest::newRow("title hyphen") << "title"
+                                      << "mcDonald-smith"
+                                      << "Mcdonald-Smith";
+        QTest::newRow("title digit") << "title"
+                                     << "3rd"
+                                     << "3Rd";
+        QTest::newRow("title accented") << "title"
+                                        << "\u00c9COLE normale"
+                                        << "\u00c9cole Normale";
+        QTest::newRow("title empty") << "title"
+                                     << ""
+                                     << "";
+        QTest::newRow("title keep upper") << "title keep"
+                                          << "NASA data"
+                                          << "NASA Data";
+        QTest::newRow("title keep upper 2") << "title keep"
+                                            << "hello WORLD"
+                                            << "Hello WORLD";
+        QTest::newRow("sentence") << "sentence"
+                                  << "123 abc DEF"
+                                  << "123 Abc def";
+        QTest::newRow("sentence spaces") << "sentence"
+                                         << "  hello World."
+                                         << "  Hello world.";
+        QTest::newRow("invert") << "invert"
+                                << "aB1"
+                                << "Ab1";
+        QTest::newRow("lower camel") << "lowerCamel"
+                                     << "first NAME here"
+                                     << "firstNameHere";
+        QTest::newRow("lower camel spaces") << "lowerCamel"
+                                            << "   "
+                                            << "";
+        QTest::newRow("upper camel") << "upperCamel"
+                                     << "first NAME here"
+                                     << "FirstNameHere";
+        QTest::newRow("upper camel trimmed") << "upperCamel"
+                                             << " x "
+                                             << "X";
+        QTest::newRow("kebab") << "kebab"
+                               << " a  b "
+                               << "-a-b-";
+        QTest::newRow("snake") << "snake"
+                               << "a\tB"
+                               << "a_B";
     }
 
     void cases()
@@ -60,7 +94,8 @@ private slots:
 
     void xml()
     {
-        QCOMPARE(escapeXml("<a href=\"x\">&'</a>"), QString("&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;"));
+        QCOMPARE(escapeXml("<a href=\"x\">&'</a>"),
+                 QString("&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;"));
         QCOMPARE(escapeXml("&lt;"), QString("&amp;lt;"));
         QCOMPARE(unescapeXml("&amp;amp;"), QString("&amp;"));
         const QString text = "a<b>&amp;\"c'&#65;";

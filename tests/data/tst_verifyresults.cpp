@@ -74,8 +74,8 @@ private slots:
         // Most recent first at a cell; a rule recorded twice gives two lines.
         d.addCellRuleFail(1, 2, 20, 1);
         d.addCellRuleFail(1, 2, 20, 1);
-        QCOMPARE(d.verifyFailureText(1, 2, 256),
-                 QString("Column rule fail: Matches regex\nColumn rule fail: Matches regex\nColumn rule fail: No empty values"));
+        QCOMPARE(d.verifyFailureText(1, 2, 256), QString("Column rule fail: Matches regex\nColumn rule fail: "
+                                                         "Matches regex\nColumn rule fail: No empty values"));
 
         const Dataset copy = d;
         d.clearVerifyResults();

@@ -263,6 +263,35 @@ private slots:
         QVERIFY(node.dataset().hasNoColumns());
     }
 
+    // A path that cannot be opened as a file ends in Error with a message, not silently.
+    void unopenableFile()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("folder.csv"));
+        QVERIFY(QDir().mkpath(folder));
+        InputNode node(int(FileType::DelimitedText), folder, QString(), QString());
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::Error);
+        QCOMPARE(node.warnings().size(), 1);
+        QVERIFY2(node.warnings().first().startsWith(QStringLiteral("Unable to open file '%1'").arg(folder)),
+                 qPrintable(node.warnings().first()));
+    }
+
+    void rememberedOptions()
+    {
+        Settings *settings = Application::settings();
+        settings->setInputOptionDefault(Medium::File, FileType::DelimitedText, QStringLiteral("csv"),
+                                        QStringLiteral("trim_whitespace"), false);
+        settings->setInputOptionDefault(Medium::File, FileType::DelimitedText, QStringLiteral("csv"),
+                                        QStringLiteral("delimiter"), int(Delimiter::Pipe));
+        InputNode csv(int(FileType::DelimitedText), QStringLiteral("/x/a.csv"), QString(), QString());
+        csv.restoreRememberedOptions();
+        QVERIFY(!csv.trimWhitespace());
+        QCOMPARE(csv.delimiter(), int(Delimiter::Pipe));
+        InputNode txt(int(FileType::DelimitedText), QStringLiteral("/x/a.txt"), QString(), QString());
+        txt.restoreRememberedOptions();
+        QVERIFY(txt.trimWhitespace());
+    }
+
     void vcardUnbalanced()
     {
         InputNode node(int(FileType::VCard), QStringLiteral("BEGIN:VCARD\nFN:a\nBEGIN:VCARD\nFN:b\nEND:VCARD\n"));

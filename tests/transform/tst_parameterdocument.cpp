@@ -58,6 +58,7 @@ private slots:
     void editEndsPending();
     void rulesTextForm();
     void rulesTextReading();
+    void garbageNeverCrashes();
 
 private:
     std::unique_ptr<Parameter> make(ParameterKind kind, const QVariant &value = QVariant(),
@@ -550,6 +551,39 @@ void TstParameterDocument::rulesTextReading()
                       80);
     QCOMPARE(kinds->verifyRulesValue().storedColumnRules(idA).size(), 1);
     QCOMPARE(kinds->verifyRulesValue().datasetRules(), VerifyRules().datasetRules());
+}
+
+void TstParameterDocument::garbageNeverCrashes()
+{
+    const QStringList garbage{
+        QString(),
+        QStringLiteral("^"),
+        QStringLiteral("^^^^^^^^^^"),
+        joined({"*StartIf*", "*EndIf*", "*StartIf*"}),
+        joined({"*StartIf*", "1", "2", "3", "4", "*StartIf*", "*EndIf*", "x", "*EndIf*"}),
+        joined({"-5", "-5", "-5", "-5", "-5", "-5", "-5"}),
+        joined({"2147483647", "4", "0", "", "1", "1", "99999999999", "x"}),
+        joined({"6", "-1", "0", "3", "1", "9", "0", "1", "1000", "3"}),
+        QStringLiteral("%"),
+        QStringLiteral("%F"),
+        QStringLiteral("%C3%28"),
+        QString(QChar(0x1F)),
+        QStringLiteral("1e999"),
+        QStringLiteral("nan"),
+    };
+    TestNode input(makeDataset({"A", "B"}, {{"1", "2"}}, 1));
+    for (int kind = 0; kind <= 23; ++kind) {
+        for (const QString &text : garbage) {
+            for (DataNode *source : {static_cast<DataNode *>(&input), static_cast<DataNode *>(nullptr)}) {
+                Parameter parameter(static_cast<ParameterKind>(kind), QStringLiteral("K"),
+                                    QStringLiteral("K"), source);
+                parameter.fromString(text, 50);
+                parameter.toString();
+                parameter.summary();
+                parameter.isEmpty();
+            }
+        }
+    }
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstParameterDocument)

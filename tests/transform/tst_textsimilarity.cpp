@@ -186,6 +186,7 @@ void TstTextSimilarity::references()
     const ColumnReferences references(data.columnNameIndex());
     QCOMPARE(references.expand(data, 0, text), expected);
     QCOMPARE(expandColumnReferences(data, data.columnNameIndex(), 0, text), expected);
+    QCOMPARE(data.expandColumnReferences(data.columnNameIndex(), 0, text), expected);
 }
 
 void TstTextSimilarity::referencesOnShortRow()
