@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 #include "app/GuiPrompter.h"
@@ -21,11 +22,14 @@ const int memoryReserveBytes = 256 * 1024;
 
 Settings *s_settings = nullptr;
 bool s_cleanupRegistered = false;
+QTemporaryDir *s_scratchDir = nullptr;
 
 void deleteSettings()
 {
     delete s_settings;
     s_settings = nullptr;
+    delete s_scratchDir;
+    s_scratchDir = nullptr;
 }
 
 void registerCleanup()
@@ -71,7 +75,12 @@ Application *Application::instance()
 Settings *Application::settings()
 {
     if (!s_settings) {
-        s_settings = new Settings();
+        // Only programs without an Application get here (tests, benchmarks): they work on a scratch
+        // store of their own, empty at start and removed at exit, so that no run sees another's flags.
+        // The folder is private to the user (created 0700 with a unique name).
+        if (!s_scratchDir)
+            s_scratchDir = new QTemporaryDir;
+        s_settings = new Settings(s_scratchDir->filePath(QStringLiteral("mirovane.ini")));
         registerCleanup();
     }
     return s_settings;

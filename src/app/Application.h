@@ -17,7 +17,7 @@ class Settings;
 // table of the canvas.
 //
 // The settings are reachable without an Application too (tests, tools): Application::settings() then
-// opens the native store on first use, and setSettings installs any other store.
+// opens an empty scratch ini store on first use (removed at exit), and setSettings installs any other.
 class Application : public QApplication
 {
     Q_OBJECT

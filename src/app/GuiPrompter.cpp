@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include "panels/FileExtensionTypeDialog.h"
+#include "widgets/TextEditDlg.h"
 
 bool GuiPrompter::askRaiseMemoryLimit(QWidget *parent, double usageGiB, double limitGiB, double *newLimitGiB)
 {
@@ -31,9 +32,8 @@ bool GuiPrompter::askRaiseMemoryLimit(QWidget *parent, double usageGiB, double l
 
 bool GuiPrompter::confirmMultipleFiles(QWidget *parent, const QString &summary)
 {
-    return QMessageBox::question(parent, QObject::tr("Multi file output"), summary,
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-        == QMessageBox::Ok;
+    TextEditDlg dialog(parent, QObject::tr("Multi file output"), summary, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool GuiPrompter::askFileType(QWidget *parent, const QString &extension, const QList<FileType> &offered,

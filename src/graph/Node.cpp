@@ -304,6 +304,11 @@ QStringList Node::columnNames() const
     return m_dataset.columnNames();
 }
 
+QStringList Node::columnSamples(int maxRows, int maxLength) const
+{
+    return m_dataset.columnSampleTexts(maxRows, maxLength);
+}
+
 int Node::columnCount() const
 {
     return m_dataset.columnCount();

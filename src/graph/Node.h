@@ -107,6 +107,7 @@ public:
     const Dataset &dataset() const override;
     virtual Dataset &dataset();
     virtual QStringList columnNames() const;
+    virtual QStringList columnSamples(int maxRows, int maxLength) const;
     QString columnSummary(const QList<ColumnId> &ids, int maxNames) const override;
     int columnCount() const override;
     virtual int rowCount() const;

@@ -25,60 +25,6 @@ inline quint32 hashBytes(const void *data, size_t length)
     return quint32(h ^ (h >> 32));
 }
 
-// True when the UTF-8 bytes spell exactly the UTF-16 text. Invalid sequences never match.
-bool equalsUtf8(const QString &text, const char *p, int n)
-{
-    const int size = text.size();
-    if (size > n)
-        return false;
-    const ushort *u = reinterpret_cast<const ushort *>(text.constData());
-    int j = 0;
-    int i = 0;
-    while (i < n) {
-        const uchar c = uchar(p[i]);
-        if (c < 0x80) {
-            if (j >= size || u[j] != c)
-                return false;
-            ++i;
-            ++j;
-            continue;
-        }
-        uint cp;
-        int extra;
-        if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n)
-                return false;
-            const uchar cc = uchar(p[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            if (j + 1 >= size || u[j] != QChar::highSurrogate(cp) || u[j + 1] != QChar::lowSurrogate(cp))
-                return false;
-            j += 2;
-        } else {
-            if (j >= size || u[j] != cp)
-                return false;
-            ++j;
-        }
-    }
-    return j == size;
-}
-
 inline bool isAsciiSpace(uchar c)
 {
     return c == ' ' || (c >= 9 && c <= 13);
@@ -95,49 +41,51 @@ inline bool mayStartUnicodeSpace(uchar c)
 class ReadRows::Interner
 {
 public:
-
     QString intern(const char *p, int n)
     {
         if (!m_enabled)
             return QString::fromUtf8(p, n);
-        return lookup(hashBytes(p, size_t(n)), [&](const QString &s) { return equalsUtf8(s, p, n); },
-                      [&]() { return QString::fromUtf8(p, n); });
+        return lookup(p, size_t(n), [&]() { return QString::fromUtf8(p, n); });
     }
 
     QString intern(const char16_t *p, int n)
     {
         if (!m_enabled)
             return QString(reinterpret_cast<const QChar *>(p), n);
-        return lookup(
-            hashBytes(p, size_t(n) * 2),
-            [&](const QString &s) { return s.size() == n && std::memcmp(s.constData(), p, size_t(n) * 2) == 0; },
-            [&]() { return QString(reinterpret_cast<const QChar *>(p), n); });
+        return lookup(p, size_t(n) * 2, [&]() { return QString(reinterpret_cast<const QChar *>(p), n); });
     }
 
 private:
+    // The key is the value's raw bytes, compared without touching the shared text: a probe that
+    // reads only the table stays in the cache while the rows stream through memory.
     struct Entry
     {
         quint32 hash = 0;
+        QByteArray key;
         QString text;
     };
 
-    template <typename Equal, typename Make>
-    QString lookup(quint32 hash, Equal equal, Make make)
+    template <typename Make>
+    QString lookup(const void *bytes, size_t length, Make make)
     {
         if (m_table.empty())
             m_table.resize(1024);
         ++m_lookups;
+        const quint32 hash = hashBytes(bytes, length);
         const size_t mask = m_table.size() - 1;
         size_t slot = hash & mask;
         while (!m_table[slot].text.isNull()) {
             const Entry &entry = m_table[slot];
-            if (entry.hash == hash && equal(entry.text))
+            if (entry.hash == hash && size_t(entry.key.size()) == length &&
+                std::memcmp(entry.key.constData(), bytes, length) == 0)
                 return entry.text;
             slot = (slot + 1) & mask;
         }
         QString text = make();
-        m_table[slot].hash = hash;
-        m_table[slot].text = text;
+        Entry &entry = m_table[slot];
+        entry.hash = hash;
+        entry.key = QByteArray(static_cast<const char *>(bytes), int(length));
+        entry.text = text;
         ++m_size;
         if (m_size * 2 > m_table.size())
             grow();
@@ -157,8 +105,7 @@ private:
             size_t slot = entry.hash & mask;
             while (!m_table[slot].text.isNull())
                 slot = (slot + 1) & mask;
-            m_table[slot].hash = entry.hash;
-            m_table[slot].text = std::move(entry.text);
+            m_table[slot] = std::move(entry);
         }
     }
 

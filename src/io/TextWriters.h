@@ -1,14 +1,49 @@
 #pragma once
 
+#include "settings/IoOptions.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
 
-// The character that replaces the delimiter, CR and LF inside unquoted values: a space, or "_"
-// when the delimiter is itself a space.
-QChar delimiterReplacement(QChar delimiter);
+class Dataset;
+class Node;
+class QTextStream;
 
-// One delimited line without its line end. quoting: 0 as needed, 1 always, 2 never. With never,
-// each value that had a CR, LF or delimiter replaced raises replacedCount (when given).
-QString formatDelimitedRow(const QStringList &values, QChar delimiter, int quoting,
+// Writers of a dataset to an open text stream, one format each. Each sets the stream's codec
+// (an unknown codec name leaves it alone), asks for a byte-order mark when bom is set (only
+// Unicode codecs write one), ends every line, the last one too, with the chosen line end and
+// flushes the stream. The caller opens the file and judges the outcome of the write.
+// progressNode may be null.
+
+// warning, when given, receives the text about replaced characters (quoting Never), else stays.
+void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+                    Delimiter delimiter, QChar customDelimiter, OutputQuoting quoting,
+                    LineEnding lineEnding, bool writeHeader, QString *warning, Node *progressNode);
+void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+               int indentWidth, const QString &title, const QString &comment, LineEnding lineEnding,
+               bool writeHeader, bool htmlEncode, Node *progressNode);
+void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+                   const QString &comment, LineEnding lineEnding, bool writeHeader, Node *progressNode);
+void writePlainText(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+                    LineEnding lineEnding, bool writeHeader, Node *progressNode);
+void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+               int indentWidth, const QString &comment, LineEnding lineEnding, Node *progressNode);
+void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+                LineEnding lineEnding, Node *progressNode);
+
+// One delimited line without its line end. With quoting Never, replacedCount (may be null) is
+// raised once for every value in which a delimiter, CR or LF had to be replaced.
+QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, OutputQuoting quoting,
                            int *replacedCount = nullptr);
+// The same with the quoting as its stored integer (0 as needed, 1 always, 2 never).
+QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting,
+                           int *replacedCount = nullptr);
+// Appends one delimited value to out; the writer's inner loop.
+void appendDelimitedValue(QString &out, const QString &value, QChar delimiterCharacter,
+                          OutputQuoting quoting, int *replacedCount);
+QChar delimiterReplacement(QChar delimiterCharacter);
+// Column names, with "value1", "value2" ... for a dataset without header.
+QStringList defaultColumnNames(const Dataset &dataset);
+QString yamlValue(const QString &text);
+bool isUtfCodec(const QString &codecName);

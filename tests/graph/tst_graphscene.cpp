@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "canvas/ConnectFromNodeOverlayItem.h"
 #include "canvas/GraphPane.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
@@ -55,6 +56,8 @@ private slots:
     void keyboardNeighbours();
     void disconnectAndDelete();
     void inputQueries();
+    void sourceChanged();
+    void connectFromOverlayAfterHover();
 
 private:
     QTemporaryDir m_dir;
@@ -424,6 +427,49 @@ void TstGraphScene::inputQueries()
     QVERIFY(scene.isInputPath(m_dir.filePath(QStringLiteral("sales.csv"))));
     QVERIFY(!scene.isInputPath(m_dir.filePath(QStringLiteral("new.csv"))));
     QVERIFY(!scene.isInputPath(QString()));
+}
+
+void TstGraphScene::sourceChanged()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    scene.addConnection(a, b);
+    scene.run(RunEverything, true);
+
+    // Without auto run the input and everything below it just show that they need updating.
+    scene.onSourceChanged(a);
+    QCOMPARE(a->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(b->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(a->processCount, 1);
+
+    // During a run a change report is left for later.
+    scene.run(RunEverything, true);
+    a->whileWorking = [&](FakeNode *) { scene.onSourceChanged(b); };
+    a->setStatus(NodeStatus::NeedsUpdating, false);
+    scene.run(RunChanges, true);
+    QCOMPARE(b->status(), NodeStatus::UpToDate);
+    scene.onSourceChanged(nullptr);
+}
+
+void TstGraphScene::connectFromOverlayAfterHover()
+{
+    GraphScene scene;
+    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    scene.addConnection(a, b);
+
+    // With nowhere to connect to, no button; once an item can take a connection, the button
+    // shows on the right edge.
+    QMetaObject::invokeMethod(a, "onUpdateConnectionGuide");
+    QVERIFY(!a->connectFromOverlay());
+    addAt(scene, QStringLiteral("C"), QPointF(240, 300), 1);
+    QMetaObject::invokeMethod(a, "onUpdateConnectionGuide");
+    QVERIFY(a->connectFromOverlay());
+    QCOMPARE(a->connectFromOverlay()->parentItem(), a);
+    QCOMPARE(a->connectFromOverlay()->pos().x() + a->connectFromOverlay()->boundingRect().width() / 2, 180.0);
+    a->hideConnectFromOverlay();
+    QVERIFY(!a->connectFromOverlay());
 }
 
 MIROVANE_TEST_MAIN(TstGraphScene)

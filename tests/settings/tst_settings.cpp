@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/Application.h"
 #include "data/ColorText.h"
 #include "settings/Settings.h"
 #include "testmain.h"
@@ -42,6 +43,7 @@ private slots:
     void fontsAndLocaleRoundTrip();
     void defaultBlockedExtensions();
     void legacyFileReadsWithoutCrashing();
+    void withoutApplicationAScratchStoreIsUsed();
 
 private:
     QString iniPath(const QString &name) const;
@@ -446,6 +448,16 @@ void TstSettings::legacyFileReadsWithoutCrashing()
     settings.dataFont();
     QVERIFY(!settings.contains(QStringLiteral("not_there")));
     QCOMPARE(settings.value(QStringLiteral("unknown_key")).toString(), QStringLiteral("whatever"));
+}
+
+void TstSettings::withoutApplicationAScratchStoreIsUsed()
+{
+    // Runs without an Application never touch the user's own store.
+    Settings *scratch = Application::settings();
+    QCOMPARE(Application::settings(), scratch);
+    QVERIFY(scratch->allKeys().isEmpty());
+    QVERIFY(!scratch->fileName().startsWith(m_dir.filePath(QStringLiteral("native"))));
+    QVERIFY(!scratch->testAndSetFlag(QStringLiteral("tip_input_button")));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstSettings)

@@ -79,6 +79,7 @@ public:
 private:
     friend class Worksheet;
     friend class XlsxPackage;
+    friend class SheetDataScanner;
     friend class XlsReader;
     friend class XlsWriter;
 

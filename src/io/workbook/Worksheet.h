@@ -101,6 +101,7 @@ public:
 private:
     friend class Workbook;
     friend class XlsxPackage;
+    friend class SheetDataScanner;
     friend class XlsReader;
     friend class XlsWriter;
 

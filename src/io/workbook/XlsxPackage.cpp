@@ -1,5 +1,6 @@
 #include "io/workbook/XlsxPackage.h"
 
+#include "io/workbook/SheetDataScanner.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
@@ -899,9 +900,30 @@ bool XlsxPackage::readSheet(int index)
     QHash<QString, Relationship> relById;
     for (const Relationship &rel : qAsConst(rels))
         relById.insert(rel.id, rel);
-    QString xml;
-    if (!readXml(entry.partName, &xml))
+    QByteArray bytes;
+    if (!readEntry(entry.partName, &bytes))
         return false;
+    QString xml;
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    int elementStart = 0, contentStart = 0, contentEnd = 0, elementEnd = 0;
+    QByteArray dataPrefix;
+    if (!utf16 && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
+        // The cell table goes through the fast scanner; the rest of the sheet through the XML
+        // reader, with an empty table in its place.
+        SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
+        if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
+            return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
+        const QByteArray rest = bytes.left(elementStart) + '<' + dataPrefix + "sheetData/>" + bytes.mid(elementEnd);
+        bytes = QByteArray();
+        xml = QString::fromUtf8(rest);
+    } else if (utf16) {
+        xml = QTextCodec::codecForUtfText(bytes)->toUnicode(bytes);
+    } else {
+        xml = QString::fromUtf8(bytes);
+    }
+    bytes = QByteArray();
+    if (!xml.isEmpty() && xml.front() == QChar(0xFEFF))
+        xml.remove(0, 1);
     SplitXml split;
     OffsetReader r(xml);
     QXmlStreamReader &x = r.reader();

@@ -47,6 +47,9 @@ private slots:
     void refusesBadSheetNames();
     void rejectsHostileFiles_data();
     void rejectsHostileFiles();
+    void readsCellTableForms_data();
+    void readsCellTableForms();
+    void keepsUnknownSheetPartsVerbatim();
     void failedSaveKeepsFile();
     void savingTwiceFromOneBook();
 };
@@ -586,6 +589,105 @@ void TstWorkbookXlsx::rejectsHostileFiles()
     QCOMPARE(book->sheetCount(), 1);
     QVERIFY(!book->sheetAt(0));
     QVERIFY(!book->lastErrorText().isEmpty());
+}
+
+// A one-sheet package around the given worksheet text.
+static void writeSheetPackage(const QString &path, const QByteArray &sheet)
+{
+    const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+    const QByteArray rootRels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray wbRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    const QList<QPair<const char *, const QByteArray *>> entries = {
+        {"[Content_Types].xml", &types}, {"_rels/.rels", &rootRels}, {"xl/workbook.xml", &workbook},
+        {"xl/_rels/workbook.xml.rels", &wbRels}, {"xl/worksheets/sheet1.xml", &sheet}};
+    for (const auto &e : entries)
+        QVERIFY(zip_file_add(z, e.first, zip_source_buffer(z, e.second->constData(), zip_uint64_t(e.second->size()), 0), 0) >= 0);
+    QCOMPARE(zip_close(z), 0);
+}
+
+void TstWorkbookXlsx::readsCellTableForms_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected"); // text, or the number as text for number cells
+
+    QTest::newRow("cells without references") << QByteArray("<sheetData><row r=\"2\"><c><v>1</v></c><c t=\"inlineStr\"><is><t>b</t></is></c></row></sheetData>") << 1 << 1 << "b";
+    QTest::newRow("rows without numbers") << QByteArray("<sheetData><row><c><v>1</v></c></row><row><c r=\"C2\"><v>7.5</v></c></row></sheetData>") << 1 << 2 << "7.5";
+    QTest::newRow("entities and references") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b&lt;&#x4E2D;&#65;&quot;</t></is></c></row></sheetData>") << 0 << 0 << QStringLiteral("a&b<中A\"");
+    QTest::newRow("rich text and phonetic runs") << QByteArray("<sheetData><row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><r><t>ab</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> cd</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></is></c></row></sheetData>") << 0 << 1 << "ab cd";
+    QTest::newRow("cdata and comments") << QByteArray("<sheetData><!-- note --><row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"x\"</f><v><![CDATA[<raw>]]></v></c></row></sheetData>") << 0 << 0 << "<raw>";
+    QTest::newRow("single quotes and spaces") << QByteArray("<sheetData><row r='3' ><c r='D3' t = 'n' ><v> 42 </v></c></row></sheetData>") << 2 << 3 << "42";
+    QTest::newRow("prefixed names") << QByteArray("<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"b\"><x:v>1</x:v></x:c></x:row></x:sheetData>") << 0 << 0 << "true";
+    QTest::newRow("shared formula follower") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\"/><v>3</v></c><c r=\"B1\"/></row></sheetData>") << 0 << 0 << "3";
+    QTest::newRow("unknown elements skipped") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><extLst><ext><v>9</v></ext></extLst><v>5</v></c></row></sheetData>") << 0 << 0 << "5";
+    QTest::newRow("escaped control character") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x0007_b</t></is></c></row></sheetData>") << 0 << 0 << QStringLiteral("a\x07" "b");
+}
+
+void TstWorkbookXlsx::readsCellTableForms()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    const bool prefixed = sheetData.startsWith("<x:");
+    const QByteArray sheet = prefixed
+        ? "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sheetData + "</x:worksheet>"
+        : "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sheetData + "</worksheet>";
+    const QString path = temp(QStringLiteral("forms.xlsx"));
+    writeSheetPackage(path, sheet);
+    auto book = xlCreateXMLBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    Worksheet *s = book->sheetAt(0);
+    QVERIFY2(s, book->lastErrorText().constData());
+    QString actual;
+    switch (s->cellKind(row, column)) {
+    case Worksheet::TextCell: actual = s->readText(row, column); break;
+    case Worksheet::NumberCell: actual = QString::number(s->readNumber(row, column)); break;
+    case Worksheet::BooleanCell: actual = s->readBoolean(row, column) ? QStringLiteral("true") : QStringLiteral("false"); break;
+    default: break;
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TstWorkbookXlsx::keepsUnknownSheetPartsVerbatim()
+{
+    // Elements the layer does not model survive a rewrite of the sheet exactly, also after
+    // non-ASCII text.
+    const QByteArray views = "<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"B2\" sqref=\"B2\"/></sheetView></sheetViews>";
+    const QByteArray footer = "<headerFooter><oddHeader>Grüße &amp; 東京 \xF0\x9F\x98\x80</oddHeader></headerFooter>";
+    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        + views + "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ünïcode 東京</t></is></c></row></sheetData>"
+        + "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>" + footer + "</worksheet>";
+    const QString source = temp(QStringLiteral("verbatim_in.xlsx"));
+    const QString path = temp(QStringLiteral("verbatim_out.xlsx"));
+    writeSheetPackage(source, sheet);
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(source));
+    QVERIFY(book->sheetAt(0)->writeText(1, 0, QStringLiteral("second")));
+    QVERIFY2(book->save(path), book->lastErrorText().constData());
+    QCOMPARE(packageProblem(path), QString());
+    const QByteArray written = packageParts(path).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY2(written.contains(footer), written.constData());
+    QVERIFY(written.contains(views));
+    QVERIFY(written.indexOf("<pageMargins") < written.indexOf("<headerFooter"));
+    QVERIFY(written.indexOf("</sheetData>") < written.indexOf("<pageMargins"));
+    auto reread = xlCreateXMLBookW();
+    QVERIFY(reread->load(path));
+    QCOMPARE(reread->sheetAt(0)->readText(0, 0), QStringLiteral("Ünïcode 東京"));
+    QCOMPARE(reread->sheetAt(0)->readText(1, 0), QStringLiteral("second"));
 }
 
 void TstWorkbookXlsx::failedSaveKeepsFile()

@@ -1,0 +1,128 @@
+// Times the dataset writers on the people table of gen_data.py:
+//   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
+//   build/bench_output bench-data/people-1000000.csv [formats...]
+// Formats: csv json xml xlsx html md yaml (default: csv json xml xlsx).
+#include "data/Dataset.h"
+#include "io/ExcelSheetWriter.h"
+#include "io/JsonWriter.h"
+#include "io/TextWriters.h"
+#include "io/XmlWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+Dataset readPlainCsv(const QString &path)
+{
+    Dataset table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    QString line;
+    bool first = true;
+    while (in.readLineInto(&line)) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        if (first) {
+            table.setColumnCount(cells.size());
+            table.setHeader(cells);
+            first = false;
+        } else {
+            table.appendRow(cells);
+        }
+    }
+    return table;
+}
+
+template <typename Write>
+void timeText(const char *name, const QString &path, Write write)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSaveFile file(path);
+    file.open(QIODevice::WriteOnly);
+    {
+        QTextStream stream(&file);
+        write(stream);
+    }
+    const bool ok = file.commit();
+    std::printf("%-5s %8lld ms  %10lld bytes%s\n", name, timer.elapsed(), QFileInfo(path).size(),
+                ok ? "" : "  (write failed)");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_output people-N.csv [csv json xml xlsx html md yaml]\n");
+        return 2;
+    }
+    QStringList formats = args.mid(1);
+    if (formats.isEmpty())
+        formats = QStringList{"csv", "json", "xml", "xlsx"};
+
+    QElapsedTimer timer;
+    timer.start();
+    const Dataset table = readPlainCsv(args.first());
+    std::printf("read  %8lld ms  %d rows x %d columns\n", timer.elapsed(), table.rowCount(), table.columnCount());
+
+    QTemporaryDir dir;
+    const QString codec = QStringLiteral("UTF-8");
+    for (const QString &format : qAsConst(formats)) {
+        const QString path = dir.filePath("out." + format);
+        if (format == "csv") {
+            timeText("csv", path, [&](QTextStream &s) {
+                writeDelimited(s, table, true, codec, Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
+                               LineEnding::Windows, true, nullptr, nullptr);
+            });
+        } else if (format == "json") {
+            JsonTypeMap types;
+            for (int c = 0; c < table.columnCount(); ++c)
+                types.insert(c, c == 0 || c == 5 || c == 6 ? JsonValueType::Number : JsonValueType::String);
+            int issues = 0;
+            timeText("json", path, [&](QTextStream &s) {
+                writeJson(s, table, types, false, codec, 2, true, LineEnding::Windows, &issues, nullptr, nullptr);
+            });
+        } else if (format == "xml") {
+            timeText("xml", path, [&](QTextStream &s) {
+                writeXml(s, table, true, codec, QString(), "root", QString(), "record", 2, QString(), true,
+                         LineEnding::Windows, nullptr);
+            });
+        } else if (format == "html") {
+            timeText("html", path, [&](QTextStream &s) {
+                writeHtml(s, table, true, codec, 2, "t", QString(), LineEnding::Windows, true, true, nullptr);
+            });
+        } else if (format == "md") {
+            timeText("md", path, [&](QTextStream &s) {
+                writeMarkdown(s, table, true, codec, QString(), LineEnding::Windows, true, nullptr);
+            });
+        } else if (format == "yaml") {
+            timeText("yaml", path, [&](QTextStream &s) {
+                writeYaml(s, table, true, codec, 2, QString(), LineEnding::Windows, nullptr);
+            });
+        } else if (format == "xlsx") {
+            ExcelFormatMap cellFormats;
+            for (int c = 0; c < table.columnCount(); ++c)
+                cellFormats.insert(c, c == 0 || c == 5 || c == 6 ? ExcelCellFormat::Number : ExcelCellFormat::Text);
+            timer.restart();
+            QString error;
+            const bool ok = writeExcelSheet(FileType::ExcelXlsx, path, "Mirovane", false, false, table, cellFormats,
+                                            DateFormatMap(), true, &error, nullptr);
+            std::printf("xlsx  %8lld ms  %10lld bytes%s\n", timer.elapsed(), QFileInfo(path).size(),
+                        ok ? "" : qPrintable("  " + error));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+// Times the row kinds alone on a table already in memory:
+//   bench_row <people-N.csv>
+// The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/FilterTerms.h"
+#include "transform/Parameter.h"
+#include "transforms/row/SortColumn.h"
+#include "transforms/row/TransformDedupe.h"
+#include "transforms/row/TransformFilter.h"
+#include "transforms/row/TransformSort.h"
+#include "transforms/row/TransformUnique.h"
+#include "transforms/row/UniqueColumnOption.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class BenchNode : public DataNode
+{
+public:
+    explicit BenchNode(Dataset dataset) : m_dataset(std::move(dataset))
+    {
+        m_dataset.assignColumnIds(1);
+    }
+    const Dataset &dataset() const override { return m_dataset; }
+    int columnCount() const override { return m_dataset.columnCount(); }
+    bool hasHeader() const override { return m_dataset.hasHeader(); }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_dataset;
+};
+
+ColumnId idOf(const BenchNode &node, const char *name)
+{
+    return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
+}
+
+void time(const char *label, Transform &kind, BenchNode &node)
+{
+    QElapsedTimer timer;
+    timer.start();
+    kind.clearMessages();
+    const Dataset out = kind.execute({&node});
+    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
+                qPrintable(kind.resultMessage()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_row <people-N.csv>\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QElapsedTimer timer;
+    timer.start();
+    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
+    table.setHasHeader(true);
+    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
+    BenchNode node(std::move(table));
+
+    {
+        TransformFilter filter;
+        filter.createParameters({&node}, false);
+        FilterTerms terms;
+        terms.matchAny = false;
+        terms.terms = {Condition(idOf(node, "income"), int(FilterOperator::GreaterThan),
+                                 QStringLiteral("50000")),
+                       Condition(idOf(node, "city"), int(FilterOperator::StartsWith),
+                                 QStringLiteral("S"))};
+        filter.parameter(QStringLiteral("Columns"))->setValue(filterTermsToVariant(terms));
+        time("Filter: income > 50000 and city starts S", filter, node);
+    }
+    {
+        TransformSort sort;
+        sort.createParameters({&node}, false);
+        sort.parameter(QStringLiteral("Columns"))
+            ->setValue(sortColumnsToVariant(
+                {SortColumn(idOf(node, "last"), true), SortColumn(idOf(node, "income"), false)}));
+        time("Sort: last asc, income desc", sort, node);
+    }
+    {
+        TransformDedupe dedupe;
+        dedupe.createParameters({&node}, false);
+        dedupe.parameter(QStringLiteral("Columns"))->selectAllColumns();
+        time("Dedupe: exact, whole rows", dedupe, node);
+    }
+    {
+        TransformUnique unique;
+        unique.createParameters({&node}, false);
+        unique.parameter(QStringLiteral("Column_Options"))
+            ->setValue(uniqueOptionsToVariant(
+                {UniqueColumnOption(idOf(node, "country"), TransformUnique::KeepUnique),
+                 UniqueColumnOption(idOf(node, "income"), TransformUnique::Sum)}));
+        unique.parameter(QStringLiteral("Count"))->setValue(true);
+        time("Unique: by country, count and sum", unique, node);
+    }
+    {
+        Dataset names;
+        const Dataset &all = node.dataset();
+        names.setColumnCount(all.columnCount());
+        names.setHeader(all.header());
+        for (int r = 0; r < 20000 && r < all.rowCount(); ++r)
+            names.appendRow(all.row(r), true);
+        BenchNode namesNode(std::move(names));
+        for (int mode : {0, 2}) {
+            TransformDedupe dedupe;
+            dedupe.createParameters({&namesNode}, false);
+            dedupe.parameter(QStringLiteral("Columns"))
+                ->setValue(ColumnId::listToVariant({idOf(namesNode, "first"), idOf(namesNode, "last")}));
+            dedupe.parameter(QStringLiteral("Match_Type"))->setValue(QStringLiteral("Fuzzy"));
+            dedupe.parameter(QStringLiteral("Fuzziness"))->setValue(80);
+            dedupe.parameter(QStringLiteral("Dedupe_Mode"))
+                ->setValue(TransformDedupe::modeNames().at(mode));
+            time(mode == 0 ? "Dedupe: fuzzy 80 %, 20,000 names, remove"
+                           : "Dedupe: fuzzy 80 %, 20,000 names, information",
+                 dedupe, namesNode);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,295 @@
+#include "io/ExcelSheetWriter.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "io/WriterBuffer.h"
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFont.h"
+#include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/Worksheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <memory>
+
+namespace {
+
+const int MaxSheetNameLength = 31;
+
+std::unique_ptr<Workbook> newWorkbook(FileType fileType)
+{
+    return fileType == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+}
+
+// The sheet of that name ignoring case, else the one whose 1-based number the name is.
+Worksheet *findSheet(Workbook &book, const QString &name)
+{
+    const int count = book.sheetCount();
+    if (name.isEmpty())
+        return count > 0 ? book.sheetAt(0) : nullptr;
+    for (int i = 0; i < count; ++i)
+        if (book.sheetName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return book.sheetAt(i);
+    for (int i = 0; i < count; ++i)
+        if (QString::number(i + 1) == name)
+            return book.sheetAt(i);
+    return nullptr;
+}
+
+QString sheetRefusalReasons(const QString &name)
+{
+    QString reasons;
+    if (name.isEmpty())
+        reasons += QStringLiteral("\nSheet name cannot be empty.");
+    if (name.size() > MaxSheetNameLength)
+        reasons += QStringLiteral("\nSheet name length is %1 characters. Excel maximum sheet name length is %2 characters.")
+                       .arg(QString::number(name.size()), QString::number(MaxSheetNameLength));
+    for (const QChar c : QStringLiteral("\\/*?:[]")) {
+        if (name.contains(c)) {
+            reasons += QStringLiteral("\n'%1' is not allowed in Excel sheet names.").arg(c);
+            break;
+        }
+    }
+    if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+        reasons += QStringLiteral("\nApostrophes (') are not allowed at the start or end of Excel sheet names.");
+    if (name.compare(QLatin1String("history"), Qt::CaseInsensitive) == 0)
+        reasons += QStringLiteral("\n'History' is a reserved Excel sheet name.");
+    return reasons;
+}
+
+bool isSameFileOnDisk(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool writeExcelSheet(FileType fileType, const QString &path, const QString &sheetName, bool keepWorkbook,
+                     bool appendRows, const Dataset &dataset, const ExcelFormatMap &columnFormats,
+                     const DateFormatMap &dateFormats, bool writeHeader, QString *error, Node *progressNode)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    std::unique_ptr<Workbook> book = newWorkbook(fileType);
+    if (!book) {
+        setError(error, QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path));
+        return false;
+    }
+    reportWriterProgress(progressNode, 0, qMax(1, dataset.rowCount()));
+
+    int row = 0;
+    Worksheet *sheet = nullptr;
+    if (keepWorkbook && QFileInfo::exists(path)) {
+        if (!book->load(path)) {
+            // Saving now would replace a workbook we could not read with this one sheet.
+            QString text = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path);
+            const QString reason = QString::fromUtf8(book->lastErrorText());
+            if (!reason.isEmpty())
+                text += QStringLiteral("\nError: %1").arg(reason);
+            setError(error, text);
+            return false;
+        }
+        for (int i = 0; i < book->sheetCount() && !sheet; ++i) {
+            if (book->sheetName(i) != sheetName)
+                continue;
+            sheet = book->sheetAt(i);
+        }
+        if (sheet) {
+            if (appendRows) {
+                row = sheet->endRow();
+            } else {
+                sheet->clearCells({0, Worksheet::MaxXlsxRows - 1, 0, Worksheet::MaxXlsxColumns - 1});
+                for (int i = sheet->hyperlinkCount() - 1; i >= 0; --i)
+                    sheet->removeHyperlink(i);
+            }
+        }
+    }
+    if (!sheet) {
+        sheet = book->appendSheet(sheetName);
+        if (!sheet) {
+            setError(error, QStringLiteral("Unable to add sheet to '%1'.").arg(path) + sheetRefusalReasons(sheetName));
+            return false;
+        }
+    }
+
+    WorkbookFont *plain = book->createFont();
+    auto makeFormat = [&](int numberFormat, WorkbookFont *font) {
+        WorkbookFormat *format = book->createFormat();
+        format->setNumberFormatId(numberFormat);
+        format->setFont(font);
+        return format;
+    };
+    WorkbookFormat *general = makeFormat(WorkbookFormat::GeneralNumberFormat, plain);
+    WorkbookFormat *text = makeFormat(WorkbookFormat::TextNumberFormat, plain);
+    WorkbookFormat *date = makeFormat(WorkbookFormat::ShortDateNumberFormat, plain);
+    WorkbookFormat *time = makeFormat(WorkbookFormat::TimeNumberFormat, plain);
+    WorkbookFont *blue = book->createFont();
+    blue->setColorIndex(WorkbookFont::BlueColorIndex);
+    WorkbookFormat *link = makeFormat(WorkbookFormat::TextNumberFormat, blue);
+
+    const int columns = dataset.columnCount();
+    if (writeHeader) {
+        WorkbookFont *bold = book->createFont();
+        bold->setBold(true);
+        WorkbookFormat *header = makeFormat(WorkbookFormat::TextNumberFormat, bold);
+        const QStringList names = dataset.columnNames();
+        for (int c = 0; c < columns; ++c)
+            sheet->writeText(row, c, names.at(c), header);
+        ++row;
+    }
+
+    QVector<ExcelCellFormat> formats(columns, ExcelCellFormat::Text);
+    QVector<QStringList> columnDateFormats(columns);
+    for (int c = 0; c < columns; ++c) {
+        formats[c] = columnFormats.value(c, ExcelCellFormat::Text);
+        columnDateFormats[c] = QStringList{dateFormats.value(c)};
+    }
+
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r, ++row) {
+        reportWriterProgress(progressNode, r, rows);
+        const QStringList &values = dataset.row(RowIndex(r));
+        for (int c = 0; c < columns && c < values.size(); ++c) {
+            const QString &value = values.at(c);
+            if (value.isEmpty())
+                continue;
+            bool ok = false;
+            switch (formats.at(c)) {
+            case ExcelCellFormat::Boolean: {
+                const bool b = parseBool(value, true, &ok);
+                if (ok)
+                    sheet->writeBoolean(row, c, b);
+                break;
+            }
+            case ExcelCellFormat::Date: {
+                const QDate d = parseDateAnyFormat(value, columnDateFormats.at(c));
+                ok = d.isValid();
+                if (ok)
+                    sheet->writeNumber(row, c, book->packDateTime(d.year(), d.month(), d.day(), 0, 0, 0, 0), date);
+                break;
+            }
+            case ExcelCellFormat::General:
+                sheet->writeText(row, c, value);
+                ok = true;
+                break;
+            case ExcelCellFormat::Number: {
+                const double n = parseDouble(value, false, false, &ok);
+                if (ok)
+                    sheet->writeNumber(row, c, n, general);
+                break;
+            }
+            case ExcelCellFormat::Formula:
+                if (value.trimmed().startsWith(QLatin1Char('=')))
+                    sheet->writeFormula(row, c, value);
+                else
+                    sheet->writeText(row, c, value);
+                ok = true;
+                break;
+            case ExcelCellFormat::Time: {
+                const QTime t = parseTime(value);
+                ok = t.isValid();
+                if (ok)
+                    sheet->writeNumber(row, c,
+                                       book->packDateTime(0, 0, 0, t.hour(), t.minute(), t.second(), t.msec()), time);
+                break;
+            }
+            case ExcelCellFormat::Hyperlink:
+                sheet->writeText(row, c, value, link);
+                sheet->addHyperlink(value, {row, row, c, c});
+                ok = true;
+                break;
+            default:
+                break;
+            }
+            if (!ok)
+                sheet->writeText(row, c, value, text);
+        }
+    }
+
+    if (!book->save(path)) {
+        setError(error, QStringLiteral("Unable to save to '%1'. If this file is already open, close it and click the "
+                                       "write to file button in the 'Data' tab.")
+                            .arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, const QString &templateSheet,
+                        FileType fileType, const QString &path, const QString &sheet, QString *error)
+{
+    if (isSameFileOnDisk(templatePath, path) && templateSheet.compare(sheet, Qt::CaseInsensitive) == 0) {
+        setError(error, QStringLiteral("Cannot use a sheet as it's own style template."));
+        return false;
+    }
+    std::unique_ptr<Workbook> templateBook = newWorkbook(templateFileType);
+    if (!templateBook || !templateBook->load(templatePath)) {
+        setError(error, QStringLiteral("Unable to read '%1'.").arg(templatePath));
+        return false;
+    }
+    Worksheet *from = findSheet(*templateBook, templateSheet);
+    if (!from) {
+        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath));
+        return false;
+    }
+    std::unique_ptr<Workbook> book = newWorkbook(fileType);
+    if (!book || !book->load(path)) {
+        setError(error, QStringLiteral("Unable to read '%1'.").arg(path));
+        return false;
+    }
+    Worksheet *to = findSheet(*book, sheet);
+    if (!to) {
+        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheet, path));
+        return false;
+    }
+
+    const int firstColumn = qMin(from->firstUsedColumn(), to->firstUsedColumn());
+    const int endColumn = qMax(from->endColumn(), to->endColumn());
+    for (int c = firstColumn; c < endColumn; ++c)
+        to->setColumnsLayout(c, c, from->columnWidth(c), from->isColumnHidden(c));
+
+    for (int i = 0; i < from->mergedRangeCount(); ++i) {
+        Worksheet::Range range;
+        if (from->mergedRange(i, &range))
+            to->addMergedRange(range);
+    }
+
+    QHash<const WorkbookFormat *, WorkbookFormat *> copies;
+    const int firstRow = qMin(from->firstUsedRow(), to->firstUsedRow());
+    const int endRow = qMax(from->endRow(), to->endRow());
+    for (int r = firstRow; r < endRow; ++r) {
+        to->setRowLayout(r, from->rowHeight(r), from->isRowHidden(r));
+        for (int c = firstColumn; c < endColumn; ++c) {
+            const WorkbookFormat *format = from->cellFormat(r, c);
+            if (!format)
+                continue;
+            WorkbookFormat *&copy = copies[format];
+            if (!copy)
+                copy = book->createFormat(format);
+            to->setCellFormat(r, c, copy);
+        }
+    }
+
+    if (!book->save(path)) {
+        setError(error, QStringLiteral("Unable to save changes to '%1'.").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool excelSheetHasColumns(FileType fileType, const QString &path, const QString &sheet)
+{
+    std::unique_ptr<Workbook> book = newWorkbook(fileType);
+    if (!book || !book->load(path))
+        return false;
+    Worksheet *found = findSheet(*book, sheet);
+    return found && found->endRow() > 0 && found->endColumn() - found->firstUsedColumn() > 0;
+}

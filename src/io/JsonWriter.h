@@ -1,0 +1,32 @@
+#pragma once
+
+#include "settings/IoOptions.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+class Node;
+class QTextStream;
+
+// Column index to value type; a column missing from the map counts as Automatic, which the
+// writer treats like String.
+using JsonTypeMap = QMap<int, JsonValueType>;
+
+// Writes the table as a JSON array of one object per row, with dotted column names nested.
+// Values that do not fit their column's type are written as null; each raises issueCount, and
+// the first five are described in issues.
+void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &columnTypes, bool bom,
+               const QString &codecName, int indentWidth, bool removeEmpty, LineEnding lineEnding,
+               int *issueCount, QStringList *issues, Node *progressNode);
+
+// JSON string escaping, without the enclosing quotes. Control characters without a short form
+// are written as \u00XX so that the result stays valid JSON.
+QString jsonEscape(const QString &text);
+void appendJsonEscaped(QString &out, const QString &text);
+
+// The tests of the JSON types: a plain decimal number, and a truth value ("true"/"false" in any
+// case, or a number of the default locale, non-zero being true).
+bool isPlainNumberText(const QString &text);
+bool parseJsonBool(const QString &text, bool *ok);

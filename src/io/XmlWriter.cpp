@@ -1,0 +1,307 @@
+#include "io/XmlWriter.h"
+
+#include "data/Dataset.h"
+#include "io/ColumnTree.h"
+#include "io/WriterBuffer.h"
+
+#include <QTextStream>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+bool isXmlChar(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x20)
+        return u == 0x9 || u == 0xA || u == 0xD;
+    return u != 0xFFFE && u != 0xFFFF;
+}
+
+QVector<QStringRef> splitKeepEmpty(const QString &text)
+{
+    return text.splitRef(QLatin1Char('.'));
+}
+
+struct Attribute
+{
+    QString name;
+    QString value;
+};
+
+class XmlRowWriter
+{
+public:
+    XmlRowWriter(WriterBuffer &out, const ColumnTree &tree, int indentWidth, const QString &eol)
+        : m_out(out), m_tree(tree), m_eol(eol), m_indentWidth(indentWidth)
+    {
+        const auto &entries = tree.entries();
+        for (int i = 0; i < entries.size(); ++i) {
+            const ColumnTree::Entry &e = entries.at(i);
+            m_elementNames.append(cleanElementName(e.name, false));
+            QString attributeName;
+            if (e.name.startsWith(QLatin1Char('_')))
+                attributeName = cleanElementName(e.name.mid(1), false);
+            m_attributeNames.append(attributeName);
+            // Elements come out in the order of the highest column below each of them.
+            QVector<int> order = e.children;
+            std::stable_sort(order.begin(), order.end(), [&entries](int a, int b) {
+                return entries.at(a).column < entries.at(b).column;
+            });
+            m_elementOrder.append(order);
+        }
+    }
+
+    void writeRow(const QStringList &values, const QVector<char> &flags, const QString &rowName, int depth)
+    {
+        m_values = &values;
+        m_flags = &flags;
+        writeEntry(0, rowName, depth);
+    }
+
+private:
+    const QString &valueOf(const ColumnTree::Entry &e) const
+    {
+        static const QString empty;
+        return (e.valueColumn >= 0 && e.valueColumn < m_values->size()) ? m_values->at(e.valueColumn) : empty;
+    }
+
+    bool hasChildren(int i) const { return m_flags->at(i) & ColumnTree::HasChildren; }
+    bool isAlive(int i) const { return m_flags->at(i) & ColumnTree::Alive; }
+    bool isAttribute(int i) const
+    {
+        return !hasChildren(i) && m_tree.entry(i).name.startsWith(QLatin1Char('_'));
+    }
+
+    void indent(int depth) { m_out.appendSpaces(m_indentWidth * depth); }
+
+    void writeEntry(int i, const QString &name, int depth)
+    {
+        if (!hasChildren(i))
+            return;
+        const ColumnTree::Entry &e = m_tree.entry(i);
+        QVector<Attribute> attributes;
+        bool hasElements = false;
+        for (int child : e.children) {
+            if (!isAlive(child))
+                continue;
+            if (!isAttribute(child)) {
+                hasElements = true;
+                continue;
+            }
+            const QString value = xmlEscaped(valueOf(m_tree.entry(child)));
+            const QString &attributeName = m_attributeNames.at(child);
+            if (value.isEmpty() || attributeName.isEmpty())
+                continue;
+            auto same = std::find_if(attributes.begin(), attributes.end(),
+                                     [&](const Attribute &a) { return a.name == attributeName; });
+            if (same != attributes.end())
+                same->value = value;
+            else
+                attributes.append({attributeName, value});
+        }
+        const QString ownValue = xmlEscaped(valueOf(e));
+        if (hasElements && !ownValue.isEmpty()) {
+            QString valueName = QStringLiteral("value");
+            auto taken = [&]() {
+                return std::any_of(attributes.begin(), attributes.end(),
+                                   [&](const Attribute &a) { return a.name == valueName; });
+            };
+            while (taken())
+                valueName.prepend(QLatin1Char('_'));
+            attributes.append({valueName, ownValue});
+        }
+
+        QString &text = m_out.text();
+        indent(depth);
+        if (!attributes.isEmpty()) {
+            std::sort(attributes.begin(), attributes.end(),
+                      [](const Attribute &a, const Attribute &b) { return a.name < b.name; });
+            text += QLatin1Char('<');
+            text += name;
+            for (const Attribute &a : qAsConst(attributes)) {
+                text += QLatin1Char(' ');
+                text += a.name;
+                text += QLatin1String("=\"");
+                text += a.value;
+                text += QLatin1Char('"');
+            }
+            if (!hasElements) {
+                if (!ownValue.isEmpty()) {
+                    text += QLatin1Char('>');
+                    text += ownValue;
+                    text += QLatin1String("</");
+                    text += name;
+                    text += QLatin1Char('>');
+                } else {
+                    text += QLatin1String("/>");
+                }
+                text += m_eol;
+                return;
+            }
+            text += QLatin1Char('>');
+        } else {
+            text += QLatin1Char('<');
+            text += name;
+            text += QLatin1Char('>');
+        }
+        text += m_eol;
+        writeElements(i, depth + 1);
+        indent(depth);
+        m_out.text() += QLatin1String("</") + name + QLatin1Char('>') + m_eol;
+    }
+
+    void writeElements(int i, int depth)
+    {
+        for (int child : m_elementOrder.at(i)) {
+            if (!isAlive(child) || isAttribute(child))
+                continue;
+            const QString &name = m_elementNames.at(child);
+            if (hasChildren(child)) {
+                writeEntry(child, name, depth);
+                continue;
+            }
+            QString &text = m_out.text();
+            indent(depth);
+            text += QLatin1Char('<');
+            text += name;
+            text += QLatin1Char('>');
+            appendXmlEscaped(text, valueOf(m_tree.entry(child)));
+            text += QLatin1String("</");
+            text += name;
+            text += QLatin1Char('>');
+            text += m_eol;
+        }
+    }
+
+    WriterBuffer &m_out;
+    const ColumnTree &m_tree;
+    const QString m_eol;
+    const int m_indentWidth;
+    QVector<QString> m_elementNames;
+    QVector<QString> m_attributeNames;
+    QVector<QVector<int>> m_elementOrder;
+    const QStringList *m_values = nullptr;
+    const QVector<char> *m_flags = nullptr;
+};
+
+} // namespace
+
+void appendXmlEscaped(QString &out, const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        default:
+            if (isXmlChar(c))
+                out += c;
+        }
+    }
+}
+
+QString xmlEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    appendXmlEscaped(out, text);
+    return out;
+}
+
+QString cleanElementName(const QString &text, bool raw)
+{
+    QString name = xmlEscaped(text);
+    if (raw)
+        return name;
+    int bangs = 0;
+    while (bangs < name.size() && name.at(bangs) == QLatin1Char('!'))
+        ++bangs;
+    name.remove(0, bangs);
+    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name;
+}
+
+void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+              const QString &aboveRoot, const QString &rootPath, const QString &belowRoot,
+              const QString &rowPath, int indentWidth, const QString &comment, bool removeEmpty,
+              LineEnding lineEnding, Node *progressNode)
+{
+    WriterBuffer out(stream, bom, codecName);
+    const QString eol = lineEndingText(lineEnding);
+    auto line = [&](int depth, const QString &text) {
+        out.appendSpaces(indentWidth * depth);
+        out.append(text);
+        out.append(eol);
+    };
+
+    line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(codecName));
+    if (!comment.isEmpty())
+        line(0, QLatin1String("<!--") + xmlEscaped(comment) + QLatin1String("-->"));
+
+    const ColumnTree tree(dataset.columnNames());
+    XmlRowWriter rowWriter(out, tree, indentWidth, eol);
+    QStringList rootNames;
+    for (const QStringRef &part : splitKeepEmpty(rootPath))
+        rootNames << cleanElementName(part.toString(), false);
+    QStringList rowNames;
+    for (const QStringRef &part : splitKeepEmpty(rowPath))
+        rowNames << cleanElementName(part.toString(), false);
+
+    // Which rows are written decides the shape of the innermost root element, so the rows'
+    // flags are settled first only when nothing could be written at all.
+    const int rows = dataset.rowCount();
+    QVector<char> flags;
+    bool anyRow = false;
+    for (int r = 0; r < rows && !anyRow; ++r) {
+        tree.markRow(dataset.row(RowIndex(r)), removeEmpty, flags);
+        anyRow = flags.at(0) & ColumnTree::Alive;
+    }
+
+    const int rootDepth = rootNames.size() - 1;
+    for (int d = 0; d < rootDepth; ++d) {
+        if (d == 0)
+            for (const QString &l : aboveRoot.split(QLatin1Char('\n')))
+                if (!aboveRoot.isEmpty())
+                    line(0, l);
+        line(d, QLatin1Char('<') + rootNames.at(d) + QLatin1Char('>'));
+        if (d == 0 && !belowRoot.isEmpty())
+            for (const QString &l : belowRoot.split(QLatin1Char('\n')))
+                line(1, l);
+    }
+    const QString &rootName = rootNames.last();
+    if (!anyRow && rootDepth > 0) {
+        // An innermost root without rows is an empty leaf element of its parent.
+        line(rootDepth, QLatin1Char('<') + rootName + QLatin1String("></") + rootName + QLatin1Char('>'));
+    } else {
+        if (rootDepth == 0 && !aboveRoot.isEmpty())
+            for (const QString &l : aboveRoot.split(QLatin1Char('\n')))
+                line(0, l);
+        line(rootDepth, QLatin1Char('<') + rootName + QLatin1Char('>'));
+        if (rootDepth == 0 && !belowRoot.isEmpty())
+            for (const QString &l : belowRoot.split(QLatin1Char('\n')))
+                line(1, l);
+        const int rowDepth = rootDepth + 1;
+        const int wrappers = rowNames.size() - 1;
+        for (int r = 0; r < rows; ++r) {
+            reportWriterProgress(progressNode, r, rows);
+            const QStringList &values = dataset.row(RowIndex(r));
+            tree.markRow(values, removeEmpty, flags);
+            if (!(flags.at(0) & ColumnTree::Alive))
+                continue;
+            for (int w = 0; w < wrappers; ++w)
+                line(rowDepth + w, QLatin1Char('<') + rowNames.at(w) + QLatin1Char('>'));
+            rowWriter.writeRow(values, flags, rowNames.last(), rowDepth + wrappers);
+            for (int w = wrappers - 1; w >= 0; --w)
+                line(rowDepth + w, QLatin1String("</") + rowNames.at(w) + QLatin1Char('>'));
+            out.flushIfFull();
+        }
+        line(rootDepth, QLatin1String("</") + rootName + QLatin1Char('>'));
+    }
+    for (int d = rootDepth - 1; d >= 0; --d)
+        line(d, QLatin1String("</") + rootNames.at(d) + QLatin1Char('>'));
+    out.finish();
+}

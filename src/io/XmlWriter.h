@@ -1,0 +1,25 @@
+#pragma once
+
+#include "settings/IoOptions.h"
+
+#include <QString>
+
+class Dataset;
+class Node;
+class QTextStream;
+
+// Writes the table as XML: the root path (dotted: a.b nests b inside a) holds one element per
+// row named by the row path; dotted column names nest, and a last name part starting with "_"
+// makes an attribute. aboveRoot lines go before the outermost element, belowRoot lines just
+// inside it. An empty table still gets its root element.
+void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
+              const QString &aboveRoot, const QString &rootPath, const QString &belowRoot,
+              const QString &rowPath, int indentWidth, const QString &comment, bool removeEmpty,
+              LineEnding lineEnding, Node *progressNode);
+
+// XML escaping of a name or value; unless raw, every leading "!" is then removed and every
+// space becomes "-". Characters that XML 1.0 does not allow are dropped.
+QString cleanElementName(const QString &text, bool raw);
+// Escapes & " ' < > as entities and drops the characters XML 1.0 forbids.
+void appendXmlEscaped(QString &out, const QString &text);
+QString xmlEscaped(const QString &text);

@@ -1,0 +1,554 @@
+#include "io/workbook/SheetDataScanner.h"
+
+#include "io/workbook/Workbook.h"
+#include "io/workbook/Worksheet.h"
+#include "io/workbook/XlsxText.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
+        || c == '-' || c == '.' || (static_cast<unsigned char>(c) >= 0x80);
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The part of a qualified name after its prefix.
+QByteArray localName(const QByteArray &name)
+{
+    const int colon = name.lastIndexOf(':');
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+const char *findText(const char *p, const char *end, const char *text)
+{
+    const size_t n = std::strlen(text);
+    while (p && end - p >= qptrdiff(n)) {
+        const char *hit = static_cast<const char *>(std::memchr(p, text[0], size_t(end - p)));
+        if (!hit || end - hit < qptrdiff(n))
+            return nullptr;
+        if (std::memcmp(hit, text, n) == 0)
+            return hit;
+        p = hit + 1;
+    }
+    return nullptr;
+}
+
+int toInt(const QByteArray &v, int fallback)
+{
+    int value = 0;
+    const auto r = std::from_chars(v.constData(), v.constData() + v.size(), value);
+    return r.ec == std::errc() && r.ptr == v.constData() + v.size() ? value : fallback;
+}
+
+bool toDouble(const QByteArray &v, double *out)
+{
+    const char *b = v.constData();
+    const char *e = b + v.size();
+    while (b < e && isSpace(*b))
+        ++b;
+    while (e > b && isSpace(e[-1]))
+        --e;
+    if (b < e && *b == '+')
+        ++b;
+    const auto r = std::from_chars(b, e, *out);
+    return r.ec == std::errc() && r.ptr == e && b < e;
+}
+
+bool isTrue(const QByteArray &v)
+{
+    return v == "1" || v == "true";
+}
+
+} // namespace
+
+SheetDataScanner::SheetDataScanner(Workbook *book, Worksheet *sheet, int textCount)
+    : m_book(book)
+    , m_sheet(sheet)
+    , m_textCount(textCount)
+{
+}
+
+bool SheetDataScanner::locate(const QByteArray &xml, int *elementStart, int *contentStart, int *contentEnd,
+                              int *elementEnd, QByteArray *prefix)
+{
+    int from = 0;
+    for (;;) {
+        const int hit = xml.indexOf("sheetData", from);
+        if (hit < 0)
+            return false;
+        from = hit + 9;
+        // Must be a start tag: "<sheetData" or "<prefix:sheetData", followed by a space, "/" or ">".
+        int lt = hit - 1;
+        QByteArray pre;
+        if (lt >= 0 && xml.at(lt) == ':') {
+            int k = lt - 1;
+            while (k >= 0 && isNameChar(xml.at(k)) && xml.at(k) != ':')
+                --k;
+            if (k < 0 || xml.at(k) != '<' || k == lt - 1)
+                continue;
+            pre = xml.mid(k + 1, lt - k);
+            lt = k;
+        }
+        if (lt < 0 || xml.at(lt) != '<' || from >= xml.size())
+            continue;
+        const char next = xml.at(from);
+        if (!isSpace(next) && next != '>' && next != '/')
+            continue;
+        const int close = xml.indexOf('>', from);
+        if (close < 0)
+            return false;
+        *elementStart = lt;
+        *prefix = pre;
+        if (xml.at(close - 1) == '/') {
+            *contentStart = *contentEnd = close + 1;
+            *elementEnd = close + 1;
+            return true;
+        }
+        *contentStart = close + 1;
+        const QByteArray endTag = "</" + pre + "sheetData";
+        const int end = xml.lastIndexOf(endTag);
+        if (end < *contentStart)
+            return false;
+        const int endClose = xml.indexOf('>', end);
+        if (endClose < 0)
+            return false;
+        *contentEnd = end;
+        *elementEnd = endClose + 1;
+        return true;
+    }
+}
+
+bool SheetDataScanner::fail(const QString &text)
+{
+    if (m_error.isEmpty())
+        m_error = text;
+    return false;
+}
+
+QByteArray SheetDataScanner::attr(const char *name) const
+{
+    const int n = int(std::strlen(name));
+    for (int i = 0; i < m_attrCount; ++i) {
+        const Attr &a = m_attrs[i];
+        const char *local = a.name;
+        int size = a.nameSize;
+        const void *colon = std::memchr(a.name, ':', size_t(a.nameSize));
+        if (colon) {
+            local = static_cast<const char *>(colon) + 1;
+            size = a.nameSize - int(local - a.name);
+        }
+        if (size == n && std::memcmp(local, name, size_t(n)) == 0) {
+            if (!std::memchr(a.value, '&', size_t(a.valueSize)))
+                return QByteArray::fromRawData(a.value, a.valueSize);
+            QByteArray decoded;
+            bool ok = true;
+            decodeEntities(a.value, a.value + a.valueSize, &decoded, &ok);
+            return decoded;
+        }
+    }
+    return QByteArray();
+}
+
+void SheetDataScanner::decodeEntities(const char *from, const char *to, QByteArray *out, bool *ok)
+{
+    while (from < to) {
+        const char *amp = static_cast<const char *>(std::memchr(from, '&', size_t(to - from)));
+        if (!amp) {
+            out->append(from, int(to - from));
+            return;
+        }
+        out->append(from, int(amp - from));
+        const char *semi = static_cast<const char *>(std::memchr(amp, ';', size_t(std::min<qptrdiff>(to - amp, 12))));
+        if (!semi) {
+            *ok = false;
+            return;
+        }
+        const QByteArray entity(amp + 1, int(semi - amp - 1));
+        if (entity == "lt")
+            out->append('<');
+        else if (entity == "gt")
+            out->append('>');
+        else if (entity == "amp")
+            out->append('&');
+        else if (entity == "quot")
+            out->append('"');
+        else if (entity == "apos")
+            out->append('\'');
+        else if (entity.startsWith('#')) {
+            bool good = false;
+            const uint code = entity.startsWith("#x") ? entity.mid(2).toUInt(&good, 16) : entity.mid(1).toUInt(&good, 10);
+            if (!good || code == 0 || code > 0x10FFFF) {
+                *ok = false;
+                return;
+            }
+            const char32_t c = code;
+            out->append(QString::fromUcs4(&c, 1).toUtf8());
+        } else {
+            // Only the predefined entities exist here; a declared one would need a document type.
+            *ok = false;
+            return;
+        }
+        from = semi + 1;
+    }
+}
+
+// Reads from just after "<" to just after ">": the name, whether it is an end tag, and whether
+// it closes itself. Attributes go into m_attrs.
+bool SheetDataScanner::readTag(QByteArray *name, bool *closing, bool *selfClosing)
+{
+    *closing = false;
+    *selfClosing = false;
+    m_attrCount = 0;
+    if (m_p >= m_end)
+        return fail(QStringLiteral("unexpected end of the cell data"));
+    if (*m_p == '/') {
+        *closing = true;
+        ++m_p;
+    }
+    const char *nameStart = m_p;
+    while (m_p < m_end && isNameChar(*m_p))
+        ++m_p;
+    if (m_p == nameStart)
+        return fail(QStringLiteral("malformed tag in the cell data"));
+    *name = QByteArray::fromRawData(nameStart, int(m_p - nameStart));
+    for (;;) {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+        if (m_p >= m_end)
+            return fail(QStringLiteral("unexpected end of the cell data"));
+        if (*m_p == '>') {
+            ++m_p;
+            return true;
+        }
+        if (*m_p == '/') {
+            if (m_p + 1 >= m_end || m_p[1] != '>')
+                return fail(QStringLiteral("malformed tag in the cell data"));
+            m_p += 2;
+            *selfClosing = true;
+            return true;
+        }
+        if (*closing)
+            return fail(QStringLiteral("malformed end tag in the cell data"));
+        const char *attrName = m_p;
+        while (m_p < m_end && isNameChar(*m_p))
+            ++m_p;
+        const int attrNameSize = int(m_p - attrName);
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+        if (attrNameSize == 0 || m_p >= m_end || *m_p != '=')
+            return fail(QStringLiteral("malformed attribute in the cell data"));
+        ++m_p;
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+        if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+            return fail(QStringLiteral("malformed attribute in the cell data"));
+        const char quote = *m_p++;
+        const char *value = m_p;
+        const char *valueEnd = static_cast<const char *>(std::memchr(m_p, quote, size_t(m_end - m_p)));
+        if (!valueEnd || std::memchr(value, '<', size_t(valueEnd - value)))
+            return fail(QStringLiteral("malformed attribute in the cell data"));
+        m_p = valueEnd + 1;
+        if (m_attrCount < 16)
+            m_attrs[m_attrCount++] = {attrName, attrNameSize, value, int(valueEnd - value)};
+    }
+}
+
+// Text up to the next tag, with CDATA sections; leaves m_p at the "<" of that tag.
+bool SheetDataScanner::readText(QByteArray *out)
+{
+    out->clear();
+    for (;;) {
+        const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!lt)
+            return fail(QStringLiteral("unexpected end of the cell data"));
+        if (std::memchr(m_p, '&', size_t(lt - m_p))) {
+            bool ok = true;
+            decodeEntities(m_p, lt, out, &ok);
+            if (!ok)
+                return fail(QStringLiteral("unknown entity in the cell data"));
+        } else {
+            out->append(m_p, int(lt - m_p));
+        }
+        m_p = lt;
+        if (m_end - m_p >= 9 && std::memcmp(m_p, "<![CDATA[", 9) == 0) {
+            const char *close = findText(m_p + 9, m_end, "]]>");
+            if (!close)
+                return fail(QStringLiteral("unterminated CDATA in the cell data"));
+            out->append(m_p + 9, int(close - m_p - 9));
+            m_p = close + 3;
+            continue;
+        }
+        if (m_end - m_p >= 4 && std::memcmp(m_p, "<!--", 4) == 0) {
+            const char *close = findText(m_p + 4, m_end, "-->");
+            if (!close)
+                return fail(QStringLiteral("unterminated comment in the cell data"));
+            m_p = close + 3;
+            continue;
+        }
+        return true;
+    }
+}
+
+bool SheetDataScanner::skipElement(const QByteArray &name)
+{
+    int depth = 1;
+    QByteArray tag;
+    while (depth > 0) {
+        const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!lt)
+            return fail(QStringLiteral("unexpected end of the cell data"));
+        m_p = lt + 1;
+        if (m_p < m_end && (*m_p == '!' || *m_p == '?')) {
+            const char *close = findText(m_p, m_end, *m_p == '?' ? "?>" : (m_end - m_p >= 3 && m_p[1] == '-' ? "-->" : "]]>"));
+            if (!close)
+                return fail(QStringLiteral("unexpected end of the cell data"));
+            m_p = close + 2;
+            continue;
+        }
+        bool closing = false, selfClosing = false;
+        if (!readTag(&tag, &closing, &selfClosing))
+            return false;
+        if (closing)
+            --depth;
+        else if (!selfClosing)
+            ++depth;
+    }
+    Q_UNUSED(name)
+    return true;
+}
+
+bool SheetDataScanner::scan(const char *begin, const char *end)
+{
+    m_p = begin;
+    m_end = end;
+    QByteArray name;
+    while (m_p < m_end) {
+        const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!lt)
+            break;
+        m_p = lt + 1;
+        if (m_p < m_end && (*m_p == '!' || *m_p == '?')) {
+            const char *close = findText(m_p, m_end, *m_p == '?' ? "?>" : "-->");
+            if (!close)
+                return fail(QStringLiteral("unexpected end of the cell data"));
+            m_p = close + 2;
+            continue;
+        }
+        bool closing = false, selfClosing = false;
+        if (!readTag(&name, &closing, &selfClosing))
+            return false;
+        if (closing)
+            continue;
+        const QByteArray local = localName(name);
+        if (local == "row") {
+            if (!readRow())
+                return false;
+        } else if (local == "c") {
+            if (m_row < 0)
+                return fail(QStringLiteral("a cell outside any row"));
+            if (!readCell(selfClosing))
+                return false;
+        } else if (!selfClosing && !skipElement(name)) {
+            return false;
+        }
+    }
+    return m_error.isEmpty();
+}
+
+bool SheetDataScanner::readRow()
+{
+    const int r = toInt(attr("r"), 0);
+    m_row = r > 0 ? r - 1 : m_row + 1;
+    if (m_row < 0 || m_row >= Worksheet::MaxXlsxRows)
+        return fail(QStringLiteral("a row beyond the last one allowed"));
+    m_column = -1;
+    if (size_t(m_row) >= m_sheet->m_rows.size())
+        m_sheet->m_rows.resize(size_t(m_row) + 1);
+    Worksheet::Row &row = m_sheet->m_rows[size_t(m_row)];
+    double height = -1.0;
+    const QByteArray ht = attr("ht");
+    if (!ht.isEmpty() && !toDouble(ht, &height))
+        height = -1.0;
+    row.hidden = isTrue(attr("hidden"));
+    row.height = height;
+    row.hasLayout = row.hidden || row.height >= 0.0;
+    if (isTrue(attr("customFormat")))
+        row.format = quint32(std::max(0, toInt(attr("s"), 0)));
+    return true;
+}
+
+bool SheetDataScanner::readCell(bool selfClosing)
+{
+    // The tag was just read: its attributes are current.
+    const QByteArray ref = attr("r");
+    int row = m_row;
+    if (!ref.isEmpty()) {
+        if (!XlsxText::parseCellRef(QString::fromLatin1(ref), &row, &m_column))
+            return fail(QStringLiteral("a malformed cell reference"));
+        if (row != m_row) {
+            // A reference names its row; trust it over the enclosing element.
+            m_row = row;
+            if (size_t(m_row) >= m_sheet->m_rows.size())
+                m_sheet->m_rows.resize(size_t(m_row) + 1);
+        }
+    } else {
+        ++m_column;
+    }
+    if (m_column >= Worksheet::MaxXlsxColumns)
+        return fail(QStringLiteral("a column beyond the last one allowed"));
+    const QByteArray type = attr("t");
+    const int style = std::max(0, toInt(attr("s"), 0));
+
+    QByteArray value, formula, tag;
+    bool hasValue = false, hasFormula = false;
+    if (!selfClosing) {
+        for (;;) {
+            QByteArray ignored;
+            if (!readText(&ignored))
+                return false;
+            ++m_p; // past "<"
+            bool closing = false, childSelfClosing = false;
+            if (!readTag(&tag, &closing, &childSelfClosing))
+                return false;
+            const QByteArray local = localName(tag);
+            if (closing) {
+                if (local == "c")
+                    break;
+                return fail(QStringLiteral("an unexpected end tag in a cell"));
+            }
+            if (local == "v" || local == "f") {
+                QByteArray text;
+                if (!childSelfClosing) {
+                    if (!readText(&text))
+                        return false;
+                    ++m_p;
+                    bool endClosing = false, endSelf = false;
+                    if (!readTag(&tag, &endClosing, &endSelf) || !endClosing)
+                        return fail(QStringLiteral("an element inside a cell value"));
+                }
+                if (local == "v") {
+                    value = text;
+                    hasValue = true;
+                } else {
+                    formula = text;
+                    hasFormula = true;
+                }
+            } else if (local == "is") {
+                if (!childSelfClosing && !readInlineText(&value))
+                    return false;
+                hasValue = true;
+            } else if (!childSelfClosing && !skipElement(tag)) {
+                return false;
+            }
+        }
+    }
+
+    std::vector<Worksheet::Cell> &cells = m_sheet->m_rows[size_t(m_row)].cells;
+    Worksheet::Cell cell;
+    cell.column = quint16(m_column);
+    cell.format = quint32(style);
+    cell.number = 0.0;
+    if (!hasValue) {
+        cell.kind = Worksheet::BlankCell;
+    } else if (type == "s") {
+        const int idx = toInt(value.trimmed(), -1);
+        if (idx >= 0 && idx < m_textCount) {
+            cell.kind = Worksheet::TextCell;
+            cell.text = quint32(idx);
+        } else {
+            cell.kind = Worksheet::BlankCell;
+        }
+    } else if (type == "str" || type == "inlineStr") {
+        cell.kind = Worksheet::TextCell;
+        cell.text = m_book->internText(XlsxText::unescapeCodes(QString::fromUtf8(value)));
+    } else if (type == "b") {
+        cell.kind = Worksheet::BooleanCell;
+        cell.number = isTrue(value.trimmed()) ? 1.0 : 0.0;
+    } else if (type == "e") {
+        cell.kind = Worksheet::ErrorCell;
+        cell.text = m_book->internText(QString::fromUtf8(value));
+    } else if (type == "d") {
+        const QDateTime dt = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODateWithMs);
+        if (dt.isValid()) {
+            cell.kind = Worksheet::NumberCell;
+            cell.number = m_book->packDateTime(dt.date().year(), dt.date().month(), dt.date().day(),
+                                               dt.time().hour(), dt.time().minute(), dt.time().second(),
+                                               dt.time().msec());
+        } else {
+            cell.kind = Worksheet::ErrorCell;
+            cell.text = m_book->internText(QString::fromUtf8(value));
+        }
+    } else {
+        double number = 0.0;
+        if (toDouble(value, &number)) {
+            cell.kind = Worksheet::NumberCell;
+            cell.number = number;
+        } else {
+            cell.kind = Worksheet::BlankCell;
+        }
+    }
+    if (hasFormula) {
+        cell.hasFormula = 1;
+        m_sheet->m_formulas.insert((quint64(quint32(m_row)) << 16) | quint64(m_column), QString::fromUtf8(formula));
+    }
+    if (cells.empty() || cells.back().column < m_column) {
+        cells.push_back(cell);
+    } else {
+        auto it = std::lower_bound(cells.begin(), cells.end(), m_column,
+                                   [](const Worksheet::Cell &c, int col) { return c.column < col; });
+        if (it != cells.end() && it->column == m_column)
+            *it = cell;
+        else
+            cells.insert(it, cell);
+    }
+    return true;
+}
+
+// The text of the <t> elements of an inline string, leaving out phonetic runs.
+bool SheetDataScanner::readInlineText(QByteArray *out)
+{
+    out->clear();
+    QByteArray tag, text;
+    int phonetic = 0;
+    for (;;) {
+        if (!readText(&text))
+            return false;
+        ++m_p;
+        bool closing = false, selfClosing = false;
+        if (!readTag(&tag, &closing, &selfClosing))
+            return false;
+        const QByteArray local = localName(tag);
+        if (closing) {
+            if (local == "is")
+                return true;
+            if (local == "rPh")
+                --phonetic;
+            continue;
+        }
+        if (selfClosing)
+            continue;
+        if (local == "rPh") {
+            ++phonetic;
+        } else if (local == "t") {
+            if (!readText(&text))
+                return false;
+            if (phonetic == 0)
+                out->append(text);
+            ++m_p;
+            bool endClosing = false, endSelf = false;
+            if (!readTag(&tag, &endClosing, &endSelf) || !endClosing)
+                return fail(QStringLiteral("an element inside a text"));
+        }
+    }
+}

@@ -1,0 +1,3 @@
+#include "transforms/row/DedupeProgress.h"
+
+DedupeProgress::DedupeProgress(QObject *parent) : QObject(parent) {}

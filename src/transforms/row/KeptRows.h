@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/Dataset.h"
+
+// Gathers rows for a result table and hands them over in one piece. Rows taken from an input
+// already share their texts with it, so putting them through the result's string pools again
+// would only cost time; each row is fitted to the result's width on the way in.
+class KeptRows
+{
+public:
+    explicit KeptRows(int columnCount, int expectedRows = 0);
+
+    void append(const QStringList &row);
+    int count() const { return m_rows.size(); }
+    // Moves the gathered rows into the table, after any rows it already holds.
+    void moveInto(Dataset &table);
+
+private:
+    int m_columnCount;
+    Dataset::Rows m_rows;
+};

@@ -1,0 +1,320 @@
+#include "transforms/row/TransformConcatRows.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/Parameter.h"
+
+namespace {
+
+const qint64 maxPaddedWidth = 1 << 20;
+
+enum Mode { Fixed = 0, Variable = 1, ByKey = 2 };
+enum NewRowValue { Omit = 0, AddToRowEnd = 1, AddToRowStart = 2 };
+
+// Appends a finished row, first widening the table when the row is wider.
+void appendGrowing(Dataset &out, const QStringList &row)
+{
+    if (row.size() > out.columnCount())
+        out.setColumnCount(row.size());
+    out.appendRow(row, true);
+}
+
+} // namespace
+
+QSet<QString> TransformConcatRows::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"consecutive", "joins", "merges", "concatenates"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    const QStringList modes = {QStringLiteral("Fixed"), QStringLiteral("Variable"),
+                               QStringLiteral("By key")};
+    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Mode"),
+                               QStringLiteral("Mode"), modes.first(), modes);
+    mode->setToolTip(QStringLiteral(
+        "Choose how to concatenate rows:\n"
+        "Fixed: Concatenate a fixed number of rows itno each new row.\n"
+        "Variable: Concatenate rows according to the values in each cell.\n"
+        "By key: Concatenate all consecutive rows with the same key value.\n"
+        "Click the ? button for details."));
+    applySavedDefault(useSavedDefaults, mode);
+    addParameter(mode);
+
+    auto *rows = new Parameter(ParameterKind::Int, QStringLiteral("Rows"),
+                               QStringLiteral("Create 1 row from every"), 2);
+    rows->setIntMinimum(2);
+    rows->setToolTip(QStringLiteral("How many rows to concatenate into 1 new row."));
+    applySavedDefault(useSavedDefaults, rows);
+    addParameter(rows);
+
+    const QStringList whileUntil = {QStringLiteral("Until"), QStringLiteral("While")};
+    auto *whileOrUntil = new Parameter(ParameterKind::Selection, QStringLiteral("While_Or_Until"),
+                                       QStringLiteral("Concatenate"), whileUntil.first(),
+                                       whileUntil);
+    whileOrUntil->setToolTip(QStringLiteral(
+        "Whether to keep concatenating values until or while a condition is met."));
+    applySavedDefault(useSavedDefaults, whileOrUntil);
+    addParameter(whileOrUntil);
+
+    QStringList operators;
+    for (int code : filterOperators(false))
+        operators.append(filterOperatorName(code, false));
+    auto *matches = new Parameter(ParameterKind::Selection, QStringLiteral("Matches"),
+                                  QStringLiteral("Matches"),
+                                  operators.at(int(FilterOperator::EqualTo)), operators);
+    matches->setToolTip(QStringLiteral("The comparison operator."));
+    applySavedDefault(useSavedDefaults, matches);
+    addParameter(matches);
+
+    auto *value = new Parameter(ParameterKind::Text, QStringLiteral("Value"),
+                                QStringLiteral("Value"), QString());
+    value->setToolTip(QStringLiteral("The value to match."));
+    applySavedDefault(useSavedDefaults, value);
+    addParameter(value);
+
+    auto *keyColumn = new Parameter(ParameterKind::Column, QStringLiteral("Key_Column"),
+                                    QStringLiteral("Key column"), source);
+    keyColumn->setToolTip(QStringLiteral("Select the column to use as a key. Consecutive rows with "
+                                         "the same key value will be concatenated."));
+    addParameter(keyColumn);
+
+    auto *repeatKey = new Parameter(ParameterKind::Bool, QStringLiteral("Repeat_Key_Column"),
+                                    QStringLiteral("repeat key column"), QVariant(true));
+    repeatKey->setToolTip(QStringLiteral("Uncheck to keep only the first key column."));
+    applySavedDefault(useSavedDefaults, repeatKey);
+    addParameter(repeatKey);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    const QStringList newRowValues = {QStringLiteral("Omit"), QStringLiteral("Add to row end"),
+                                      QStringLiteral("Add to row start")};
+    auto *concatValue = new Parameter(ParameterKind::Selection, QStringLiteral("Concat_Value"),
+                                      QStringLiteral("New row value"), newRowValues.first(),
+                                      newRowValues);
+    concatValue->setToolTip(QStringLiteral("What to do with the value that denotes a new row."));
+    applySavedDefault(useSavedDefaults, concatValue);
+    addParameter(concatValue);
+}
+
+QList<EnabledOption> TransformConcatRows::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *mode = parameter(QStringLiteral("Mode"));
+    if (!mode)
+        return states;
+    const int m = mode->selectedIndex();
+    states.append({QStringLiteral("Rows"), m == Fixed ? 1 : 0});
+    states.append({QStringLiteral("While_Or_Until"), m == Variable ? 1 : 0});
+    states.append({QStringLiteral("Matches"), m == Variable ? 1 : 0});
+    states.append({QStringLiteral("Value"), m == Variable ? 1 : 0});
+    states.append({QStringLiteral("Case_Sensitive"), m == Variable || m == ByKey ? 1 : 0});
+    states.append({QStringLiteral("Concat_Value"), m == Variable ? 1 : 0});
+    states.append({QStringLiteral("Key_Column"), m == ByKey ? 1 : 0});
+    states.append({QStringLiteral("Repeat_Key_Column"), m == ByKey ? 1 : 0});
+    return states;
+}
+
+bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
+{
+    const Parameter *rowsParameter = parameter(QStringLiteral("Rows"));
+    if (!rowsParameter)
+        return false;
+    const int n = rowsParameter->intValue();
+    if (n < 2) {
+        out = in;
+        return true;
+    }
+    const int columnCount = in.columnCount();
+    const int rowCount = in.rowCount();
+    // Beyond the last row a group is only padding; a count far past the table (the editor
+    // allows nearly a billion) would build one row of billions of empty cells, so there the
+    // group stops at the table's rows.
+    const bool hugePadding = n > rowCount && qint64(n) * columnCount > maxPaddedWidth;
+    const int perRow = hugePadding ? rowCount : n;
+    out.setColumnCount(perRow * columnCount);
+    for (qint64 r = 0; r < rowCount; r += perRow) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        QStringList joined;
+        joined.reserve(out.columnCount());
+        for (qint64 i = r; i < r + perRow && i < rowCount; ++i)
+            joined.append(in.row(int(i)));
+        out.appendRow(joined, true);
+    }
+    if (in.hasHeader() && columnCount > 0) {
+        QStringList header;
+        for (int i = 0; i < perRow; ++i)
+            header.append(in.header());
+        out.setHeader(header);
+    }
+    return true;
+}
+
+bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
+{
+    const Parameter *whileOrUntil = parameter(QStringLiteral("While_Or_Until"));
+    const Parameter *matches = parameter(QStringLiteral("Matches"));
+    const Parameter *valueParameter = parameter(QStringLiteral("Value"));
+    const Parameter *concatValue = parameter(QStringLiteral("Concat_Value"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!whileOrUntil || !matches || !valueParameter || !concatValue || !caseParameter)
+        return false;
+    const bool until = whileOrUntil->selectedIndex() == 0;
+    const int op = int(filterOperatorFromInt(matches->selectedIndex()));
+    const QString value = valueParameter->stringValue();
+    const int concat = concatValue->selectedIndex();
+    const bool caseSensitive = caseParameter->boolValue();
+
+    const int columnCount = in.columnCount();
+    const int rowCount = in.rowCount();
+    QSet<ColumnIndex> allColumns;
+    for (int c = 0; c < columnCount; ++c)
+        allColumns.insert(ColumnIndex(c));
+    const auto formats = detectDateFormats(in, allColumns);
+    QVector<QString> formatOfColumn(columnCount);
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        if (it.key().value() >= 0 && it.key().value() < columnCount)
+            formatOfColumn[it.key().value()] = it.value();
+    }
+
+    out.setColumnCount(columnCount);
+    QStringList current = in.row(0);
+    auto finishRow = [&]() {
+        if (current.isEmpty())
+            return;
+        appendGrowing(out, current);
+        current.clear();
+    };
+    for (int r = 1; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        const QStringList &row = in.row(r);
+        for (int c = 0; c < columnCount; ++c) {
+            const QString cell = c < row.size() ? row.at(c) : QString();
+            const QString &format = formatOfColumn.at(c);
+            const bool result = evaluateComparison(op, cell, value, format, format, caseSensitive);
+            if (result != until) {
+                current.append(cell);
+                continue;
+            }
+            if (concat == AddToRowEnd)
+                current.append(cell);
+            finishRow();
+            if (concat == AddToRowStart)
+                current.append(cell);
+        }
+    }
+    finishRow();
+    if (in.hasHeader()) {
+        QStringList header = in.header().mid(0, out.columnCount());
+        while (header.size() < out.columnCount())
+            header.append(QString());
+        out.setHeader(header);
+    }
+    return true;
+}
+
+bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
+{
+    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
+    const Parameter *repeatParameter = parameter(QStringLiteral("Repeat_Key_Column"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!keyParameter || !repeatParameter || !caseParameter)
+        return false;
+    const int k = keyParameter->columnNumber();
+    if (k == 0) {
+        out = in;
+        return true;
+    }
+    const int keyColumn = k - 1;
+    const bool repeat = repeatParameter->boolValue();
+    const Qt::CaseSensitivity cs = caseParameter->boolValue() ? Qt::CaseSensitive
+                                                              : Qt::CaseInsensitive;
+    const int columnCount = in.columnCount();
+    const int rowCount = in.rowCount();
+
+    out.setColumnCount(columnCount);
+    QStringList group;
+    auto keyOf = [&](int r) -> QString {
+        const QStringList &row = in.row(r);
+        return keyColumn < row.size() ? row.at(keyColumn) : QString();
+    };
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        if (!group.isEmpty() && keyOf(r - 1).compare(keyOf(r), cs) == 0) {
+            group.append(in.row(r));
+            continue;
+        }
+        if (!group.isEmpty())
+            appendGrowing(out, group);
+        group = in.row(r);
+    }
+    if (!group.isEmpty())
+        appendGrowing(out, group);
+
+    if (in.hasHeader() && columnCount > 0) {
+        QStringList header;
+        while (header.size() < out.columnCount())
+            header.append(in.header());
+        out.setHeader(header.mid(0, out.columnCount()));
+    }
+    if (!repeat && columnCount > 0) {
+        const int blocks = out.columnCount() / columnCount;
+        for (int b = blocks - 1; b >= 1; --b)
+            out.removeColumn(b * columnCount + keyColumn);
+    }
+    return true;
+}
+
+Dataset TransformConcatRows::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    if (!in.hasRows()) {
+        out = in;
+    } else {
+        const Parameter *mode = parameter(QStringLiteral("Mode"));
+        if (!mode)
+            return out;
+        bool complete = false;
+        switch (mode->selectedIndex()) {
+        case Variable:
+            complete = concatVariable(in, out);
+            break;
+        case ByKey:
+            complete = concatByKey(in, out);
+            break;
+        default:
+            complete = concatFixed(in, out);
+            break;
+        }
+        if (!complete)
+            return Dataset();
+    }
+
+    for (int c = 0; c < in.columnCount(); ++c)
+        out.setColumnId(c, in.columnId(c));
+    if (out == in)
+        setResultMessage(QStringLiteral("No changes"));
+    else
+        setResultMessage(QStringLiteral("%1 rows concatenated into %2")
+                             .arg(formatInteger(in.rowCount(), true),
+                                  formatInteger(out.rowCount(), true)));
+    return out;
+}

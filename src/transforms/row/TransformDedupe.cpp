@@ -1,0 +1,484 @@
+#include "transforms/row/TransformDedupe.h"
+
+#include "data/Dataset.h"
+#include "data/EditDistance.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/row/DedupeProgress.h"
+#include "transforms/row/KeptRows.h"
+#include "transforms/row/RowSummary.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+bool stopDuplicateSearch = false;
+
+namespace {
+
+const int exactProgressStep = 1000;
+const int fuzzyProgressStep = 25;
+
+// How many characters of each kind a key holds, folded into 64 buckets. Two keys need at least
+// (sum of bucket differences + length difference) / 2 edits, which rejects most hopeless pairs
+// for the cost of 64 subtractions instead of an edit distance.
+using CharacterCounts = std::array<quint8, 64>;
+
+CharacterCounts characterCounts(const QStringList &key)
+{
+    CharacterCounts counts{};
+    for (const QString &cell : key) {
+        for (const QChar ch : cell) {
+            quint8 &count = counts[size_t(ch.unicode() % 64)];
+            if (count < 255)
+                ++count;
+        }
+    }
+    return counts;
+}
+
+int countDifference(const CharacterCounts &a, const CharacterCounts &b)
+{
+    int sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum;
+}
+
+// A key being looked up, with what the cheap bounds need.
+struct Probe
+{
+    explicit Probe(const QStringList &key) : key(key), counts(characterCounts(key))
+    {
+        lengths.reserve(size_t(key.size()));
+        for (const QString &cell : key) {
+            lengths.push_back(cell.size());
+            total += cell.size();
+        }
+    }
+
+    const QStringList &key;
+    std::vector<int> lengths;
+    int total = 0;
+    CharacterCounts counts;
+};
+
+// The representative keys of a fuzzy search, with their cell lengths and character counts kept
+// flat so that most hopeless pairs are rejected before any edit distance is computed.
+class FuzzyRepresentatives
+{
+public:
+    explicit FuzzyRepresentatives(int cellsPerKey) : m_cellsPerKey(cellsPerKey) {}
+
+    int count() const { return m_keys.size(); }
+
+    void add(const QStringList &key)
+    {
+        const Probe probe(key);
+        m_keys.append(key);
+        m_lengths.insert(m_lengths.end(), probe.lengths.begin(), probe.lengths.end());
+        m_totals.push_back(probe.total);
+        m_counts.push_back(probe.counts);
+        m_exact.insert(key, m_keys.size() - 1);
+    }
+
+    // The representative holding exactly this key, or -1.
+    int exactIndex(const QStringList &key) const { return m_exact.value(key, -1); }
+
+    // Closeness of the probe to representative index when it is at least minimum, else -1.
+    int closeness(const Probe &probe, int index, int minimum) const
+    {
+        const int *lengths = m_lengths.data() + size_t(index) * size_t(m_cellsPerKey);
+        int total = 0;
+        int lengthGap = 0;
+        for (int i = 0; i < m_cellsPerKey; ++i) {
+            const int a = probe.lengths[size_t(i)];
+            const int b = lengths[i];
+            total += a > b ? a : b;
+            lengthGap += a > b ? a - b : b - a;
+        }
+        if (total > 0) {
+            // Every edit distance is at least the difference of the lengths and at least the
+            // character-count bound, so a pair above the allowance can never reach the minimum.
+            const int allowance = int((100 - minimum) * double(total) / 100.0);
+            if (lengthGap > allowance)
+                return -1;
+            const int countGap = countDifference(probe.counts, m_counts[size_t(index)]);
+            const int totalGap = std::abs(probe.total - m_totals[size_t(index)]);
+            if ((countGap + totalGap + 1) / 2 > allowance)
+                return -1;
+        }
+        const int percent = listSimilarityPercent(probe.key, m_keys.at(index), minimum);
+        return percent >= minimum ? percent : -1;
+    }
+
+private:
+    int m_cellsPerKey;
+    QList<QStringList> m_keys;
+    std::vector<int> m_lengths;
+    std::vector<int> m_totals;
+    std::vector<CharacterCounts> m_counts;
+    QHash<QStringList, int> m_exact;
+};
+
+QStringList fittedRow(const QStringList &row, int columnCount)
+{
+    if (row.size() == columnCount)
+        return row;
+    QStringList fitted = row.mid(0, columnCount);
+    while (fitted.size() < columnCount)
+        fitted.append(QString());
+    return fitted;
+}
+
+void appendInformationColumns(Dataset &out)
+{
+    for (const char *name : {"Group", "Row", "Closeness", "Duplicate", "Duplicates"}) {
+        out.appendColumn();
+        out.setColumnName(out.lastColumnIndex(), QLatin1String(name));
+    }
+}
+
+bool isWholeRowKey(const QList<int> &columns, int columnCount)
+{
+    if (columns.size() != columnCount)
+        return false;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i) != i + 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QSet<QString> TransformDedupe::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"dedupes", "deduplication", "unique", "removes", "duplicates", "same",
+                             "fuzzy", "distinct", "dupe"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+QString TransformDedupe::description() const
+{
+    return QStringLiteral("Remove duplicate rows by matching values in all the selected columns.");
+}
+
+QStringList TransformDedupe::modeNames()
+{
+    return {QStringLiteral("Remove duplicates"), QStringLiteral("Keep only duplicates"),
+            QStringLiteral("Add duplicate information")};
+}
+
+void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    addParameter(new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
+                               QStringLiteral("Columns"), source));
+
+    const QStringList matchTypes = {QStringLiteral("Exact"), QStringLiteral("Fuzzy")};
+    auto *matchType = new Parameter(ParameterKind::Selection, QStringLiteral("Match_Type"),
+                                    QStringLiteral("Matching"), matchTypes.first(), matchTypes);
+    matchType->setToolTip(QStringLiteral(
+        "Match type. Fuzzy matching allows matching of rows that are close, but not identical.\n"
+        "Fuzzy matching is slower."));
+    applySavedDefault(useSavedDefaults, matchType);
+    addParameter(matchType);
+
+    auto *fuzziness = new Parameter(ParameterKind::Int, QStringLiteral("Fuzziness"),
+                                    QStringLiteral("Closeness"), 80);
+    fuzziness->setIntMinimum(40);
+    fuzziness->setIntMaximum(99);
+    fuzziness->setSuffix(QStringLiteral("%"));
+    fuzziness->setToolTip(QStringLiteral(
+        "How close the match has to be as a percentage to be considered a duplicate.\n"
+        "E.g. setting it to 80 means text in checked columns must be at least 80% the same."));
+    applySavedDefault(useSavedDefaults, fuzziness);
+    addParameter(fuzziness);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    auto *ignoreSpaces = new Parameter(ParameterKind::Bool, QStringLiteral("Ignore_Spaces"),
+                                       QStringLiteral("ignore whitespace"), QVariant(false));
+    ignoreSpaces->setToolTip(QStringLiteral("Check to ignore whitespace when matching."));
+    applySavedDefault(useSavedDefaults, ignoreSpaces);
+    addParameter(ignoreSpaces);
+
+    auto *ignorePunctuation = new Parameter(ParameterKind::Bool,
+                                            QStringLiteral("Ignore_Punctuation"),
+                                            QStringLiteral("ignore punctuation"), QVariant(false));
+    ignorePunctuation->setToolTip(QStringLiteral("Check to ignore punctuation when matching."));
+    applySavedDefault(useSavedDefaults, ignorePunctuation);
+    addParameter(ignorePunctuation);
+
+    const QStringList modes = modeNames();
+    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Dedupe_Mode"),
+                               QStringLiteral("Mode"), modes.first(), modes);
+    mode->setToolTip(
+        QStringLiteral("%1: Removes all duplicate rows.\n"
+                       "%2: Keeps only the duplicate rows (the inverse of '%1').\n"
+                       "%3: Adds extra columns with information about duplicates. Reorders rows, "
+                       "but does not remove them.")
+            .arg(modes.at(0), modes.at(1), modes.at(2)));
+    applySavedDefault(useSavedDefaults, mode);
+    addParameter(mode);
+
+    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
+                                    QStringLiteral("allow drilldown"), QVariant(false));
+    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
+    applySavedDefault(useSavedDefaults, drilldown);
+    addParameter(drilldown);
+}
+
+QList<EnabledOption> TransformDedupe::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *matchType = parameter(QStringLiteral("Match_Type"));
+    const Parameter *mode = parameter(QStringLiteral("Dedupe_Mode"));
+    if (!matchType || !parameter(QStringLiteral("Fuzziness")) || !mode)
+        return states;
+    states.append({QStringLiteral("Fuzziness"), matchType->selectedIndex() != 0 ? 1 : 0});
+    states.append({QStringLiteral("Drilldown"),
+                   matchType->selectedIndex() == 0 && mode->selectedIndex() == 0 ? 1 : 0});
+    return states;
+}
+
+QStringList TransformDedupe::rowKey(const QStringList &row, const QList<int> &columns,
+                                    bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation)
+{
+    QStringList key;
+    key.reserve(columns.size());
+    for (int column : columns) {
+        const int index = column - 1;
+        QString cell = index >= 0 && index < row.size() ? row.at(index) : QString();
+        if (!caseSensitive)
+            cell = cell.toLower();
+        if (ignoreSpaces || ignorePunctuation) {
+            QString kept;
+            kept.reserve(cell.size());
+            for (const QChar ch : qAsConst(cell)) {
+                if ((ignoreSpaces && ch.isSpace()) || (ignorePunctuation && ch.isPunct()))
+                    continue;
+                kept.append(ch);
+            }
+            cell = kept;
+        }
+        key.append(cell);
+    }
+    return key;
+}
+
+Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset &in,
+                                        const QList<int> &columns, bool caseSensitive,
+                                        bool ignoreSpaces, bool ignorePunctuation, int closeness,
+                                        int mode, bool drilldown, int *nonDupesFound,
+                                        int *dupesFound)
+{
+    Dataset out;
+    const int columnCount = in.columnCount();
+    out.setColumnCount(columnCount);
+    out.setColumnIds(in.columnIds());
+    if (in.hasHeader())
+        out.setHeader(in.header());
+
+    const int rowCount = in.rowCount();
+    const bool exact = closeness >= 100;
+    const int progressStep = exact ? exactProgressStep : fuzzyProgressStep;
+    // With every column selected and nothing folded, the row itself is its key, which spares
+    // building a list per row in the common whole-row case.
+    const bool rowIsKey = caseSensitive && !ignoreSpaces && !ignorePunctuation
+                          && isWholeRowKey(columns, columnCount);
+    auto keyOf = [&](int r) {
+        const QStringList &row = in.row(r);
+        if (rowIsKey && row.size() == columnCount)
+            return row;
+        return rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
+    };
+    auto report = [&](int r) {
+        if (progress)
+            emit progress->processed(double(r) / rowCount);
+    };
+
+    int nonDupes = 0;
+    int dupes = 0;
+
+    if (mode != AddDuplicateInformation) {
+        KeptRows kept(columnCount);
+        if (exact) {
+            QHash<QStringList, int> resultRowOfKey;
+            resultRowOfKey.reserve(rowCount);
+            for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+                if (v % progressStep == 0)
+                    report(v);
+                const QStringList key = keyOf(v);
+                auto found = resultRowOfKey.constFind(key);
+                if (found != resultRowOfKey.constEnd()) {
+                    if (mode == KeepOnlyDuplicates)
+                        kept.append(in.row(v));
+                    else if (drilldown)
+                        out.addDrilldownRow(found.value(), -1, v);
+                    continue;
+                }
+                int resultRow = -1;
+                if (mode == RemoveDuplicates) {
+                    kept.append(in.row(v));
+                    resultRow = kept.count() - 1;
+                    if (drilldown)
+                        out.addDrilldownRow(resultRow, -1, v);
+                }
+                resultRowOfKey.insert(key, resultRow);
+            }
+            nonDupes = resultRowOfKey.size();
+        } else {
+            FuzzyRepresentatives representatives(columns.size());
+            for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+                if (v % progressStep == 0)
+                    report(v);
+                const QStringList key = keyOf(v);
+                bool duplicate = representatives.exactIndex(key) >= 0;
+                if (!duplicate) {
+                    const Probe probe(key);
+                    for (int g = 0; g < representatives.count() && !duplicate; ++g)
+                        duplicate = representatives.closeness(probe, g, closeness) >= 0;
+                }
+                if (duplicate) {
+                    if (mode == KeepOnlyDuplicates)
+                        kept.append(in.row(v));
+                } else {
+                    if (mode == RemoveDuplicates)
+                        kept.append(in.row(v));
+                    representatives.add(key);
+                }
+            }
+            nonDupes = representatives.count();
+        }
+        kept.moveInto(out);
+        if (rowCount > 0 && progress)
+            emit progress->processed(1.0);
+        dupes = rowCount - nonDupes;
+    } else {
+        appendInformationColumns(out);
+        const int groupColumn = columnCount;
+        KeptRows annotated(columnCount + 5, rowCount);
+        FuzzyRepresentatives representatives(columns.size());
+        QList<int> duplicatesOfGroup;
+        std::vector<int> groupOfRow;
+        std::vector<char> rowIsDuplicate;
+        groupOfRow.reserve(size_t(rowCount));
+        rowIsDuplicate.reserve(size_t(rowCount));
+        for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+            if (v % progressStep == 0 && progress) {
+                const double fraction = double(v) / rowCount;
+                emit progress->processed(fraction, representatives.count(), dupes);
+                emit progress->processed(fraction);
+            }
+            const QStringList key = keyOf(v);
+            int bestGroup = representatives.exactIndex(key);
+            int best = bestGroup >= 0 ? 100 : -1;
+            if (bestGroup < 0 && !exact) {
+                const Probe probe(key);
+                for (int g = 0; g < representatives.count(); ++g) {
+                    // A later group must beat the best so far: between equals the earlier wins.
+                    const int minimum = best < 0 ? closeness : best + 1;
+                    const int percent = representatives.closeness(probe, g, minimum);
+                    if (percent < 0)
+                        continue;
+                    best = percent;
+                    bestGroup = g;
+                    if (best >= 100)
+                        break;
+                }
+            }
+            QStringList row = fittedRow(in.row(v), columnCount);
+            if (bestGroup < 0) {
+                representatives.add(key);
+                duplicatesOfGroup.append(0);
+                bestGroup = representatives.count() - 1;
+                row << QString::number(bestGroup + 1) << QString::number(v + 1) << QString()
+                    << QStringLiteral("false") << QString();
+                rowIsDuplicate.push_back(0);
+            } else {
+                ++duplicatesOfGroup[bestGroup];
+                ++dupes;
+                row << QString::number(bestGroup + 1) << QString::number(v + 1)
+                    << QString::number(best) << QStringLiteral("true") << QString();
+                rowIsDuplicate.push_back(1);
+            }
+            groupOfRow.push_back(bestGroup);
+            annotated.append(row);
+        }
+        annotated.moveInto(out);
+        for (int r = 0; r < out.rowCount(); ++r) {
+            if (!rowIsDuplicate[size_t(r)])
+                out.setCell(r, groupColumn + 4,
+                            QString::number(duplicatesOfGroup.at(groupOfRow[size_t(r)])));
+        }
+        if (rowCount > 0 && progress) {
+            emit progress->processed(1.0, representatives.count(), dupes);
+            emit progress->processed(1.0);
+        }
+        const QList<int> keys = {groupColumn + 1, groupColumn + 4, -(groupColumn + 3),
+                                 groupColumn + 2};
+        out.sort(keys, QStringList(), false, 0, 0, false, true, true, nullptr);
+        nonDupes = representatives.count();
+    }
+
+    if (nonDupesFound)
+        *nonDupesFound = nonDupes;
+    if (dupesFound)
+        *dupesFound = dupes;
+    return out;
+}
+
+Dataset TransformDedupe::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *matchType = parameter(QStringLiteral("Match_Type"));
+    const Parameter *fuzziness = parameter(QStringLiteral("Fuzziness"));
+    const Parameter *caseSensitive = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *ignoreSpaces = parameter(QStringLiteral("Ignore_Spaces"));
+    const Parameter *ignorePunctuation = parameter(QStringLiteral("Ignore_Punctuation"));
+    const Parameter *modeParameter = parameter(QStringLiteral("Dedupe_Mode"));
+    const Parameter *drilldown = parameter(QStringLiteral("Drilldown"));
+    if (inputs.size() != 1 || !columnsParameter || !matchType || !fuzziness || !caseSensitive
+        || !ignoreSpaces || !ignorePunctuation || !modeParameter || !drilldown)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+
+    const int mode = modeParameter->selectedIndex();
+    const QList<int> columns = columnsParameter->columnNumbers(true);
+    if (columns.isEmpty()) {
+        out = in;
+        out.clearDrilldown();
+        if (mode == AddDuplicateInformation)
+            appendInformationColumns(out);
+    } else {
+        const int closeness = matchType->selectedIndex() == 1 ? fuzziness->intValue() : 100;
+        DedupeProgress progress;
+        connect(&progress, qOverload<double>(&DedupeProgress::processed), this,
+                &Transform::processed);
+        int nonDupes = 0;
+        int dupes = 0;
+        out = findDuplicates(&progress, in, columns, caseSensitive->boolValue(),
+                             ignoreSpaces->boolValue(), ignorePunctuation->boolValue(), closeness,
+                             mode, drilldown->boolValue(), &nonDupes, &dupes);
+    }
+
+    if (mode == AddDuplicateInformation)
+        setResultMessage(QStringLiteral("Duplicate information added"));
+    else
+        setResultMessage(RowSummary::removed(in.rowCount() - out.rowCount()));
+    return out;
+}

@@ -1,0 +1,100 @@
+#include "transforms/row/TransformHeader.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/row/RowSummary.h"
+
+QSet<QString> TransformHeader::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"headers", "appends", "overwrites", "moves", "columns", "names"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformHeader::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    auto *rows = new Parameter(ParameterKind::Int, QStringLiteral("Num_Rows"),
+                               QStringLiteral("Top rows to move"), 1);
+    rows->setIntMinimum(0);
+    rows->setNonZeroRequired(true);
+    rows->setToolTip(QStringLiteral("Number of rows to move from the top of the dataset to the header."));
+    applySavedDefault(useSavedDefaults, rows);
+    addParameter(rows);
+
+    const QStringList modes = {QStringLiteral("Overwrite"), QStringLiteral("Append")};
+    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Mode"),
+                               QStringLiteral("Existing header"), modes.first(), modes);
+    mode->setToolTip(QStringLiteral("Whether to overwrite or append to the existing header."));
+    applySavedDefault(useSavedDefaults, mode);
+    addParameter(mode);
+
+    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+                                    QStringLiteral("Delimiter"), QString());
+    delimiter->setTextRequired(false);
+    delimiter->setToolTip(QStringLiteral(
+        "Text to separate elements of each header if moving multiple rows or appending."));
+    applySavedDefault(useSavedDefaults, delimiter);
+    addParameter(delimiter);
+}
+
+QList<EnabledOption> TransformHeader::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *rows = parameter(QStringLiteral("Num_Rows"));
+    const Parameter *mode = parameter(QStringLiteral("Mode"));
+    if (!rows || !mode)
+        return states;
+    states.append({QStringLiteral("Delimiter"),
+                   mode->selectedIndex() > 0 || rows->intValue() > 1 ? 1 : 0});
+    return states;
+}
+
+Dataset TransformHeader::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *rowsParameter = parameter(QStringLiteral("Num_Rows"));
+    const Parameter *modeParameter = parameter(QStringLiteral("Mode"));
+    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
+    if (inputs.size() != 1 || !rowsParameter || !modeParameter || !delimiterParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+
+    const int moved = qMin(rowsParameter->intValue(), out.rowCount());
+    if (moved > 0) {
+        const bool append = modeParameter->selectedIndex() == 1;
+        const QString delimiter = delimiterParameter->stringValue();
+        QStringList names;
+        for (int c = 0; c < out.columnCount(); ++c) {
+            QStringList parts;
+            if (append) {
+                const QString current = out.columnName(c);
+                if (!current.isEmpty())
+                    parts.append(current);
+            }
+            for (int r = 0; r < moved; ++r) {
+                const QStringList &row = out.row(r);
+                if (c < row.size() && !row.at(c).isEmpty())
+                    parts.append(row.at(c));
+            }
+            names.append(parts.join(delimiter));
+        }
+        out.setHeader(names);
+        // Removing the first row of a list only moves its start, so this stays linear.
+        for (int r = 0; r < moved; ++r)
+            out.removeRow(0);
+    }
+
+    QStringList parts;
+    if (in.columnNames() != out.columnNames())
+        parts.append(QStringLiteral("Header names updated"));
+    if (out.rowCount() < in.rowCount())
+        parts.append(RowSummary::removed(in.rowCount() - out.rowCount()));
+    setResultMessage(parts.isEmpty() ? QStringLiteral("No changes")
+                                     : parts.join(QStringLiteral(", ")));
+    return out;
+}

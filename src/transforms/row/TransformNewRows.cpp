@@ -1,0 +1,318 @@
+#include "transforms/row/TransformNewRows.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/FilterTerms.h"
+#include "transform/Parameter.h"
+#include "transforms/row/RowSummary.h"
+
+namespace {
+
+const int maxListedValues = 5;
+
+enum NewRowKind { Blank = 0, Copied = 1, UserDefined = 2 };
+enum ForRows { EveryRow = 0, RowsWhere = 1, FirstRow = 2, LastRow = 3 };
+
+// The bad values of the number column of one kind (non-numeric or negative), for the warnings.
+class BadValues
+{
+public:
+    void add(const QString &text, const QString &columnName, int row)
+    {
+        if (m_count < maxListedValues)
+            m_lines.append(QStringLiteral("'%1' at column '%2' row %3")
+                               .arg(text, columnName)
+                               .arg(row + 1));
+        ++m_count;
+    }
+
+    void report(Transform &transform, const QString &label, const QString &what) const
+    {
+        if (m_count == 0)
+            return;
+        transform.addWarning(QStringLiteral("'%1' has %2 %3 %4:")
+                                 .arg(label)
+                                 .arg(m_count)
+                                 .arg(what, m_count == 1 ? QStringLiteral("value")
+                                                         : QStringLiteral("values")));
+        for (const QString &line : m_lines)
+            transform.addWarning(line);
+        const int others = m_count - maxListedValues;
+        if (others > 0)
+            transform.addWarning(
+                QStringLiteral("+ %1 %2")
+                    .arg(others)
+                    .arg(others == 1 ? QStringLiteral("other") : QStringLiteral("others")));
+    }
+
+private:
+    int m_count = 0;
+    QStringList m_lines;
+};
+
+QStringList operatorNames()
+{
+    QStringList names;
+    for (int code : filterOperators(true))
+        names.append(filterOperatorName(code, false));
+    return names;
+}
+
+} // namespace
+
+QSet<QString> TransformNewRows::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"new", "inserts", "duplicate", "blank", "above", "below", "separators", "copy"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    const QStringList numberHows = {QStringLiteral("Same for every row"),
+                                    QStringLiteral("Set from a column")};
+    auto *numberHow = new Parameter(ParameterKind::Selection, QStringLiteral("Number_How_Name"),
+                                    QStringLiteral("Number added"), numberHows.first(), numberHows);
+    numberHow->setToolTip(QStringLiteral("How to set the number of new rows to add per original row."));
+    applySavedDefault(useSavedDefaults, numberHow);
+    addParameter(numberHow);
+
+    auto *numberColumn = new Parameter(ParameterKind::Column, QStringLiteral("Number_Col_Name"),
+                                       QStringLiteral("Number column"), source);
+    numberColumn->defaultToOnlyColumn();
+    numberColumn->setToolTip(QStringLiteral(
+        "Select the column to get the number of new rows to add per original row."));
+    addParameter(numberColumn);
+
+    auto *numberConst = new Parameter(ParameterKind::Int, QStringLiteral("Number_Const_Name"),
+                                      QStringLiteral("Number value"), 0);
+    numberConst->setNonZeroRequired(true);
+    numberConst->setToolTip(QStringLiteral("The number of new rows to add for each original row."));
+    applySavedDefault(useSavedDefaults, numberConst);
+    addParameter(numberConst);
+
+    const QStringList kinds = {QStringLiteral("Blank row(s)"), QStringLiteral("Copied row(s)"),
+                               QStringLiteral("User defined row(s)")};
+    auto *as = new Parameter(ParameterKind::Selection, QStringLiteral("As_Name"),
+                             QStringLiteral("As"), kinds.first(), kinds);
+    as->setToolTip(QStringLiteral("Whether to add as blank rows, copied or user defined rows."));
+    applySavedDefault(useSavedDefaults, as);
+    addParameter(as);
+
+    auto *userValue = new Parameter(ParameterKind::Text, QStringLiteral("User_Defined_Row_Value"),
+                                    QStringLiteral("With value"), QStringLiteral("---"));
+    userValue->setToolTip(QStringLiteral("The user defined value for each column of the new row."));
+    applySavedDefault(useSavedDefaults, userValue);
+    addParameter(userValue);
+
+    const QStringList locations = {QStringLiteral("Above each row"),
+                                   QStringLiteral("Below each row")};
+    auto *location = new Parameter(ParameterKind::Selection, QStringLiteral("Location_Name"),
+                                   QStringLiteral("Location"), locations.first(), locations);
+    location->setToolTip(QStringLiteral("Whether to add new rows above or below existing rows."));
+    applySavedDefault(useSavedDefaults, location);
+    addParameter(location);
+
+    const QStringList fors = {QStringLiteral("Every row"), QStringLiteral("Rows where"),
+                              QStringLiteral("First row"), QStringLiteral("Last row")};
+    auto *forRows = new Parameter(ParameterKind::Selection, QStringLiteral("For_Name"),
+                                  QStringLiteral("For"), fors.first(), fors);
+    forRows->setToolTip(QStringLiteral("Which rows to create new rows from."));
+    applySavedDefault(useSavedDefaults, forRows);
+    addParameter(forRows);
+
+    auto *matchColumn = new Parameter(ParameterKind::Column, QStringLiteral("Match_Column_Name"),
+                                      QStringLiteral("Column"), source);
+    matchColumn->setNoneText(QStringLiteral("<Any>"));
+    matchColumn->setColumnRequired(false);
+    matchColumn->defaultToOnlyColumn();
+    matchColumn->setToolTip(QStringLiteral("Select the column to match."));
+    addParameter(matchColumn);
+
+    const QStringList operators = operatorNames();
+    auto *matchType = new Parameter(ParameterKind::Selection, QStringLiteral("Match_Type_Name"),
+                                    QStringLiteral("Matches"),
+                                    operators.at(int(FilterOperator::EqualTo)), operators);
+    matchType->setToolTip(QStringLiteral("The match type."));
+    applySavedDefault(useSavedDefaults, matchType);
+    addParameter(matchType);
+
+    auto *matchValue = new Parameter(ParameterKind::Text, QStringLiteral("Match_Value_Name"),
+                                     QStringLiteral("Value"), QString());
+    matchValue->setTextRequired(false);
+    matchValue->setToolTip(QStringLiteral("The match value."));
+    applySavedDefault(useSavedDefaults, matchValue);
+    addParameter(matchValue);
+
+    auto *matchCase = new Parameter(ParameterKind::Bool, QStringLiteral("Match_Case_Sensitive"),
+                                    QStringLiteral("case sensitive"), QVariant(true));
+    matchCase->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applySavedDefault(useSavedDefaults, matchCase);
+    addParameter(matchCase);
+}
+
+QList<EnabledOption> TransformNewRows::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *numberHow = parameter(QStringLiteral("Number_How_Name"));
+    const Parameter *forRows = parameter(QStringLiteral("For_Name"));
+    const Parameter *matchType = parameter(QStringLiteral("Match_Type_Name"));
+    const Parameter *as = parameter(QStringLiteral("As_Name"));
+    if (numberHow) {
+        const bool fromColumn = numberHow->selectedIndex() == 1;
+        states.append({QStringLiteral("Number_Const_Name"), fromColumn ? 0 : 1});
+        states.append({QStringLiteral("Number_Col_Name"), fromColumn ? 1 : 0});
+    }
+    if (forRows) {
+        const bool rowsWhere = forRows->selectedIndex() == RowsWhere;
+        states.append({QStringLiteral("Match_Column_Name"), rowsWhere ? 1 : 0});
+        states.append({QStringLiteral("Match_Type_Name"), rowsWhere ? 1 : 0});
+        states.append({QStringLiteral("Match_Case_Sensitive"), rowsWhere ? 1 : 0});
+        const int code = matchType ? int(filterOperatorFromInt(matchType->selectedIndex())) : 0;
+        states.append({QStringLiteral("Match_Value_Name"),
+                       rowsWhere && !isEmptinessOperator(code) ? 1 : 0});
+    }
+    if (as) {
+        const int kind = as->selectedIndex();
+        states.append({QStringLiteral("Location_Name"), kind != Copied ? 1 : 0});
+        states.append({QStringLiteral("User_Defined_Row_Value"), kind == UserDefined ? 1 : 0});
+    }
+    return states;
+}
+
+Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *numberHow = parameter(QStringLiteral("Number_How_Name"));
+    const Parameter *numberColumn = parameter(QStringLiteral("Number_Col_Name"));
+    const Parameter *numberConst = parameter(QStringLiteral("Number_Const_Name"));
+    const Parameter *as = parameter(QStringLiteral("As_Name"));
+    const Parameter *userValue = parameter(QStringLiteral("User_Defined_Row_Value"));
+    const Parameter *location = parameter(QStringLiteral("Location_Name"));
+    const Parameter *forRows = parameter(QStringLiteral("For_Name"));
+    const Parameter *matchColumn = parameter(QStringLiteral("Match_Column_Name"));
+    const Parameter *matchType = parameter(QStringLiteral("Match_Type_Name"));
+    const Parameter *matchValue = parameter(QStringLiteral("Match_Value_Name"));
+    const Parameter *matchCase = parameter(QStringLiteral("Match_Case_Sensitive"));
+    if (!numberHow || !numberColumn || !numberConst || !as || !userValue || !location || !forRows
+        || !matchColumn || !matchType || !matchValue || !matchCase) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    const Dataset &in = inputs.first()->dataset();
+    const bool fromColumn = numberHow->selectedIndex() == 1;
+    if (!fromColumn && numberConst->intValue() == 0) {
+        out = in;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    const int columnCount = in.columnCount();
+    const int rowCount = in.rowCount();
+    out.setColumnCount(columnCount);
+    out.setColumnIds(in.columnIds());
+
+    qint64 added = 0;
+    BadValues nonNumeric;
+    BadValues negative;
+    if (rowCount > 0) {
+        const int kind = as->selectedIndex();
+        const bool below = location->selectedIndex() == 1;
+        const int forChoice = forRows->selectedIndex();
+        const QStringList userRow = QVector<QString>(columnCount, userValue->stringValue()).toList();
+        const QStringList blankRow = QVector<QString>(columnCount, QString()).toList();
+
+        FilterTerms terms;
+        ColumnDateFormats dateFormats;
+        const ColumnReferences references(in.columnNameIndex());
+        if (forChoice == RowsWhere) {
+            terms.terms.append(Condition(matchColumn->columnId(),
+                                         int(filterOperatorFromInt(matchType->selectedIndex())),
+                                         matchValue->stringValue()));
+            QSet<ColumnIndex> columns;
+            const int number = matchColumn->columnNumber();
+            if (number > 0) {
+                columns.insert(ColumnIndex(number - 1));
+            } else if (matchColumn->columnId().isNull()) {
+                for (int c = 0; c < columnCount; ++c)
+                    columns.insert(ColumnIndex(c));
+            }
+            dateFormats = detectDateFormats(in, columns);
+        }
+        const bool caseSensitive = matchCase->boolValue();
+        const int numberColumnIndex = numberColumn->columnNumber() - 1;
+        const int constant = numberConst->intValue();
+        const QString numberColumnName = numberColumnIndex >= 0
+                                             ? in.columnName(numberColumnIndex)
+                                             : QString();
+
+        for (int r = 0; r < rowCount; ++r) {
+            if (r % 1000 == 0)
+                emit processed(double(r) / rowCount);
+            bool chosen = true;
+            if (forChoice == RowsWhere)
+                chosen = terms.matchesRowUncached(in, references, r, dateFormats, caseSensitive);
+            else if (forChoice == FirstRow)
+                chosen = r == 0;
+            else if (forChoice == LastRow)
+                chosen = r == in.lastRowIndex().value();
+            const QStringList &row = in.row(r);
+            if (!chosen) {
+                out.appendRow(row, false);
+                continue;
+            }
+
+            int count = constant;
+            if (fromColumn) {
+                count = 0;
+                if (numberColumnIndex >= 0 && numberColumnIndex < row.size()) {
+                    const QString &text = row.at(numberColumnIndex);
+                    bool ok = false;
+                    const int value = parseInt(text, false, false, &ok);
+                    if (!ok)
+                        nonNumeric.add(text, numberColumnName, r);
+                    else if (value < 0)
+                        negative.add(text, numberColumnName, r);
+                    else
+                        count = value;
+                }
+            }
+            if (count < 1) {
+                out.appendRow(row, true);
+                continue;
+            }
+            const QStringList &newRow = kind == Copied ? row
+                                        : kind == UserDefined ? userRow
+                                                              : blankRow;
+            const bool newRowsFirst = !below;
+            if (!newRowsFirst)
+                out.appendRow(row, true);
+            for (int i = 0; i < count; ++i) {
+                // A count taken from a cell can be huge; reporting as the rows grow lets the
+                // run's memory check stop it.
+                if (++added % 1000 == 0)
+                    emit processed(double(r) / rowCount);
+                out.appendRow(newRow, true);
+            }
+            if (newRowsFirst)
+                out.appendRow(row, true);
+        }
+    }
+    if (in.hasHeader())
+        out.setHeader(in.header());
+
+    const QString label = numberColumn->label();
+    nonNumeric.report(*this, label, QStringLiteral("non-numeric"));
+    negative.report(*this, label, QStringLiteral("negative"));
+    setResultMessage(RowSummary::added(added));
+    return out;
+}

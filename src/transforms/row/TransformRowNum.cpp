@@ -1,0 +1,86 @@
+#include "transforms/row/TransformRowNum.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/row/RowSummary.h"
+
+QSet<QString> TransformRowNum::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"numbers", "numbering", "increments", "every", "starting", "new", "columns", "lines"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformRowNum::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+                               QStringLiteral("New column name"), displayName());
+    name->setToolTip(QStringLiteral("The name for the new column."));
+    addParameter(name);
+
+    auto *start = new Parameter(ParameterKind::Int, QStringLiteral("Start_At"),
+                                QStringLiteral("Start at"), 1);
+    start->setIntMinimum(-999999999);
+    start->setIntMaximum(999999999);
+    start->setToolTip(QStringLiteral("Start numbering at."));
+    applySavedDefault(useSavedDefaults, start);
+    addParameter(start);
+
+    auto *increment = new Parameter(ParameterKind::Int, QStringLiteral("Increment"),
+                                    QStringLiteral("Increment"), 1);
+    increment->setIntMinimum(-999999);
+    increment->setIntMaximum(999999);
+    increment->setToolTip(QStringLiteral("How much to increment by."));
+    applySavedDefault(useSavedDefaults, increment);
+    addParameter(increment);
+
+    auto *every = new Parameter(ParameterKind::Int, QStringLiteral("Every"),
+                                QStringLiteral("Every"), 1);
+    every->setIntMinimum(1);
+    every->setIntMaximum(999999999);
+    every->setToolTip(QStringLiteral(
+        "How often to increment (e.g. set to 5 to increment once every 5 rows."));
+    applySavedDefault(useSavedDefaults, every);
+    addParameter(every);
+}
+
+Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    const Parameter *name = parameter(QStringLiteral("New_Name"));
+    const Parameter *start = parameter(QStringLiteral("Start_At"));
+    const Parameter *increment = parameter(QStringLiteral("Increment"));
+    const Parameter *every = parameter(QStringLiteral("Every"));
+    if (!name || !start || !increment || !every)
+        return out;
+
+    out.appendColumn();
+    const ColumnIndex column = out.lastColumnIndex();
+    if (!name->stringValue().isEmpty())
+        out.setColumnName(column, name->stringValue());
+
+    // The editor never allows an interval below 1; one from a document counts as 1 rather
+    // than dividing by zero. Numbers are computed in 64 bits so that no overflow can occur.
+    const qint64 interval = qMax(1, every->intValue());
+    const qint64 first = start->intValue();
+    const qint64 step = increment->intValue();
+    const int rowCount = out.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        out.setCell(r, column, QString::number(first + (r / interval) * step));
+    }
+    setResultMessage(QStringLiteral("%1 %2 numbered")
+                         .arg(formatInteger(rowCount, true), RowSummary::rowWord(rowCount)));
+    return out;
+}

@@ -1,0 +1,301 @@
+#include "transforms/row/TransformSequence.h"
+
+#include "app/Application.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/row/RowSummary.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace {
+
+const int maxListedInvalid = 5;
+const QString newRowMarker = QStringLiteral("NR");
+
+enum Fill { Blank = 0, CopyFromAbove = 1, CopyFromBelow = 2, UserDefined = 3 };
+
+const char *const parameterKeys[] = {
+    "How_Name",          "Col_Name", "Minimum_Missing_type", "User_Define_Minimum_Missing_Int",
+    "User_Define_Minimum_Missing_Date", "Maximum_Missing_type", "User_Define_Maximum_Missing_Int",
+    "User_Define_Maximum_Missing_Date", "Order", "As_Name", "User_Defined_Row_Value"};
+
+} // namespace
+
+QSet<QString> TransformSequence::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"missing", "sequence", "complete", "completion", "range", "infill", "fill"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+bool TransformSequence::usesDateFormats() const
+{
+    const Parameter *how = parameter(QStringLiteral("How_Name"));
+    return how && how->selectedIndex() == 1;
+}
+
+void TransformSequence::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+    auto selection = [&](const char *key, const char *label, const QStringList &options,
+                         const char *toolTip) {
+        auto *parameter = new Parameter(ParameterKind::Selection, QLatin1String(key),
+                                        QLatin1String(label), options.first(), options);
+        parameter->setToolTip(QLatin1String(toolTip));
+        applySavedDefault(useSavedDefaults, parameter);
+        addParameter(parameter);
+    };
+    auto boundInt = [&](const char *key, int value, const char *toolTip) {
+        auto *parameter = new Parameter(ParameterKind::Int, QLatin1String(key),
+                                        QLatin1String(value == 0 ? "Minimum value" : "Maximum value"),
+                                        value);
+        parameter->setIntMinimum(0);
+        parameter->setIntMaximum(999999999);
+        parameter->setToolTip(QLatin1String(toolTip));
+        applySavedDefault(useSavedDefaults, parameter);
+        addParameter(parameter);
+    };
+    auto boundDate = [&](const char *key, const char *label, const char *toolTip) {
+        auto *parameter = new Parameter(ParameterKind::Date, QLatin1String(key),
+                                        QLatin1String(label), QVariant(QDate::currentDate()));
+        parameter->setToolTip(QLatin1String(toolTip));
+        applySavedDefault(useSavedDefaults, parameter);
+        addParameter(parameter);
+    };
+    const QStringList bounds = {QStringLiteral("From data"), QStringLiteral("User defined")};
+    const char *minimumTip = "The user defined minimum value for missing rows to add.";
+    const char *maximumTip = "The user defined maximum value for missing rows to add.";
+
+    selection("How_Name", "Rows added",
+              {QStringLiteral("Missing integers"), QStringLiteral("Missing dates")},
+              "Whether to add missing rows to an integer or date sequence.");
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Col_Name"),
+                                 QStringLiteral("From column"), source);
+    column->defaultToOnlyColumn();
+    column->setToolTip(QStringLiteral("Select the column to create the sequence from."));
+    addParameter(column);
+
+    selection("Minimum_Missing_type", "Minimum", bounds,
+              "How to set the minimum value for missing rows to add.");
+    boundInt("User_Define_Minimum_Missing_Int", 0, minimumTip);
+    boundDate("User_Define_Minimum_Missing_Date", "Minimum value", minimumTip);
+    selection("Maximum_Missing_type", "Maximum", bounds,
+              "How to set the maximum value for missing rows to add.");
+    boundInt("User_Define_Maximum_Missing_Int", 100, maximumTip);
+    boundDate("User_Define_Maximum_Missing_Date", "Maximum value", maximumTip);
+    selection("Order", "Order", {QStringLiteral("Ascending"), QStringLiteral("Descending")},
+              "The order to sort results using the selected column.");
+    selection("As_Name", "New values",
+              {QStringLiteral("Blank"), QStringLiteral("Copy from above"),
+               QStringLiteral("Copy from below"), QStringLiteral("User defined")},
+              "Whether to add new values as blank, copied from the original row above, copied "
+              "from the original row below or user defined.");
+
+    auto *userValue = new Parameter(ParameterKind::Text, QStringLiteral("User_Defined_Row_Value"),
+                                    QStringLiteral("With value"), QStringLiteral("0"));
+    userValue->setToolTip(QStringLiteral("The user defined value for new values."));
+    applySavedDefault(useSavedDefaults, userValue);
+    addParameter(userValue);
+}
+
+QList<EnabledOption> TransformSequence::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *how = parameter(QStringLiteral("How_Name"));
+    const Parameter *minimum = parameter(QStringLiteral("Minimum_Missing_type"));
+    const Parameter *maximum = parameter(QStringLiteral("Maximum_Missing_type"));
+    if (how && minimum && maximum) {
+        const bool dates = how->selectedIndex() == 1;
+        const bool userMinimum = minimum->selectedIndex() == 1;
+        const bool userMaximum = maximum->selectedIndex() == 1;
+        states.append({QStringLiteral("User_Define_Minimum_Missing_Int"),
+                       !dates && userMinimum ? 1 : 0});
+        states.append({QStringLiteral("User_Define_Maximum_Missing_Int"),
+                       !dates && userMaximum ? 1 : 0});
+        states.append({QStringLiteral("User_Define_Minimum_Missing_Date"),
+                       dates && userMinimum ? 1 : 0});
+        states.append({QStringLiteral("User_Define_Maximum_Missing_Date"),
+                       dates && userMaximum ? 1 : 0});
+    }
+    if (const Parameter *as = parameter(QStringLiteral("As_Name")))
+        states.append({QStringLiteral("User_Defined_Row_Value"), as->selectedIndex() == UserDefined});
+    return states;
+}
+
+bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
+{
+    const Parameter *how = parameter(QStringLiteral("How_Name"));
+    const Parameter *columnParameter = parameter(QStringLiteral("Col_Name"));
+    const bool dates = how->selectedIndex() == 1;
+    const QString kindWord = dates ? QStringLiteral("date") : QStringLiteral("integer");
+
+    const int columnNumber = columnParameter->columnNumber();
+    if (columnNumber < 1) {
+        addWarning(QStringLiteral("Set '%1' to the column containing missing %2 values")
+                       .arg(columnParameter->label(), kindWord));
+        return false;
+    }
+    const int column = columnNumber - 1;
+
+    QString format;
+    if (dates && !in.detectDateFormat(column, Application::settings()->dateFormats(), &format, 50)) {
+        addWarning(QStringLiteral("Can't establish date format for values in the '%1' column")
+                       .arg(in.columnName(column)));
+        return false;
+    }
+
+    const bool ascending = parameter(QStringLiteral("Order"))->selectedIndex() == 0;
+    const bool minimumFromData = parameter(QStringLiteral("Minimum_Missing_type"))->selectedIndex() == 0;
+    const bool maximumFromData = parameter(QStringLiteral("Maximum_Missing_type"))->selectedIndex() == 0;
+
+    // Integers and dates (as day numbers) share one 64-bit walk, so no bound can overflow.
+    qint64 minimum = 2147483647;
+    qint64 maximum = -2147483648LL;
+    bool minimumSet = !dates;
+    bool maximumSet = !dates;
+    if (!minimumFromData) {
+        minimum = dates ? parameter(QStringLiteral("User_Define_Minimum_Missing_Date"))->dateValue().toJulianDay()
+                        : parameter(QStringLiteral("User_Define_Minimum_Missing_Int"))->intValue();
+        minimumSet = true;
+    }
+    if (!maximumFromData) {
+        maximum = dates ? parameter(QStringLiteral("User_Define_Maximum_Missing_Date"))->dateValue().toJulianDay()
+                        : parameter(QStringLiteral("User_Define_Maximum_Missing_Int"))->intValue();
+        maximumSet = true;
+    }
+
+    const int rowCount = in.rowCount();
+    QSet<qint64> present;
+    int updates = 0;
+    int invalid = 0;
+    QStringList invalidLines;
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.3 * r / rowCount);
+        const QStringList &row = in.row(r);
+        const QString cell = column < row.size() ? row.at(column) : QString();
+        qint64 value = 0;
+        bool ok = false;
+        if (dates) {
+            const QDate date = parseDate(cell, format);
+            ok = date.isValid();
+            value = date.toJulianDay();
+        } else {
+            value = parseInt(cell, false, true, &ok);
+        }
+        if (!ok) {
+            if (++invalid <= maxListedInvalid)
+                invalidLines.append(
+                    QStringLiteral("'%1' at row %2 in the input dataset is not a valid %3 value.")
+                        .arg(cell)
+                        .arg(r + 1)
+                        .arg(kindWord));
+            continue;
+        }
+        present.insert(value);
+        if (minimumFromData && (!minimumSet || value < minimum)) {
+            minimum = value;
+            minimumSet = true;
+            ++updates;
+        }
+        if (maximumFromData && (!maximumSet || value > maximum)) {
+            maximum = value;
+            maximumSet = true;
+            ++updates;
+        }
+    }
+
+    const bool established = updates > 0 || (!minimumFromData && !maximumFromData);
+    bool usable = established;
+    if (established && maximum < minimum) {
+        addWarning(dates ? QStringLiteral("Maximum value must not be before minimum value")
+                         : QStringLiteral("Maximum value must not be less than minimum value"));
+        usable = false;
+    }
+    if (invalid > 0) {
+        addWarning(QStringLiteral("%1 invalid row values").arg(invalid));
+        for (const QString &line : qAsConst(invalidLines))
+            addWarning(line);
+        if (invalid > maxListedInvalid)
+            addWarning(QStringLiteral("+ %1 other").arg(invalid - maxListedInvalid));
+    }
+    if (!established) {
+        addWarning(QStringLiteral("Can't establish minimum and/or maximum for sequence"));
+        return false;
+    }
+    if (!usable)
+        return false;
+
+    out.appendColumn();
+    const int markerColumn = out.columnCount() - 1;
+    const int width = out.columnCount();
+    const qint64 span = maximum - minimum + 1;
+    for (qint64 step = 0; step < span; ++step) {
+        if (step % 1000 == 0)
+            emit processed(0.3 + 0.3 * double(step) / double(span));
+        const qint64 value = ascending ? minimum + step : maximum - step;
+        if (present.contains(value))
+            continue;
+        QStringList row;
+        row.reserve(width);
+        for (int c = 0; c < width; ++c)
+            row.append(QString());
+        row[column] = dates ? formatDateWithFormat(QDate::fromJulianDay(value), format)
+                            : formatInteger(value, false);
+        row[markerColumn] = newRowMarker;
+        out.appendRow(row, false);
+    }
+
+    const int key = ascending ? column + 1 : -(column + 1);
+    out.sort({key}, dates ? QStringList{format} : QStringList(), false, 0, 0, false, true, true,
+             nullptr);
+
+    const int fill = parameter(QStringLiteral("As_Name"))->selectedIndex();
+    const QString userValue = parameter(QStringLiteral("User_Defined_Row_Value"))->stringValue();
+    const int total = out.rowCount();
+    const bool upwards = fill == CopyFromBelow;
+    for (int ordinal = 0; ordinal < total; ++ordinal) {
+        if (ordinal % 1000 == 0)
+            emit processed(0.9 + 0.1 * ordinal / total);
+        const int r = upwards ? total - 1 - ordinal : ordinal;
+        if (out.cell(r, markerColumn) != newRowMarker || fill == Blank)
+            continue;
+        const int source = fill == CopyFromAbove ? r - 1 : r + 1;
+        if (fill != UserDefined && (source < 0 || source >= total))
+            continue;
+        for (int c = 0; c < width; ++c) {
+            if (c == column || c == markerColumn)
+                continue;
+            out.setCell(r, c, fill == UserDefined ? userValue : out.cell(source, c));
+        }
+    }
+    out.removeColumn(markerColumn);
+    return true;
+}
+
+Dataset TransformSequence::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+
+    bool complete = true;
+    for (const char *key : parameterKeys)
+        complete = complete && parameter(QLatin1String(key));
+    if (complete && !addMissingRows(in, out))
+        out = in;
+
+    const qint64 added = qint64(out.rowCount()) - in.rowCount();
+    setResultMessage(RowSummary::added(added));
+    return out;
+}

@@ -1,0 +1,263 @@
+#include "transforms/row/TransformSlice.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/FilterTerms.h"
+#include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
+#include "transforms/row/RowSummary.h"
+
+namespace {
+
+QStringList operatorNames()
+{
+    QStringList names;
+    for (int code : filterOperators(true))
+        names.append(filterOperatorName(code, false));
+    return names;
+}
+
+// One end of the slice: a single term tested with the uncached row test.
+class EndTest
+{
+public:
+    EndTest(const Dataset &in, const Parameter *column, const Parameter *operation,
+            const Parameter *value, bool caseSensitive)
+        : m_in(in), m_references(in.columnNameIndex()), m_caseSensitive(caseSensitive)
+    {
+        m_terms.terms.append(Condition(column->columnId(),
+                                       int(filterOperatorFromInt(operation->selectedIndex())),
+                                       value->stringValue()));
+        QSet<ColumnIndex> columns;
+        const int number = column->columnNumber();
+        if (number > 0) {
+            columns.insert(ColumnIndex(number - 1));
+        } else {
+            for (int c = 0; c < in.columnCount(); ++c)
+                columns.insert(ColumnIndex(c));
+        }
+        m_dateFormats = Transform::detectDateFormats(in, columns);
+    }
+
+    bool matches(int row) const
+    {
+        return m_terms.matchesRowUncached(m_in, m_references, row, m_dateFormats,
+                                          m_caseSensitive);
+    }
+
+private:
+    const Dataset &m_in;
+    FilterTerms m_terms;
+    ColumnReferences m_references;
+    ColumnDateFormats m_dateFormats;
+    bool m_caseSensitive;
+};
+
+} // namespace
+
+QSet<QString> TransformSlice::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"slices", "continuous", "section", "keeps", "removes", "from", "to",
+                             "starts", "ends", "matching", "matches"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSlice::addEndParameters(DataNode *source, bool useSavedDefaults,
+                                      const QString &prefix, const QString &end)
+{
+    auto *column = new Parameter(ParameterKind::Column, prefix + QStringLiteral("_Column"),
+                                 QStringLiteral("Column"), source);
+    column->setNoneText(QStringLiteral("<Any>"));
+    column->setColumnRequired(false);
+    column->defaultToOnlyColumn();
+    column->setToolTip(QStringLiteral("The '%1' column to match.").arg(end));
+    addParameter(column);
+
+    const QStringList operators = operatorNames();
+    auto *operation = new Parameter(ParameterKind::Selection, prefix + QStringLiteral("_Operation"),
+                                    QStringLiteral("Matches"), operators.first(), operators);
+    operation->setToolTip(QStringLiteral("The '%1' match operation.").arg(end));
+    applySavedDefault(useSavedDefaults, operation);
+    addParameter(operation);
+
+    auto *value = new Parameter(ParameterKind::Text, prefix + QStringLiteral("_Value"),
+                                QStringLiteral("Value"), QString());
+    value->setToolTip(QStringLiteral("The '%1' value to match.\nYou can use column variables. e.g. "
+                                     "$(1) to reference the first column value.\nSee 'Column "
+                                     "variables' in the help.")
+                          .arg(end));
+    applySavedDefault(useSavedDefaults, value);
+    addParameter(value);
+}
+
+void TransformSlice::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    const QStringList keepRemove = {QStringLiteral("Keep"), QStringLiteral("Remove")};
+    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Keep_Remove"),
+                               QStringLiteral("Mode"), keepRemove.first(), keepRemove);
+    mode->setToolTip(QStringLiteral(
+        "Choose to keep only the rows in the slice or remove only the rows in the slice."));
+    applySavedDefault(useSavedDefaults, mode);
+    addParameter(mode);
+
+    const QStringList fromModes = {QStringLiteral("Start"), QStringLiteral("First row where"),
+                                   QStringLiteral("Last row where")};
+    auto *fromMode = new Parameter(ParameterKind::Selection, QStringLiteral("From_Mode"),
+                                   QStringLiteral("From"), fromModes.at(1), fromModes);
+    fromMode->setToolTip(QStringLiteral("Where to start the slice."));
+    applySavedDefault(useSavedDefaults, fromMode);
+    addParameter(fromMode);
+
+    addEndParameters(source, useSavedDefaults, QStringLiteral("From"), QStringLiteral("From"));
+
+    auto *includeFirst = new Parameter(ParameterKind::Bool, QStringLiteral("From_Include_First"),
+                                       QStringLiteral("include 'From' row"), QVariant(true));
+    includeFirst->setToolTip(QStringLiteral("Check to include the 'From' row in the slice."));
+    applySavedDefault(useSavedDefaults, includeFirst);
+    addParameter(includeFirst);
+
+    const QStringList toModes = {QStringLiteral("End"), QStringLiteral("Next row where"),
+                                 QStringLiteral("Last row where")};
+    auto *toMode = new Parameter(ParameterKind::Selection, QStringLiteral("To_Mode"),
+                                 QStringLiteral("To"), toModes.at(2), toModes);
+    toMode->setToolTip(QStringLiteral(
+        "Where to end the slice. Note that the 'From' row and above are ignored for matching."));
+    applySavedDefault(useSavedDefaults, toMode);
+    addParameter(toMode);
+
+    addEndParameters(source, useSavedDefaults, QStringLiteral("To"), QStringLiteral("To"));
+
+    auto *includeLast = new Parameter(ParameterKind::Bool, QStringLiteral("To_Include_Last"),
+                                      QStringLiteral("include 'To' row"), QVariant(true));
+    includeLast->setToolTip(QStringLiteral("Check to include the 'To' row in the slice."));
+    applySavedDefault(useSavedDefaults, includeLast);
+    addParameter(includeLast);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+QList<EnabledOption> TransformSlice::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    for (const QString &prefix : {QStringLiteral("From"), QStringLiteral("To")}) {
+        const Parameter *mode = parameter(prefix + QStringLiteral("_Mode"));
+        const Parameter *operation = parameter(prefix + QStringLiteral("_Operation"));
+        if (!mode || !operation)
+            continue;
+        const bool on = mode->selectedIndex() != 0;
+        const int code = int(filterOperatorFromInt(operation->selectedIndex()));
+        states.append({prefix + QStringLiteral("_Column"), on ? 1 : 0});
+        states.append({prefix + QStringLiteral("_Operation"), on ? 1 : 0});
+        states.append({prefix + QStringLiteral("_Value"), on && !isEmptinessOperator(code) ? 1 : 0});
+    }
+    return states;
+}
+
+Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    static const char *const keys[] = {"Keep_Remove",     "From_Mode",         "From_Column",
+                                       "From_Operation",  "From_Value",        "From_Include_First",
+                                       "To_Mode",         "To_Column",         "To_Operation",
+                                       "To_Value",        "To_Include_Last",   "Case_Sensitive"};
+    QHash<QString, const Parameter *> p;
+    for (const char *key : keys) {
+        const Parameter *found = parameter(QLatin1String(key));
+        if (!found)
+            return out;
+        p.insert(QLatin1String(key), found);
+    }
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int n = in.rowCount();
+    const bool keep = p.value(QStringLiteral("Keep_Remove"))->selectedIndex() == 0;
+    const bool caseSensitive = p.value(QStringLiteral("Case_Sensitive"))->boolValue();
+
+    out.setColumnCount(in.columnCount());
+    out.setColumnIds(in.columnIds());
+
+    // Without a slice, Remove leaves the input whole and Keep leaves no row.
+    auto noSlice = [&]() {
+        if (!keep)
+            out = in;
+    };
+
+    [&]() {
+        if (n == 0)
+            return;
+        const int fromMode = p.value(QStringLiteral("From_Mode"))->selectedIndex();
+        int from = 0;
+        if (fromMode != 0) {
+            const EndTest test(in, p.value(QStringLiteral("From_Column")),
+                               p.value(QStringLiteral("From_Operation")),
+                               p.value(QStringLiteral("From_Value")), caseSensitive);
+            from = -1;
+            for (int tested = 0; tested < n; ++tested) {
+                if (tested % 1000 == 0)
+                    emit processed(0.33 * tested / n);
+                const int r = fromMode == 1 ? tested : n - 1 - tested;
+                if (test.matches(r)) {
+                    from = r;
+                    break;
+                }
+            }
+            if (from < 0)
+                return noSlice();
+        }
+        const int start = p.value(QStringLiteral("From_Include_First"))->boolValue() ? from
+                                                                                      : from + 1;
+        if (start >= n)
+            return noSlice();
+
+        const int toMode = p.value(QStringLiteral("To_Mode"))->selectedIndex();
+        int to = n - 1;
+        if (toMode != 0) {
+            const EndTest test(in, p.value(QStringLiteral("To_Column")),
+                               p.value(QStringLiteral("To_Operation")),
+                               p.value(QStringLiteral("To_Value")), caseSensitive);
+            to = -1;
+            const int first = toMode == 1 ? start + 1 : start;
+            const int span = n - first;
+            for (int tested = 0; tested < span; ++tested) {
+                if (tested % 1000 == 0)
+                    emit processed(0.33 + 0.34 * tested / span);
+                const int r = toMode == 1 ? first + tested : n - 1 - tested;
+                if (test.matches(r)) {
+                    to = r;
+                    break;
+                }
+            }
+            if (to < 0)
+                return noSlice();
+        }
+        const int end = p.value(QStringLiteral("To_Include_Last"))->boolValue() ? to : to - 1;
+        if (end < start)
+            return noSlice();
+
+        KeptRows kept(in.columnCount());
+        for (int i = 0; i < n; ++i) {
+            if (i % 1000 == 0)
+                emit processed(0.67 + 0.33 * i / n);
+            const bool inSlice = i >= start && i <= end;
+            if (inSlice == keep)
+                kept.append(in.row(i));
+        }
+        kept.moveInto(out);
+    }();
+
+    if (in.hasHeader())
+        out.setHeader(in.header());
+    setResultMessage(RowSummary::removed(n - out.rowCount()));
+    return out;
+}

@@ -1,0 +1,157 @@
+#include "transforms/row/TransformSort.h"
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "settings/Options.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/row/SortColumn.h"
+
+namespace {
+
+const char *const rankDescriptions[] = {
+    "Minimum rank of each group.",
+    "Average rank of each group.",
+    "Maximum rank of each group",
+    "No gaps between groups.",
+    "Proportion of rows with the same or lower numbered rank.",
+};
+
+QStringList rankTypeNames()
+{
+    return {QStringLiteral("Minimum"), QStringLiteral("Average"), QStringLiteral("Maximum"),
+            QStringLiteral("Dense"), QStringLiteral("Cumulative")};
+}
+
+} // namespace
+
+QSet<QString> TransformSort::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"sorts", "sorting", "levels", "ordering", "ascending", "arrange",
+                             "descending", "rankings", "dense", "cumulative"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+QString TransformSort::description() const
+{
+    return QStringLiteral("Sort rows by text, numeric and date values in the selected column(s).");
+}
+
+QString TransformSort::rankTypesToolTip()
+{
+    QString text = QStringLiteral("Rank type:\n");
+    const QStringList names = rankTypeNames();
+    for (int i = 0; i < names.size(); ++i)
+        text += QStringLiteral("%1: %2\n").arg(names.at(i), QLatin1String(rankDescriptions[i]));
+    return text + QStringLiteral("Click the ? button for details.");
+}
+
+void TransformSort::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    addParameter(new Parameter(ParameterKind::SortColumns, QStringLiteral("Columns"),
+                               QStringLiteral("Sorting"), source));
+
+    auto *rankAdd = new Parameter(ParameterKind::Bool, QStringLiteral("Rank_Add"),
+                                  QStringLiteral("add rank"), QVariant(false));
+    rankAdd->setToolTip(QStringLiteral("Add a rank column."));
+    applySavedDefault(useSavedDefaults, rankAdd);
+    addParameter(rankAdd);
+
+    const QStringList names = rankTypeNames();
+    auto *rankTypes = new Parameter(ParameterKind::Selection, QStringLiteral("Rank_Types"),
+                                    QStringLiteral("Rank type"), names.first(), names);
+    rankTypes->setToolTip(rankTypesToolTip());
+    applySavedDefault(useSavedDefaults, rankTypes);
+    addParameter(rankTypes);
+
+    auto *rankBy = new Parameter(ParameterKind::Column, QStringLiteral("Rank_By"),
+                                 QStringLiteral("Rank by"), source);
+    rankBy->setColumnRequired(false);
+    rankBy->setToolTip(QStringLiteral("Rank separately for each distinct value in this column.\n"
+                                      "Leave as %1 if you only want a single ranking.")
+                           .arg(rankBy->noneText()));
+    addParameter(rankBy);
+
+    auto *intelligent = new Parameter(ParameterKind::Bool, QStringLiteral("Intelligent_Sort"),
+                                      QStringLiteral("intelligent sort"), QVariant(true));
+    intelligent->setToolTip(QStringLiteral(
+        "Check to sort dates as dates and numbers as numbers (slower).\n"
+        "If unchecked, everything is sorted alphabetically as text."));
+    applySavedDefault(useSavedDefaults, intelligent);
+    addParameter(intelligent);
+
+    auto *localeAware = new Parameter(ParameterKind::Bool, QStringLiteral("Locale_Aware_Sort"),
+                                      QStringLiteral("locale aware"), QVariant(false));
+    localeAware->setToolTip(QStringLiteral(
+        "Check to sort text based on the locale set in 'Preferences' (slower)."));
+    applySavedDefault(useSavedDefaults, localeAware);
+    addParameter(localeAware);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+QList<EnabledOption> TransformSort::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *rankAdd = parameter(QStringLiteral("Rank_Add"));
+    if (!rankAdd)
+        return states;
+    const int enabled = rankAdd->boolValue() ? 1 : 0;
+    states.append({QStringLiteral("Rank_Types"), enabled});
+    states.append({QStringLiteral("Rank_By"), enabled});
+    return states;
+}
+
+Dataset TransformSort::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columns = parameter(QStringLiteral("Columns"));
+    const Parameter *rankAdd = parameter(QStringLiteral("Rank_Add"));
+    const Parameter *rankTypes = parameter(QStringLiteral("Rank_Types"));
+    const Parameter *rankBy = parameter(QStringLiteral("Rank_By"));
+    const Parameter *intelligent = parameter(QStringLiteral("Intelligent_Sort"));
+    const Parameter *localeAware = parameter(QStringLiteral("Locale_Aware_Sort"));
+    const Parameter *caseSensitive = parameter(QStringLiteral("Case_Sensitive"));
+    if (inputs.size() != 1 || !columns || !rankAdd || !rankTypes || !rankBy || !intelligent
+        || !localeAware || !caseSensitive)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+
+    QList<int> keys;
+    const QList<SortColumn> sortColumns = columns->sortColumnsValue();
+    for (const SortColumn &sortColumn : sortColumns) {
+        const ColumnIndex index = in.indexOfColumnId(sortColumn.column);
+        if (!index.isValid())
+            continue;
+        keys.append(sortColumn.ascending ? index.value() + 1 : -(index.value() + 1));
+    }
+    const int rankType = int(rankTypeFromInt(rankTypes->selectedIndex()));
+    const int rankByColumn = rankBy->columnNumber();
+
+    const bool addRank = rankAdd->boolValue();
+    if (addRank) {
+        out.appendColumn();
+        out.setColumnName(out.lastColumnIndex(), QStringLiteral("Rank"));
+    }
+    if (!keys.isEmpty()) {
+        QString messages;
+        out.sort(keys, Application::settings()->dateFormats(), addRank, rankType, rankByColumn,
+                 localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
+                 &messages);
+        if (!messages.isEmpty())
+            addInfoMessage(messages);
+    }
+    setResultMessage(out == in ? QStringLiteral("No changes") : QStringLiteral("Sorted"));
+    return out;
+}

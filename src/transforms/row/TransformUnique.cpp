@@ -1,0 +1,383 @@
+#include "transforms/row/TransformUnique.h"
+
+#include "app/Application.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
+#include "transforms/row/UniqueColumnOption.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+const int dateColumnType = 3;
+
+bool hasConcatOption(const UniqueColumnOptions &options)
+{
+    return UniqueColumnOptions::countOption(options, TransformUnique::Concat) > 0
+           || UniqueColumnOptions::countOption(options, TransformUnique::ConcatDistinct) > 0;
+}
+
+QString numberText(double value)
+{
+    return formatDouble(value, false, -1, true);
+}
+
+QString extremeNumber(const QStringList &values, bool largest)
+{
+    double best = largest ? std::numeric_limits<double>::lowest()
+                          : std::numeric_limits<double>::max();
+    int bestIndex = -1;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.at(i).isEmpty())
+            continue;
+        bool ok = false;
+        const double value = parseDouble(values.at(i), false, true, &ok);
+        if (!ok)
+            continue;
+        if (largest ? value > best : value < best) {
+            best = value;
+            bestIndex = i;
+        }
+    }
+    return bestIndex < 0 ? QString() : values.at(bestIndex);
+}
+
+QString extremeDate(const QStringList &values, bool latest, const QString &format)
+{
+    QDate best;
+    int bestIndex = -1;
+    for (int i = 0; i < values.size(); ++i) {
+        const QDate date = parseDate(values.at(i), format);
+        if (!date.isValid())
+            continue;
+        if (bestIndex < 0 || (latest ? date > best : date < best)) {
+            best = date;
+            bestIndex = i;
+        }
+    }
+    return bestIndex < 0 ? QString() : values.at(bestIndex);
+}
+
+QString joined(const QStringList &values, const QString &delimiter, bool ignoreEmpty,
+               bool distinct)
+{
+    QStringList parts;
+    QSet<QString> seen;
+    for (const QString &value : values) {
+        if (ignoreEmpty && value.isEmpty())
+            continue;
+        if (distinct) {
+            if (seen.contains(value))
+                continue;
+            seen.insert(value);
+        }
+        parts.append(value);
+    }
+    return parts.join(delimiter);
+}
+
+} // namespace
+
+QSet<QString> TransformUnique::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"duplicates", "maximum", "minimum", "concatenates", "mean", "removes", "keeps", "first",
+          "last", "sums", "averages", "unique", "deduplication", "dedupe", "dupe", "same",
+          "latest", "aggregates", "delimiters", "groupby", "group_by", "distinct", "rollup",
+          "sumif", "flatten"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+bool TransformUnique::usesDateFormats() const
+{
+    const Parameter *options = parameter(QStringLiteral("Column_Options"));
+    if (!options)
+        return false;
+    const UniqueColumnOptions value = options->uniqueOptionsValue();
+    return UniqueColumnOptions::countOption(value, Max) > 0
+           || UniqueColumnOptions::countOption(value, Min) > 0;
+}
+
+void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    addParameter(new Parameter(ParameterKind::UniqueOptions, QStringLiteral("Column_Options"),
+                               QStringLiteral("Column options"), source));
+
+    const QString concatNames = QStringLiteral("'%1' or '%2'")
+                                    .arg(QStringLiteral("Concat"), QStringLiteral("Concat distinct"));
+    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delim"),
+                                    QStringLiteral("Concat delimiter"), QStringLiteral(","));
+    delimiter->setToolTip(
+        QStringLiteral("The delimiter to use between concatenated terms for %1.").arg(concatNames));
+    applySavedDefault(useSavedDefaults, delimiter);
+    addParameter(delimiter);
+
+    auto *ignoreEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Concat_Ignore_Empty"),
+                                      QStringLiteral("ignore empty values for concat"),
+                                      QVariant(false));
+    ignoreEmpty->setToolTip(
+        QStringLiteral("Check to ignore any empty values for %1.").arg(concatNames));
+    applySavedDefault(useSavedDefaults, ignoreEmpty);
+    addParameter(ignoreEmpty);
+
+    auto *count = new Parameter(ParameterKind::Bool, QStringLiteral("Count"),
+                                QStringLiteral("add count column"), QVariant(false));
+    count->setToolTip(QStringLiteral("Check to add an additional column that counts the number of "
+                                     "rows that have been replaced with one unique row."));
+    applySavedDefault(useSavedDefaults, count);
+    addParameter(count);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive '%1' matching.")
+                                  .arg(QStringLiteral("Keep unique")));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
+                                    QStringLiteral("allow drilldown"), QVariant(false));
+    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
+    applySavedDefault(useSavedDefaults, drilldown);
+    addParameter(drilldown);
+}
+
+QList<EnabledOption> TransformUnique::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *options = parameter(QStringLiteral("Column_Options"));
+    if (!options)
+        return states;
+    const int enabled = hasConcatOption(options->uniqueOptionsValue()) ? 1 : 0;
+    states.append({QStringLiteral("Delim"), enabled});
+    states.append({QStringLiteral("Concat_Ignore_Empty"), enabled});
+    return states;
+}
+
+QString TransformUnique::aggregate(int option, const QStringList &values,
+                                   const QString &delimiter, bool ignoreEmpty,
+                                   const QString &dateFormat)
+{
+    switch (option) {
+    case KeepUnique:
+    case KeepFirst:
+        return values.isEmpty() ? QString() : values.first();
+    case KeepLast:
+        return values.isEmpty() ? QString() : values.last();
+    case Sum:
+    case Average: {
+        double sum = 0.0;
+        int numbers = 0;
+        for (const QString &value : values) {
+            if (value.isEmpty())
+                continue;
+            bool ok = false;
+            const double number = parseDouble(value, false, true, &ok);
+            if (ok) {
+                sum += number;
+                ++numbers;
+            }
+        }
+        if (option == Sum)
+            return numberText(sum);
+        return numbers == 0 ? QString() : numberText(sum / numbers);
+    }
+    case Max:
+    case Min:
+        if (!dateFormat.isEmpty())
+            return extremeDate(values, option == Max, dateFormat);
+        return extremeNumber(values, option == Max);
+    case Concat:
+        return joined(values, delimiter, ignoreEmpty, false);
+    case ConcatDistinct:
+        return joined(values, delimiter, ignoreEmpty, true);
+    case KeepFirstNonEmpty:
+        for (const QString &value : values) {
+            if (!value.isEmpty())
+                return value;
+        }
+        return QString();
+    case KeepLastNonEmpty:
+        for (int i = values.size() - 1; i >= 0; --i) {
+            if (!values.at(i).isEmpty())
+                return values.at(i);
+        }
+        return QString();
+    case CountDistinct:
+    case CountUnique:
+    case CountDuplicate: {
+        QHash<QString, int> occurrences;
+        for (const QString &value : values)
+            ++occurrences[value];
+        if (option == CountDistinct)
+            return formatInteger(occurrences.size());
+        int count = 0;
+        for (auto it = occurrences.cbegin(); it != occurrences.cend(); ++it) {
+            if ((option == CountUnique) == (it.value() == 1))
+                ++count;
+        }
+        return formatInteger(count);
+    }
+    case CountEmpty:
+    case CountNonEmpty: {
+        int empty = 0;
+        for (const QString &value : values) {
+            if (value.isEmpty())
+                ++empty;
+        }
+        return formatInteger(option == CountEmpty ? empty : values.size() - empty);
+    }
+    default:
+        return QString();
+    }
+}
+
+Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *optionsParameter = parameter(QStringLiteral("Column_Options"));
+    const Parameter *delimiterParameter = parameter(QStringLiteral("Delim"));
+    const Parameter *ignoreEmptyParameter = parameter(QStringLiteral("Concat_Ignore_Empty"));
+    const Parameter *countParameter = parameter(QStringLiteral("Count"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *drilldownParameter = parameter(QStringLiteral("Drilldown"));
+    if (inputs.size() != 1 || !optionsParameter || !delimiterParameter || !ignoreEmptyParameter
+        || !countParameter || !caseParameter || !drilldownParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+
+    const UniqueColumnOptions options = optionsParameter->uniqueOptionsValue();
+    QList<int> keyColumns;
+    for (const ColumnId &id : UniqueColumnOptions::columnsWithOption(options, KeepUnique)) {
+        const ColumnIndex index = in.indexOfColumnId(id);
+        if (index.isValid())
+            keyColumns.append(index.value());
+    }
+    if (keyColumns.isEmpty()) {
+        out = in;
+        out.clearDrilldown();
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    const QString delimiter = delimiterParameter->stringValue();
+    const bool ignoreEmpty = ignoreEmptyParameter->boolValue();
+    const bool addCount = countParameter->boolValue();
+    const bool drilldown = drilldownParameter->boolValue();
+    const bool caseSensitive = caseParameter->boolValue();
+
+    QList<ColumnId> ids = in.columnIds();
+    if (addCount) {
+        out.setColumnCount(columnCount + 1);
+        out.setHeader(in.columnNames() << QStringLiteral("Count"));
+        ids.append(ColumnId());
+    } else {
+        out.setColumnCount(columnCount);
+        if (in.hasHeader())
+            out.setHeader(in.header());
+    }
+    out.setColumnIds(ids);
+
+    // Grouping pass. A single key column, the common case, is hashed by its text alone.
+    std::vector<std::vector<int>> groups;
+    const bool singleKey = keyColumns.size() == 1;
+    const int singleColumn = keyColumns.first();
+    QHash<QString, int> groupOfText;
+    QHash<QStringList, int> groupOfKey;
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.5 * r / rowCount);
+        const QStringList &row = in.row(r);
+        int group = int(groups.size());
+        if (singleKey) {
+            const QString &cell = singleColumn < row.size() ? row.at(singleColumn) : QString();
+            const QString key = caseSensitive ? cell : cell.toLower();
+            auto found = groupOfText.constFind(key);
+            if (found == groupOfText.constEnd())
+                groupOfText.insert(key, group);
+            else
+                group = found.value();
+        } else {
+            QStringList key;
+            key.reserve(keyColumns.size());
+            for (int column : qAsConst(keyColumns)) {
+                const QString cell = column < row.size() ? row.at(column) : QString();
+                key.append(caseSensitive ? cell : cell.toLower());
+            }
+            auto found = groupOfKey.constFind(key);
+            if (found == groupOfKey.constEnd())
+                groupOfKey.insert(key, group);
+            else
+                group = found.value();
+        }
+        if (group == int(groups.size()))
+            groups.emplace_back();
+        groups[size_t(group)].push_back(r);
+        if (drilldown)
+            out.addDrilldownRow(group, -1, r);
+    }
+
+    // Max and Min compare dates as dates in the columns that hold dates.
+    const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
+    std::vector<int> optionOfIndex(size_t(columnCount), KeepFirst);
+    QVector<QString> dateFormatOfIndex(columnCount);
+    const QStringList dateFormats = Application::settings()->dateFormats();
+    for (int c = 0; c < columnCount; ++c) {
+        const int option = optionOfColumn.value(in.columnId(c), KeepFirst);
+        optionOfIndex[size_t(c)] = option;
+        if (option == Max || option == Min) {
+            QString format;
+            if (in.detectColumnType(c, dateFormats, format, true) == dateColumnType)
+                dateFormatOfIndex[c] = format;
+        }
+    }
+
+    const int groupCount = int(groups.size());
+    KeptRows groupRows(out.columnCount(), groupCount);
+    QStringList values;
+    for (int g = 0; g < groupCount; ++g) {
+        if (g % 1000 == 0)
+            emit processed(0.5 + 0.5 * g / groupCount);
+        const std::vector<int> &members = groups[size_t(g)];
+        const QStringList &first = in.row(members.front());
+        QStringList outRow;
+        outRow.reserve(columnCount + 1);
+        for (int c = 0; c < columnCount; ++c) {
+            const int option = optionOfIndex[size_t(c)];
+            if (option == KeepUnique || option == KeepFirst) {
+                outRow.append(c < first.size() ? first.at(c) : QString());
+                continue;
+            }
+            values.clear();
+            for (int r : members) {
+                const QStringList &row = in.row(r);
+                values.append(c < row.size() ? row.at(c) : QString());
+            }
+            outRow.append(aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
+        }
+        if (addCount)
+            outRow.append(QString::number(members.size()));
+        groupRows.append(outRow);
+    }
+    groupRows.moveInto(out);
+
+    const int removed = rowCount - out.rowCount();
+    setResultMessage(removed == 0 ? QStringLiteral("No changes")
+                                  : QStringLiteral("%1 row(s) removed")
+                                        .arg(formatInteger(removed, true)));
+    return out;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+#include <QStringList>
+
+// Groups rows with equal key cells and writes one row per group, combining the other columns by
+// the aggregation chosen for each.
+class TransformUnique : public Transform
+{
+    Q_OBJECT
+public:
+    enum AggregateFunction {
+        KeepUnique = 0,
+        KeepFirst = 1,
+        KeepLast = 2,
+        Sum = 3,
+        Max = 4,
+        Min = 5,
+        Average = 6,
+        Concat = 7,
+        ConcatDistinct = 8,
+        KeepFirstNonEmpty = 9,
+        KeepLastNonEmpty = 10,
+        CountDistinct = 11,
+        CountUnique = 12,
+        CountDuplicate = 13,
+        CountEmpty = 14,
+        CountNonEmpty = 15,
+        SetEmpty = 16
+    };
+
+    int typeId() const override { return 71; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Row; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return true; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformUnique>(); }
+    QString displayName() const override { return QStringLiteral("Unique"); }
+    QString typeName() const override { return QStringLiteral("Unique"); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    QString description() const override
+    {
+        return QStringLiteral("Aggregate rows that have matching values in selected column(s).");
+    }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override;
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+    // One column's output cell for a group. values are the group's cells in row order;
+    // dateFormat is the column's date format for Max and Min (empty when not a date column).
+    static QString aggregate(int option, const QStringList &values, const QString &delimiter,
+                             bool ignoreEmpty, const QString &dateFormat);
+};

@@ -1,0 +1,216 @@
+#include "io/OutputNode.h"
+#include "outputtestnodes.h"
+#include "outputtestutil.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using outputtest::fileBytes;
+using outputtest::OutputFixture;
+using outputtest::table;
+
+namespace {
+
+// A table whose first column names the file of each row.
+Dataset filesTable(const QStringList &files)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < files.size(); ++i)
+        rows << QStringList{files.at(i), QString::number(i + 1)};
+    return table({"file", "n"}, rows);
+}
+
+void makeMulti(OutputFixture &f, bool confirm = false)
+{
+    f.output->setSingleOrMulti(OutputFilesMode::MultipleFiles);
+    f.output->setMultiFileColumn(f.source->dataset().columnId(0));
+    f.output->setMultiFileConfirm(confirm);
+    f.output->setLineEndings(LineEnding::Unix);
+    f.output->setBom(false);
+}
+
+} // namespace
+
+class TstOutputMultiFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneFilePerValue();
+    void relativePathsNeedSavedDocument();
+    void rowProblems_data();
+    void rowProblems();
+    void messageLimit();
+    void blockedSuffixOncePerPath();
+    void noFileColumn();
+    void confirmationText();
+    void confirmationRefused();
+    void nothingToWriteUnderConfirmation();
+    void failedFileIsAnError();
+    void placeholderInCellCannotAddFolders();
+};
+
+void TstOutputMultiFile::oneFilePerValue()
+{
+    OutputFixture f(filesTable({"a.csv", "b.csv", "a.csv"}));
+    f.documentPath = f.path("plan.transform");
+    makeMulti(f);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QCOMPARE(fileBytes(f.path("a.csv")), QByteArray("n\n1\n3\n"));
+    QCOMPARE(fileBytes(f.path("b.csv")), QByteArray("n\n2\n"));
+    const QStringList info = f.output->infoMessages();
+    QVERIFY(info.contains(QString("Written to '%1'").arg(f.path("a.csv"))));
+    QVERIFY(info.contains(QString("Written to '%1'").arg(f.path("b.csv"))));
+    QCOMPARE(info.last(), QString("2 file(s) written"));
+    QCOMPARE(f.output->writtenPath(), QDir::toNativeSeparators(f.path("b.csv")));
+    // The item's own table keeps the file column.
+    QCOMPARE(f.output->dataset().columnCount(), 2);
+}
+
+void TstOutputMultiFile::relativePathsNeedSavedDocument()
+{
+    OutputFixture f(filesTable({"a.csv", "b.csv", "a.csv"}));
+    makeMulti(f);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QCOMPARE(f.output->warnings(),
+             (QStringList{"Relative file path for 'a.csv' at row 1, but .transform not saved for it to be relative to.",
+                          "Relative file path for 'b.csv' at row 2, but .transform not saved for it to be relative to.",
+                          "Relative file path for 'a.csv' at row 3, but .transform not saved for it to be relative to.",
+                          "0 files written"}));
+}
+
+void TstOutputMultiFile::rowProblems_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("empty") << "  " << "Empty value for row 1";
+    QTest::newRow("ends with a slash") << "sub/" << "no file name for row 1";
+    QTest::newRow("ends with a backslash") << "sub\\" << "no file name for row 1";
+    QTest::newRow("missing folder") << "nowhere/a.csv" << "Folder does not exist for 'nowhere/a.csv' at row 1";
+    QTest::newRow("drive letter") << "C:\\out\\a.csv" << "File path not valid for 'C:\\out\\a.csv' at row 1";
+}
+
+void TstOutputMultiFile::rowProblems()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, warning);
+    OutputFixture f(filesTable({cell}));
+    f.documentPath = f.path("plan.transform");
+    makeMulti(f);
+    f.run();
+    QCOMPARE(f.output->warnings(), (QStringList{warning, "0 files written"}));
+    QStringList files = QDir(f.dir.path()).entryList(QDir::Files);
+    files.removeAll("settings.ini");
+    QCOMPARE(files, QStringList());
+}
+
+void TstOutputMultiFile::messageLimit()
+{
+    OutputFixture f(filesTable(QVector<QString>(1500).toList()));
+    makeMulti(f);
+    f.run();
+    const QStringList warnings = f.output->warnings();
+    QCOMPARE(warnings.size(), 1002);
+    QCOMPARE(warnings.at(999), QString("Empty value for row 1000"));
+    QCOMPARE(warnings.at(1000), QString("\n...etc"));
+    QCOMPARE(warnings.at(1001), QString("0 files written"));
+}
+
+void TstOutputMultiFile::blockedSuffixOncePerPath()
+{
+    QStringList files = QVector<QString>(50, "run.exe").toList();
+    files << "sub/../ok.csv";
+    OutputFixture f(filesTable(files));
+    f.documentPath = f.path("plan.transform");
+    Application::settings()->setBlockedOutputExtensions("exe");
+    makeMulti(f);
+    f.run();
+    QCOMPARE(f.output->warnings(),
+             QStringList{QString("Extension for '%1' is blocked in 'Preferences>Output Extensions'.").arg(f.path("run.exe"))});
+    // Paths from cells are cleaned before they are used and reported.
+    QVERIFY(f.output->infoMessages().contains(QString("Written to '%1'").arg(f.path("ok.csv"))));
+    QVERIFY(!QFileInfo::exists(f.path("run.exe")));
+}
+
+void TstOutputMultiFile::noFileColumn()
+{
+    OutputFixture f(filesTable({"a.csv"}));
+    makeMulti(f);
+    f.output->setMultiFileColumn(ColumnId());
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QCOMPARE(f.output->warnings().first(), QString("No column set for 'Files column'"));
+    QCOMPARE(f.output->statusText(), QString("Not written"));
+}
+
+void TstOutputMultiFile::confirmationText()
+{
+    OutputFixture f(filesTable({"old2.csv", "new.csv", "old1.csv"}));
+    f.documentPath = f.path("plan.transform");
+    QFile(f.path("old1.csv")).open(QIODevice::WriteOnly);
+    QFile(f.path("old2.csv")).open(QIODevice::WriteOnly);
+    makeMulti(f, true);
+    f.run();
+    QCOMPARE(f.prompter.summaries.size(), 1);
+    QCOMPARE(f.prompter.summaries.first(),
+             QString("2 existing file(s) to be overwritten:\n%1\n%2\n\n1 new file(s) to be created:\n%3\n\n3 file(s) will be written")
+                 .arg(f.path("old2.csv"), f.path("old1.csv"), f.path("new.csv")));
+    QCOMPARE(f.output->infoMessages().last(), QString("3 file(s) written"));
+}
+
+void TstOutputMultiFile::confirmationRefused()
+{
+    OutputFixture f(filesTable({"a.csv"}));
+    f.documentPath = f.path("plan.transform");
+    makeMulti(f, true);
+    f.prompter.answer = false;
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    QCOMPARE(f.output->warnings(), (QStringList{"Output cancelled by user", "0 files written"}));
+    QVERIFY(!QFileInfo::exists(f.path("a.csv")));
+}
+
+void TstOutputMultiFile::nothingToWriteUnderConfirmation()
+{
+    OutputFixture f(filesTable({"a.csv"}));
+    f.documentPath = f.path("plan.transform");
+    QFile(f.path("a.csv")).open(QIODevice::WriteOnly);
+    makeMulti(f, true);
+    f.output->setWriteMode(WriteMode::New);
+    f.run();
+    QVERIFY(f.prompter.summaries.isEmpty());
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    QCOMPARE(f.output->warnings(), QStringList{"0 files written"});
+}
+
+void TstOutputMultiFile::failedFileIsAnError()
+{
+    OutputFixture f(filesTable({"a.csv", "b.csv"}));
+    f.documentPath = f.path("plan.transform");
+    QDir(f.dir.path()).mkdir("b.csv"); // a folder where the file should go
+    makeMulti(f);
+    f.run();
+    QCOMPARE(fileBytes(f.path("a.csv")), QByteArray("n\n1\n"));
+    QVERIFY(f.output->warnings().contains(QString("Unable to write '%1'").arg(f.path("b.csv"))));
+    QCOMPARE(f.output->infoMessages().last(), QString("1 file(s) written"));
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+}
+
+void TstOutputMultiFile::placeholderInCellCannotAddFolders()
+{
+    OutputFixture f(filesTable({"out_{up.sheet}.csv"}));
+    f.documentPath = f.path("plan.transform");
+    auto *up = new outputtest::SourceNode(Dataset(), "up", f.path("x.xlsx"), "../x", int(FileType::ExcelXlsx));
+    f.scene.addNode(up);
+    makeMulti(f);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QVERIFY(QFileInfo::exists(f.path("out____x.csv")));
+}
+
+MIROVANE_TEST_MAIN(TstOutputMultiFile)
+#include "tst_outputmultifile.moc"

@@ -1,0 +1,164 @@
+#include "transforms/row/TransformConcatRows.h"
+
+#include "RowTestSupport.h"
+#include "testmain.h"
+#include "transform/FilterOperator.h"
+
+#include <QLocale>
+
+class TstRowConcatRows : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void fixed()
+    {
+        QStringList lines{"a,b"};
+        for (int i = 1; i <= 7; ++i)
+            lines.append(QStringLiteral("%1a,%1b").arg(i));
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Rows", 3);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.columnCount(), 6);
+        QCOMPARE(rowTexts(out), (QStringList{"1a,1b,2a,2b,3a,3b", "4a,4b,5a,5b,6a,6b",
+                                             "7a,7b,,,,"}));
+        QCOMPARE(out.header(), (QStringList{"a", "b", "a", "b", "a", "b"}));
+        QCOMPARE(out.columnIds().mid(0, 2), node.dataset().columnIds());
+        QCOMPARE(kind->resultMessage(), QStringLiteral("7 rows concatenated into 3"));
+    }
+
+    void fixedCountBeyondTable()
+    {
+        TableNode node(makeTable({"a", "1", "2"}));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Rows", 3);
+        QCOMPARE(rowTexts(runKind(*kind, node)), QStringList{"1,2,"});
+        setValue(*kind, "Rows", 999999999);
+        QCOMPARE(rowTexts(runKind(*kind, node)), QStringList{"1,2"});
+    }
+
+    void variable_data()
+    {
+        QTest::addColumn<QString>("whileOrUntil");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("concat");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList marked = {"M", "a", "b", "M", "c"};
+        QTest::newRow("until, omit") << "Until" << 1 << "Omit" << marked
+                                     << QStringList{"M,a,b", "c,,"};
+        QTest::newRow("until, add to row start") << "Until" << 1 << "Add to row start" << marked
+                                                 << QStringList{"M,a,b", "M,c,"};
+        QTest::newRow("until, add to row end") << "Until" << 1 << "Add to row end" << marked
+                                               << QStringList{"M,a,b,M", "c,,,"};
+        QTest::newRow("while contains") << "While" << 0 << "Omit"
+                                        << QStringList{"Mx", "Ma", "b", "c", "Md"}
+                                        << QStringList{"Mx,Ma", "Md,"};
+    }
+
+    void variable()
+    {
+        QFETCH(QString, whileOrUntil);
+        QFETCH(int, op);
+        QFETCH(QString, concat);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, expected);
+
+        TableNode node(makeTable(QStringList{"v"} + cells));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("Variable"));
+        setValue(*kind, "While_Or_Until", whileOrUntil);
+        setValue(*kind, "Matches", filterOperatorName(op, false));
+        setValue(*kind, "Value", QStringLiteral("M"));
+        setValue(*kind, "Concat_Value", concat);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), expected);
+        QCOMPARE(out.header().size(), out.columnCount());
+        QCOMPARE(out.header().first(), QStringLiteral("v"));
+    }
+
+    void variableReadsAcrossThenDown()
+    {
+        TableNode node(makeTable({"a,b", "1,2", "M,3", "4,M"}, true));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("Variable"));
+        setValue(*kind, "Value", QStringLiteral("M"));
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"1,2", "3,4"}));
+    }
+
+    void byKey_data()
+    {
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("header");
+
+        QTest::newRow("repeat") << true << true << QStringList{"a,1,a,2", "b,3,,"}
+                                << QStringList{"k", "v", "k", "v"};
+        QTest::newRow("no repeat") << false << true << QStringList{"a,1,2", "b,3,"}
+                                   << QStringList{"k", "v", "v"};
+        QTest::newRow("case off joins A") << true << false << QStringList{"a,1,a,2,A,9", "b,3,,,,"}
+                                          << QStringList{"k", "v", "k", "v", "k", "v"};
+    }
+
+    void byKey()
+    {
+        QFETCH(bool, repeat);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, header);
+
+        const QStringList lines = caseSensitive ? QStringList{"k,v", "a,1", "a,2", "b,3"}
+                                                : QStringList{"k,v", "a,1", "a,2", "A,9", "b,3"};
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("By key"));
+        setColumn(*kind, "Key_Column", node, "k");
+        setValue(*kind, "Repeat_Key_Column", repeat);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), expected);
+        QCOMPARE(out.header(), header);
+    }
+
+    void distinctKeysChangeNothing()
+    {
+        TableNode node(makeTable({"k,v", "a,1", "b,2"}));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("By key"));
+        setColumn(*kind, "Key_Column", node, "k");
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"a,1", "b,2"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void unsetKeyColumnCopiesInput()
+    {
+        TableNode node(makeTable({"k,v", "a,1", "a,2"}));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("By key"));
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"a,1", "a,2"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings(), QStringList{"1 option not set ('Key column')"});
+    }
+
+    void emptyInput()
+    {
+        TableNode node(makeTable({"k,v"}));
+        auto kind = makeKind<TransformConcatRows>(node);
+        QCOMPARE(runKind(*kind, node).columnCount(), 2);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowConcatRows)
+#include "tst_rowconcatrows.moc"

@@ -1,0 +1,242 @@
+#include "transforms/row/TransformDedupe.h"
+
+#include "RowTestSupport.h"
+#include "testmain.h"
+#include "transforms/row/DedupeProgress.h"
+
+#include <QLocale>
+
+class TstRowDedupe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    static Dataset names()
+    {
+        return makeTable({"name,n", "Ann Lee,1", "ann lee,2", "AnnLee,3", "Ann-Lee,4",
+                          "Bob,5", "Ann Lee,6", ",7", ",8"});
+    }
+
+    static std::unique_ptr<TransformDedupe> dedupe(TableNode &node, const QStringList &columns,
+                                                   int mode)
+    {
+        auto kind = makeKind<TransformDedupe>(node);
+        setValue(*kind, "Columns", columnIdList(node, columns));
+        setValue(*kind, "Dedupe_Mode", TransformDedupe::modeNames().at(mode));
+        return kind;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void exactKeys_data()
+    {
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("ignoreSpaces");
+        QTest::addColumn<bool>("ignorePunctuation");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("exact") << true << false << false
+                               << QStringList{"1", "2", "3", "4", "5", "7"} << "2 rows removed";
+        QTest::newRow("case insensitive") << false << false << false
+                                          << QStringList{"1", "3", "4", "5", "7"}
+                                          << "3 rows removed";
+        QTest::newRow("ignore whitespace") << true << true << false
+                                           << QStringList{"1", "2", "4", "5", "7"}
+                                           << "3 rows removed";
+        QTest::newRow("ignore punctuation") << true << false << true
+                                            << QStringList{"1", "2", "3", "5", "7"}
+                                            << "3 rows removed";
+        QTest::newRow("everything folded") << false << true << true
+                                           << QStringList{"1", "5", "7"} << "5 rows removed";
+    }
+
+    void exactKeys()
+    {
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, ignoreSpaces);
+        QFETCH(bool, ignorePunctuation);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, summary);
+
+        TableNode node(names());
+        auto kind = dedupe(node, {"name"}, TransformDedupe::RemoveDuplicates);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        setValue(*kind, "Ignore_Spaces", ignoreSpaces);
+        setValue(*kind, "Ignore_Punctuation", ignorePunctuation);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 1), kept);
+        QCOMPARE(kind->resultMessage(), summary);
+        QCOMPARE(out.header(), node.dataset().header());
+        QCOMPARE(out.columnIds(), node.dataset().columnIds());
+    }
+
+    void removeAndKeepOnlyTogetherHoldEveryRowOnce_data()
+    {
+        QTest::addColumn<QString>("matchType");
+        QTest::newRow("exact") << "Exact";
+        QTest::newRow("fuzzy") << "Fuzzy";
+    }
+
+    void removeAndKeepOnlyTogetherHoldEveryRowOnce()
+    {
+        QFETCH(QString, matchType);
+        TableNode node(names());
+        auto remove = dedupe(node, {"name"}, TransformDedupe::RemoveDuplicates);
+        auto keepOnly = dedupe(node, {"name"}, TransformDedupe::KeepOnlyDuplicates);
+        setValue(*remove, "Match_Type", matchType);
+        setValue(*keepOnly, "Match_Type", matchType);
+        QStringList all = columnTexts(runKind(*remove, node), 1)
+                          + columnTexts(runKind(*keepOnly, node), 1);
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all, columnTexts(node.dataset(), 1));
+    }
+
+    void fuzzyCloseness_data()
+    {
+        QTest::addColumn<int>("closeness");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("80 matches one in five") << 80 << 1;
+        QTest::newRow("85 does not") << 85 << 2;
+    }
+
+    void fuzzyCloseness()
+    {
+        QFETCH(int, closeness);
+        QFETCH(int, kept);
+        TableNode node(makeTable({"v", "abcde", "abcdx"}));
+        auto kind = dedupe(node, {"v"}, TransformDedupe::RemoveDuplicates);
+        setValue(*kind, "Match_Type", QStringLiteral("Fuzzy"));
+        setValue(*kind, "Fuzziness", closeness);
+        QCOMPARE(runKind(*kind, node).rowCount(), kept);
+    }
+
+    void fuzzyMatchingIsNotTransitive()
+    {
+        // B is within 80 % of A and becomes its duplicate; C is close to B but not to A.
+        TableNode node(makeTable({"v", "aaaaa", "aaaab", "aaabb"}));
+        auto kind = dedupe(node, {"v"}, TransformDedupe::RemoveDuplicates);
+        setValue(*kind, "Match_Type", QStringLiteral("Fuzzy"));
+        QCOMPARE(columnTexts(runKind(*kind, node), 0), (QStringList{"aaaaa", "aaabb"}));
+    }
+
+    void informationColumns()
+    {
+        TableNode node(makeTable({"v,n", "abcde,1", "xyz,2", "abcdx,3", "abcde,4", "xyz,5"}));
+        auto kind = dedupe(node, {"v"}, TransformDedupe::AddDuplicateInformation);
+        setValue(*kind, "Match_Type", QStringLiteral("Fuzzy"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.header(),
+                 (QStringList{"v", "n", "Group", "Row", "Closeness", "Duplicate", "Duplicates"}));
+        QCOMPARE(rowTexts(out), (QStringList{"abcde,1,1,1,,false,2", "abcde,4,1,4,100,true,",
+                                             "abcdx,3,1,3,80,true,", "xyz,2,2,2,,false,1",
+                                             "xyz,5,2,5,100,true,"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("Duplicate information added"));
+    }
+
+    void fuzzyGroupPrefersHighestThenEarliest()
+    {
+        // At 85 % the two first keys form two groups. The third is 90 % close to both, so the
+        // earlier group takes it; the fourth is 85 % close to the first and 95 % to the second.
+        const QString a20(20, QLatin1Char('a'));
+        const QString a16b4 = QString(16, QLatin1Char('a')) + QString(4, QLatin1Char('b'));
+        const QString a18b2 = QString(18, QLatin1Char('a')) + QString(2, QLatin1Char('b'));
+        const QString a17b3 = QString(17, QLatin1Char('a')) + QString(3, QLatin1Char('b'));
+        TableNode node(makeTable({"v", a20, a16b4, a18b2, a17b3}));
+        int groups = 0;
+        int duplicates = 0;
+        const Dataset out = TransformDedupe::findDuplicates(
+            nullptr, node.dataset(), {1}, true, false, false, 85, 2, false, &groups, &duplicates);
+        QCOMPARE(rowTexts(out), (QStringList{a20 + ",1,1,,false,1", a18b2 + ",1,3,90,true,",
+                                             a16b4 + ",2,2,,false,1", a17b3 + ",2,4,95,true,"}));
+        QCOMPARE(groups, 2);
+        QCOMPARE(duplicates, 2);
+    }
+
+    void noColumnsCopiesInput_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("remove") << 0 << 2 << "No changes";
+        QTest::newRow("information") << 2 << 7 << "Duplicate information added";
+    }
+
+    void noColumnsCopiesInput()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, columns);
+        QFETCH(QString, summary);
+        TableNode node(names());
+        auto kind = dedupe(node, {}, mode);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), node.dataset().rowCount());
+        QCOMPARE(out.columnCount(), columns);
+        QCOMPARE(kind->resultMessage(), summary);
+        QCOMPARE(kind->warnings(), QStringList{"1 option not set ('Columns')"});
+    }
+
+    void drilldownRecordsSourceRows()
+    {
+        TableNode node(makeTable({"v", "a", "b", "a", "a"}));
+        auto kind = dedupe(node, {"v"}, TransformDedupe::RemoveDuplicates);
+        setValue(*kind, "Drilldown", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.drilldownRows(0, -1), (QList<RowIndex>{0, 2, 3}));
+        QCOMPARE(out.drilldownRows(1, -1), (QList<RowIndex>{1}));
+        setValue(*kind, "Drilldown", false);
+        QVERIFY(runKind(*kind, node).drilldown().isEmpty());
+    }
+
+    void stopRequestGivesPartialResult()
+    {
+        Dataset data = makeTable({"v"});
+        for (int i = 0; i < 100; ++i)
+            data.appendRow({QString::number(i % 10)});
+        DedupeProgress progress;
+        int calls = 0;
+        connect(&progress, qOverload<double>(&DedupeProgress::processed), this, [&](double) {
+            if (++calls == 2)
+                stopDuplicateSearch = true;
+        });
+        int nonDupes = -1;
+        int dupes = -1;
+        const Dataset out = TransformDedupe::findDuplicates(&progress, data, {1}, true, false,
+                                                            false, 90, 0, false, &nonDupes, &dupes);
+        stopDuplicateSearch = false;
+        // Stopped before row 25 (the second report of a fuzzy search): 10 distinct values.
+        QCOMPARE(out.rowCount(), 10);
+        QCOMPARE(nonDupes, 10);
+        QCOMPARE(dupes, 90);
+    }
+
+    void emptyInput()
+    {
+        TableNode node(makeTable({"v,w"}));
+        auto kind = dedupe(node, {"v"}, TransformDedupe::AddDuplicateInformation);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.columnCount(), 7);
+        auto remove = dedupe(node, {"v"}, TransformDedupe::RemoveDuplicates);
+        QCOMPARE(runKind(*remove, node).columnCount(), 2);
+        QCOMPARE(remove->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void oneRemovedRowSummary()
+    {
+        TableNode node(makeTable({"v", "a", "a"}));
+        auto kind = dedupe(node, {"v"}, TransformDedupe::RemoveDuplicates);
+        runKind(*kind, node);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 row removed"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowDedupe)
+#include "tst_rowdedupe.moc"

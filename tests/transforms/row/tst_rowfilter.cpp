@@ -1,0 +1,207 @@
+#include "transforms/row/TransformFilter.h"
+
+#include "RowTestSupport.h"
+#include "testmain.h"
+#include "transform/FilterOperator.h"
+#include "transform/FilterTerms.h"
+
+#include <QLocale>
+
+Q_DECLARE_METATYPE(FilterTerms)
+
+class TstRowFilter : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    static Dataset people()
+    {
+        return makeTable({"name,city,age", "Ann,Oslo,34", "bob,Rome,9", "Cid,,100", "dee,oslo,12"});
+    }
+
+    static FilterTerms terms(bool keep, bool matchAny, const QList<Condition> &conditions)
+    {
+        FilterTerms value;
+        value.keep = keep;
+        value.matchAny = matchAny;
+        value.terms = conditions;
+        return value;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void newFilterPassesEverything()
+    {
+        TableNode node(people());
+        auto filter = makeKind<TransformFilter>(node);
+        const Dataset out = runKind(*filter, node);
+        QCOMPARE(rowTexts(out), rowTexts(node.dataset()));
+        QCOMPARE(out.header(), node.dataset().header());
+        QCOMPARE(out.columnIds(), node.dataset().columnIds());
+        QCOMPARE(filter->resultMessage(), QStringLiteral("No changes"));
+        QVERIFY(filter->warnings().isEmpty());
+    }
+
+    void keepsMatchingRows_data()
+    {
+        QTest::addColumn<int>("column"); // -1: any column
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("contains any column") << -1 << 0 << "o" << true << true
+                                             << QStringList{"Ann", "bob", "dee"} << "1 row removed";
+        QTest::newRow("remove with only empty contains") << -1 << 0 << "" << false << true
+                                                         << QStringList{"Ann", "bob", "Cid", "dee"}
+                                                         << "No changes";
+        QTest::newRow("equal to empty is active") << 1 << 1 << "" << true << true
+                                                  << QStringList{"Cid"} << "3 rows removed";
+        QTest::newRow("equal to empty removes") << 1 << 1 << "" << false << true
+                                                << QStringList{"Ann", "bob", "dee"} << "1 row removed";
+        QTest::newRow("numbers compare as numbers") << 2 << 4 << "10" << true << true
+                                                    << QStringList{"Ann", "Cid", "dee"}
+                                                    << "1 row removed";
+        QTest::newRow("capital matches lower case when insensitive")
+            << 1 << 0 << "O" << true << false << QStringList{"Ann", "bob", "dee"}
+            << "1 row removed";
+        QTest::newRow("capital does not match lower case when sensitive")
+            << 1 << 0 << "O" << true << true << QStringList{"Ann"} << "3 rows removed";
+        QTest::newRow("is empty") << 1 << 19 << "" << true << true << QStringList{"Cid"}
+                                  << "3 rows removed";
+        QTest::newRow("column reference") << 0 << 2 << "$(city)" << true << true
+                                          << QStringList{"Cid"} << "3 rows removed";
+    }
+
+    void keepsMatchingRows()
+    {
+        QFETCH(int, column);
+        QFETCH(int, op);
+        QFETCH(QString, value);
+        QFETCH(bool, keep);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QStringList, names);
+        QFETCH(QString, summary);
+
+        TableNode node(people());
+        auto filter = makeKind<TransformFilter>(node);
+        const ColumnId id = column < 0 ? ColumnId() : node.dataset().columnId(column);
+        setValue(*filter, "Columns", filterTermsToVariant(terms(keep, true, {Condition(id, op, value)})));
+        setValue(*filter, "Case_Sensitive", caseSensitive);
+        const Dataset out = runKind(*filter, node);
+        QCOMPARE(columnTexts(out, 0), names);
+        QCOMPARE(filter->resultMessage(), summary);
+        QCOMPARE(out.header(), node.dataset().header());
+        QCOMPARE(out.columnIds(), node.dataset().columnIds());
+    }
+
+    void matchAllAndAny()
+    {
+        TableNode node(people());
+        auto filter = makeKind<TransformFilter>(node);
+        const QList<Condition> both = {Condition(node.dataset().columnId(1), 0, "o"),
+                                       Condition(node.dataset().columnId(2), 5, "20")};
+        setValue(*filter, "Columns", filterTermsToVariant(terms(true, false, both)));
+        QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"bob", "dee"}));
+        setValue(*filter, "Columns", filterTermsToVariant(terms(false, false, both)));
+        QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"Ann", "Cid"}));
+        setValue(*filter, "Columns", filterTermsToVariant(terms(true, true, both)));
+        QCOMPARE(columnTexts(runKind(*filter, node), 0), (QStringList{"Ann", "bob", "dee"}));
+    }
+
+    void termOnRemovedColumnMatchesNothing()
+    {
+        TableNode node(people());
+        auto filter = makeKind<TransformFilter>(node);
+        const QList<Condition> conditions = {Condition(ColumnId(99, 1), 19, ""),
+                                             Condition(node.dataset().columnId(0), 0, "A")};
+        setValue(*filter, "Columns", filterTermsToVariant(terms(true, false, conditions)));
+        QCOMPARE(runKind(*filter, node).rowCount(), 0);
+        QCOMPARE(filter->resultMessage(), QStringLiteral("4 rows removed"));
+        setValue(*filter, "Columns", filterTermsToVariant(terms(false, false, conditions)));
+        QCOMPARE(runKind(*filter, node).rowCount(), 4);
+        QCOMPARE(filter->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void removedCountUsesGroupSeparators()
+    {
+        Dataset data = makeTable({"n"});
+        for (int i = 0; i < 1300; ++i)
+            data.appendRow({i < 1234 ? QStringLiteral("drop") : QStringLiteral("keep")});
+        TableNode node(data);
+        auto filter = makeKind<TransformFilter>(node);
+        setValue(*filter, "Columns",
+            filterTermsToVariant(terms(true, true, {Condition(ColumnId(), 1, "keep")})));
+        QSignalSpy progress(filter.get(), &Transform::processed);
+        QCOMPARE(runKind(*filter, node).rowCount(), 66);
+        QCOMPARE(filter->resultMessage(), QStringLiteral("1,234 rows removed"));
+        QCOMPARE(progress.count(), 2);
+        QCOMPARE(progress.at(0).at(0).toDouble(), 0.0);
+        QCOMPARE(progress.at(1).at(0).toDouble(), 1000.0 / 1300);
+    }
+
+    void disabledPassesInputWithWarning()
+    {
+        TableNode node(people());
+        auto filter = makeKind<TransformFilter>(node);
+        setValue(*filter, "Columns",
+            filterTermsToVariant(terms(true, true, {Condition(ColumnId(), 1, "nothing")})));
+        setValue(*filter, "Disable", true);
+        const Dataset out = runKind(*filter, node);
+        QCOMPARE(rowTexts(out), rowTexts(node.dataset()));
+        QCOMPARE(filter->warnings(), QStringList{"Filtering is disabled"});
+        QCOMPARE(filter->resultMessage(), QStringLiteral("No changes"));
+        const QList<EnabledOption> states = filter->parameterEnabledStates();
+        QCOMPARE(states.size(), 2);
+        for (const EnabledOption &state : states)
+            QCOMPARE(state.enabled, 0);
+    }
+
+    void emptyInputKeepsShape()
+    {
+        Dataset data = makeTable({"a,b"});
+        TableNode node(data);
+        auto filter = makeKind<TransformFilter>(node);
+        setValue(*filter, "Columns",
+            filterTermsToVariant(terms(true, true, {Condition(ColumnId(), 0, "x")})));
+        const Dataset out = runKind(*filter, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.columnCount(), 2);
+        QCOMPARE(out.header(), (QStringList{"a", "b"}));
+        QCOMPARE(out.columnIds(), node.dataset().columnIds());
+        QCOMPARE(filter->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void unheadedInputGivesUnheadedOutput()
+    {
+        TableNode node(makeTable({"x,1", "y,2"}, false));
+        auto filter = makeKind<TransformFilter>(node);
+        setValue(*filter, "Columns",
+            filterTermsToVariant(terms(true, true, {Condition(ColumnId(), 1, "y")})));
+        const Dataset out = runKind(*filter, node);
+        QVERIFY(!out.hasHeader());
+        QCOMPARE(rowTexts(out), QStringList{"y,2"});
+    }
+
+    void wrongInputCountGivesEmptyTable()
+    {
+        TableNode node(people());
+        auto filter = makeKind<TransformFilter>(node);
+        filter->clearMessages();
+        const Dataset out = filter->execute({&node, &node});
+        QCOMPARE(out.columnCount(), 0);
+        QVERIFY(filter->resultMessage().isEmpty());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowFilter)
+#include "tst_rowfilter.moc"

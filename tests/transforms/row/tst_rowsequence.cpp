@@ -1,0 +1,239 @@
+#include "transforms/row/TransformSequence.h"
+
+#include "RowTestSupport.h"
+#include "testmain.h"
+
+#include <QLocale>
+
+class TstRowSequence : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    static std::unique_ptr<TransformSequence> sequence(TableNode &node, const QString &column)
+    {
+        auto kind = makeKind<TransformSequence>(node);
+        if (!column.isEmpty())
+            setColumn(*kind, "Col_Name", node, column);
+        return kind;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("gaps filled blank") << QStringList{"1,a", "2,b", "4,c", "7,d"} << "Ascending"
+                                           << "Blank"
+                                           << QStringList{"1,a", "2,b", "3,", "4,c", "5,", "6,",
+                                                          "7,d"}
+                                           << "3 new rows added";
+        QTest::newRow("duplicates kept") << QStringList{"5,a", "3,b", "5,c", "1,d"} << "Ascending"
+                                         << "Blank"
+                                         << QStringList{"1,d", "2,", "3,b", "4,", "5,a", "5,c"}
+                                         << "2 new rows added";
+        QTest::newRow("nothing missing is still sorted") << QStringList{"3,a", "1,b", "2,c"}
+                                                         << "Ascending" << "Blank"
+                                                         << QStringList{"1,b", "2,c", "3,a"}
+                                                         << "No changes";
+        QTest::newRow("descending copies from above") << QStringList{"1,a", "4,b"} << "Descending"
+                                                      << "Copy from above"
+                                                      << QStringList{"4,b", "3,b", "2,b", "1,a"}
+                                                      << "2 new rows added";
+        QTest::newRow("copy from below") << QStringList{"1,a", "4,b"} << "Ascending"
+                                         << "Copy from below"
+                                         << QStringList{"1,a", "2,b", "3,b", "4,b"}
+                                         << "2 new rows added";
+        QTest::newRow("user defined") << QStringList{"1,a", "3,b"} << "Ascending" << "User defined"
+                                      << QStringList{"1,a", "2,0", "3,b"} << "1 new row added";
+        QTest::newRow("decimal zeros count") << QStringList{"5.00,a", "7,b"} << "Ascending"
+                                             << "Blank" << QStringList{"5.00,a", "6,", "7,b"}
+                                             << "1 new row added";
+    }
+
+    void integers()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, order);
+        QFETCH(QString, fill);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, summary);
+
+        TableNode node(makeTable(QStringList{"n,v"} + values));
+        auto kind = sequence(node, QStringLiteral("n"));
+        setValue(*kind, "Order", order);
+        setValue(*kind, "As_Name", fill);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), expected);
+        QCOMPARE(kind->resultMessage(), summary);
+        QCOMPARE(out.header(), (QStringList{"n", "v"}));
+        QCOMPARE(out.columnIds(), node.dataset().columnIds());
+        QVERIFY(kind->warnings().isEmpty());
+    }
+
+    void userBoundsLeaveOuterRowsBlank()
+    {
+        TableNode node(makeTable({"n,v", "2,a", "3,b"}));
+        auto kind = sequence(node, QStringLiteral("n"));
+        setValue(*kind, "Minimum_Missing_type", QStringLiteral("User defined"));
+        setValue(*kind, "User_Define_Minimum_Missing_Int", 0);
+        setValue(*kind, "As_Name", QStringLiteral("Copy from above"));
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"0,", "1,", "2,a", "3,b"}));
+    }
+
+    void bothBoundsOnEmptyInput()
+    {
+        TableNode node(makeTable({"n"}));
+        auto kind = sequence(node, QStringLiteral("n"));
+        setValue(*kind, "Minimum_Missing_type", QStringLiteral("User defined"));
+        setValue(*kind, "Maximum_Missing_type", QStringLiteral("User defined"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 101);
+        QCOMPARE(out.cell(100, 0), QStringLiteral("100"));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("101 new rows added"));
+    }
+
+    void invalidValues_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("warnings");
+
+        QTest::newRow("two invalid")
+            << QStringList{"1", "abc", "", "3"}
+            << QStringList{"2 invalid row values",
+                           "'abc' at row 2 in the input dataset is not a valid integer value.",
+                           "'' at row 3 in the input dataset is not a valid integer value."};
+        QStringList seven{"1"};
+        QStringList lines{"7 invalid row values"};
+        for (int i = 0; i < 7; ++i) {
+            seven.append(QStringLiteral("x%1").arg(i));
+            if (i < 5)
+                lines.append(QStringLiteral("'x%1' at row %2 in the input dataset is not a valid "
+                                            "integer value.")
+                                 .arg(i)
+                                 .arg(i + 2));
+        }
+        seven.append("3");
+        lines.append(QStringLiteral("+ 2 other"));
+        QTest::newRow("seven invalid") << seven << lines;
+    }
+
+    void invalidValues()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, warnings);
+        TableNode node(makeTable(QStringList{"n"} + values));
+        auto kind = sequence(node, QStringLiteral("n"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(kind->warnings(), warnings);
+        QVERIFY(columnTexts(out, 0).contains(QStringLiteral("2")));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 new row added"));
+    }
+
+    void problemsLeaveInput_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<QStringList>("warnings");
+
+        QTest::newRow("no column") << "" << "Missing integers" << "From data"
+                                   << QStringList{"Set 'From column' to the column containing "
+                                                  "missing integer values",
+                                                  "1 option not set ('From column')"};
+        QTest::newRow("no column, dates") << "" << "Missing dates" << "From data"
+                                          << QStringList{"Set 'From column' to the column "
+                                                         "containing missing date values",
+                                                         "1 option not set ('From column')"};
+        QTest::newRow("maximum below minimum") << "n" << "Missing integers" << "User defined"
+                                               << QStringList{"Maximum value must not be less "
+                                                              "than minimum value"};
+        QTest::newRow("no dates") << "n" << "Missing dates" << "From data"
+                                  << QStringList{"Can't establish date format for values in the "
+                                                 "'n' column"};
+        QTest::newRow("no valid value") << "t" << "Missing integers" << "From data"
+                                        << QStringList{"2 invalid row values",
+                                                       "'x' at row 1 in the input dataset is not a "
+                                                       "valid integer value.",
+                                                       "'' at row 2 in the input dataset is not a "
+                                                       "valid integer value.",
+                                                       "Can't establish minimum and/or maximum for "
+                                                       "sequence"};
+    }
+
+    void problemsLeaveInput()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, how);
+        QFETCH(QString, maximum);
+        QFETCH(QStringList, warnings);
+
+        TableNode node(makeTable({"n,t", "300,x", "100,"}));
+        auto kind = sequence(node, column);
+        setValue(*kind, "How_Name", how);
+        setValue(*kind, "Maximum_Missing_type", maximum);
+        setValue(*kind, "User_Define_Maximum_Missing_Int", 5);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), rowTexts(node.dataset()));
+        QCOMPARE(kind->warnings(), warnings);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void dates()
+    {
+        TableNode node(makeTable({"d,v", "2024-01-04,b", "2024-01-01,a"}));
+        auto kind = sequence(node, QStringLiteral("d"));
+        setValue(*kind, "How_Name", QStringLiteral("Missing dates"));
+        QVERIFY(kind->usesDateFormats());
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), (QStringList{"2024-01-01,a", "2024-01-02,", "2024-01-03,",
+                                             "2024-01-04,b"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 new rows added"));
+    }
+
+    void datesBeforeMinimum()
+    {
+        TableNode node(makeTable({"d", "2024-01-04", "2024-01-01"}));
+        auto kind = sequence(node, QStringLiteral("d"));
+        setValue(*kind, "How_Name", QStringLiteral("Missing dates"));
+        setValue(*kind, "Maximum_Missing_type", QStringLiteral("User defined"));
+        setValue(*kind, "User_Define_Maximum_Missing_Date", QDate(2023, 1, 1));
+        runKind(*kind, node);
+        QCOMPARE(kind->warnings(),
+                 QStringList{"Maximum value must not be before minimum value"});
+    }
+
+    void wideRangeEndsAtLastValue()
+    {
+        // A walk up to the largest 32-bit integer must stop there rather than wrap around.
+        TableNode node(makeTable({"n", "2147483640", "2147483647"}));
+        auto kind = sequence(node, QStringLiteral("n"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 8);
+        QCOMPARE(out.cell(7, 0), QStringLiteral("2147483647"));
+    }
+
+    void twoInputsGiveEmptyTable()
+    {
+        TableNode node(makeTable({"n", "1"}));
+        auto kind = sequence(node, QStringLiteral("n"));
+        kind->clearMessages();
+        QCOMPARE(kind->execute({&node, &node}).columnCount(), 0);
+        QVERIFY(kind->warnings().isEmpty());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowSequence)
+#include "tst_rowsequence.moc"

@@ -1,0 +1,266 @@
+#include "transforms/row/TransformSort.h"
+
+#include "RowTestSupport.h"
+#include "testmain.h"
+#include "transforms/row/SortColumn.h"
+
+#include <QLocale>
+
+class TstRowSort : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    static void sortBy(Transform &sort, const TableNode &node, const QList<int> &keys)
+    {
+        QList<SortColumn> columns;
+        for (int key : keys)
+            columns.append(SortColumn(node.dataset().columnId(qAbs(key) - 1), key > 0));
+        setValue(sort, "Columns", sortColumnsToVariant(columns));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void typesKeys_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("intelligent");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("numeric") << QStringList{"10", "9", "100"} << true << true << true
+                                 << QStringList{"9", "10", "100"}
+                                 << "Column 'n' sorted ascending as Numeric";
+        QTest::newRow("text when not intelligent") << QStringList{"10", "9", "100"} << false << true
+                                                   << true << QStringList{"10", "100", "9"}
+                                                   << "Column 'n' sorted ascending as Text";
+        QTest::newRow("numeric descending, empty last") << QStringList{"10", "", "9", "100"} << true
+                                                        << false << true
+                                                        << QStringList{"100", "10", "9", ""}
+                                                        << "Column 'n' sorted descending as Numeric";
+        QTest::newRow("case sensitive code order") << QStringList{"b", "C", "a"} << true << true
+                                                   << true << QStringList{"C", "a", "b"}
+                                                   << "Column 'n' sorted ascending as Text";
+        QTest::newRow("case insensitive") << QStringList{"b", "C", "a"} << true << true << false
+                                          << QStringList{"a", "b", "C"}
+                                          << "Column 'n' sorted ascending as Text";
+    }
+
+    void typesKeys()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(bool, intelligent);
+        QFETCH(bool, ascending);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QStringList, sorted);
+        QFETCH(QString, message);
+
+        TableNode node(makeTable(QStringList{"n"} + values));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {ascending ? 1 : -1});
+        setValue(*sort, "Intelligent_Sort", intelligent);
+        setValue(*sort, "Case_Sensitive", caseSensitive);
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(columnTexts(out, 0), sorted);
+        QCOMPARE(sort->infoMessages(), QStringList{message});
+        QCOMPARE(sort->resultMessage(), QStringLiteral("Sorted"));
+    }
+
+    void secondKeyOrdersTiesOfFirst()
+    {
+        TableNode node(makeTable({"g,v", "a,2", "b,1", "a,1", "b,3"}));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {-1, 2});
+        QCOMPARE(rowTexts(runKind(*sort, node)), (QStringList{"b,1", "b,3", "a,1", "a,2"}));
+        QCOMPARE(sort->infoMessages(),
+                 QStringList{"Column 'g' sorted descending as Text\n"
+                             "Column 'v' sorted ascending as Numeric"});
+    }
+
+    void ranks_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("ranks");
+
+        const QStringList abbc = {"a", "b", "b", "c"};
+        QTest::newRow("minimum") << "Minimum" << abbc << QStringList{"1", "2", "2", "4"};
+        QTest::newRow("average") << "Average" << abbc << QStringList{"1", "2.5", "2.5", "4"};
+        QTest::newRow("maximum") << "Maximum" << abbc << QStringList{"1", "3", "3", "4"};
+        QTest::newRow("dense") << "Dense" << abbc << QStringList{"1", "2", "2", "3"};
+        QTest::newRow("cumulative") << "Cumulative" << abbc
+                                    << QStringList{"0.25", "0.75", "0.75", "1"};
+        QTest::newRow("cumulative third") << "Cumulative" << QStringList{"a", "b", "c"}
+                                          << QStringList{"0.333333333333333", "0.666666666666667",
+                                                         "1"};
+        QTest::newRow("unknown type is minimum") << "Weird" << abbc
+                                                 << QStringList{"1", "2", "2", "4"};
+    }
+
+    void ranks()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, ranks);
+
+        QStringList shuffled = values;
+        std::reverse(shuffled.begin(), shuffled.end());
+        TableNode node(makeTable(QStringList{"v"} + shuffled));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {1});
+        setValue(*sort, "Rank_Add", true);
+        setValue(*sort, "Rank_Types", type);
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(out.header(), (QStringList{"v", "Rank"}));
+        QCOMPARE(columnTexts(out, 0), values);
+        QCOMPARE(columnTexts(out, 1), ranks);
+    }
+
+    void ranksWithinGroups()
+    {
+        TableNode node(makeTable({"g,v", "x,3", "y,1", "x,1", "y,2", "x,2"}));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {2});
+        setValue(*sort, "Rank_Add", true);
+        setColumn(*sort, "Rank_By", node, "g");
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(rowTexts(out), (QStringList{"y,1,1", "x,1,1", "y,2,2", "x,2,2", "x,3,3"}));
+    }
+
+    void rankTiesWithinGroupIgnoreOtherGroups()
+    {
+        // Each row must be compared with the previous row of its own group, not the row above.
+        TableNode node(makeTable({"g,v", "x,1", "y,1", "x,1"}));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {2});
+        setValue(*sort, "Rank_Add", true);
+        setColumn(*sort, "Rank_By", node, "g");
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(columnTexts(out, 2), (QStringList{"1", "1", "1"}));
+    }
+
+    void caseInsensitiveOrderStillRanksExactly()
+    {
+        TableNode node(makeTable({"v", "a", "A"}));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {1});
+        setValue(*sort, "Case_Sensitive", false);
+        setValue(*sort, "Rank_Add", true);
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(columnTexts(out, 1), (QStringList{"1", "2"}));
+    }
+
+    void rankOnUnheadedTableNamesColumns()
+    {
+        TableNode node(makeTable({"b", "a"}, false));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {1});
+        setValue(*sort, "Rank_Add", true);
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(out.header(), (QStringList{"1", "Rank"}));
+        QCOMPARE(rowTexts(out), (QStringList{"a,1", "b,2"}));
+        QCOMPARE(sort->infoMessages(), QStringList{"Column '1' sorted ascending as Text"});
+    }
+
+    void missingKeysLeaveOrder_data()
+    {
+        QTest::addColumn<bool>("addRank");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("no rank") << false << "No changes";
+        QTest::newRow("rank column added") << true << "Sorted";
+    }
+
+    void missingKeysLeaveOrder()
+    {
+        QFETCH(bool, addRank);
+        QFETCH(QString, summary);
+        TableNode node(makeTable({"v", "b", "a"}));
+        auto sort = makeKind<TransformSort>(node);
+        setValue(*sort, "Columns", sortColumnsToVariant({SortColumn(ColumnId(99, 1), true)}));
+        setValue(*sort, "Rank_Add", addRank);
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(columnTexts(out, 0), (QStringList{"b", "a"}));
+        QCOMPARE(out.columnCount(), addRank ? 2 : 1);
+        QCOMPARE(sort->resultMessage(), summary);
+        QVERIFY(sort->infoMessages().isEmpty());
+    }
+
+    void emptyTableStillReportsKeys()
+    {
+        TableNode node(makeTable({"n,m"}));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {1, -2});
+        setValue(*sort, "Rank_Add", true);
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.header(), (QStringList{"n", "m", "Rank"}));
+        QCOMPARE(sort->infoMessages(), QStringList{"Column 'n' sorted ascending as Text\n"
+                                                   "Column 'm' sorted descending as Text"});
+    }
+
+    void mixedNumbersAndTextPastSampleDoNotCrash()
+    {
+        QStringList lines{"v"};
+        for (int i = 0; i < 3000; ++i)
+            lines << (i < 150 ? QString::number(i % 7) : QStringList{"2", "10", "1a"}.at(i % 3));
+        TableNode node(makeTable(lines));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {1});
+        const Dataset out = runKind(*sort, node);
+        QCOMPARE(out.rowCount(), 3000);
+        QStringList sorted = columnTexts(out, 0);
+        QStringList expected = columnTexts(node.dataset(), 0);
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(sorted, expected);
+        // Values that parse come before those that do not.
+        QCOMPARE(columnTexts(out, 0).last(), QStringLiteral("1a"));
+        QCOMPARE(columnTexts(out, 0).first(), QStringLiteral("0"));
+    }
+
+    void documentFormOfSortColumns()
+    {
+        TableNode node(makeTable({"a,b,c", "1,2,3"}));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {3, -1});
+        Parameter *columns = sort->parameter(QStringLiteral("Columns"));
+        QCOMPARE(columns->toString(), QStringLiteral("3\x1F-1"));
+        columns->setValue(QVariant());
+        columns->fromString(QStringLiteral("-2\x1F" "0\x1F" "9\x1F" "x\x1F" "1"), 90);
+        columns->applyPending();
+        const QList<SortColumn> read = columns->sortColumnsValue();
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(0), SortColumn(node.dataset().columnId(1), false));
+        QCOMPARE(read.at(1), SortColumn(node.dataset().columnId(0), true));
+    }
+
+    void identityAndOptions()
+    {
+        TableNode node(makeTable({"a", "1"}));
+        auto sort = makeKind<TransformSort>(node);
+        QCOMPARE(sort->parameters().size(), 7);
+        QVERIFY(sort->hideDisabledOptions());
+        const QList<EnabledOption> states = sort->parameterEnabledStates();
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states.at(0).enabled, 0);
+        QVERIFY(sort->parameter(QStringLiteral("Rank_Types"))
+                    ->toolTip()
+                    .startsWith(QStringLiteral("Rank type:\nMinimum: Minimum rank of each group.\n")));
+        QVERIFY(sort->parameter(QStringLiteral("Rank_Types"))
+                    ->toolTip()
+                    .endsWith(QStringLiteral("Cumulative: Proportion of rows with the same or lower "
+                                             "numbered rank.\nClick the ? button for details.")));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowSort)
+#include "tst_rowsort.moc"

@@ -1,0 +1,203 @@
+#include "transforms/row/TransformUnique.h"
+
+#include "RowTestSupport.h"
+#include "testmain.h"
+#include "transforms/row/UniqueColumnOption.h"
+
+#include <QLocale>
+
+class TstRowUnique : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    static void setOptions(Transform &kind, const TableNode &node, const QList<int> &options)
+    {
+        UniqueColumnOptions list;
+        for (int c = 0; c < options.size(); ++c)
+            list.append(UniqueColumnOption(node.dataset().columnId(c), options.at(c)));
+        setValue(kind, "Column_Options", uniqueOptionsToVariant(list));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void aggregations_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("ignoreEmpty");
+        QTest::addColumn<QString>("expected");
+
+        const QStringList aab = {"a", "a", "b"};
+        QTest::newRow("keep first") << 1 << QStringList{"", "x", "y"} << "," << false << "";
+        QTest::newRow("keep last") << 2 << QStringList{"x", "y", ""} << "," << false << "";
+        QTest::newRow("sum") << 3 << QStringList{"1.5", "x", "$2", ""} << "," << false << "3.5";
+        QTest::newRow("sum without numbers") << 3 << QStringList{"x", ""} << "," << false << "0";
+        QTest::newRow("max numbers not text") << 4 << QStringList{"10", "9", "x"} << "," << false
+                                              << "10";
+        QTest::newRow("max first of equals") << 4 << QStringList{"5", "5.0"} << "," << false
+                                             << "5";
+        QTest::newRow("max without numbers") << 4 << QStringList{"x", ""} << "," << false << "";
+        QTest::newRow("min") << 5 << QStringList{"10", "-2", "x", "-2.0"} << "," << false << "-2";
+        QTest::newRow("average") << 6 << QStringList{"1", "2", "x", ""} << "," << false << "1.5";
+        QTest::newRow("average without numbers") << 6 << QStringList{"x"} << "," << false << "";
+        QTest::newRow("concat keeps empty") << 7 << QStringList{"a", "", "b"} << ";" << false
+                                            << "a;;b";
+        QTest::newRow("concat ignores empty") << 7 << QStringList{"a", "", "b"} << ";" << true
+                                              << "a;b";
+        QTest::newRow("concat distinct") << 8 << QStringList{"x", "X", "x", "y"} << "," << false
+                                         << "x,X,y";
+        QTest::newRow("first non-empty") << 9 << QStringList{"", "b", "c"} << "," << false << "b";
+        QTest::newRow("last non-empty") << 10 << QStringList{"a", "b", ""} << "," << false << "b";
+        QTest::newRow("count distinct") << 11 << aab << "," << false << "2";
+        QTest::newRow("count distinct with empty") << 11 << QStringList{"", "x", "X"} << ","
+                                                   << false << "3";
+        QTest::newRow("count unique") << 12 << aab << "," << false << "1";
+        QTest::newRow("count duplicate") << 13 << aab << "," << false << "1";
+        QTest::newRow("count empty") << 14 << QStringList{"", " ", ""} << "," << false << "2";
+        QTest::newRow("count non-empty") << 15 << QStringList{"", " ", ""} << "," << false << "1";
+        QTest::newRow("set empty") << 16 << aab << "," << false << "";
+        QTest::newRow("unknown option") << 17 << aab << "," << false << "";
+    }
+
+    void aggregations()
+    {
+        QFETCH(int, option);
+        QFETCH(QStringList, values);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, ignoreEmpty);
+        QFETCH(QString, expected);
+
+        QStringList lines{"k,v"};
+        for (const QString &value : values)
+            lines.append(QStringLiteral("g,") + value);
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, option});
+        setValue(*kind, "Delim", delimiter);
+        setValue(*kind, "Concat_Ignore_Empty", ignoreEmpty);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 1);
+        QCOMPARE(out.cell(0, 1), expected);
+    }
+
+    void maxAndMinOfDates()
+    {
+        TableNode node(makeTable({"k,d", "g,31/12/2019", "g,2/1/2020", "g,15/6/2019"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 4});
+        QVERIFY(kind->usesDateFormats());
+        QCOMPARE(runKind(*kind, node).cell(0, 1), QStringLiteral("2/1/2020"));
+        setOptions(*kind, node, {0, 5});
+        QCOMPARE(runKind(*kind, node).cell(0, 1), QStringLiteral("15/6/2019"));
+    }
+
+    void groupsInOrderOfFirstRow()
+    {
+        TableNode node(makeTable({"k,j,v", "b,1,x", "a,1,y", "b,2,z", "b,1,w", "A,1,q"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 0, 7});
+        setValue(*kind, "Count", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.header(), (QStringList{"k", "j", "v", "Count"}));
+        QCOMPARE(rowTexts(out), (QStringList{"b,1,x,w,2", "a,1,y,1", "b,2,z,1", "A,1,q,1"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 row(s) removed"));
+        QCOMPARE(out.columnIds().mid(0, 3), node.dataset().columnIds());
+        QVERIFY(out.columnIds().at(3).isNull());
+    }
+
+    void caseInsensitiveKeysShowFirstText()
+    {
+        TableNode node(makeTable({"k,v", "ABC,x", "abc,X", "Abc,x"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 11});
+        setValue(*kind, "Case_Sensitive", false);
+        QCOMPARE(rowTexts(runKind(*kind, node)), QStringList{"ABC,2"});
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 row(s) removed"));
+    }
+
+    void distinctRowsGiveNoChanges()
+    {
+        TableNode node(makeTable({"k,v", "a,1", "b,2"}));
+        auto kind = makeKind<TransformUnique>(node);
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"a,1", "b,2"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void countHeaderOnUnheadedInput()
+    {
+        TableNode node(makeTable({"a,1", "a,2"}, false));
+        auto kind = makeKind<TransformUnique>(node);
+        setValue(*kind, "Count", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.header(), (QStringList{"1", "2", "Count"}));
+        QCOMPARE(rowTexts(out), QStringList{"a,1,2"});
+    }
+
+    void emptyInputWithCount()
+    {
+        TableNode node(makeTable({"k,v"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setValue(*kind, "Count", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.header(), (QStringList{"k", "v", "Count"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void vanishedKeyColumnCopiesInput()
+    {
+        TableNode node(makeTable({"k,v", "a,1", "a,2"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setValue(*kind, "Column_Options",
+                 uniqueOptionsToVariant({UniqueColumnOption(ColumnId(99, 9), 0),
+                                         UniqueColumnOption(node.dataset().columnId(1), 3)}));
+        setValue(*kind, "Drilldown", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), (QStringList{"a,1", "a,2"}));
+        QVERIFY(out.drilldown().isEmpty());
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void laterOptionForColumnWins()
+    {
+        TableNode node(makeTable({"k,v", "a,1", "a,2"}));
+        auto kind = makeKind<TransformUnique>(node);
+        const ColumnId v = node.dataset().columnId(1);
+        setValue(*kind, "Column_Options",
+                 uniqueOptionsToVariant({UniqueColumnOption(node.dataset().columnId(0), 0),
+                                         UniqueColumnOption(v, 3), UniqueColumnOption(v, 2)}));
+        QCOMPARE(rowTexts(runKind(*kind, node)), QStringList{"a,2"});
+    }
+
+    void drilldownLeadsToGroupRows()
+    {
+        TableNode node(makeTable({"k", "a", "b", "a"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setValue(*kind, "Drilldown", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.drilldownRows(0, -1), (QList<RowIndex>{0, 2}));
+        QCOMPARE(out.drilldownRows(1, -1), (QList<RowIndex>{1}));
+    }
+
+    void delimiterOptionsFollowConcat()
+    {
+        TableNode node(makeTable({"k,v", "a,1"}));
+        auto kind = makeKind<TransformUnique>(node);
+        QCOMPARE(kind->parameterEnabledStates().at(0).enabled, 0);
+        setOptions(*kind, node, {0, 8});
+        QCOMPARE(kind->parameterEnabledStates().at(0).enabled, 1);
+        QVERIFY(!kind->usesDateFormats());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowUnique)
+#include "tst_rowunique.moc"
