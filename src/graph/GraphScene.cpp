@@ -885,3 +885,10 @@ void GraphScene::onSourceChanged(Node *node)
     node->setStatus(NodeStatus::NeedsUpdating, true);
     runChangesIfAutoRun();
 }
+
+// ---- Document editing ----
+
+void GraphScene::setSnapToGrid(bool on)
+{
+    m_gridSnapping = on;
+}

@@ -41,6 +41,8 @@ public:
     QString undoHint() const;
     bool isRunning() const;
     bool isSnapToGrid() const;
+    // Document editing (snapping, clearing).
+    void setSnapToGrid(bool on);
 
     // Queries; topmost first unless said otherwise.
     QList<Node *> nodes(bool selectedOnly = false) const;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class BatchSettings;
+class GraphScene;
+class Settings;
+class TransformRegistry;
+
+// Rebuilds a graph from a ".transform" document: checks the file, empties the graph, makes every
+// item and connection, fills the batch settings, converts values of older format versions and moves
+// file paths along with a moved document. Transform parameters get their stored text as a pending
+// value, bound once the transform's inputs have columns.
+class DocumentReader
+{
+public:
+    struct Result
+    {
+        QString errorMessage;
+        QString notes;
+        bool autoRun = true;
+        QString locale;
+        QString transformReport;
+        bool laterVersion = false;
+        bool relocated = false;
+        int version = 83;
+        bool snapToGrid = false;
+    };
+
+    // What the reader needs of the application; the registry is required.
+    struct Services
+    {
+        const TransformRegistry *registry = nullptr;
+        Settings *settings = nullptr;
+        // Empties the panes, scene and batch settings; without it the reader empties scene and batch itself.
+        std::function<void()> resetForNewDocument;
+    };
+
+    static bool readDocument(GraphScene *scene, const QString &path, BatchSettings *batch, const Services &services,
+                             Result *result);
+
+    // Deletes every item and connection of the scene.
+    static void clearGraph(GraphScene *scene);
+};

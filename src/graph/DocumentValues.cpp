@@ -1,0 +1,217 @@
+#include "graph/DocumentValues.h"
+
+#include "data/ColorText.h"
+#include "data/TextHelpers.h"
+
+#include <QLocale>
+
+namespace {
+
+const QChar unitSeparator(0x1F);
+// The reader parses with the raw separators swapped for this private-use character.
+const QChar parsedSeparator(0xE01F);
+
+QString attributeText(const QDomElement &element, const QString &name)
+{
+    QString text = element.attribute(name);
+    if (text.contains(parsedSeparator))
+        text.replace(parsedSeparator, unitSeparator);
+    return text;
+}
+
+bool parseInt(const QString &text, int *value)
+{
+    bool ok = false;
+    const int parsed = text.toInt(&ok, 10);
+    if (ok)
+        *value = parsed;
+    return ok;
+}
+
+bool parseReal(const QString &text, double *value)
+{
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        *value = parsed;
+    return ok;
+}
+
+} // namespace
+
+QString documentRealText(double value)
+{
+    // Shortest text that reads back as the same double.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString stringAttribute(const QDomElement &element, const QString &name, const QString &defaultValue)
+{
+    if (element.isNull() || !element.hasAttribute(name))
+        return percentDecode(defaultValue);
+    return percentDecode(attributeText(element, name));
+}
+
+QString rawAttribute(const QDomElement &element, const QString &name)
+{
+    return element.isNull() ? QString() : attributeText(element, name);
+}
+
+int intAttribute(const QDomElement &element, const QString &name, int defaultValue)
+{
+    int value = defaultValue;
+    parseInt(stringAttribute(element, name, QString::number(defaultValue)), &value);
+    return value;
+}
+
+bool boolAttribute(const QDomElement &element, const QString &name, bool defaultValue)
+{
+    return intAttribute(element, name, defaultValue ? 1 : 0) != 0;
+}
+
+double realAttribute(const QDomElement &element, const QString &name, double defaultValue)
+{
+    double value = defaultValue;
+    parseReal(stringAttribute(element, name, QString()), &value);
+    return value;
+}
+
+QChar charAttribute(const QDomElement &element, const QString &name, QChar defaultValue)
+{
+    const QString text = stringAttribute(element, name, QString());
+    return text.isEmpty() ? defaultValue : text.at(0);
+}
+
+QColor colorAttribute(const QDomElement &element, const QString &name, const QColor &defaultValue)
+{
+    return textToColor(stringAttribute(element, name, percentEncode(colorToText(defaultValue))));
+}
+
+bool hasAttribute(const QDomElement &element, const QString &name)
+{
+    return !element.isNull() && !element.attribute(name).isEmpty();
+}
+
+QStringList stringListAttribute(const QDomElement &element, const QString &name)
+{
+    const QString raw = rawAttribute(element, name);
+    if (raw.isEmpty())
+        return QStringList();
+    const QStringList items = raw.contains(unitSeparator) ? raw.split(unitSeparator) : raw.split(QLatin1Char('^'));
+    return percentDecodeList(items);
+}
+
+QList<int> intListAttribute(const QDomElement &element, const QString &name)
+{
+    QList<int> values;
+    const QStringList items = stringListAttribute(element, name);
+    values.reserve(items.size());
+    for (const QString &item : items) {
+        int value = 0;
+        if (parseInt(item, &value))
+            values.append(value);
+    }
+    return values;
+}
+
+QPointF pointAttribute(const QDomElement &element, const QString &name, const QPointF &defaultValue)
+{
+    const QStringList items = stringListAttribute(element, name);
+    double x = 0;
+    double y = 0;
+    if (items.size() == 2 && parseReal(items.at(0), &x) && parseReal(items.at(1), &y))
+        return QPointF(x, y);
+    return defaultValue;
+}
+
+QDomElement firstChildElement(const QDomNode &parent, const QString &tag)
+{
+    if (parent.isNull())
+        return QDomElement();
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement() && child.toElement().tagName() == tag)
+            return child.toElement();
+    }
+    return QDomElement();
+}
+
+QString childValue(const QDomNode &parent, const QString &tag, const QString &defaultValue)
+{
+    const QDomElement child = firstChildElement(parent, tag);
+    if (child.isNull() || !child.hasAttribute(QStringLiteral("value")))
+        return percentDecode(defaultValue);
+    return percentDecode(attributeText(child, QStringLiteral("value")));
+}
+
+int childIntValue(const QDomNode &parent, const QString &tag, int defaultValue)
+{
+    int value = 0;
+    parseInt(childValue(parent, tag, QString::number(defaultValue)), &value);
+    return value;
+}
+
+void setStringAttribute(QDomElement &element, const QString &name, const QString &text, bool omitEmpty, bool encode)
+{
+    if (omitEmpty && text.isEmpty())
+        return;
+    element.setAttribute(name, encode ? percentEncode(text) : text);
+}
+
+void setIntAttribute(QDomElement &element, const QString &name, int value)
+{
+    element.setAttribute(name, QString::number(value));
+}
+
+void setRealAttribute(QDomElement &element, const QString &name, double value)
+{
+    element.setAttribute(name, percentEncode(documentRealText(value)));
+}
+
+void setColorAttribute(QDomElement &element, const QString &name, const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    element.setAttribute(name, percentEncode(colorToText(color)));
+}
+
+void setStringListAttribute(QDomElement &element, const QString &name, const QStringList &texts)
+{
+    const QString joined = joinWithUnitSeparator(percentEncodeList(texts));
+    if (!joined.isEmpty())
+        element.setAttribute(name, joined);
+}
+
+void setIntListAttribute(QDomElement &element, const QString &name, const QList<int> &values)
+{
+    QStringList texts;
+    texts.reserve(values.size());
+    for (int value : values)
+        texts.append(QString::number(value));
+    setStringListAttribute(element, name, texts);
+}
+
+void setPointAttribute(QDomElement &element, const QString &name, const QPointF &point)
+{
+    setStringListAttribute(element, name, {documentRealText(point.x()), documentRealText(point.y())});
+}
+
+void setLegacyPointAttribute(QDomElement &element, const QString &name, const QPointF &point)
+{
+    const QString text = percentEncode(documentRealText(point.x())) + QLatin1Char('^')
+        + percentEncode(documentRealText(point.y()));
+    element.setAttribute(name, text);
+}
+
+QDomElement addValueElement(QDomDocument &document, QDomElement &parent, const QString &tag, const QString &text)
+{
+    QDomElement child = document.createElement(tag);
+    if (!text.isEmpty())
+        child.setAttribute(QStringLiteral("value"), percentEncode(text));
+    parent.appendChild(child);
+    return child;
+}
+
+QDomElement addIntValueElement(QDomDocument &document, QDomElement &parent, const QString &tag, int value)
+{
+    return addValueElement(document, parent, tag, QString::number(value));
+}

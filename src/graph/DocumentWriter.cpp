@@ -1,0 +1,215 @@
+#include "graph/DocumentWriter.h"
+
+#include "app/BatchSettings.h"
+#include "app/DocumentHandle.h"
+#include "graph/Connection.h"
+#include "graph/DocumentValues.h"
+#include "graph/GraphScene.h"
+#include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
+#include "io/InputNode.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QSysInfo>
+#include <QTime>
+#include <QVersionNumber>
+
+#include <algorithm>
+
+namespace {
+
+template<typename T>
+QList<T *> sortedById(QList<T *> nodes)
+{
+    std::sort(nodes.begin(), nodes.end(), [](const T *a, const T *b) { return a->id() < b->id(); });
+    return nodes;
+}
+
+void writeInput(QDomDocument &doc, QDomElement &parent, const InputNode *node)
+{
+    QDomElement e = doc.createElement(QStringLiteral("input"));
+    setIntAttribute(e, QStringLiteral("medium"), node->medium());
+    setIntAttribute(e, QStringLiteral("id"), node->id());
+    setStringAttribute(e, QStringLiteral("name"), node->documentName());
+    setStringAttribute(e, QStringLiteral("comment"), node->comment());
+    setIntAttribute(e, QStringLiteral("ignored_rows"), node->ignoredRows());
+    setIntAttribute(e, QStringLiteral("header"), node->hasHeader() ? 1 : 0);
+    setIntAttribute(e, QStringLiteral("watching"), node->watching());
+    setIntAttribute(e, QStringLiteral("json_arrays_as_rows"), node->longOrWide());
+    setIntAttribute(e, QStringLiteral("trim"), node->trimWhitespace());
+    setIntAttribute(e, QStringLiteral("simplify"), node->simplifyWhitespace());
+    setIntAttribute(e, QStringLiteral("ignore_empty"), node->ignoreEmptyRows());
+    setIntAttribute(e, QStringLiteral("ignore_empty_cols"), node->ignoreEmptyCols());
+    setIntAttribute(e, QStringLiteral("ignore_excel_hidden_cols"), node->ignoreExcelHiddenCols());
+    setIntAttribute(e, QStringLiteral("ignore_excel_hidden_rows"), node->ignoreExcelHiddenRows());
+    setIntAttribute(e, QStringLiteral("show_meta"), node->showMeta());
+    setStringAttribute(e, QStringLiteral("meta_text"), node->metaText());
+    setStringAttribute(e, QStringLiteral("meta_col_name"), node->metaColName());
+    const InputSchema schema = node->schema();
+    setIntAttribute(e, QStringLiteral("schema_in_use"), schema.inUse);
+    setStringListAttribute(e, QStringLiteral("schema_col_name"), schema.columnNames);
+    setStringListAttribute(e, QStringLiteral("schema_missing_value"), schema.missingValues);
+    setIntAttribute(e, QStringLiteral("schema_missing_cols"), schema.missingColumnsPolicy);
+    setIntAttribute(e, QStringLiteral("schema_reorder_cols"), schema.outOfOrderPolicy);
+    setIntAttribute(e, QStringLiteral("schema_extra_cols"), schema.extraColumnsPolicy);
+    setStringAttribute(e, QStringLiteral("path"), node->path());
+    setIntAttribute(e, QStringLiteral("file_type"), node->fileType());
+    setStringAttribute(e, QStringLiteral("alias"), node->alias());
+    setIntAttribute(e, QStringLiteral("delimiter"), node->delimiter());
+    setStringAttribute(e, QStringLiteral("custom_delimiter"), QString(node->customDelimiterChar()));
+    setIntAttribute(e, QStringLiteral("quote"), node->quoting());
+    setIntAttribute(e, QStringLiteral("ignore_repeated_delim"), node->ignoreRepeatedDelim());
+    setIntAttribute(e, QStringLiteral("auto_fixed_widths"), node->autoFixedWidths());
+    setIntListAttribute(e, QStringLiteral("fixed_widths"), node->fixedWidths());
+    setStringAttribute(e, QStringLiteral("encoding"), node->encoding());
+    setStringAttribute(e, QStringLiteral("worksheet"), node->worksheet());
+    setStringAttribute(e, QStringLiteral("text"), node->clipboardText());
+    setPointAttribute(e, QStringLiteral("pos_v12"), node->pos());
+    setLegacyPointAttribute(e, QStringLiteral("pos"), node->pos());
+    parent.appendChild(e);
+}
+
+void writeTransform(QDomDocument &doc, QDomElement &parent, const TransformNode *node)
+{
+    QDomElement e = doc.createElement(QStringLiteral("transform"));
+    setIntAttribute(e, QStringLiteral("id"), node->id());
+    setStringAttribute(e, QStringLiteral("name"), node->documentName());
+    setStringAttribute(e, QStringLiteral("comment"), node->comment());
+    setPointAttribute(e, QStringLiteral("pos_v12"), node->pos());
+    setLegacyPointAttribute(e, QStringLiteral("pos"), node->pos());
+    if (const Transform *transform = node->transform()) {
+        QDomElement parameters = doc.createElement(QStringLiteral("parameters"));
+        for (const Parameter *parameter : transform->parameters()) {
+            QDomElement p = doc.createElement(QStringLiteral("parameter"));
+            setStringAttribute(p, QStringLiteral("name"), parameter->name());
+            setIntAttribute(p, QStringLiteral("type"), static_cast<int>(parameter->kind()));
+            setStringAttribute(p, QStringLiteral("value"), parameter->toString(), false, false);
+            parameters.appendChild(p);
+        }
+        e.appendChild(parameters);
+    }
+    parent.appendChild(e);
+}
+
+void writeNote(QDomDocument &doc, QDomElement &parent, const NoteNode *node)
+{
+    QDomElement e = doc.createElement(QStringLiteral("note"));
+    setIntAttribute(e, QStringLiteral("id"), node->id());
+    setStringAttribute(e, QStringLiteral("comment"), node->comment());
+    setPointAttribute(e, QStringLiteral("pos_v12"), node->pos());
+    setColorAttribute(e, QStringLiteral("color"), node->color());
+    setIntAttribute(e, QStringLiteral("arrow"), node->arrow());
+    parent.appendChild(e);
+}
+
+void writeBatch(QDomDocument &doc, QDomElement &root, const BatchSettings &batch)
+{
+    QDomElement values = doc.createElement(QStringLiteral("batch_values"));
+    QList<BatchSettings::Key> keys = batch.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const BatchSettings::Key &key : keys) {
+        QDomElement e = doc.createElement(QStringLiteral("batch_value"));
+        setIntAttribute(e, QStringLiteral("row"), key.first);
+        setStringAttribute(e, QStringLiteral("alias"), key.second);
+        setStringAttribute(e, QStringLiteral("value"), batch.value(key));
+        values.appendChild(e);
+    }
+    root.appendChild(values);
+    QDomElement logging = doc.createElement(QStringLiteral("batch_logging"));
+    setIntAttribute(logging, QStringLiteral("verbose"), batch.verbose());
+    setIntAttribute(logging, QStringLiteral("enabled"), batch.loggingEnabled());
+    setStringAttribute(logging, QStringLiteral("path"), batch.logPath());
+    setIntAttribute(logging, QStringLiteral("mode"), batch.logMode());
+    root.appendChild(logging);
+}
+
+QDomElement appendContainer(QDomDocument &doc, QDomElement &root, const QString &tag)
+{
+    QDomElement e = doc.createElement(tag);
+    root.appendChild(e);
+    return e;
+}
+
+} // namespace
+
+QString DocumentWriter::lastSavedByText()
+{
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(MIROVANE_VERSION));
+    QString system = QSysInfo::prettyProductName();
+    system.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    QString text = QStringList{QStringLiteral("Mirovane"),
+                               QStringLiteral("v%1").arg(version.majorVersion()),
+                               QString::number(version.minorVersion()),
+                               QString::number(version.microVersion()),
+                               QStringLiteral("on"),
+                               system,
+                               QSysInfo::currentCpuArchitecture(),
+                               QStringLiteral("at"),
+                               QDate::currentDate().toString(Qt::ISODate),
+                               QTime::currentTime().toString(Qt::TextDate)}
+                       .join(QLatin1Char('_'));
+    for (QChar &c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char(':') || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
+QByteArray DocumentWriter::documentText(const GraphScene &scene, const QString &notes, const BatchSettings &batch,
+                                        const QString &path, bool autoRun)
+{
+    // Attribute order follows the hash seed; a fixed seed keeps saved documents stable.
+    qSetGlobalQHashSeed(0);
+    QDomDocument doc(QStringLiteral("Mirovane"));
+    QDomElement root = doc.createElement(QStringLiteral("root"));
+    doc.appendChild(root);
+
+    QDomElement meta = appendContainer(doc, root, QStringLiteral("meta"));
+    addIntValueElement(doc, meta, QStringLiteral("version"), FormatVersion);
+    addValueElement(doc, meta, QStringLiteral("last_saved_by"), lastSavedByText());
+    addValueElement(doc, meta, QStringLiteral("locale"), QLocale().name());
+    addIntValueElement(doc, meta, QStringLiteral("snap_to_grid"), scene.isSnapToGrid() ? 1 : 0);
+    addValueElement(doc, meta, QStringLiteral("notes"), notes);
+    addValueElement(doc, meta, QStringLiteral("doc_path"), path);
+    addIntValueElement(doc, meta, QStringLiteral("auto_run_on"), autoRun ? 1 : 0);
+
+    QDomElement inputs = appendContainer(doc, root, QStringLiteral("inputs"));
+    for (const InputNode *node : sortedById(scene.inputNodes()))
+        writeInput(doc, inputs, node);
+    QDomElement transforms = appendContainer(doc, root, QStringLiteral("transforms"));
+    for (const TransformNode *node : sortedById(scene.transformNodes()))
+        writeTransform(doc, transforms, node);
+    appendContainer(doc, root, QStringLiteral("outputs"));
+    appendContainer(doc, root, QStringLiteral("charts"));
+    QDomElement notesElement = appendContainer(doc, root, QStringLiteral("notes"));
+    for (const NoteNode *node : sortedById(scene.noteNodes()))
+        writeNote(doc, notesElement, node);
+    QDomElement connections = appendContainer(doc, root, QStringLiteral("connections"));
+    for (const Node *node : sortedById(scene.nodes())) {
+        for (const Connection *connection : node->connections(Node::Outgoing)) {
+            QDomElement e = doc.createElement(QStringLiteral("connection"));
+            setIntAttribute(e, QStringLiteral("start_id"), connection->startNodeId());
+            setIntAttribute(e, QStringLiteral("end_id"), connection->endNodeId());
+            connections.appendChild(e);
+        }
+    }
+    writeBatch(doc, root, batch);
+    return doc.toString(4).toUtf8();
+}
+
+bool DocumentWriter::writeDocument(DocumentHandle *handle, const GraphScene &scene, const QString &notes,
+                                   const BatchSettings &batch, const QString &path, bool autoRun,
+                                   QString *errorMessage)
+{
+    const QByteArray text = documentText(scene, notes, batch, path, autoRun);
+    DocumentHandle unheld;
+    DocumentHandle *writer = handle ? handle : &unheld;
+    if (!writer->replaceContents(path, text, errorMessage))
+        return false;
+    qSetGlobalQHashSeed(-1);
+    return true;
+}

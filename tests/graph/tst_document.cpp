@@ -1,0 +1,691 @@
+#include "app/BatchSettings.h"
+#include "app/DocumentHandle.h"
+#include "graph/Connection.h"
+#include "graph/DocumentReader.h"
+#include "graph/DocumentValues.h"
+#include "graph/DocumentWriter.h"
+#include "graph/GraphScene.h"
+#include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
+#include "io/InputNode.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "transform/TransformRegistry.h"
+
+#include "testmain.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A kind with the options whose stored forms older documents changed.
+class DocKind : public Transform
+{
+public:
+    explicit DocKind(const QString &typeName, const QString &displayName = QString())
+        : m_typeName(typeName), m_displayName(displayName.isEmpty() ? typeName : displayName)
+    {
+    }
+    int typeId() const override { return 998; }
+    TransformCategory category() const override { return TransformCategory::Row; }
+    bool isAdvanced() const override { return false; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    std::unique_ptr<Transform> clone() const override
+    {
+        auto copy = std::make_unique<DocKind>(m_typeName, m_displayName);
+        copyParametersTo(*copy);
+        return copy;
+    }
+    QString displayName() const override { return m_displayName; }
+    QString typeName() const override { return m_typeName; }
+    QString description() const override { return QStringLiteral("A kind for document tests."); }
+    int minInputs() const override { return 0; }
+    int maxInputs() const override { return 2; }
+    bool usesDateFormats() const override { return false; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override
+    {
+        Transform::createParameters(inputs, useSavedDefaults);
+        for (const char *key : {"Maximum_Int", "Text_Value", "User_Define_Minimum_Missing_Date",
+                                "User_Define_Minimum_Missing_Int", "Delimiter_Type", "Operation"})
+            addParameter(new Parameter(ParameterKind::Text, QString::fromLatin1(key), QString::fromLatin1(key),
+                                       QString()));
+    }
+    Dataset execute(const QList<DataNode *> &) override { return Dataset(); }
+
+private:
+    QString m_typeName;
+    QString m_displayName;
+};
+
+TransformRegistry makeRegistry()
+{
+    TransformRegistry registry;
+    for (const char *name : {"Random", "Sequence", "Filter"})
+        registry.add(std::make_unique<DocKind>(QString::fromLatin1(name)));
+    registry.add(std::make_unique<DocKind>(QStringLiteral("Split_Column"), QStringLiteral("Split Col")));
+    registry.add(std::make_unique<DocKind>(QStringLiteral("Calculate"), QStringLiteral("Calculate")));
+    return registry;
+}
+
+QString pendingText(TransformNode *node, const QString &key)
+{
+    Parameter *parameter = node->transform()->parameter(key);
+    return parameter ? parameter->toString() : QStringLiteral("<none>");
+}
+
+TransformNode *transformById(GraphScene &scene, int id)
+{
+    return qgraphicsitem_cast<TransformNode *>(scene.nodeById(id));
+}
+
+QString documentWith(int version, const QString &body, bool withMeta = true)
+{
+    QString text = QStringLiteral("<!DOCTYPE Mirovane>\n<root>\n");
+    if (withMeta)
+        text += QStringLiteral("<meta><version value=\"%1\"/></meta>\n").arg(version);
+    return text + body + QStringLiteral("\n</root>\n");
+}
+
+} // namespace
+
+class TstDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTrip();
+    void emptySceneLayout();
+    void savedDocumentIsWellFormed();
+    void readFailures_data();
+    void readFailures();
+    void metaValues_data();
+    void metaValues();
+    void conversions_data();
+    void conversions();
+    void inputElementDefaults_data();
+    void inputElementDefaults();
+    void transformReport();
+    void connectionsAndIds();
+    void relocation();
+    void savingKeepsLock();
+    void unwritableFolder();
+    void mutatedDocuments();
+
+private:
+    bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr);
+    QString writeText(const QString &name, const QString &text);
+
+    QTemporaryDir m_dir;
+    TransformRegistry m_registry;
+};
+
+void TstDocument::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_registry = makeRegistry();
+}
+
+bool TstDocument::read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch)
+{
+    DocumentReader::Services services;
+    services.registry = &m_registry;
+    BatchSettings local;
+    return DocumentReader::readDocument(&scene, path, batch ? batch : &local, services, result);
+}
+
+QString TstDocument::writeText(const QString &name, const QString &text)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(text.toUtf8());
+    return path;
+}
+
+void TstDocument::roundTrip()
+{
+    GraphScene scene;
+    auto *fileInput = new InputNode(0, 11, 0, "first\ncomment", "sales", "/data/in put.csv", QString(), 3, QChar(';'),
+                                    "UTF-8", QString(), true, true, 2, 0, {3, 5}, true, false, false, 4, true, true,
+                                    false, 2, "meta <text>", "Src", InputSchema(), 0, false);
+    InputSchema schema;
+    schema.inUse = true;
+    schema.columnNames = QStringList{"a^b", "c", ""};
+    schema.missingValues = QStringList{"x", QString(QChar(0x1F))};
+    schema.extraColumnsPolicy = InputSchema::ExtraIsError;
+    auto *clipInput = new InputNode(1, 3, 0, QString(), "clip", QString(), QString(), 1, QChar('*'), "Automatic",
+                                    "a,b\n1,2", false, false, 0, 1, {}, false, true, true, 0, false, false, true, 0,
+                                    QString(), "Meta Info", schema, 1, false);
+    scene.addNode(fileInput);
+    scene.addNode(clipInput);
+    fileInput->setPos(10.25, -20);
+    clipInput->setPos(1234.5678, 3);
+    auto transform = m_registry.create("Filter");
+    transform->createParameters({}, false);
+    transform->parameter("Text_Value")->setValue(QStringLiteral("x^y"));
+    auto *filter = new TransformNode(5, "filter it", transform.release());
+    scene.addNode(filter);
+    filter->setPos(300, 40);
+    auto *note = new NoteNode(2, QString::fromUtf8("n\xc3\xb6te"), 3, QColor(10, 20, 30));
+    scene.addNode(note);
+    note->setPos(-5, -6);
+    QVERIFY(scene.addConnection(fileInput, filter));
+    QVERIFY(scene.addConnection(clipInput, filter));
+    scene.setSnapToGrid(false);
+    BatchSettings batch;
+    batch.setValue(0, "sales", "/other/a.csv");
+    batch.setValue(2, "clip", QString());
+    batch.setLogging(true, true, "/logs/{date}.log", true);
+
+    const QString path = m_dir.filePath("round.transform");
+    QString error;
+    QVERIFY2(DocumentWriter::writeDocument(nullptr, scene, "doc notes", batch, path, false, &error), qPrintable(error));
+
+    GraphScene readScene;
+    BatchSettings readBatch;
+    DocumentReader::Result result;
+    QVERIFY2(read(readScene, path, &result, &readBatch), qPrintable(result.errorMessage));
+    QCOMPARE(result.notes, QString("doc notes"));
+    QCOMPARE(result.autoRun, false);
+    QVERIFY(!result.relocated);
+    QVERIFY(result.transformReport.isEmpty());
+    QCOMPARE(readBatch, batch);
+    QCOMPARE(readScene.isSnapToGrid(), false);
+
+    QCOMPARE(readScene.nodes().size(), 4);
+    auto *in1 = qgraphicsitem_cast<InputNode *>(readScene.nodeById(11));
+    auto *in2 = qgraphicsitem_cast<InputNode *>(readScene.nodeById(3));
+    QVERIFY(in1 && in2);
+    QCOMPARE(in1->path(), QString("/data/in put.csv"));
+    QCOMPARE(in1->comment(), QString("first\ncomment"));
+    QCOMPARE(in1->alias(), QString("sales"));
+    QCOMPARE(in1->delimiter(), 3);
+    QCOMPARE(in1->customDelimiterChar(), QChar(';'));
+    QCOMPARE(in1->quoting(), 2);
+    QCOMPARE(in1->fixedWidths(), (QList<int>{3, 5}));
+    QCOMPARE(in1->ignoredRows(), 4);
+    QCOMPARE(in1->showMeta(), 2);
+    QCOMPARE(in1->metaText(), QString("meta <text>"));
+    QCOMPARE(in1->metaColName(), QString("Src"));
+    QCOMPARE(in1->pos(), QPointF(10.25, -20));
+    QVERIFY(in2->isClipboard());
+    QCOMPARE(in2->clipboardText(), QString("a,b\n1,2"));
+    QCOMPARE(in2->schema(), schema);
+    QCOMPARE(in2->pos(), QPointF(1234.5678, 3));
+    auto *readNote = qgraphicsitem_cast<NoteNode *>(readScene.nodeById(2));
+    QVERIFY(readNote);
+    QCOMPARE(readNote->comment(), QString::fromUtf8("n\xc3\xb6te"));
+    QCOMPARE(readNote->color(), QColor(10, 20, 30));
+    QCOMPARE(readNote->arrow(), 3);
+    TransformNode *readFilter = transformById(readScene, 5);
+    QVERIFY(readFilter);
+    QCOMPARE(readFilter->comment(), QString("filter it"));
+    QCOMPARE(pendingText(readFilter, "Text_Value"), pendingText(filter, "Text_Value"));
+    QCOMPARE(readFilter->inputNodes().size(), 2);
+    QCOMPARE(readScene.connections().size(), 2);
+    QVERIFY(Node::idCounter() > 11);
+
+    // Written again, the document is the same apart from the save stamp.
+    const QString again = m_dir.filePath("again.transform");
+    QVERIFY(DocumentWriter::writeDocument(nullptr, readScene, result.notes, readBatch, path, result.autoRun, &error));
+    QFile a(path);
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    const QByteArray first = DocumentWriter::documentText(scene, "doc notes", batch, path, false);
+    const QByteArray second = DocumentWriter::documentText(readScene, "doc notes", readBatch, path, false);
+    auto withoutStamp = [](QByteArray text) {
+        const int at = text.indexOf("last_saved_by");
+        return text.left(at) + text.mid(text.indexOf('\n', at));
+    };
+    QCOMPARE(withoutStamp(second), withoutStamp(first));
+}
+
+void TstDocument::emptySceneLayout()
+{
+    GraphScene scene;
+    BatchSettings batch;
+    QDomDocument doc;
+    QByteArray text = DocumentWriter::documentText(scene, QString(), batch, "/x/y.transform", true);
+    QVERIFY(text.startsWith("<!DOCTYPE Mirovane>"));
+    QVERIFY(doc.setContent(text));
+    QStringList tags;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        tags << e.tagName();
+    QCOMPARE(tags, (QStringList{"meta", "inputs", "transforms", "outputs", "charts", "notes", "connections",
+                                "batch_values", "batch_logging"}));
+    const QDomElement logging = doc.documentElement().firstChildElement("batch_logging");
+    QCOMPARE(logging.attributes().count(), 3); // an empty path is left out
+    QVERIFY(logging.hasAttribute("verbose") && logging.hasAttribute("enabled") && logging.hasAttribute("mode"));
+    QStringList metaTags;
+    for (QDomElement e = doc.documentElement().firstChildElement("meta").firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        metaTags << e.tagName();
+    QCOMPARE(metaTags, (QStringList{"version", "last_saved_by", "locale", "snap_to_grid", "notes", "doc_path",
+                                    "auto_run_on"}));
+    const QString stamp = DocumentWriter::lastSavedByText();
+    QVERIFY(stamp.startsWith("Mirovane_v"));
+    QVERIFY(!stamp.contains(' ') && !stamp.contains(':') && !stamp.contains('.') && !stamp.contains('-'));
+}
+
+void TstDocument::savedDocumentIsWellFormed()
+{
+    GraphScene scene;
+    InputSchema schema;
+    schema.columnNames = QStringList{"a & b", "<c>", "\"q\"", QString::fromUtf8("\xe2\x82\xac")};
+    auto *input = new InputNode(1, 1, 0, "x\ty", "a", QString(), QString(), 0, QChar('<'), "Automatic", "1\t2\r\n",
+                                false, false, 0, 1, {1, 2}, false, false, true, 0, false, false, false, 0, "]]>",
+                                "Meta Info", schema, 1, false);
+    scene.addNode(input);
+    BatchSettings batch;
+    batch.setValue(1, "a&b", "<x>");
+    const QByteArray text = DocumentWriter::documentText(scene, "notes\n<&>", batch, "/p", true);
+    QVERIFY(text.contains('\x1f'));
+    QByteArray stripped = text;
+    stripped.replace('\x1f', "");
+    for (char c : stripped)
+        QVERIFY2(static_cast<unsigned char>(c) < 0x80, "document text must be ASCII");
+    QXmlStreamReader reader(stripped);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+}
+
+void TstDocument::readFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("empty") << QByteArray("") << QString("File '%1' is empty (size=0).");
+    QTest::newRow("not well-formed") << QByteArray("<!DOCTYPE Mirovane>\n<root><a></root>")
+                                     << QString("Format error '");
+    QTest::newRow("wrong type") << QByteArray("<!DOCTYPE Other>\n<root/>") << QString("Incorrect document type.");
+    QTest::newRow("no type") << QByteArray("<root/>") << QString("Incorrect document type.");
+    QTest::newRow("wrong root") << QByteArray("<!DOCTYPE Mirovane>\n<top/>") << QString("Document root not found.");
+    QTest::newRow("missing file") << QByteArray() << QString("Can't open file '%1'.");
+}
+
+void TstDocument::readFailures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, messageStart);
+    QString path = m_dir.filePath(QStringLiteral("missing.transform"));
+    if (!content.isNull()) {
+        path = m_dir.filePath(QStringLiteral("bad.transform"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    GraphScene scene;
+    auto *note = new NoteNode(77, "keep", 0, Qt::white);
+    scene.addNode(note);
+    BatchSettings batch;
+    batch.setValue(3, "a", "b");
+    DocumentReader::Result result;
+    QVERIFY(!read(scene, path, &result, &batch));
+    const QString expected = messageStart.contains("%1") ? messageStart.arg(path) : messageStart;
+    QVERIFY2(result.errorMessage.startsWith(expected), qPrintable(result.errorMessage));
+    if (messageStart.startsWith("Format"))
+        QVERIFY2(result.errorMessage.contains(QRegularExpression(
+                     "' detected at line 2 column \\d+\\.\nContact support if you are sure this a Mirovane file\\.$")),
+                 qPrintable(result.errorMessage));
+    QCOMPARE(scene.nodes().size(), 1);
+    QCOMPARE(batch.rowCount(), 4);
+}
+
+void TstDocument::metaValues_data()
+{
+    QTest::addColumn<QString>("meta");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<bool>("snap");
+    QTest::newRow("no meta") << QString() << 83 << true << false << false;
+    QTest::newRow("bad numbers") << QString("<meta><version value=\"abc\"/><auto_run_on value=\"x\"/>"
+                                            "<snap_to_grid value=\"y\"/></meta>")
+                                 << 0 << false << false << false;
+    QTest::newRow("later version") << QString("<meta><version value=\"84\"/><snap_to_grid value=\"1\"/></meta>") << 84
+                                   << true << true << true;
+    QTest::newRow("auto run off") << QString("<meta><version value=\"70\"/><auto_run_on value=\"0\"/></meta>") << 70
+                                  << false << false << false;
+}
+
+void TstDocument::metaValues()
+{
+    QFETCH(QString, meta);
+    QFETCH(int, version);
+    QFETCH(bool, autoRun);
+    QFETCH(bool, later);
+    QFETCH(bool, snap);
+    const QString path = writeText("meta.transform", "<!DOCTYPE Mirovane>\n<root>" + meta + "<unknown a=\"1\"/></root>");
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    QCOMPARE(result.version, version);
+    QCOMPARE(result.autoRun, autoRun);
+    QCOMPARE(result.laterVersion, later);
+    QCOMPARE(scene.isSnapToGrid(), snap);
+    QVERIFY(result.locale.isEmpty());
+    QVERIFY(result.notes.isEmpty());
+}
+
+void TstDocument::conversions_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("pending");
+    QTest::newRow("random 77 lowers maximum") << "random_v77.transform" << "Maximum_Int" << "99";
+    QTest::newRow("random 78 keeps maximum") << "random_v78.transform" << "Maximum_Int" << "100";
+    QTest::newRow("sequence 78 date") << "sequence_v78.transform" << "User_Define_Minimum_Missing_Date"
+                                      << "2020-01-05";
+    QTest::newRow("sequence 78 number") << "sequence_v78_int.transform" << "User_Define_Minimum_Missing_Int" << "12";
+    QTest::newRow("sequence 78 text") << "sequence_v78_text.transform" << "User_Define_Minimum_Missing_Int" << "0";
+    QTest::newRow("split 58 delimiter") << "split_v58.transform" << "Delimiter_Type" << "Text%20delimiter";
+    QTest::newRow("calculate 67 julian day") << "calculate_v67.transform" << "Operation" << "DateToJulianDay";
+    QTest::newRow("calculate 68 kept") << "calculate_v68.transform" << "Operation" << "JulianDay";
+    QTest::newRow("legacy caret list kept raw") << "legacy_list_v60.transform" << "Text_Value" << "a^b%5Ec";
+}
+
+void TstDocument::conversions()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, key);
+    QFETCH(QString, pending);
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, QStringLiteral(MIROVANE_FIXTURES "/documents/") + fixture, &result),
+             qPrintable(result.errorMessage));
+    TransformNode *node = transformById(scene, 1);
+    QVERIFY(node);
+    QCOMPARE(pendingText(node, key), pending);
+}
+
+void TstDocument::inputElementDefaults_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("hidden switch before 72") << 71
+                                             << "ignore_excel_hidden=\"1\" ignore_excel_hidden_cols=\"0\" "
+                                                "ignore_excel_hidden_rows=\"0\" path=\"/a.xlsx\""
+                                             << "hiddenRowsAndCols" << 2;
+    QTest::newRow("hidden switches from 72") << 72 << "ignore_excel_hidden=\"1\" ignore_excel_hidden_rows=\"1\""
+                                             << "hiddenRowsAndCols" << 1;
+    QTest::newRow("clipboard without medium") << 83 << "text=\"a%2Cb\"" << "medium" << 1;
+    QTest::newRow("path wins over text") << 83 << "text=\"a\" path=\"/x.csv\"" << "medium" << 0;
+    QTest::newRow("delimiter out of range") << 83 << "delimiter=\"12\"" << "delimiter" << 0;
+    QTest::newRow("delimiter missing") << 83 << "" << "delimiter" << 1;
+    QTest::newRow("quote out of range") << 83 << "quote=\"-1\"" << "quote" << 0;
+    QTest::newRow("fixed widths mode clamped") << 83 << "auto_fixed_widths=\"5\"" << "autoFixed" << 1;
+    QTest::newRow("long or wide clamped") << 83 << "json_arrays_as_rows=\"2\"" << "longOrWide" << 1;
+    QTest::newRow("meta placement clamped") << 83 << "show_meta=\"4\"" << "showMeta" << 0;
+    QTest::newRow("legacy position") << 83 << "pos=\"120^-45.5\"" << "posY" << -45;
+    QTest::newRow("huge number") << 83 << "ignored_rows=\"123456789012345\"" << "ignoredRows" << 0;
+}
+
+void TstDocument::inputElementDefaults()
+{
+    QFETCH(int, version);
+    QFETCH(QString, attributes);
+    QFETCH(QString, check);
+    QFETCH(int, expected);
+    const QString path = writeText("input.transform",
+                                   documentWith(version, "<inputs><input id=\"4\" " + attributes + "/></inputs>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    auto *input = qgraphicsitem_cast<InputNode *>(scene.nodeById(4));
+    QVERIFY(input);
+    int actual = -100;
+    if (check == "hiddenRowsAndCols")
+        actual = int(input->ignoreExcelHiddenCols()) + int(input->ignoreExcelHiddenRows());
+    else if (check == "medium")
+        actual = input->medium();
+    else if (check == "delimiter")
+        actual = input->delimiter();
+    else if (check == "quote")
+        actual = input->quoting();
+    else if (check == "autoFixed")
+        actual = input->autoFixedWidths();
+    else if (check == "longOrWide")
+        actual = input->longOrWide();
+    else if (check == "showMeta")
+        actual = input->showMeta();
+    else if (check == "posY")
+        actual = int(input->pos().y());
+    else if (check == "ignoredRows")
+        actual = input->ignoredRows();
+    QCOMPARE(actual, expected);
+    QCOMPARE(input->metaColName(), QString("Meta Info"));
+}
+
+void TstDocument::transformReport()
+{
+    const QString path = writeText("report.transform",
+                                   documentWith(83, "<transforms>"
+                                                    "<transform id=\"1\" name=\"Trim\"/>"
+                                                    "<transform id=\"2\" name=\"Foo\"/>"
+                                                    "<transform id=\"3\" name=\"Trim\"/>"
+                                                    "<transform id=\"4\"/>"
+                                                    "<transform id=\"5\" name=\"Filter\"/>"
+                                                    "</transforms>"
+                                                    "<inputs><input id=\"9\" path=\"/a.csv\"/></inputs>"
+                                                    "<connections><connection start_id=\"9\" end_id=\"2\"/>"
+                                                    "<connection start_id=\"9\" end_id=\"5\"/></connections>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    QCOMPARE(result.transformReport,
+             QString("The following deprecated transforms were not added:\n"
+                     "'Trim' (2 occurrences) - use the newer 'Whitespace' transform.\n\n"
+                     "The following unknown transforms were not added:\n"
+                     "'' (1 occurrence)\n'Foo' (1 occurrence)"));
+    QCOMPARE(scene.nodes().size(), 2);
+    QCOMPARE(scene.connections().size(), 1);
+}
+
+void TstDocument::connectionsAndIds()
+{
+    Node::resetIdCounter(0);
+    const QString path = writeText(
+        "ids.transform",
+        documentWith(83, "<inputs><input id=\"7\" path=\"/a.csv\"/><input path=\"/noid.csv\"/></inputs>"
+                         "<transforms><transform id=\"1\" name=\"Filter\"/><transform id=\"2\" name=\"Filter\"/>"
+                         "</transforms>"
+                         "<notes><note id=\"7\" comment=\"n\"/><note id=\"40\"/></notes>"
+                         "<connections>"
+                         "<connection start_id=\"7\" end_id=\"7\"/>"
+                         "<connection start_id=\"1\" end_id=\"2\"/>"
+                         "<connection start_id=\"1\" end_id=\"2\"/>"
+                         "<connection start_id=\"2\" end_id=\"1\"/>"
+                         "<connection start_id=\"3\" end_id=\"1\"/>"
+                         "<connection end_id=\"1\"/>"
+                         "</connections>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    // Both items with id 7 are in the scene; the one read last answers for the id.
+    QCOMPARE(scene.nodes().size(), 5);
+    QCOMPARE(scene.connections().size(), 1);
+    QCOMPARE(transformById(scene, 2)->inputNodes().size(), 1);
+    QVERIFY(transformById(scene, 1)->inputNodes().isEmpty());
+    QVERIFY(Node::idCounter() >= 41);
+}
+
+void TstDocument::relocation()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("old/data") && QDir(root.path()).mkpath("new/data") && QDir(root.path()).mkpath("new/out"));
+    const QString oldDoc = root.filePath("old/doc.transform");
+    const QString newDoc = root.filePath("new/doc.transform");
+    QFile data(root.filePath("new/data/in.csv"));
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.close();
+    const QString body = QStringLiteral("<meta><version value=\"83\"/><doc_path value=\"%1\"/></meta>"
+                                        "<inputs><input id=\"1\" path=\"%2\"/></inputs>")
+                             .arg(oldDoc, root.filePath("old/data/in.csv"));
+    auto text = QStringLiteral("<!DOCTYPE Mirovane>\n<root>%1</root>").arg(body);
+    QFile file(newDoc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, newDoc, &result));
+    QVERIFY(result.relocated);
+    QCOMPARE(scene.inputNodes().value(0)->path(), root.filePath("new/data/in.csv"));
+    QCOMPARE(scene.inputNodes().value(0)->alias(), QString("in"));
+
+    // While the old file exists nothing moves.
+    QFile old(root.filePath("old/data/in.csv"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    GraphScene second;
+    QVERIFY(read(second, newDoc, &result));
+    QVERIFY(!result.relocated);
+    QCOMPARE(second.inputNodes().value(0)->path(), root.filePath("old/data/in.csv"));
+
+    // Opened from the path it names, a document never relocates.
+    QVERIFY(old.remove());
+    QFile same(oldDoc);
+    QVERIFY(same.open(QIODevice::WriteOnly));
+    same.write(text.toUtf8());
+    same.close();
+    GraphScene third;
+    QVERIFY(read(third, oldDoc, &result));
+    QVERIFY(!result.relocated);
+}
+
+void TstDocument::savingKeepsLock()
+{
+    const QString path = m_dir.filePath("locked.transform");
+    DocumentHandle handle;
+    QString error;
+    QVERIFY2(handle.open(path, &error), qPrintable(error));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QByteArray(100000, 'x'));
+    earlier.close();
+    GraphScene scene;
+    scene.addNode(new NoteNode(1, "a", 0, Qt::white));
+    BatchSettings batch;
+    QVERIFY2(DocumentWriter::writeDocument(&handle, scene, QString(), batch, path, true, &error), qPrintable(error));
+    QVERIFY(handle.isOpen());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.startsWith("<!DOCTYPE Mirovane>"));
+    QVERIFY(!bytes.contains("xxxx"));
+    QVERIFY(!bytes.contains('\r'));
+    // The descriptor now belongs to the new file.
+    struct stat held;
+    struct stat onDisk;
+    QCOMPARE(::fstat(handle.descriptor(), &held), 0);
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &onDisk), 0);
+    QCOMPARE(held.st_ino, onDisk.st_ino);
+    // Another process cannot take the document while it is held.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        DocumentHandle other;
+        ::_exit(other.open(path, nullptr) ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 3);
+    // No temporary files are left beside it.
+    QCOMPARE(QDir(m_dir.path()).entryList({".locked*"}, QDir::Hidden | QDir::Files).size(), 0);
+}
+
+void TstDocument::unwritableFolder()
+{
+    // A folder that cannot exist (a file stands in its place) fails for every user.
+    {
+        const QString blocker = writeText("blocker", "x");
+        const QString path = blocker + "/auto.transform";
+        GraphScene scene;
+        BatchSettings batch;
+        QString error;
+        QVERIFY(!DocumentWriter::writeDocument(nullptr, scene, QString(), batch, path, true, &error));
+        QCOMPARE(error, QString("Can't open file '%1' to write.").arg(path));
+    }
+    if (::geteuid() == 0)
+        QSKIP("file permissions do not bind the superuser");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const QString path = dir.filePath("auto.transform");
+    GraphScene scene;
+    BatchSettings batch;
+    QString error;
+    QVERIFY(!DocumentWriter::writeDocument(nullptr, scene, QString(), batch, path, true, &error));
+    QCOMPARE(error, QString("Can't open file '%1' to write.").arg(path));
+    QVERIFY(!QFile::exists(path));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TstDocument::mutatedDocuments()
+{
+    // A document holding every element kind, mutated byte by byte: the reader either reports a
+    // message or reads what it can, and never crashes or hangs.
+    GraphScene scene;
+    auto *input = new InputNode(0, 1, 0, "c", "a", "/in.csv", QString(), 1, QChar('*'), "Automatic", QString(), true,
+                                false, 0, 1, {2}, false, false, true, 0, false, false, false, 0, QString(), "Meta Info",
+                                InputSchema(), 1, false);
+    scene.addNode(input);
+    auto transform = m_registry.create("Random");
+    transform->createParameters({}, false);
+    auto *node = new TransformNode(2, QString(), transform.release());
+    scene.addNode(node);
+    scene.addNode(new NoteNode(3, "n", 1, Qt::red));
+    scene.addConnection(input, node);
+    BatchSettings batch;
+    batch.setValue(0, "a", "b");
+    const QByteArray original = DocumentWriter::documentText(scene, "notes", batch, "/doc.transform", true);
+    QRandomGenerator random(1234);
+    const QByteArray alphabet("<>/=\"'&;#x1F0-9 ^%\x1f" "abcidr");
+    const QString path = m_dir.filePath("mutated.transform");
+    for (int round = 0; round < 300; ++round) {
+        QByteArray text = original;
+        const int edits = 1 + random.bounded(6);
+        for (int i = 0; i < edits; ++i) {
+            const int at = random.bounded(text.size());
+            switch (random.bounded(4)) {
+            case 0:
+                text[at] = alphabet.at(random.bounded(alphabet.size()));
+                break;
+            case 1:
+                text.remove(at, 1 + random.bounded(20));
+                break;
+            case 2:
+                text.insert(at, alphabet.mid(random.bounded(alphabet.size())));
+                break;
+            default:
+                text.truncate(at);
+                break;
+            }
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        GraphScene target;
+        DocumentReader::Result result;
+        if (!read(target, path, &result))
+            QVERIFY(!result.errorMessage.isEmpty());
+        QVERIFY(target.nodes().size() <= 3);
+    }
+}
+
+MIROVANE_TEST_MAIN(TstDocument)
+#include "tst_document.moc"
