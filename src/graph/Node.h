@@ -66,13 +66,13 @@ public:
     virtual Node *clone() const = 0;
     virtual QString toolTip(bool wide) const;
     virtual void setId(int id);
-    virtual int id() const;
+    int id() const override;
     virtual bool isEmpty() const;
     virtual QString comment() const;
     virtual void setComment(const QString &comment);
     virtual QPointF center() const;
     virtual void setCenter(const QPointF &center);
-    virtual QString defaultName() const = 0;
+    QString defaultName() const override = 0;
     virtual QString displayName() const;
     virtual QString documentName() const;
     virtual QString typeName() const;
@@ -97,7 +97,8 @@ public:
     virtual void setStatus(NodeStatus status, bool propagate);
     NodeStatus status() const override;
     virtual QString sizeText() const;
-    virtual QString compactSizeText() const;
+    QString compactSizeText() const override;
+    double canvasY() const override { return y(); }
     virtual QString sizeTextCopy() const;
     virtual bool isProcessed() const;
     virtual bool inputsUpToDate() const;

@@ -29,4 +29,13 @@ public:
     virtual NodeStatus status() const = 0;
     // "%1 column(s)" of the ids the dataset holds, with at most maxNames display names.
     virtual QString columnSummary(const QList<ColumnId> &ids, int maxNames) const = 0;
+
+    // Identity and placement on the canvas, for the kinds whose inputs take roles by position
+    // (top and bottom) and for their log lines. Canvas items override them.
+    virtual int id() const { return -1; }
+    virtual QString defaultName() const { return QString(); }
+    // "%1 %2 x %3 %4": columns and rows, shortened.
+    virtual QString compactSizeText() const { return QString(); }
+    // The vertical canvas position; it grows downwards.
+    virtual double canvasY() const { return 0.0; }
 };

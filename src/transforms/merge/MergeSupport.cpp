@@ -1,0 +1,76 @@
+#include "transforms/merge/MergeSupport.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "data/ColumnId.h"
+#include "transform/Parameter.h"
+
+namespace MergeSupport {
+
+QString countWord(qint64 count, const QString &singular, const QString &plural)
+{
+    return count == 1 ? singular : plural;
+}
+
+QString countWithWord(qint64 count, const QString &singular, const QString &plural)
+{
+    return QStringLiteral("%1 %2").arg(formatInteger(count, true), countWord(count, singular, plural));
+}
+
+bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved)
+{
+    if (!top || !bottom)
+        return false;
+    DataNode *topSource = top->columnSource();
+    DataNode *bottomSource = bottom->columnSource();
+    if (!topSource || !bottomSource)
+        return false;
+    if (!(topSource->canvasY() > bottomSource->canvasY()))
+        return false;
+    const QVariant topValue = top->value();
+    const QVariant bottomValue = bottom->value();
+    top->setColumnSource(bottomSource, true);
+    top->setValue(bottomValue);
+    bottom->setColumnSource(topSource, true);
+    bottom->setValue(topValue);
+    if (moved) {
+        moved->setColumnSource(topSource, true);
+        moved->setValue(ColumnId().toVariant());
+    }
+    return true;
+}
+
+Dataset withAppendedColumn(const Dataset &table, const QVector<QString> &cells)
+{
+    Dataset out;
+    const int columns = table.columnCount() + 1;
+    out.setColumnCount(columns);
+    Dataset::Rows rows;
+    rows.reserve(table.rowCount());
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList row;
+        row.reserve(columns);
+        row.append(table.row(RowIndex(r)));
+        row.append(cells.value(r));
+        rows.append(std::move(row));
+    }
+    out.setRows(std::move(rows));
+    QList<ColumnId> ids = table.columnIds();
+    ids.append(ColumnId());
+    out.setColumnIds(ids);
+    if (table.hasHeader())
+        out.setHeader(table.header() + QStringList{QString()});
+    return out;
+}
+
+QList<int> inputIds(const QList<DataNode *> &inputs)
+{
+    QList<int> ids;
+    ids.reserve(inputs.size());
+    for (const DataNode *input : inputs)
+        ids.append(input->id());
+    return ids;
+}
+
+} // namespace MergeSupport

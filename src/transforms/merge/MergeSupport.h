@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class Dataset;
+
+class DataNode;
+class Parameter;
+
+// Pieces the merge kinds share: count words, key folding and the swap of key columns that keeps
+// the top role on the upper input.
+namespace MergeSupport {
+
+// The singular word for a count of one, else the plural.
+QString countWord(qint64 count, const QString &singular, const QString &plural);
+// "%1 %2" with the count written with group separators and its word.
+QString countWithWord(qint64 count, const QString &singular, const QString &plural);
+
+// Keys compare exactly, or lower-cased when case does not matter; they are never trimmed.
+inline QString foldedKey(const QString &cell, bool caseSensitive)
+{
+    return caseSensitive ? cell : cell.toLower();
+}
+
+// When the top parameter's input lies strictly lower on the canvas than the bottom one's, the two
+// exchange inputs and chosen columns; a third parameter, when given, moves to the former top
+// input with no column chosen. Returns whether anything was exchanged.
+bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved = nullptr);
+
+// The table with one more column at the right holding the given texts (one per row), its id
+// null and its header name empty; one pass that builds each row once.
+Dataset withAppendedColumn(const Dataset &table, const QVector<QString> &cells);
+
+// The ids of the inputs in the order handed over.
+QList<int> inputIds(const QList<DataNode *> &inputs);
+
+} // namespace MergeSupport

@@ -1,0 +1,98 @@
+#include "transforms/merge/TransformCross.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transforms/merge/MergeSupport.h"
+
+#include <limits>
+#include <vector>
+
+QSet<QString> TransformCross::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"cross", "cartesian", "products"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+bool TransformCross::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    if (inputs.size() < 2)
+        return false;
+    return MergeSupport::inputIds(inputs) != m_inputIds;
+}
+
+Dataset TransformCross::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const int n = inputs.size();
+    if (n == 1) {
+        out = inputs.first()->dataset();
+        setResultMessage(QStringLiteral("No changes"));
+    } else if (n >= 2) {
+        int columns = 0;
+        qint64 rowCount = 1;
+        bool headed = false;
+        bool tooMany = false;
+        for (const DataNode *input : inputs) {
+            const Dataset &dataset = input->dataset();
+            columns += dataset.columnCount();
+            headed = headed || dataset.hasHeader();
+            // Stop multiplying once past the limit, so that the product itself cannot overflow.
+            if (!tooMany) {
+                rowCount *= dataset.rowCount();
+                tooMany = rowCount > std::numeric_limits<qint32>::max();
+            }
+        }
+        if (tooMany && rowCount != 0) {
+            // A later input without rows would have made the product 0 after all.
+            for (const DataNode *input : inputs) {
+                if (input->dataset().rowCount() == 0) {
+                    tooMany = false;
+                    rowCount = 0;
+                }
+            }
+        }
+        if (tooMany) {
+            addWarning(QStringLiteral("Too many rows"));
+            setResultMessage(QStringLiteral("Too many rows"));
+        } else {
+            const int total = int(rowCount);
+            std::vector<qint64> divisors(n, 1);
+            for (int k = n - 2; k >= 0; --k)
+                divisors[k] = divisors[k + 1] * inputs.at(k + 1)->dataset().rowCount();
+            if (columns > 0) {
+                out.setColumnCount(columns);
+                Dataset::Rows rows;
+                rows.reserve(total);
+                for (int e = 0; e < total; ++e) {
+                    if (e % 1000 == 0)
+                        emit processed(double(e) / total);
+                    QStringList row;
+                    row.reserve(columns);
+                    for (int k = 0; k < n; ++k) {
+                        const Dataset &dataset = inputs.at(k)->dataset();
+                        row.append(dataset.row(RowIndex(int((e / divisors[k]) % dataset.rowCount()))));
+                    }
+                    rows.append(std::move(row));
+                }
+                out.setRows(std::move(rows));
+                QList<ColumnId> ids;
+                QStringList names;
+                for (const DataNode *input : inputs) {
+                    ids.append(input->dataset().columnIds());
+                    if (headed)
+                        names.append(input->dataset().columnNames());
+                }
+                out.setColumnIds(ids);
+                if (headed)
+                    out.setHeader(names);
+            }
+            setResultMessage(QStringLiteral("Crossed %1 inputs").arg(formatInteger(n, true)));
+        }
+    }
+    out.makeColumnIdsUnique();
+    m_inputIds = MergeSupport::inputIds(inputs);
+    return out;
+}

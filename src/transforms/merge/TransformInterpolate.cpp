@@ -1,0 +1,279 @@
+#include "transforms/merge/TransformInterpolate.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/merge/MergeSupport.h"
+#include "transform/NewColumnName.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString autoNameKey = QStringLiteral("Auto_New_Name");
+const QString newNameKey = QStringLiteral("New_Name");
+const QString topSampleKey = QStringLiteral("Top_Sample_Column");
+const QString bottomSampleKey = QStringLiteral("Bottom_Sample_Column");
+const QString bottomValueKey = QStringLiteral("Bottom_Value_Column");
+const QString typeKey = QStringLiteral("Interpolation_Type");
+const int listedCells = 5;
+const int guessRowLimit = 10000;
+
+struct Pair
+{
+    double sample;
+    double value;
+};
+
+// A heading with its count, at most five example lines, then "+ n other(s)".
+QStringList problemGroup(const QString &heading, const QStringList &lines, int count)
+{
+    QStringList group{heading};
+    group.append(lines);
+    if (count > listedCells) {
+        const int rest = count - listedCells;
+        group.append(QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
+                                                   MergeSupport::countWord(rest, QStringLiteral("other"), QStringLiteral("others"))));
+    }
+    return group;
+}
+
+QString cellLine(const QString &cell, int row)
+{
+    return QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1));
+}
+
+} // namespace
+
+QSet<QString> TransformInterpolate::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"interpolates", "samples", "sampling", "values", "numerical",
+                             "interpolation", "interpolating", "piecewise", "linear"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformInterpolate::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    NewColumnName::addParameters(*this, useSavedDefaults);
+
+    DataNode *topInput = inputs.isEmpty() ? nullptr : inputs.at(0);
+    DataNode *bottomInput = inputs.size() < 2 ? nullptr : inputs.at(1);
+    auto *topSample = new Parameter(ParameterKind::Column, topSampleKey, QStringLiteral("Top sample column"), topInput);
+    topSample->setToolTip(QStringLiteral("Select the column in the top input dataset that you want to "
+                                         "sample in the bottom input dataset."));
+    addParameter(topSample);
+    auto *bottomSample = new Parameter(ParameterKind::Column, bottomSampleKey,
+                                       QStringLiteral("Bottom sample column"), bottomInput);
+    bottomSample->setToolTip(QStringLiteral("Select a column in the bottom dataset matching '%1'.")
+                                 .arg(topSample->label()));
+    addParameter(bottomSample);
+    auto *bottomValue = new Parameter(ParameterKind::Column, bottomValueKey,
+                                      QStringLiteral("Bottom value column"), bottomInput);
+    bottomValue->setToolTip(QStringLiteral("Select a column in the bottom dataset containing the values "
+                                           "you want to interpolate."));
+    addParameter(bottomValue);
+
+    const QStringList types = {QStringLiteral("Piecewise"), QStringLiteral("Linear")};
+    auto *type = new Parameter(ParameterKind::Selection, typeKey, QStringLiteral("Interpolation type"),
+                               types.at(1), types);
+    type->setToolTip(QStringLiteral("The type of interpolation.\n\nClick the ? button for more details."));
+    applySavedDefault(useSavedDefaults, type);
+    addParameter(type);
+
+    if (!useSavedDefaults || !topInput || !bottomInput)
+        return;
+    const Dataset &top = topInput->dataset();
+    if (top.rowCount() < guessRowLimit) {
+        const QList<ColumnIndex> numeric = top.numericColumns(1, true);
+        if (!numeric.isEmpty())
+            topSample->setValue(top.columnId(numeric.first()).toVariant());
+    }
+    const Dataset &bottom = bottomInput->dataset();
+    if (bottom.rowCount() < guessRowLimit) {
+        const QList<ColumnIndex> numeric = bottom.numericColumns(2, true);
+        if (numeric.size() == 2) {
+            bottomSample->setValue(bottom.columnId(numeric.at(0)).toVariant());
+            bottomValue->setValue(bottom.columnId(numeric.at(1)).toVariant());
+        }
+    }
+}
+
+QList<EnabledOption> TransformInterpolate::parameterEnabledStates() const
+{
+    const Parameter *automatic = parameter(autoNameKey);
+    if (!automatic || !parameter(newNameKey))
+        return {};
+    return {{newNameKey, automatic->boolValue() ? 0 : 1}};
+}
+
+void TransformInterpolate::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
+{
+    Q_UNUSED(connectionAdded);
+    if (inputs.isEmpty())
+        return;
+    if (Parameter *top = parameter(topSampleKey))
+        top->setColumnSource(inputs.at(0), true);
+    if (inputs.size() < 2)
+        return;
+    for (const QString &key : {bottomSampleKey, bottomValueKey}) {
+        if (Parameter *bottom = parameter(key))
+            bottom->setColumnSource(inputs.at(1), true);
+    }
+}
+
+bool TransformInterpolate::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    const QList<Parameter *> list = parameters();
+    if (inputs.isEmpty() || list.size() < 5)
+        return false;
+    return MergeSupport::swapKeysByPosition(list.at(2), list.at(3), list.at(4));
+}
+
+Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.isEmpty())
+        return out;
+    const Parameter *automatic = parameter(autoNameKey);
+    const Parameter *newName = parameter(newNameKey);
+    const Parameter *topSample = parameter(topSampleKey);
+    const Parameter *bottomSample = parameter(bottomSampleKey);
+    const Parameter *bottomValue = parameter(bottomValueKey);
+    const Parameter *type = parameter(typeKey);
+    if (!automatic || !newName || !topSample || !bottomSample || !bottomValue || !type)
+        return out;
+
+    const Dataset &top = inputs.first()->dataset();
+    QVector<QString> cells;
+    QString name = automatic->boolValue() ? displayName() : newName->stringValue();
+    auto finish = [&]() {
+        Dataset result = MergeSupport::withAppendedColumn(top, cells);
+        QStringList names = result.columnNames();
+        names.last() = name;
+        result.setHeader(names);
+        return result;
+    };
+
+    if (inputs.size() == 1) {
+        setResultMessage(QStringLiteral("Connect a second dataset"));
+        return finish();
+    }
+    const int topNumber = topSample->columnNumber();
+    const int sampleNumber = bottomSample->columnNumber();
+    const int valueNumber = bottomValue->columnNumber();
+    if (topNumber < 1 || sampleNumber < 1 || valueNumber < 1) {
+        setResultMessage(QStringLiteral("No changes"));
+        return finish();
+    }
+    const bool piecewise = type->selectedIndex() == 0;
+    const Dataset &bottom = inputs.at(1)->dataset();
+    const ColumnIndex topColumn(topNumber - 1);
+    const ColumnIndex sampleColumn(sampleNumber - 1);
+    const ColumnIndex valueColumn(valueNumber - 1);
+
+    std::vector<Pair> pairs;
+    pairs.reserve(bottom.rowCount());
+    int bottomBad = 0;
+    QStringList bottomLines;
+    const int bottomRows = bottom.rowCount();
+    for (int r = 0; r < bottomRows; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.5 * r / bottomRows);
+        bool ok = false;
+        const QString &sampleCell = bottom.cell(RowIndex(r), sampleColumn);
+        const double sample = parseDouble(sampleCell, false, true, &ok);
+        const QString *failed = &sampleCell;
+        if (ok) {
+            const QString &valueCell = bottom.cell(RowIndex(r), valueColumn);
+            const double value = parseDouble(valueCell, false, true, &ok);
+            if (ok) {
+                pairs.push_back({sample, value});
+                continue;
+            }
+            failed = &valueCell;
+        }
+        if (++bottomBad <= listedCells)
+            bottomLines.append(cellLine(*failed, r));
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
+        return a.sample < b.sample || (a.sample == b.sample && a.value < b.value);
+    });
+
+    int topBad = 0;
+    int outside = 0;
+    int interpolated = 0;
+    QStringList topLines;
+    QStringList outsideLines;
+    const int topRows = top.rowCount();
+    if (!pairs.empty()) {
+        cells.resize(topRows);
+        const Pair &first = pairs.front();
+        const Pair &last = pairs.back();
+        for (int r = 0; r < topRows; ++r) {
+            if (r % 1000 == 0)
+                emit processed(0.5 * r / topRows + 0.5);
+            const QString &cell = top.cell(RowIndex(r), topColumn);
+            bool ok = false;
+            const double x = parseDouble(cell, false, true, &ok);
+            if (!ok) {
+                if (++topBad <= listedCells)
+                    topLines.append(cellLine(cell, r));
+                continue;
+            }
+            if (x < first.sample || x > last.sample) {
+                if (++outside <= listedCells)
+                    outsideLines.append(cellLine(cell, r));
+            }
+            double value;
+            if (!(x > first.sample)) {
+                value = first.value;
+            } else if (!(x < last.sample)) {
+                value = last.value;
+            } else {
+                // The first pair whose sample is above x; the one before it is the last pair at
+                // or below x, so among equal samples the last one wins.
+                const auto upper = std::upper_bound(pairs.begin() + 1, pairs.end(), x,
+                                                    [](double v, const Pair &p) { return v < p.sample; });
+                const Pair &high = *upper;
+                const Pair &low = *(upper - 1);
+                if (piecewise)
+                    value = (x - low.sample <= high.sample - x) ? low.value : high.value;
+                else
+                    value = low.value + (high.value - low.value) * (x - low.sample) / (high.sample - low.sample);
+            }
+            cells[r] = formatDouble(value);
+            ++interpolated;
+        }
+    }
+
+    const QString topLabel = topSample->label();
+    const QString bottomLabel = bottomSample->label();
+    auto valuesWord = [](int count) {
+        return MergeSupport::countWord(count, QStringLiteral("value"), QStringLiteral("values"));
+    };
+    if (topBad > 0)
+        for (const QString &line : problemGroup(QStringLiteral("%1 non-numeric %2 in %3:")
+                                                    .arg(formatInteger(topBad, true), valuesWord(topBad), topLabel),
+                                                topLines, topBad))
+            addWarning(line);
+    if (bottomBad > 0)
+        for (const QString &line : problemGroup(QStringLiteral("%1 non-numeric %2 in %3:")
+                                                    .arg(formatInteger(bottomBad, true), valuesWord(bottomBad), bottomLabel),
+                                                bottomLines, bottomBad))
+            addWarning(line);
+    if (outside > 0)
+        for (const QString &line : problemGroup(QStringLiteral("%1 %2 in %3 outside value range in %4:")
+                                                    .arg(formatInteger(outside, true), valuesWord(outside), topLabel, bottomLabel),
+                                                outsideLines, outside))
+            addInfoMessage(line);
+
+    if (automatic->boolValue())
+        name = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(valueColumn));
+    setResultMessage(QStringLiteral("%1 values interpolated").arg(formatInteger(interpolated, true)));
+    return finish();
+}

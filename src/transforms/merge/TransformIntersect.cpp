@@ -1,0 +1,109 @@
+#include "transforms/merge/TransformIntersect.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/merge/KeyFilterSupport.h"
+#include "transforms/merge/MergeSupport.h"
+
+#include <QSet>
+
+QSet<QString> TransformIntersect::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"intersects", "intersection", "keys", "both"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformIntersect::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    KeyFilterSupport::addKeyParameters(
+        *this, inputs, QStringLiteral("Select a common (key) column in the top input dataset."),
+        QStringLiteral("Select a common (key) column in the bottom input dataset."));
+    KeyFilterSupport::addCaseParameter(*this, useSavedDefaults);
+    KeyFilterSupport::guessKeys(*this, useSavedDefaults);
+}
+
+bool TransformIntersect::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    return KeyFilterSupport::orderInputsByPosition(*this, inputs);
+}
+
+Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
+{
+    using MergeSupport::foldedKey;
+    Dataset out;
+    if (inputs.size() == 1) {
+        const Dataset &top = inputs.first()->dataset();
+        out.setColumnCount(top.columnCount());
+        if (top.hasHeader())
+            out.setHeader(top.header());
+        setResultMessage(QStringLiteral("Connect a second dataset"));
+        return out;
+    }
+    if (inputs.size() != 2)
+        return out;
+    const Parameter *topKey = parameterForNode(inputs.at(0));
+    const Parameter *bottomKey = parameterForNode(inputs.at(1));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!topKey || !bottomKey || !caseParameter)
+        return out;
+
+    const Dataset &top = inputs.at(0)->dataset();
+    const Dataset &bottom = inputs.at(1)->dataset();
+    out.setColumnCount(top.columnCount());
+    out.setColumnIds(top.columnIds());
+
+    const int topNumber = topKey->columnNumber();
+    const int bottomNumber = bottomKey->columnNumber();
+    if (topNumber < 1 || bottomNumber < 1) {
+        setResultMessage(QStringLiteral("0 intersecting rows"));
+    } else {
+        const bool caseSensitive = caseParameter->boolValue();
+        const ColumnIndex topColumn(topNumber - 1);
+        const ColumnIndex bottomColumn(bottomNumber - 1);
+        const int topRows = top.rowCount();
+        const int bottomRows = bottom.rowCount();
+
+        QSet<QString> bottomKeys;
+        bottomKeys.reserve(bottomRows);
+        for (int b = 0; b < bottomRows; ++b) {
+            if (b % 1000 == 0)
+                emit processed(0.5 * b / bottomRows);
+            bottomKeys.insert(foldedKey(bottom.cell(RowIndex(b), bottomColumn), caseSensitive));
+        }
+        QSet<QString> common;
+        Dataset::Rows rows;
+        for (int r = 0; r < topRows; ++r) {
+            if (r % 1000 == 0)
+                emit processed(0.5 * r / topRows + 0.5);
+            const QStringList &row = top.row(RowIndex(r));
+            QString key = foldedKey(row.at(topColumn.value()), caseSensitive);
+            if (bottomKeys.contains(key)) {
+                rows.append(row);
+                common.insert(std::move(key));
+            }
+        }
+        out.setRows(std::move(rows));
+
+        const QString topLabel = topKey->label();
+        const QString bottomLabel = bottomKey->label();
+        addInfoMessage(QStringLiteral("%1 rows have keys in both datasets").arg(formatInteger(out.rowCount(), true)));
+        addInfoMessage(QStringLiteral("%1 unique keys appear in both datasets").arg(formatInteger(common.size(), true)));
+        const int topOnly = reportKeyMisses(topLabel, top, topColumn, common, caseSensitive);
+        const int bottomOnly = reportKeyMisses(bottomLabel, bottom, bottomColumn, common, caseSensitive);
+        reportDuplicateKeys(topLabel, top, topColumn, caseSensitive);
+        reportDuplicateKeys(bottomLabel, bottom, bottomColumn, caseSensitive);
+        reportKeyWhitespace(topLabel, top, topColumn);
+        reportKeyWhitespace(bottomLabel, bottom, bottomColumn);
+        setResultMessage(QStringLiteral("%1 with keys in both, %2 top only, %3 bottom only")
+                             .arg(MergeSupport::countWithWord(out.rowCount(), QStringLiteral("row"), QStringLiteral("rows")),
+                                  formatInteger(topOnly, true), formatInteger(bottomOnly, true)));
+    }
+    if (top.hasHeader())
+        out.setHeader(top.header());
+    return out;
+}

@@ -1,0 +1,591 @@
+#include "transforms/merge/TransformLookup.h"
+
+#include "data/ColumnReferences.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/EditDistance.h"
+#include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/NewColumnName.h"
+#include "transform/Parameter.h"
+#include "transform/TransformSettings.h"
+#include "transforms/merge/MergeSupport.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+const QString autoNameKey = QStringLiteral("Auto_New_Name");
+const QString newNameKey = QStringLiteral("New_Name");
+const QString topKeyKey = QStringLiteral("Top_Lookup_Column");
+const QString bottomKeyKey = QStringLiteral("Bottom_Lookup_Column");
+const QString bottomValueKey = QStringLiteral("Bottom_Value_Column");
+const QString matchTypeKey = QStringLiteral("Match_Type");
+const QString fuzzinessKey = QStringLiteral("Fuzziness");
+const QString valuesUsedKey = QStringLiteral("Bottom_Values_Used");
+const QString fuzzyValuesUsedKey = QStringLiteral("Fuzzy_Bottom_Values_Used");
+const QString emptyValuesKey = QStringLiteral("Empty_Values");
+const QString delimiterKey = QStringLiteral("Delim");
+const QString ifNoMatchKey = QStringLiteral("If_No_Match");
+const QString noMatchValueKey = QStringLiteral("Non_Matching_Value");
+const QString caseKey = QStringLiteral("Case_Sensitive");
+const int listedMisses = 5;
+const int matchTypeCount = 23;
+const int exactMatch = 0;
+const int fuzzyMatch = 1;
+const int notExactMatch = 15;
+
+struct Comparison
+{
+    int op;
+    bool bottomIsCell;
+};
+
+// The operator of each comparison match type (2 to 22) and which key is the cell.
+Comparison comparisonOf(int m)
+{
+    using F = FilterOperator;
+    switch (m) {
+    case 2: return {int(F::EqualTo), true};
+    case 3: return {int(F::Contains), true};
+    case 4: return {int(F::StartsWith), true};
+    case 5: return {int(F::EndsWith), true};
+    case 6: return {int(F::GreaterThan), true};
+    case 7: return {int(F::GreaterThanOrEqual), true};
+    case 8: return {int(F::MatchesRegex), true};
+    case 9: return {int(F::Contains), false};
+    case 10: return {int(F::StartsWith), false};
+    case 11: return {int(F::EndsWith), false};
+    case 12: return {int(F::GreaterThan), false};
+    case 13: return {int(F::GreaterThanOrEqual), false};
+    case 14: return {int(F::MatchesRegex), false};
+    case 16: return {int(F::NotEqualTo), true};
+    case 17: return {int(F::DoesntContain), true};
+    case 18: return {int(F::DoesntStartWith), true};
+    case 19: return {int(F::DoesntEndWith), true};
+    case 20: return {int(F::DoesntContain), false};
+    case 21: return {int(F::DoesntStartWith), false};
+    case 22: return {int(F::DoesntEndWith), false};
+    default: return {int(F::EqualTo), true};
+    }
+}
+
+QStringList matchTypeNames()
+{
+    QStringList names;
+    for (int m = 0; m < matchTypeCount; ++m)
+        names.append(lookupMatchTypeName(m));
+    return names;
+}
+
+// Adds the value unless the list holds it already (exact, case-sensitive comparison).
+void addDistinct(QStringList &values, const QString &value)
+{
+    if (!values.contains(value))
+        values.append(value);
+}
+
+} // namespace
+
+QString lookupMatchTypeName(int number)
+{
+    static const char *const names[matchTypeCount] = {
+        "Exact",
+        "Fuzzy",
+        "Equal",
+        "Bottom contains top",
+        "Bottom starts with top",
+        "Bottom ends with top",
+        "Bottom greater than top",
+        "Bottom greater than equal to top",
+        "Bottom matches top regex",
+        "Top contains bottom",
+        "Top starts with bottom",
+        "Top ends with bottom",
+        "Top greater than bottom",
+        "Top greater than equal to bottom",
+        "Top matches bottom regex",
+        "Not exact",
+        "Not equal",
+        "Bottom doesn't contain top",
+        "Bottom doesn't start with top",
+        "Bottom doesn't end with top",
+        "Top doesn't contain bottom",
+        "Top doesn't start with bottom",
+        "Top doesn't end with bottom",
+    };
+    if (number < 1 || number >= matchTypeCount)
+        number = 0;
+    return QLatin1String(names[number]);
+}
+
+// The state of one run, shared by the three matching branches.
+struct TransformLookup::Run
+{
+    Run(const Dataset &topTable, const Dataset &bottomTable, QVector<QString> &newCells,
+        ColumnIndex topKeyColumn, ColumnIndex bottomKeyColumn, ColumnIndex bottomValueColumn,
+        const QString &delimiterText)
+        : top(topTable), bottom(bottomTable), cells(newCells), topKey(topKeyColumn),
+          bottomKey(bottomKeyColumn), bottomValue(bottomValueColumn), delimiter(delimiterText)
+    {
+    }
+
+    const Dataset &top;
+    const Dataset &bottom;
+    QVector<QString> &cells;
+    ColumnIndex topKey;
+    ColumnIndex bottomKey;
+    ColumnIndex bottomValue;
+    QString delimiter;
+    bool useNoMatchValue = true;
+    QString noMatchValue;
+    ColumnReferences references;
+    bool caseSensitive = true;
+    bool ignoreEmpty = false;
+    int matched = 0;
+    int misses = 0;
+    QStringList missLines;
+
+    QString folded(const QString &key) const { return MergeSupport::foldedKey(key, caseSensitive); }
+};
+
+QSet<QString> TransformLookup::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"lookup", "ids", "keys", "table", "matches", "matching", "fuzzy",
+                             "replace", "vlookup", "xlookup"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformLookup::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    NewColumnName::addParameters(*this, useSavedDefaults);
+
+    DataNode *topInput = inputs.isEmpty() ? nullptr : inputs.at(0);
+    DataNode *bottomInput = inputs.size() < 2 ? nullptr : inputs.at(1);
+    auto *topKey = new Parameter(ParameterKind::Column, topKeyKey, QStringLiteral("Top key column"), topInput);
+    topKey->setToolTip(QStringLiteral("Select the column in the top input dataset that you want to "
+                                      "lookup in the bottom input dataset."));
+    addParameter(topKey);
+    auto *bottomKey = new Parameter(ParameterKind::Column, bottomKeyKey, QStringLiteral("Bottom key column"), bottomInput);
+    bottomKey->setToolTip(QStringLiteral("Select a column in the bottom dataset matching '%1'.").arg(topKey->label()));
+    addParameter(bottomKey);
+    auto *bottomValue = new Parameter(ParameterKind::Column, bottomValueKey, QStringLiteral("Bottom value column"), bottomInput);
+    bottomValue->setToolTip(QStringLiteral("Select a column in the bottom dataset containing the values "
+                                           "you want to lookup."));
+    addParameter(bottomValue);
+
+    const QStringList types = matchTypeNames();
+    auto *matchType = new Parameter(ParameterKind::Selection, matchTypeKey, QStringLiteral("Matching"),
+                                    types.first(), types);
+    matchType->setToolTip(QStringLiteral(
+        "How to match keys.\nExact matches as text.\nFuzzy matching allows matching of rows that are "
+        "close, but not identical.\nRegex matches values in the top dataset with regular expressions "
+        "in the bottom dataset.\nEqual matches dates and numeric as dates and numeric.\nExact matching "
+        "is fastest. Other matches types may be much slower.\nClick the ? button for more details."));
+    applySavedDefault(useSavedDefaults, matchType);
+    addParameter(matchType);
+
+    auto *fuzziness = new Parameter(ParameterKind::Int, fuzzinessKey, QStringLiteral("Closeness"), 80);
+    fuzziness->setIntMinimum(40);
+    fuzziness->setIntMaximum(99);
+    fuzziness->setSuffix(QStringLiteral("%"));
+    fuzziness->setToolTip(QStringLiteral("How close the match has to be as a percentage to be considered a match."));
+    applySavedDefault(useSavedDefaults, fuzziness);
+    addParameter(fuzziness);
+
+    const QStringList used = {QStringLiteral("First"), QStringLiteral("All")};
+    auto *valuesUsed = new Parameter(ParameterKind::Selection, valuesUsedKey, QStringLiteral("Bottom values used"),
+                                     used.first(), used);
+    valuesUsed->setToolTip(QStringLiteral("If '%1' has duplicates, select whether to use the first lookup "
+                                          "value or all unique lookup values.")
+                               .arg(bottomKey->label()));
+    applySavedDefault(useSavedDefaults, valuesUsed);
+    addParameter(valuesUsed);
+
+    const QStringList fuzzyUsed = {QStringLiteral("First best"), QStringLiteral("All best"), QStringLiteral("All")};
+    auto *fuzzyValuesUsed = new Parameter(ParameterKind::Selection, fuzzyValuesUsedKey,
+                                          QStringLiteral("Bottom values used"), fuzzyUsed.first(), fuzzyUsed);
+    fuzzyValuesUsed->setToolTip(
+        QStringLiteral("If '%1' has more than one fuzzy match, select whether to use:\n'%2': The best "
+                       "match. If there are multiple values that are an equally good match, use the "
+                       "first one.\n'%3': The best matches. If there are multiple values that are "
+                       "equally good, use all of them. Duplicate values are only shown once.\n'%4': "
+                       "All matches. Duplicate values are only shown once.")
+            .arg(bottomKey->label(), fuzzyUsed.at(0), fuzzyUsed.at(1), fuzzyUsed.at(2)));
+    applySavedDefault(useSavedDefaults, fuzzyValuesUsed);
+    addParameter(fuzzyValuesUsed);
+
+    auto *emptyValues = new Parameter(ParameterKind::Bool, emptyValuesKey, QStringLiteral("ignore empty values"), false);
+    emptyValues->setToolTip(QStringLiteral("Check to ignore bottom dataset rows with empty values."));
+    applySavedDefault(useSavedDefaults, emptyValues);
+    addParameter(emptyValues);
+
+    auto *delimiter = new Parameter(ParameterKind::Text, delimiterKey, QStringLiteral("Delimiter"), QStringLiteral(","));
+    delimiter->setToolTip(QStringLiteral("The delimiter to use between concatenated terms for '%1'='%2' or '%1'='%3'.")
+                              .arg(valuesUsed->label(), used.at(1), fuzzyUsed.at(1)));
+    applySavedDefault(useSavedDefaults, delimiter);
+    addParameter(delimiter);
+
+    const QStringList noMatch = {QStringLiteral("Use no match value"), QStringLiteral("Leave unchanged")};
+    auto *ifNoMatch = new Parameter(ParameterKind::Selection, ifNoMatchKey, QStringLiteral("If no match"),
+                                    noMatch.first(), noMatch);
+    ifNoMatch->setToolTip(QStringLiteral("What to do if there is of no match amongst lookup values."));
+    applySavedDefault(useSavedDefaults, ifNoMatch);
+    addParameter(ifNoMatch);
+
+    auto *noMatchValue = new Parameter(ParameterKind::Text, noMatchValueKey, QStringLiteral("No match value"), QString());
+    noMatchValue->setTextRequired(false);
+    noMatchValue->setToolTip(
+        QStringLiteral("The value to set for any value in '%1' not found in '%2' when '%3' set to '%4'.\n"
+                       "You can use column variables. e.g. $(1) to reference the first column value "
+                       "in the top dataset.\nSee 'Column variables' in the help.")
+            .arg(topKey->label(), bottomKey->label(), ifNoMatch->label(), noMatch.first()));
+    applySavedDefault(useSavedDefaults, noMatchValue);
+    addParameter(noMatchValue);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, caseKey, QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    if (!useSavedDefaults)
+        return;
+    guessKeyColumns(topKey, bottomKey, false);
+    if (bottomInput && bottomInput->columnCount() == 2) {
+        const int chosen = bottomKey->columnNumber();
+        if (chosen == 0) {
+            bottomKey->setValue(bottomKey->columnVariantForNumber(1));
+            bottomValue->setValue(bottomValue->columnVariantForNumber(2));
+        } else {
+            bottomValue->setValue(bottomValue->columnVariantForNumber(chosen == 1 ? 2 : 1));
+        }
+    }
+}
+
+QList<EnabledOption> TransformLookup::parameterEnabledStates() const
+{
+    const Parameter *automatic = parameter(autoNameKey);
+    const Parameter *matchType = parameter(matchTypeKey);
+    const Parameter *valuesUsed = parameter(valuesUsedKey);
+    const Parameter *fuzzyValuesUsed = parameter(fuzzyValuesUsedKey);
+    const Parameter *ifNoMatch = parameter(ifNoMatchKey);
+    if (!automatic || !parameter(newNameKey) || !matchType || !parameter(fuzzinessKey) || !ifNoMatch
+        || !valuesUsed || !fuzzyValuesUsed)
+        return {};
+    const int m = qMax(0, matchType->selectedIndex());
+    const int b = qMax(0, valuesUsed->selectedIndex());
+    const int f = qMax(0, fuzzyValuesUsed->selectedIndex());
+    const int n = qMax(0, ifNoMatch->selectedIndex());
+    const bool fuzzy = m == fuzzyMatch;
+    return {{newNameKey, automatic->boolValue() ? 0 : 1},
+            {valuesUsedKey, fuzzy ? 0 : 1},
+            {fuzzinessKey, fuzzy ? 1 : 0},
+            {fuzzyValuesUsedKey, fuzzy ? 1 : 0},
+            {noMatchValueKey, n == 0 ? 1 : 0},
+            {delimiterKey, ((!fuzzy && b != 0) || (fuzzy && f != 0)) ? 1 : 0}};
+}
+
+void TransformLookup::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
+{
+    Q_UNUSED(connectionAdded);
+    if (inputs.isEmpty())
+        return;
+    if (Parameter *top = parameter(topKeyKey))
+        top->setColumnSource(inputs.at(0), true);
+    if (inputs.size() < 2)
+        return;
+    for (const QString &key : {bottomKeyKey, bottomValueKey}) {
+        if (Parameter *bottom = parameter(key))
+            bottom->setColumnSource(inputs.at(1), true);
+    }
+}
+
+bool TransformLookup::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    const QList<Parameter *> list = parameters();
+    if (inputs.isEmpty() || list.size() < 5)
+        return false;
+    return MergeSupport::swapKeysByPosition(list.at(2), list.at(3), list.at(4));
+}
+
+Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.isEmpty())
+        return out;
+    const Parameter *automatic = parameter(autoNameKey);
+    const Parameter *newName = parameter(newNameKey);
+    const Parameter *topKey = parameter(topKeyKey);
+    const Parameter *bottomKey = parameter(bottomKeyKey);
+    const Parameter *bottomValue = parameter(bottomValueKey);
+    const Parameter *matchType = parameter(matchTypeKey);
+    const Parameter *delimiter = parameter(delimiterKey);
+    const Parameter *ifNoMatch = parameter(ifNoMatchKey);
+    const Parameter *noMatchValue = parameter(noMatchValueKey);
+    const Parameter *caseSensitive = parameter(caseKey);
+    const Parameter *emptyValues = parameter(emptyValuesKey);
+    if (!automatic || !newName || !topKey || !bottomKey || !bottomValue || !matchType || !delimiter
+        || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues)
+        return out;
+
+    const Dataset &top = inputs.at(0)->dataset();
+    QVector<QString> cells;
+    QString name = automatic->boolValue() ? displayName() : newName->stringValue();
+    auto finish = [&]() {
+        Dataset result = MergeSupport::withAppendedColumn(top, cells);
+        QStringList names = result.columnNames();
+        names.last() = name;
+        result.setHeader(names);
+        return result;
+    };
+
+    if (inputs.size() != 2) {
+        setResultMessage(QStringLiteral("Connect a second dataset"));
+        return finish();
+    }
+    const int m = qMax(0, matchType->selectedIndex());
+    const int topNumber = topKey->columnNumber();
+    const int bottomNumber = bottomKey->columnNumber();
+    const int valueNumber = bottomValue->columnNumber();
+    if (topNumber < 1 || bottomNumber < 1 || valueNumber < 1) {
+        setResultMessage(QStringLiteral("No changes"));
+        return finish();
+    }
+
+    const Dataset &bottom = inputs.at(1)->dataset();
+    cells.resize(top.rowCount());
+    Run run(top, bottom, cells, ColumnIndex(topNumber - 1), ColumnIndex(bottomNumber - 1),
+            ColumnIndex(valueNumber - 1), delimiter->stringValue());
+    run.useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
+    run.noMatchValue = noMatchValue->stringValue();
+    if (run.useNoMatchValue)
+        run.references = ColumnReferences(top.columnNameIndex());
+    run.caseSensitive = caseSensitive->boolValue();
+    run.ignoreEmpty = emptyValues->boolValue();
+
+    if (m == exactMatch)
+        matchExact(run);
+    else if (m == fuzzyMatch)
+        matchFuzzy(run);
+    else
+        matchByComparison(run);
+
+    if (run.misses > 0) {
+        QStringList lines = run.missLines;
+        if (run.misses > listedMisses) {
+            const int rest = run.misses - listedMisses;
+            lines.append(QStringLiteral("+ %1 other %2")
+                             .arg(formatInteger(rest, true),
+                                  MergeSupport::countWord(rest, QStringLiteral("miss"), QStringLiteral("misses"))));
+        }
+        lines.prepend(QStringLiteral("%1 %2 in the %3:")
+                          .arg(formatInteger(run.misses, true),
+                               MergeSupport::countWord(run.misses, QStringLiteral("miss"), QStringLiteral("misses")),
+                               bottomKey->label()));
+        for (const QString &line : qAsConst(lines))
+            addInfoMessage(line);
+    }
+    reportKeyWhitespace(topKey->label(), top, run.topKey);
+    reportKeyWhitespace(bottomKey->label(), bottom, run.bottomKey);
+
+    if (automatic->boolValue())
+        name = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(run.bottomValue));
+    setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
+                         .arg(formatInteger(run.matched, true), formatInteger(run.misses, true)));
+    return finish();
+}
+
+void TransformLookup::miss(Run &run, int row)
+{
+    ++run.misses;
+    const QString &key = run.top.cell(RowIndex(row), run.topKey);
+    if (run.misses <= listedMisses)
+        run.missLines.append(QStringLiteral("'%1' at row %2").arg(key, QString::number(row + 1)));
+    run.cells[row] = run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key;
+}
+
+void TransformLookup::match(Run &run, int row, const QStringList &values)
+{
+    ++run.matched;
+    run.cells[row] = values.size() == 1 ? values.first() : values.join(run.delimiter);
+}
+
+void TransformLookup::matchExact(Run &run)
+{
+    const Parameter *valuesUsed = parameter(valuesUsedKey);
+    const bool all = valuesUsed && valuesUsed->selectedIndex() == 1;
+    const int bottomRows = run.bottom.rowCount();
+    const int topRows = run.top.rowCount();
+    const double split = bottomRows + topRows == 0 ? 0.0 : double(bottomRows) / (bottomRows + topRows);
+
+    // Values per key in the order of their first bottom row.
+    QHash<QString, QStringList> values;
+    values.reserve(bottomRows);
+    for (int b = 0; b < bottomRows; ++b) {
+        if (b % 1000 == 0)
+            emit processed(split * b / bottomRows);
+        const QString &value = run.bottom.cell(RowIndex(b), run.bottomValue);
+        if (run.ignoreEmpty && value.isEmpty())
+            continue;
+        const QString key = run.folded(run.bottom.cell(RowIndex(b), run.bottomKey));
+        if (all) {
+            addDistinct(values[key], value);
+        } else if (!values.contains(key)) {
+            values.insert(key, QStringList{value});
+        }
+    }
+    for (int r = 0; r < topRows; ++r) {
+        if (r % 1000 == 0)
+            emit processed((1.0 - split) * r / topRows + split);
+        const auto found = values.constFind(run.folded(run.top.cell(RowIndex(r), run.topKey)));
+        if (found == values.constEnd())
+            miss(run, r);
+        else
+            match(run, r, *found);
+    }
+    if (!all) {
+        const Parameter *bottomKey = parameter(bottomKeyKey);
+        reportDuplicateKeys(bottomKey->label(), run.bottom, run.bottomKey, run.caseSensitive);
+    }
+}
+
+void TransformLookup::matchFuzzy(Run &run)
+{
+    const Parameter *fuzziness = parameter(fuzzinessKey);
+    const Parameter *fuzzyValuesUsed = parameter(fuzzyValuesUsedKey);
+    if (!fuzziness || !fuzzyValuesUsed)
+        return;
+    const int minimum = fuzziness->intValue();
+    int mode = fuzzyValuesUsed->selectedIndex();
+    if (mode < 0 || mode > 2)
+        mode = 0;
+
+    const int bottomRows = run.bottom.rowCount();
+    QStringList bottomKeys;
+    QStringList bottomValues;
+    bottomKeys.reserve(bottomRows);
+    bottomValues.reserve(bottomRows);
+    for (int b = 0; b < bottomRows; ++b) {
+        const QString &value = run.bottom.cell(RowIndex(b), run.bottomValue);
+        if (run.ignoreEmpty && value.isEmpty())
+            continue;
+        bottomKeys.append(run.folded(run.bottom.cell(RowIndex(b), run.bottomKey)));
+        bottomValues.append(value);
+    }
+
+    QHash<QString, QStringList> results;
+    QSet<QString> failures;
+    const int topRows = run.top.rowCount();
+    for (int r = 0; r < topRows; ++r) {
+        if (r % 10 == 0)
+            emit processed(double(r) / topRows);
+        const QString key = run.folded(run.top.cell(RowIndex(r), run.topKey));
+        if (failures.contains(key)) {
+            miss(run, r);
+            continue;
+        }
+        const auto cached = results.constFind(key);
+        if (cached != results.constEnd()) {
+            match(run, r, *cached);
+            continue;
+        }
+        int best = -1;
+        QStringList found;
+        for (int i = 0; i < bottomKeys.size(); ++i) {
+            const int score = similarityPercent(key, bottomKeys.at(i), minimum);
+            if (score < minimum)
+                continue;
+            if (mode == 2) {
+                addDistinct(found, bottomValues.at(i));
+            } else if (score > best) {
+                found = QStringList{bottomValues.at(i)};
+                best = score;
+            } else if (mode == 1 && score == best) {
+                addDistinct(found, bottomValues.at(i));
+            }
+        }
+        if (found.isEmpty()) {
+            failures.insert(key);
+            miss(run, r);
+        } else {
+            results.insert(key, found);
+            match(run, r, found);
+        }
+    }
+}
+
+void TransformLookup::matchByComparison(Run &run)
+{
+    const Parameter *valuesUsed = parameter(valuesUsedKey);
+    const Parameter *matchType = parameter(matchTypeKey);
+    if (!valuesUsed)
+        return;
+    const bool all = valuesUsed->selectedIndex() == 1;
+    const int m = matchType->selectedIndex();
+    const Comparison comparison = comparisonOf(m);
+    const bool regex = comparison.op == int(FilterOperator::MatchesRegex);
+
+    const QStringList formats = TransformSettings::dateFormats();
+    QString topFormat;
+    QString bottomFormat;
+    run.top.detectDateFormat(run.topKey, formats, &topFormat, 50);
+    run.bottom.detectDateFormat(run.bottomKey, formats, &bottomFormat, 50);
+
+    // A pattern keeps its letter classes (\D, [A-Z]): without case, the regular expression itself
+    // ignores case instead of the keys being lower-cased.
+    const bool foldKeys = !regex && !run.caseSensitive;
+    const bool evaluatorCaseSensitive = regex ? run.caseSensitive : true;
+    auto keyOf = [&](const QString &cell) { return foldKeys ? cell.toLower() : cell; };
+
+    const int bottomRows = run.bottom.rowCount();
+    QStringList bottomKeys;
+    bottomKeys.reserve(bottomRows);
+    for (int b = 0; b < bottomRows; ++b)
+        bottomKeys.append(keyOf(run.bottom.cell(RowIndex(b), run.bottomKey)));
+
+    const int topRows = run.top.rowCount();
+    for (int r = 0; r < topRows; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / topRows);
+        const QString topKey = keyOf(run.top.cell(RowIndex(r), run.topKey));
+        bool anyMatch = false;
+        QStringList found;
+        for (int b = 0; b < bottomRows; ++b) {
+            const QString &bottomKey = bottomKeys.at(b);
+            bool passes;
+            if (m == notExactMatch) {
+                passes = topKey != bottomKey;
+            } else if (comparison.bottomIsCell) {
+                passes = evaluateComparisonCached(comparison.op, bottomKey, topKey, bottomFormat,
+                                                  topFormat, evaluatorCaseSensitive);
+            } else {
+                passes = evaluateComparisonCached(comparison.op, topKey, bottomKey, topFormat,
+                                                  bottomFormat, evaluatorCaseSensitive);
+            }
+            if (!passes)
+                continue;
+            anyMatch = true;
+            const QString &value = run.bottom.cell(RowIndex(b), run.bottomValue);
+            if (run.ignoreEmpty && value.isEmpty())
+                continue;
+            if (!all) {
+                found.append(value);
+                break;
+            }
+            addDistinct(found, value);
+        }
+        if (!anyMatch) {
+            miss(run, r);
+        } else {
+            ++run.matched;
+            run.cells[r] = found.join(run.delimiter);
+        }
+    }
+    clearComparisonCaches();
+}

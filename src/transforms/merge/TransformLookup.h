@@ -1,0 +1,48 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+// The name of a lookup match type; 0 and numbers outside 1 to 22 give "Exact".
+QString lookupMatchTypeName(int number);
+
+// Adds a column to the top table with values looked up by key in the bottom table.
+class TransformLookup : public Transform
+{
+    Q_OBJECT
+public:
+    int typeId() const override { return 30; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Merge; }
+    bool isAdvanced() const override { return false; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformLookup>(); }
+    QString displayName() const override { return QStringLiteral("Lookup"); }
+    QString typeName() const override { return QStringLiteral("Lookup"); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
+    void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded) override;
+    QString description() const override
+    {
+        return QStringLiteral("Create a new column in the top dataset using values looked up in the "
+                              "bottom dataset.");
+    }
+    int minInputs() const override { return 2; }
+    int maxInputs() const override { return 2; }
+    bool usesDateFormats() const override { return false; }
+    bool hasKeyColumns() const override { return true; }
+    QString topKeyParameterName() const override { return QStringLiteral("Top_Lookup_Column"); }
+    QString bottomKeyParameterName() const override { return QStringLiteral("Bottom_Lookup_Column"); }
+    QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+private:
+    struct Run;
+    void matchExact(Run &run);
+    void matchFuzzy(Run &run);
+    void matchByComparison(Run &run);
+    void miss(Run &run, int row);
+    void match(Run &run, int row, const QStringList &values);
+};

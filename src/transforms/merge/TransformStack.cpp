@@ -1,0 +1,333 @@
+#include "transforms/merge/TransformStack.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/merge/MergeSupport.h"
+
+#include <QMap>
+
+namespace {
+
+const QString alignKey = QStringLiteral("Align_Cols");
+const QString onlyFirstKey = QStringLiteral("Only_First_Cols");
+const QString separatorsKey = QStringLiteral("Add_Separators");
+const QString separatorValueKey = QStringLiteral("User_Defined_Row_Value");
+const int logLimit = 1000;
+
+QString inputText(int k, const DataNode &node)
+{
+    return QStringLiteral("%1 (%2, %3)").arg(QString::number(k + 1), node.defaultName(), node.compactSizeText());
+}
+
+} // namespace
+
+// The information lines and warnings of one run, each list capped: an input with many columns
+// logs a line per column.
+class TransformStack::Log
+{
+public:
+    explicit Log(TransformStack &owner) : m_owner(owner) {}
+    void info(const QString &line)
+    {
+        if (m_infoCount >= logLimit)
+            return;
+        m_owner.addInfoMessage(line);
+        ++m_infoCount;
+    }
+    void warn(const QString &line)
+    {
+        if (m_warningCount >= logLimit)
+            return;
+        m_owner.addWarning(line);
+        ++m_warningCount;
+    }
+    void closeInfo()
+    {
+        if (m_infoCount >= logLimit)
+            m_owner.addInfoMessage(QStringLiteral("\n...etc"));
+    }
+    void closeWarnings()
+    {
+        if (m_warningCount >= logLimit)
+            m_owner.addWarning(QStringLiteral("\n...etc"));
+    }
+
+private:
+    TransformStack &m_owner;
+    int m_infoCount = 0;
+    int m_warningCount = 0;
+};
+
+QSet<QString> TransformStack::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"stacks", "two", "2", "appends", "above", "below", "top", "bottom",
+                             "vertically", "aligns", "reorders", "separators", "union", "vstack"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+std::unique_ptr<Transform> TransformStack::clone() const
+{
+    auto copy = cloneAs<TransformStack>();
+    static_cast<TransformStack *>(copy.get())->m_inputIds = m_inputIds;
+    return copy;
+}
+
+void TransformStack::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    const QStringList modes = {QStringLiteral("Header name"), QStringLiteral("Column number")};
+    auto *align = new Parameter(ParameterKind::Selection, alignKey, QStringLiteral("Align columns by"),
+                                modes.first(), modes);
+    align->setToolTip(QStringLiteral(
+        "How to align columns in different inputs.\nE.g. If you align by header name, any columns "
+        "called 'id' will be aligned under the 'id' column in the first input."));
+    applySavedDefault(useSavedDefaults, align);
+    addParameter(align);
+
+    auto *onlyFirst = new Parameter(ParameterKind::Bool, onlyFirstKey,
+                                    QStringLiteral("use only top dataset columns"), false);
+    onlyFirst->setToolTip(QStringLiteral(
+        "Keep only the columns in the top dataset.\nIgnore columns that appear only in other datasets."));
+    applySavedDefault(useSavedDefaults, onlyFirst);
+    addParameter(onlyFirst);
+
+    auto *separators = new Parameter(ParameterKind::Bool, separatorsKey,
+                                     QStringLiteral("add separator rows"), false);
+    separators->setToolTip(QStringLiteral("Add a separator row between each stacked dataset."));
+    applySavedDefault(useSavedDefaults, separators);
+    addParameter(separators);
+
+    auto *value = new Parameter(ParameterKind::Text, separatorValueKey, QStringLiteral("With value"),
+                                QStringLiteral("---"));
+    value->setToolTip(QStringLiteral("The user defined value for each column of the separator row."));
+    applySavedDefault(useSavedDefaults, value);
+    addParameter(value);
+
+    m_inputIds = MergeSupport::inputIds(inputs);
+}
+
+QList<EnabledOption> TransformStack::parameterEnabledStates() const
+{
+    const Parameter *separators = parameter(separatorsKey);
+    if (!separators)
+        return {};
+    return {{separatorValueKey, separators->boolValue() ? 1 : 0}};
+}
+
+bool TransformStack::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    const QList<int> ids = MergeSupport::inputIds(inputs);
+    if (ids == m_inputIds)
+        return false;
+    m_inputIds = ids;
+    return true;
+}
+
+Dataset TransformStack::execute(const QList<DataNode *> &inputs)
+{
+    Dataset result;
+    if (inputs.isEmpty())
+        return result;
+    const int inputCount = inputs.size();
+    const QString message = QStringLiteral("%1 stacked")
+                                .arg(MergeSupport::countWithWord(inputCount, QStringLiteral("input"),
+                                                                 QStringLiteral("inputs")));
+    const Parameter *align = parameter(alignKey);
+    const Parameter *onlyFirst = parameter(onlyFirstKey);
+    const Parameter *separators = parameter(separatorsKey);
+    const Parameter *separatorValue = parameter(separatorValueKey);
+    if (!align || !onlyFirst || !separators || !separatorValue) {
+        setResultMessage(message);
+        return result;
+    }
+    const bool addSeparators = separators->boolValue();
+    const bool allowNew = !onlyFirst->boolValue();
+    const QString separatorText = separatorValue->stringValue();
+    const bool byName = align->selectedIndex() == 0;
+
+    Log log(*this);
+    QList<QStringList> missing;
+    for (int k = 0; k < inputCount; ++k)
+        missing.append(QStringList());
+    QList<int> separatorRows;
+
+    for (int k = 0; k < inputCount; ++k) {
+        emit processed(double(k) / inputCount);
+        const DataNode &node = *inputs.at(k);
+        if (addSeparators && k > 0 && result.hasColumns()) {
+            separatorRows.append(result.rowCount());
+            result.appendRow(QStringList(), true);
+        }
+        log.info(QStringLiteral("Input %1:").arg(inputText(k, node)));
+        const Dataset &input = node.dataset();
+        if (result.hasNoColumns()) {
+            result = input;
+            for (int c = 0; c < input.columnCount(); ++c)
+                log.info(QStringLiteral("Added '%1' (column %2)").arg(input.columnName(ColumnIndex(c)), QString::number(c + 1)));
+        } else if (input.hasColumns()) {
+            if (byName)
+                placeByName(result, input, k, allowNew, log, missing);
+            else
+                placeByNumber(result, input, k, node, allowNew, log);
+        }
+        if (byName) {
+            QMap<QString, int> nameCounts;
+            for (const QString &name : input.columnNames())
+                ++nameCounts[name];
+            for (auto it = nameCounts.cbegin(); it != nameCounts.cend(); ++it) {
+                if (it.value() > 1)
+                    log.warn(QStringLiteral("%1 column(s) named '%2' in input datatset %3")
+                                 .arg(QString::number(it.value()), it.key(), QString::number(k + 1)));
+            }
+        }
+        log.info(QString());
+    }
+
+    for (const int r : qAsConst(separatorRows)) {
+        QStringList &row = result.rowRef(RowIndex(r));
+        for (QString &cell : row)
+            cell = separatorText;
+    }
+    log.closeInfo();
+
+    for (int k = 0; k < inputCount; ++k) {
+        const DataNode &node = *inputs.at(k);
+        if (byName) {
+            const QStringList &names = missing.at(k);
+            if (names.isEmpty())
+                continue;
+            log.warn(QStringLiteral("Input %1 missing %2 column(s) in the final dataset:")
+                         .arg(inputText(k, node), QString::number(names.size())));
+            for (const QString &name : names)
+                log.warn(name);
+            log.warn(QString());
+        } else if (node.columnCount() < result.columnCount()) {
+            log.warn(QStringLiteral("Input %1 has %2 column(s) less than the final dataset")
+                         .arg(inputText(k, node), QString::number(result.columnCount() - node.columnCount())));
+        }
+    }
+    log.closeWarnings();
+
+    result.makeColumnIdsUnique();
+    setResultMessage(message);
+    return result;
+}
+
+void TransformStack::placeByName(Dataset &result, const Dataset &input, int k, bool allowNew,
+                                 Log &log, QList<QStringList> &missing)
+{
+    const int firstRow = result.rowCount();
+    const int inputRows = input.rowCount();
+    result.setRowCount(firstRow + inputRows);
+
+    // The four forms of every name are made once; a matched result column drops out.
+    auto forms = [](const QStringList &names) {
+        QVector<QStringList> all(4);
+        for (const QString &name : names) {
+            all[0].append(name);
+            all[1].append(name.toLower());
+            const QString trimmed = name.trimmed();
+            all[2].append(trimmed);
+            all[3].append(trimmed.toLower());
+        }
+        return all;
+    };
+    const int existingColumns = result.columnCount();
+    const QVector<QStringList> resultForms = forms(result.columnNames());
+    const QStringList inputNames = input.columnNames();
+    const QVector<QStringList> inputForms = forms(inputNames);
+    QVector<bool> taken(existingColumns, false);
+
+    auto copyColumn = [&](int from, int to) {
+        for (int r = 0; r < inputRows; ++r)
+            result.setCell(RowIndex(firstRow + r), ColumnIndex(to), input.cell(RowIndex(r), ColumnIndex(from)));
+    };
+
+    for (int c = 0; c < input.columnCount(); ++c) {
+        int target = -1;
+        for (int pass = 0; pass < 4 && target < 0; ++pass) {
+            const QString &name = inputForms.at(pass).at(c);
+            const QStringList &candidates = resultForms.at(pass);
+            for (int t = 0; t < existingColumns; ++t) {
+                if (!taken.at(t) && candidates.at(t) == name) {
+                    target = t;
+                    break;
+                }
+            }
+        }
+        if (target >= 0) {
+            copyColumn(c, target);
+            taken[target] = true;
+            log.info(QStringLiteral("Aligned '%1' (column %2) under '%3' (column %4)")
+                         .arg(inputNames.at(c), QString::number(c + 1),
+                              result.columnName(ColumnIndex(target)), QString::number(target + 1)));
+        } else if (allowNew) {
+            result.appendColumn();
+            const ColumnIndex added = result.lastColumnIndex();
+            result.setColumnId(added, input.columnId(ColumnIndex(c)));
+            copyColumn(c, added.value());
+            if (result.hasHeader() && input.hasHeader())
+                result.setColumnName(added, inputNames.at(c));
+            const QString addedName = result.columnName(added);
+            log.info(QStringLiteral("Added '%1' (column %2) from dataset %3")
+                         .arg(addedName, QString::number(added.value() + 1), QString::number(k + 1)));
+            for (int earlier = 0; earlier < k; ++earlier)
+                missing[earlier].append(addedName);
+        } else {
+            log.info(QStringLiteral("Ignored '%1' (column %2) from dataset %3")
+                         .arg(inputNames.at(c), QString::number(c + 1), QString::number(k + 1)));
+        }
+    }
+    for (int t = 0; t < existingColumns; ++t) {
+        if (taken.at(t))
+            continue;
+        const QString name = result.columnName(ColumnIndex(t));
+        log.info(QStringLiteral("No match for '%1' (column %2)").arg(name, QString::number(t + 1)));
+        missing[k].append(name);
+    }
+}
+
+void TransformStack::placeByNumber(Dataset &result, const Dataset &input, int k, const DataNode &node,
+                                   bool allowNew, Log &log)
+{
+    const int existingColumns = result.columnCount();
+    const int inputColumns = input.columnCount();
+    if (inputColumns > existingColumns && allowNew) {
+        result.setColumnCount(inputColumns);
+        for (int c = existingColumns; c < inputColumns; ++c)
+            result.setColumnId(ColumnIndex(c), input.columnId(ColumnIndex(c)));
+        if (input.hasHeader()) {
+            QStringList names = result.columnNames();
+            for (int c = existingColumns; c < inputColumns; ++c)
+                names[c] = input.columnName(ColumnIndex(c));
+            result.setHeader(names);
+        }
+    }
+    for (int r = 0; r < input.rowCount(); ++r)
+        result.appendRow(input.row(RowIndex(r)), true);
+
+    for (int c = 0; c < result.columnCount(); ++c) {
+        const QString resultName = result.columnName(ColumnIndex(c));
+        if (c < existingColumns && c < inputColumns) {
+            const QString inputName = input.columnName(ColumnIndex(c));
+            log.info(QStringLiteral("Aligned '%1' under '%2' (column %3)")
+                         .arg(inputName, resultName, QString::number(c + 1)));
+            if (inputName != resultName)
+                log.warn(QStringLiteral("Input %1 aligned '%2' under '%3' (column %4)")
+                             .arg(inputText(k, node), inputName, resultName, QString::number(c + 1)));
+        } else if (c < existingColumns) {
+            log.info(QStringLiteral("Not enough columns for '%1' (column %2)").arg(resultName, QString::number(c + 1)));
+        } else {
+            log.info(QStringLiteral("Added '%1' (column %2) from dataset %3")
+                         .arg(input.columnName(ColumnIndex(c)), QString::number(c + 1), QString::number(k + 1)));
+        }
+    }
+    if (inputColumns > existingColumns && !allowNew)
+        log.info(QStringLiteral("Ignore last %1 columns in dataset %2")
+                     .arg(QString::number(inputColumns - existingColumns), QString::number(k + 1)));
+}

@@ -1,0 +1,159 @@
+#include "transforms/merge/TransformSubtract.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/merge/KeyFilterSupport.h"
+#include "transforms/merge/MergeSupport.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const int listedRemovals = 5;
+
+} // namespace
+
+QSet<QString> TransformSubtract::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"subtracts", "removes", "setdiff", "anti", "differences"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSubtract::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    KeyFilterSupport::addKeyParameters(
+        *this, inputs, QStringLiteral("Select a common (key) column in top input dataset."),
+        QStringLiteral("Select a common (key) column in the bottom input data."));
+
+    const QStringList modes = {QStringLiteral("All matches"), QStringLiteral("First match"),
+                               QStringLiteral("Last match")};
+    auto *match = new Parameter(ParameterKind::Selection, QStringLiteral("Match"),
+                                QStringLiteral("Remove"), modes.first(), modes);
+    match->setToolTip(
+        QStringLiteral("%1: Remove every row from the top dataset where the key exists in the bottom "
+                       "dataset.\n%2: Remove 1 row in the top dataset for each matching key in the "
+                       "bottom dataset, proceeding from first to last row in the top dataset.\n%3: "
+                       "Remove 1 row in the top dataset for each matching key in the bottom dataset, "
+                       "proceeding from last to first row in the top dataset.\nClick the ? button for "
+                       "more details.")
+            .arg(modes.at(0), modes.at(1), modes.at(2)));
+    applySavedDefault(useSavedDefaults, match);
+    addParameter(match);
+
+    KeyFilterSupport::addCaseParameter(*this, useSavedDefaults);
+    KeyFilterSupport::guessKeys(*this, useSavedDefaults);
+}
+
+bool TransformSubtract::orderInputsByPosition(const QList<DataNode *> &inputs)
+{
+    return KeyFilterSupport::orderInputsByPosition(*this, inputs);
+}
+
+Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
+{
+    using MergeSupport::foldedKey;
+    Dataset out;
+    if (inputs.size() == 1) {
+        setResultMessage(QStringLiteral("Connect a second dataset"));
+        return inputs.first()->dataset();
+    }
+    if (inputs.size() != 2)
+        return out;
+    const Parameter *topKey = parameterForNode(inputs.at(0));
+    const Parameter *bottomKey = parameterForNode(inputs.at(1));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *matchParameter = parameter(QStringLiteral("Match"));
+    if (!topKey || !bottomKey || !caseParameter || !matchParameter)
+        return out;
+
+    const Dataset &top = inputs.at(0)->dataset();
+    const Dataset &bottom = inputs.at(1)->dataset();
+    out.setColumnCount(top.columnCount());
+    out.setColumnIds(top.columnIds());
+
+    const int topNumber = topKey->columnNumber();
+    const int bottomNumber = bottomKey->columnNumber();
+    if (topNumber < 1 || bottomNumber < 1) {
+        setResultMessage(QStringLiteral("No changes"));
+        return top;
+    }
+    const bool caseSensitive = caseParameter->boolValue();
+    const ColumnIndex topColumn(topNumber - 1);
+    const ColumnIndex bottomColumn(bottomNumber - 1);
+    const int topRows = top.rowCount();
+    const int bottomRows = bottom.rowCount();
+    const int mode = matchParameter->selectedIndex();
+
+    int removed = 0;
+    auto noteRemoval = [&](int r) {
+        ++removed;
+        if (removed <= listedRemovals)
+            addInfoMessage(QStringLiteral("Subtracted row %1 with key '%2'")
+.arg(QString::number(r + 1), top.cell(RowIndex(r), topColumn)));
+    };
+
+    Dataset::Rows rows;
+    if (mode != 1 && mode != 2) {
+        QSet<QString> bottomKeys;
+        bottomKeys.reserve(bottomRows);
+        for (int b = 0; b < bottomRows; ++b) {
+            if (b % 1000 == 0)
+                emit processed(0.5 * b / bottomRows);
+            bottomKeys.insert(foldedKey(bottom.cell(RowIndex(b), bottomColumn), caseSensitive));
+        }
+        for (int r = 0; r < topRows; ++r) {
+            if (r % 1000 == 0)
+                emit processed(0.5 * r / topRows + 0.5);
+            const QStringList &row = top.row(RowIndex(r));
+            if (bottomKeys.contains(foldedKey(row.at(topColumn.value()), caseSensitive)))
+                noteRemoval(r);
+            else
+                rows.append(row);
+        }
+    } else {
+        QHash<QString, int> counts;
+        for (int b = 0; b < bottomRows; ++b) {
+            if (b % 1000 == 0)
+                emit processed(0.5 * b / bottomRows);
+            ++counts[foldedKey(bottom.cell(RowIndex(b), bottomColumn), caseSensitive)];
+        }
+        const bool fromLast = mode == 2;
+        for (int i = 0; i < topRows; ++i) {
+            if (i % 1000 == 0)
+                emit processed(0.5 * i / topRows + 0.5);
+            const int r = fromLast ? topRows - 1 - i : i;
+            const QStringList &row = top.row(RowIndex(r));
+            const auto found = counts.find(foldedKey(row.at(topColumn.value()), caseSensitive));
+            if (found != counts.end()) {
+                if (--found.value() == 0)
+                    counts.erase(found);
+                noteRemoval(r);
+            } else {
+                rows.append(row);
+            }
+        }
+        // Rows kept while walking upwards were collected last first.
+        if (fromLast)
+            std::reverse(rows.begin(), rows.end());
+    }
+    out.setRows(std::move(rows));
+    if (removed > listedRemovals) {
+        const int rest = removed - listedRemovals;
+        addInfoMessage(QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
+                                                     MergeSupport::countWord(rest, QStringLiteral("other"), QStringLiteral("others"))));
+    }
+    reportKeyWhitespace(topKey->label(), top, topColumn);
+    reportKeyWhitespace(bottomKey->label(), bottom, bottomColumn);
+    if (top.hasHeader())
+        out.setHeader(top.header());
+    const int removedRows = topRows - out.rowCount();
+    setResultMessage(removedRows == 0 ? QStringLiteral("No changes")
+                                      : QStringLiteral("%1 row(s) removed").arg(formatInteger(removedRows, true)));
+    return out;
+}

@@ -1,0 +1,175 @@
+#include "testmain.h"
+#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/merge/TransformJoin.h"
+
+class TstMergeJoin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useScratchSettings(m_folder); }
+    void keyMode_data();
+    void keyMode();
+    void caseInsensitiveKeysAndReport();
+    void rowNumberMode_data();
+    void rowNumberMode();
+    void oneInputAndMissingKey();
+    void headerlessInputTakesNumbers();
+    void swapByCanvasPosition();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TstMergeJoin::keyMode_data()
+{
+    QTest::addColumn<bool>("includeTop");
+    QTest::addColumn<bool>("includeBottom");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("result");
+
+    const QStringList pairs = {"A,t1,b1", "A,t1,b2", "A,t3,b1", "A,t3,b2"};
+    QTest::newRow("inner") << false << false << pairs << "4 rows joined";
+    QTest::newRow("left") << true << false << (pairs + QStringList{"B,t2,"}) << "5 rows joined";
+    QTest::newRow("right") << false << true << (pairs + QStringList{"C,,b3"}) << "5 rows joined";
+    QTest::newRow("outer") << true << true << (pairs + QStringList{"B,t2,", "C,,b3"}) << "6 rows joined";
+}
+
+void TstMergeJoin::keyMode()
+{
+    QFETCH(bool, includeTop);
+    QFETCH(bool, includeBottom);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, result);
+
+    TableNode top(makeTable({"Id,Top", "A,t1", "B,t2", "A,t3"}), 1);
+    TableNode bottom(makeTable({"Id,Bottom", "A,b1", "A,b2", "C,b3"}), 2, 50);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+    setColumn(*join, "Column_1", "Id");
+    setColumn(*join, "Column_2", "Id");
+    setValue(*join, "Include_Non_Matching_1", includeTop);
+    setValue(*join, "Include_Non_Matching_2", includeBottom);
+
+    const Dataset out = runKind(*join, {&top, &bottom});
+    QCOMPARE(out.columnNames(), QStringList({"Id", "Top", "Bottom"}));
+    QCOMPARE(rowTexts(out), rows);
+    QCOMPARE(join->resultMessage(), result);
+    QCOMPARE(join->infoMessages(), QStringList{"4 rows have keys in both datasets"});
+    QVERIFY(!join->hasError());
+}
+
+void TstMergeJoin::caseInsensitiveKeysAndReport()
+{
+    TableNode top(makeTable({"Id,Name", "abc,x", " a,y"}), 1);
+    TableNode bottom(makeTable({"Id,Name,City", "ABC,p,Rome", "a,q,Oslo"}), 2, 10);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+    setColumn(*join, "Column_1", "Id");
+    setColumn(*join, "Column_2", "Id");
+    setValue(*join, "Case_Sensitive", false);
+    setValue(*join, "Detailed_Report", true);
+
+    const Dataset out = runKind(*join, {&top, &bottom});
+    // The bottom key column is dropped; names may repeat.
+    QCOMPARE(out.columnNames(), QStringList({"Id", "Name", "Name", "City"}));
+    QCOMPARE(rowTexts(out), QStringList{"abc,x,p,Rome"});
+    QCOMPARE(join->resultMessage(), QStringLiteral("1 row joined"));
+    const QStringList info = join->infoMessages();
+    QVERIFY(info.contains("1 unique keys appear in both datasets"));
+    QVERIFY(info.contains("1 top only"));
+    QVERIFY(info.contains("1 bottom only"));
+    // Repeated column ids after the join are numbered afresh.
+    QCOMPARE(distinctIds(out), out.columnCount());
+}
+
+void TstMergeJoin::rowNumberMode_data()
+{
+    QTest::addColumn<bool>("includeTop");
+    QTest::addColumn<bool>("includeBottom");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("info");
+
+    QTest::newRow("neither") << false << false << 3
+                             << QStringList{"3 rows used from 3 in top dataset", "3 rows used from 5 in bottom dataset"};
+    QTest::newRow("bottom") << false << true << 5
+                            << QStringList{"3 rows used from 3 in top dataset", "5 rows used from 5 in bottom dataset"};
+    QTest::newRow("both") << true << true << 5
+                          << QStringList{"3 rows used from 3 in top dataset", "5 rows used from 5 in bottom dataset"};
+    QTest::newRow("top") << true << false << 3
+                         << QStringList{"3 rows used from 3 in top dataset", "3 rows used from 5 in bottom dataset"};
+}
+
+void TstMergeJoin::rowNumberMode()
+{
+    QFETCH(bool, includeTop);
+    QFETCH(bool, includeBottom);
+    QFETCH(int, rows);
+    QFETCH(QStringList, info);
+
+    TableNode top(makeTable({"a", "1", "2", "3"}), 1);
+    TableNode bottom(makeTable({"b", "x", "y", "z", "v", "w"}), 2, 10);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+    setValue(*join, "By", QStringLiteral("Row number"));
+    setValue(*join, "Include_Non_Matching_1", includeTop);
+    setValue(*join, "Include_Non_Matching_2", includeBottom);
+
+    const Dataset out = runKind(*join, {&top, &bottom});
+    QCOMPARE(out.rowCount(), rows);
+    QCOMPARE(out.columnNames(), QStringList({"a", "b"}));
+    if (rows == 5)
+        QCOMPARE(rowTexts(out).mid(3), QStringList({",v", ",w"}));
+    QCOMPARE(join->resultMessage(), QStringLiteral("%1 rows joined").arg(rows));
+    QCOMPARE(join->infoMessages(), info);
+}
+
+void TstMergeJoin::oneInputAndMissingKey()
+{
+    TableNode top(makeTable({"Id", "A"}), 1);
+    TableNode bottom(makeTable({"Id", "A"}), 2, 10);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+
+    Dataset out = runKind(*join, {&top});
+    QCOMPARE(join->resultMessage(), QStringLiteral("Connect a second dataset"));
+    QCOMPARE(rowTexts(out), QStringList{"A"});
+
+    out = runKind(*join, {&top, &bottom});
+    QCOMPARE(join->resultMessage(), QStringLiteral("No changes"));
+    QCOMPARE(out.columnCount(), 1);
+    QVERIFY(!join->warnings().isEmpty());
+}
+
+void TstMergeJoin::headerlessInputTakesNumbers()
+{
+    TableNode top(makeTable({"Id,Name", "1,x"}), 1);
+    TableNode bottom(makeTable({"1,p,q"}, false), 2, 10);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+    setColumn(*join, "Column_1", "Id");
+    join->parameter("Column_2")->setValue(join->parameter("Column_2")->columnVariantForNumber(1));
+
+    const Dataset out = runKind(*join, {&top, &bottom});
+    QCOMPARE(out.columnNames(), QStringList({"Id", "Name", "2", "3"}));
+    QCOMPARE(rowTexts(out), QStringList{"1,x,p,q"});
+}
+
+void TstMergeJoin::swapByCanvasPosition()
+{
+    TableNode upper(makeTable({"Id,U", "A,u"}), 1, 0);
+    TableNode lower(makeTable({"Key,L", "A,l"}), 2, 100);
+    auto join = makeKind<TransformJoin>({&upper, &lower});
+    setColumn(*join, "Column_1", "Id");
+    setColumn(*join, "Column_2", "Key");
+    QVERIFY(!join->orderInputsByPosition({&upper, &lower}));
+
+    // The upper item moves below the other: the keys follow their inputs.
+    upper.setCanvasY(200);
+    QVERIFY(join->orderInputsByPosition({&lower, &upper}));
+    QCOMPARE(join->parameter("Column_1")->columnSource(), static_cast<DataNode *>(&lower));
+    QCOMPARE(join->parameter("Column_1")->columnNumber(), 1);
+    QCOMPARE(join->parameter("Column_2")->columnSource(), static_cast<DataNode *>(&upper));
+
+    const Dataset out = runKind(*join, {&lower, &upper});
+    QCOMPARE(out.columnNames(), QStringList({"Key", "L", "U"}));
+    QVERIFY(!join->orderInputsByPosition({&lower, &upper}));
+}
+
+MIROVANE_TEST_GUILESS_MAIN(TstMergeJoin)
+#include "tst_mergejoin.moc"

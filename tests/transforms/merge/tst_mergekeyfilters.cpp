@@ -1,0 +1,176 @@
+#include "testmain.h"
+#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/merge/TransformCross.h"
+#include "transforms/merge/TransformIntersect.h"
+#include "transforms/merge/TransformSubtract.h"
+
+// Intersect, Subtract and Cross: the kinds that filter or multiply whole rows.
+class TstMergeKeyFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useScratchSettings(m_folder); }
+    void intersect();
+    void subtract_data();
+    void subtract();
+    void subtractListsFiveRemovals();
+    void caseInsensitiveSubtractShowsStoredKey();
+    void oneInput();
+    void crossOrderAndHeader();
+    void crossTooManyRows();
+    void crossOrderChange();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TstMergeKeyFilters::intersect()
+{
+    TableNode top(makeTable({"k,v", "a,1", "a,2", "b,3"}), 1);
+    TableNode bottom(makeTable({"k", "a"}), 2, 10);
+    auto kind = makeKind<TransformIntersect>({&top, &bottom});
+    setColumn(*kind, "Column_1", "k");
+    setColumn(*kind, "Column_2", "k");
+    const Dataset out = runKind(*kind, {&top, &bottom});
+    QCOMPARE(rowTexts(out), QStringList({"a,1", "a,2"}));
+    QCOMPARE(out.columnNames(), QStringList({"k", "v"}));
+    QCOMPARE(kind->resultMessage(), QStringLiteral("2 rows with keys in both, 1 top only, 0 bottom only"));
+    QCOMPARE(kind->infoMessages().mid(0, 2),
+             QStringList({"2 rows have keys in both datasets", "1 unique keys appear in both datasets"}));
+}
+
+void TstMergeKeyFilters::subtract_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("bottomKeys");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("result");
+
+    const QStringList one{"k", "a"};
+    const QStringList two{"k", "a", "a"};
+    QTest::newRow("all") << "All matches" << one << QStringList{"b,3"} << "2 row(s) removed";
+    QTest::newRow("first") << "First match" << one << QStringList({"a,2", "b,3"}) << "1 row(s) removed";
+    QTest::newRow("last") << "Last match" << one << QStringList({"a,1", "b,3"}) << "1 row(s) removed";
+    QTest::newRow("first twice") << "First match" << two << QStringList{"b,3"} << "2 row(s) removed";
+    QTest::newRow("nothing") << "All matches" << QStringList{"k", "z"} << QStringList({"a,1", "a,2", "b,3"})
+                             << "No changes";
+}
+
+void TstMergeKeyFilters::subtract()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, bottomKeys);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, result);
+
+    TableNode top(makeTable({"k,v", "a,1", "a,2", "b,3"}), 1);
+    TableNode bottom(makeTable(bottomKeys), 2, 10);
+    auto kind = makeKind<TransformSubtract>({&top, &bottom});
+    setColumn(*kind, "Column_1", "k");
+    setColumn(*kind, "Column_2", "k");
+    setValue(*kind, "Match", mode);
+    const Dataset out = runKind(*kind, {&top, &bottom});
+    QCOMPARE(rowTexts(out), rows);
+    QCOMPARE(kind->resultMessage(), result);
+}
+
+void TstMergeKeyFilters::subtractListsFiveRemovals()
+{
+    QStringList topLines{"k"};
+    for (int i = 0; i < 7; ++i)
+        topLines << "x";
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable({"k", "x"}), 2, 10);
+    auto kind = makeKind<TransformSubtract>({&top, &bottom});
+    setColumn(*kind, "Column_1", "k");
+    setColumn(*kind, "Column_2", "k");
+    runKind(*kind, {&top, &bottom});
+    const QStringList info = kind->infoMessages();
+    QCOMPARE(info.size(), 6);
+    QCOMPARE(info.first(), QStringLiteral("Subtracted row 1 with key 'x'"));
+    QCOMPARE(info.last(), QStringLiteral("+ 2 others"));
+}
+
+void TstMergeKeyFilters::caseInsensitiveSubtractShowsStoredKey()
+{
+    TableNode top(makeTable({"k", "ABC", "abd"}, true), 1);
+    TableNode bottom(makeTable({"k", "abc"}), 2, 10);
+    auto kind = makeKind<TransformSubtract>({&top, &bottom});
+    setColumn(*kind, "Column_1", "k");
+    setColumn(*kind, "Column_2", "k");
+    setValue(*kind, "Case_Sensitive", false);
+    const Dataset out = runKind(*kind, {&top, &bottom});
+    QCOMPARE(rowTexts(out), QStringList{"abd"});
+    QCOMPARE(kind->infoMessages().first(), QStringLiteral("Subtracted row 1 with key 'ABC'"));
+}
+
+void TstMergeKeyFilters::oneInput()
+{
+    TableNode top(makeTable({"k,v", "a,1"}), 1);
+    auto intersect = makeKind<TransformIntersect>({&top});
+    Dataset out = runKind(*intersect, {&top});
+    QCOMPARE(intersect->resultMessage(), QStringLiteral("Connect a second dataset"));
+    QCOMPARE(out.columnNames(), QStringList({"k", "v"}));
+    QCOMPARE(out.rowCount(), 0);
+
+    auto subtract = makeKind<TransformSubtract>({&top});
+    out = runKind(*subtract, {&top});
+    QCOMPARE(subtract->resultMessage(), QStringLiteral("Connect a second dataset"));
+    QCOMPARE(out.rowCount(), 1);
+}
+
+void TstMergeKeyFilters::crossOrderAndHeader()
+{
+    TableNode a(makeTable({"a0", "a1"}, false), 1);
+    TableNode b(makeTable({"x", "b0", "b1", "b2"}), 2, 10);
+    TransformCross cross;
+    const Dataset out = runKind(cross, {&a, &b});
+    QCOMPARE(rowTexts(out), QStringList({"a0,b0", "a0,b1", "a0,b2", "a1,b0", "a1,b1", "a1,b2"}));
+    QCOMPARE(out.columnNames(), QStringList({"1", "x"}));
+    QCOMPARE(cross.resultMessage(), QStringLiteral("Crossed 2 inputs"));
+
+    TableNode c(makeTable({"1", "2", "3", "4"}, false), 3, 20);
+    const Dataset three = runKind(cross, {&a, &b, &c});
+    QCOMPARE(three.rowCount(), 24);
+    QCOMPARE(three.row(RowIndex(17)).join(','), QStringLiteral("a1,b1,2"));
+}
+
+void TstMergeKeyFilters::crossTooManyRows()
+{
+    Dataset big;
+    big.setColumnCount(1);
+    big.setRowCount(65536);
+    TableNode a(big, 1);
+    TableNode b(big, 2, 10);
+    TransformCross cross;
+    const Dataset out = runKind(cross, {&a, &b});
+    QCOMPARE(out.rowCount(), 0);
+    QCOMPARE(cross.resultMessage(), QStringLiteral("Too many rows"));
+    QCOMPARE(cross.warnings(), QStringList{"Too many rows"});
+
+    // An input without rows makes the product empty, not too large.
+    TableNode none(makeTable({"z"}), 3, 20);
+    const Dataset empty = runKind(cross, {&a, &b, &none});
+    QCOMPARE(empty.rowCount(), 0);
+    QCOMPARE(empty.columnCount(), 3);
+    QCOMPARE(cross.resultMessage(), QStringLiteral("Crossed 3 inputs"));
+}
+
+void TstMergeKeyFilters::crossOrderChange()
+{
+    TableNode a(makeTable({"x", "1"}), 1);
+    TableNode b(makeTable({"y", "2"}), 2, 10);
+    TransformCross cross;
+    runKind(cross, {&a, &b});
+    QVERIFY(!cross.orderInputsByPosition({&a, &b}));
+    QVERIFY(cross.orderInputsByPosition({&b, &a}));
+    runKind(cross, {&b, &a});
+    QVERIFY(!cross.orderInputsByPosition({&b, &a}));
+    // The same source twice: the repeated column id is cleared for renumbering.
+    const Dataset twice = runKind(cross, {&a, &a});
+    QVERIFY(twice.columnId(ColumnIndex(1)).isNull());
+}
+
+MIROVANE_TEST_GUILESS_MAIN(TstMergeKeyFilters)
+#include "tst_mergekeyfilters.moc"

@@ -1,0 +1,223 @@
+#include "testmain.h"
+#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/merge/TransformLookup.h"
+
+class TstMergeLookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useScratchSettings(m_folder); }
+    void matchTypeNames();
+    void exact_data();
+    void exact();
+    void missReport();
+    void fuzzy_data();
+    void fuzzy();
+    void comparisons_data();
+    void comparisons();
+    void regexKeepsLetterClassesWithoutCase();
+    void inputsAndColumns();
+    void swapClearsValueColumn();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TstMergeLookup::matchTypeNames()
+{
+    QCOMPARE(lookupMatchTypeName(0), QStringLiteral("Exact"));
+    QCOMPARE(lookupMatchTypeName(8), QStringLiteral("Bottom matches top regex"));
+    QCOMPARE(lookupMatchTypeName(22), QStringLiteral("Top doesn't end with bottom"));
+    QCOMPARE(lookupMatchTypeName(23), QStringLiteral("Exact"));
+    QCOMPARE(lookupMatchTypeName(-1), QStringLiteral("Exact"));
+}
+
+void TstMergeLookup::exact_data()
+{
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("ignoreEmpty");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("values");
+
+    // Bottom rows: a with an empty value, a twice with x, b with b.
+    QTest::newRow("first") << "First" << false << true << QStringList({"", "b", "none"});
+    QTest::newRow("first non-empty") << "First" << true << true << QStringList({"x", "b", "none"});
+    QTest::newRow("all") << "All" << false << true << QStringList({",x", "b", "none"});
+    QTest::newRow("no case") << "First" << false << false << QStringList({"", "b", ""});
+}
+
+void TstMergeLookup::exact()
+{
+    QFETCH(QString, used);
+    QFETCH(bool, ignoreEmpty);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, values);
+
+    TransformLookup kind;
+    TableNode top(makeTable({"k", "a", "b", "A"}), 1);
+    TableNode bottom(makeTable({"k,v", "a,", "a,x", "a,x", "b,b"}), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    setValue(kind, "Bottom_Values_Used", used);
+    setValue(kind, "Empty_Values", ignoreEmpty);
+    setValue(kind, "Case_Sensitive", caseSensitive);
+    setValue(kind, "Non_Matching_Value", caseSensitive ? "none" : "");
+    const Dataset out = runKind(kind, {&top, &bottom});
+
+    QCOMPARE(columnTexts(out, 1), values);
+    QCOMPARE(out.columnNames(), QStringList({"k", "Lookup v"}));
+    if (used == "First")
+        QVERIFY(!kind.warnings().filter("duplicated").isEmpty());
+}
+
+void TstMergeLookup::missReport()
+{
+    QStringList topLines{"k,n"};
+    for (int i = 1; i <= 7; ++i)
+        topLines << QStringLiteral("m%1,x").arg(i);
+    TransformLookup kind;
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable({"k,v", "a,1"}), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    setValue(kind, "Non_Matching_Value", "none $(2)");
+    Dataset out = runKind(kind, {&top, &bottom});
+    QCOMPARE(out.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("none x"));
+    QCOMPARE(kind.resultMessage(), QStringLiteral("0 matched, 7 unmatched"));
+    const QStringList info = kind.infoMessages();
+    QCOMPARE(info.at(0), QStringLiteral("7 misses in the Bottom key column:"));
+    QCOMPARE(info.at(1), QStringLiteral("'m1' at row 1"));
+    QCOMPARE(info.at(6), QStringLiteral("+ 2 other misses"));
+
+    setValue(kind, "If_No_Match", "Leave unchanged");
+    out = runKind(kind, {&top, &bottom});
+    QCOMPARE(out.cell(RowIndex(6), ColumnIndex(2)), QStringLiteral("m7"));
+}
+
+void TstMergeLookup::fuzzy_data()
+{
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<int>("closeness");
+    QTest::addColumn<QStringList>("values");
+
+    // colour/color scores 83, colour/colours 86, colour/colour 100.
+    QTest::newRow("first best") << "First best" << 80 << QStringList({"exact", "e1"});
+    QTest::newRow("all best") << "All best" << 80 << QStringList({"exact", "e1,e2"});
+    QTest::newRow("all") << "All" << 80 << QStringList({"near,exact,plural", "e1,e2"});
+    QTest::newRow("strict") << "First best" << 90 << QStringList({"exact", "e1"});
+}
+
+void TstMergeLookup::fuzzy()
+{
+    QFETCH(QString, used);
+    QFETCH(int, closeness);
+    QFETCH(QStringList, values);
+
+    TransformLookup kind;
+    TableNode top(makeTable({"k", "colour", ""}), 1);
+    TableNode bottom(makeTable({"k,v", "color,near", "colour,exact", "colours,plural", ",e1", ",e2"}), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    setValue(kind, "Match_Type", "Fuzzy");
+    setValue(kind, "Fuzziness", closeness);
+    setValue(kind, "Fuzzy_Bottom_Values_Used", used);
+    const Dataset out = runKind(kind, {&top, &bottom});
+    QCOMPARE(columnTexts(out, 1), values);
+}
+
+void TstMergeLookup::comparisons_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("bottomKeys");
+    QTest::addColumn<QString>("topKey");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("bottom contains top") << "Bottom contains top" << QStringList{"banana"} << "an" << "v1";
+    QTest::newRow("top contains bottom") << "Top contains bottom" << QStringList{"banana"} << "an" << "no";
+    QTest::newRow("equal numbers") << "Equal" << QStringList{"1"} << "1.0" << "v1";
+    QTest::newRow("equal dates") << "Equal" << QStringList{"2024-01-05"} << "2024-01-05" << "v1";
+    QTest::newRow("not exact") << "Not exact" << QStringList({"a", "b"}) << "a" << "v2";
+    QTest::newRow("bottom greater") << "Bottom greater than top" << QStringList({"5", "20"}) << "10" << "v2";
+    QTest::newRow("regex") << "Top matches bottom regex" << QStringList({"^x", "^a.+"}) << "abc" << "v2";
+}
+
+void TstMergeLookup::comparisons()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, bottomKeys);
+    QFETCH(QString, topKey);
+    QFETCH(QString, value);
+
+    QStringList bottomLines{"k,v"};
+    for (int i = 0; i < bottomKeys.size(); ++i)
+        bottomLines << QStringLiteral("%1,v%2").arg(bottomKeys.at(i)).arg(i + 1);
+    TransformLookup kind;
+    TableNode top(makeTable({"k", topKey}), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    setValue(kind, "Match_Type", type);
+    setValue(kind, "Non_Matching_Value", "no");
+    const Dataset out = runKind(kind, {&top, &bottom});
+    QCOMPARE(out.cell(RowIndex(0), ColumnIndex(1)), value);
+}
+
+void TstMergeLookup::regexKeepsLetterClassesWithoutCase()
+{
+    // Lower-casing the pattern would turn \D into \d and [A-Z] into [a-z].
+    TransformLookup kind;
+    TableNode top(makeTable({"k", "ABC", "123"}), 1);
+    TableNode bottom(makeTable({"k,v", "^\\D+$,letters"}), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    setValue(kind, "Match_Type", "Top matches bottom regex");
+    setValue(kind, "Case_Sensitive", false);
+    const Dataset out = runKind(kind, {&top, &bottom});
+    QCOMPARE(columnTexts(out, 1), QStringList({"letters", ""}));
+}
+
+void TstMergeLookup::inputsAndColumns()
+{
+    TableNode top(makeTable({"k", "a"}, false), 1);
+    TransformLookup kind;
+    kind.createParameters({&top}, false);
+    Dataset out = runKind(kind, {&top});
+    QCOMPARE(kind.resultMessage(), QStringLiteral("Connect a second dataset"));
+    QCOMPARE(out.columnNames(), QStringList({"1", "Lookup"}));
+
+    TableNode bottom(makeTable({"k,v", "a,1"}), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    out = runKind(kind, {&top, &bottom});
+    QCOMPARE(kind.resultMessage(), QStringLiteral("No changes"));
+    QCOMPARE(out.columnNames(), QStringList({"1", "Lookup"}));
+}
+
+void TstMergeLookup::swapClearsValueColumn()
+{
+    TableNode top(makeTable({"k", "a"}), 1, 0);
+    TableNode bottom(makeTable({"k,v", "a,1"}), 2, 10);
+    TransformLookup kind;
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    top.setCanvasY(50);
+    QVERIFY(kind.orderInputsByPosition({&bottom, &top}));
+    QCOMPARE(kind.parameter("Top_Lookup_Column")->columnSource(), static_cast<DataNode *>(&bottom));
+    QCOMPARE(kind.parameter("Bottom_Value_Column")->columnSource(), static_cast<DataNode *>(&top));
+    QCOMPARE(kind.parameter("Bottom_Value_Column")->columnNumber(), 0);
+}
+
+MIROVANE_TEST_GUILESS_MAIN(TstMergeLookup)
+#include "tst_mergelookup.moc"

@@ -1,0 +1,182 @@
+#include "testmain.h"
+#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/merge/TransformInterpolate.h"
+#include "transforms/merge/TransformStack.h"
+
+// Stack and Interpolate.
+class TstMergeStack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useScratchSettings(m_folder); }
+    void stackByName();
+    void stackOnlyFirstColumns();
+    void stackByNumber();
+    void stackSeparators();
+    void stackLogCap();
+    void stackOrder();
+    void interpolate_data();
+    void interpolate();
+    void interpolateReports();
+    void interpolateOneInput();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TstMergeStack::stackByName()
+{
+    TableNode first(makeTable({"id,name,x", "1,a,p"}), 1);
+    TableNode second(makeTable({"Name, ID,y", "b,2,q"}), 2, 10);
+    auto stack = makeKind<TransformStack>({&first, &second});
+    const Dataset out = runKind(*stack, {&first, &second});
+    QCOMPARE(out.columnNames(), QStringList({"id", "name", "x", "y"}));
+    QCOMPARE(rowTexts(out), QStringList({"1,a,p,", "2,b,,q"}));
+    QCOMPARE(stack->resultMessage(), QStringLiteral("2 inputs stacked"));
+    const QStringList info = stack->infoMessages();
+    QVERIFY(info.contains("Aligned 'Name' (column 1) under 'name' (column 2)"));
+    QVERIFY(info.contains("Aligned ' ID' (column 2) under 'id' (column 1)"));
+    QVERIFY(info.contains("Added 'y' (column 4) from dataset 2"));
+    QVERIFY(info.contains("No match for 'x' (column 3)"));
+    QCOMPARE(stack->warnings(),
+             QStringList({"Input 1 (in1.csv, 3 cols x 1 rows) missing 1 column(s) in the final dataset:", "y", "",
+                          "Input 2 (in2.csv, 3 cols x 1 rows) missing 1 column(s) in the final dataset:", "x", ""}));
+    QCOMPARE(distinctIds(out), 4);
+}
+
+void TstMergeStack::stackOnlyFirstColumns()
+{
+    TableNode first(makeTable({"id,name,x", "1,a,p"}), 1);
+    TableNode second(makeTable({"Name,ID,y,y", "b,2,q,r"}), 2, 10);
+    auto stack = makeKind<TransformStack>({&first, &second});
+    setValue(*stack, "Only_First_Cols", true);
+    const Dataset out = runKind(*stack, {&first, &second});
+    QCOMPARE(out.columnCount(), 3);
+    QVERIFY(stack->infoMessages().contains("Ignored 'y' (column 3) from dataset 2"));
+    QCOMPARE(stack->warnings().first(), QStringLiteral("2 column(s) named 'y' in input datatset 2"));
+    QVERIFY(stack->warnings().filter("Input 1").isEmpty());
+}
+
+void TstMergeStack::stackByNumber()
+{
+    TableNode first(makeTable({"a,b,c", "1,2,3"}), 1);
+    TableNode second(makeTable({"a,z", "4,5"}), 2, 10);
+    TableNode third(makeTable({"a,b,c,d", "6,7,8,9"}), 3, 20);
+    auto stack = makeKind<TransformStack>({&first, &second, &third});
+    setValue(*stack, "Align_Cols", QStringLiteral("Column number"));
+    setValue(*stack, "Only_First_Cols", true);
+    const Dataset out = runKind(*stack, {&first, &second, &third});
+    QCOMPARE(rowTexts(out), QStringList({"1,2,3", "4,5,", "6,7,8"}));
+    const QStringList info = stack->infoMessages();
+    QVERIFY(info.contains("Not enough columns for 'c' (column 3)"));
+    QVERIFY(info.contains("Ignore last 1 columns in dataset 3"));
+    QVERIFY(stack->warnings().contains("Input 2 (in2.csv, 2 cols x 1 rows) aligned 'z' under 'b' (column 2)"));
+    QVERIFY(stack->warnings().contains("Input 2 (in2.csv, 2 cols x 1 rows) has 1 column(s) less than the final dataset"));
+}
+
+void TstMergeStack::stackSeparators()
+{
+    TableNode first(makeTable({"a", "1"}), 1);
+    TableNode second(makeTable({"a", "2"}), 2, 10);
+    TableNode third(makeTable({"a,b", "3,4"}), 3, 20);
+    auto stack = makeKind<TransformStack>({&first, &second, &third});
+    setValue(*stack, "Add_Separators", true);
+    const Dataset out = runKind(*stack, {&first, &second, &third});
+    QCOMPARE(rowTexts(out), QStringList({"1,", "---,---", "2,", "---,---", "3,4"}));
+}
+
+void TstMergeStack::stackLogCap()
+{
+    QStringList names;
+    for (int c = 0; c < 1200; ++c)
+        names << QStringLiteral("c%1").arg(c);
+    TableNode first(makeTable({names.join(',')}), 1);
+    auto stack = makeKind<TransformStack>({&first});
+    runKind(*stack, {&first});
+    QCOMPARE(stack->infoMessages().size(), 1001);
+    QCOMPARE(stack->infoMessages().last(), QStringLiteral("\n...etc"));
+    QCOMPARE(stack->resultMessage(), QStringLiteral("1 input stacked"));
+}
+
+void TstMergeStack::stackOrder()
+{
+    TableNode a(makeTable({"x", "1"}), 1);
+    TableNode b(makeTable({"x", "2"}), 2, 10);
+    auto stack = makeKind<TransformStack>({&a, &b});
+    QVERIFY(!stack->orderInputsByPosition({&a, &b}));
+    QVERIFY(stack->orderInputsByPosition({&b, &a}));
+    QVERIFY(!stack->orderInputsByPosition({&b, &a}));
+    QVERIFY(!stack->clone()->orderInputsByPosition({&b, &a}));
+}
+
+void TstMergeStack::interpolate_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QStringList>("samples");
+    QTest::addColumn<QStringList>("values");
+
+    const QStringList two{"3,30", "1,10"};
+    const QStringList samples{"0", "1", "2", "2.5", "4"};
+    QTest::newRow("linear") << "Linear" << two << samples << QStringList({"10", "10", "20", "25", "30"});
+    QTest::newRow("piecewise") << "Piecewise" << two << samples << QStringList({"10", "10", "10", "30", "30"});
+    const QStringList repeated{"1,10", "2,25", "2,20", "3,30"};
+    QTest::newRow("repeated sample") << "Linear" << repeated << QStringList({"2", "1.5", "2.5"})
+                                     << QStringList({"25", "15", "27.5"});
+    QTest::newRow("currency and spaces") << "Linear" << QStringList({"0,0", "20000,24000"})
+                                         << QStringList({" $10000 ", ""}) << QStringList({"12000", ""});
+}
+
+void TstMergeStack::interpolate()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, pairs);
+    QFETCH(QStringList, samples);
+    QFETCH(QStringList, values);
+
+    TableNode top(makeTable(QStringList{"s"} + samples), 1);
+    TableNode bottom(makeTable(QStringList{"s,Price"} + pairs), 2, 10);
+    auto kind = makeKind<TransformInterpolate>({&top, &bottom});
+    setColumn(*kind, "Top_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Value_Column", "Price");
+    setValue(*kind, "Interpolation_Type", type);
+    const Dataset out = runKind(*kind, {&top, &bottom});
+    QCOMPARE(columnTexts(out, 1), values);
+    QCOMPARE(out.columnNames().last(), QStringLiteral("Interpolate Price"));
+}
+
+void TstMergeStack::interpolateReports()
+{
+    TableNode top(makeTable({"s", "a", "b", "c", "d", "e", "f", "g", "0", "9"}), 1);
+    TableNode bottom(makeTable({"s,v", "1,10", "x,2", "3,30"}), 2, 10);
+    auto kind = makeKind<TransformInterpolate>({&top, &bottom});
+    setColumn(*kind, "Top_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Value_Column", "v");
+    setValue(*kind, "Auto_New_Name", false);
+    setValue(*kind, "New_Name", QStringLiteral("Est"));
+    const Dataset out = runKind(*kind, {&top, &bottom});
+    QCOMPARE(out.columnNames().last(), QStringLiteral("Est"));
+    QCOMPARE(kind->resultMessage(), QStringLiteral("2 values interpolated"));
+    QCOMPARE(kind->warnings(),
+             QStringList({"7 non-numeric values in Top sample column:", "'a' at row 1", "'b' at row 2",
+                          "'c' at row 3", "'d' at row 4", "'e' at row 5", "+ 2 others",
+                          "1 non-numeric value in Bottom sample column:", "'x' at row 2"}));
+    QCOMPARE(kind->infoMessages(),
+             QStringList({"2 values in Top sample column outside value range in Bottom sample column:",
+                          "'0' at row 8", "'9' at row 9"}));
+}
+
+void TstMergeStack::interpolateOneInput()
+{
+    TableNode top(makeTable({"s", "1"}), 1);
+    auto kind = makeKind<TransformInterpolate>({&top});
+    const Dataset out = runKind(*kind, {&top});
+    QCOMPARE(kind->resultMessage(), QStringLiteral("Connect a second dataset"));
+    QCOMPARE(out.columnNames(), QStringList({"s", "Interpolate"}));
+}
+
+MIROVANE_TEST_GUILESS_MAIN(TstMergeStack)
+#include "tst_mergestack.moc"
