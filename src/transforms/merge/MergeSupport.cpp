@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "data/ColumnId.h"
 #include "transform/Parameter.h"
+#include "transform/Transform.h"
 
 namespace MergeSupport {
 
@@ -41,7 +42,7 @@ bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved)
     return true;
 }
 
-Dataset withAppendedColumn(const Dataset &table, const QVector<QString> &cells)
+Dataset withNamedColumn(const Dataset &table, const QVector<QString> &cells, const QString &name)
 {
     Dataset out;
     const int columns = table.columnCount() + 1;
@@ -59,9 +60,23 @@ Dataset withAppendedColumn(const Dataset &table, const QVector<QString> &cells)
     QList<ColumnId> ids = table.columnIds();
     ids.append(ColumnId());
     out.setColumnIds(ids);
-    if (table.hasHeader())
-        out.setHeader(table.header() + QStringList{QString()});
+    out.setHeader(table.columnNames() + QStringList{name});
     return out;
+}
+
+void bindTopAndBottom(Transform &transform, const QList<DataNode *> &inputs, const QString &topKey,
+                      const QStringList &bottomKeys)
+{
+    if (inputs.isEmpty())
+        return;
+    if (Parameter *top = transform.parameter(topKey))
+        top->setColumnSource(inputs.at(0), true);
+    if (inputs.size() < 2)
+        return;
+    for (const QString &key : bottomKeys) {
+        if (Parameter *bottom = transform.parameter(key))
+            bottom->setColumnSource(inputs.at(1), true);
+    }
 }
 
 QList<int> inputIds(const QList<DataNode *> &inputs)

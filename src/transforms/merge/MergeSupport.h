@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class Dataset;
 
 class DataNode;
 class Parameter;
+class Transform;
 
 // Pieces the merge kinds share: count words, key folding and the swap of key columns that keeps
 // the top role on the upper input.
@@ -29,9 +31,14 @@ inline QString foldedKey(const QString &cell, bool caseSensitive)
 // input with no column chosen. Returns whether anything was exchanged.
 bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved = nullptr);
 
-// The table with one more column at the right holding the given texts (one per row), its id
-// null and its header name empty; one pass that builds each row once.
-Dataset withAppendedColumn(const Dataset &table, const QVector<QString> &cells);
+// The table with one more column at the right holding the given texts (one per row; missing
+// ones empty), its id null; one pass that builds each row once. The result always has a header:
+// the table's display names followed by the new column's name.
+Dataset withNamedColumn(const Dataset &table, const QVector<QString> &cells, const QString &name);
+
+// Binds the top parameter to the first input and the bottom ones to the second, re-validating.
+void bindTopAndBottom(Transform &transform, const QList<DataNode *> &inputs, const QString &topKey,
+                      const QStringList &bottomKeys);
 
 // The ids of the inputs in the order handed over.
 QList<int> inputIds(const QList<DataNode *> &inputs);

@@ -114,16 +114,7 @@ QList<EnabledOption> TransformInterpolate::parameterEnabledStates() const
 void TransformInterpolate::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
 {
     Q_UNUSED(connectionAdded);
-    if (inputs.isEmpty())
-        return;
-    if (Parameter *top = parameter(topSampleKey))
-        top->setColumnSource(inputs.at(0), true);
-    if (inputs.size() < 2)
-        return;
-    for (const QString &key : {bottomSampleKey, bottomValueKey}) {
-        if (Parameter *bottom = parameter(key))
-            bottom->setColumnSource(inputs.at(1), true);
-    }
+    MergeSupport::bindTopAndBottom(*this, inputs, topSampleKey, {bottomSampleKey, bottomValueKey});
 }
 
 bool TransformInterpolate::orderInputsByPosition(const QList<DataNode *> &inputs)
@@ -151,13 +142,7 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const Dataset &top = inputs.first()->dataset();
     QVector<QString> cells;
     QString name = automatic->boolValue() ? displayName() : newName->stringValue();
-    auto finish = [&]() {
-        Dataset result = MergeSupport::withAppendedColumn(top, cells);
-        QStringList names = result.columnNames();
-        names.last() = name;
-        result.setHeader(names);
-        return result;
-    };
+    auto finish = [&]() { return MergeSupport::withNamedColumn(top, cells, name); };
 
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));

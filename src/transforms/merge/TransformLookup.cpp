@@ -294,16 +294,7 @@ QList<EnabledOption> TransformLookup::parameterEnabledStates() const
 void TransformLookup::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
 {
     Q_UNUSED(connectionAdded);
-    if (inputs.isEmpty())
-        return;
-    if (Parameter *top = parameter(topKeyKey))
-        top->setColumnSource(inputs.at(0), true);
-    if (inputs.size() < 2)
-        return;
-    for (const QString &key : {bottomKeyKey, bottomValueKey}) {
-        if (Parameter *bottom = parameter(key))
-            bottom->setColumnSource(inputs.at(1), true);
-    }
+    MergeSupport::bindTopAndBottom(*this, inputs, topKeyKey, {bottomKeyKey, bottomValueKey});
 }
 
 bool TransformLookup::orderInputsByPosition(const QList<DataNode *> &inputs)
@@ -337,13 +328,7 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     const Dataset &top = inputs.at(0)->dataset();
     QVector<QString> cells;
     QString name = automatic->boolValue() ? displayName() : newName->stringValue();
-    auto finish = [&]() {
-        Dataset result = MergeSupport::withAppendedColumn(top, cells);
-        QStringList names = result.columnNames();
-        names.last() = name;
-        result.setHeader(names);
-        return result;
-    };
+    auto finish = [&]() { return MergeSupport::withNamedColumn(top, cells, name); };
 
     if (inputs.size() != 2) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
