@@ -9,24 +9,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QMessageBox>
+#include <QTimer>
 
+#include "app/InsufficientMemoryDialog.h"
+#include "app/MainWindow.h"
+#include "data/InterfaceHelpers.h"
 #include "panels/FileExtensionTypeDialog.h"
 #include "widgets/TextEditDlg.h"
 
 bool GuiPrompter::askRaiseMemoryLimit(QWidget *parent, double usageGiB, double limitGiB, double *newLimitGiB)
 {
-    bool ok = false;
-    const QString label = QObject::tr("You have exceed the maximum process memory set in 'Preferences'.\n\n"
-                                      "Maximum memory usage=%1 GB. Current memory usage=%2 GB.\n\n"
-                                      "Increase maximum memory usage to:")
-                              .arg(limitGiB, 0, 'f', 1)
-                              .arg(usageGiB, 0, 'f', 1);
-    const double value = QInputDialog::getDouble(parent, QObject::tr("Insufficient Memory"), label, limitGiB + 0.5,
-                                                 limitGiB + 0.5, 1000, 1, &ok);
-    if (!ok)
+    // Only the radio buttons decide: OK, Escape and the close button all keep the chosen option.
+    InsufficientMemoryDialog dialog(parent ? parent : mainWindow(), usageGiB, limitGiB);
+    dialog.exec();
+    if (dialog.shouldStop())
         return false;
     if (newLimitGiB)
-        *newLimitGiB = value;
+        *newLimitGiB = dialog.newLimit();
+    // The caller stores the new limit and then lets events through once, so the label shows it.
+    if (MainWindow *window = mainWindow())
+        QTimer::singleShot(0, window, &MainWindow::updateMemoryUsage);
     return true;
 }
 

@@ -1,21 +1,246 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QWindow>
+#include <QToolBar>
+
+#include "app/Application.h"
+#include "app/LogPane.h"
+#include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
+#include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "data/Dataset.h"
+#include "data/InterfaceHelpers.h"
+#include "data/PathUtils.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/TransformNode.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
+
+namespace {
+
+const int defaultWidth = 1400;
+const int defaultHeight = 900;
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
-    , m_autoRunAction(new QAction(tr("Auto Run"), this))
+    : MainWindow(QStringList(), parent)
 {
-    m_autoRunAction->setCheckable(true);
 }
 
-MainWindow::~MainWindow() = default;
-
-bool MainWindow::isAutoRun() const
+MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
 {
-    return m_autoRunAction->isChecked();
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(tr("Mirovane") + QStringLiteral("[*]"));
+    createActions();
+    createMenusAndToolBar();
+
+    Settings *settings = Application::settings();
+    // Written back unchanged so that the locale is stored from the first start on.
+    const QLocale locale = settings->locale();
+    settings->setLocale(locale);
+    const QFont uiFont = settings->uiFont();
+    if (uiFont != Application::defaultFont())
+        QApplication::setFont(uiFont);
+    if (!settings->totalRowsProcessedStartDate().isValid())
+        settings->setTotalRowsProcessedStartDate(QDate::currentDate());
+    optimizeForValue = static_cast<int>(settings->optimizeFor());
+
+    readCommandLine(arguments);
+
+    applyToolbarIconSize();
+    m_mainToolBar->addSeparator();
+    m_mainToolBar->addAction(m_helpAction);
+
+    createPanes();
+
+    if (locale != QLocale()) {
+        QLocale::setDefault(locale);
+        setLocale(locale);
+        m_statusBar->updateMemoryUsage();
+    }
+    m_statusBar->updateLocale();
+
+    if (!m_cliMode) {
+        show();
+        restoreWindowGeometry();
+    }
+
+    connectActions();
+    connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
+    connect(m_itemPane, &ItemPane::nodeCommentChanged, this, &MainWindow::onNodeCommentChange);
+    connect(m_itemPane, &ItemPane::selectedDataCellsChanged, this, &MainWindow::onUpdateSelectedDataCellsSummary);
+    connect(m_itemPane, &ItemPane::changeNeedsSave, this, &MainWindow::onChangeNeedsSave);
+    if (Application *app = Application::instance())
+        connect(app, &Application::heartBeat, m_statusBar, &StatusBar::onHeartBeat);
+    connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
+    connectScene();
+    createShortcuts();
+
+    loadRecentDocumentLists();
+    if (m_viewLogAction->isChecked() != settings->logPaneShown())
+        m_viewLogAction->setChecked(settings->logPaneShown());
+
+    QCoreApplication::processEvents();
+
+    // The start-up document: the one named on the command line (in command-line mode the console
+    // run, which ends the process), else the previous one when the settings ask for it. A path
+    // that no longer exists opens nothing, silently.
+    if (!commandLineDocument().isEmpty()) {
+        openCommandLineDocument();
+    } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
+        const QString previous = settings->previousPath();
+        const QString path = previous.isEmpty() ? QString()
+                                                : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
+        if (!path.isEmpty() && QFileInfo::exists(path)
+            && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_documentPath)
+            openDocument(path);
+    }
+
+    refreshAfterGraphChange();
+    onUpdateRunStatus();
+    m_graphPane->onAutoZoom();
+    updateZoomActions();
+    {
+        const QSignalBlocker blocker(m_viewToolBarAction);
+        m_viewToolBarAction->setChecked(m_mainToolBar->isVisible());
+    }
+
+    for (QMenu *menu : {m_menuFile, m_menuEdit, m_menuRun, m_menuView, m_menuHelp})
+        setStatusTipsFromToolTips(menu);
+    appendShortcutsToToolTips();
+    m_statusBar->updateMemoryUsage();
+
+    if (!m_cliMode && settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {
+        showCriticalBox(this, tr("Cannot write preferences to '%1'.\nMake sure the file and folder have write "
+                                 "permission\nor store 'Preferences' in the %2.")
+                                  .arg(settings->fileName(), settingsStorageName(SettingsStorage::Native)));
+    }
+
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    Settings *settings = Application::settings();
+    settings->incrementSessions();
+    if (m_hSplitter)
+        settings->setSplitterWidths(m_hSplitter->sizes());
+    settings->setLogPaneShown(m_viewLogAction->isChecked());
+    // The scene goes first: deleting its items changes the selection, which must not reach a
+    // window that is half destroyed.
+    if (m_scene) {
+        disconnect(m_scene, nullptr, this, nullptr);
+        delete m_scene;
+        m_scene = nullptr;
+    }
+}
+
+void MainWindow::createPanes()
+{
+    m_hSplitter = new QSplitter(Qt::Horizontal, this);
+    m_hSplitter->setObjectName(QStringLiteral("m_hSplitter"));
+    setCentralWidget(m_hSplitter);
+    m_actionPane = new ActionPane(m_hSplitter);
+
+    m_scene = new GraphScene(this);
+    if (Application *app = Application::instance()) {
+        if (app->colors())
+            m_scene->setBackgroundBrush(app->colors()->color(ColorRole(1)));
+    }
+
+    m_vSplitter = new QSplitter(Qt::Vertical, m_hSplitter);
+    m_vSplitter->setObjectName(QStringLiteral("m_vSplitter"));
+    QSizePolicy policy(QSizePolicy::Expanding, m_vSplitter->sizePolicy().verticalPolicy());
+    policy.setHorizontalStretch(1);
+    m_vSplitter->setSizePolicy(policy);
+    m_graphPane = new GraphPane(m_vSplitter);
+    m_graphPane->setScene(m_scene);
+    m_logPane = new LogPane(m_vSplitter);
+    m_logPane->setVisible(m_viewLogAction->isChecked());
+    m_itemPane = new ItemPane(m_hSplitter);
+
+    const QList<int> widths = Application::settings()->splitterWidths();
+    if (widths.size() == 3)
+        m_hSplitter->setSizes(widths);
+
+    m_statusBar = new StatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    setStatusBar(m_statusBar);
+}
+
+bool MainWindow::defaultGeometry(const QRect &available, QRect *geometry)
+{
+    if (!available.isValid() || available.width() < defaultWidth + 1 || available.height() < defaultHeight + 1)
+        return false;
+    if (geometry)
+        *geometry = QRect((available.width() - defaultWidth) / 2, (available.height() - defaultHeight) / 2,
+                          defaultWidth, defaultHeight);
+    return true;
+}
+
+void MainWindow::restoreWindowGeometry()
+{
+    const Settings *settings = Application::settings();
+    restoreState(settings->value(QStringLiteral("window_state")).toByteArray());
+    if (restoreGeometry(settings->value(QStringLiteral("geometry")).toByteArray()))
+        return;
+    const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    QRect rect;
+    if (screen && defaultGeometry(screen->availableGeometry(), &rect))
+        setGeometry(rect);
+    else
+        showMaximized();
+}
+
+void MainWindow::connectScene()
+{
+    GraphScene *scene = m_scene;
+    connect(scene, &GraphScene::selectionChanged, this, &MainWindow::onGraphSelectionChanged);
+    connect(scene, &GraphScene::nodesAdded, this, &MainWindow::onNodesChanged);
+    connect(scene, &GraphScene::nodeDataChanged, this, &MainWindow::onNodeDataChanged);
+    connect(scene, &GraphScene::nodeParametersChanged, this, &MainWindow::onNodeParameterChanged);
+    connect(scene, &GraphScene::nodesDeleted, this, &MainWindow::onNodesChanged);
+    connect(scene, &GraphScene::nodesPosChanged, this, &MainWindow::onNodesPosChanged);
+    connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
+    connect(scene, &GraphScene::showStatusBarMessage, this, &MainWindow::onShowStatusBarMessage);
+    connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);
+    connect(scene, &GraphScene::showCriticalMessage, this, &MainWindow::onShowCriticalMessage);
+    connect(scene, &GraphScene::showTempMessage, this, &MainWindow::onShowTempMessage);
+    connect(scene, &GraphScene::showLogMessage, this,
+            static_cast<void (MainWindow::*)(const QString &)>(&MainWindow::onShowLogMessage));
+    connect(scene, &GraphScene::nodeProcessed, this,
+            static_cast<void (MainWindow::*)(Node *)>(&MainWindow::onShowLogMessage));
+    connect(scene, &GraphScene::showProgress, this, &MainWindow::onShowProgress);
+    connect(scene, &GraphScene::allowUserInteraction, this, &MainWindow::onAllowUserInteraction);
+    connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
+    connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
+    connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
+}
+
+void MainWindow::loadRecentDocumentLists()
+{
+    const Settings *settings = Application::settings();
+    m_recentDocs = settings->value(QStringLiteral("recent_docs")).toStringList();
+    m_recentDocsWindow = settings->value(QStringLiteral("recent_docs_window")).toStringList();
+    if (m_recentDocsWindow.isEmpty())
+        m_recentDocsWindow = m_recentDocs;
 }
 
 QString MainWindow::documentPath() const
@@ -26,9 +251,87 @@ QString MainWindow::documentPath() const
 void MainWindow::setDocumentPath(const QString &path)
 {
     m_documentPath = path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    updateCommandLineAction();
+}
+
+bool MainWindow::askSaveChanges()
+{
+    // The "Save changes?" question comes with the document commands.
+    return true;
+}
+
+void MainWindow::onFileSaveAction()
+{
+    save();
+}
+
+void MainWindow::onFileSaveAsAction()
+{
+    saveAs();
+}
+
+bool MainWindow::isAutoRun() const
+{
+    return m_runAutoAction->isChecked();
 }
 
 QAction *MainWindow::autoRunAction() const
 {
-    return m_autoRunAction;
+    return m_runAutoAction;
+}
+
+void MainWindow::onChangeNeedsSave()
+{
+    setWindowModified(true);
+}
+
+void MainWindow::updateMemoryUsage()
+{
+    if (m_statusBar)
+        m_statusBar->updateMemoryUsage();
+}
+
+void MainWindow::onFileExitAction()
+{
+    close();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Status tips of every widget of the program show in this window's status bar.
+    if (event->type() == QEvent::StatusTip && watched != this) {
+        QMainWindow::event(event);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!askSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (!m_cliMode) {
+        Settings *settings = Application::settings();
+        settings->setValue(QStringLiteral("geometry"), saveGeometry());
+        settings->setValue(QStringLiteral("window_state"), saveState(0));
+        if (!m_documentPath.isEmpty()) {
+            const QString path = settings->storage() == SettingsStorage::PortableIni
+                                     ? makeRelativePath(m_documentPath, QCoreApplication::applicationDirPath())
+                                     : m_documentPath;
+            settings->setPreviousPath(path);
+        }
+    }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
 }

@@ -1,28 +1,260 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QPixmap>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
+class ActionPane;
+class GraphPane;
+class GraphScene;
+class ItemPane;
+class LogPane;
+class Node;
 class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QToolBar;
+class StatusBar;
+class TransformNode;
 
-// The program's main window.
+// The program's main window: menus, tool bar, the panes around the graph, the log pane and the
+// status bar, and the host of every run the user starts.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The program's window: the arguments (without the program name) are read while it is built.
+    explicit MainWindow(const QStringList &arguments, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // ---- Window, actions and runs (MainWindow.cpp, MainWindowActions.cpp, MainWindowRun.cpp) ----
 
     // Whether Run > Auto Run is checked.
     bool isAutoRun() const;
+    QAction *autoRunAction() const;
     // The path of the open document, absolute with native separators; empty for a new document.
     QString documentPath() const;
     void setDocumentPath(const QString &path);
+    // True when the window may drop the document (no unsaved changes, saved, or discarded).
+    bool askSaveChanges();
 
-    QAction *autoRunAction() const;
+    GraphPane *graphPane() const { return m_graphPane; }
+    ActionPane *actionPane() const { return m_actionPane; }
+    ItemPane *itemPane() const { return m_itemPane; }
+    LogPane *logPane() const { return m_logPane; }
+    StatusBar *statusBarWidget() const { return m_statusBar; }
+    QToolBar *mainToolBar() const { return m_mainToolBar; }
+    QMenu *runMenu() const { return m_menuRun; }
+
+    QAction *deleteAction() const { return m_editDeleteAction; }
+    QAction *compareDataAction() const { return m_viewCompareDataAction; }
+    QAction *compareHeadersAction() const { return m_viewCompareHeadersAction; }
+    QAction *zoomSelectedAction() const { return m_viewZoomSelectedAction; }
+    QAction *runChangesAction() const { return m_runChangedAction; }
+    QAction *runSelectedAction() const { return m_runSelectedAction; }
+    QAction *runEverythingAction() const { return m_runEverythingAction; }
+    QAction *runStopAction() const { return m_runStopAction; }
+    QAction *localeAction() const { return m_editLocaleAction; }
+    QAction *leftPaneAction() const { return m_viewActionPaneAction; }
+    QAction *rightPaneAction() const { return m_viewItemPaneAction; }
+    QAction *logPaneAction() const { return m_viewLogAction; }
+    QAction *toggleThemeAction() const { return m_viewToggleThemeAction; }
+    QAction *twoScreensAction() const { return m_viewTwoScreensAction; }
+    QAction *commandLineAction() const { return m_fileCommandLineAction; }
+    QAction *batchProcessAction() const { return m_fileBatchProcessAction; }
+    QAction *itemSummaryAction() const { return m_viewNodeSummaryAction; }
+
+    // Connects the live scene to the window and its panes.
+    void connectScene();
+    void loadRecentDocumentLists();
+    void applyToolbarIconSize();
+    void updateCommandLineAction();
+    void updateZoomActions();
+    void updateMemoryUsage();
+    void updateItemStatusCounts();
+    // Enabled states that follow the number of items (after items are added or deleted, a run ends).
+    void refreshAfterGraphChange();
+
+    // The command line that runs the open document without the window, and its warnings (one a
+    // line). Each argument is quoted for the shell.
+    void buildCommandLine(QString *command, QString *warnings) const;
+
+    // The window icon shown during a run: the application icon with the progress painted over it.
+    static QPixmap progressIcon(int percentage);
+    // The first-start rectangle on a screen with the given available area; false (maximise) when
+    // the screen is too small or unknown.
+    static bool defaultGeometry(const QRect &available, QRect *geometry);
+    // A command-line argument quoted for a POSIX shell.
+    static QString shellQuoted(const QString &argument);
+
+public slots:
+    void onChangeNeedsSave();
+
+    void onRunAutoToggled(bool on);
+    void onRunChangesAction();
+    void onRunSelectedAction();
+    void onRunEverythingAction();
+    void onRunStopAction();
+    void onUpdateRunStatus();
+    void onAllowUserInteraction(bool allow);
+    void onShowProgress(int percentage);
+    void onShowStatusBarMessage(const QString &message);
+    void onShowTempMessage(const QString &message);
+    void onShowWarningMessage(const QString &message);
+    void onShowCriticalMessage(const QString &message);
+    void onCompletedTransforms();
+    void onNodeDataChanged(Node *node);
+    void onNodeParameterChanged(TransformNode *node);
+    void onNodesChanged();
+    void onNodesPosChanged();
+    void onNodeCommentChange(Node *node);
+    void onGraphSelectionChanged();
+
+    void onShowLogMessage(const QString &message);
+    void onShowLogMessage(Node *node);
+    void onLogPaneSizeChanged();
+    void onLogPaneVisibilityToggled(bool on);
+    void onUpdateSelectedDataCellsSummary();
+
+    void onCommandLineAction();
+    void onFileExitAction();
+    void onFileSaveAction();
+    void onFileSaveAsAction();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    QAction *m_autoRunAction = nullptr;
+    void createActions();
+    void createMenusAndToolBar();
+    void createShortcuts();
+    void connectActions();
+    void createPanes();
+    void restoreWindowGeometry();
+    void setStatusTipsFromToolTips(QMenu *menu);
+    void appendShortcutsToToolTips();
+    // Puts the run controls of the Run menu and tool bar into the auto-run or manual layout.
+    void applyRunLayout(bool autoRun);
+    void runFromMenu(int mode);
+
+    // Designer-style actions, menus and tool bar.
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_menuFile = nullptr;
+    QMenu *m_fileRecentDocsMenu = nullptr;
+    QMenu *m_menuEdit = nullptr;
+    QMenu *m_menuRun = nullptr;
+    QMenu *m_menuView = nullptr;
+    QMenu *m_menuShowToolTips = nullptr;
+    QMenu *m_menuHelp = nullptr;
+    QToolBar *m_mainToolBar = nullptr;
+    QActionGroup *m_toolTipsGroup = nullptr;
+
+    QAction *m_fileNewAction = nullptr;
+    QAction *m_fileOpenAction = nullptr;
+    QAction *m_fileOpenRecentAction = nullptr;
+    QAction *m_fileNewWindowAction = nullptr;
+    QAction *m_fileNotesAction = nullptr;
+    QAction *m_fileSaveAction = nullptr;
+    QAction *m_fileSaveAsAction = nullptr;
+    QAction *m_fileBatchProcessAction = nullptr;
+    QAction *m_fileCommandLineAction = nullptr;
+    QAction *m_fileExitAction = nullptr;
+    QAction *m_editUndoAction = nullptr;
+    QAction *m_editRedoAction = nullptr;
+    QAction *m_editSnapToGridAction = nullptr;
+    QAction *m_editSelectAllAction = nullptr;
+    QAction *m_editDeleteAction = nullptr;
+    QAction *m_editLocaleAction = nullptr;
+    QAction *m_editPreferencesAction = nullptr;
+    QAction *m_runAutoAction = nullptr;
+    QAction *m_runChangedAction = nullptr;
+    QAction *m_runSelectedAction = nullptr;
+    QAction *m_runEverythingAction = nullptr;
+    QAction *m_runStopAction = nullptr;
+    QAction *m_viewZoomFitAction = nullptr;
+    QAction *m_viewZoomInAction = nullptr;
+    QAction *m_viewZoomOutAction = nullptr;
+    QAction *m_viewZoomSelectedAction = nullptr;
+    QAction *m_viewZoomMagnifyAction = nullptr;
+    QAction *m_viewFindAction = nullptr;
+    QAction *m_viewCompareHeadersAction = nullptr;
+    QAction *m_viewCompareDataAction = nullptr;
+    QAction *m_viewNodeSummaryAction = nullptr;
+    QAction *m_viewTimingProfileAction = nullptr;
+    QAction *m_viewCommentsAction = nullptr;
+    QAction *m_viewChangesAction = nullptr;
+    QAction *m_viewWarningsAction = nullptr;
+    QAction *m_viewToolTipsOff = nullptr;
+    QAction *m_viewToolTipsBrief = nullptr;
+    QAction *m_viewToolTipsDetailed = nullptr;
+    QAction *m_viewToolBarAction = nullptr;
+    QAction *m_viewActionPaneAction = nullptr;
+    QAction *m_viewLogAction = nullptr;
+    QAction *m_viewItemPaneAction = nullptr;
+    QAction *m_viewToggleThemeAction = nullptr;
+    QAction *m_viewTwoScreensAction = nullptr;
+    QAction *m_helpAction = nullptr;
+    QAction *m_helpIntroVideoAction = nullptr;
+    QAction *m_helpQuickStartAction = nullptr;
+    QAction *m_helpExpertTipsAction = nullptr;
+    QAction *m_helpKeyboardShortcutsAction = nullptr;
+    QAction *m_helpFAQAction = nullptr;
+    QAction *m_helpForumAction = nullptr;
+    QAction *m_helpSupportAction = nullptr;
+    QAction *m_helpCheckForUpdatesAction = nullptr;
+    QAction *m_helpSubscribeToNewsletterAction = nullptr;
+    QAction *m_helpAboutAction = nullptr;
+
+    QSplitter *m_hSplitter = nullptr;
+    QSplitter *m_vSplitter = nullptr;
+    ItemPane *m_itemPane = nullptr;
+    LogPane *m_logPane = nullptr;
+    GraphPane *m_graphPane = nullptr;
+    ActionPane *m_actionPane = nullptr;
+    StatusBar *m_statusBar = nullptr;
+    QStringList m_recentDocs;
+    QStringList m_recentDocsWindow;
+    // The layout of the run controls now shown (true: auto run); a switch of Auto Run during a
+    // run is applied when the run ends.
+    bool m_runLayoutAuto = true;
     QString m_documentPath;
+
+    // ---- Documents and the command line (MainWindowDocument.cpp, MainWindowCommandLine.cpp) ----
+public:
+    // The live scene; never null.
+    GraphScene *scene() const;
+    // Reads the arguments into the command-line state. Errors end the process (-1).
+    void readCommandLine(const QStringList &arguments);
+    bool isCommandLineMode() const;
+    // "-new_window" was given: the window skips the start-up document choice.
+    bool isNewWindowRequested() const;
+    // The first plain argument, absolute against the working folder; empty when none.
+    QString commandLineDocument() const;
+    // Opens the command-line document when there is one. In command-line mode this is the console
+    // run and does not return.
+    void openCommandLineDocument();
+    bool openDocument(const QString &path);
+    // Save: Save As for an untitled document.
+    bool save();
+    bool saveAs();
+    // One line per file-writing output, in text order; at most maxLines lines, the last one
+    // "...+%1 more" when some were cut.
+    QStringList writtenFileList(int maxLines) const;
+
+private:
+    GraphScene *m_scene = nullptr;
+    bool m_cliMode = false;
+    bool m_newWindow = false;
+    QString m_commandLineDocument;
+    // ---- end of the documents and command-line block ----
 };

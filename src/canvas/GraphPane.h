@@ -13,7 +13,18 @@ public:
     // Forgets the tooltip being shown, so that the next hover builds it anew.
     void resetToolTip();
 
+    // Zooming: the scale stays between 0.1 and 3; with automatic zoom the view fits the graph.
+    bool canZoomIn() const;
+    bool canZoomOut() const;
+    bool isAutoZoom() const;
+    void setAutoZoom(bool on);
+
 public slots:
     void onNodesAdded();
     void onNodesDeleted();
+    // Fits the graph into the view when it zooms automatically.
+    void onAutoZoom();
+
+private:
+    bool m_autoZoom = true;
 };

@@ -1,0 +1,349 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QToolBar>
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/LogPane.h"
+#include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
+#include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "data/InterfaceHelpers.h"
+#include "data/UpdateBlocker.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/TransformNode.h"
+#include "settings/Settings.h"
+
+namespace {
+
+// Shown while the icon resource is missing, so that progress still shows.
+QPixmap plainApplicationIcon()
+{
+    QPixmap pixmap(QStringLiteral(":/icons/MRV_128.png"));
+    if (!pixmap.isNull())
+        return pixmap;
+    pixmap = QPixmap(128, 128);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2b, 0x6c, 0xb0));
+    painter.drawRoundedRect(QRectF(8, 8, 112, 112), 18, 18);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(24, 28, 28, 28));
+    painter.drawEllipse(QRectF(76, 72, 28, 28));
+    painter.setPen(QPen(Qt::white, 8));
+    painter.drawLine(QPointF(44, 50), QPointF(84, 78));
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap MainWindow::progressIcon(int percentage)
+{
+    QPixmap icon = plainApplicationIcon();
+    if (percentage >= 1 && percentage <= 99) {
+        QPainter painter(&icon);
+        const QColor grey(211, 211, 211, 128);
+        painter.setPen(grey);
+        painter.setBrush(grey);
+        painter.drawRect(QRect(QPoint(0, 0), QPoint(icon.width() - 1, icon.height() - 1)));
+        const QColor green(0, 128, 0, 128);
+        painter.setPen(green);
+        painter.setBrush(green);
+        painter.drawRect(QRect(QPoint(0, 0), QPoint(percentage * icon.width() / 100 - 1, icon.height() - 1)));
+    }
+    return icon;
+}
+
+void MainWindow::runFromMenu(int mode)
+{
+    if (m_scene->isRunning())
+        return;
+    stopRequested = false;
+    m_scene->run(static_cast<RunMode>(mode), false);
+    stopRequested = false;
+}
+
+void MainWindow::onRunChangesAction()
+{
+    runFromMenu(RunChanges);
+}
+
+void MainWindow::onRunSelectedAction()
+{
+    runFromMenu(RunSelected);
+}
+
+void MainWindow::onRunEverythingAction()
+{
+    runFromMenu(RunEverything);
+}
+
+void MainWindow::onRunStopAction()
+{
+    m_statusBar->showMessage(tr("Run stopped by user"), 2000);
+    stopRequested = true;
+    if (m_runAutoAction->isChecked())
+        m_runAutoAction->setChecked(false);
+}
+
+void MainWindow::applyRunLayout(bool autoRun)
+{
+    {
+        UpdateBlocker blocker(m_mainToolBar);
+        if (autoRun) {
+            m_mainToolBar->removeAction(m_runChangedAction);
+            m_mainToolBar->removeAction(m_runSelectedAction);
+        } else {
+            const QList<QAction *> onBar = m_mainToolBar->actions();
+            for (QAction *action : {m_runChangedAction, m_runSelectedAction}) {
+                if (!onBar.contains(action))
+                    m_mainToolBar->insertAction(m_runStopAction, action);
+            }
+        }
+    }
+    {
+        UpdateBlocker blocker(m_menuRun);
+        const QList<QAction *> inMenu = m_menuRun->actions();
+        for (QAction *action : inMenu) {
+            if (action->isSeparator()) {
+                m_menuRun->removeAction(action);
+                action->deleteLater();
+            }
+        }
+        if (autoRun) {
+            m_menuRun->removeAction(m_runChangedAction);
+            m_menuRun->removeAction(m_runSelectedAction);
+            m_menuRun->removeAction(m_runEverythingAction);
+        } else {
+            const QList<QAction *> present = m_menuRun->actions();
+            for (QAction *action : {m_runChangedAction, m_runSelectedAction, m_runEverythingAction}) {
+                if (!present.contains(action))
+                    m_menuRun->insertAction(m_runStopAction, action);
+            }
+            m_menuRun->insertSeparator(m_runChangedAction);
+            setStatusTipsFromToolTips(m_menuRun);
+        }
+        m_menuRun->insertSeparator(m_runStopAction);
+    }
+    m_runLayoutAuto = autoRun;
+}
+
+void MainWindow::onRunAutoToggled(bool on)
+{
+    // A switch during a run (Stop Run turns auto run off) is applied when the run ends, so that
+    // the run commands are there once it has stopped.
+    if (m_scene->isRunning())
+        return;
+    applyRunLayout(on);
+    onUpdateRunStatus();
+    if (on && !m_scene->nodesWithStatus(NodeStatus::NeedsUpdating).isEmpty()) {
+        stopRequested = false;
+        m_scene->run(RunChanges, false);
+        stopRequested = false;
+    }
+    setWindowModified(true);
+}
+
+void MainWindow::onUpdateRunStatus()
+{
+    const bool manual = !m_runAutoAction->isChecked();
+    m_runEverythingAction->setEnabled(manual && !m_scene->nodes().isEmpty());
+    m_runChangedAction->setEnabled(manual
+                                   && (!m_scene->nodesWithStatus(NodeStatus::NeedsUpdating).isEmpty()
+                                       || !m_scene->nodesWithStatus(NodeStatus::Error).isEmpty()));
+    m_graphPane->resetToolTip();
+    m_runSelectedAction->setEnabled(manual && !m_scene->nodes(true).isEmpty());
+    m_itemPane->updateRunButton();
+}
+
+void MainWindow::onAllowUserInteraction(bool allow)
+{
+    {
+        UpdateBlocker toolBarBlocker(m_mainToolBar);
+        UpdateBlocker menuBarBlocker(m_menuBar);
+        const QList<QAction *> toolBarActions = m_mainToolBar->actions();
+        for (QAction *action : toolBarActions) {
+            if (!action->isSeparator())
+                action->setEnabled(action == m_runStopAction ? !allow : allow);
+        }
+        const QList<QAction *> menus = m_menuBar->actions();
+        for (QAction *menuAction : menus) {
+            if (menuAction->menu() == m_menuRun) {
+                const QList<QAction *> runActions = m_menuRun->actions();
+                for (QAction *action : runActions) {
+                    if (!action->isSeparator())
+                        action->setEnabled(action == m_runStopAction ? !allow : allow);
+                }
+            } else {
+                menuAction->setEnabled(allow);
+            }
+        }
+    }
+    m_actionPane->setEnabled(allow);
+    m_graphPane->setEnabled(allow);
+    m_itemPane->setEnabled(allow);
+    m_logPane->setEnabled(allow);
+    m_statusBar->setEnabled(allow);
+    m_runStopAction->setEnabled(!allow);
+
+    if (allow) {
+        if (m_runLayoutAuto != m_runAutoAction->isChecked()) {
+            // Stop Run switched auto run off during the run.
+            applyRunLayout(m_runAutoAction->isChecked());
+            setWindowModified(true);
+        }
+        refreshAfterGraphChange();
+        updateZoomActions();
+        m_graphPane->setInteractive(true);
+        onUpdateRunStatus();
+        // Actions that follow the selection and the undo history were enabled wholesale above.
+        onGraphSelectionChanged();
+        m_editUndoAction->setEnabled(false);
+        m_editRedoAction->setEnabled(false);
+    } else {
+        m_graphPane->setInteractive(false);
+    }
+}
+
+void MainWindow::onShowProgress(int percentage)
+{
+    QApplication::setWindowIcon(QIcon(progressIcon(percentage)));
+    m_statusBar->setProgress(percentage);
+    updateItemStatusCounts();
+}
+
+void MainWindow::updateItemStatusCounts()
+{
+    int counts[6] = {0, 0, 0, 0, 0, 0};
+    const QList<Node *> nodes = m_scene->nodes();
+    for (const Node *node : nodes) {
+        if (node->type() == Node::NoteType)
+            continue;
+        const int icon = node->statusIcon();
+        if (icon >= 0 && icon < 6)
+            ++counts[icon];
+    }
+    m_statusBar->setItemStatusCounts(counts[StatusIconUpToDate], counts[StatusIconNeedsUpdate],
+                                     counts[StatusIconWarnings], counts[StatusIconError], counts[StatusIconEmpty]);
+}
+
+void MainWindow::onShowStatusBarMessage(const QString &message)
+{
+    m_statusBar->showMessage(message);
+}
+
+void MainWindow::onShowTempMessage(const QString &message)
+{
+    m_statusBar->showMessage(message, 5000);
+}
+
+void MainWindow::onShowWarningMessage(const QString &message)
+{
+    showWarningBox(this, message);
+}
+
+void MainWindow::onShowCriticalMessage(const QString &message)
+{
+    showCriticalBox(this, message);
+}
+
+void MainWindow::onCompletedTransforms()
+{
+    m_statusBar->showMessage(tr("Processing completed"), 2000);
+
+    Settings *settings = Application::settings();
+    const quint64 total = settings->totalRowsProcessed();
+    if (total > 999999) {
+        const int power = static_cast<int>(std::floor(std::log10(static_cast<double>(total))));
+        if (power >= settings->totalNextExpRowsToNotify()) {
+            // The balloon that announces the milestone comes with the shared balloon tips; the
+            // count is kept so that each power of ten is announced once.
+            settings->setTotalNextExpRowsToNotify(power + 1);
+        }
+    }
+
+    const QList<Node *> selected = m_scene->nodes(true);
+    m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
+    m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
+}
+
+void MainWindow::onNodeDataChanged(Node *node)
+{
+    if (!node)
+        return;
+    if (node->type() == Node::TransformType)
+        m_itemPane->notifyNodeChanged(node);
+    m_itemPane->refreshNode(node);
+    if (node->status() == NodeStatus::UpToDate)
+        m_statusBar->showMessage(tr("%1 updated").arg(node->caption()), 2000);
+}
+
+void MainWindow::onNodeParameterChanged(TransformNode *node)
+{
+    m_itemPane->notifyNodeChanged(node);
+    setWindowModified(true);
+}
+
+void MainWindow::onNodesChanged()
+{
+    refreshAfterGraphChange();
+    setWindowModified(true);
+}
+
+void MainWindow::onNodesPosChanged()
+{
+    m_graphPane->onAutoZoom();
+    const QList<Node *> nodes = m_scene->nodes();
+    for (Node *node : nodes)
+        node->setMoving(false);
+    setWindowModified(true);
+}
+
+void MainWindow::onNodeCommentChange(Node *node)
+{
+    if (node)
+        node->update();
+    m_graphPane->resetToolTip();
+}
+
+void MainWindow::onShowLogMessage(const QString &message)
+{
+    m_logPane->appendMessage(message);
+}
+
+void MainWindow::onShowLogMessage(Node *node)
+{
+    if (node)
+        m_logPane->appendMessage(node->processedLogLine());
+}
+
+void MainWindow::onLogPaneSizeChanged()
+{
+    const QSignalBlocker blocker(m_viewLogAction);
+    m_viewLogAction->setChecked(m_logPane && m_logPane->height() > 0);
+}
+
+void MainWindow::onLogPaneVisibilityToggled(bool on)
+{
+    m_logPane->setVisible(on);
+    if (on && m_logPane->height() < 200) {
+        const int total = m_graphPane->height() + m_logPane->height();
+        m_vSplitter->setSizes({total - 200, 200});
+    }
+}
+
+void MainWindow::onUpdateSelectedDataCellsSummary()
+{
+    m_statusBar->showCellsSummary(m_itemPane->selectedCellsSummary());
+}

@@ -1,0 +1,311 @@
+#include "app/MainWindow.h"
+#include "app/LogPane.h"
+#include "app/StatusBar.h"
+#include "canvas/GraphPane.h"
+#include "graph/GraphScene.h"
+#include "graph/RunMode.h"
+
+#include "graph/FakeNode.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QToolBar>
+
+namespace {
+
+// The Run menu as its user reads it: entry texts, "|" for a separator.
+QStringList menuLayout(const QMenu *menu)
+{
+    QStringList layout;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions)
+        layout << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return layout;
+}
+
+FakeNode *addSource(MainWindow &window, const QString &name, QPointF position)
+{
+    auto *node = new FakeNode(name);
+    window.scene()->addNode(node);
+    node->setPos(position);
+    return node;
+}
+
+QList<QAction *> topMenuActions(MainWindow &window)
+{
+    return window.menuBar()->actions();
+}
+
+} // namespace
+
+class TstMainWindowRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runMenuLayoutsFollowAutoRun();
+    void autoRunOnRunsWhatNeedsUpdating();
+    void runUnprocessedFollowsStatus_data();
+    void runUnprocessedFollowsStatus();
+    void interfaceIsLockedDuringRun();
+    void stopRunDuringAutoRunLeavesManualLayout();
+    void progressPaintsWindowIcon();
+    void logPaneFollowsSceneAndViewMenu();
+    void nodeDataChangeShowsUpdatedMessage();
+};
+
+void TstMainWindowRun::runMenuLayoutsFollowAutoRun()
+{
+    MainWindow window;
+    QMenu *run = window.runMenu();
+    QVERIFY(window.isAutoRun());
+    QCOMPARE(menuLayout(run), (QStringList{"|", "&Auto Run", "|", "S&top Run"}));
+    QVERIFY(!window.mainToolBar()->actions().contains(window.runChangesAction()));
+    QVERIFY(!window.runChangesAction()->isEnabled());
+    QVERIFY(!window.runSelectedAction()->isEnabled());
+    QVERIFY(!window.runEverythingAction()->isEnabled());
+    QVERIFY(!window.runStopAction()->isEnabled());
+
+    const QStringList manual{"&Auto Run", "|", "Run &Unprocessed", "Run &Selected", "Run &All", "|", "S&top Run"};
+    window.autoRunAction()->setChecked(false);
+    QCOMPARE(menuLayout(run), manual);
+    const QList<QAction *> bar = window.mainToolBar()->actions();
+    const int stop = bar.indexOf(window.runStopAction());
+    QCOMPARE(bar.indexOf(window.runChangesAction()), stop - 2);
+    QCOMPARE(bar.indexOf(window.runSelectedAction()), stop - 1);
+    QVERIFY(!bar.contains(window.runEverythingAction()));
+    // Inserted entries show their tool tips in the status bar too.
+    for (QAction *action : run->actions()) {
+        if (!action->isSeparator())
+            QCOMPARE(action->statusTip(), action->toolTip());
+    }
+
+    window.autoRunAction()->setChecked(true);
+    QCOMPARE(menuLayout(run), (QStringList{"&Auto Run", "|", "S&top Run"}));
+    QVERIFY(!window.mainToolBar()->actions().contains(window.runChangesAction()));
+    QVERIFY(!window.mainToolBar()->actions().contains(window.runSelectedAction()));
+
+    window.autoRunAction()->setChecked(false);
+    QCOMPARE(menuLayout(run), manual);
+    QCOMPARE(window.mainToolBar()->actions().count(window.runChangesAction()), 1);
+}
+
+void TstMainWindowRun::autoRunOnRunsWhatNeedsUpdating()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    window.setWindowModified(false);
+
+    // Nothing needs updating: the layouts change and the document is modified, nothing runs.
+    window.autoRunAction()->setChecked(true);
+    QVERIFY(window.isWindowModified());
+
+    window.autoRunAction()->setChecked(false);
+    FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
+    QVERIFY(window.runChangesAction()->isEnabled() || (window.onUpdateRunStatus(), window.runChangesAction()->isEnabled()));
+    QCOMPARE(node->processCount, 0);
+
+    stopRequested = true; // a leftover request must not keep the switch from running
+    window.autoRunAction()->setChecked(true);
+    QCOMPARE(node->processCount, 1);
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QVERIFY(!stopRequested);
+
+    window.autoRunAction()->setChecked(false);
+    QCOMPARE(node->processCount, 1);
+}
+
+void TstMainWindowRun::runUnprocessedFollowsStatus_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("all up to date") << false << false;
+    QTest::newRow("one in error") << true << true;
+}
+
+void TstMainWindowRun::runUnprocessedFollowsStatus()
+{
+    QFETCH(bool, fail);
+    QFETCH(bool, expected);
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    FakeNode *b = addSource(window, QStringLiteral("b"), QPointF(0, 200));
+    b->fail = fail;
+    window.onUpdateRunStatus();
+    QVERIFY(window.runChangesAction()->isEnabled());
+    QVERIFY(window.runEverythingAction()->isEnabled());
+    QVERIFY(!window.runSelectedAction()->isEnabled());
+
+    window.runChangesAction()->trigger();
+    QCOMPARE(window.runChangesAction()->isEnabled(), expected);
+    QVERIFY(window.runEverythingAction()->isEnabled());
+
+    b->setSelected(true);
+    QVERIFY(window.runSelectedAction()->isEnabled());
+
+    // With auto run on, none of the three is usable.
+    window.autoRunAction()->setChecked(true);
+    QVERIFY(!window.runChangesAction()->isEnabled());
+    QVERIFY(!window.runSelectedAction()->isEnabled());
+    QVERIFY(!window.runEverythingAction()->isEnabled());
+}
+
+void TstMainWindowRun::interfaceIsLockedDuringRun()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
+
+    QStringList disabledMenus;
+    QStringList enabledRunEntries;
+    QStringList enabledToolBarEntries;
+    bool panesEnabled = true;
+    node->whileWorking = [&](FakeNode *) {
+        for (QAction *menu : topMenuActions(window)) {
+            if (!menu->isEnabled())
+                disabledMenus << menu->text();
+        }
+        for (QAction *action : window.runMenu()->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                enabledRunEntries << action->text();
+        }
+        for (QAction *action : window.mainToolBar()->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                enabledToolBarEntries << action->text();
+        }
+        panesEnabled = window.graphPane()->isEnabled() || window.logPane()->isEnabled()
+                       || window.statusBarWidget()->isEnabled();
+    };
+    window.runEverythingAction()->trigger();
+
+    QCOMPARE(disabledMenus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    QCOMPARE(enabledRunEntries, QStringList{"S&top Run"});
+    QCOMPARE(enabledToolBarEntries, QStringList{"S&top Run"});
+    QVERIFY(!panesEnabled);
+
+    for (QAction *menu : topMenuActions(window))
+        QVERIFY2(menu->isEnabled(), qPrintable(menu->text()));
+    QVERIFY(!window.runStopAction()->isEnabled());
+    QVERIFY(window.runEverythingAction()->isEnabled());
+    QVERIFY(window.graphPane()->isEnabled());
+    QVERIFY(window.statusBarWidget()->isEnabled());
+    QVERIFY(window.graphPane()->isInteractive());
+    // Enabled states that follow the selection come back as the selection says, not wholesale.
+    QVERIFY(!window.deleteAction()->isEnabled());
+    QVERIFY(!window.compareDataAction()->isEnabled());
+}
+
+void TstMainWindowRun::stopRunDuringAutoRunLeavesManualLayout()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    FakeNode *first = addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    FakeNode *second = addSource(window, QStringLiteral("b"), QPointF(0, 300));
+    first->whileWorking = [&](FakeNode *) { window.runStopAction()->trigger(); };
+    window.setWindowModified(false);
+
+    window.autoRunAction()->setChecked(true); // runs both, stopped during the first
+    QVERIFY(!window.isAutoRun());
+    QCOMPARE(first->status(), NodeStatus::UpToDate);
+    QCOMPARE(second->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(second->processCount, 0);
+    // The switch made during the run takes effect at its end, so the run commands are there.
+    QCOMPARE(menuLayout(window.runMenu()),
+             (QStringList{"&Auto Run", "|", "Run &Unprocessed", "Run &Selected", "Run &All", "|", "S&top Run"}));
+    QVERIFY(window.runChangesAction()->isEnabled());
+    QVERIFY(window.isWindowModified());
+    QVERIFY(!stopRequested);
+}
+
+void TstMainWindowRun::progressPaintsWindowIcon()
+{
+    const QImage plain = MainWindow::progressIcon(0).toImage();
+    QCOMPARE(MainWindow::progressIcon(100).toImage(), plain);
+    QCOMPARE(MainWindow::progressIcon(150).toImage(), plain);
+
+    const QImage half = MainWindow::progressIcon(50).toImage();
+    QVERIFY(half != plain);
+    const int w = half.width();
+    const int h = half.height();
+    const QColor left = half.pixelColor(w / 4, 2);
+    const QColor right = half.pixelColor(3 * w / 4, 2);
+    QVERIFY2(left.green() > left.red() && left.green() > left.blue(), qPrintable(left.name()));
+    QVERIFY2(!(right.green() > right.red() + 40), qPrintable(right.name()));
+    // The bar ends at half the width.
+    QVERIFY(half.pixelColor(w / 2 - 1, h - 2) != half.pixelColor(w / 2 + 1, h - 2));
+
+    MainWindow window;
+    window.onShowProgress(50);
+    QCOMPARE(QApplication::windowIcon().pixmap(128).toImage().convertToFormat(half.format()).pixelColor(w / 4, 2),
+             left);
+    QVERIFY(window.statusBarWidget()->progressBar()->isVisible());
+    QCOMPARE(window.statusBarWidget()->progressBar()->value(), 50);
+    window.onShowProgress(100);
+    QCOMPARE(QApplication::windowIcon().pixmap(128).toImage().convertToFormat(plain.format()), plain);
+}
+
+void TstMainWindowRun::logPaneFollowsSceneAndViewMenu()
+{
+    MainWindow window;
+    window.resize(1000, 800);
+    QAction *logAction = window.logPaneAction();
+    logAction->setChecked(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.logPane()->height(), 200);
+
+    window.autoRunAction()->setChecked(false);
+    addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    window.runEverythingAction()->trigger();
+    const QString text = window.logPane()->findChild<QPlainTextEdit *>()->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("Started run at: ")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("  Processed ")), qPrintable(text));
+
+    const int blocks = window.logPane()->findChild<QPlainTextEdit *>()->blockCount();
+    window.onShowLogMessage(static_cast<Node *>(nullptr));
+    QCOMPARE(window.logPane()->findChild<QPlainTextEdit *>()->blockCount(), blocks);
+
+    // A pane dragged shut counts as hidden without being hidden; checking it again gives 200.
+    auto *splitter = qobject_cast<QSplitter *>(window.logPane()->parentWidget());
+    QVERIFY(splitter);
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total, 0});
+    QCoreApplication::processEvents();
+    QVERIFY(!logAction->isChecked());
+    QVERIFY(!window.logPane()->isHidden());
+    logAction->setChecked(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.logPane()->height(), 200);
+
+    // A pane 250 high keeps its size.
+    splitter->setSizes({total - 250, 250});
+    QCoreApplication::processEvents();
+    logAction->setChecked(false);
+    QVERIFY(window.logPane()->isHidden());
+    logAction->setChecked(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.logPane()->height(), 250);
+}
+
+void TstMainWindowRun::nodeDataChangeShowsUpdatedMessage()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    window.statusBarWidget()->clearMessage();
+    window.onNodeDataChanged(node);
+    QCOMPARE(window.statusBarWidget()->currentMessage(), QString());
+    window.runEverythingAction()->trigger();
+    window.onNodeDataChanged(node);
+    QCOMPARE(window.statusBarWidget()->currentMessage(), QStringLiteral("%1 updated").arg(node->caption()));
+    window.onNodeDataChanged(nullptr);
+}
+
+MIROVANE_TEST_MAIN(TstMainWindowRun)
+#include "tst_mainwindowrun.moc"
