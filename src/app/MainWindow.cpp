@@ -36,6 +36,8 @@ const int defaultHeight = 900;
 
 } // namespace
 
+#include "app/ConsoleReport.h"
+
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(QStringList(), parent)
 {
@@ -67,6 +69,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     m_mainToolBar->addAction(m_helpAction);
 
     createPanes();
+    initDocumentState();
 
     if (locale != QLocale()) {
         QLocale::setDefault(locale);
