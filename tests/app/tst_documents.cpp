@@ -306,6 +306,24 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("...+5 more"));
     }
 
+    void fileArgumentsApplyToTheFirstDocumentOnly()
+    {
+        QVERIFY(writeFile(path(QStringLiteral("other.csv")), "name\nz\n"));
+        const QString doc = writeDocument(QStringLiteral("args.transform"), false);
+        MainWindow window({QStringLiteral("-file"), path(QStringLiteral("other.csv"))
+                                                        .prepend(QStringLiteral("in0="))});
+        QVERIFY(window.openDocument(doc));
+        auto *input = window.scene()->inputNodes().first();
+        QCOMPARE(input->displayPath(false), path(QStringLiteral("other.csv")));
+        // The changed input marks the document modified.
+        QVERIFY(window.isWindowModified());
+
+        m_prompter.openWithoutLock = true;
+        QVERIFY(window.openDocument(doc));
+        QCOMPARE(window.scene()->inputNodes().first()->displayPath(false), path(QStringLiteral("in.csv")));
+        QVERIFY(!window.isWindowModified());
+    }
+
     void filesWrittenTwiceAreWarnedAbout()
     {
         MainWindow window;
