@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     const QString doc = writeDocument(work.path(), input);
     // Console runs and runs alone take turns, so that both meet the same load on the machine.
-    std::vector<double> consoleRuns, consoleCpu, runs, runCpu;
+    std::vector<double> consoleRuns, consoleCpu, runs, runCpu, aloneProcessCpu;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer clock;
         const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
@@ -159,9 +159,11 @@ int main(int argc, char **argv)
         if (console.exitCode() != 0)
             std::fprintf(stderr, "console run ended with %d\n", console.exitCode());
 
+        const double aloneBefore = cpuMs(RUSAGE_CHILDREN);
         QProcess alone;
         alone.start(self, {QStringLiteral("--run-once"), doc});
         alone.waitForFinished(600000);
+        aloneProcessCpu.push_back(cpuMs(RUSAGE_CHILDREN) - aloneBefore);
         const QStringList figures = QString::fromLocal8Bit(alone.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
         runs.push_back(figures.value(0).toDouble());
         runCpu.push_back(figures.value(1).toDouble());
@@ -174,6 +176,8 @@ int main(int argc, char **argv)
                 qPrintable(QFileInfo(input).fileName()), console, cpuConsole);
     std::printf("the same run alone in a fresh process (read, sort, write): %.0f ms wall, %.0f ms processor\n", run,
                 cpuRun);
+    std::printf("that fresh process as a whole (start, read the document, run, exit): %.0f ms processor\n",
+                median(aloneProcessCpu));
     std::printf("command-line overhead: %.0f ms wall = %.1f %%, %.0f ms processor = %.1f %%\n", console - run,
                 100.0 * (console - run) / run, cpuConsole - cpuRun, 100.0 * (cpuConsole - cpuRun) / cpuRun);
     return 0;
