@@ -14,6 +14,7 @@
 #include "app/Prompter.h"
 #include "data/WaitCursor.h"
 #include "settings/Colors.h"
+#include "transforms/other/UnitTables.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -56,6 +57,7 @@ Application::Application(int &argc, char **argv)
     setSettings(QFile::exists(iniPath) ? new Settings(iniPath) : new Settings());
 
     m_colors = std::make_unique<Colors>();
+    buildUnitMap();
     m_prompter = std::make_unique<GuiPrompter>();
     Prompter::setCurrent(m_prompter.get());
 }
