@@ -12,6 +12,7 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,6 +83,38 @@ public:
 private:
     QTimer m_timer;
     QMessageBox::StandardButton m_press;
+};
+
+// Answers file dialogs in turn from a list (an empty answer cancels) and counts them; message boxes
+// are answered with OK.
+class FileDialogAnswers : public QObject
+{
+public:
+    explicit FileDialogAnswers(const QStringList &answers) : m_answers(answers)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                titles.append(dialog->windowTitle());
+                const QString answer = m_answers.value(titles.size() - 1);
+                if (answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(answer);
+                    static_cast<QDialog *>(dialog)->accept();
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QStringList titles;
+
+private:
+    QStringList m_answers;
+    QTimer m_timer;
 };
 
 ino_t inodeOf(const QString &path)
@@ -248,6 +281,27 @@ private slots:
         QCOMPARE(boxes.texts.first(), QStringLiteral("The following 8 input files cannot be found:\n\n%1\n+ 3 more\n\nDo you "
                                                      "wish to choose new input files?")
                                           .arg(listed.join(QLatin1Char('\n'))));
+    }
+
+    void missingInputsAreAskedForOncePerFile()
+    {
+        QVERIFY(writeFile(path(QStringLiteral("found.csv")), "name\nq\n"));
+        // Two inputs read the same missing file, a third another one; the last added is asked first.
+        const QString doc = writeDocument(QStringLiteral("shared.transform"), false, {QStringLiteral("out.csv")},
+                                          {QStringLiteral("lost.csv"), QStringLiteral("twice.csv"),
+                                           QStringLiteral("twice.csv")});
+        MainWindow window;
+        FileDialogAnswers answers({path(QStringLiteral("found.csv")), QString()});
+        QVERIFY(window.openDocument(doc));
+        // The shared file was asked for once, then the other one was cancelled.
+        QCOMPARE(answers.titles, QStringList({QStringLiteral("Input alias=in2"), QStringLiteral("Input alias=in0")}));
+        QMap<QString, QString> paths;
+        for (InputNode *input : window.scene()->inputNodes())
+            paths.insert(input->alias(), QFileInfo(input->displayPath(false)).fileName());
+        QCOMPARE(paths.value(QStringLiteral("in1")), QStringLiteral("found.csv"));
+        QCOMPARE(paths.value(QStringLiteral("in2")), QStringLiteral("found.csv"));
+        QCOMPARE(paths.value(QStringLiteral("in0")), QStringLiteral("lost.csv"));
+        QVERIFY(window.isWindowModified());
     }
 
     void autoRunPolicyOnOpen()
