@@ -1,22 +1,14 @@
 #include "transforms/analysis/TransformDiff.h"
 
 #include "testmain.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 
 namespace {
 
 // An input placed on the canvas at a height.
-class PlacedNode : public TableNode
-{
-public:
-    PlacedNode(const Dataset &dataset, int nodeId, double y) : TableNode(dataset, nodeId), m_y(y) {}
-    double canvasY() const override { return m_y; }
-
-private:
-    double m_y;
-};
+using PlacedNode = TableNode;
 
 const QString ellipsis = QStringLiteral("\u2026");
 

@@ -1,7 +1,7 @@
 #include "transforms/analysis/TransformNgram.h"
 
 #include "testmain.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

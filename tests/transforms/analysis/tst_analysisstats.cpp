@@ -2,7 +2,7 @@
 
 #include "testmain.h"
 #include "transform/TransformRegistry.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 
