@@ -1,0 +1,472 @@
+#include "transforms/analysis/TransformCluster.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/EditDistance.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/analysis/TransformNgram.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QString unassigned = QStringLiteral("<None>");
+const int listedValuesMaximum = 20;
+
+struct ClusterCandidate
+{
+    QStringList words;
+    int count = 0;
+    int length = 0;
+    QString text;
+    // The remaining texts that hold the run, each once.
+    std::vector<int> positions;
+};
+
+// The two new columns of one assignment of the rows, kept apart from the table so that a
+// search iteration copies two columns, not the table.
+struct Assignment
+{
+    QVector<QString> cluster;
+    QVector<QString> closeness;
+    int assigned = 0;
+    double score = 0;
+};
+
+// One text per list that no other list encodes alike.
+QString encodeTerms(const QStringList &terms)
+{
+    QString key;
+    for (const QString &term : terms)
+        key += QString::number(term.size()) + QLatin1Char(':') + term;
+    return key;
+}
+
+QStringList splitTermLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString &line) { return line.isEmpty(); }),
+                lines.end());
+    return lines;
+}
+
+int randomRow(QRandomGenerator &generator, int rowCount)
+{
+    return int((quint64(generator.generate()) * quint64(rowCount)) >> 32);
+}
+
+} // namespace
+
+QSet<QString> TransformCluster::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"clustering", "classify", "classification", "categorize", "matching", "fuzzy"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    column->defaultToOnlyColumn();
+    column->setToolTip(QStringLiteral("The column with text to cluster."));
+    addParameter(column);
+
+    const QStringList modes = {QStringLiteral("Manual"), QStringLiteral("Guided"), QStringLiteral("Automatic")};
+    auto *clustering = new Parameter(ParameterKind::Selection, QStringLiteral("Clustering"),
+                                     QStringLiteral("Clustering"), modes.first(), modes);
+    clustering->setToolTip(
+        QStringLiteral("How to cluster. Automatic and Guided can be slow.\nClick the ? button for details."));
+    applySavedDefault(useSavedDefaults, clustering);
+    addParameter(clustering);
+
+    auto *terms = new Parameter(ParameterKind::LongText, QStringLiteral("Terms"), QStringLiteral("Terms"), QString());
+    terms->setTextRequired(true);
+    terms->setToolTip(
+        QStringLiteral("A list of terms to cluster by, one per line.\nClick the ? button for details."));
+    addParameter(terms);
+
+    auto *fuzziness = new Parameter(ParameterKind::Int, QStringLiteral("Fuzziness"), QStringLiteral("Closeness"), 50);
+    fuzziness->setIntMinimum(0);
+    fuzziness->setIntMaximum(100);
+    fuzziness->setSuffix(QStringLiteral("%"));
+    fuzziness->setToolTip(QStringLiteral("How minimum closeness to be considered part of a cluster.\n"
+                                         "Set to 0% to assign everything to the nearest cluster.\n"
+                                         "Click the ? button for details."));
+    applySavedDefault(useSavedDefaults, fuzziness);
+    addParameter(fuzziness);
+
+    auto *clusters = new Parameter(ParameterKind::Int, QStringLiteral("Max_Auto_Clusters"),
+                                   QStringLiteral("Max clusters"), 10);
+    clusters->setIntMinimum(1);
+    clusters->setIntMaximum(1000);
+    clusters->setToolTip(QStringLiteral("The maximum number of clusters to create."));
+    applySavedDefault(useSavedDefaults, clusters);
+    addParameter(clusters);
+
+    auto *time = new Parameter(ParameterKind::Int, QStringLiteral("Max_Auto_Time"), QStringLiteral("Max time"), 60);
+    time->setIntMinimum(10);
+    time->setIntMaximum(10000);
+    time->setSuffix(QStringLiteral(" seconds"));
+    time->setToolTip(QStringLiteral("The maximum time to calculate clustering, in seconds."));
+    applySavedDefault(useSavedDefaults, time);
+    addParameter(time);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), false);
+    caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+QList<EnabledOption> TransformCluster::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *clustering = parameter(QStringLiteral("Clustering"));
+    if (!clustering)
+        return states;
+    const int mode = clustering->selectedIndex();
+    const int automatic = mode == Guided || mode == Automatic ? 1 : 0;
+    states.append({QStringLiteral("Max_Auto_Clusters"), automatic});
+    states.append({QStringLiteral("Max_Auto_Time"), automatic});
+    states.append({QStringLiteral("Terms"), mode == Manual || mode == Guided ? 1 : 0});
+    return states;
+}
+
+QString TransformCluster::normalizedText(const QString &text, bool caseSensitive)
+{
+    const QString trimmed = text.trimmed();
+    return caseSensitive ? trimmed : trimmed.toLower();
+}
+
+Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+
+    int assignedCount = 0;
+    auto close = [this, &out, &assignedCount]() {
+        const int rows = out.rowCount();
+        if (assignedCount < rows)
+            addWarning(QStringLiteral("%1 row(s) not assigned a cluster").arg(rows - assignedCount));
+        setResultMessage(QStringLiteral("%1 clustered from %2 row(s)")
+                             .arg(formatInteger(assignedCount, true), formatInteger(rows, true)));
+        return out;
+    };
+
+    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
+    const Parameter *modeParameter = parameter(QStringLiteral("Clustering"));
+    const Parameter *termsParameter = parameter(QStringLiteral("Terms"));
+    const Parameter *fuzzinessParameter = parameter(QStringLiteral("Fuzziness"));
+    const Parameter *clustersParameter = parameter(QStringLiteral("Max_Auto_Clusters"));
+    const Parameter *timeParameter = parameter(QStringLiteral("Max_Auto_Time"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!columnParameter || !modeParameter || !termsParameter || !fuzzinessParameter || !clustersParameter
+        || !timeParameter || !caseParameter)
+        return close();
+
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    QStringList header = out.columnNames();
+    out.appendColumn();
+    out.appendColumn();
+    header << QStringLiteral("Cluster") << QStringLiteral("Closeness");
+    out.setHeader(header);
+
+    const int columnNumber = columnParameter->columnNumber();
+    const int rowCount = out.rowCount();
+    if (columnNumber == 0 || rowCount == 0)
+        return close();
+    const ColumnIndex column(columnNumber - 1);
+    const int f = qBound(0, fuzzinessParameter->intValue(), 100);
+    const int mode = modeParameter->selectedIndex();
+    const bool caseSensitive = caseParameter->boolValue();
+
+    std::vector<QString> normalized(static_cast<size_t>(rowCount));
+    auto normalizeRows = [&]() {
+        for (int r = 0; r < rowCount; ++r)
+            normalized[size_t(r)] = normalizedText(in.cell(RowIndex(r), column), caseSensitive);
+    };
+
+    // Assigns every row to its closest qualifying term; displayTerms name the clusters.
+    auto assign = [&](const QStringList &terms, const QStringList &displayTerms, Assignment &into, bool report) {
+        into.cluster.fill(QString(), rowCount);
+        into.closeness.fill(QString(), rowCount);
+        into.assigned = 0;
+        into.score = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            if (report && r % 1000 == 0)
+                emit processed(double(r) / rowCount);
+            const QString &text = normalized[size_t(r)];
+            int best = -1;
+            int bestTerm = -1;
+            if (!text.isEmpty()) {
+                for (int t = 0; t < terms.size(); ++t) {
+                    const int percent = similarityPercent(text, terms.at(t), f);
+                    if (percent != -1 && percent >= f && percent > best) {
+                        best = percent;
+                        bestTerm = t;
+                    }
+                }
+            }
+            if (bestTerm < 0) {
+                into.cluster[r] = unassigned;
+                continue;
+            }
+            into.cluster[r] = displayTerms.at(bestTerm);
+            into.closeness[r] = formatInteger(best, false);
+            ++into.assigned;
+            into.score += std::sqrt(double(best));
+        }
+    };
+
+    Assignment result;
+    bool assignedAny = false;
+    if (mode == Guided || mode == Automatic) {
+        const int k = qBound(1, clustersParameter->intValue(), 1000);
+        const qint64 limit = qint64(qBound(10, timeParameter->intValue(), 10000)) * 1000;
+        bool timeLimitReached = false;
+
+        emit processed(0);
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 clockStart = m_clock ? m_clock() : 0;
+        auto elapsed = [&]() { return m_clock ? m_clock() - clockStart : timer.elapsed(); };
+        QRandomGenerator generator(0);
+
+        normalizeRows();
+        std::vector<int> remaining(static_cast<size_t>(rowCount));
+        for (int r = 0; r < rowCount; ++r)
+            remaining[size_t(r)] = r;
+
+        QStringList terms;
+        if (mode == Guided) {
+            for (const QString &line : splitTermLines(termsParameter->stringValue())) {
+                if (terms.size() >= k)
+                    break;
+                terms.append(normalizedText(line, caseSensitive));
+            }
+        }
+
+        QSet<QString> rejected;
+        while (!remaining.empty() && terms.size() < k) {
+            std::vector<ClusterCandidate> candidates;
+            QHash<QString, int> byText;
+            for (size_t i = 0; i < remaining.size(); ++i) {
+                const QString &text = normalized[size_t(remaining[i])];
+                if (text.isEmpty())
+                    continue;
+                for (const QStringList &words : TransformNgram::wordNgrams(text, 1, 3, false)) {
+                    const QString joined = words.join(QLatin1Char(' '));
+                    auto found = byText.constFind(joined);
+                    int index;
+                    if (found == byText.constEnd()) {
+                        index = int(candidates.size());
+                        byText.insert(joined, index);
+                        ClusterCandidate candidate;
+                        candidate.words = words;
+                        candidate.length = joined.size();
+                        candidate.text = joined;
+                        candidates.push_back(std::move(candidate));
+                    } else {
+                        index = found.value();
+                    }
+                    ClusterCandidate &candidate = candidates[size_t(index)];
+                    ++candidate.count;
+                    if (candidate.positions.empty() || candidate.positions.back() != int(i))
+                        candidate.positions.push_back(int(i));
+                }
+            }
+            // Ties keep the order in which the runs were first met.
+            std::vector<int> order(candidates.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = int(i);
+            std::stable_sort(order.begin(), order.end(), [&candidates](int a, int b) {
+                const ClusterCandidate &x = candidates[size_t(a)];
+                const ClusterCandidate &y = candidates[size_t(b)];
+                if (x.count != y.count)
+                    return x.count > y.count;
+                return x.length > y.length;
+            });
+
+            int chosen = -1;
+            for (int index : order) {
+                const ClusterCandidate &candidate = candidates[size_t(index)];
+                if (rejected.contains(candidate.text))
+                    continue;
+                bool accepted = false;
+                for (int r = 0; r < rowCount && !accepted; ++r) {
+                    const int percent = similarityPercent(normalized[size_t(r)], candidate.text, f);
+                    accepted = percent != -1 && percent >= f;
+                }
+                if (accepted) {
+                    chosen = index;
+                    break;
+                }
+                rejected.insert(candidate.text);
+            }
+            if (chosen < 0)
+                break;
+            const ClusterCandidate &picked = candidates[size_t(chosen)];
+            terms.append(picked.text);
+            if (elapsed() >= limit / 2) {
+                timeLimitReached = true;
+                break;
+            }
+            std::vector<char> holds(remaining.size(), 0);
+            for (int position : picked.positions)
+                holds[size_t(position)] = 1;
+            std::vector<int> kept;
+            kept.reserve(remaining.size());
+            for (size_t i = 0; i < remaining.size(); ++i) {
+                if (!holds[i])
+                    kept.push_back(remaining[i]);
+            }
+            remaining.swap(kept);
+            emit processed(terms.size() * 0.5 / k);
+        }
+
+        for (int attempt = 0; terms.size() < k && attempt < rowCount; ++attempt) {
+            const QString &text = normalized[size_t(randomRow(generator, rowCount))];
+            if (!text.isEmpty() && !terms.contains(text))
+                terms.append(text);
+        }
+
+        if (terms.isEmpty()) {
+            addWarning(QStringLiteral("Insufficient data for clustering"));
+        } else {
+            Assignment current;
+            Assignment best;
+            double bestScore = -3.4028234663852886e38;
+            QStringList bestTerms;
+            const int patience = qMax(10, 2 * k);
+            int withoutImprovement = 0;
+            int scored = 0;
+            int position = 0;
+            QSet<QString> tried;
+            for (;;) {
+                const QString key = encodeTerms(terms);
+                if (tried.contains(key)) {
+                    ++withoutImprovement;
+                } else {
+                    assign(terms, terms, current, false);
+                    ++scored;
+                    if (current.score > bestScore) {
+                        bestScore = current.score;
+                        best = current;
+                        bestTerms = terms;
+                        withoutImprovement = 0;
+                    } else {
+                        current = best;
+                        terms = bestTerms;
+                        ++withoutImprovement;
+                    }
+                    tried.insert(key);
+                }
+                emit processed(0.5 + 0.5 * qMin(1.0, double(withoutImprovement) / patience));
+
+                const int replaced = position % terms.size();
+                QString sought = terms.at(replaced);
+                if (f > 0 && ((quint64(generator.generate()) * 10) >> 32) == 0)
+                    sought = unassigned;
+                const int start = randomRow(generator, rowCount);
+                for (int step = 0; step < rowCount; ++step) {
+                    const int r = (start + step) % rowCount;
+                    const QString &text = normalized[size_t(r)];
+                    if (current.cluster.at(r) == sought && !text.isEmpty() && text != terms.at(replaced)) {
+                        terms[replaced] = text;
+                        break;
+                    }
+                }
+                ++position;
+
+                if (elapsed() >= limit) {
+                    addInfoMessage(QStringLiteral("Exited when max time reached"));
+                    timeLimitReached = true;
+                    break;
+                }
+                if (withoutImprovement >= patience)
+                    break;
+            }
+            result = best;
+            assignedAny = true;
+            addInfoMessage(QStringLiteral("Tried %1 different combinations of clustering terms").arg(scored));
+        }
+        if (timeLimitReached)
+            addWarning(QStringLiteral("Set '%1' longer for better results").arg(QStringLiteral("Max_Auto_Time")));
+    } else {
+        const QStringList lines = splitTermLines(termsParameter->stringValue());
+        if (lines.isEmpty()) {
+            addWarning(QStringLiteral("No terms to cluster on"));
+        } else {
+            QStringList displayTerms;
+            QStringList comparisonTerms;
+            for (const QString &line : lines) {
+                displayTerms.append(line.trimmed());
+                comparisonTerms.append(normalizedText(line, caseSensitive));
+            }
+            normalizeRows();
+            assign(comparisonTerms, displayTerms, result, true);
+            assignedAny = true;
+        }
+    }
+
+    if (assignedAny) {
+        const ColumnIndex clusterColumn(out.columnCount() - 2);
+        const ColumnIndex closenessColumn(out.columnCount() - 1);
+        for (int r = 0; r < rowCount; ++r) {
+            out.setCell(RowIndex(r), clusterColumn, result.cluster.at(r));
+            out.setCell(RowIndex(r), closenessColumn, result.closeness.at(r));
+        }
+        assignedCount = result.assigned;
+    }
+
+    // Rows left empty by a run that assigned nothing belong to no term: they are not tallied.
+    QMap<QString, int> clusters;
+    QMap<QString, int> notClustered;
+    const ColumnIndex clusterColumn(out.columnCount() - 2);
+    for (int r = 0; r < rowCount; ++r) {
+        const QString &cluster = out.cell(RowIndex(r), clusterColumn);
+        if (cluster == unassigned)
+            ++notClustered[in.cell(RowIndex(r), column)];
+        else if (!cluster.isEmpty())
+            ++clusters[cluster];
+    }
+    if (!clusters.isEmpty()) {
+        addInfoMessage(QStringLiteral("%1 clustering term(s)").arg(clusters.size()));
+        addInfoMessage(QStringLiteral("Clustering term(s) alphabetically:"));
+        for (auto it = clusters.constBegin(); it != clusters.constEnd(); ++it)
+            addInfoMessage(it.key());
+        addInfoMessage(QStringLiteral("Clustering term(s) by count:"));
+        QList<QPair<int, QString>> byCount;
+        for (auto it = clusters.constBegin(); it != clusters.constEnd(); ++it)
+            byCount.append({it.value(), it.key()});
+        std::stable_sort(byCount.begin(), byCount.end(),
+                         [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first > b.first; });
+        for (const auto &entry : qAsConst(byCount))
+            addInfoMessage(QStringLiteral("%1  - %2").arg(entry.first).arg(entry.second));
+    }
+    if (!notClustered.isEmpty()) {
+        addWarning(QStringLiteral("Values not clustered:"));
+        int listed = 0;
+        for (auto it = notClustered.constBegin(); it != notClustered.constEnd() && listed < listedValuesMaximum;
+             ++it, ++listed)
+            addWarning(QStringLiteral("'%1'").arg(it.key()));
+        if (notClustered.size() > listedValuesMaximum)
+            addWarning(QStringLiteral("+ %1 more").arg(notClustered.size() - listedValuesMaximum));
+    }
+    return close();
+}

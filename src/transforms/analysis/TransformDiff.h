@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/RowIndex.h"
+#include "data/ColumnIndex.h"
+#include "transform/Transform.h"
+
+#include <QStringList>
+
+// Reports the differences between a top and a bottom table: columns in one only, renamed
+// columns, changed values and rows in one only, matching rows by number or by a key column in
+// each, up to a maximum number of differences.
+class TransformDiff : public Transform
+{
+    Q_OBJECT
+public:
+    int typeId() const override { return 16; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Analysis; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDiff>(); }
+    QString displayName() const override { return QStringLiteral("Difference"); }
+    QString typeName() const override { return QStringLiteral("Difference"); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
+    QString description() const override { return QStringLiteral("Show the differences between 2 datasets."); }
+    int minInputs() const override { return 2; }
+    int maxInputs() const override { return 2; }
+    // Sorting keys reads the date formats, so results depend on them in that mode only.
+    bool usesDateFormats() const override;
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+    // change, the 1-based column, top row and bottom row numbers ("N/A" for an invalid index),
+    // then the two values.
+    static QStringList reportRow(const QString &change, ColumnIndex column, RowIndex topRow,
+                                 RowIndex bottomRow, const QString &topValue, const QString &bottomValue);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+#include <QList>
+
+// One statistic over the numbers of the chosen columns, added to a copy of the input as a new
+// row (per column), a new column (per row) or both, with the statistic of every value in the
+// corner.
+class TransformStats : public Transform
+{
+    Q_OBJECT
+public:
+    enum On { OnColumns = 0, OnRows = 1, OnColumnsAndRows = 2 };
+
+    int typeId() const override { return 63; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Analysis; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformStats>(); }
+    QString displayName() const override { return QStringLiteral("Stats"); }
+    QString typeName() const override { return QStringLiteral("Stats"); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    QString description() const override
+    {
+        return QStringLiteral("Calculate statistics from the selected column(s).");
+    }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override { return false; }
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+    // The names of the statistics, in the order of their positions.
+    static QStringList statisticNames();
+    // The statistic at position (anything outside 1 to 13 is the sum) as cell text; "N/A" when it
+    // cannot be computed. percentile (1 to 99) serves the two percentile statistics.
+    static QString statisticText(int position, const QList<double> &numbers, int percentile);
+};

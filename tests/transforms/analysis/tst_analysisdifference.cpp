@@ -1,0 +1,215 @@
+#include "transforms/analysis/TransformDiff.h"
+
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+
+#include <QLocale>
+
+namespace {
+
+// An input placed on the canvas at a height.
+using PlacedNode = TableNode;
+
+const QString ellipsis = QStringLiteral("\u2026");
+
+} // namespace
+
+class TstAnalysisDifference : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    struct Pair
+    {
+        PlacedNode top;
+        PlacedNode bottom;
+        std::unique_ptr<TransformDiff> kind;
+    };
+
+    static std::unique_ptr<Pair> makePair(const Dataset &top, const Dataset &bottom)
+    {
+        auto pair = std::unique_ptr<Pair>(new Pair{PlacedNode(top, 7, 0), PlacedNode(bottom, 8, 100), nullptr});
+        pair->kind = std::make_unique<TransformDiff>();
+        pair->kind->createParameters({&pair->top, &pair->bottom}, false);
+        return pair;
+    }
+
+    static Dataset run(Pair &pair)
+    {
+        pair.kind->clearMessages();
+        Dataset out = pair.kind->execute({&pair.top, &pair.bottom});
+        pair.kind->checkUnsetOptions();
+        return out;
+    }
+
+    static void useKeys(Pair &pair, const QString &topKey, const QString &bottomKey)
+    {
+        setValue(*pair.kind, "By", "Key columns");
+        setColumn(*pair.kind, "Top_Key_Column", pair.top, topKey);
+        setColumn(*pair.kind, "Bottom_Key_Column", pair.bottom, bottomKey);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void identicalInputs()
+    {
+        const Dataset table = makeTable({"A,B", "1,x", "2,y"});
+        for (const QString &by : {QStringLiteral("Row numbers"), QStringLiteral("Key columns")}) {
+            auto pair = makePair(table, table);
+            if (by == "Key columns")
+                useKeys(*pair, "A", "A");
+            const Dataset out = run(*pair);
+            QCOMPARE(out.rowCount(), 0);
+            QStringList header{"Change", "Column", "Top row", "Bottom row", "Top value", "Bottom value"};
+            if (by == "Key columns")
+                header.append("Key");
+            QCOMPARE(out.header(), header);
+            QCOMPARE(pair->kind->resultMessage(), QStringLiteral("No differences"));
+            QVERIFY(pair->kind->warnings().isEmpty());
+        }
+    }
+
+    void byRowNumbers()
+    {
+        auto pair = makePair(makeTable({"A,B,C", "1,x,p", "2,y,q", "3,z,r"}), makeTable({"A,D", "1,x", "2,Y"}));
+        const Dataset out = run(*pair);
+        QCOMPARE(rowTexts(out), QStringList({"Column in top only,3,N/A,N/A,C,N/A",
+                                             "Column renamed,2,N/A,N/A,B,D",
+                                             "Value change,2,2,2,y,Y",
+                                             "Row in top only,N/A,3,N/A,3" + ellipsis + ","}));
+        QCOMPARE(pair->kind->resultMessage(), QStringLiteral("4 differences"));
+
+        auto reversed = makePair(makeTable({"A", "1"}), makeTable({"A,B", "1,b", "2,c"}));
+        QCOMPARE(rowTexts(run(*reversed)), QStringList({"Column in bottom only,2,N/A,N/A,N/A,B",
+                                                        "Row in bottom only,N/A,N/A,2,,2" + ellipsis}));
+    }
+
+    void headerlessAgainstHeaded()
+    {
+        // Shared columns are named by number on the headerless side.
+        auto pair = makePair(makeTable({"a,b", "c,d"}, false), makeTable({"1,B", "a,b"}));
+        const Dataset out = run(*pair);
+        QCOMPARE(rowTexts(out), QStringList({"Column renamed,2,N/A,N/A,2,B", "Row in top only,N/A,2,N/A,c" + ellipsis + ","}));
+    }
+
+    void stopsAtTheMaximum_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        // Three differences in all.
+        QTest::newRow("one") << 1 << 2 << "1 differences";
+        QTest::newRow("exactly all") << 3 << 4 << "3 differences";
+        QTest::newRow("more than all") << 4 << 3 << "3 differences";
+    }
+
+    void stopsAtTheMaximum()
+    {
+        QFETCH(int, maximum);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        auto pair = makePair(makeTable({"A,B", "1,2", "3,4"}), makeTable({"A,B", "1,0", "0,0"}));
+        setValue(*pair->kind, "Max_Diffs", maximum);
+        const Dataset out = run(*pair);
+        QCOMPARE(out.rowCount(), rows);
+        if (maximum <= 3) {
+            QCOMPARE(out.row(out.lastRowIndex()),
+                     QStringList({QStringLiteral("Stopped after %1 difference(s)").arg(maximum), "", "", "", "",
+                                  ""}));
+        }
+        QCOMPARE(pair->kind->resultMessage(), message);
+    }
+
+    void byKeyColumns()
+    {
+        // Key k on two top rows and three bottom rows; key m in the top only, n in the bottom only.
+        auto pair = makePair(makeTable({"Id,V", "k,1", "m,2", "k,3"}),
+                             makeTable({"V,Id", "1,k", "9,k", "5,n", "7,k"}));
+        useKeys(*pair, "Id", "Id");
+        const Dataset out = run(*pair);
+        QCOMPARE(rowTexts(out), QStringList({"Column renamed,1,N/A,N/A,Id,V,N/A",
+                                             "Column renamed,2,N/A,N/A,V,Id,N/A",
+                                             "Value change,1,1,1,k,1,k",
+                                             "Value change,2,1,1,1,k,k",
+                                             "Value change,1,3,2,k,9,k",
+                                             "Value change,2,3,2,3,k,k",
+                                             "Row in bottom only,N/A,N/A,4,N/A,7" + ellipsis + ",k",
+                                             "Row in top only,N/A,2,N/A,m" + ellipsis + ",N/A,m",
+                                             "Row in bottom only,N/A,N/A,3,N/A,5" + ellipsis + ",n"}));
+        QCOMPARE(pair->kind->resultMessage(), QStringLiteral("9 differences"));
+    }
+
+    void keysIgnoringCaseAndSorted()
+    {
+        auto pair = makePair(makeTable({"Id,V", "B,1", "10,2", "9,3", ",y"}),
+                             makeTable({"Id,V", "b,1", "9,3", "10,2", ",x"}));
+        useKeys(*pair, "Id", "Id");
+        setValue(*pair->kind, "Case_Sensitive", false);
+        setValue(*pair->kind, "Sort_by_Key", true);
+        QVERIFY(pair->kind->usesDateFormats());
+        const Dataset out = run(*pair);
+        // The empty key first, numbers as numbers and before texts; the empty key is a key like any other; key cells
+        // that differ in case are reported because the key columns share their position.
+        QCOMPARE(rowTexts(out), QStringList({"Value change,2,4,4,y,x,", "Value change,1,1,1,B,b,b"}));
+
+        setValue(*pair->kind, "Sort_by_Key", false);
+        QVERIFY(!pair->kind->usesDateFormats());
+        QCOMPARE(rowTexts(run(*pair)), QStringList({"Value change,1,1,1,B,b,b", "Value change,2,4,4,y,x,"}));
+
+        setValue(*pair->kind, "Case_Sensitive", true);
+        QCOMPARE(rowTexts(run(*pair)), QStringList({"Row in top only,N/A,1,N/A,B" + ellipsis + ",N/A,B",
+                                                    "Value change,2,4,4,y,x,",
+                                                    "Row in bottom only,N/A,N/A,1,N/A,b" + ellipsis + ",b"}));
+    }
+
+    void keyColumnsNotChosen()
+    {
+        auto pair = makePair(makeTable({"A,B", "1,2"}), makeTable({"C", "3"}));
+        setValue(*pair->kind, "By", "Key columns");
+        const Dataset out = run(*pair);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.columnCount(), 7);
+        QCOMPARE(pair->kind->resultMessage(), QStringLiteral("No differences"));
+        QVERIFY(pair->kind->warnings().first().contains("'Top key column'"));
+        QVERIFY(pair->kind->warnings().first().contains("'Bottom key column'"));
+
+        // A second input missing: the report's header only.
+        pair->kind->clearMessages();
+        const Dataset alone = pair->kind->execute({&pair->top});
+        QCOMPARE(alone.rowCount(), 0);
+        QCOMPARE(alone.columnCount(), 7);
+        QCOMPARE(pair->kind->resultMessage(), QStringLiteral("No differences"));
+    }
+
+    void keysFollowCanvasPositions()
+    {
+        auto pair = makePair(makeTable({"A,B", "1,2"}), makeTable({"C,D", "3,4"}));
+        useKeys(*pair, "B", "C");
+        QVERIFY(!pair->kind->orderInputsByPosition({&pair->top, &pair->bottom}));
+        QVERIFY(!pair->kind->orderInputsByPosition({}));
+
+        // The bottom node is moved above the top one: the key options follow their nodes.
+        PlacedNode raised(pair->bottom.dataset(), 8, -50);
+        pair->kind->parameter("Bottom_Key_Column")->setColumnSource(&raised, false);
+        QVERIFY(pair->kind->orderInputsByPosition({&raised, &pair->top}));
+        const Parameter *topKey = pair->kind->parameter("Top_Key_Column");
+        const Parameter *bottomKey = pair->kind->parameter("Bottom_Key_Column");
+        QCOMPARE(topKey->columnSource(), static_cast<DataNode *>(&raised));
+        QCOMPARE(topKey->columnNumber(), 1);
+        QCOMPARE(bottomKey->columnSource(), static_cast<DataNode *>(&pair->top));
+        QCOMPARE(bottomKey->columnNumber(), 2);
+
+        const QList<EnabledOption> states = pair->kind->parameterEnabledStates();
+        QCOMPARE(states.size(), 4);
+        QCOMPARE(states.first().enabled, 1);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstAnalysisDifference)
+#include "tst_analysisdifference.moc"

@@ -1,0 +1,208 @@
+#include "transforms/analysis/TransformSummary.h"
+
+#include "data/Conversion.h"
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+
+#include <QLocale>
+
+class TstAnalysisSummary : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    static Dataset columnTable(const QStringList &values)
+    {
+        Dataset data = makeTable({"V"});
+        for (const QString &value : values)
+            data.appendRow({value});
+        return data;
+    }
+
+    // The metric texts of a one-column input, by metric name.
+    static QHash<QString, QString> summarise(const QStringList &values, bool dates, bool statistics)
+    {
+        TableNode node(columnTable(values));
+        auto kind = makeKind<TransformSummary>(node);
+        setValue(*kind, "Check_For_Dates", dates);
+        setValue(*kind, "Check_Stats", statistics);
+        const Dataset out = runKind(*kind, node);
+        QHash<QString, QString> metrics;
+        for (int r = 0; r < out.rowCount(); ++r)
+            metrics.insert(out.cell(r, 0), out.cell(r, 1));
+        return metrics;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void mixedColumnWithDefaults()
+    {
+        TableNode node(columnTable({"1", "2", "x", "", "2"}));
+        auto kind = makeKind<TransformSummary>(node);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.header(), QStringList({"Metric", "V"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("Summary created"));
+        QVERIFY(kind->warnings().isEmpty());
+        const QStringList expected = {
+            "Empty values,1", "Non-empty values,4", "Numeric values,3", "Integer values,3",
+            "Real values,0", "Boolean values,0", "Text values,1", "Distinct values,4",
+            "Unique values,3", "Duplicated values,1", "Min length inc empty,0",
+            "Min length ex empty,1", "Max length,1", "Average length inc empty,0.8",
+            "Average length ex empty,1", "Min numeric,1", "Max numeric,2", "Range numeric,1",
+            "Negative numeric,0", "Zero numeric,0", "Positive numeric,3", "Most frequent,2 X 2"};
+        QCOMPARE(rowTexts(out), expected);
+    }
+
+    void rowsPerOption_data()
+    {
+        QTest::addColumn<bool>("dates");
+        QTest::addColumn<bool>("statistics");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("neither") << false << false << 22;
+        QTest::newRow("dates") << true << false << 29;
+        QTest::newRow("statistics") << false << true << 32;
+        QTest::newRow("both") << true << true << 39;
+    }
+
+    void rowsPerOption()
+    {
+        QFETCH(bool, dates);
+        QFETCH(bool, statistics);
+        QFETCH(int, rows);
+        // Headerless, three columns, the first and third chosen out of order.
+        Dataset in = makeTable({"a,b,c", "d,e,f"}, false);
+        TableNode node(in);
+        auto kind = makeKind<TransformSummary>(node);
+        setValue(*kind, "Check_For_Dates", dates);
+        setValue(*kind, "Check_Stats", statistics);
+        setValue(*kind, "Columns", ColumnId::listToVariant({node.dataset().columnId(2), node.dataset().columnId(0)}));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), rows);
+        QCOMPARE(out.header(), QStringList({"Metric", "1", "3"}));
+        QCOMPARE(columnTexts(out, 0), TransformSummary::metricNames(dates, statistics));
+        QCOMPARE(out.cell(out.lastRowIndex(), 0), QStringLiteral("Most frequent"));
+        QCOMPARE(out.cell(out.lastRowIndex(), 1), QStringLiteral("N/A"));
+    }
+
+    void valueKinds_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("metric");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("booleans any case") << QStringList{"TRUE", "false", "True"} << "Boolean values" << "3";
+        QTest::newRow("booleans are not numbers") << QStringList{"TRUE", "false"} << "Numeric values" << "0";
+        QTest::newRow("spaces are text") << QStringList{"  "} << "Text values" << "1";
+        QTest::newRow("spaces have length") << QStringList{"  "} << "Max length" << "2";
+        QTest::newRow("spaces are not empty") << QStringList{"  "} << "Empty values" << "0";
+        QTest::newRow("whole numbers") << QStringList{"1.0", "1e3", "1.5", "1e-3"} << "Integer values" << "2";
+        QTest::newRow("reals") << QStringList{"1.0", "1e3", "1.5", "1e-3"} << "Real values" << "2";
+        QTest::newRow("currency") << QStringList{"$5"} << "Numeric values" << "1";
+        QTest::newRow("not a number") << QStringList{"nan", "inf"} << "Text values" << "2";
+        QTest::newRow("signs") << QStringList{"-1", "0", "0", "4"} << "Negative numeric" << "1";
+        QTest::newRow("zeros") << QStringList{"-1", "0", "0", "4"} << "Zero numeric" << "2";
+        QTest::newRow("range") << QStringList{"-1", "0", "0", "4.5"} << "Range numeric" << "5.5";
+        QTest::newRow("no numbers") << QStringList{"a"} << "Min numeric" << "N/A";
+        QTest::newRow("only empties") << QStringList{"", ""} << "Min length ex empty" << "N/A";
+        QTest::newRow("only empties average") << QStringList{"", ""} << "Average length inc empty" << "0";
+        QTest::newRow("every value differs") << QStringList{"a", "b"} << "Most frequent" << "N/A";
+        QTest::newRow("repeated empties left out") << QStringList{"", "", "a"} << "Most frequent" << "a X 1";
+        QTest::newRow("every value differs duplicated") << QStringList{"a", "b"} << "Duplicated values" << "0";
+        QTest::newRow("four twice") << QStringList{"d", "c", "b", "a", "a", "b", "c", "d"}
+                                    << "Most frequent" << "d,c,b + 1 more X 2";
+        QTest::newRow("long text shortened")
+            << QStringList{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"} << "Most frequent"
+            << QStringLiteral("abcdefghijklmno\u2026 X 2");
+        QTest::newRow("case counts") << QStringList{"a", "A"} << "Distinct values" << "2";
+    }
+
+    void valueKinds()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, metric);
+        QFETCH(QString, expected);
+        QCOMPARE(summarise(values, false, false).value(metric), expected);
+    }
+
+    void statistics()
+    {
+        const QHash<QString, QString> metrics = summarise({"2", "4", "4", "4", "5", "5", "7", "9"}, false, true);
+        QCOMPARE(metrics.value("Sum numeric"), QStringLiteral("40"));
+        QCOMPARE(metrics.value("Average numeric"), QStringLiteral("5"));
+        QCOMPARE(metrics.value("Median numeric"), QStringLiteral("4.5"));
+        QCOMPARE(metrics.value("Mode numeric"), QStringLiteral("4"));
+        QVERIFY(qAbs(metrics.value("Stddev numeric").toDouble() - 2.138089935) < 1e-8);
+        QVERIFY(qAbs(metrics.value("Variance numeric").toDouble() - 4.571428571) < 1e-8);
+        QCOMPARE(metrics.value("Q1 numeric"), QStringLiteral("4"));
+        QCOMPARE(metrics.value("Q3 numeric"), QStringLiteral("6"));
+        QCOMPARE(metrics.value("IQR numeric"), QStringLiteral("2"));
+        QVERIFY(qAbs(metrics.value("Skew numeric").toDouble() - 0.70156076) < 1e-6);
+
+        const QHash<QString, QString> seven = summarise({"7", "6", "5", "4", "3", "2", "1"}, false, true);
+        QCOMPARE(seven.value("Mode numeric"), QStringLiteral("1,2,3,4,5 + 2 more"));
+
+        const QHash<QString, QString> single = summarise({"3", "x"}, false, true);
+        QCOMPARE(single.value("Sum numeric"), QStringLiteral("3"));
+        QCOMPARE(single.value("Stddev numeric"), QStringLiteral("N/A"));
+        QCOMPARE(single.value("Variance numeric"), QStringLiteral("N/A"));
+        QCOMPARE(single.value("Skew numeric"), QStringLiteral("N/A"));
+
+        const QHash<QString, QString> none = summarise({"x"}, false, true);
+        for (const char *metric : {"Sum numeric", "Average numeric", "Median numeric", "Mode numeric",
+                                   "Q1 numeric", "Q3 numeric", "IQR numeric"})
+            QCOMPARE(none.value(metric), QStringLiteral("N/A"));
+    }
+
+    void dates()
+    {
+        const QHash<QString, QString> metrics =
+            summarise({"2024-03-01", "2024-03-05", "2024-03-03", "2024-03-03", "soon"}, true, false);
+        QCOMPARE(metrics.value("Date values"), QStringLiteral("4"));
+        QCOMPARE(metrics.value("Text values"), QStringLiteral("1"));
+        QCOMPARE(metrics.value("Format date"), QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(metrics.value("Min date"), formatDate(QDate(2024, 3, 1)));
+        QCOMPARE(metrics.value("Max date"), formatDate(QDate(2024, 3, 5)));
+        QCOMPARE(metrics.value("Range date"), QStringLiteral("5 days"));
+        QCOMPARE(metrics.value("Distinct dates"), QStringLiteral("3"));
+        QCOMPARE(metrics.value("Missing dates"), QStringLiteral("2"));
+
+        const QHash<QString, QString> single = summarise({"5/3/2024"}, true, false);
+        QCOMPARE(single.value("Format date"), QStringLiteral("d/M/yyyy"));
+        QCOMPARE(single.value("Range date"), QStringLiteral("1 day"));
+        QCOMPARE(single.value("Missing dates"), QStringLiteral("0"));
+
+        const QHash<QString, QString> none = summarise({"x", "1"}, true, false);
+        QCOMPARE(none.value("Date values"), QStringLiteral("0"));
+        for (const char *metric : {"Format date", "Min date", "Max date", "Range date", "Distinct dates",
+                                   "Missing dates"})
+            QCOMPARE(none.value(metric), QStringLiteral("N/A"));
+    }
+
+    void emptyInputs()
+    {
+        // No rows: counts are 0 and length metrics "N/A".
+        const QHash<QString, QString> metrics = summarise({}, false, false);
+        QCOMPARE(metrics.size(), 22);
+        QCOMPARE(metrics.value("Empty values"), QStringLiteral("0"));
+        QCOMPARE(metrics.value("Min length inc empty"), QStringLiteral("N/A"));
+        QCOMPARE(metrics.value("Average length inc empty"), QStringLiteral("N/A"));
+        QCOMPARE(metrics.value("Most frequent"), QStringLiteral("N/A"));
+
+        // No column chosen: an empty result without a result message.
+        TableNode node(makeTable({"A,B", "1,2"}));
+        auto kind = makeKind<TransformSummary>(node);
+        setValue(*kind, "Columns", QVariant());
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.columnCount(), 0);
+        QVERIFY(kind->resultMessage().isEmpty());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstAnalysisSummary)
+#include "tst_analysissummary.moc"
