@@ -1,8 +1,27 @@
 #include "transforms/column/ColumnTransforms.h"
 
 #include "transform/Transform.h"
+#include "transforms/column/TransformCopy.h"
+#include "transforms/column/TransformGather.h"
+#include "transforms/column/TransformOffset.h"
+#include "transforms/column/TransformRemoveCols.h"
+#include "transforms/column/TransformRenameCols.h"
+#include "transforms/column/TransformReorder.h"
+#include "transforms/column/TransformReshape.h"
+#include "transforms/column/TransformSplit.h"
+#include "transforms/column/TransformSplitName.h"
+#include "transforms/column/TransformSpread.h"
 
 void appendColumnTransforms(std::vector<std::unique_ptr<Transform>> &prototypes)
 {
-    Q_UNUSED(prototypes);
+    prototypes.push_back(std::make_unique<TransformCopy>());
+    prototypes.push_back(std::make_unique<TransformGather>());
+    prototypes.push_back(std::make_unique<TransformOffset>());
+    prototypes.push_back(std::make_unique<TransformRemoveCols>());
+    prototypes.push_back(std::make_unique<TransformRenameCols>());
+    prototypes.push_back(std::make_unique<TransformReorder>());
+    prototypes.push_back(std::make_unique<TransformReshape>());
+    prototypes.push_back(std::make_unique<TransformSplit>());
+    prototypes.push_back(std::make_unique<TransformSplitName>());
+    prototypes.push_back(std::make_unique<TransformSpread>());
 }

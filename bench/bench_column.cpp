@@ -1,0 +1,122 @@
+// Times the column kinds alone on a table already in memory:
+//   bench_column <people-N.csv>
+// The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/TransformGather.h"
+#include "transforms/column/TransformRemoveCols.h"
+#include "transforms/column/TransformSplit.h"
+#include "transforms/column/TransformSpread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class BenchNode : public DataNode
+{
+public:
+    explicit BenchNode(Dataset dataset, int nodeId = 1) : m_dataset(std::move(dataset))
+    {
+        m_dataset.assignColumnIds(nodeId);
+    }
+    const Dataset &dataset() const override { return m_dataset; }
+    int columnCount() const override { return m_dataset.columnCount(); }
+    bool hasHeader() const override { return m_dataset.hasHeader(); }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_dataset;
+};
+
+ColumnId idOf(const BenchNode &node, const char *name)
+{
+    return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
+}
+
+Dataset time(const char *label, Transform &kind, BenchNode &node)
+{
+    QElapsedTimer timer;
+    timer.start();
+    kind.clearMessages();
+    Dataset out = kind.execute({&node});
+    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
+                qPrintable(kind.resultMessage()));
+    return out;
+}
+
+// Kinds that change the table's structure: remove, split, gather and spread back.
+void benchStructure(BenchNode &node)
+{
+    {
+        TransformRemoveCols remove;
+        remove.createParameters({&node}, false);
+        remove.parameter(QStringLiteral("Columns"))
+            ->setValue(ColumnId::listToVariant({idOf(node, "id"), idOf(node, "first"),
+                                                idOf(node, "last"), idOf(node, "city"),
+                                                idOf(node, "country"), idOf(node, "email")}));
+        time("Remove Cols: 3 of 9 columns", remove, node);
+    }
+    {
+        TransformSplit split;
+        split.createParameters({&node}, false);
+        split.parameter(QStringLiteral("Columns"))->setValue(idOf(node, "email").toVariant());
+        split.parameter(QStringLiteral("Delimiter"))->setValue(QStringLiteral("@"));
+        time("Split Col: email at '@' into columns", split, node);
+    }
+    TransformGather gather;
+    gather.createParameters({&node}, false);
+    gather.parameter(QStringLiteral("Columns"))
+        ->setValue(ColumnId::listToVariant({idOf(node, "city"), idOf(node, "country"),
+                                            idOf(node, "age"), idOf(node, "income"),
+                                            idOf(node, "joined")}));
+    gather.parameter(QStringLiteral("Key_Column"))->setValue(QStringLiteral("key"));
+    gather.parameter(QStringLiteral("Value_Column"))->setValue(QStringLiteral("value"));
+    BenchNode gathered(time("Gather: 5 columns", gather, node), 2);
+
+    TransformSpread spread;
+    spread.createParameters({&gathered}, false);
+    spread.parameter(QStringLiteral("Key_Column"))->setValue(idOf(gathered, "key").toVariant());
+    spread.parameter(QStringLiteral("Value_Column"))->setValue(idOf(gathered, "value").toVariant());
+    time("Spread: back from the gathered table", spread, gathered);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_column <people-N.csv>\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QElapsedTimer timer;
+    timer.start();
+    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
+    table.setHasHeader(true);
+    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
+    BenchNode node(std::move(table));
+
+    benchStructure(node);
+    return 0;
+}
