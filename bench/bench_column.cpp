@@ -19,6 +19,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -48,9 +49,12 @@ Dataset time(const char *label, Transform &kind, BenchNode &node)
 {
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpu = std::clock();
     kind.clearMessages();
     Dataset out = kind.execute({&node});
-    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
+    // Processor time beside wall time: the machine is shared, so the wall time can be inflated.
+    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
+                double(std::clock() - cpu) / CLOCKS_PER_SEC, out.rowCount(),
                 qPrintable(kind.resultMessage()));
     return out;
 }

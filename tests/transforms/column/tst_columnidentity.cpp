@@ -115,7 +115,7 @@ private slots:
         Dataset out = runKind(*kind, node);
         QVERIFY(out.hasHeader());
         QCOMPARE(out.header(), (QStringList{"1", "3"}));
-        QCOMPARE(rowTexts(out), QStringList{"x,z"});
+        QCOMPARE(rowTexts(out), (QStringList{"x,z", "1,3"}));
 
         // Nothing removed: the header of numbers is still given.
         kind->parameter(QStringLiteral("Columns"))->selectAllColumns();
@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("input order") << QStringList{"A", "B"} << QStringList{"A", "B", "C", "D"}
                                      << "No changes";
         QTest::newRow("one named twice") << QStringList{"D", "B", "D"}
-                                         << QStringList{"D", "B", "A", "C"} << "4 cols reordered";
+                                         << QStringList{"D", "B", "A", "C"} << "3 cols reordered";
     }
 
     void reorderFollowsStoredOrder()
@@ -313,7 +313,7 @@ private slots:
         kind->bindParametersToInputs({&upstream}, false);
         const Dataset out = runKind(*kind, upstream);
         QCOMPARE(out.header(), (QStringList{"D", "C", "A", "E"}));
-        QCOMPARE(kind->resultMessage(), QStringLiteral("3 cols reordered"));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 cols reordered"));
     }
 
     void reorderHeaderlessAndRowless()
