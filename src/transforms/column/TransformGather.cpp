@@ -91,14 +91,11 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         for (int r = 0; r < rowCount; ++r) {
             ColumnShapeSupport::reportRow(*this, r, rowCount);
             const QStringList &row = inRows.at(r);
-            QStringList base;
-            base.reserve(width);
-            for (int c : qAsConst(kept))
-                base.append(row.at(c));
             for (int i = 0; i < gathered.size(); ++i) {
                 QStringList longRow;
                 longRow.reserve(width);
-                longRow.append(base);
+                for (int c : qAsConst(kept))
+                    longRow.append(row.at(c));
                 longRow.append(keys.at(i));
                 longRow.append(row.at(gathered.at(i)));
                 rows.append(std::move(longRow));

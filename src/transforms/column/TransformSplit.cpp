@@ -271,32 +271,45 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
 
     qint64 padded = 0;
     qint64 truncated = 0;
-    auto piecesOf = [&](const QString &value) {
-        QStringList pieces;
+    // The pieces of all values go into one flat store (a value's pieces from its start offset to
+    // the end), so that no list is allocated per value.
+    QVector<QString> store;
+    auto addPieces = [&](const QString &value) {
+        const int begin = store.size();
         if (type == 2) {
-            pieces = splitByLengths(value, lengths);
+            store.append(splitByLengths(value, lengths).toVector());
         } else {
             if (type == 1) {
                 if (validExpression)
-                    pieces = value.split(expression, behavior);
+                    store.append(value.split(expression, behavior).toVector());
             } else {
-                pieces = value.split(delimiter, behavior, Qt::CaseSensitive);
+                // As QString::split does, without building a list.
+                const int step = delimiter.size();
+                int from = 0;
+                int at;
+                while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
+                                       : value.indexOf(delimiter, from)) != -1) {
+                    if (at != from || keepEmpty)
+                        store.append(value.mid(from, at - from));
+                    from = at + step;
+                }
+                if (from != value.size() || keepEmpty)
+                    store.append(value.mid(from));
             }
-            if (pieces.size() < minimum) {
-                pieces.reserve(minimum);
-                while (pieces.size() < minimum)
-                    pieces.append(QString());
+            const int count = store.size() - begin;
+            if (count < minimum) {
+                store.resize(begin + minimum);
                 ++padded;
-            } else if (pieces.size() > maximum) {
-                pieces.erase(pieces.begin() + maximum, pieces.end());
+            } else if (count > maximum) {
+                store.resize(begin + maximum);
                 ++truncated;
             }
         }
         if (order == 1)
-            std::sort(pieces.begin(), pieces.end());
+            std::sort(store.begin() + begin, store.end());
         else if (order == 2)
-            std::reverse(pieces.begin(), pieces.end());
-        return pieces;
+            std::reverse(store.begin() + begin, store.end());
+        return begin;
     };
 
     const Dataset::Rows &inRows = in.rows();
@@ -306,8 +319,9 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         for (int r = 0; r < rowCount; ++r) {
             ColumnShapeSupport::reportRow(*this, r, rowCount);
             const QStringList &row = inRows.at(r);
-            const QStringList pieces = piecesOf(row.at(source));
-            for (const QString &piece : pieces) {
+            store.clear();
+            addPieces(row.at(source));
+            for (const QString &piece : qAsConst(store)) {
                 QStringList copy = row;
                 copy[source] = piece;
                 rows.append(std::move(copy));
@@ -318,17 +332,19 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
             out.setHeader(in.header());
         out.setRows(std::move(rows));
     } else {
-        QVector<QStringList> allPieces(rowCount);
+        QVector<int> offsets(rowCount + 1);
+        store.reserve(rowCount);
         int widest = 0;
         for (int r = 0; r < rowCount; ++r) {
             ColumnShapeSupport::reportRow(*this, r, rowCount);
-            allPieces[r] = piecesOf(inRows.at(r).at(source));
-            widest = std::max(widest, allPieces.at(r).size());
+            offsets[r] = addPieces(inRows.at(r).at(source));
+            widest = std::max(widest, store.size() - offsets.at(r));
         }
+        offsets[rowCount] = store.size();
         if (widest == 0) {
             out = in;
         } else {
-            // Each row is rebuilt once at its final width.
+            // Each row is built once at its final width.
             const int width = columnCount + widest;
             Dataset::Rows rows;
             rows.reserve(rowCount);
@@ -336,12 +352,13 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
                 QStringList row;
                 row.reserve(width);
                 row.append(inRows.at(r));
-                row.append(allPieces.at(r));
+                for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
+                    row.append(std::move(store[i]));
                 while (row.size() < width)
                     row.append(QString());
-                allPieces[r] = QStringList();
                 rows.append(std::move(row));
             }
+            store = QVector<QString>();
             out.setColumnCount(width);
             QList<ColumnId> ids = in.columnIds();
             while (ids.size() < width)

@@ -11,34 +11,84 @@
 
 namespace {
 
-// A row seen through its grouping columns, hashed once, so that rows are grouped without
-// building a list of their cells.
-struct GroupKey
+// Numbers the distinct rows of a table seen through some of its columns, in order of first
+// appearance. An open-addressing table of group numbers with the hashes kept beside them, so
+// that rows are grouped without a list of their cells or a node per group.
+class RowGroups
 {
-    const QStringList *row;
-    const QVector<int> *columns;
-    uint hash;
-
-    bool operator==(const GroupKey &other) const
+public:
+    RowGroups(const Dataset::Rows &rows, const QVector<int> &columns)
+        : m_rows(rows), m_columns(columns)
     {
-        for (int c : *columns) {
-            if (row->at(c) != other.row->at(c))
+        m_slots.fill(-1, 1024);
+    }
+
+    // The group of row r whose grouping cells hash to hash; a new number when it is new.
+    int groupOf(int r, uint hash)
+    {
+        const int mask = m_slots.size() - 1;
+        int slot = int(hash) & mask;
+        for (;;) {
+            const int group = m_slots.at(slot);
+            if (group < 0)
+                break;
+            if (m_hashes.at(group) == hash && sameCells(m_firstRows.at(group), r))
+                return group;
+            slot = (slot + 1) & mask;
+        }
+        const int group = m_firstRows.size();
+        m_firstRows.append(r);
+        m_hashes.append(hash);
+        m_slots[slot] = group;
+        if (qint64(m_firstRows.size()) * 2 > m_slots.size())
+            grow();
+        return group;
+    }
+
+    const QVector<int> &firstRows() const { return m_firstRows; }
+
+private:
+    bool sameCells(int a, int b) const
+    {
+        const QStringList &rowA = m_rows.at(a);
+        const QStringList &rowB = m_rows.at(b);
+        for (int c : m_columns) {
+            if (rowA.at(c) != rowB.at(c))
                 return false;
         }
         return true;
     }
-};
 
-inline uint qHash(const GroupKey &key, uint seed = 0) noexcept
-{
-    return key.hash ^ seed;
-}
+    void grow()
+    {
+        m_slots.fill(-1, m_slots.size() * 2);
+        const int mask = m_slots.size() - 1;
+        for (int group = 0; group < m_firstRows.size(); ++group) {
+            int slot = int(m_hashes.at(group)) & mask;
+            while (m_slots.at(slot) >= 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = group;
+        }
+    }
+
+    const Dataset::Rows &m_rows;
+    const QVector<int> &m_columns;
+    QVector<int> m_slots;
+    QVector<int> m_firstRows;
+    QVector<uint> m_hashes;
+};
 
 uint groupHash(const QStringList &row, const QVector<int> &columns)
 {
     uint hash = 0;
     for (int c : columns)
         hash = hash * 31u + ::qHash(row.at(c));
+    // Text hashes of similar cells lie close together; mixed, they spread over the slots.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    hash ^= hash >> 16;
     return hash;
 }
 
@@ -182,9 +232,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
     const Dataset::Rows &rows = in.rows();
     QHash<QString, int> keyIndex;
     QStringList keys;
-    QHash<GroupKey, int> groupIndex;
-    groupIndex.reserve(rowCount);
-    QVector<int> groupFirstRow;
+    RowGroups groupIndex(rows, grouping);
     QVector<int> rowGroup(rowCount);
     QVector<int> rowKey(rowCount);
     for (int r = 0; r < rowCount; ++r) {
@@ -196,13 +244,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
             keys.append(key);
         }
         rowKey[r] = foundKey.value();
-        const GroupKey groupKey{&row, &grouping, groupHash(row, grouping)};
-        auto foundGroup = groupIndex.constFind(groupKey);
-        if (foundGroup == groupIndex.cend()) {
-            foundGroup = groupIndex.insert(groupKey, groupFirstRow.size());
-            groupFirstRow.append(r);
-        }
-        rowGroup[r] = foundGroup.value();
+        rowGroup[r] = groupIndex.groupOf(r, groupHash(row, grouping));
     }
 
     // The new-column limits count key columns only: at most the larger of the two, and at least
@@ -214,6 +256,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
     const int maximum = std::max(minimum, maximumValue);
     const int keptKeys = std::min(keys.size(), maximum);
     const int keyColumns = std::max(keptKeys, minimum);
+    const QVector<int> &groupFirstRow = groupIndex.firstRows();
     const int groups = groupFirstRow.size();
     const qint64 width = qint64(grouping.size()) + keyColumns;
     if (!ColumnShapeSupport::withinLimits(groups, width)) {

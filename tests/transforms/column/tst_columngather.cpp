@@ -258,9 +258,21 @@ private slots:
         QVERIFY(onSame->warnings().first().startsWith(QStringLiteral("Too many cells")));
     }
 
+    void gatherThenSpreadRoundTrips_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("two rows") << 2;
+        // Enough groups for the grouping table to grow several times.
+        QTest::newRow("many groups") << 5000;
+    }
+
     void gatherThenSpreadRoundTrips()
     {
-        TableNode wide(makeTable({"id,p,q,r", "1,a,b,c", "2,d,,f"}));
+        QFETCH(int, rows);
+        QStringList lines{"id,p,q,r", "1,a,b,c", "2,d,,f"};
+        for (int i = 3; i <= rows; ++i)
+            lines.append(QStringLiteral("%1,a%1,b%2,c").arg(i).arg(i % 7));
+        TableNode wide(makeTable(lines));
         auto gather = gatherer(wide, {"p", "q", "r"});
         TableNode longForm(runKind(*gather, wide), 5);
         auto spread = spreader(longForm, "key", "value");
