@@ -6,8 +6,14 @@
 #include "data/Dataset.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/IfTable.h"
 #include "transform/Parameter.h"
+#include "transforms/column/TransformCalculate.h"
 #include "transforms/column/TransformGather.h"
+#include "transforms/column/TransformIf.h"
+#include "transforms/column/TransformMoving.h"
+#include "transforms/column/TransformPseudonym.h"
 #include "transforms/column/TransformRemoveCols.h"
 #include "transforms/column/TransformSplit.h"
 #include "transforms/column/TransformSpread.h"
@@ -57,6 +63,58 @@ Dataset time(const char *label, Transform &kind, BenchNode &node)
                 double(std::clock() - cpu) / CLOCKS_PER_SEC, out.rowCount(),
                 qPrintable(kind.resultMessage()));
     return out;
+}
+
+// The kinds that derive one new column: Calculate, If, Moving, Pseudonym.
+void benchDerivedColumns(BenchNode &node)
+{
+    {
+        TransformCalculate calculate;
+        calculate.createParameters({&node}, false);
+        calculate.parameter(QStringLiteral("Operation"))->setValue(QStringLiteral("* Multiply"));
+        calculate.parameter(QStringLiteral("Column1"))->setValue(idOf(node, "income").toVariant());
+        calculate.parameter(QStringLiteral("Type2"))->setValue(QStringLiteral("Constant"));
+        calculate.parameter(QStringLiteral("Constant2"))->setValue(QStringLiteral("2"));
+        time("Calculate: income * 2", calculate, node);
+    }
+    {
+        TransformIf conditional;
+        conditional.createParameters({&node}, false);
+        IfTable table;
+        IfBranch high;
+        high.tests = {Condition(idOf(node, "income"), int(FilterOperator::GreaterThan),
+                                QStringLiteral("50000"))};
+        high.result = QStringLiteral("high");
+        IfBranch city;
+        city.tests = {Condition(idOf(node, "city"), int(FilterOperator::StartsWith),
+                                QStringLiteral("S"))};
+        city.result = QStringLiteral("$(city)");
+        table.branches = {high, city};
+        table.elseValue = QStringLiteral("other");
+        conditional.parameter(QStringLiteral("If"))->setValue(ifTableToVariant(table));
+        time("If: income > 50000, else if city starts S", conditional, node);
+    }
+    {
+        TransformMoving moving;
+        moving.createParameters({&node}, false);
+        moving.parameter(QStringLiteral("Column"))->setValue(idOf(node, "income").toVariant());
+        time("Moving: average of income, interval 7", moving, node);
+    }
+    {
+        TransformMoving moving;
+        moving.createParameters({&node}, false);
+        moving.parameter(QStringLiteral("Column"))->setValue(idOf(node, "income").toVariant());
+        moving.parameter(QStringLiteral("Calculation"))->setValue(QStringLiteral("Median"));
+        moving.parameter(QStringLiteral("Interval"))->setValue(1000);
+        time("Moving: median of income, interval 1000", moving, node);
+    }
+    {
+        TransformPseudonym pseudonym;
+        pseudonym.createParameters({&node}, false);
+        pseudonym.parameter(QStringLiteral("Column"))->setValue(idOf(node, "email").toVariant());
+        pseudonym.parameter(QStringLiteral("Seed"))->setValue(12345);
+        time("Pseudonym: email", pseudonym, node);
+    }
 }
 
 // Kinds that change the table's structure: remove, split, gather and spread back.
@@ -121,6 +179,7 @@ int main(int argc, char *argv[])
     std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
     BenchNode node(std::move(table));
 
+    benchDerivedColumns(node);
     benchStructure(node);
     return 0;
 }
