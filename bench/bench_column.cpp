@@ -51,17 +51,24 @@ ColumnId idOf(const BenchNode &node, const char *name)
     return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
 }
 
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall time and the thread's CPU time: on a busy machine the second shows the kind's own cost.
+// The result is handed back for kinds timed on the output of another.
 Dataset time(const char *label, Transform &kind, BenchNode &node)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::clock_t cpu = std::clock();
+    const double cpuStart = cpuSeconds();
     kind.clearMessages();
     Dataset out = kind.execute({&node});
-    // Processor time beside wall time: the machine is shared, so the wall time can be inflated.
     std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
-                double(std::clock() - cpu) / CLOCKS_PER_SEC, out.rowCount(),
-                qPrintable(kind.resultMessage()));
+                cpuSeconds() - cpuStart, out.rowCount(), qPrintable(kind.resultMessage()));
     return out;
 }
 
@@ -76,6 +83,7 @@ void benchDerivedColumns(BenchNode &node)
         calculate.parameter(QStringLiteral("Type2"))->setValue(QStringLiteral("Constant"));
         calculate.parameter(QStringLiteral("Constant2"))->setValue(QStringLiteral("2"));
         time("Calculate: income * 2", calculate, node);
+        time("Calculate: income * 2 (again)", calculate, node);
     }
     {
         TransformIf conditional;
