@@ -2,7 +2,7 @@
 #include "transforms/column/TransformSpread.h"
 
 #include "testmain.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

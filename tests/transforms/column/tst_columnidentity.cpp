@@ -3,7 +3,7 @@
 #include "transforms/column/TransformReorder.h"
 
 #include "testmain.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "widgets/ColumnRename.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "transforms/column/TransformReshape.h"
 
 #include "testmain.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

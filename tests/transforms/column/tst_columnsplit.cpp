@@ -1,7 +1,7 @@
 #include "transforms/column/TransformSplit.h"
 
 #include "testmain.h"
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 
