@@ -10,9 +10,13 @@
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
 #include "transforms/column/TransformCalculate.h"
+#include "transforms/column/TransformGather.h"
 #include "transforms/column/TransformIf.h"
 #include "transforms/column/TransformMoving.h"
 #include "transforms/column/TransformPseudonym.h"
+#include "transforms/column/TransformRemoveCols.h"
+#include "transforms/column/TransformSplit.h"
+#include "transforms/column/TransformSpread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,9 +32,9 @@ namespace {
 class BenchNode : public DataNode
 {
 public:
-    explicit BenchNode(Dataset dataset) : m_dataset(std::move(dataset))
+    explicit BenchNode(Dataset dataset, int nodeId = 1) : m_dataset(std::move(dataset))
     {
-        m_dataset.assignColumnIds(1);
+        m_dataset.assignColumnIds(nodeId);
     }
     const Dataset &dataset() const override { return m_dataset; }
     int columnCount() const override { return m_dataset.columnCount(); }
@@ -55,17 +59,17 @@ double cpuSeconds()
 }
 
 // Wall time and the thread's CPU time: on a busy machine the second shows the kind's own cost.
-void time(const char *label, Transform &kind, BenchNode &node)
+// The result is handed back for kinds timed on the output of another.
+Dataset time(const char *label, Transform &kind, BenchNode &node)
 {
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
     kind.clearMessages();
-    {
-        const Dataset out = kind.execute({&node});
-        std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
-                    cpuSeconds() - cpuStart, out.rowCount(), qPrintable(kind.resultMessage()));
-    }
+    Dataset out = kind.execute({&node});
+    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
+                cpuSeconds() - cpuStart, out.rowCount(), qPrintable(kind.resultMessage()));
+    return out;
 }
 
 // The kinds that derive one new column: Calculate, If, Moving, Pseudonym.
@@ -121,6 +125,42 @@ void benchDerivedColumns(BenchNode &node)
     }
 }
 
+// Kinds that change the table's structure: remove, split, gather and spread back.
+void benchStructure(BenchNode &node)
+{
+    {
+        TransformRemoveCols remove;
+        remove.createParameters({&node}, false);
+        remove.parameter(QStringLiteral("Columns"))
+            ->setValue(ColumnId::listToVariant({idOf(node, "id"), idOf(node, "first"),
+                                                idOf(node, "last"), idOf(node, "city"),
+                                                idOf(node, "country"), idOf(node, "email")}));
+        time("Remove Cols: 3 of 9 columns", remove, node);
+    }
+    {
+        TransformSplit split;
+        split.createParameters({&node}, false);
+        split.parameter(QStringLiteral("Columns"))->setValue(idOf(node, "email").toVariant());
+        split.parameter(QStringLiteral("Delimiter"))->setValue(QStringLiteral("@"));
+        time("Split Col: email at '@' into columns", split, node);
+    }
+    TransformGather gather;
+    gather.createParameters({&node}, false);
+    gather.parameter(QStringLiteral("Columns"))
+        ->setValue(ColumnId::listToVariant({idOf(node, "city"), idOf(node, "country"),
+                                            idOf(node, "age"), idOf(node, "income"),
+                                            idOf(node, "joined")}));
+    gather.parameter(QStringLiteral("Key_Column"))->setValue(QStringLiteral("key"));
+    gather.parameter(QStringLiteral("Value_Column"))->setValue(QStringLiteral("value"));
+    BenchNode gathered(time("Gather: 5 columns", gather, node), 2);
+
+    TransformSpread spread;
+    spread.createParameters({&gathered}, false);
+    spread.parameter(QStringLiteral("Key_Column"))->setValue(idOf(gathered, "key").toVariant());
+    spread.parameter(QStringLiteral("Value_Column"))->setValue(idOf(gathered, "value").toVariant());
+    time("Spread: back from the gathered table", spread, gathered);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -148,5 +188,6 @@ int main(int argc, char *argv[])
     BenchNode node(std::move(table));
 
     benchDerivedColumns(node);
+    benchStructure(node);
     return 0;
 }

@@ -1,0 +1,105 @@
+#include "transforms/column/ColumnShapeSupport.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+
+#include <algorithm>
+
+namespace ColumnShapeSupport {
+
+bool withinLimits(qint64 rows, qint64 columns)
+{
+    if (columns > maximumColumns || rows > maximumCells)
+        return false;
+    return rows * columns <= maximumCells;
+}
+
+QString tooLargeWarning(qint64 rows, qint64 columns)
+{
+    return QStringLiteral("Too many cells: %1 x %2 is more than the %3 allowed")
+        .arg(countText(columns, QStringLiteral("col"), QStringLiteral("cols")),
+             countText(rows, QStringLiteral("row"), QStringLiteral("rows")),
+             formatInteger(maximumCells, true));
+}
+
+QString countText(qint64 count, const QString &singular, const QString &plural)
+{
+    return QStringLiteral("%1 %2").arg(formatInteger(count, true), count == 1 ? singular : plural);
+}
+
+QString sizeChangeText(qint64 columnsBefore, qint64 columnsAfter, qint64 rowsBefore,
+                       qint64 rowsAfter)
+{
+    QStringList parts;
+    auto describe = [&parts](qint64 before, qint64 after, const QString &singular,
+                             const QString &plural) {
+        if (after < before)
+            parts.append(QStringLiteral("%1 removed").arg(countText(before - after, singular, plural)));
+        else if (after > before)
+            parts.append(QStringLiteral("%1 added").arg(countText(after - before, singular, plural)));
+    };
+    describe(columnsBefore, columnsAfter, QStringLiteral("col"), QStringLiteral("cols"));
+    describe(rowsBefore, rowsAfter, QStringLiteral("row"), QStringLiteral("rows"));
+    return parts.join(QStringLiteral(", "));
+}
+
+void reportRow(Transform &transform, int row, int rowCount)
+{
+    if (rowCount > 0 && row % 1000 == 0)
+        emit transform.processed(double(row) / rowCount);
+}
+
+Parameter *makeColumnsParameter(const QList<DataNode *> &inputs, bool defaultToOnly)
+{
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
+                                  QStringLiteral("Columns"), source);
+    if (defaultToOnly)
+        columns->defaultToOnlyColumn();
+    return columns;
+}
+
+QList<int> selectedNumbers(const Parameter *columns)
+{
+    QList<int> numbers = columns ? columns->columnNumbers(true) : QList<int>();
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
+{
+    Dataset out;
+    if (columns.isEmpty())
+        return out;
+    const int width = columns.size();
+    out.setColumnCount(width);
+    QList<ColumnId> ids;
+    ids.reserve(width);
+    for (int c : columns)
+        ids.append(input.columnId(c));
+    out.setColumnIds(ids);
+    if (input.hasHeader()) {
+        QStringList names;
+        names.reserve(width);
+        const QStringList &header = input.header();
+        for (int c : columns)
+            names.append(c < header.size() ? header.at(c) : QString());
+        out.setHeader(names);
+    }
+    Dataset::Rows rows;
+    rows.reserve(input.rowCount());
+    for (const QStringList &row : input.rows()) {
+        QStringList kept;
+        kept.reserve(width);
+        for (int c : columns)
+            kept.append(row.at(c));
+        rows.append(std::move(kept));
+    }
+    out.setRows(std::move(rows));
+    return out;
+}
+
+} // namespace ColumnShapeSupport

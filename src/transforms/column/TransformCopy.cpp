@@ -1,0 +1,94 @@
+#include "transforms/column/TransformCopy.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+QSet<QString> TransformCopy::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"copy", "copies", "duplicates", "clones"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformCopy::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(ColumnShapeSupport::makeColumnsParameter(inputs, true));
+
+    auto *copies = new Parameter(ParameterKind::Int, QStringLiteral("Copies"),
+                                 QStringLiteral("Copies"), 1);
+    copies->setIntMinimum(0);
+    copies->setIntMaximum(999999999);
+    copies->setNonZeroRequired(true);
+    copies->setToolTip(QStringLiteral("The number of copies to make of each selected column."));
+    addParameter(copies);
+}
+
+Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *copiesParameter = parameter(QStringLiteral("Copies"));
+    if (inputs.size() != 1 || !columnsParameter || !copiesParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+
+    QVector<int> columns;
+    for (int number : ColumnShapeSupport::selectedNumbers(columnsParameter)) {
+        if (number <= in.columnCount())
+            columns.append(number - 1);
+    }
+    const qint64 copies = copiesParameter->intValue();
+    if (columns.isEmpty() || copies <= 0) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    const qint64 added = copies * columns.size();
+    if (!ColumnShapeSupport::withinLimits(in.rowCount(), in.columnCount() + added)) {
+        addWarning(ColumnShapeSupport::tooLargeWarning(in.rowCount(), in.columnCount() + added));
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    // The copies of the first selected column come first, then those of the next, and so on.
+    QVector<int> sources;
+    sources.reserve(int(added));
+    for (int c : qAsConst(columns)) {
+        for (qint64 i = 0; i < copies; ++i)
+            sources.append(c);
+    }
+    const int width = in.columnCount() + int(added);
+    QList<ColumnId> ids = in.columnIds();
+    for (int i = 0; i < sources.size(); ++i)
+        ids.append(ColumnId());
+    Dataset::Rows rows;
+    rows.reserve(in.rowCount());
+    for (const QStringList &row : in.rows()) {
+        QStringList wide;
+        wide.reserve(width);
+        wide.append(row);
+        for (int c : qAsConst(sources))
+            wide.append(row.at(c));
+        rows.append(std::move(wide));
+    }
+    QStringList header;
+    if (in.hasHeader()) {
+        header = in.header();
+        for (int c : qAsConst(sources))
+            header.append(c < in.header().size() ? in.header().at(c) : QString());
+    }
+
+    out = Dataset();
+    out.setColumnCount(width);
+    out.setColumnIds(ids);
+    if (!header.isEmpty())
+        out.setHeader(header);
+    out.setRows(std::move(rows));
+    setResultMessage(QStringLiteral("%1 added").arg(
+        ColumnShapeSupport::countText(added, QStringLiteral("col"), QStringLiteral("cols"))));
+    return out;
+}

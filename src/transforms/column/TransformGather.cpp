@@ -1,0 +1,123 @@
+#include "transforms/column/TransformGather.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+QSet<QString> TransformGather::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"gathers", "unpivots", "longer", "tall", "pivots", "groups", "keys",
+                             "values", "normalize", "normalise", "molten", "melts", "pivot_longer"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformGather::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(ColumnShapeSupport::makeColumnsParameter(inputs, false));
+
+    auto *key = new Parameter(ParameterKind::Text, QStringLiteral("Key_Column"),
+                              QStringLiteral("Key column name"), QString());
+    key->setToolTip(QStringLiteral("The name for the new key column."));
+    addParameter(key);
+
+    auto *value = new Parameter(ParameterKind::Text, QStringLiteral("Value_Column"),
+                                QStringLiteral("Value column name"), QString());
+    value->setToolTip(QStringLiteral("The name for the new value column."));
+    addParameter(value);
+}
+
+Dataset TransformGather::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
+    const Parameter *valueParameter = parameter(QStringLiteral("Value_Column"));
+    if (inputs.size() != 1 || !columnsParameter || !keyParameter || !valueParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const QString keyName = keyParameter->stringValue();
+    const QString valueName = valueParameter->stringValue();
+
+    QVector<bool> selected(columnCount, false);
+    QVector<int> gathered;
+    for (int number : ColumnShapeSupport::selectedNumbers(columnsParameter)) {
+        if (number <= columnCount) {
+            selected[number - 1] = true;
+            gathered.append(number - 1);
+        }
+    }
+
+    if (gathered.isEmpty()) {
+        out = in;
+        out.appendColumn();
+        out.appendColumn();
+    } else {
+        QVector<int> kept;
+        for (int c = 0; c < columnCount; ++c) {
+            if (!selected.at(c))
+                kept.append(c);
+        }
+        const int width = kept.size() + 2;
+        const qint64 longRows = qint64(rowCount) * gathered.size();
+        if (!ColumnShapeSupport::withinLimits(longRows, width)) {
+            addWarning(ColumnShapeSupport::tooLargeWarning(longRows, width));
+            setResultMessage(QStringLiteral("No changes"));
+            return in;
+        }
+        out.setColumnCount(width);
+        QList<ColumnId> ids;
+        for (int c : qAsConst(kept))
+            ids.append(in.columnId(c));
+        ids.append(ColumnId());
+        ids.append(ColumnId());
+        out.setColumnIds(ids);
+
+        // The key texts are made once and shared by every row that names them.
+        QStringList keys;
+        for (int c : qAsConst(gathered))
+            keys.append(in.columnName(c));
+
+        // One pass; each new row is built once at its final width, the selected columns never
+        // being copied and removed afterwards.
+        Dataset::Rows rows;
+        rows.reserve(int(longRows));
+        const Dataset::Rows &inRows = in.rows();
+        for (int r = 0; r < rowCount; ++r) {
+            ColumnShapeSupport::reportRow(*this, r, rowCount);
+            const QStringList &row = inRows.at(r);
+            for (int i = 0; i < gathered.size(); ++i) {
+                QStringList longRow;
+                longRow.reserve(width);
+                for (int c : qAsConst(kept))
+                    longRow.append(row.at(c));
+                longRow.append(keys.at(i));
+                longRow.append(row.at(gathered.at(i)));
+                rows.append(std::move(longRow));
+            }
+        }
+        out.setRows(std::move(rows));
+    }
+
+    // Also without rows: the result keeps the unselected columns with the key and value columns,
+    // so that items downstream still find their columns.
+    QStringList names;
+    const QStringList inNames = in.columnNames();
+    for (int c = 0; c < columnCount; ++c) {
+        if (!selected.at(c))
+            names.append(inNames.at(c));
+    }
+    names.append(keyName);
+    names.append(valueName);
+    out.setHeader(names);
+
+    const QString change = ColumnShapeSupport::sizeChangeText(columnCount, out.columnCount(),
+                                                              rowCount, out.rowCount());
+    setResultMessage(change.isEmpty() ? QStringLiteral("No changes") : change);
+    return out;
+}

@@ -1,0 +1,78 @@
+#include "transforms/column/TransformRemoveCols.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+QSet<QString> TransformRemoveCols::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"remove", "pull", "select", "deletes", "choosecols", "drop", "cut"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformRemoveCols::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+    auto *columns = new Parameter(ParameterKind::ColumnsToKeep, QStringLiteral("Columns"),
+                                  QStringLiteral("Columns"), source);
+    columns->selectAllColumns();
+    addParameter(columns);
+}
+
+void TransformRemoveCols::bindParametersToInputs(const QList<DataNode *> &inputs,
+                                                 bool connectionAdded)
+{
+    Transform::bindParametersToInputs(inputs, connectionAdded);
+    if (!connectionAdded)
+        return;
+    if (Parameter *columns = parameter(QStringLiteral("Columns")))
+        columns->selectAllColumns();
+}
+
+Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columns = parameter(QStringLiteral("Columns"));
+    if (inputs.size() != 1 || !columns)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int columnCount = in.columnCount();
+
+    const QList<int> keep = ColumnShapeSupport::selectedNumbers(columns);
+    QVector<int> kept;
+    kept.reserve(keep.size());
+    for (int number : keep) {
+        if (number <= columnCount)
+            kept.append(number - 1);
+    }
+
+    if (kept.size() == columnCount) {
+        out = in;
+    } else {
+        // Every row is rebuilt once with the kept cells, rather than once per removed column.
+        out = ColumnShapeSupport::selectColumns(in, kept);
+        if (!kept.isEmpty() && !in.hasHeader()) {
+            QStringList names;
+            names.reserve(kept.size());
+            for (int c : kept)
+                names.append(QString::number(c + 1));
+            out.setHeader(names);
+        }
+    }
+    // Every column keeps the number it had in the input as its name.
+    if (out.hasColumns() && !out.hasHeader())
+        out.setHeader(out.columnNames());
+    if (columnCount > 0)
+        emit processed(1.0);
+
+    if (kept.size() == columnCount)
+        setResultMessage(QStringLiteral("No changes"));
+    else
+        setResultMessage(QStringLiteral("%1 removed").arg(ColumnShapeSupport::countText(
+            columnCount - kept.size(), QStringLiteral("col"), QStringLiteral("cols"))));
+    return out;
+}

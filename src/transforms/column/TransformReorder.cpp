@@ -1,0 +1,69 @@
+#include "transforms/column/TransformReorder.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+QSet<QString> TransformReorder::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"reorders", "rearranges", "swaps", "moves", "orders", "relocate"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformReorder::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+    addParameter(new Parameter(ParameterKind::ColumnOrder, QStringLiteral("Columns"),
+                               QStringLiteral("Drag columns to reorder"), source));
+}
+
+Dataset TransformReorder::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *orderParameter = parameter(QStringLiteral("Columns"));
+    if (inputs.size() != 1 || !orderParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int columnCount = in.columnCount();
+
+    // Positions in the new order: the stored identities the input still has, each column once
+    // (a hand-edited document may name one twice: the first mention places it), then the rest
+    // in input order.
+    QVector<int> order;
+    order.reserve(columnCount);
+    QVector<bool> placed(columnCount, false);
+    const QList<ColumnId> stored = orderParameter->columnIdsValue();
+    for (const ColumnId &id : stored) {
+        const ColumnIndex index = in.indexOfColumnId(id);
+        if (!index.isValid() || index.value() >= columnCount || placed.at(index.value()))
+            continue;
+        placed[index.value()] = true;
+        order.append(index.value());
+    }
+    for (int c = 0; c < columnCount; ++c) {
+        if (!placed.at(c))
+            order.append(c);
+    }
+
+    int moved = 0;
+    for (int d = 0; d < order.size(); ++d) {
+        if (order.at(d) != d)
+            ++moved;
+    }
+    if (moved == 0) {
+        out = in;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    // Each row is rebuilt once in the new order; cells, names and identities move together.
+    out = ColumnShapeSupport::selectColumns(in, order);
+    emit processed(1.0);
+    setResultMessage(QStringLiteral("%1 cols reordered").arg(formatInteger(moved, true)));
+    return out;
+}

@@ -1,0 +1,91 @@
+#include "transforms/column/TransformReshape.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+QSet<QString> TransformReshape::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"reshape", "shape", "resize", "size", "columns", "rows"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformReshape::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    // A table without columns yet (an input not run) would give a width below the minimum.
+    const int width = inputs.size() == 1 && inputs.first()->columnCount() > 0
+                          ? inputs.first()->columnCount()
+                          : 2;
+    auto *size = new Parameter(ParameterKind::Int, QStringLiteral("New_Size"),
+                               QStringLiteral("Number of columns"), width);
+    size->setIntMinimum(1);
+    size->setIntMaximum(999999999);
+    size->setToolTip(QStringLiteral("Change the data to have this many columns.\nThe new number of "
+                                    "rows will be calculated automatically."));
+    addParameter(size);
+}
+
+Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *sizeParameter = parameter(QStringLiteral("New_Size"));
+    if (inputs.size() != 1 || !sizeParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int width = sizeParameter->intValue();
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+
+    // A width below 1 can only come from a document edited by hand; it has no sensible layout.
+    if (in.hasNoColumns() || width == columnCount || width < 1) {
+        out = in;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    // In 64 bits: a large table's cell count does not fit in an int.
+    const qint64 cells = qint64(rowCount) * columnCount;
+    const qint64 newRows = (cells + width - 1) / width;
+    if (!ColumnShapeSupport::withinLimits(newRows, width)) {
+        addWarning(ColumnShapeSupport::tooLargeWarning(newRows, width));
+        out = in;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    out.setColumnCount(width);
+    Dataset::Rows rows;
+    rows.reserve(int(newRows));
+    const Dataset::Rows &source = in.rows();
+    qint64 k = 0;
+    for (int i = 0; i < newRows; ++i) {
+        ColumnShapeSupport::reportRow(*this, i, int(newRows));
+        QStringList row;
+        row.reserve(width);
+        for (int j = 0; j < width; ++j, ++k) {
+            if (k < cells)
+                row.append(source.at(int(k / columnCount)).at(int(k % columnCount)));
+            else
+                row.append(QString());
+        }
+        rows.append(std::move(row));
+    }
+    out.setRows(std::move(rows));
+
+    if (in.hasHeader()) {
+        QStringList names;
+        names.reserve(width);
+        for (int j = 0; j < width; ++j)
+            names.append(j < columnCount ? in.columnName(j) : QString::number(j + 1));
+        out.setHeader(names);
+    }
+    for (int j = 0; j < width && j < columnCount; ++j)
+        out.setColumnId(j, in.columnId(j));
+
+    setResultMessage(QStringLiteral("Changed to %1 cols x %2 rows").arg(width).arg(newRows));
+    return out;
+}

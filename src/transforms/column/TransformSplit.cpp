@@ -1,0 +1,394 @@
+#include "transforms/column/TransformSplit.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString lengthsLabel = QStringLiteral("Lengths");
+const QString minimumLabel = QStringLiteral("Min. values");
+const QString maximumLabel = QStringLiteral("Max. values");
+
+QString rowWord(qint64 count)
+{
+    return count == 1 ? QStringLiteral("row") : QStringLiteral("rows");
+}
+
+} // namespace
+
+QSet<QString> TransformSplit::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"splits", "splitter", "splitting", "into", "delimiters", "rows",
+                             "multiple", "separate", "textsplit", "explode", "unflatten"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Columns"),
+                                 QStringLiteral("Column"), source);
+    column->defaultToOnlyColumn();
+    column->setToolTip(QStringLiteral("Select the column to split."));
+    addParameter(column);
+
+    const QStringList types = {QStringLiteral("Text delimiter"), QStringLiteral("Regex delimiter"),
+                               QStringLiteral("Lengths")};
+    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Delimiter_Type"),
+                               QStringLiteral("Using"), types.first(), types);
+    type->setToolTip(QStringLiteral("Choose whether to split the selected column using a text "
+                                    "delimiter, a regex delimiter or lengths."));
+    applySavedDefault(useSavedDefaults, type);
+    addParameter(type);
+
+    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+                                    QStringLiteral("Delimiter"), QString());
+    delimiter->setToolTip(QStringLiteral("Choose the delimiter to split values on.\nThis will often "
+                                         "be a single character of text, such as a Comma or Space."));
+    applySavedDefault(useSavedDefaults, delimiter);
+    addParameter(delimiter);
+
+    auto *lengths = new Parameter(ParameterKind::Text, QStringLiteral("Lengths"), lengthsLabel,
+                                  QStringLiteral("2,1,*"));
+    lengths->setToolTip(QStringLiteral(
+        "Comma-separated lengths of the pieces to take, from the start of the value.\n"
+        "'*' takes the remaining characters as a piece; lengths after it are taken from the end.\n"
+        "A '-' prefix ignores that many characters; '-*' ignores the remaining characters.\n"
+        "Only one '*' or '-*' is allowed.\n"
+        "Examples for a value of 20 characters:\n"
+        "'3,5,4' gives characters 1-3, 4-8 and 9-12\n"
+        "'-3,5,-4,*' gives characters 4-8 and 13 onward\n"
+        "'-*,3' gives the last 3 characters\n"
+        "'2,-*,2' gives the first 2 and the last 2 characters\n"
+        "'*,3,4' gives characters 1-13, 14-16 and 17-20"));
+    applySavedDefault(useSavedDefaults, lengths);
+    addParameter(lengths);
+
+    const QStringList intos = {QStringLiteral("Columns"), QStringLiteral("Rows")};
+    auto *into = new Parameter(ParameterKind::Selection, QStringLiteral("Into"),
+                               QStringLiteral("Into"), intos.first(), intos);
+    into->setToolTip(QStringLiteral("Choose whether to split the column values into multiple "
+                                    "columns or multiple rows."));
+    applySavedDefault(useSavedDefaults, into);
+    addParameter(into);
+
+    const QStringList orders = {QStringLiteral("Current"), QStringLiteral("Alphabetic"),
+                                QStringLiteral("Reverse")};
+    auto *order = new Parameter(ParameterKind::Selection, QStringLiteral("Order"),
+                                QStringLiteral("Ordering"), orders.first(), orders);
+    order->setToolTip(QStringLiteral("Choose how to order the values."));
+    applySavedDefault(useSavedDefaults, order);
+    addParameter(order);
+
+    auto *keepEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Keep_Empty"),
+                                    QStringLiteral("keep empty"), QVariant(false));
+    keepEmpty->setToolTip(QStringLiteral("Check to keep empty values (consecutive delimiters).\nNB/ "
+                                         "Values containing whitespace are not considered empty."));
+    applySavedDefault(useSavedDefaults, keepEmpty);
+    addParameter(keepEmpty);
+
+    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_New_Cols"), minimumLabel, 0);
+    minimum->setIntMinimum(0);
+    minimum->setIntMaximum(999999999);
+    minimum->setToolTip(QStringLiteral("The minimum number of columns/rows to split each value into."));
+    applySavedDefault(useSavedDefaults, minimum);
+    addParameter(minimum);
+
+    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_New_Cols"), maximumLabel, 100);
+    maximum->setIntMinimum(0);
+    maximum->setIntMaximum(999999999);
+    maximum->setToolTip(QStringLiteral("The maximum number of columns/rows to split each value "
+                                       "into. Ignored if less than the minimum."));
+    applySavedDefault(useSavedDefaults, maximum);
+    addParameter(maximum);
+}
+
+QList<EnabledOption> TransformSplit::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *type = parameter(QStringLiteral("Delimiter_Type"));
+    if (!type)
+        return states;
+    const int t = type->selectedIndex();
+    const int delimited = t == 0 || t == 1 ? 1 : 0;
+    states.append({QStringLiteral("Delimiter"), delimited});
+    states.append({QStringLiteral("Keep_Empty"), delimited});
+    states.append({QStringLiteral("Min_New_Cols"), delimited});
+    states.append({QStringLiteral("Max_New_Cols"), delimited});
+    states.append({QStringLiteral("Lengths"), t == 2 ? 1 : 0});
+    return states;
+}
+
+SplitLengths TransformSplit::parseLengths(const QString &text, QString *errorText)
+{
+    SplitLengths lengths;
+    QStringList errors;
+    const QStringList items = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    for (const QString &item : items) {
+        const QString trimmed = item.trimmed();
+        if (trimmed == QLatin1String("-*") || trimmed == QLatin1String("*")) {
+            if (lengths.keepRest || lengths.skipRest) {
+                errors.append(QStringLiteral("Only 1 '*' or '-*' allowed"));
+                continue;
+            }
+            if (trimmed == QLatin1String("*"))
+                lengths.keepRest = true;
+            else
+                lengths.skipRest = true;
+            continue;
+        }
+        bool ok = false;
+        const int length = parseInt(trimmed, false, false, &ok);
+        if (!ok || length == 0) {
+            errors.append(QStringLiteral("unexpected token '%1'").arg(item));
+            continue;
+        }
+        if (lengths.keepRest || lengths.skipRest)
+            lengths.trailing.prepend(length);
+        else
+            lengths.leading.append(length);
+    }
+    if (errorText) {
+        errorText->clear();
+        if (!errors.isEmpty())
+            *errorText = QStringLiteral("Badly formed '%1' string: %2")
+                             .arg(lengthsLabel, errors.join(QStringLiteral(", ")));
+    }
+    return lengths;
+}
+
+QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
+{
+    QStringList head;
+    QStringList tail;
+    // Positions into the value instead of a shrinking copy; 64 bits so that the most negative
+    // length can be negated.
+    qint64 begin = 0;
+    qint64 end = value.size();
+    for (int n : lengths.leading) {
+        const qint64 step = std::min<qint64>(std::abs(qint64(n)), end - begin);
+        if (n > 0)
+            head.append(value.mid(int(begin), int(step)));
+        begin += step;
+    }
+    for (int n : lengths.trailing) {
+        const qint64 step = std::min<qint64>(std::abs(qint64(n)), end - begin);
+        if (n > 0)
+            tail.prepend(value.mid(int(end - step), int(step)));
+        end -= step;
+    }
+    QStringList pieces = head;
+    if (lengths.keepRest)
+        pieces.append(value.mid(int(begin), int(end - begin)));
+    pieces.append(tail);
+    return pieces;
+}
+
+Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *typeParameter = parameter(QStringLiteral("Delimiter_Type"));
+    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
+    const Parameter *lengthsParameter = parameter(QStringLiteral("Lengths"));
+    const Parameter *intoParameter = parameter(QStringLiteral("Into"));
+    const Parameter *orderParameter = parameter(QStringLiteral("Order"));
+    const Parameter *keepEmptyParameter = parameter(QStringLiteral("Keep_Empty"));
+    const Parameter *minimumParameter = parameter(QStringLiteral("Min_New_Cols"));
+    const Parameter *maximumParameter = parameter(QStringLiteral("Max_New_Cols"));
+    if (inputs.size() != 1 || !columnParameter || !typeParameter || !delimiterParameter
+        || !lengthsParameter || !intoParameter || !orderParameter || !keepEmptyParameter
+        || !minimumParameter || !maximumParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+
+    const int number = columnParameter->columnNumber();
+    const QString delimiter = delimiterParameter->stringValue();
+    const int type = typeParameter->selectedIndex();
+    const bool keepEmpty = keepEmptyParameter->boolValue();
+    const int minimumValue = minimumParameter->intValue();
+    const int maximumValue = maximumParameter->intValue();
+    const bool intoRows = intoParameter->selectedIndex() == 1;
+    const int order = orderParameter->selectedIndex();
+    const Qt::SplitBehavior behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
+
+    SplitLengths lengths;
+    if (type == 2) {
+        QString error;
+        lengths = parseLengths(lengthsParameter->stringValue(), &error);
+        if (!error.isEmpty())
+            addWarning(error);
+    }
+    const bool delimited = type == 0 || type == 1;
+    const bool works = number > 0 && number <= in.columnCount()
+                       && (delimited ? !delimiter.isEmpty() : !lengths.takesNothing());
+    if (!works) {
+        out = in;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    if (delimited && maximumValue < minimumValue)
+        addWarning(QStringLiteral("'%1' is less than '%2'").arg(maximumLabel, minimumLabel));
+    const int minimum = minimumValue;
+    const int maximum = std::max(minimumValue, maximumValue);
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const int source = number - 1;
+
+    // Padding makes at least minimum pieces per value: refuse a minimum whose table could not
+    // be held, before any of it is built.
+    if (delimited && rowCount > 0 && minimum > 0) {
+        const bool fits = intoRows ? ColumnShapeSupport::withinLimits(qint64(rowCount) * minimum, columnCount)
+                                   : ColumnShapeSupport::withinLimits(rowCount, qint64(columnCount) + minimum);
+        if (!fits) {
+            if (intoRows)
+                addWarning(ColumnShapeSupport::tooLargeWarning(qint64(rowCount) * minimum, columnCount));
+            else
+                addWarning(ColumnShapeSupport::tooLargeWarning(rowCount, qint64(columnCount) + minimum));
+            out = in;
+            setResultMessage(QStringLiteral("No changes"));
+            return out;
+        }
+    }
+
+    // Compiled once per run; an invalid pattern splits nothing.
+    QRegularExpression expression;
+    if (type == 1)
+        expression.setPattern(delimiter);
+    const bool validExpression = type != 1 || expression.isValid();
+
+    qint64 padded = 0;
+    qint64 truncated = 0;
+    // The pieces of all values go into one flat store (a value's pieces from its start offset to
+    // the end), so that no list is allocated per value.
+    QVector<QString> store;
+    auto addPieces = [&](const QString &value) {
+        const int begin = store.size();
+        if (type == 2) {
+            store.append(splitByLengths(value, lengths).toVector());
+        } else {
+            if (type == 1) {
+                if (validExpression)
+                    store.append(value.split(expression, behavior).toVector());
+            } else {
+                // As QString::split does, without building a list.
+                const int step = delimiter.size();
+                int from = 0;
+                int at;
+                while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
+                                       : value.indexOf(delimiter, from)) != -1) {
+                    if (at != from || keepEmpty)
+                        store.append(value.mid(from, at - from));
+                    from = at + step;
+                }
+                if (from != value.size() || keepEmpty)
+                    store.append(value.mid(from));
+            }
+            const int count = store.size() - begin;
+            if (count < minimum) {
+                store.resize(begin + minimum);
+                ++padded;
+            } else if (count > maximum) {
+                store.resize(begin + maximum);
+                ++truncated;
+            }
+        }
+        if (order == 1)
+            std::sort(store.begin() + begin, store.end());
+        else if (order == 2)
+            std::reverse(store.begin() + begin, store.end());
+        return begin;
+    };
+
+    const Dataset::Rows &inRows = in.rows();
+    if (intoRows) {
+        Dataset::Rows rows;
+        rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            ColumnShapeSupport::reportRow(*this, r, rowCount);
+            const QStringList &row = inRows.at(r);
+            store.clear();
+            addPieces(row.at(source));
+            for (const QString &piece : qAsConst(store)) {
+                QStringList copy = row;
+                copy[source] = piece;
+                rows.append(std::move(copy));
+            }
+        }
+        out.setColumnCount(columnCount);
+        if (in.hasHeader())
+            out.setHeader(in.header());
+        out.setRows(std::move(rows));
+    } else {
+        QVector<int> offsets(rowCount + 1);
+        store.reserve(rowCount);
+        int widest = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            ColumnShapeSupport::reportRow(*this, r, rowCount);
+            offsets[r] = addPieces(inRows.at(r).at(source));
+            widest = std::max(widest, store.size() - offsets.at(r));
+        }
+        offsets[rowCount] = store.size();
+        if (widest == 0) {
+            out = in;
+        } else {
+            // Each row is built once at its final width.
+            const int width = columnCount + widest;
+            Dataset::Rows rows;
+            rows.reserve(rowCount);
+            for (int r = 0; r < rowCount; ++r) {
+                QStringList row;
+                row.reserve(width);
+                row.append(inRows.at(r));
+                for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
+                    row.append(std::move(store[i]));
+                while (row.size() < width)
+                    row.append(QString());
+                rows.append(std::move(row));
+            }
+            store = QVector<QString>();
+            out.setColumnCount(width);
+            QList<ColumnId> ids = in.columnIds();
+            while (ids.size() < width)
+                ids.append(ColumnId());
+            out.setColumnIds(ids);
+            if (in.hasHeader()) {
+                QStringList names = in.header();
+                const QString sourceName = in.columnName(source);
+                for (int k = 1; k <= widest; ++k)
+                    names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+                out.setHeader(names);
+            }
+            out.setRows(std::move(rows));
+        }
+    }
+
+    if (padded > 0)
+        addWarning(QStringLiteral("%1 %2 split into less than '%3'=%4 value(s), so padded to %4 value(s)")
+                       .arg(QString::number(padded), rowWord(padded), minimumLabel)
+                       .arg(minimum));
+    if (truncated > 0)
+        addWarning(QStringLiteral("%1 %2 split into more than '%3'=%4 value(s), so truncated to %4 value(s)")
+                       .arg(QString::number(truncated), rowWord(truncated), maximumLabel)
+                       .arg(maximum));
+
+    const int added = out.columnCount() - columnCount;
+    if (added <= 0)
+        setResultMessage(QStringLiteral("No changes"));
+    else
+        setResultMessage(QStringLiteral("%1 added").arg(ColumnShapeSupport::countText(
+            added, QStringLiteral("col"), QStringLiteral("cols"))));
+    return out;
+}

@@ -1,0 +1,246 @@
+#include "transforms/column/TransformSplitName.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/NameWords.h"
+
+#include <QSet>
+
+namespace {
+
+enum NamePart { Honorific = 0, First = 1, Middle = 2, Last = 3, Suffix = 4, PartCount = 5 };
+
+const char *const partKeys[PartCount] = {"Title", "First", "Middle", "Last", "Suffix"};
+const char *const partColumnNames[PartCount] = {"Honorific", "First", "Middle", "Last", "Suffix"};
+
+// The words of a custom list, case-folded for comparisons that ignore case.
+QSet<QString> customWords(const QString &text, const QRegularExpression &separator)
+{
+    QSet<QString> words;
+    const QStringList items = text.split(separator, Qt::SkipEmptyParts);
+    for (const QString &item : items)
+        words.insert(item.toCaseFolded());
+    return words;
+}
+
+Parameter *makeBool(const char *key, const char *label, const char *toolTip)
+{
+    auto *check = new Parameter(ParameterKind::Bool, QLatin1String(key), QLatin1String(label),
+                                QVariant(true));
+    check->setToolTip(QLatin1String(toolTip));
+    return check;
+}
+
+Parameter *makeCustomList(const char *key, const char *label, const char *toolTip)
+{
+    auto *list = new Parameter(ParameterKind::Text, QLatin1String(key), QLatin1String(label),
+                               QString());
+    list->setTextRequired(false);
+    list->setToolTip(QLatin1String(toolTip));
+    return list;
+}
+
+} // namespace
+
+QSet<QString> TransformSplitName::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"splits", "splitter", "splitting", "separate", "names", "titles",
+                             "first", "surname", "middle", "honorifics", "suffix", "people",
+                             "family", "last"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSplitName::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
+                                 QStringLiteral("Column"), source);
+    column->defaultToOnlyColumn();
+    column->setToolTip(QStringLiteral("Select the column containing names to split."));
+    addParameter(column);
+
+    addParameter(new Parameter(ParameterKind::Label, QStringLiteral("Label"),
+                               QStringLiteral("Names may contain")));
+
+    auto remembered = [this, useSavedDefaults](Parameter *parameter) {
+        applySavedDefault(useSavedDefaults, parameter);
+        addParameter(parameter);
+    };
+    remembered(makeBool("Title", "honorific(s)",
+                        "Check if names may contain honorifics/titles (e.g. 'Mr' or 'Ms.')."));
+    remembered(makeCustomList("Custom_Title", "Custom honorifics",
+                              "Add any custom honorifics, separated by commas. Case is not important."));
+    remembered(makeBool("First", "first name(s)", "Check if names may contain first names (e.g. 'John')."));
+    remembered(makeBool("Middle", "middle name(s)", "Check if names may contain middle names."));
+    remembered(makeBool("Last", "last name(s)",
+                        "Check if names may contain last names/surnames (e.g. 'Smith'."));
+
+    auto *numberLast = new Parameter(ParameterKind::Int, QStringLiteral("Num_Last"),
+                                     QStringLiteral("Num last names"), 1);
+    numberLast->setIntMinimum(1);
+    numberLast->setIntMaximum(2);
+    numberLast->setToolTip(QStringLiteral("The number of last names expected. E.g 2 is common for "
+                                          "Spanish names."));
+    remembered(numberLast);
+
+    remembered(makeBool("Suffix", "suffix(es)",
+                        "Check if names may contain suffixes/post-nominal titles (e.g. 'PhD' or 'Jr')."));
+    remembered(makeCustomList("Custom_Suffix", "Custom suffixes",
+                              "Add any custom suffixes, separated by commas. Case is not important."));
+}
+
+QList<EnabledOption> TransformSplitName::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *title = parameter(QStringLiteral("Title"));
+    const Parameter *last = parameter(QStringLiteral("Last"));
+    const Parameter *suffix = parameter(QStringLiteral("Suffix"));
+    if (!title || !last || !suffix)
+        return states;
+    states.append({QStringLiteral("Custom_Title"), title->boolValue() ? 1 : 0});
+    states.append({QStringLiteral("Num_Last"), last->boolValue() ? 1 : 0});
+    states.append({QStringLiteral("Custom_Suffix"), suffix->boolValue() ? 1 : 0});
+    return states;
+}
+
+Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
+    const Parameter *numberLastParameter = parameter(QStringLiteral("Num_Last"));
+    const Parameter *partParameters[PartCount];
+    for (int part = 0; part < PartCount; ++part)
+        partParameters[part] = parameter(QLatin1String(partKeys[part]));
+    if (inputs.size() != 1 || !columnParameter || !numberLastParameter
+        || std::any_of(std::begin(partParameters), std::end(partParameters),
+                       [](const Parameter *p) { return p == nullptr; }))
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+
+    const int number = columnParameter->columnNumber();
+    bool on[PartCount];
+    bool any = false;
+    for (int part = 0; part < PartCount; ++part) {
+        on[part] = partParameters[part]->boolValue();
+        any = any || on[part];
+    }
+    const int numberLast = numberLastParameter->intValue();
+
+    if (number > 0 && number <= in.columnCount() && any) {
+        const int source = number - 1;
+        const QRegularExpression separator = nameSeparatorExpression();
+        const Parameter *customTitleParameter = parameter(QStringLiteral("Custom_Title"));
+        const Parameter *customSuffixParameter = parameter(QStringLiteral("Custom_Suffix"));
+        const QSet<QString> customTitles =
+            customTitleParameter ? customWords(customTitleParameter->stringValue(), separator) : QSet<QString>();
+        const QSet<QString> customSuffixes =
+            customSuffixParameter ? customWords(customSuffixParameter->stringValue(), separator) : QSet<QString>();
+
+        QStringList names = out.columnNames();
+        QVector<int> parts;
+        for (int part = 0; part < PartCount; ++part) {
+            if (on[part]) {
+                parts.append(part);
+                names.append(QLatin1String(partColumnNames[part]));
+            }
+        }
+        const int columnCount = in.columnCount();
+        const int width = columnCount + parts.size();
+        qint64 emptyCounts[PartCount] = {0, 0, 0, 0, 0};
+
+        const int rowCount = in.rowCount();
+        Dataset::Rows rows;
+        rows.reserve(rowCount);
+        const Dataset::Rows &inRows = in.rows();
+        for (int r = 0; r < rowCount; ++r) {
+            ColumnShapeSupport::reportRow(*this, r, rowCount);
+            const QStringList &inRow = inRows.at(r);
+            QStringList words = inRow.at(source).split(separator, Qt::SkipEmptyParts);
+            QStringList found[PartCount];
+            int begin = 0;
+            int end = words.size();
+
+            if (on[Honorific]) {
+                while (begin < end) {
+                    const QString &word = words.at(begin);
+                    if (!customTitles.contains(word.toCaseFolded()) && !isHonorific(word))
+                        break;
+                    found[Honorific].append(word);
+                    ++begin;
+                }
+            }
+            if (on[Suffix]) {
+                while (begin < end) {
+                    const QString &word = words.at(end - 1);
+                    if (!customSuffixes.contains(word.toCaseFolded()) && !isPostNominal(word))
+                        break;
+                    found[Suffix].prepend(word);
+                    --end;
+                }
+            }
+            if (on[Last]) {
+                for (int i = 0; i < numberLast && begin < end; ++i) {
+                    found[Last].prepend(words.at(end - 1));
+                    --end;
+                    while (begin < end && isSurnameParticle(words.at(end - 1))) {
+                        found[Last].prepend(words.at(end - 1));
+                        --end;
+                    }
+                }
+            }
+            if (on[First] && begin < end) {
+                found[First].append(words.at(begin));
+                ++begin;
+            }
+            if (begin < end) {
+                const QStringList rest = words.mid(begin, end - begin);
+                if (on[Middle])
+                    found[Middle] = rest;
+                else if (on[First])
+                    found[First].append(rest);
+                else if (on[Last])
+                    found[Last] = rest + found[Last];
+            }
+
+            QStringList row;
+            row.reserve(width);
+            row.append(inRow);
+            for (int part : qAsConst(parts)) {
+                if (found[part].isEmpty())
+                    ++emptyCounts[part];
+                row.append(found[part].join(QLatin1Char(' ')));
+            }
+            rows.append(std::move(row));
+        }
+
+        out = Dataset();
+        out.setColumnCount(width);
+        QList<ColumnId> ids = in.columnIds();
+        while (ids.size() < width)
+            ids.append(ColumnId());
+        out.setColumnIds(ids);
+        out.setHeader(names);
+        out.setRows(std::move(rows));
+        for (int part : qAsConst(parts)) {
+            if (emptyCounts[part] > 0)
+                addInfoMessage(QStringLiteral("%1 empty %2 value(s)")
+                                   .arg(QString::number(emptyCounts[part]),
+                                        QLatin1String(partColumnNames[part])));
+        }
+    }
+
+    const int added = out.columnCount() - in.columnCount();
+    if (added <= 0)
+        setResultMessage(QStringLiteral("No changes"));
+    else
+        setResultMessage(QStringLiteral("%1 added").arg(ColumnShapeSupport::countText(
+            added, QStringLiteral("col"), QStringLiteral("cols"))));
+    return out;
+}

@@ -1,0 +1,322 @@
+#include "transforms/column/TransformSpread.h"
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/column/ColumnShapeSupport.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// Numbers the distinct rows of a table seen through some of its columns, in order of first
+// appearance. An open-addressing table of group numbers with the hashes kept beside them, so
+// that rows are grouped without a list of their cells or a node per group.
+class RowGroups
+{
+public:
+    RowGroups(const Dataset::Rows &rows, const QVector<int> &columns)
+        : m_rows(rows), m_columns(columns)
+    {
+        m_slots.fill(-1, 1024);
+    }
+
+    // The group of row r whose grouping cells hash to hash; a new number when it is new.
+    int groupOf(int r, uint hash)
+    {
+        const int mask = m_slots.size() - 1;
+        int slot = int(hash) & mask;
+        for (;;) {
+            const int group = m_slots.at(slot);
+            if (group < 0)
+                break;
+            if (m_hashes.at(group) == hash && sameCells(m_firstRows.at(group), r))
+                return group;
+            slot = (slot + 1) & mask;
+        }
+        const int group = m_firstRows.size();
+        m_firstRows.append(r);
+        m_hashes.append(hash);
+        m_slots[slot] = group;
+        if (qint64(m_firstRows.size()) * 2 > m_slots.size())
+            grow();
+        return group;
+    }
+
+    const QVector<int> &firstRows() const { return m_firstRows; }
+
+private:
+    bool sameCells(int a, int b) const
+    {
+        const QStringList &rowA = m_rows.at(a);
+        const QStringList &rowB = m_rows.at(b);
+        for (int c : m_columns) {
+            if (rowA.at(c) != rowB.at(c))
+                return false;
+        }
+        return true;
+    }
+
+    void grow()
+    {
+        m_slots.fill(-1, m_slots.size() * 2);
+        const int mask = m_slots.size() - 1;
+        for (int group = 0; group < m_firstRows.size(); ++group) {
+            int slot = int(m_hashes.at(group)) & mask;
+            while (m_slots.at(slot) >= 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = group;
+        }
+    }
+
+    const Dataset::Rows &m_rows;
+    const QVector<int> &m_columns;
+    QVector<int> m_slots;
+    QVector<int> m_firstRows;
+    QVector<uint> m_hashes;
+};
+
+uint groupHash(const QStringList &row, const QVector<int> &columns)
+{
+    uint hash = 0;
+    for (int c : columns)
+        hash = hash * 31u + ::qHash(row.at(c));
+    // Text hashes of similar cells lie close together; mixed, they spread over the slots.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    hash ^= hash >> 16;
+    return hash;
+}
+
+constexpr int noValue = -1;
+constexpr int multipleValues = -2;
+
+} // namespace
+
+QSet<QString> TransformSpread::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"spread", "multiple", "wider", "pivots", "crosstabs", "cast", "unstack",
+                             "keys", "values", "pairs", "unmelts", "pivot_wider", "denormalize",
+                             "denormalise"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSpread::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *key = new Parameter(ParameterKind::Column, QStringLiteral("Key_Column"),
+                              QStringLiteral("Key column"), source);
+    key->setToolTip(QStringLiteral("The column whose values are to be come new column headers."));
+    addParameter(key);
+
+    auto *value = new Parameter(ParameterKind::Column, QStringLiteral("Value_Column"),
+                                QStringLiteral("Value column"), source);
+    value->setToolTip(QStringLiteral("The column whose values will be spread."));
+    addParameter(value);
+
+    auto *missing = new Parameter(ParameterKind::Text, QStringLiteral("Missing_Value"),
+                                  QStringLiteral("Missing value"), QString());
+    missing->setTextRequired(false);
+    missing->setToolTip(QStringLiteral("The value to set if no value found in the original dataset."));
+    applySavedDefault(useSavedDefaults, missing);
+    addParameter(missing);
+
+    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_New_Cols"),
+                                  QStringLiteral("Min. new cols"), 0);
+    minimum->setIntMinimum(0);
+    minimum->setIntMaximum(999999999);
+    minimum->setToolTip(QStringLiteral("The minimum number of new columns to create."));
+    applySavedDefault(useSavedDefaults, minimum);
+    addParameter(minimum);
+
+    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_New_Cols"),
+                                  QStringLiteral("Max. new cols"), 100);
+    maximum->setIntMinimum(0);
+    maximum->setIntMaximum(999999999);
+    maximum->setToolTip(QStringLiteral("The maximum number of new columns to create. Ignored if "
+                                       "less than minimum."));
+    applySavedDefault(useSavedDefaults, maximum);
+    addParameter(maximum);
+}
+
+void TransformSpread::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
+{
+    Q_UNUSED(connectionAdded);
+    if (inputs.isEmpty())
+        return;
+    for (const char *key : {"Key_Column", "Value_Column"}) {
+        if (Parameter *column = parameter(QLatin1String(key)))
+            column->setColumnSource(inputs.first(), true);
+    }
+}
+
+Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
+    const Parameter *valueParameter = parameter(QStringLiteral("Value_Column"));
+    const Parameter *missingParameter = parameter(QStringLiteral("Missing_Value"));
+    const Parameter *minimumParameter = parameter(QStringLiteral("Min_New_Cols"));
+    const Parameter *maximumParameter = parameter(QStringLiteral("Max_New_Cols"));
+    if (inputs.size() != 1 || !keyParameter || !valueParameter || !missingParameter
+        || !minimumParameter || !maximumParameter)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    const int c0 = in.columnCount();
+    const int rowCount = in.rowCount();
+    // The table compared with the result: the input, plus a copy of the key column when one
+    // column is both key and value.
+    int comparedColumns = c0;
+    bool sameColumn = false;
+
+    auto finish = [&]() {
+        const QString change = ColumnShapeSupport::sizeChangeText(comparedColumns, out.columnCount(),
+                                                                  rowCount, out.rowCount());
+        if (!change.isEmpty()) {
+            setResultMessage(change);
+            return;
+        }
+        Dataset compared = in;
+        if (sameColumn) {
+            const int key = keyParameter->columnNumber() - 1;
+            compared.appendColumn();
+            for (int r = 0; r < rowCount; ++r)
+                compared.rowRef(r)[c0] = in.cell(r, key);
+        }
+        setResultMessage(out == compared ? QStringLiteral("No changes") : QStringLiteral("Changed"));
+    };
+
+    if (rowCount == 0) {
+        out = in;
+        finish();
+        return out;
+    }
+    // A spread needs at least one grouping column besides the key and value columns.
+    if (c0 < 3) {
+        finish();
+        return out;
+    }
+    int k = keyParameter->columnNumber();
+    int v = valueParameter->columnNumber();
+    if (k > c0)
+        k = 0;
+    if (v > c0)
+        v = 0;
+    if (k == 0 || v == 0) {
+        out = in;
+        finish();
+        return out;
+    }
+    const int keyColumn = k - 1;
+    sameColumn = k == v;
+    if (sameColumn)
+        comparedColumns = c0 + 1;
+    const int valueColumn = v - 1;
+    const QString missing = missingParameter->stringValue();
+
+    QVector<int> grouping;
+    for (int c = 0; c < c0; ++c) {
+        if (c != keyColumn && c != valueColumn)
+            grouping.append(c);
+    }
+
+    // One pass: every row's group and key, both numbered in order of first appearance.
+    const Dataset::Rows &rows = in.rows();
+    QHash<QString, int> keyIndex;
+    QStringList keys;
+    RowGroups groupIndex(rows, grouping);
+    QVector<int> rowGroup(rowCount);
+    QVector<int> rowKey(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        const QStringList &row = rows.at(r);
+        const QString &key = row.at(keyColumn);
+        auto foundKey = keyIndex.constFind(key);
+        if (foundKey == keyIndex.cend()) {
+            foundKey = keyIndex.insert(key, keys.size());
+            keys.append(key);
+        }
+        rowKey[r] = foundKey.value();
+        rowGroup[r] = groupIndex.groupOf(r, groupHash(row, grouping));
+    }
+
+    // The new-column limits count key columns only: at most the larger of the two, and at least
+    // the minimum (empty columns pad up to it).
+    const int minimum = minimumParameter->intValue();
+    const int maximumValue = maximumParameter->intValue();
+    if (maximumValue < minimum)
+        addWarning(QStringLiteral("'%1' < '%2'").arg(maximumParameter->label(), minimumParameter->label()));
+    const int maximum = std::max(minimum, maximumValue);
+    const int keptKeys = std::min(keys.size(), maximum);
+    const int keyColumns = std::max(keptKeys, minimum);
+    const QVector<int> &groupFirstRow = groupIndex.firstRows();
+    const int groups = groupFirstRow.size();
+    const qint64 width = qint64(grouping.size()) + keyColumns;
+    if (!ColumnShapeSupport::withinLimits(groups, width)) {
+        addWarning(ColumnShapeSupport::tooLargeWarning(groups, width));
+        out = in;
+        comparedColumns = c0;
+        sameColumn = false;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    // The value row of every (group, key) cell: none, one, or several.
+    QVector<int> cells(int(qint64(groups) * keptKeys), noValue);
+    for (int r = 0; r < rowCount; ++r) {
+        const int key = rowKey.at(r);
+        if (key >= keptKeys)
+            continue;
+        int &cell = cells[rowGroup.at(r) * keptKeys + key];
+        cell = cell == noValue ? r : multipleValues;
+    }
+
+    const QString multiple = QStringLiteral("Error: multiple values");
+    Dataset::Rows wide;
+    wide.reserve(groups);
+    for (int g = 0; g < groups; ++g) {
+        ColumnShapeSupport::reportRow(*this, g, groups);
+        const QStringList &first = rows.at(groupFirstRow.at(g));
+        QStringList row;
+        row.reserve(int(width));
+        for (int c : qAsConst(grouping))
+            row.append(first.at(c));
+        for (int key = 0; key < keptKeys; ++key) {
+            const int source = cells.at(g * keptKeys + key);
+            if (source == noValue)
+                row.append(missing);
+            else if (source == multipleValues)
+                row.append(multiple);
+            else
+                row.append(rows.at(source).at(valueColumn));
+        }
+        for (int key = keptKeys; key < keyColumns; ++key)
+            row.append(QString());
+        wide.append(std::move(row));
+    }
+
+    QStringList names;
+    for (int i = 0; i < grouping.size(); ++i) {
+        const int c = grouping.at(i);
+        const QString name = in.hasHeader() && c < in.header().size() ? in.header().at(c) : QString();
+        names.append(name.isEmpty() ? QString::number(i + 1) : name);
+    }
+    for (int key = 0; key < keptKeys; ++key)
+        names.append(keys.at(key));
+    for (int key = keptKeys; key < keyColumns; ++key)
+        names.append(QString());
+
+    // Every column is new, the grouping columns included.
+    out.setColumnCount(int(width));
+    out.setHeader(names);
+    out.setRows(std::move(wide));
+    finish();
+    return out;
+}

@@ -1,0 +1,270 @@
+#include "transforms/column/TransformCopy.h"
+#include "transforms/column/TransformOffset.h"
+#include "transforms/column/TransformReshape.h"
+
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+
+#include <QLocale>
+
+// Copy Cols, Reshape and Offset: columns added, cells re-flowed, values shifted.
+class TstColumnReshape : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    static Dataset grid(bool headed)
+    {
+        QStringList lines;
+        if (headed)
+            lines.append(QStringLiteral("A,B,C,D"));
+        lines << "a1,a2,a3,a4"
+              << "b1,b2,b3,b4"
+              << "c1,c2,c3,c4";
+        return makeTable(lines, headed);
+    }
+
+    static Dataset oneToFive()
+    {
+        return makeTable({"N,M", "1,x", "2,x", "3,x", "4,x", "5,x"});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void copyAppendsCopies_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("B twice") << QStringList{"B"} << 2 << QStringList{"A", "B", "C", "D", "B", "B"}
+                                 << "2 cols added";
+        QTest::newRow("C and A once") << QStringList{"C", "A"} << 1
+                                      << QStringList{"A", "B", "C", "D", "A", "C"} << "2 cols added";
+        QTest::newRow("one copy of one") << QStringList{"D"} << 1
+                                         << QStringList{"A", "B", "C", "D", "D"} << "1 col added";
+        QTest::newRow("no copies") << QStringList{"D"} << 0 << QStringList{"A", "B", "C", "D"}
+                                   << "No changes";
+        QTest::newRow("nothing selected") << QStringList{} << 3 << QStringList{"A", "B", "C", "D"}
+                                          << "No changes";
+    }
+
+    void copyAppendsCopies()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(int, copies);
+        QFETCH(QStringList, header);
+        QFETCH(QString, message);
+
+        TableNode node(grid(true));
+        auto kind = makeKind<TransformCopy>(node);
+        setValue(*kind, "Columns", columnIdList(node, selected));
+        setValue(*kind, "Copies", copies);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.header(), header);
+        QCOMPARE(kind->resultMessage(), message);
+        for (int c = 0; c < header.size(); ++c) {
+            const int source = node.dataset().header().indexOf(header.at(c));
+            QCOMPARE(columnTexts(out, c), columnTexts(node.dataset(), source));
+            // The input's columns keep their identities; the copies are new columns.
+            QCOMPARE(out.columnId(c), c < 4 ? node.dataset().columnId(c) : ColumnId());
+        }
+    }
+
+    void copyHeaderlessAndHostileCounts()
+    {
+        TableNode headerless(grid(false));
+        auto kind = makeKind<TransformCopy>(headerless);
+        setValue(*kind, "Columns", ColumnId::listToVariant({headerless.dataset().columnId(1)}));
+        Dataset out = runKind(*kind, headerless);
+        QVERIFY(!out.hasHeader());
+        QCOMPARE(out.columnNames(), (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(columnTexts(out, 4), columnTexts(headerless.dataset(), 1));
+
+        // A huge copy count is refused before anything is allocated.
+        setValue(*kind, "Copies", 999999999);
+        out = runKind(*kind, headerless);
+        QCOMPARE(out.columnCount(), 4);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings().size(), 1);
+        QVERIFY(kind->warnings().first().startsWith(QStringLiteral("Too many cells")));
+    }
+
+    void copyUnsetOptionsAreReported()
+    {
+        TableNode node(grid(true));
+        auto kind = makeKind<TransformCopy>(node);
+        setValue(*kind, "Copies", 0);
+        runKind(*kind, node);
+        QCOMPARE(kind->warnings(), QStringList{"2 options not set ('Columns','Copies')"});
+    }
+
+    void reshapeReflowsCells_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("width 6") << 6 << QStringList{"a1,a2,a3,a4,b1,b2", "b3,b4,c1,c2,c3,c4"}
+                                 << QStringList{"A", "B", "C", "D", "5", "6"}
+                                 << "Changed to 6 cols x 2 rows";
+        QTest::newRow("width 5 pads") << 5
+                                      << QStringList{"a1,a2,a3,a4,b1", "b2,b3,b4,c1,c2", "c3,c4,,,"}
+                                      << QStringList{"A", "B", "C", "D", "5"}
+                                      << "Changed to 5 cols x 3 rows";
+        QTest::newRow("width 2") << 2
+                                 << QStringList{"a1,a2", "a3,a4", "b1,b2", "b3,b4", "c1,c2", "c3,c4"}
+                                 << QStringList{"A", "B"} << "Changed to 2 cols x 6 rows";
+        QTest::newRow("width 1") << 1
+                                 << QStringList{"a1", "a2", "a3", "a4", "b1", "b2", "b3", "b4",
+                                                "c1", "c2", "c3", "c4"}
+                                 << QStringList{"A"} << "Changed to 1 cols x 12 rows";
+        QTest::newRow("same width") << 4 << QStringList{"a1,a2,a3,a4", "b1,b2,b3,b4", "c1,c2,c3,c4"}
+                                    << QStringList{"A", "B", "C", "D"} << "No changes";
+    }
+
+    void reshapeReflowsCells()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, header);
+        QFETCH(QString, message);
+
+        TableNode node(grid(true));
+        auto kind = makeKind<TransformReshape>(node);
+        QCOMPARE(kind->parameter(QStringLiteral("New_Size"))->intValue(), 4);
+        setValue(*kind, "New_Size", width);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), rows);
+        QCOMPARE(out.header(), header);
+        QCOMPARE(kind->resultMessage(), message);
+        // The first columns keep their identities, so references downstream keep their places.
+        for (int c = 0; c < width; ++c)
+            QCOMPARE(out.columnId(c), c < 4 ? node.dataset().columnId(c) : ColumnId());
+    }
+
+    void reshapeEdges()
+    {
+        TableNode headerless(grid(false));
+        auto kind = makeKind<TransformReshape>(headerless);
+        setValue(*kind, "New_Size", 6);
+        Dataset out = runKind(*kind, headerless);
+        QVERIFY(!out.hasHeader());
+        QCOMPARE(out.rowCount(), 2);
+
+        TableNode rowless(makeTable({"A,B,C"}));
+        auto onRowless = makeKind<TransformReshape>(rowless);
+        setValue(*onRowless, "New_Size", 5);
+        out = runKind(*onRowless, rowless);
+        QCOMPARE(out.columnCount(), 5);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(onRowless->resultMessage(), QStringLiteral("Changed to 5 cols x 0 rows"));
+
+        // A width far beyond any table is refused instead of allocated.
+        setValue(*kind, "New_Size", 999999999);
+        out = runKind(*kind, headerless);
+        QCOMPARE(out.columnCount(), 4);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings().size(), 1);
+
+        // A width below 1 (a hand-edited document) changes nothing.
+        setValue(*kind, "New_Size", 0);
+        out = runKind(*kind, headerless);
+        QCOMPARE(rowTexts(out), rowTexts(headerless.dataset()));
+
+        TableNode none{Dataset()};
+        auto noColumns = makeKind<TransformReshape>(none);
+        QCOMPARE(noColumns->parameter(QStringLiteral("New_Size"))->intValue(), 2);
+        QCOMPARE(runKind(*noColumns, none).columnCount(), 0);
+        QCOMPARE(noColumns->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void offsetShiftsValues_data()
+    {
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("newValue");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("down 1") << 1 << "Down" << false << "" << QStringList{"", "1", "2", "3", "4"}
+                                << "5 changed, 0 unchanged";
+        QTest::newRow("up 1") << 1 << "Up" << false << "" << QStringList{"2", "3", "4", "5", ""}
+                              << "5 changed, 0 unchanged";
+        QTest::newRow("down 1 wrap") << 1 << "Down" << true << "" << QStringList{"5", "1", "2", "3", "4"}
+                                     << "5 changed, 0 unchanged";
+        QTest::newRow("up 2 new value") << 2 << "Up" << false << "n"
+                                        << QStringList{"3", "4", "5", "n", "n"}
+                                        << "5 changed, 0 unchanged";
+        QTest::newRow("row count wrap") << 5 << "Down" << true << "" << QStringList{"1", "2", "3", "4", "5"}
+                                        << "No changes";
+        QTest::newRow("row count no wrap") << 5 << "Down" << false << "e"
+                                           << QStringList{"e", "e", "e", "e", "e"}
+                                           << "5 changed, 0 unchanged";
+        QTest::newRow("7 wraps as 2") << 7 << "Down" << true << "" << QStringList{"4", "5", "1", "2", "3"}
+                                      << "5 changed, 0 unchanged";
+        QTest::newRow("huge up wraps") << 999999999 << "Up" << true << ""
+                                       << QStringList{"5", "1", "2", "3", "4"}
+                                       << "5 changed, 0 unchanged";
+        QTest::newRow("new value equal to cell") << 1 << "Up" << false << "5"
+                                                 << QStringList{"2", "3", "4", "5", "5"}
+                                                 << "4 changed, 1 unchanged";
+    }
+
+    void offsetShiftsValues()
+    {
+        QFETCH(int, amount);
+        QFETCH(QString, direction);
+        QFETCH(bool, wrap);
+        QFETCH(QString, newValue);
+        QFETCH(QStringList, values);
+        QFETCH(QString, message);
+
+        TableNode node(oneToFive());
+        auto kind = makeKind<TransformOffset>(node);
+        setValue(*kind, "Columns", columnIdList(node, {"N"}));
+        setValue(*kind, "Offset_Amount", amount);
+        setValue(*kind, "Offset_Direction", direction);
+        setValue(*kind, "Wraparound", wrap);
+        setValue(*kind, "New_Value", newValue);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), values);
+        QCOMPARE(columnTexts(out, 1), columnTexts(node.dataset(), 1));
+        QCOMPARE(kind->resultMessage(), message);
+    }
+
+    void offsetCountsEverySelectedCell()
+    {
+        TableNode node(makeTable({"A,B,C", "1,x,p", "2,x,q", "3,x,r"}));
+        auto kind = makeKind<TransformOffset>(node);
+        setValue(*kind, "Columns", columnIdList(node, {"A", "B"}));
+        setValue(*kind, "Offset_Amount", 1);
+        setValue(*kind, "Wraparound", true);
+        Dataset out = runKind(*kind, node);
+        // Column B is all equal: only column A changes, out of 6 cells.
+        QCOMPARE(kind->resultMessage(), QStringLiteral("3 changed, 3 unchanged"));
+        QCOMPARE(columnTexts(out, 0), (QStringList{"3", "1", "2"}));
+        QCOMPARE(columnTexts(out, 2), (QStringList{"p", "q", "r"}));
+
+        QCOMPARE(kind->parameterEnabledStates().size(), 1);
+        QCOMPARE(kind->parameterEnabledStates().first().enabled, 0);
+
+        setValue(*kind, "Offset_Amount", 0);
+        out = runKind(*kind, node);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings(), QStringList{"1 option not set ('Offset')"});
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstColumnReshape)
+#include "tst_columnreshape.moc"

@@ -1,0 +1,315 @@
+#include "transforms/column/TransformSplit.h"
+
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+
+#include <QLocale>
+
+class TstColumnSplit : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private:
+    // One column "Address" with the given values (a comma inside a value is kept).
+    static Dataset addresses(const QStringList &values, bool headed = true)
+    {
+        Dataset table;
+        table.setColumnCount(2);
+        if (headed)
+            table.setHeader({"Id", "Address"});
+        for (int i = 0; i < values.size(); ++i)
+            table.appendRow({QString::number(i + 1), values.at(i)});
+        return table;
+    }
+
+    static std::unique_ptr<TransformSplit> splitter(TableNode &node, const QString &delimiter)
+    {
+        auto kind = makeKind<TransformSplit>(node);
+        kind->parameter(QStringLiteral("Columns"))->setValue(node.dataset().columnId(1).toVariant());
+        kind->parameter(QStringLiteral("Delimiter"))->setValue(delimiter);
+        return kind;
+    }
+
+    // The new cells of every row, joined by "|".
+    static QStringList newCells(const Dataset &out, int from)
+    {
+        QStringList lines;
+        for (int r = 0; r < out.rowCount(); ++r)
+            lines.append(out.row(r).mid(from).join(QLatin1Char('|')));
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void parseLengths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("leading");
+        QTest::addColumn<QList<int>>("trailing");
+        QTest::addColumn<bool>("keepRest");
+        QTest::addColumn<bool>("skipRest");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("plain") << "3,5,4" << QList<int>{3, 5, 4} << QList<int>{} << false << false << "";
+        QTest::newRow("trailing last first") << " -3, 5 ,*,3,4" << QList<int>{-3, 5} << QList<int>{4, 3}
+                                             << true << false << "";
+        QTest::newRow("skip rest") << "-*,3" << QList<int>{} << QList<int>{3} << false << true << "";
+        QTest::newRow("two stars") << "2,*,*" << QList<int>{2} << QList<int>{} << true << false
+                                   << "Badly formed 'Lengths' string: Only 1 '*' or '-*' allowed";
+        QTest::newRow("bad tokens") << "0,1, x" << QList<int>{1} << QList<int>{} << false << false
+                                    << "Badly formed 'Lengths' string: unexpected token '0', "
+                                       "unexpected token ' x'";
+        QTest::newRow("empty item") << "1,,2" << QList<int>{1, 2} << QList<int>{} << false << false
+                                    << "Badly formed 'Lengths' string: unexpected token ''";
+    }
+
+    void parseLengths()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, leading);
+        QFETCH(QList<int>, trailing);
+        QFETCH(bool, keepRest);
+        QFETCH(bool, skipRest);
+        QFETCH(QString, error);
+
+        QString found = QStringLiteral("stale");
+        const SplitLengths lengths = TransformSplit::parseLengths(text, &found);
+        QCOMPARE(lengths.leading, leading);
+        QCOMPARE(lengths.trailing, trailing);
+        QCOMPARE(lengths.keepRest, keepRest);
+        QCOMPARE(lengths.skipRest, skipRest);
+        QCOMPARE(found, error);
+    }
+
+    void splitByLengths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("pieces");
+
+        const QString twenty = QStringLiteral("abcdefghijklmnopqrst");
+        QTest::newRow("3,5,4") << "3,5,4" << twenty << QStringList{"abc", "defgh", "ijkl"};
+        QTest::newRow("-3,5,-4,*") << "-3,5,-4,*" << twenty << QStringList{"defgh", "mnopqrst"};
+        QTest::newRow("-*,3") << "-*,3" << twenty << QStringList{"rst"};
+        QTest::newRow("2,-*,2") << "2,-*,2" << twenty << QStringList{"ab", "st"};
+        QTest::newRow("*,3,4") << "*,3,4" << twenty << QStringList{"abcdefghijklm", "nop", "qrst"};
+        QTest::newRow("short value") << "3,5,*,2" << QStringLiteral("abcd")
+                                     << QStringList{"abc", "d", "", ""};
+        QTest::newRow("empty value") << "2,*" << QString() << QStringList{"", ""};
+        QTest::newRow("most negative") << "-2147483648,*" << twenty << QStringList{""};
+    }
+
+    void splitByLengths()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QFETCH(QStringList, pieces);
+
+        QCOMPARE(TransformSplit::splitByLengths(value, TransformSplit::parseLengths(text, nullptr)),
+                 pieces);
+    }
+
+    void splitIntoColumns_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("keepEmpty");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("skip empty") << QStringList{"a;;b"} << ";" << false << 0 << 100
+                                    << QStringList{"a|b"} << QStringList{} << "2 cols added";
+        QTest::newRow("keep empty") << QStringList{"a;;b"} << ";" << true << 0 << 100
+                                    << QStringList{"a||b"} << QStringList{} << "3 cols added";
+        QTest::newRow("no delimiter in value") << QStringList{"abc"} << ";" << false << 0 << 100
+                                               << QStringList{"abc"} << QStringList{} << "1 col added";
+        QTest::newRow("widest row decides") << QStringList{"a;b", "1;2;3;4;5", "x"} << ";" << false
+                                            << 0 << 100
+                                            << QStringList{"a|b|||", "1|2|3|4|5", "x||||"}
+                                            << QStringList{} << "5 cols added";
+        QTest::newRow("empty cell skipped") << QStringList{"", "a"} << ";" << false << 0 << 100
+                                            << QStringList{"", "a"} << QStringList{} << "1 col added";
+        QTest::newRow("empty cell padded") << QStringList{"", "a"} << ";" << false << 1 << 100
+                                           << QStringList{"", "a"}
+                                           << QStringList{"1 row split into less than 'Min. values'=1 "
+                                                          "value(s), so padded to 1 value(s)"}
+                                           << "1 col added";
+        QTest::newRow("max below min") << QStringList{"a;b;c", "d"} << ";" << false << 2 << 1
+                                       << QStringList{"a|b", "d|"}
+                                       << QStringList{"'Max. values' is less than 'Min. values'",
+                                                      "1 row split into less than 'Min. values'=2 "
+                                                      "value(s), so padded to 2 value(s)",
+                                                      "1 row split into more than 'Max. values'=2 "
+                                                      "value(s), so truncated to 2 value(s)"}
+                                       << "2 cols added";
+        QTest::newRow("zero values") << QStringList{"a;b", "c", ""} << ";" << false << 0 << 0
+                                     << QStringList{"", "", ""}
+                                     << QStringList{"2 rows split into more than 'Max. values'=0 "
+                                                    "value(s), so truncated to 0 value(s)"}
+                                     << "No changes";
+        QTest::newRow("case sensitive") << QStringList{"aXbxc"} << "x" << false << 0 << 100
+                                        << QStringList{"aXb|c"} << QStringList{} << "2 cols added";
+        QTest::newRow("blanks are values") << QStringList{"a; ;b"} << ";" << false << 0 << 100
+                                           << QStringList{"a| |b"} << QStringList{} << "3 cols added";
+    }
+
+    void splitIntoColumns()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, keepEmpty);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, message);
+
+        TableNode node(addresses(values));
+        auto kind = splitter(node, delimiter);
+        setValue(*kind, "Keep_Empty", keepEmpty);
+        setValue(*kind, "Min_New_Cols", minimum);
+        setValue(*kind, "Max_New_Cols", maximum);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(newCells(out, 2), cells);
+        QCOMPARE(kind->warnings(), warnings);
+        QCOMPARE(kind->resultMessage(), message);
+        // The source column is untouched and keeps its identity; new columns are named after it.
+        QCOMPARE(columnTexts(out, 1), values);
+        QCOMPARE(out.columnId(1), node.dataset().columnId(1));
+        for (int c = 2; c < out.columnCount(); ++c) {
+            QCOMPARE(out.header().at(c), QStringLiteral("Address%1").arg(c - 1));
+            QVERIFY(out.columnId(c).isNull());
+        }
+    }
+
+    void splitOrdersPieces_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("cells");
+
+        QTest::newRow("current") << "Current" << "c|a|B|b";
+        QTest::newRow("alphabetic") << "Alphabetic" << "B|a|b|c";
+        QTest::newRow("reverse") << "Reverse" << "b|B|a|c";
+    }
+
+    void splitOrdersPieces()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, cells);
+
+        TableNode node(addresses({"c,a,B,b"}));
+        auto kind = splitter(node, ",");
+        setValue(*kind, "Order", order);
+        QCOMPARE(newCells(runKind(*kind, node), 2), QStringList{cells});
+    }
+
+    void splitIntoRows()
+    {
+        TableNode node(addresses({"a,b", "", "c,d,e"}));
+        auto kind = splitter(node, ",");
+        setValue(*kind, "Into", "Rows");
+        Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), (QStringList{"1,a", "1,b", "3,c", "3,d", "3,e"}));
+        QCOMPARE(out.header(), (QStringList{"Id", "Address"}));
+        QVERIFY(out.columnId(0).isNull());
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+
+        setValue(*kind, "Keep_Empty", true);
+        out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 6);
+
+        setValue(*kind, "Max_New_Cols", 0);
+        out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(kind->warnings(),
+                 QStringList{"3 rows split into more than 'Max. values'=0 value(s), so truncated to 0 value(s)"});
+    }
+
+    void splitWithRegexAndLengths()
+    {
+        TableNode node(addresses({"a1b22c", "x"}));
+        auto kind = splitter(node, "\\d+");
+        setValue(*kind, "Delimiter_Type", "Regex delimiter");
+        Dataset out = runKind(*kind, node);
+        QCOMPARE(newCells(out, 2), (QStringList{"a|b|c", "x||"}));
+
+        // An invalid pattern splits nothing: every value is padded to the minimum.
+        setValue(*kind, "Delimiter", "(");
+        setValue(*kind, "Min_New_Cols", 1);
+        out = runKind(*kind, node);
+        QCOMPARE(newCells(out, 2), (QStringList{"", ""}));
+        QCOMPARE(kind->warnings().size(), 1);
+
+        setValue(*kind, "Delimiter_Type", "Lengths");
+        setValue(*kind, "Lengths", "2,*,*");
+        out = runKind(*kind, node);
+        // Minimum and maximum do not apply to lengths.
+        QCOMPARE(newCells(out, 2), (QStringList{"a1|b22c", "x|"}));
+        QCOMPARE(kind->warnings(),
+                 QStringList{"Badly formed 'Lengths' string: Only 1 '*' or '-*' allowed"});
+
+        setValue(*kind, "Lengths", "-*");
+        out = runKind(*kind, node);
+        QCOMPARE(out.columnCount(), 2);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void splitWithoutWork()
+    {
+        TableNode node(addresses({"a,b"}, false));
+        auto kind = splitter(node, QString());
+        Dataset out = runKind(*kind, node);
+        QCOMPARE(out.columnCount(), 2);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings(), QStringList{"1 option not set ('Delimiter')"});
+
+        // A header-less input gets unnamed new columns.
+        setValue(*kind, "Delimiter", ",");
+        out = runKind(*kind, node);
+        QVERIFY(!out.hasHeader());
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 cols added"));
+
+        setValue(*kind, "Max_New_Cols", 1);
+        out = runKind(*kind, node);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 col added"));
+
+        // A minimum that would need an impossible table is refused.
+        setValue(*kind, "Min_New_Cols", 999999999);
+        setValue(*kind, "Max_New_Cols", 999999999);
+        out = runKind(*kind, node);
+        QCOMPARE(out.columnCount(), 2);
+        QVERIFY(kind->warnings().first().startsWith(QStringLiteral("Too many cells")));
+    }
+
+    void enabledStatesFollowType()
+    {
+        TableNode node(addresses({"a"}));
+        auto kind = splitter(node, ",");
+        auto enabledOf = [&kind](const QString &key) {
+            for (const EnabledOption &state : kind->parameterEnabledStates()) {
+                if (state.key == key)
+                    return state.enabled;
+            }
+            return -1;
+        };
+        QCOMPARE(enabledOf("Delimiter"), 1);
+        QCOMPARE(enabledOf("Lengths"), 0);
+        setValue(*kind, "Delimiter_Type", "Lengths");
+        QCOMPARE(enabledOf("Delimiter"), 0);
+        QCOMPARE(enabledOf("Min_New_Cols"), 0);
+        QCOMPARE(enabledOf("Lengths"), 1);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstColumnSplit)
+#include "tst_columnsplit.moc"
