@@ -1,5 +1,7 @@
 // Times the format kinds alone on a table already in memory:
-//   bench_format <people-N.csv>
+//   bench_format <people-N.csv> [only [repeats]]
+// With a second argument only the kinds whose display name starts with it run. Each line gives
+// the wall-clock time and the processor time of the run (the machine may be shared).
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
 #include "app/Application.h"
@@ -22,6 +24,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -55,14 +59,34 @@ QVariant columnsOf(const BenchNode &node, const QList<const char *> &names)
     return ColumnId::listToVariant(ids);
 }
 
+QString onlyKind;
+int repeats = 1;
+
+bool wanted(const char *kind)
+{
+    return onlyKind.isEmpty() || QString::fromLatin1(kind).startsWith(onlyKind);
+}
+
 double time(const char *label, Transform &kind, BenchNode &node)
 {
-    QElapsedTimer timer;
-    timer.start();
-    kind.clearMessages();
-    const Dataset out = kind.execute({&node});
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%-52s %8.3f s  %9d rows  %s\n", label, seconds, out.rowCount(),
+    double seconds = 0;
+    double cpu = 0;
+    Dataset out;
+    // The best of the repeats: the machine may be busy with other work.
+    for (int i = 0; i < repeats; ++i) {
+        out = Dataset();
+        QElapsedTimer timer;
+        timer.start();
+        const std::clock_t cpuStart = std::clock();
+        kind.clearMessages();
+        out = kind.execute({&node});
+        const double wall = timer.nsecsElapsed() / 1e9;
+        if (i == 0 || wall < seconds) {
+            seconds = wall;
+            cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        }
+    }
+    std::printf("%-52s %7.3f s (cpu %6.3f s)  %8d rows  %s\n", label, seconds, cpu, out.rowCount(),
                 qPrintable(kind.resultMessage()));
     return seconds;
 }
@@ -98,6 +122,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_format <people-N.csv>\n");
         return 1;
     }
+    if (argc > 2)
+        onlyKind = QString::fromLocal8Bit(argv[2]);
+    if (argc > 3)
+        repeats = qMax(1, atoi(argv[3]));
     QTemporaryDir folder;
     Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -116,7 +144,7 @@ int main(int argc, char *argv[])
     std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
     BenchNode node(std::move(table));
 
-    {
+    if (wanted("Replace")) {
         TransformReplaceMulti replace;
         replace.createParameters({&node}, false);
         replace.parameter(QStringLiteral("Columns"))->setValue(columnsOf(node, {"first", "last"}));
@@ -124,14 +152,14 @@ int main(int argc, char *argv[])
             ->setValue(replaceTermsToVariant({ReplaceTerm(0, QStringLiteral("an"), QStringLiteral("AN"))}));
         time("Replace: text 'an' -> 'AN' in first, last", replace, node);
     }
-    {
+    if (wanted("Case")) {
         TransformCase upper;
         upper.createParameters({&node}, false);
         upper.parameter(QStringLiteral("Columns"))->setValue(columnsOf(node, {"first", "last"}));
         upper.parameter(QStringLiteral("Case"))->setValue(QStringLiteral("Upper case"));
         time("Case: upper of first, last", upper, node);
     }
-    {
+    if (wanted("Whitespace")) {
         TransformWhitespace whitespace;
         whitespace.createParameters({&node}, false);
         whitespace.parameter(QStringLiteral("Columns"))->selectAllColumns();
@@ -142,7 +170,7 @@ int main(int argc, char *argv[])
         }
         time("Whitespace: trim only, all columns", whitespace, node);
     }
-    {
+    if (wanted("DateTime")) {
         TransformDateFormat dates;
         dates.createParameters({&node}, false);
         dates.parameter(QStringLiteral("Columns"))->setValue(columnsOf(node, {"joined"}));
@@ -150,14 +178,14 @@ int main(int argc, char *argv[])
         dates.parameter(QStringLiteral("Output"))->setValue(QStringLiteral("d MMM yyyy"));
         time("DateTime Format: joined yyyy-MM-dd -> d MMM yyyy", dates, node);
     }
-    {
+    if (wanted("Fill")) {
         BenchNode blanked(blankedCities(node.dataset(), node.dataset().rowCount(), 0));
         TransformFillDown fill;
         fill.createParameters({&blanked}, false);
         fill.parameter(QStringLiteral("Columns"))->setValue(columnsOf(blanked, {"city"}));
         time("Fill Down: city, every other cell empty", fill, blanked);
     }
-    {
+    if (wanted("Slide")) {
         // One long run of a key per 100,000 rows; linear time doubles with the rows.
         const int all = node.dataset().rowCount();
         for (const int rows : {all / 4, all / 2, all}) {

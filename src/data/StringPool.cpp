@@ -36,13 +36,13 @@ Q_NEVER_INLINE bool sameCharacters(const QString &pooled, QStringView characters
 
 } // namespace
 
-int StringPool::find(QStringView characters, uint hash) const
+int StringPool::find(const Table &table, QStringView characters, uint hash)
 {
-    const int mask = int(m_slots.size()) - 1;
+    const int mask = int(table.entries.size()) - 1;
     const int length = int(characters.size());
     int slot = int(hash) & mask;
     while (true) {
-        const Slot &candidate = m_slots[size_t(slot)];
+        const Slot &candidate = table.entries[size_t(slot)];
         if (candidate.length < 0)
             return slot;
         if (candidate.hash == hash && candidate.length == length &&
@@ -52,29 +52,46 @@ int StringPool::find(QStringView characters, uint hash) const
     }
 }
 
-void StringPool::grow()
+const QString *StringPool::lookup(QStringView characters, uint hash) const
 {
-    const size_t newSize = m_slots.empty() ? 16 : m_slots.size() * 2;
+    if (!m_table || m_table->entries.empty())
+        return nullptr;
+    const Slot &found = m_table->entries[size_t(find(*m_table, characters, hash))];
+    return found.length >= 0 ? &found.text : nullptr;
+}
+
+StringPool::Table &StringPool::writableTable()
+{
+    if (!m_table)
+        m_table = std::make_shared<Table>();
+    else if (m_table.use_count() > 1)
+        m_table = std::make_shared<Table>(*m_table);
+    return *m_table;
+}
+
+void StringPool::grow(Table &table)
+{
+    const size_t newSize = table.entries.empty() ? 16 : table.entries.size() * 2;
     std::vector<Slot> oldSlots(newSize);
-    oldSlots.swap(m_slots);
+    oldSlots.swap(table.entries);
     const int mask = int(newSize) - 1;
     for (Slot &old : oldSlots) {
         if (old.length < 0)
             continue;
         int slot = int(old.hash) & mask;
-        while (m_slots[size_t(slot)].length >= 0)
+        while (table.entries[size_t(slot)].length >= 0)
             slot = (slot + 1) & mask;
-        m_slots[size_t(slot)] = std::move(old);
+        table.entries[size_t(slot)] = std::move(old);
     }
 }
 
-void StringPool::insertAt(int slot, const QString &text, uint hash)
+void StringPool::insertAt(Table &table, int slot, const QString &text, uint hash)
 {
-    Slot &target = m_slots[size_t(slot)];
+    Slot &target = table.entries[size_t(slot)];
     target.text = text;
     target.hash = hash;
     target.length = text.size();
-    ++m_count;
+    ++table.count;
 }
 
 void StringPool::intern(QString &text)
@@ -83,42 +100,45 @@ void StringPool::intern(QString &text)
         text = sharedEmptyString();
         return;
     }
-    if (size_t(m_count + 1) * 4 > m_slots.size() * 3)
-        grow();
     const uint hash = hashOf(text);
-    const int slot = find(text, hash);
-    if (m_slots[size_t(slot)].length >= 0) {
-        text = m_slots[size_t(slot)].text;
+    // A text the pool holds already is shared without copying a pool shared with another table.
+    if (const QString *pooled = lookup(text, hash)) {
+        text = *pooled;
         return;
     }
+    Table &table = writableTable();
+    if (size_t(table.count + 1) * 4 > table.entries.size() * 3)
+        grow(table);
+    const int slot = find(table, text, hash);
     // Spare capacity would be kept alive by every cell that shares this text.
     if (text.capacity() > text.size())
         text.squeeze();
-    insertAt(slot, text, hash);
+    insertAt(table, slot, text, hash);
 }
 
 QString StringPool::intern(QStringView characters)
 {
     if (characters.isEmpty())
         return sharedEmptyString();
-    if (size_t(m_count + 1) * 4 > m_slots.size() * 3)
-        grow();
     const uint hash = hashOf(characters);
-    const int slot = find(characters, hash);
-    if (m_slots[size_t(slot)].length < 0)
-        insertAt(slot, characters.toString(), hash);
-    return m_slots[size_t(slot)].text;
+    if (const QString *pooled = lookup(characters, hash))
+        return *pooled;
+    Table &table = writableTable();
+    if (size_t(table.count + 1) * 4 > table.entries.size() * 3)
+        grow(table);
+    const int slot = find(table, characters, hash);
+    insertAt(table, slot, characters.toString(), hash);
+    return table.entries[size_t(slot)].text;
 }
 
 void StringPool::clear()
 {
-    std::vector<Slot>().swap(m_slots);
-    m_count = 0;
+    m_table.reset();
 }
 
 bool StringPool::contains(const QString &text) const
 {
-    if (text.isEmpty() || m_slots.empty())
+    if (text.isEmpty())
         return false;
-    return m_slots[size_t(find(text, hashOf(text)))].length >= 0;
+    return lookup(text, hashOf(text)) != nullptr;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 // The one empty text that every interned empty text shares.
@@ -22,8 +23,8 @@ public:
     QString intern(QStringView characters);
     void clear();
 
-    int size() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
+    int size() const { return m_table ? m_table->count : 0; }
+    bool isEmpty() const { return size() == 0; }
     bool contains(const QString &text) const;
 
 private:
@@ -36,10 +37,21 @@ private:
         QString text;
     };
 
-    int find(QStringView characters, uint hash) const;
-    void insertAt(int slot, const QString &text, uint hash);
-    void grow();
+    // The slots are shared between copies of a pool (a copied table copies every column's pool)
+    // and copied only when a copy adds a text of its own.
+    struct Table
+    {
+        std::vector<Slot> entries;
+        int count = 0;
+    };
 
-    std::vector<Slot> m_slots;
-    int m_count = 0;
+    static int find(const Table &table, QStringView characters, uint hash);
+    // The pooled text equal to the characters, or null when there is none.
+    const QString *lookup(QStringView characters, uint hash) const;
+    // The table for adding a text: created when missing, copied when shared.
+    Table &writableTable();
+    static void grow(Table &table);
+    static void insertAt(Table &table, int slot, const QString &text, uint hash);
+
+    std::shared_ptr<Table> m_table;
 };

@@ -34,11 +34,19 @@ template <typename Convert>
 void rewriteCells(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
                   Convert convert, qint64 &changed, qint64 &unchanged);
 
+// As rewriteCells, for conversions dearer than a hash lookup: each distinct text (up to a bound)
+// is converted once, and equal cells receive one shared converted text.
+template <typename Convert>
+void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
+                        Convert convert, qint64 &changed, qint64 &unchanged);
+
 } // namespace FormatSupport
 
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
+
+#include <QHash>
 
 inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount)
 {
@@ -61,6 +69,45 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
                 ++unchanged;
             } else {
                 dataset.setCell(r, column, std::move(converted));
+                ++changed;
+            }
+        }
+    }
+}
+
+template <typename Convert>
+void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
+                                       const QList<ColumnIndex> &columns, Convert convert,
+                                       qint64 &changed, qint64 &unchanged)
+{
+    // Columns of distinct values (codes, addresses) would only fill the cache.
+    constexpr int maxCached = 50000;
+    QHash<QString, QString> cache;
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        reportRow(transform, r, rows);
+        for (const ColumnIndex column : columns) {
+            const QString &value = dataset.cell(r, column);
+            auto found = cache.find(value);
+            if (found == cache.end()) {
+                QString converted = convert(value);
+                if (cache.size() >= maxCached) {
+                    if (converted == value) {
+                        ++unchanged;
+                    } else {
+                        dataset.setCell(r, column, std::move(converted));
+                        ++changed;
+                    }
+                    continue;
+                }
+                found = cache.insert(value, std::move(converted));
+            }
+            if (*found == value) {
+                ++unchanged;
+            } else {
+                dataset.setCell(r, column, *found);
+                // Later cells share the text as the table stores it.
+                *found = dataset.cell(r, column);
                 ++changed;
             }
         }

@@ -102,7 +102,7 @@ Dataset TransformCase::execute(const QList<DataNode *> &inputs)
     qint64 changed = 0;
     qint64 unchanged = 0;
     if (!columns.isEmpty())
-        FormatSupport::rewriteCells(
+        FormatSupport::rewriteCellsCached(
             *this, out, columns,
             [style, keepUpper](const QString &value) { return convert(value, style, keepUpper); },
             changed, unchanged);

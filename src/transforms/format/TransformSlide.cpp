@@ -104,10 +104,16 @@ Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
                     first = last;
                 }
             }
-            if (cells != old) {
-                out.setColumn(columns.at(i), cells);
-                ++changed;
+            // Only the cells that differ are written, so the others keep their shared rows.
+            bool columnChanged = false;
+            for (int r = 0; r < rows; ++r) {
+                if (cells.at(r) != old.at(r)) {
+                    out.setCell(r, columns.at(i), cells.at(r));
+                    columnChanged = true;
+                }
             }
+            if (columnChanged)
+                ++changed;
         }
     } else {
         countsRows = true;

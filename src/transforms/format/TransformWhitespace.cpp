@@ -63,27 +63,45 @@ void squeezeSpaces(QString &text)
 
 // Judged per code point, so that a character outside the Basic Multilingual Plane is kept when
 // it prints; only unpaired surrogate halves and genuine control, format, private-use and
-// unassigned code points go.
-void removeNonPrintable(QString &text)
+// unassigned code points go. Returns where the first unit to drop is, or -1.
+int firstNonPrintable(const QString &text, int from)
 {
-    QString result;
-    result.reserve(text.size());
+    const QChar *data = text.constData();
     const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            const uint code = QChar::surrogateToUcs4(c, text.at(i + 1));
-            if (QChar::isPrint(code)) {
-                result.append(c);
-                result.append(text.at(i + 1));
-            }
+    for (int i = from; i < size; ++i) {
+        const ushort u = data[i].unicode();
+        if (u >= 0x20 && u < 0x7F)
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            if (!QChar::isPrint(QChar::surrogateToUcs4(u, data[i + 1].unicode())))
+                return i;
             ++i;
-        } else if (!c.isSurrogate() && c.isPrint()) {
-            result.append(c);
+        } else if (QChar::isSurrogate(u) || !QChar::isPrint(uint(u))) {
+            return i;
         }
     }
-    if (result.size() != text.size())
-        text = std::move(result);
+    return -1;
+}
+
+// Most values print whole: they are left alone (and shared) without building a copy.
+void removeNonPrintable(QString &text)
+{
+    int drop = firstNonPrintable(text, 0);
+    if (drop < 0)
+        return;
+    const QChar *data = text.constData();
+    const int size = text.size();
+    QString result;
+    result.reserve(size);
+    int kept = 0;
+    while (drop >= 0) {
+        result.append(data + kept, drop - kept);
+        // A dropped unit is one unit, or a non-printing surrogate pair.
+        kept = drop + (data[drop].isHighSurrogate() && drop + 1 < size && data[drop + 1].isLowSurrogate() ? 2 : 1);
+        drop = firstNonPrintable(text, kept);
+    }
+    result.append(data + kept, size - kept);
+    text = std::move(result);
 }
 
 } // namespace
@@ -112,8 +130,36 @@ void TransformWhitespace::createParameters(const QList<DataNode *> &inputs, bool
     }
 }
 
+namespace {
+
+// The usual value needs no tidying: printable ASCII with single blanks inside. Anything else
+// takes the full steps.
+bool alreadyTidy(const QString &text, const TransformWhitespace::Steps &steps)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    bool previousSpace = false;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = data[i].unicode();
+        if (u > 0x20 && u < 0x7F) {
+            previousSpace = false;
+            continue;
+        }
+        if (u != 0x20)
+            return false;
+        if ((previousSpace && steps.consecutiveSpaces) || (steps.trim && (i == 0 || i == size - 1)))
+            return false;
+        previousSpace = true;
+    }
+    return true;
+}
+
+} // namespace
+
 QString TransformWhitespace::tidy(const QString &text, const Steps &steps)
 {
+    if (alreadyTidy(text, steps))
+        return text;
     QString value = steps.trim ? text.trimmed() : text;
     if (steps.lineFeed)
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
