@@ -1,6 +1,6 @@
 #include "transforms/column/TransformPseudonym.h"
 
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 #include <QLocale>
