@@ -9,7 +9,6 @@
 #include "transforms/column/OrderStatisticTree.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -147,50 +146,54 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const quint32 seed = quint32(parameter(QStringLiteral("Seed"))->intValue());
         const int width = numberWidth(rowCount);
 
-        // Pass 1: each row's distinct value, numbered in order of first appearance.
-        QHash<QString, int> distinctIndex;
-        distinctIndex.reserve(rowCount);
-        std::vector<int> rowValue(size_t(rowCount), 0);
-        QVector<QString> distinct;
+        // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
+        // together and the distinct values come out sorted, whatever the hashing. The first four
+        // code units packed into one number order most pairs at once; equal packs (a shorter
+        // text padded with zeros included) fall back to the full comparison.
+        std::vector<quint64> heads(static_cast<size_t>(rowCount));
+        std::vector<int> rowOrder(static_cast<size_t>(rowCount));
+        std::vector<const QString *> cells(static_cast<size_t>(rowCount));
         for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.4);
-            const QString &cell = input.cell(RowIndex(r), column);
-            auto found = distinctIndex.constFind(cell);
-            if (found == distinctIndex.cend()) {
-                found = distinctIndex.insert(cell, distinct.size());
-                distinct.append(cell);
-            }
-            rowValue[size_t(r)] = found.value();
-        }
-        distinctIndex.clear();
-
-        // The values sorted by UTF-16 code units, so that the result does not depend on hashing.
-        const int distinctCount = distinct.size();
-        std::vector<int> sorted(static_cast<size_t>(distinctCount));
-        for (int i = 0; i < distinctCount; ++i)
-            sorted[size_t(i)] = i;
-        // The first four code units packed into one number order most pairs at once; equal
-        // packs (a shorter text padded with zeros included) fall back to the full comparison.
-        std::vector<quint64> heads(static_cast<size_t>(distinctCount));
-        for (int i = 0; i < distinctCount; ++i) {
-            const QString &text = distinct.at(i);
+            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.2);
+            const QString &text = input.cell(RowIndex(r), column);
+            cells[size_t(r)] = &text;
             quint64 head = 0;
             for (int unit = 0; unit < 4; ++unit)
                 head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
-            heads[size_t(i)] = head;
+            heads[size_t(r)] = head;
+            rowOrder[size_t(r)] = r;
         }
-        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        std::sort(rowOrder.begin(), rowOrder.end(), [&](int a, int b) {
             if (heads[size_t(a)] != heads[size_t(b)])
                 return heads[size_t(a)] < heads[size_t(b)];
-            return QString::compare(distinct.at(a), distinct.at(b), Qt::CaseSensitive) < 0;
+            return QString::compare(*cells[size_t(a)], *cells[size_t(b)], Qt::CaseSensitive) < 0;
         });
+        // Each row's value as its position among the sorted distinct values.
+        std::vector<int> rowValue(size_t(rowCount), 0);
+        int distinctCount = 0;
+        for (int i = 0; i < rowCount; ++i) {
+            DerivedColumnSupport::reportRow(*this, i, rowCount, 0.2, 0.2);
+            const int r = rowOrder[size_t(i)];
+            if (i == 0) {
+                distinctCount = 1;
+            } else {
+                const int previous = rowOrder[size_t(i) - 1];
+                if (heads[size_t(r)] != heads[size_t(previous)]
+                    || *cells[size_t(r)] != *cells[size_t(previous)])
+                    ++distinctCount;
+            }
+            rowValue[size_t(r)] = distinctCount - 1;
+        }
+        heads = std::vector<quint64>();
+        rowOrder = std::vector<int>();
+        cells = std::vector<const QString *>();
 
         const std::vector<int> order = shuffledOrder(distinctCount, seed);
         std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
         for (int k = 0; k < int(order.size()); ++k) {
             if (distinctCount > 0 && k % 1000 == 0)
                 emit processed(0.4 + 0.2 * double(k) / distinctCount);
-            rankOfValue[size_t(sorted[size_t(order[size_t(k)])])] = k;
+            rankOfValue[size_t(order[size_t(k)])] = k;
         }
 
         // Each distinct value's text is built once and shared by its rows.
