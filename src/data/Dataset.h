@@ -156,6 +156,9 @@ public:
     int cellVerifySeverity(RowIndex row, ColumnIndex column) const; // 3 when nothing recorded
     QString verifyFailureText(RowIndex row, ColumnIndex column, int maxLength) const;
     void clearVerifyResults() { m_verifyResults.clear(); }
+    // Moves row-bound results to newRowOf[row]; rows mapped to -1 (removed) lose theirs. Column
+    // results stay. newRowOf covers every row the results were recorded for.
+    void remapVerifyResultRows(const QVector<int> &newRowOf);
     const VerifyResults &verifyResults() const { return m_verifyResults; }
 
     // Sorting. Keys are 1-based column numbers, negative for descending. rankType: 0 Minimum,

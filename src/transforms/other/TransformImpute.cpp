@@ -1,0 +1,398 @@
+#include "transforms/other/TransformImpute.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/Statistics.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+enum Statistic { Average = 0, Median = 1, Mode = 2 };
+
+const int warningCap = 1000;
+const int maxModesListed = 5;
+
+struct ModeResult
+{
+    QString mode;
+    int highest = 0;
+    QStringList tied; // ascending, the mode first
+};
+
+// The most frequent text; ties go to the first in UTF-16 order.
+ModeResult modeOf(const QHash<QString, int> &counts)
+{
+    ModeResult result;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > result.highest) {
+            result.highest = it.value();
+            result.tied = QStringList(it.key());
+        } else if (it.value() == result.highest) {
+            result.tied.append(it.key());
+        }
+    }
+    std::sort(result.tied.begin(), result.tied.end());
+    if (!result.tied.isEmpty())
+        result.mode = result.tied.first();
+    return result;
+}
+
+QString tiedModesText(const QStringList &modes)
+{
+    QString text = modes.mid(0, maxModesListed).join(QLatin1Char(','));
+    if (modes.size() > maxModesListed)
+        text += QStringLiteral(" + %1 more").arg(modes.size() - maxModesListed);
+    return text;
+}
+
+QString statisticWord(int statistic)
+{
+    return statistic == Median ? QStringLiteral("median") : QStringLiteral("average");
+}
+
+QString statisticText(int statistic, const QList<double> &numbers)
+{
+    const double value = statistic == Median ? listMedian(numbers) : listMean(numbers);
+    return formatDouble(value, false, -1, true);
+}
+
+} // namespace
+
+QSet<QString> TransformImpute::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"impute", "imputation", "guess", "fill", "missing", "empty", "completes"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformImpute::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
+                                  QStringLiteral("Columns"), source);
+    columns->defaultToOnlyColumn();
+    addParameter(columns);
+
+    const QStringList statistics = {QStringLiteral("Average"), QStringLiteral("Median"),
+                                    QStringLiteral("Mode")};
+    auto *usingParameter = new Parameter(ParameterKind::Selection, QStringLiteral("Using"),
+                                         QStringLiteral("Using"), QStringLiteral("Mode"), statistics);
+    usingParameter->setToolTip(QStringLiteral(
+        "Whether to use the average (mean), median or mode of other non-empty values in the "
+        "column.\nAverage and median only work on numerical values."));
+    applySavedDefault(useSavedDefaults, usingParameter);
+    addParameter(usingParameter);
+
+    const QStringList ofOptions = {QStringLiteral("All rows"),
+                                   QStringLiteral("Rows with matching values for:")};
+    auto *of = new Parameter(ParameterKind::Selection, QStringLiteral("Of"), QStringLiteral("Of"),
+                             ofOptions.first(), ofOptions);
+    of->setToolTip(QStringLiteral(
+                       "What rows to use when imputing values.\n'%1' uses all non-empty values in "
+                       "the same column.\n'%2' uses values in the same column which have matching "
+                       "values for the columns selected below. It can be slow for large "
+                       "datasets.\nClick the ? button for more details.")
+                       .arg(ofOptions.at(0), ofOptions.at(1)));
+    applySavedDefault(useSavedDefaults, of);
+    addParameter(of);
+
+    auto *matching = new Parameter(ParameterKind::Columns, QStringLiteral("Matching_Columns"),
+                                   QStringLiteral("Matching columns"), source);
+    addParameter(matching);
+
+    const QStringList matchTypes = {QStringLiteral("Exact match"), QStringLiteral("Best match")};
+    auto *matchType = new Parameter(ParameterKind::Selection, QStringLiteral("Match_Type"),
+                                    QStringLiteral("Matching"), matchTypes.first(), matchTypes);
+    matchType->setToolTip(QStringLiteral(
+                              "What matches to accept.\n'%1' only uses matches where all values "
+                              "in the columns above match.\n'%2' uses the best matches. If there "
+                              "are no matches then it uses all non-empty values in the same "
+                              "column.\nClick the ? button for more details.")
+                              .arg(matchTypes.at(0), matchTypes.at(1)));
+    applySavedDefault(useSavedDefaults, matchType);
+    addParameter(matchType);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+QList<EnabledOption> TransformImpute::parameterEnabledStates() const
+{
+    const Parameter *of = parameter(QStringLiteral("Of"));
+    if (!of)
+        return {};
+    const int enabled = of->selectedIndex() != 0 ? 1 : 0;
+    return {{QStringLiteral("Matching_Columns"), enabled},
+            {QStringLiteral("Match_Type"), enabled},
+            {QStringLiteral("Case_Sensitive"), enabled}};
+}
+
+void TransformImpute::addCappedWarning(const QString &line)
+{
+    if (warnings().size() >= warningCap) {
+        m_warningCapReached = true;
+        return;
+    }
+    addWarning(line);
+    if (warnings().size() >= warningCap)
+        m_warningCapReached = true;
+}
+
+Dataset TransformImpute::execute(const QList<DataNode *> &inputs)
+{
+    if (inputs.size() != 1)
+        return Dataset();
+    const Parameter *columns = parameter(QStringLiteral("Columns"));
+    const Parameter *usingParameter = parameter(QStringLiteral("Using"));
+    const Parameter *of = parameter(QStringLiteral("Of"));
+    if (!columns || !usingParameter || !of)
+        return Dataset();
+
+    const Dataset &in = inputs.first()->dataset();
+    Dataset out = in;
+    m_changed = 0;
+    m_emptyTotal = 0;
+    m_warningCapReached = false;
+
+    QList<int> numbers = columns->columnNumbers(true);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
+                                 [&in](int n) { return n < 1 || n > in.columnCount(); }),
+                  numbers.end());
+    if (numbers.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    const int statistic = usingParameter->selectedIndex();
+    const bool matching = of->selectedIndex() != 0;
+    const double span = 1.0 / numbers.size();
+    for (int p = 0; p < numbers.size(); ++p) {
+        const ColumnIndex column(numbers.at(p) - 1);
+        if (matching)
+            matchingRows(in, column, statistic, out, p * span, span);
+        else
+            allRows(in, column, statistic, out, p * span, span);
+    }
+
+    if (m_changed == 0)
+        setResultMessage(QStringLiteral("No changes"));
+    else if (m_changed == m_emptyTotal)
+        setResultMessage(QStringLiteral("%1 changed").arg(formatInteger(m_changed, true)));
+    else
+        setResultMessage(QStringLiteral("%1 changed, %2 left empty")
+                             .arg(formatInteger(m_changed, true), formatInteger(m_emptyTotal - m_changed, true)));
+    if (m_warningCapReached)
+        addWarning(QStringLiteral("\n...etc"));
+    return out;
+}
+
+void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out,
+                              double progressStart, double progressSpan)
+{
+    const QString name = in.columnName(column);
+    QHash<QString, int> counts;
+    QList<double> numbers;
+    QVector<int> emptyRows;
+    const QLocale locale;
+    for (int r = 0; r < in.rowCount(); ++r) {
+        const QString &text = in.cell(r, column);
+        if (text.isEmpty()) {
+            emptyRows.append(r);
+            continue;
+        }
+        if (statistic == Mode) {
+            ++counts[text];
+        } else {
+            bool ok = false;
+            const double number = parseDoubleWithLocale(locale, text, false, false, &ok);
+            if (ok)
+                numbers.append(number);
+        }
+    }
+    const int empty = emptyRows.size();
+    m_emptyTotal += empty;
+    if (empty == 0) {
+        addCappedWarning(QStringLiteral("Column '%1' has no empty values to impute").arg(name));
+        return;
+    }
+
+    QString value;
+    if (statistic == Mode) {
+        if (counts.isEmpty()) {
+            addCappedWarning(QStringLiteral("No non-empty values in column '%1' to set mode of %2 empty values")
+                                 .arg(name, QString::number(empty)));
+            return;
+        }
+        const ModeResult mode = modeOf(counts);
+        value = mode.mode;
+        addInfoMessage(QStringLiteral("In column '%1' %2 empty value(s) set to mode of '%3', which "
+                                      "occurs %4 time(s) in %5 row(s)")
+                           .arg(name, QString::number(empty), mode.mode, QString::number(mode.highest),
+                                QString::number(in.rowCount())));
+        if (mode.tied.size() > 1)
+            addCappedWarning(QStringLiteral("%1 values occur %2 time(s) in column '%3' and could be used "
+                                            "as the mode value:\n%4\nJust '%5' was used as the mode value")
+                                 .arg(mode.tied.size())
+                                 .arg(mode.highest)
+                                 .arg(name, tiedModesText(mode.tied), mode.mode));
+    } else {
+        if (numbers.isEmpty()) {
+            addCappedWarning(QStringLiteral("No numeric values in column '%1' to set %3 of %2 empty value(s)")
+                                 .arg(name, QString::number(empty), statisticWord(statistic)));
+            return;
+        }
+        value = statisticText(statistic, numbers);
+        addInfoMessage(QStringLiteral("%2 empty value(s) set to column '%1' %4 of %3")
+                           .arg(name, QString::number(empty), value, statisticWord(statistic)));
+    }
+    for (int k = 0; k < empty; ++k) {
+        if (k % 1000 == 0)
+            emit processed(progressStart + progressSpan * k / empty);
+        out.setCell(emptyRows.at(k), column, value);
+        ++m_changed;
+    }
+}
+
+void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out,
+                                   double progressStart, double progressSpan)
+{
+    const Parameter *matchingParameter = parameter(QStringLiteral("Matching_Columns"));
+    const Parameter *matchType = parameter(QStringLiteral("Match_Type"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!matchingParameter || !matchType || !caseParameter)
+        return;
+    const QString name = in.columnName(column);
+
+    QList<int> numbers = matchingParameter->columnNumbers(true);
+    std::sort(numbers.begin(), numbers.end());
+    QList<ColumnIndex> matchColumns;
+    for (const int number : qAsConst(numbers))
+        if (number >= 1 && number <= in.columnCount() && number - 1 != column.value()
+            && (matchColumns.isEmpty() || matchColumns.last().value() != number - 1))
+            matchColumns.append(ColumnIndex(number - 1));
+    if (matchColumns.isEmpty()) {
+        addCappedWarning(QStringLiteral("No columns checked to match against"));
+        return;
+    }
+
+    QVector<int> emptyRows;
+    QVector<int> filledRows;
+    for (int r = 0; r < in.rowCount(); ++r)
+        (in.cell(r, column).isEmpty() ? emptyRows : filledRows).append(r);
+    const int empty = emptyRows.size();
+    m_emptyTotal += empty;
+    if (empty == 0) {
+        addCappedWarning(QStringLiteral("Column '%1' has no empty values to impute").arg(name));
+        return;
+    }
+    if (filledRows.isEmpty()) {
+        addCappedWarning(QStringLiteral("No non-empty values in column '%1' to impute %2 empty values")
+                             .arg(name, QString::number(empty)));
+        return;
+    }
+
+    const bool caseSensitive = caseParameter->boolValue();
+    auto keyOf = [&](int row) {
+        QStringList key = in.rowValues(row, matchColumns);
+        if (!caseSensitive)
+            for (QString &text : key)
+                text = text.toLower();
+        return key;
+    };
+    const bool best = matchType->selectedIndex() == 1;
+    QVector<QStringList> filledKeys;
+    QHash<QStringList, QList<RowIndex>> groups;
+    if (best) {
+        filledKeys.reserve(filledRows.size());
+        for (const int row : qAsConst(filledRows))
+            filledKeys.append(keyOf(row));
+    } else {
+        // Equal keys are found by hashing: the same matches as comparing every pair.
+        for (const int row : qAsConst(filledRows))
+            groups[keyOf(row)].append(RowIndex(row));
+    }
+
+    int imputed = 0;
+    for (int k = 0; k < empty; ++k) {
+        if (k % 25 == 0)
+            emit processed(progressStart + progressSpan * k / empty);
+        const int row = emptyRows.at(k);
+        const QStringList key = keyOf(row);
+        QList<RowIndex> matches;
+        if (best) {
+            int bestScore = 0;
+            for (int n = 0; n < filledRows.size(); ++n) {
+                const QStringList &other = filledKeys.at(n);
+                int score = 0;
+                for (int i = 0; i < key.size(); ++i)
+                    if (key.at(i) == other.at(i))
+                        ++score;
+                if (score > bestScore) {
+                    bestScore = score;
+                    matches = {RowIndex(filledRows.at(n))};
+                } else if (score == bestScore) {
+                    matches.append(RowIndex(filledRows.at(n)));
+                }
+            }
+        } else {
+            matches = groups.value(key);
+        }
+        if (!matches.isEmpty() && imputeFromRows(in, matches, column, out, row, statistic)) {
+            ++imputed;
+            ++m_changed;
+        }
+    }
+    const int notImputed = empty - imputed;
+    if (notImputed > 0)
+        addCappedWarning(QStringLiteral("%1 empty value(s) not imputed in column '%2'").arg(notImputed).arg(name));
+}
+
+bool TransformImpute::imputeFromRows(const Dataset &in, const QList<RowIndex> &rows, ColumnIndex column,
+                                     Dataset &out, RowIndex row, int statistic)
+{
+    const QString name = in.columnName(column);
+    if (statistic == Mode) {
+        QHash<QString, int> counts;
+        for (const RowIndex match : rows)
+            ++counts[in.cell(match, column)];
+        const ModeResult mode = modeOf(counts);
+        out.setCell(row, column, mode.mode);
+        if (mode.tied.size() > 1)
+            addCappedWarning(QStringLiteral("%1 values occur %2 time(s) in column '%3' and could be used "
+                                            "as the mode value for row %4:\n%5\nJust '%6' was used as "
+                                            "the mode value")
+                                 .arg(QString::number(mode.tied.size()), QString::number(mode.highest), name,
+                                      QString::number(row.value() + 1), tiedModesText(mode.tied), mode.mode));
+        return true;
+    }
+    const QLocale locale;
+    QList<double> numbers;
+    for (const RowIndex match : rows) {
+        bool ok = false;
+        const double number = parseDoubleWithLocale(locale, in.cell(match, column), false, false, &ok);
+        if (ok)
+            numbers.append(number);
+    }
+    if (numbers.isEmpty()) {
+        addCappedWarning(QStringLiteral("No matches with numeric values in column '%1' to set %2 of row %3 "
+                                        "empty value")
+                             .arg(name, statisticWord(statistic), QString::number(row.value() + 1)));
+        return false;
+    }
+    out.setCell(row, column, statisticText(statistic, numbers));
+    return true;
+}

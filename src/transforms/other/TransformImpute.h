@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/ColumnIndex.h"
+#include "data/RowIndex.h"
+#include "transform/Transform.h"
+
+// Fills the empty cells of chosen columns with the average, median or mode of the column's
+// other values, taken from all rows or from the rows that match on other chosen columns.
+class TransformImpute : public Transform
+{
+    Q_OBJECT
+public:
+    int typeId() const override { return 24; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Other; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return true; }
+    bool keepsDrilldown() const override { return false; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformImpute>(); }
+    QString displayName() const override { return QStringLiteral("Impute"); }
+    QString typeName() const override { return QStringLiteral("Impute"); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    QString description() const override { return QStringLiteral("Infer values of missing data."); }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override { return false; }
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+private:
+    // Sets the result's cell of row from the matched rows' values; false when it could not.
+    bool imputeFromRows(const Dataset &in, const QList<RowIndex> &rows, ColumnIndex column,
+                        Dataset &out, RowIndex row, int statistic);
+    void allRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out, double progressStart,
+                 double progressSpan);
+    void matchingRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out,
+                      double progressStart, double progressSpan);
+    // Adds the warning while the run has added fewer than 1000.
+    void addCappedWarning(const QString &line);
+
+    qint64 m_changed = 0;
+    qint64 m_emptyTotal = 0;
+    bool m_warningCapReached = false;
+};

@@ -1,0 +1,298 @@
+#include "transforms/other/TransformJavascript.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/other/ScriptWatchdog.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QJSValueList>
+
+namespace {
+
+enum class ScriptType { Number, Boolean, String };
+
+const int maxErrorLines = 5;
+const int maxTypeErrorLines = 5;
+
+int scriptTimeLimit = 10000;
+
+QString variableName(int column)
+{
+    return QStringLiteral("col_%1_var").arg(column + 1);
+}
+
+QString scriptTypeName(ScriptType type)
+{
+    return type == ScriptType::Number ? QStringLiteral("Number") : QStringLiteral("Boolean");
+}
+
+// The cell as a script value; an undefined value (and ok false) when it does not convert.
+QJSValue scriptValue(const QString &text, ScriptType type, const QLocale &locale, bool *ok)
+{
+    *ok = true;
+    switch (type) {
+    case ScriptType::Number: {
+        // Read as the column was typed: in the default locale.
+        const double number = parseDoubleWithLocale(locale, text, false, false, ok);
+        return *ok ? QJSValue(number) : QJSValue(QJSValue::UndefinedValue);
+    }
+    case ScriptType::Boolean: {
+        const QString value = text.trimmed();
+        if (value == QLatin1String("true"))
+            return QJSValue(true);
+        if (value == QLatin1String("false"))
+            return QJSValue(false);
+        *ok = false;
+        return QJSValue(QJSValue::UndefinedValue);
+    }
+    case ScriptType::String:
+        break;
+    }
+    return QJSValue(text);
+}
+
+} // namespace
+
+TransformJavascript::TransformJavascript() = default;
+
+TransformJavascript::~TransformJavascript() = default;
+
+int TransformJavascript::timeLimit()
+{
+    return scriptTimeLimit;
+}
+
+void TransformJavascript::setTimeLimit(int milliseconds)
+{
+    scriptTimeLimit = qMax(1, milliseconds);
+}
+
+std::unique_ptr<Transform> TransformJavascript::clone() const
+{
+    return cloneAs<TransformJavascript>();
+}
+
+QSet<QString> TransformJavascript::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"javascript", "ecma", "code", "coding", "custom", "program", "strings", "text", "dates",
+          "numbers", "numberic", "expressions", "equations", "formulas", "maths", "calculates",
+          "arithmetic", "scripting"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformJavascript::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+                               QStringLiteral("New column name"), QStringLiteral("Javascript"));
+    name->setToolTip(QStringLiteral("The name for the new column."));
+    addParameter(name);
+
+    const QStringList types = {QStringLiteral("Number/Boolean/String"), QStringLiteral("String")};
+    auto *typeAs = new Parameter(ParameterKind::Selection, QStringLiteral("Type_As"),
+                                 QStringLiteral("Type columns as"), types.first(), types);
+    typeAs->setToolTip(QStringLiteral("Whether to type values as Number/Boolean/String (according "
+                                      "to column contents) or all as String."));
+    applySavedDefault(useSavedDefaults, typeAs);
+    addParameter(typeAs);
+
+    auto *script = new Parameter(ParameterKind::Script, QStringLiteral("Script"),
+                                 QStringLiteral("Javascript"), source);
+    script->setValue(QStringLiteral("// see help (? button top right) for details\n"
+                                    "return \"Hello world!\";"));
+    addParameter(script);
+}
+
+Dataset TransformJavascript::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    const Parameter *nameParameter = parameter(QStringLiteral("New_Name"));
+    const Parameter *typeParameter = parameter(QStringLiteral("Type_As"));
+    const Parameter *scriptParameter = parameter(QStringLiteral("Script"));
+    if (!nameParameter || !typeParameter || !scriptParameter)
+        return out;
+
+    out.appendColumn();
+    const ColumnIndex newColumn = out.lastColumnIndex();
+    if (!m_engine)
+        m_engine = std::make_unique<QJSEngine>();
+
+    const QString newName = nameParameter->stringValue();
+    QString script = scriptParameter->stringValue();
+    const QStringList names = in.columnNames();
+    const QString referenceStart = QStringLiteral("$(");
+
+    // Name references first, so that a column named 3 takes $(3) before the third column can.
+    QList<int> used;
+    QStringList ambiguous;
+    for (int i = 0; i < names.size() && script.contains(referenceStart); ++i) {
+        const QString reference = Dataset::columnReferenceByName(names.at(i));
+        if (!script.contains(reference))
+            continue;
+        script.replace(reference, variableName(i));
+        used.append(i);
+        for (int j = i + 1; j < names.size(); ++j) {
+            if (Dataset::columnReferenceByName(names.at(j)) == reference) {
+                if (!ambiguous.contains(reference))
+                    ambiguous.append(reference);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < names.size() && script.contains(referenceStart); ++i) {
+        const QString reference = Dataset::columnReference(i);
+        if (!script.contains(reference))
+            continue;
+        script.replace(reference, variableName(i));
+        if (!used.contains(i))
+            used.append(i);
+    }
+
+    const bool allStrings = typeParameter->selectedIndex() == 1;
+    QList<ScriptType> types;
+    QStringList parameterNames;
+    for (const int column : qAsConst(used)) {
+        ScriptType type = ScriptType::String;
+        if (!allStrings) {
+            if (in.isNumericColumn(column, false))
+                type = ScriptType::Number;
+            else if (in.isBooleanColumn(column))
+                type = ScriptType::Boolean;
+        }
+        types.append(type);
+        parameterNames.append(variableName(column));
+        const QString typeText = type == ScriptType::Number    ? QStringLiteral("Number")
+                                 : type == ScriptType::Boolean ? QStringLiteral("Boolean")
+                                                               : QStringLiteral("String");
+        addInfoMessage(QStringLiteral("Column '%1' passed as Javascript %2 type").arg(names.at(column), typeText));
+    }
+
+    // The script's body ends on a line of its own, so that a trailing // comment cannot swallow
+    // the closing brace; its first line shares line 1 with the wrapper, keeping line numbers.
+    const QString program = QStringLiteral("(function( %1 ) { %2\n})")
+                                .arg(parameterNames.join(QStringLiteral(", ")), script);
+
+    ScriptWatchdog watchdog(m_engine.get(), scriptTimeLimit);
+    const int rowCount = in.rowCount();
+    qint64 scriptErrors = 0;
+    qint64 evaluated = 0;
+    QStringList errorLines;
+    bool moreErrors = false;
+    QStringList typeErrors;
+    qint64 typeErrorCount = 0;
+    const QString interruptedText =
+        QStringLiteral("Script interrupted after %1 s").arg(formatDouble(scriptTimeLimit / 1000.0));
+
+    watchdog.arm();
+    const QJSValue function = m_engine->evaluate(program, QString(), 1);
+    watchdog.disarm();
+    bool interrupted = watchdog.fired();
+    m_engine->setInterrupted(false);
+    watchdog.clearFired();
+
+    if (interrupted || function.isError() || !function.isCallable()) {
+        // A script that does not compile is an error on every row, not a column of "undefined".
+        QString cellText;
+        if (interrupted) {
+            cellText = interruptedText;
+            errorLines.append(interruptedText);
+        } else if (function.isError()) {
+            cellText = function.toString();
+            errorLines.append(QStringLiteral("%1 at script line %2")
+                                  .arg(cellText, QString::number(function.property(QStringLiteral("lineNumber")).toInt())));
+        } else {
+            cellText = QStringLiteral("Script is not a function body");
+            errorLines.append(cellText);
+        }
+        for (int r = 0; r < rowCount; ++r)
+            out.setCell(r, newColumn, cellText);
+        scriptErrors = rowCount;
+    } else {
+        const QLocale locale;
+        QJSValueList arguments;
+        arguments.reserve(used.size());
+        QJSValue callable = function;
+        for (int r = 0; r < rowCount; ++r) {
+            if (r % 1000 == 0)
+                emit processed(double(r) / rowCount);
+            arguments.clear();
+            for (int u = 0; u < used.size(); ++u) {
+                const QString &text = in.cell(r, used.at(u));
+                bool ok = true;
+                arguments.append(scriptValue(text, types.at(u), locale, &ok));
+                if (!ok) {
+                    ++typeErrorCount;
+                    if (typeErrors.size() < maxTypeErrorLines)
+                        typeErrors.append(QStringLiteral("Cannot convert value '%1' in column '%2' row %3 to %4")
+                                              .arg(text, names.at(used.at(u)), QString::number(r + 1),
+                                                   scriptTypeName(types.at(u))));
+                }
+            }
+            watchdog.arm();
+            const QJSValue result = callable.call(arguments);
+            watchdog.disarm();
+            QString errorText;
+            if (watchdog.fired()) {
+                m_engine->setInterrupted(false);
+                watchdog.clearFired();
+                interrupted = true;
+                errorText = QStringLiteral("%1 for dataset row %2").arg(interruptedText).arg(r + 1);
+                out.setCell(r, newColumn, interruptedText);
+            } else {
+                out.setCell(r, newColumn, result.toString());
+                if (result.isError())
+                    errorText = QStringLiteral("%1 at script line %2 for dataset row %3")
+                                    .arg(result.toString(),
+                                         QString::number(result.property(QStringLiteral("lineNumber")).toInt()),
+                                         QString::number(r + 1));
+            }
+            if (errorText.isEmpty()) {
+                ++evaluated;
+                continue;
+            }
+            ++scriptErrors;
+            if (errorLines.size() < maxErrorLines)
+                errorLines.append(errorText);
+            else
+                moreErrors = true;
+            // Rows after an endless call stay empty: running them would most likely loop again.
+            if (interrupted)
+                break;
+        }
+    }
+
+    if (scriptErrors > 0)
+        addWarning(QStringLiteral("%1 Javascript error(s)").arg(scriptErrors));
+    for (const QString &line : qAsConst(errorLines))
+        addWarning(line);
+    if (moreErrors)
+        addWarning(QStringLiteral("..."));
+    if (typeErrorCount > 0) {
+        addWarning(QStringLiteral("%1 type error(s):").arg(typeErrorCount));
+        for (const QString &line : qAsConst(typeErrors))
+            addWarning(line);
+        if (typeErrorCount > typeErrors.size())
+            addWarning(QStringLiteral("..."));
+    }
+    if (!ambiguous.isEmpty())
+        addWarning(QStringLiteral("Ambiguous column name(s): %1, first column with name used")
+                       .arg(ambiguous.join(QStringLiteral(", "))));
+
+    if (!newName.isEmpty())
+        out.setColumnName(newColumn, newName);
+    setResultMessage(QStringLiteral("%1 evaluated, %2 Javascript errors")
+                         .arg(formatInteger(evaluated, true), formatInteger(scriptErrors, true)));
+    return out;
+}

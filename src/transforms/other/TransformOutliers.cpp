@@ -1,0 +1,318 @@
+#include "transforms/other/TransformOutliers.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/Statistics.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+
+#include <QVector>
+
+namespace {
+
+enum ScoringMethod { InterQuartileRange = 0, StandardDeviation = 1 };
+enum Action { ChangeToThreshold = 0, RemoveOutlierRows = 1, KeepOutlierRows = 2, SetValue = 3 };
+
+const int nonNumericLinesShown = 5;
+
+QStringList scoringOptions()
+{
+    return {QStringLiteral("Inter Quartile Range"), QStringLiteral("Standard Deviation")};
+}
+
+QStringList actionOptions()
+{
+    return {QStringLiteral("Change to threshold"), QStringLiteral("Remove outlier rows"),
+            QStringLiteral("Keep outlier rows"), QStringLiteral("Set value")};
+}
+
+QString cellNumber(double value)
+{
+    return formatDouble(value, false, -1, true);
+}
+
+// Qt's default text of a double: 'g', six significant digits, C locale.
+QString infoNumber(double value)
+{
+    return QStringLiteral("%1").arg(value);
+}
+
+QString plural(qint64 count, const char *one, const char *many)
+{
+    return QLatin1String(count == 1 ? one : many);
+}
+
+} // namespace
+
+QSet<QString> TransformOutliers::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"outliers", "winsorize", "threshold", "z", "zscore", "scoring", "score",
+                             "iqr", "fence", "standard", "deviation"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    column->setToolTip(QStringLiteral("The column to check for outliers."));
+    column->defaultToOnlyColumn();
+    addParameter(column);
+
+    const QStringList scorings = scoringOptions();
+    const QStringList descriptions = {QStringLiteral("Number of IQRs above Q3 or below Q1."),
+                                      QStringLiteral("Number of Standard Deviations from average (mean).")};
+    QStringList scoreTip = {QStringLiteral("How to score outliers.")};
+    for (int i = 0; i < scorings.size(); ++i)
+        scoreTip.append(QStringLiteral("%1: ").arg(scorings.at(i)) + descriptions.at(i));
+    auto *scoreBy = new Parameter(ParameterKind::Selection, QStringLiteral("Score_By"),
+                                  QStringLiteral("Score by"), scorings.first(), scorings);
+    scoreBy->setToolTip(scoreTip.join(QLatin1Char('\n')));
+    applySavedDefault(useSavedDefaults, scoreBy);
+    addParameter(scoreBy);
+
+    auto *threshold = new Parameter(ParameterKind::Real, QStringLiteral("Threshold"),
+                                    QStringLiteral("Threshold"), QVariant(1.5));
+    threshold->setRealMinimum(1.0);
+    threshold->setToolTip(QStringLiteral("If a value has a score greater than +threshold or less "
+                                         "than -threshold, it is considered an outlier."));
+    applySavedDefault(useSavedDefaults, threshold);
+    addParameter(threshold);
+
+    const QStringList actions = actionOptions();
+    auto *action = new Parameter(ParameterKind::Selection, QStringLiteral("Action"),
+                                 QStringLiteral("Action"), actions.first(), actions);
+    action->setToolTip(QStringLiteral("The action to take for outliers."));
+    applySavedDefault(useSavedDefaults, action);
+    addParameter(action);
+
+    auto *newValue = new Parameter(ParameterKind::Text, QStringLiteral("New_Value"),
+                                   QStringLiteral("Value"), QString());
+    newValue->setTextRequired(false);
+    newValue->setToolTip(QStringLiteral("Choose the new value to set for outliers."));
+    applySavedDefault(useSavedDefaults, newValue);
+    addParameter(newValue);
+
+    const QStringList treatments = {QStringLiteral("Treat as not outlier"), QStringLiteral("Treat as outlier")};
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+                                     QStringLiteral("Non-numeric"), treatments.first(), treatments);
+    nonNumeric->setToolTip(QStringLiteral(
+        "What to do with non-numeric values.\nWhat is interpreted as a number may depend on your "
+        "'Locale' setting in 'Preferences'."));
+    applySavedDefault(useSavedDefaults, nonNumeric);
+    addParameter(nonNumeric);
+
+    auto *addScores = new Parameter(ParameterKind::Bool, QStringLiteral("Add_Scores"),
+                                    QStringLiteral("add score column"), false);
+    addScores->setToolTip(QStringLiteral("Check to add a new column containing the outlier scoring."));
+    applySavedDefault(useSavedDefaults, addScores);
+    addParameter(addScores);
+}
+
+QList<EnabledOption> TransformOutliers::parameterEnabledStates() const
+{
+    const Parameter *action = parameter(QStringLiteral("Action"));
+    if (!action)
+        return {};
+    const int position = action->selectedIndex();
+    return {{QStringLiteral("New_Value"), position == SetValue ? 1 : 0},
+            {QStringLiteral("Non_Numeric"), position != ChangeToThreshold ? 1 : 0}};
+}
+
+Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
+{
+    if (inputs.size() != 1)
+        return Dataset();
+    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
+    const Parameter *scoreBy = parameter(QStringLiteral("Score_By"));
+    const Parameter *thresholdParameter = parameter(QStringLiteral("Threshold"));
+    const Parameter *actionParameter = parameter(QStringLiteral("Action"));
+    const Parameter *newValueParameter = parameter(QStringLiteral("New_Value"));
+    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
+    const Parameter *addScoresParameter = parameter(QStringLiteral("Add_Scores"));
+    if (!columnParameter || !scoreBy || !thresholdParameter || !actionParameter || !newValueParameter
+        || !nonNumericParameter || !addScoresParameter)
+        return Dataset();
+
+    const Dataset &in = inputs.first()->dataset();
+    Dataset out = in;
+    qint64 changed = 0;
+    qint64 nonNumeric = 0;
+    const bool addScores = addScoresParameter->boolValue();
+    if (addScores) {
+        out.appendColumn();
+        out.setColumnName(out.lastColumnIndex(), QStringLiteral("Score"));
+    }
+
+    const int columnNumber = columnParameter->columnNumber();
+    const int action = actionParameter->selectedIndex();
+    if (columnNumber >= 1 && columnNumber <= in.columnCount()) {
+        const ColumnIndex column(columnNumber - 1);
+        const int method = scoreBy->selectedIndex() == StandardDeviation ? StandardDeviation : InterQuartileRange;
+        const double threshold = thresholdParameter->realValue();
+        const QString newValue = newValueParameter->stringValue();
+        const bool nonNumericIsOutlier = nonNumericParameter->selectedIndex() == 1;
+        const int rowCount = out.rowCount();
+
+        // Reading: the numbers in ascending row order.
+        QVector<int> valueRows;
+        QList<double> values;
+        QStringList nonNumericLines;
+        const QLocale locale;
+        for (int r = 0; r < rowCount; ++r) {
+            if (r % 1000 == 0)
+                emit processed(0.33 * r / rowCount);
+            const QString &text = in.cell(r, column);
+            bool ok = false;
+            const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
+            if (ok) {
+                valueRows.append(r);
+                values.append(value);
+            } else if (++nonNumeric <= nonNumericLinesShown) {
+                nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
+            }
+        }
+        addInfoMessage(QStringLiteral("%1 numeric values").arg(values.size()));
+
+        if (values.size() < 3) {
+            addWarning(QStringLiteral("Insufficient numeric values to calculate outliers"));
+        } else {
+            // Scoring.
+            double lower = 0.0;
+            double upper = 0.0;
+            double centreLow = 0.0;
+            double centreHigh = 0.0;
+            double spread = 0.0;
+            if (method == InterQuartileRange) {
+                bool ok = false;
+                const QPair<double, double> quartiles = listQuartiles(values, &ok);
+                spread = quartiles.second - quartiles.first;
+                if (spread > 0) {
+                    addInfoMessage(QStringLiteral("Quartile 1=%1").arg(infoNumber(quartiles.first)));
+                    addInfoMessage(QStringLiteral("Quartile 3=%1").arg(infoNumber(quartiles.second)));
+                    addInfoMessage(QStringLiteral("Inter Quartile Range=%1").arg(infoNumber(spread)));
+                    centreLow = quartiles.first;
+                    centreHigh = quartiles.second;
+                    lower = centreLow - threshold * spread;
+                    upper = centreHigh + threshold * spread;
+                } else {
+                    addWarning(QStringLiteral("Inter quartile range = %1").arg(infoNumber(spread)));
+                }
+            } else {
+                bool ok = false;
+                const double mean = listMean(values);
+                spread = listStdDev(0, values, &ok);
+                if (spread > 0) {
+                    addInfoMessage(QStringLiteral("Average (mean)=%1").arg(infoNumber(mean)));
+                    addInfoMessage(QStringLiteral("Standard deviation=%1").arg(infoNumber(spread)));
+                    centreLow = mean;
+                    centreHigh = mean;
+                    lower = mean - threshold * spread;
+                    upper = mean + threshold * spread;
+                } else {
+                    addWarning(QStringLiteral("Standard deviation = %1").arg(infoNumber(spread)));
+                }
+            }
+            // scoreOf[row]: the row's score, when it has one.
+            QVector<double> scoreOf;
+            QVector<bool> scored;
+            if (spread > 0) {
+                scoreOf.fill(0.0, rowCount);
+                scored.fill(false, rowCount);
+                for (int k = 0; k < values.size(); ++k) {
+                    if (k % 1000 == 0)
+                        emit processed(0.33 + 0.33 * k / values.size());
+                    const double x = values.at(k);
+                    double score = 0.0;
+                    if (x < centreLow)
+                        score = (x - centreLow) / spread;
+                    else if (x > centreHigh)
+                        score = (x - centreHigh) / spread;
+                    scoreOf[valueRows.at(k)] = score;
+                    scored[valueRows.at(k)] = true;
+                }
+            }
+            addInfoMessage(QStringLiteral("Lower fence=%1").arg(infoNumber(lower)));
+            addInfoMessage(QStringLiteral("Upper fence=%1").arg(infoNumber(upper)));
+            if (addScores && spread > 0) {
+                const ColumnIndex scoreColumn = out.lastColumnIndex();
+                for (const int row : qAsConst(valueRows))
+                    out.setCell(row, scoreColumn, cellNumber(scoreOf.at(row)));
+            }
+
+            // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
+            const QString lowerText = cellNumber(lower);
+            const QString upperText = cellNumber(upper);
+            Dataset::Rows kept;
+            const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
+            if (removes)
+                kept.reserve(rowCount);
+            for (int r = 0; r < rowCount; ++r) {
+                if (r % 1000 == 0)
+                    emit processed(0.66 + 0.34 * r / rowCount);
+                const bool hasScore = spread > 0 && scored.at(r);
+                const double score = hasScore ? scoreOf.at(r) : 0.0;
+                const bool outlier = hasScore ? (score < -threshold || score > threshold) : nonNumericIsOutlier;
+                switch (action) {
+                case ChangeToThreshold:
+                    if (hasScore && score < -threshold) {
+                        out.setCell(r, column, lowerText);
+                        ++changed;
+                    } else if (hasScore && score > threshold) {
+                        out.setCell(r, column, upperText);
+                        ++changed;
+                    }
+                    break;
+                case RemoveOutlierRows:
+                    if (!outlier)
+                        kept.append(out.row(r));
+                    break;
+                case KeepOutlierRows:
+                    if (outlier)
+                        kept.append(out.row(r));
+                    break;
+                case SetValue:
+                    if (outlier && out.cell(r, column) != newValue) {
+                        out.setCell(r, column, newValue);
+                        ++changed;
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (removes && kept.size() < rowCount)
+                out.setRows(std::move(kept));
+        }
+
+        if (nonNumeric > 0) {
+            addWarning(QStringLiteral("%1 non-numeric %2:").arg(nonNumeric).arg(plural(nonNumeric, "value", "values")));
+            for (const QString &line : qAsConst(nonNumericLines))
+                addWarning(line);
+            if (nonNumeric > nonNumericLinesShown)
+                addWarning(QStringLiteral("+ %1 %2")
+                               .arg(nonNumeric - nonNumericLinesShown)
+                               .arg(plural(nonNumeric - nonNumericLinesShown, "other", "others")));
+            if (action == ChangeToThreshold)
+                addWarning(QStringLiteral("Can't change non-numeric values to threshold"));
+        }
+    }
+
+    QStringList parts;
+    const int removed = in.rowCount() - out.rowCount();
+    if (removed > 0)
+        parts.append(QStringLiteral("%1 %2 removed").arg(formatInteger(removed, true), plural(removed, "row", "rows")));
+    if (changed > 0)
+        parts.append(QStringLiteral("%1 changed").arg(formatInteger(changed, true)));
+    const int added = out.columnCount() - in.columnCount();
+    if (added > 0)
+        parts.append(QStringLiteral("%1 %2 added").arg(formatInteger(added, true), plural(added, "col", "cols")));
+    if (nonNumeric > 0)
+        parts.append(QStringLiteral("%1 non-numeric").arg(formatInteger(nonNumeric, true)));
+    setResultMessage(parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral(", ")));
+    return out;
+}

@@ -1,0 +1,596 @@
+#include "transforms/other/TransformVerify.h"
+
+#include "app/Application.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/other/VerifyCheckSink.h"
+#include "transforms/other/VerifyColumnChecks.h"
+#include "transforms/other/VerifyRules.h"
+
+#include <QMap>
+#include <QSet>
+#include <QVector>
+
+namespace {
+
+enum Severity { Information = 0, Warning = 1, Error = 2 };
+
+// Bits of a row's fails: any fail, then one bit per severity.
+enum RowFlag : quint8 { AnyFail = 1, InformationFail = 2, WarningFail = 4, ErrorFail = 8 };
+
+enum DatasetRuleKind {
+    NoDuplicateColumnNames = 0,
+    MinimumColumns = 1,
+    MaximumColumns = 2,
+    MinimumRows = 3,
+    MaximumRows = 4,
+    NoEmptyRows = 5,
+};
+
+const int validDateInFormatKind = 3;
+const int dateColumnType = 4;
+const int firstRowsShown = 5;
+
+// Severities outside the three known ones count, and are named, as Information.
+int severityIndex(int severity)
+{
+    return severity == Warning || severity == Error ? severity : Information;
+}
+
+quint8 severityFlag(int severity)
+{
+    switch (severityIndex(severity)) {
+    case Error:
+        return ErrorFail;
+    case Warning:
+        return WarningFail;
+    default:
+        return InformationFail;
+    }
+}
+
+struct CellFail
+{
+    int row;
+    int column;
+    int kind;
+};
+
+struct ColumnKindFail
+{
+    int column;
+    int kind;
+};
+
+struct RowKindFail
+{
+    int row;
+    int kind;
+};
+
+// The state of one run, shared by the dataset and column steps.
+struct RunTotals
+{
+    qint64 failTotals[3] = {0, 0, 0};
+    QMap<int, qint64> datasetRuleCounts;
+    QMap<int, qint64> columnRuleCounts;
+    QVector<quint8> rowFlags;
+    QSet<int> columnsWithFails;
+    QVector<RowKindFail> datasetRowFails;
+    QVector<ColumnKindFail> datasetColumnFails;
+    QVector<ColumnKindFail> columnRuleColumnFails;
+    QVector<CellFail> cellFails;
+
+    void markRow(int row, int severity) { rowFlags[row] |= quint8(AnyFail | severityFlag(severity)); }
+};
+
+// Counts and notes what the checks of one column find.
+class ColumnTally : public VerifyCheckSink
+{
+public:
+    ColumnTally(const QList<VerifyRule> &rules, int column, RunTotals &totals)
+        : m_rules(rules), m_column(column), m_totals(totals)
+    {
+    }
+
+    void cellFail(int rule, int row) override
+    {
+        const VerifyRule &r = m_rules.at(rule);
+        count(r, 1);
+        m_totals.markRow(row, r.severity);
+        m_totals.columnsWithFails.insert(m_column);
+        noteFirstRow(r.kind, row);
+        m_totals.cellFails.append({row, m_column, r.kind});
+    }
+
+    void markedRow(int rule, int row) override
+    {
+        const VerifyRule &r = m_rules.at(rule);
+        noteFirstRow(r.kind, row);
+        m_totals.markRow(row, r.severity);
+        m_totals.cellFails.append({row, m_column, r.kind});
+    }
+
+    void columnFail(int rule, qint64 n, const QString &detail) override
+    {
+        const VerifyRule &r = m_rules.at(rule);
+        count(r, n);
+        m_totals.columnsWithFails.insert(m_column);
+        m_totals.columnRuleColumnFails.append({m_column, r.kind});
+        if (!detail.isEmpty())
+            details[r.kind] = detail;
+    }
+
+    qint64 failsBySeverity[3] = {0, 0, 0};
+    QHash<int, qint64> countsByKind;
+    QHash<int, QList<RowIndex>> firstRows;
+    QHash<int, QString> details;
+
+private:
+    void count(const VerifyRule &rule, qint64 n)
+    {
+        countsByKind[rule.kind] += n;
+        m_totals.columnRuleCounts[rule.kind] += n;
+        failsBySeverity[severityIndex(rule.severity)] += n;
+        m_totals.failTotals[severityIndex(rule.severity)] += n;
+    }
+
+    void noteFirstRow(int kind, int row)
+    {
+        QList<RowIndex> &rows = firstRows[kind];
+        if (rows.size() < firstRowsShown)
+            rows.append(RowIndex(row));
+    }
+
+    const QList<VerifyRule> &m_rules;
+    int m_column;
+    RunTotals &m_totals;
+};
+
+QString plainNumber(qint64 value)
+{
+    return QString::number(value);
+}
+
+// The dataset rule's check: fails are counted by the caller; the detail text is returned.
+qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSensitive,
+                      RunTotals &totals, QString *detail)
+{
+    switch (rule.kind) {
+    case NoDuplicateColumnNames: {
+        if (!data.hasHeader())
+            return 0;
+        const QStringList names = data.columnNames();
+        QStringList keys;
+        QMap<QString, int> counts;
+        for (const QString &name : names) {
+            keys.append(caseSensitive ? name : name.toLower());
+            ++counts[keys.last()];
+        }
+        qint64 fails = 0;
+        for (int c = 0; c < keys.size(); ++c) {
+            if (counts.value(keys.at(c)) > 1) {
+                ++fails;
+                totals.datasetColumnFails.append({c, rule.kind});
+            }
+        }
+        QStringList parts;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > 1)
+                parts.append(QStringLiteral("'%1'x%2").arg(it.key(), QString::number(it.value())));
+        *detail = parts.join(QLatin1Char(','));
+        return fails;
+    }
+    case MinimumColumns:
+    case MaximumColumns: {
+        const int columns = data.columnCount();
+        const bool fails = rule.kind == MinimumColumns ? columns < rule.intValue() : columns > rule.intValue();
+        if (!fails)
+            return 0;
+        *detail = QStringLiteral("%1 column(s)").arg(columns);
+        return 1;
+    }
+    case MinimumRows:
+    case MaximumRows: {
+        const int rows = data.rowCount();
+        const bool fails = rule.kind == MinimumRows ? rows < rule.intValue() : rows > rule.intValue();
+        if (!fails)
+            return 0;
+        *detail = QStringLiteral("%1 row(s)").arg(rows);
+        return 1;
+    }
+    case NoEmptyRows: {
+        qint64 fails = 0;
+        QList<RowIndex> first;
+        for (int r = 0; r < data.rowCount(); ++r) {
+            if (!data.isRowEmptyAt(r))
+                continue;
+            ++fails;
+            totals.markRow(r, rule.severity);
+            totals.datasetRowFails.append({r, rule.kind});
+            if (first.size() < firstRowsShown)
+                first.append(RowIndex(r));
+        }
+        if (fails > 0)
+            *detail = QStringLiteral("input row(s)=%1").arg(TransformVerify::formatRowNumbers(first, fails));
+        return fails;
+    }
+    default:
+        return 0;
+    }
+}
+
+QString countsText(const qint64 totals[3], const QString &separator)
+{
+    QStringList parts;
+    if (totals[Error] > 0)
+        parts.append(QStringLiteral("%1 error").arg(formatInteger(totals[Error], true)));
+    if (totals[Warning] > 0)
+        parts.append(QStringLiteral("%1 warning").arg(formatInteger(totals[Warning], true)));
+    if (totals[Information] > 0)
+        parts.append(QStringLiteral("%1 information").arg(formatInteger(totals[Information], true)));
+    return parts.join(separator);
+}
+
+} // namespace
+
+QSet<QString> TransformVerify::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"verify", "verifies", "validates", "asserts", "expects", "checks"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    auto *rules = new Parameter(ParameterKind::VerifyRules, QStringLiteral("Rules"),
+                                QStringLiteral("Verify rules"), source);
+    rules->setValue(verifyRulesToVariant(VerifyRules()));
+    rules->setToolTip(QStringLiteral("The verification rules."));
+    addParameter(rules);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral(
+        "Check for case sensitive text matching.\nOnly applies to some rules. Hover over a rule or "
+        "see the documentation for more details."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    const QStringList filters = {QStringLiteral("Keep all rows"), QStringLiteral("Keep rows with:"),
+                                 QStringLiteral("Remove rows with:")};
+    auto *filter = new Parameter(ParameterKind::Selection, QStringLiteral("Keep_Remove_rows"),
+                                 QStringLiteral("Filter"), filters.first(), filters);
+    filter->setToolTip(QStringLiteral("Whether to keep or remove rows based on fail severity."));
+    applySavedDefault(useSavedDefaults, filter);
+    addParameter(filter);
+
+    const struct {
+        const char *key;
+        const char *label;
+        const char *toolTip;
+    } boxes[] = {
+        {"No_Fail", "no fails", "Check to keep or remove rows with no verification fails."},
+        {"No_Info", "Information fails",
+         "Check to keep or remove rows with no 'Information' verification fails."},
+        {"No_Warning", "Warning fails",
+         "Check to keep or remove rows with no 'Warning' verification fails."},
+        {"No_Error", "Error fails", "Check to keep or remove rows with no 'Error' verification fails."},
+    };
+    for (const auto &box : boxes) {
+        auto *check = new Parameter(ParameterKind::Bool, QLatin1String(box.key),
+                                    QLatin1String(box.label), true);
+        check->setToolTip(QLatin1String(box.toolTip));
+        applySavedDefault(useSavedDefaults, check);
+        addParameter(check);
+    }
+}
+
+bool TransformVerify::usesDateFormats() const
+{
+    const Parameter *rulesParameter = parameter(QStringLiteral("Rules"));
+    if (!rulesParameter)
+        return false;
+    const VerifyRules rules = rulesParameter->verifyRulesValue();
+    const QList<ColumnId> columns = rules.columns();
+    for (const ColumnId &column : columns)
+        if (rules.columnType(column) == dateColumnType)
+            return true;
+    return false;
+}
+
+QList<EnabledOption> TransformVerify::parameterEnabledStates() const
+{
+    const Parameter *filter = parameter(QStringLiteral("Keep_Remove_rows"));
+    if (!filter)
+        return {};
+    const int enabled = filter->selectedIndex() != 0 ? 1 : 0;
+    return {{QStringLiteral("No_Fail"), enabled},
+            {QStringLiteral("No_Info"), enabled},
+            {QStringLiteral("No_Warning"), enabled},
+            {QStringLiteral("No_Error"), enabled}};
+}
+
+QString TransformVerify::formatRowNumbers(const QList<RowIndex> &rows, qint64 total)
+{
+    QStringList numbers;
+    for (const RowIndex row : rows)
+        numbers.append(QString::number(qint64(row.value()) + 1));
+    QString text = numbers.join(QLatin1Char(','));
+    if (total > rows.size())
+        text += QStringLiteral("%1+%2 more").arg(QChar(0x2026)).arg(total - rows.size());
+    return text;
+}
+
+Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    out = inputs.first()->dataset();
+
+    const Parameter *rulesParameter = parameter(QStringLiteral("Rules"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *filterParameter = parameter(QStringLiteral("Keep_Remove_rows"));
+    const Parameter *noFail = parameter(QStringLiteral("No_Fail"));
+    const Parameter *noInfo = parameter(QStringLiteral("No_Info"));
+    const Parameter *noWarning = parameter(QStringLiteral("No_Warning"));
+    const Parameter *noError = parameter(QStringLiteral("No_Error"));
+    if (!rulesParameter || !caseParameter || !filterParameter || !noFail || !noInfo || !noWarning
+        || !noError)
+        return out;
+
+    const bool caseSensitive = caseParameter->boolValue();
+    const VerifyRules rules = rulesParameter->verifyRulesValue();
+    const int inputRows = out.rowCount();
+
+    RunTotals totals;
+    totals.rowFlags.fill(0, inputRows);
+    QStringList info;
+    QStringList warnings;
+
+    // Dataset rules.
+    const QList<VerifyRule> datasetRules = rules.enabledDatasetRules();
+    info.append(QStringLiteral("Dataset [%1 rule(s) active]").arg(datasetRules.size()));
+    QStringList datasetErrorLines;
+    QStringList datasetWarningLines;
+    for (const VerifyRule &rule : datasetRules) {
+        QString detail;
+        const qint64 fails = runDatasetRule(rule, out, caseSensitive, totals, &detail);
+        totals.datasetRuleCounts[rule.kind] += fails;
+        totals.failTotals[severityIndex(rule.severity)] += fails;
+
+        QString line = QStringLiteral("Dataset rule: %1").arg(VerifyRules::datasetRuleName(rule.kind, true));
+        if (rule.kind >= MinimumColumns && rule.kind <= MaximumRows)
+            line += QStringLiteral(" '%1'").arg(rule.datasetValueText());
+        line += QStringLiteral(", %1 %2 fail(s)")
+                    .arg(plainNumber(totals.datasetRuleCounts.value(rule.kind)),
+                         VerifyRules::severityName(rule.severity));
+        if (!detail.isEmpty())
+            line += QStringLiteral(" (%1)").arg(detail);
+        info.append(line);
+        if (fails > 0) {
+            if (rule.severity == Error)
+                datasetErrorLines.append(line);
+            else if (rule.severity == Warning)
+                datasetWarningLines.append(line);
+        }
+    }
+    info.append(QString());
+    warnings.append(datasetErrorLines);
+    warnings.append(datasetWarningLines);
+
+    // Column rules, one column at a time.
+    const QList<ColumnId> ruleColumnList = rules.columns();
+    const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
+    int presentRuleColumns = 0;
+    for (int c = 0; c < out.columnCount(); ++c)
+        if (ruleColumns.contains(out.columnId(c)))
+            ++presentRuleColumns;
+    int doneRuleColumns = 0;
+    for (int c = 0; c < out.columnCount(); ++c) {
+        const ColumnId id = out.columnId(c);
+        if (!ruleColumns.contains(id))
+            continue;
+        // Progress counts the rule columns present, so it never passes 1.
+        emit processed(double(doneRuleColumns++) / presentRuleColumns);
+        const QList<VerifyRule> active = rules.enabledColumnRules(id);
+
+        QString dateFormat;
+        for (const VerifyRule &rule : active) {
+            if (rule.kind == validDateInFormatKind) {
+                dateFormat = rule.textValue();
+                break;
+            }
+        }
+        if (rules.columnType(id) == dateColumnType && dateFormat.trimmed().isEmpty()) {
+            warnings.append(QStringLiteral("No date format set for '%1'")
+                                .arg(VerifyRules::columnRuleName(validDateInFormatKind, true)));
+            QString found;
+            if (out.detectDateFormat(c, Application::settings()->dateFormats(), &found, 50)) {
+                dateFormat = found;
+                warnings.append(QStringLiteral("Inferred date format for column %1 as '%2'").arg(c + 1).arg(found));
+            } else {
+                dateFormat.clear();
+                warnings.append(QStringLiteral("Unable to infer date format for column %1").arg(c + 1));
+            }
+        }
+
+        ColumnTally tally(active, c, totals);
+        VerifyColumnChecks(active, caseSensitive, dateFormat).run(out, c, tally);
+
+        const QString columnLine = QStringLiteral("Column %1: '%2' [%3 rule(s) active]")
+                                       .arg(QString::number(c + 1), out.columnName(c),
+                                            QString::number(active.size()));
+        info.append(columnLine);
+        if (active.isEmpty())
+            continue;
+        const qint64 columnFails = tally.failsBySeverity[Error] + tally.failsBySeverity[Warning]
+                                   + tally.failsBySeverity[Information];
+        QString failsLine = QStringLiteral("%1 fails").arg(plainNumber(columnFails));
+        if (columnFails > 0)
+            failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
+                             .arg(plainNumber(tally.failsBySeverity[Error]), VerifyRules::severityName(Error),
+                                  plainNumber(tally.failsBySeverity[Warning]),
+                                  VerifyRules::severityName(Warning),
+                                  plainNumber(tally.failsBySeverity[Information]),
+                                  VerifyRules::severityName(Information));
+        info.append(failsLine);
+        QStringList errorLines;
+        QStringList warningLines;
+        for (const VerifyRule &rule : active) {
+            const qint64 count = tally.countsByKind.value(rule.kind);
+            QString line = QStringLiteral("Column rule: %1").arg(VerifyRules::columnRuleName(rule.kind, true));
+            const VerifyValueKind valueKind = VerifyRules::columnRuleValueKind(rule.kind);
+            if (valueKind != VerifyValueKind::None)
+                line += QStringLiteral(" '%1'").arg(rule.columnValueText());
+            if (valueKind == VerifyValueKind::Date)
+                line += QStringLiteral(" (yyyy-MM-dd)");
+            line += QStringLiteral(", %1 %2 fail(s)")
+                        .arg(plainNumber(count), VerifyRules::severityName(rule.severity));
+            const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
+            if (!firstRows.isEmpty())
+                line += QStringLiteral(" (input row(s)=%1)").arg(formatRowNumbers(firstRows, count));
+            const QString detail = tally.details.value(rule.kind);
+            if (!detail.isEmpty())
+                line += QStringLiteral(" (%1)").arg(detail);
+            info.append(line);
+            if (count > 0) {
+                if (rule.severity == Error)
+                    errorLines.append(line);
+                else if (rule.severity == Warning)
+                    warningLines.append(line);
+            }
+        }
+        if (!errorLines.isEmpty() || !warningLines.isEmpty()) {
+            warnings.append(columnLine);
+            warnings.append(errorLines);
+            warnings.append(warningLines);
+        }
+    }
+
+    // Summary in front of the information lines.
+    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
+    int rowsWithFails = 0;
+    for (const quint8 flags : qAsConst(totals.rowFlags))
+        if (flags & AnyFail)
+            ++rowsWithFails;
+    QString summary = QStringLiteral("%1 verification fail(s)").arg(formatInteger(failTotal, true));
+    if (failTotal > 0)
+        summary += QStringLiteral(" (%1)").arg(countsText(totals.failTotals, QStringLiteral(", ")));
+    if (rowsWithFails > 0)
+        summary += QStringLiteral("\n%1 row(s) with fails").arg(formatInteger(rowsWithFails, true));
+    if (!totals.columnsWithFails.isEmpty())
+        summary += QStringLiteral("\n%1 columns(s) with fails")
+                       .arg(formatInteger(totals.columnsWithFails.size(), true));
+    for (auto it = totals.datasetRuleCounts.constBegin(); it != totals.datasetRuleCounts.constEnd(); ++it)
+        if (it.value() > 0)
+            summary += QStringLiteral("\nDataset rule: %1, %2 fail(s)")
+                           .arg(VerifyRules::datasetRuleName(it.key(), false), formatInteger(it.value(), true));
+    for (auto it = totals.columnRuleCounts.constBegin(); it != totals.columnRuleCounts.constEnd(); ++it)
+        if (it.value() > 0)
+            summary += QStringLiteral("\nColumn rule: %1, %2 fail(s)")
+                           .arg(VerifyRules::columnRuleName(it.key(), false), formatInteger(it.value(), true));
+    info.prepend(QString());
+    info.prepend(summary);
+    for (const QString &line : qAsConst(info))
+        addInfoMessage(line);
+    for (const QString &line : qAsConst(warnings))
+        addWarning(line);
+
+    // Row filter.
+    const int filter = filterParameter->selectedIndex();
+    const bool keepNoFail = noFail->boolValue();
+    const bool keepInfo = noInfo->boolValue();
+    const bool keepWarning = noWarning->boolValue();
+    const bool keepError = noError->boolValue();
+    const bool allChecked = keepNoFail && keepInfo && keepWarning && keepError;
+    auto inChosenGroup = [&](quint8 flags) {
+        return ((flags & AnyFail) == 0 && keepNoFail) || ((flags & InformationFail) && keepInfo)
+               || ((flags & WarningFail) && keepWarning) || ((flags & ErrorFail) && keepError);
+    };
+    QVector<int> newRowOf;
+    if ((filter == 1 && !allChecked) || filter == 2) {
+        newRowOf.resize(inputRows);
+        Dataset::Rows kept;
+        kept.reserve(inputRows);
+        const Dataset::Rows &rows = out.rows();
+        for (int r = 0; r < inputRows; ++r) {
+            const quint8 flags = totals.rowFlags.at(r);
+            const bool keep = filter == 1 ? inChosenGroup(flags) : !(allChecked || inChosenGroup(flags));
+            if (keep) {
+                newRowOf[r] = kept.size();
+                kept.append(rows.at(r));
+            } else {
+                newRowOf[r] = -1;
+            }
+        }
+        if (kept.size() < inputRows) {
+            out.setRows(std::move(kept));
+            // Results left by an upstream Verify item follow their rows too.
+            out.remapVerifyResultRows(newRowOf);
+        } else {
+            newRowOf.clear();
+        }
+    }
+    auto mappedRow = [&newRowOf](int row) { return newRowOf.isEmpty() ? row : newRowOf.at(row); };
+
+    // Verification results for the data view.
+    const QHash<int, int> datasetSeverities = rules.datasetRuleSeverities(true);
+    const QHash<QPair<ColumnId, int>, int> columnSeverities = rules.columnRuleSeverities(true);
+    for (const ColumnKindFail &fail : qAsConst(totals.datasetColumnFails)) {
+        const auto severity = datasetSeverities.constFind(fail.kind);
+        if (severity != datasetSeverities.constEnd())
+            out.addDatasetRuleColumnFail(fail.column, fail.kind, severity.value());
+    }
+    for (const RowKindFail &fail : qAsConst(totals.datasetRowFails)) {
+        const auto severity = datasetSeverities.constFind(fail.kind);
+        const int row = mappedRow(fail.row);
+        if (severity != datasetSeverities.constEnd() && row >= 0)
+            out.addDatasetRuleRowFail(row, fail.kind, severity.value());
+    }
+    for (const ColumnKindFail &fail : qAsConst(totals.columnRuleColumnFails)) {
+        if (!VerifyRules::isWholeColumnRule(fail.kind))
+            continue;
+        const auto severity = columnSeverities.constFind(qMakePair(out.columnId(fail.column), fail.kind));
+        if (severity != columnSeverities.constEnd())
+            out.addColumnRuleFail(fail.column, fail.kind, severity.value());
+    }
+    ColumnId lastId;
+    int lastColumn = -1;
+    for (const CellFail &fail : qAsConst(totals.cellFails)) {
+        const int row = mappedRow(fail.row);
+        if (row < 0)
+            continue;
+        if (fail.column != lastColumn) {
+            lastColumn = fail.column;
+            lastId = out.columnId(fail.column);
+        }
+        const auto severity = columnSeverities.constFind(qMakePair(lastId, fail.kind));
+        if (severity != columnSeverities.constEnd())
+            out.addCellRuleFail(row, fail.column, fail.kind, severity.value());
+    }
+
+    // Result message.
+    QString message = failTotal == 0
+                          ? QStringLiteral("No verifications fails")
+                          : QStringLiteral("%1 %2").arg(formatInteger(failTotal, true),
+                                                        failTotal == 1 ? QStringLiteral("fail")
+                                                                       : QStringLiteral("fails"));
+    if (failTotal > 0)
+        message += QStringLiteral(" (%1)").arg(countsText(totals.failTotals, QStringLiteral(",")));
+    if (out.rowCount() < inputRows)
+        message += QStringLiteral(", %1 row(s) removed").arg(formatInteger(inputRows - out.rowCount(), true));
+    setResultMessage(message);
+
+    if (totals.failTotals[Error] > 0)
+        setError();
+    return out;
+}

@@ -1,0 +1,589 @@
+#include "transforms/other/VerifyColumnChecks.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "data/TextHelpers.h"
+#include "transforms/other/IdentifierValidators.h"
+#include "transforms/other/VerifyCheckSink.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+enum ColumnRuleKind {
+    MatchColumnName = 0,
+    NumericExceptListed = 1,
+    IntegerExceptListed = 2,
+    ValidDateInFormat = 3,
+    NoDuplicateText = 4,
+    NoGapsInIntegers = 5,
+    NoGapsInDates = 6,
+    NoEmptyValues = 7,
+    AtLeastOneNonEmpty = 8,
+    MinimumReal = 9,
+    MaximumReal = 10,
+    MinimumInteger = 11,
+    MaximumInteger = 12,
+    MinimumDate = 13,
+    MaximumDate = 14,
+    MinimumCharacters = 15,
+    MaximumCharacters = 16,
+    OnlyListedValues = 17,
+    NoListedValues = 18,
+    RequireListedValues = 19,
+    MatchesRegex = 20,
+    StartsWith = 21,
+    EndsWith = 22,
+    Contains = 23,
+    IsLowerCase = 24,
+    IsUpperCase = 25,
+    IsTitleCase = 26,
+    IsSentenceCase = 27,
+    IsLocalFolder = 28,
+    IsLocalFile = 29,
+    IsValidEmail = 30,
+    IsValidTelephone = 31,
+    IsValidEan13 = 32,
+    IsValidUpcA = 33,
+    NoPunctuation = 34,
+    NoDigits = 35,
+    NoCurrency = 36,
+    NoWhitespace = 37,
+    NoLeadingTrailingWhitespace = 38,
+    NoTabs = 39,
+    NoCarriageReturns = 40,
+    NoLineFeeds = 41,
+    NoDoubleSpaces = 42,
+    NoBlankValues = 43,
+    NoSymbols = 44,
+    NoNonAscii = 45,
+    NoNonPrintable = 46,
+    NoDuplicateIntegers = 47,
+    NoDuplicateDates = 48,
+    IsValidIsbn = 49,
+    IsValidIban = 50,
+    IsValidGtin = 51,
+    IsValidAsin = 52,
+    AllEmptyValues = 53,
+};
+
+// The built-in patterns are compiled once per process. Without Unicode properties \d and \s
+// match ASCII digits and ASCII whitespace only.
+const QRegularExpression &emailPattern()
+{
+    static const QRegularExpression pattern = [] {
+        QRegularExpression re(
+            QStringLiteral(
+                R"re((?:[a-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[a-z0-9!#$%&'*+/=?^_`{|}~-]+)*|"(?:[\x01-\x08\x0b\x0c\x0e-\x1f\x21\x23-\x5b\x5d-\x7f]|\\[\x01-\x09\x0b\x0c\x0e-\x7f])*")@(?:(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)+[a-z0-9](?:[a-z0-9-]*[a-z0-9])?|\[(?:(?:(2(5[0-5]|[0-4][0-9])|1[0-9][0-9]|[1-9]?[0-9]))\.){3}(?:(2(5[0-5]|[0-4][0-9])|1[0-9][0-9]|[1-9]?[0-9])|[a-z0-9-]*[a-z0-9]:(?:[\x01-\x08\x0b\x0c\x0e-\x1f\x21-\x5a\x53-\x7f]|\\[\x01-\x09\x0b\x0c\x0e-\x7f])+)\]))re"),
+            QRegularExpression::CaseInsensitiveOption);
+        re.optimize();
+        return re;
+    }();
+    return pattern;
+}
+
+const QRegularExpression &telephonePattern()
+{
+    static const QRegularExpression pattern = [] {
+        QRegularExpression re(
+            QStringLiteral(R"re(^(\+\d{1,2}\s?)?1?\-?\.?\s?\(?\d{3}\)?[\s.-]?\d{3}[\s.-]?\d{4}$)re"),
+            QRegularExpression::CaseInsensitiveOption);
+        re.optimize();
+        return re;
+    }();
+    return pattern;
+}
+
+bool isAsciiSpace(ushort c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+// "^\s+$": at least one character, all of them ASCII whitespace.
+bool isBlankValue(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    for (const QChar c : value)
+        if (!isAsciiSpace(c.unicode()))
+            return false;
+    return true;
+}
+
+template <typename Test>
+bool anyCodeUnit(const QString &value, Test test)
+{
+    for (const QChar c : value)
+        if (test(c))
+            return true;
+    return false;
+}
+
+// Groups equal keys and remembers the rows of every key seen more than once.
+template <typename Key>
+class DuplicateTally
+{
+public:
+    void reserve(int size) { m_slots.reserve(size); }
+
+    void add(const Key &key, int row)
+    {
+        auto it = m_slots.find(key);
+        if (it == m_slots.end()) {
+            m_slots.insert(key, row);
+        } else if (it.value() >= 0) {
+            m_groups.append(QVector<int>{it.value(), row});
+            m_groupKeys.append(key);
+            it.value() = -m_groups.size();
+        } else {
+            m_groups[-it.value() - 1].append(row);
+        }
+    }
+
+    // Every row of each repeated key, keys ascending, rows in row order; then the column fail
+    // counting the repeated keys.
+    void report(int rule, VerifyCheckSink &sink) const
+    {
+        if (m_groups.isEmpty())
+            return;
+        QVector<int> order(m_groups.size());
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](int a, int b) { return m_groupKeys.at(a) < m_groupKeys.at(b); });
+        for (int group : order)
+            for (int row : m_groups.at(group))
+                sink.markedRow(rule, row);
+        sink.columnFail(rule, m_groups.size(), QString());
+    }
+
+private:
+    // A row (count 1) or -(group + 1).
+    QHash<Key, int> m_slots;
+    QVector<QVector<int>> m_groups;
+    QVector<Key> m_groupKeys;
+};
+
+// The missing points strictly between the lowest and highest of the values: their number in
+// 64 bits, and the first five. Walks the distinct values, never the range itself.
+template <typename Format>
+void reportGaps(QVector<qint64> values, int rule, VerifyCheckSink &sink, Format format)
+{
+    if (values.isEmpty())
+        return;
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    const qint64 missing = (values.last() - values.first() + 1) - values.size();
+    if (missing <= 0)
+        return;
+    QStringList first;
+    for (int i = 1; i < values.size() && first.size() < 5; ++i)
+        for (qint64 v = values.at(i - 1) + 1; v < values.at(i) && first.size() < 5; ++v)
+            first.append(format(v));
+    QString detail = QStringLiteral("missing value(s)=%1").arg(first.join(QLatin1Char(',')));
+    if (missing > 5)
+        detail += QChar(0x2026);
+    sink.columnFail(rule, missing, detail);
+}
+
+// What one active rule needs, prepared before the row pass, and what it gathers during it.
+struct RuleState
+{
+    int kind = 0;
+    QString text;
+    QSet<QString> listed;
+    QStringList required;
+    QSet<QString> requiredSet;
+    QSet<QString> found;
+    QRegularExpression pattern;
+    double real = 0.0;
+    int integer = 0;
+    QDate date;
+    bool seenNonEmpty = false;
+    DuplicateTally<QString> textDuplicates;
+    DuplicateTally<int> integerDuplicates;
+    DuplicateTally<qint64> dateDuplicates;
+    QVector<qint64> gapValues;
+};
+
+// Reading a date with a format is slow, and a column holds few distinct dates: texts already
+// read are looked up, up to a bound that keeps the memory small.
+class DateCache
+{
+public:
+    explicit DateCache(const QString &format) : m_format(format) {}
+
+    QDate read(const QString &text)
+    {
+        const auto found = m_dates.constFind(text);
+        if (found != m_dates.constEnd())
+            return found.value();
+        const QDate date = parseDate(text, m_format);
+        if (m_dates.size() < maxEntries)
+            m_dates.insert(text, date);
+        return date;
+    }
+
+private:
+    static const int maxEntries = 100000;
+    QString m_format;
+    QHash<QString, QDate> m_dates;
+};
+
+// The readings of one value, each made at most once and only when a rule asks.
+class ValueReadings
+{
+public:
+    ValueReadings(const QString &value, const QLocale &locale, const QString &dateFormat,
+                  DateCache &dates, bool caseSensitive)
+        : m_value(value), m_locale(locale), m_dateFormat(dateFormat), m_dates(dates),
+          m_caseSensitive(caseSensitive)
+    {
+    }
+
+    bool number(double *value)
+    {
+        if (!m_numberRead) {
+            m_number = parseDoubleWithLocale(m_locale, m_value, false, false, &m_isNumber);
+            m_numberRead = true;
+        }
+        *value = m_number;
+        return m_isNumber;
+    }
+
+    bool integer(int *value)
+    {
+        if (!m_integerRead) {
+            m_integer = parseInt(m_value, false, false, &m_isInteger);
+            m_integerRead = true;
+        }
+        *value = m_integer;
+        return m_isInteger;
+    }
+
+    // A valid date only when the column has a date format.
+    const QDate &date()
+    {
+        if (!m_dateRead) {
+            if (!m_dateFormat.isEmpty())
+                m_date = m_dates.read(m_value);
+            m_dateRead = true;
+        }
+        return m_date;
+    }
+
+    // The value as listed values are matched against it: lower-cased when case does not count.
+    const QString &matchKey()
+    {
+        if (m_caseSensitive)
+            return m_value;
+        if (!m_lowerMade) {
+            m_lower = m_value.toLower();
+            m_lowerMade = true;
+        }
+        return m_lower;
+    }
+
+private:
+    const QString &m_value;
+    const QLocale &m_locale;
+    const QString &m_dateFormat;
+    DateCache &m_dates;
+    bool m_caseSensitive;
+    bool m_numberRead = false;
+    bool m_isNumber = false;
+    double m_number = 0.0;
+    bool m_integerRead = false;
+    bool m_isInteger = false;
+    int m_integer = 0;
+    bool m_dateRead = false;
+    QDate m_date;
+    bool m_lowerMade = false;
+    QString m_lower;
+};
+
+QSet<QString> listedSet(const QStringList &values, bool caseSensitive)
+{
+    QSet<QString> set;
+    for (const QString &value : values)
+        set.insert(caseSensitive ? value : value.toLower());
+    return set;
+}
+
+// True when the value fails the rule's value test; the gathering kinds record what they need.
+bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, int row,
+                Qt::CaseSensitivity cs)
+{
+    double number = 0.0;
+    int integer = 0;
+    switch (state.kind) {
+    case NumericExceptListed:
+        return !reading.number(&number) && !state.listed.contains(reading.matchKey());
+    case IntegerExceptListed:
+        return !reading.integer(&integer) && !state.listed.contains(reading.matchKey());
+    case ValidDateInFormat:
+        return !reading.date().isValid();
+    case NoDuplicateText:
+        state.textDuplicates.add(reading.matchKey(), row);
+        return false;
+    case NoDuplicateIntegers:
+        if (reading.integer(&integer))
+            state.integerDuplicates.add(integer, row);
+        return false;
+    case NoDuplicateDates:
+        if (reading.date().isValid())
+            state.dateDuplicates.add(reading.date().toJulianDay(), row);
+        return false;
+    case NoGapsInIntegers:
+        if (reading.integer(&integer))
+            state.gapValues.append(integer);
+        return false;
+    case NoGapsInDates:
+        if (reading.date().isValid())
+            state.gapValues.append(reading.date().toJulianDay());
+        return false;
+    case AtLeastOneNonEmpty:
+        if (!value.isEmpty())
+            state.seenNonEmpty = true;
+        return false;
+    case RequireListedValues:
+        if (state.found.size() < state.requiredSet.size() && state.requiredSet.contains(value))
+            state.found.insert(value);
+        return false;
+    case NoEmptyValues:
+        return value.isEmpty();
+    case MinimumReal:
+        return reading.number(&number) && number < state.real;
+    case MaximumReal:
+        return reading.number(&number) && number > state.real;
+    case MinimumInteger:
+        return reading.integer(&integer) && integer < state.integer;
+    case MaximumInteger:
+        return reading.integer(&integer) && integer > state.integer;
+    case MinimumDate:
+        return state.date.isValid() && reading.date().isValid() && reading.date() < state.date;
+    case MaximumDate:
+        return state.date.isValid() && reading.date().isValid() && reading.date() > state.date;
+    case MinimumCharacters:
+        return value.size() < state.integer;
+    case MaximumCharacters:
+        return value.size() > state.integer;
+    case OnlyListedValues:
+        return !state.listed.contains(reading.matchKey());
+    case NoListedValues:
+        return state.listed.contains(reading.matchKey());
+    case MatchesRegex:
+        return !state.text.isEmpty() && !state.pattern.match(value).hasMatch();
+    case StartsWith:
+        return !state.text.isEmpty() && !value.startsWith(state.text, cs);
+    case EndsWith:
+        return !state.text.isEmpty() && !value.endsWith(state.text, cs);
+    case Contains:
+        return !state.text.isEmpty() && !value.contains(state.text, cs);
+    case IsLowerCase:
+        return !value.isLower();
+    case IsUpperCase:
+        return !value.isUpper();
+    case IsTitleCase:
+        return value != titleCase(value, false);
+    case IsSentenceCase:
+        return value != sentenceCase(value, false);
+    case IsLocalFolder:
+        // QFileInfo only looks the path up; nothing is opened.
+        return value.trimmed().isEmpty() || !QFileInfo(value).isDir();
+    case IsLocalFile: {
+        if (value.trimmed().isEmpty())
+            return true;
+        const QFileInfo info(value);
+        return info.isDir() || !info.exists();
+    }
+    case IsValidEmail:
+        return !emailPattern().match(value).hasMatch();
+    case IsValidTelephone:
+        return !telephonePattern().match(value).hasMatch();
+    case IsValidEan13:
+        return checkEan13(value) != 0;
+    case IsValidUpcA:
+        return checkUpcA(value) != 0;
+    case IsValidIsbn:
+        return checkIsbn(value) != 0;
+    case IsValidIban:
+        return checkIban(value, cs == Qt::CaseSensitive) != 0;
+    case IsValidGtin:
+        return checkGtin(value) != 0;
+    case IsValidAsin:
+        return checkAsin(value, cs == Qt::CaseSensitive) != 0;
+    case NoPunctuation:
+        return anyCodeUnit(value, [](QChar c) { return c.isPunct(); });
+    case NoDigits:
+        return anyCodeUnit(value, [](QChar c) {
+            const ushort u = c.unicode();
+            return (u >= '0' && u <= '9') || (u > 127 && c.category() == QChar::Number_DecimalDigit);
+        });
+    case NoCurrency:
+        return anyCodeUnit(value, [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+    case NoWhitespace:
+        return anyCodeUnit(value, [](QChar c) { return c.isSpace(); });
+    case NoLeadingTrailingWhitespace:
+        return !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    case NoTabs:
+        return value.contains(QLatin1Char('\t'));
+    case NoCarriageReturns:
+        return value.contains(QLatin1Char('\r'));
+    case NoLineFeeds:
+        return value.contains(QLatin1Char('\n'));
+    case NoDoubleSpaces:
+        return value.contains(QLatin1String("  "));
+    case NoBlankValues:
+        return isBlankValue(value);
+    case NoSymbols:
+        return anyCodeUnit(value, [](QChar c) { return c.isSymbol(); });
+    case NoNonAscii:
+        return anyCodeUnit(value, [](QChar c) { return c.unicode() > 255; });
+    case NoNonPrintable:
+        return anyCodeUnit(value, [](QChar c) { return !c.isPrint(); });
+    case AllEmptyValues:
+        return !value.isEmpty();
+    default:
+        return false;
+    }
+}
+
+void wholeColumnTest(const RuleState &state, int rule, const QString &columnName,
+                     const QString &dateFormat, Qt::CaseSensitivity cs, VerifyCheckSink &sink)
+{
+    switch (state.kind) {
+    case MatchColumnName:
+        if (state.text.compare(columnName, cs) != 0)
+            sink.columnFail(rule, 1, QString());
+        break;
+    case NoDuplicateText:
+        state.textDuplicates.report(rule, sink);
+        break;
+    case NoDuplicateIntegers:
+        state.integerDuplicates.report(rule, sink);
+        break;
+    case NoDuplicateDates:
+        state.dateDuplicates.report(rule, sink);
+        break;
+    case NoGapsInIntegers:
+        reportGaps(state.gapValues, rule, sink, [](qint64 v) { return QString::number(v); });
+        break;
+    case NoGapsInDates:
+        reportGaps(state.gapValues, rule, sink, [&dateFormat](qint64 day) {
+            return formatDateWithFormat(QDate::fromJulianDay(day), dateFormat);
+        });
+        break;
+    case AtLeastOneNonEmpty:
+        if (!state.seenNonEmpty)
+            sink.columnFail(rule, 1, QString());
+        break;
+    case RequireListedValues: {
+        QStringList remaining;
+        for (const QString &value : state.required)
+            if (!state.found.contains(value))
+                remaining.append(value);
+        if (!remaining.isEmpty() || state.found.size() < state.requiredSet.size())
+            sink.columnFail(rule, 1,
+                            QStringLiteral("required value(s) not found=%1")
+                                .arg(remaining.join(QLatin1Char(','))));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+VerifyColumnChecks::VerifyColumnChecks(const QList<VerifyRule> &activeRules, bool caseSensitive,
+                                       const QString &dateFormat)
+    : m_rules(activeRules),
+      m_caseSensitive(caseSensitive),
+      m_dateFormat(dateFormat.trimmed().isEmpty() ? QString() : dateFormat)
+{
+}
+
+void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyCheckSink &sink) const
+{
+    const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QVector<RuleState> states(m_rules.size());
+    for (int i = 0; i < m_rules.size(); ++i) {
+        const VerifyRule &rule = m_rules.at(i);
+        RuleState &state = states[i];
+        state.kind = rule.kind;
+        switch (rule.kind) {
+        case NumericExceptListed:
+        case IntegerExceptListed:
+        case OnlyListedValues:
+        case NoListedValues:
+            state.listed = listedSet(rule.listValue(), m_caseSensitive);
+            break;
+        case RequireListedValues:
+            // Always exact text, whatever the case option says.
+            state.required = rule.listValue();
+            state.requiredSet = QSet<QString>(state.required.begin(), state.required.end());
+            break;
+        case MatchesRegex:
+            state.text = rule.textValue();
+            state.pattern = QRegularExpression(state.text, m_caseSensitive
+                                                               ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+            state.pattern.optimize();
+            break;
+        case MatchColumnName:
+        case StartsWith:
+        case EndsWith:
+        case Contains:
+            state.text = rule.textValue();
+            break;
+        case MinimumReal:
+        case MaximumReal:
+            state.real = rule.realValue();
+            break;
+        case MinimumInteger:
+        case MaximumInteger:
+        case MinimumCharacters:
+        case MaximumCharacters:
+            state.integer = rule.intValue();
+            break;
+        case MinimumDate:
+        case MaximumDate:
+            state.date = rule.dateValue();
+            break;
+        default:
+            break;
+        }
+    }
+
+    const QLocale locale;
+    DateCache dates(m_dateFormat);
+    const int rowCount = dataset.rowCount();
+    for (RuleState &state : states) {
+        if (state.kind == NoDuplicateText)
+            state.textDuplicates.reserve(rowCount);
+        else if (state.kind == NoDuplicateIntegers)
+            state.integerDuplicates.reserve(rowCount);
+        else if (state.kind == NoDuplicateDates)
+            state.dateDuplicates.reserve(rowCount);
+    }
+    const int ruleCount = states.size();
+    for (int row = 0; row < rowCount; ++row) {
+        const QString &value = dataset.cell(row, column);
+        ValueReadings reading(value, locale, m_dateFormat, dates, m_caseSensitive);
+        for (int i = 0; i < ruleCount; ++i)
+            if (valueFails(states[i], value, reading, row, cs))
+                sink.cellFail(i, row);
+    }
+
+    const QString columnName = dataset.columnName(column);
+    for (int i = 0; i < ruleCount; ++i)
+        wholeColumnTest(states.at(i), i, columnName, m_dateFormat, cs, sink);
+}

@@ -1,0 +1,228 @@
+#include "transforms/other/TransformImpute.h"
+
+#include "transforms/TransformTestSupport.h"
+#include "testmain.h"
+
+#include <QLocale>
+
+class TstOtherImpute : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void options()
+    {
+        TableNode node(makeTable({"X", "1"}));
+        auto kind = makeKind<TransformImpute>(node);
+        QCOMPARE(kind->typeId(), 24);
+        QVERIFY(kind->changesValuesInPlace());
+        // The only column is chosen by default.
+        QCOMPARE(kind->parameter(QStringLiteral("Columns"))->columnNumbers(), QList<int>{1});
+        QCOMPARE(kind->parameterEnabledStates().at(0).enabled, 0);
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        QCOMPARE(kind->parameterEnabledStates().size(), 3);
+        QCOMPARE(kind->parameterEnabledStates().at(2).enabled, 1);
+        QVERIFY(kind->parameter(QStringLiteral("Of"))->toolTip().contains(QStringLiteral("'All rows' uses")));
+    }
+
+    // Filling from all rows of the column.
+    void allRows_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("statistic");
+        QTest::addColumn<QStringList>("filled");
+        QTest::addColumn<QStringList>("info");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("average") << QStringList{"1", "2", "2", ""} << "Average"
+                                 << QStringList{"1", "2", "2", "1.66666666666667"}
+                                 << QStringList{"1 empty value(s) set to column 'X' average of 1.66666666666667"}
+                                 << QStringList{} << "1 changed";
+        QTest::newRow("median, text left out") << QStringList{"10", "", "1", "x", "3", "2"} << "Median"
+                                               << QStringList{"10", "2.5", "1", "x", "3", "2"}
+                                               << QStringList{"1 empty value(s) set to column 'X' median of 2.5"}
+                                               << QStringList{} << "1 changed";
+        QTest::newRow("mode ties go to the first text")
+            << QStringList{"b", "a", "b", "a", ""} << "Mode" << QStringList{"b", "a", "b", "a", "a"}
+            << QStringList{"In column 'X' 1 empty value(s) set to mode of 'a', which occurs 2 time(s) in 5 row(s)"}
+            << QStringList{"2 values occur 2 time(s) in column 'X' and could be used as the mode value:\na,b\n"
+                           "Just 'a' was used as the mode value"}
+            << "1 changed";
+        QTest::newRow("upper case sorts first") << QStringList{"a", "B", ""} << "Mode" << QStringList{"a", "B", "B"}
+                                                << QStringList{"In column 'X' 1 empty value(s) set to mode of 'B', "
+                                                               "which occurs 1 time(s) in 3 row(s)"}
+                                                << QStringList{"2 values occur 1 time(s) in column 'X' and could be "
+                                                               "used as the mode value:\nB,a\nJust 'B' was used as "
+                                                               "the mode value"}
+                                                << "1 changed";
+        QTest::newRow("seven tied modes are listed five and more")
+            << QStringList{"g", "f", "e", "d", "c", "b", "a", ""} << "Mode"
+            << QStringList{"g", "f", "e", "d", "c", "b", "a", "a"}
+            << QStringList{"In column 'X' 1 empty value(s) set to mode of 'a', which occurs 1 time(s) in 8 row(s)"}
+            << QStringList{"7 values occur 1 time(s) in column 'X' and could be used as the mode value:\n"
+                           "a,b,c,d,e + 2 more\nJust 'a' was used as the mode value"}
+            << "1 changed";
+        QTest::newRow("a blank cell is not filled and can be the mode")
+            << QStringList{" ", " ", "x", ""} << "Mode" << QStringList{" ", " ", "x", " "}
+            << QStringList{"In column 'X' 1 empty value(s) set to mode of ' ', which occurs 2 time(s) in 4 row(s)"}
+            << QStringList{} << "1 changed";
+        QTest::newRow("average of text only") << QStringList{"a", "", ""} << "Average" << QStringList{"a", "", ""}
+                                              << QStringList{}
+                                              << QStringList{"No numeric values in column 'X' to set average of 2 "
+                                                             "empty value(s)"}
+                                              << "No changes";
+        QTest::newRow("nothing to fill") << QStringList{"1", "2"} << "Mode" << QStringList{"1", "2"} << QStringList{}
+                                         << QStringList{"Column 'X' has no empty values to impute"} << "No changes";
+        QTest::newRow("nothing to fill from") << QStringList{"", ""} << "Mode" << QStringList{"", ""} << QStringList{}
+                                              << QStringList{"No non-empty values in column 'X' to set mode of 2 "
+                                                             "empty values"}
+                                              << "No changes";
+    }
+
+    void allRows()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, statistic);
+        QFETCH(QStringList, filled);
+        QFETCH(QStringList, info);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, message);
+        TableNode node(makeTable(QStringList{"X"} + values));
+        auto kind = makeKind<TransformImpute>(node);
+        setValue(*kind, "Using", statistic);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), filled);
+        QCOMPARE(kind->infoMessages(), info);
+        QCOMPARE(kind->warnings(), warnings);
+        QCOMPARE(kind->resultMessage(), message);
+    }
+
+    // A second column's statistics ignore what was filled into the first.
+    void columnsAreFilledFromTheInput()
+    {
+        TableNode node(makeTable({"A,B", "1,", ",", "3,5"}));
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {1, 0});
+        setValue(*kind, "Using", QStringLiteral("Average"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), (QStringList{"1,5", "2,5", "3,5"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("3 changed"));
+    }
+
+    void matching_data()
+    {
+        QTest::addColumn<QString>("matchType");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QStringList>("filled");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("message");
+
+        // Rows: City, Kind, Price; rows 5 and 6 have no price.
+        QTest::newRow("exact, case ignored")
+            << "Exact match" << false << QStringList{"10", "20", "30", "40", "20", ""}
+            << QStringList{"1 empty value(s) not imputed in column 'Price'"} << "1 changed, 1 left empty";
+        QTest::newRow("exact, case counts") << "Exact match" << true << QStringList{"10", "20", "30", "40", "", ""}
+                                            << QStringList{"2 empty value(s) not imputed in column 'Price'"}
+                                            << "No changes";
+        QTest::newRow("best prefers two equal columns, then one, then all")
+            << "Best match" << false << QStringList{"10", "20", "30", "40", "20", "25"} << QStringList{}
+            << "2 changed";
+    }
+
+    void matching()
+    {
+        QFETCH(QString, matchType);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QStringList, filled);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, message);
+        TableNode node(makeTable({"City,Kind,Price", "Paris,a,10", "Paris,b,20", "Rome,a,30", "Rome,b,40",
+                                  "PARIS,b,", "Oslo,c,"}));
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {2});
+        selectColumns(*kind, node, {0, 1, 2}, "Matching_Columns");
+        setValue(*kind, "Using", QStringLiteral("Average"));
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        setValue(*kind, "Match_Type", matchType);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 2), filled);
+        QCOMPARE(kind->warnings(), warnings);
+        QCOMPARE(kind->resultMessage(), message);
+    }
+
+    void matchingModeAndMissingNumbers()
+    {
+        TableNode node(makeTable({"K,V", "a,x", "a,y", "a,", "b,q", "b,"}));
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {1});
+        selectColumns(*kind, node, {0}, "Matching_Columns");
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 1), (QStringList{"x", "y", "x", "q", "q"}));
+        QCOMPARE(kind->warnings(), (QStringList{"2 values occur 1 time(s) in column 'V' and could be used as the "
+                                                "mode value for row 3:\nx,y\nJust 'x' was used as the mode value"}));
+
+        setValue(*kind, "Using", QStringLiteral("Median"));
+        out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 1), (QStringList{"x", "y", "", "q", ""}));
+        QCOMPARE(kind->warnings(),
+                 (QStringList{"No matches with numeric values in column 'V' to set median of row 3 empty value",
+                              "No matches with numeric values in column 'V' to set median of row 5 empty value",
+                              "2 empty value(s) not imputed in column 'V'"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void matchingOnlyItself()
+    {
+        TableNode node(makeTable({"V", "1", ""}));
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {0}, "Matching_Columns");
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        runKind(*kind, node);
+        QCOMPARE(kind->warnings(), QStringList{"No columns checked to match against"});
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void warningsStopAtOneThousand()
+    {
+        Dataset data = makeTable({"K,V"});
+        for (int i = 0; i < 1200; ++i) {
+            data.appendRow({QString::number(i), QStringLiteral("t")});
+            data.appendRow({QString::number(i), QString()});
+        }
+        TableNode node(data);
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {1});
+        selectColumns(*kind, node, {0}, "Matching_Columns");
+        setValue(*kind, "Using", QStringLiteral("Average"));
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        runKind(*kind, node);
+        QCOMPARE(kind->warnings().size(), 1001);
+        QCOMPARE(kind->warnings().last(), QStringLiteral("\n...etc"));
+        runKind(*kind, node);
+        QCOMPARE(kind->warnings().size(), 1001);
+    }
+
+    void noColumnsChosen()
+    {
+        TableNode node(makeTable({"A,B", "1,2"}));
+        auto kind = makeKind<TransformImpute>(node);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), QStringList{"1,2"});
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings(), QStringList{"1 option not set ('Columns')"});
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstOtherImpute)
+#include "tst_otherimpute.moc"

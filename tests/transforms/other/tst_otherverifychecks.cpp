@@ -1,0 +1,294 @@
+#include "transforms/other/VerifyCheckSink.h"
+#include "transforms/other/VerifyColumnChecks.h"
+#include "transforms/other/VerifyRule.h"
+
+#include "transforms/TransformTestSupport.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+// Writes what the checks report as one comparable line:
+// "cells=<rows>;marked=<rows>;column=<n>:<detail>" (rows 0-based, lists joined by ",").
+class RecordingSink : public VerifyCheckSink
+{
+public:
+    void cellFail(int, int row) override { m_cells.append(QString::number(row)); }
+    void markedRow(int, int row) override { m_marked.append(QString::number(row)); }
+    void columnFail(int, qint64 count, const QString &detail) override
+    {
+        m_column.append(QStringLiteral("%1:%2").arg(count).arg(detail));
+    }
+
+    QString text() const
+    {
+        return QStringLiteral("cells=%1;marked=%2;column=%3")
+            .arg(m_cells.join(QLatin1Char(',')), m_marked.join(QLatin1Char(',')),
+                 m_column.join(QLatin1Char('|')));
+    }
+
+private:
+    QStringList m_cells;
+    QStringList m_marked;
+    QStringList m_column;
+};
+
+QString runChecks(const QList<VerifyRule> &rules, const QStringList &values, bool caseSensitive,
+                  const QString &dateFormat, const QString &header = QStringLiteral("Value"))
+{
+    Dataset data;
+    data.setColumnCount(1);
+    data.setHeader({header});
+    for (const QString &value : values)
+        data.appendRow({value});
+    RecordingSink sink;
+    VerifyColumnChecks(rules, caseSensitive, dateFormat).run(data, ColumnIndex(0), sink);
+    return sink.text();
+}
+
+} // namespace
+
+class TstOtherVerifyChecks : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+        QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("sub")));
+        QFile file(m_folder.filePath(QStringLiteral("plain.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    // One rule on one column of values: what fails, which rows are marked and the column fails.
+    void rule_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QString>("dateFormat");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("expected");
+
+        const QString dmy = QStringLiteral("dd/MM/yyyy");
+        const QString none;
+        const QString ellipsis = QString(QChar(0x2026));
+
+        QTest::newRow("gaps in integers, one missing")
+            << 5 << QVariant() << true << none << QStringList{"4", "1", "2", "4"}
+            << "cells=;marked=;column=1:missing value(s)=3";
+        QTest::newRow("gaps in integers, first five and an ellipsis")
+            << 5 << QVariant() << true << none << QStringList{"1", "10"}
+            << "cells=;marked=;column=8:missing value(s)=2,3,4,5,6" + ellipsis;
+        QTest::newRow("gaps across the int range count in 64 bits")
+            << 5 << QVariant() << true << none << QStringList{"-2000000000", "2000000000"}
+            << "cells=;marked=;column=3999999999:missing value(s)=-1999999999,-1999999998,"
+               "-1999999997,-1999999996,-1999999995" + ellipsis;
+        QTest::newRow("gaps ignore text and need no gap")
+            << 5 << QVariant() << true << none << QStringList{"x", "3", "2", ""}
+            << "cells=;marked=;column=";
+        QTest::newRow("gaps in dates, written in the column format")
+            << 6 << QVariant() << true << dmy << QStringList{"01/01/2000", "02/01/2000", "04/01/2000"}
+            << "cells=;marked=;column=1:missing value(s)=03/01/2000";
+        QTest::newRow("gaps in dates over centuries")
+            << 6 << QVariant() << true << dmy << QStringList{"01/01/1800", "01/01/2200"}
+            << "cells=;marked=;column=146096:missing value(s)=02/01/1800,03/01/1800,04/01/1800,"
+               "05/01/1800,06/01/1800" + ellipsis;
+
+        QTest::newRow("duplicates as text, case ignored")
+            << 4 << QVariant() << false << none << QStringList{"a", "A", "b"} << "cells=;marked=0,1;column=1:";
+        QTest::newRow("duplicates as text, case counts")
+            << 4 << QVariant() << true << none << QStringList{"a", "A", "b"} << "cells=;marked=;column=";
+        QTest::newRow("two values three times each: keys ascending, rows in order")
+            << 4 << QVariant() << true << none << QStringList{"y", "x", "y", "x", "y", "x"}
+            << "cells=;marked=1,3,5,0,2,4;column=2:";
+        QTest::newRow("duplicates as integers")
+            << 47 << QVariant() << true << none << QStringList{"1", "+1", "01", " 1", "2", "x", "x"}
+            << "cells=;marked=0,1,2,3;column=1:";
+        QTest::newRow("duplicates as dates")
+            << 48 << QVariant() << true << QStringLiteral("d/M/yyyy")
+            << QStringList{"01/01/2000", "1/1/2000", "2/1/2000"} << "cells=;marked=0,1;column=1:";
+
+        QTest::newRow("numeric except listed")
+            << 1 << QVariant("NaN") << true << none << QStringList{"3.5", "NaN", "abc", "nan"}
+            << "cells=2,3;marked=;column=";
+        QTest::newRow("numeric except listed, case ignored")
+            << 1 << QVariant("NaN") << false << none << QStringList{"3.5", "NaN", "abc", "nan"}
+            << "cells=2;marked=;column=";
+        QTest::newRow("integer except listed")
+            << 2 << QVariant("n/a,-") << true << none << QStringList{"7", "7.0", "7.5", "n/a", "-", ""}
+            << "cells=2,5;marked=;column=";
+        QTest::newRow("only listed values: a blank after a comma belongs to the value")
+            << 17 << QVariant("a, b") << true << none << QStringList{"a", "b", " b"}
+            << "cells=1;marked=;column=";
+        QTest::newRow("only listed values, empty list passes only empty values")
+            << 17 << QVariant("") << true << none << QStringList{"", "x"} << "cells=1;marked=;column=";
+        QTest::newRow("no listed values, empty list fails only empty values")
+            << 18 << QVariant("") << true << none << QStringList{"", "x"} << "cells=0;marked=;column=";
+        QTest::newRow("no listed values, case ignored")
+            << 18 << QVariant("Bad") << false << none << QStringList{"BAD", "good"} << "cells=0;marked=;column=";
+        QTest::newRow("require listed values is always case-sensitive")
+            << 19 << QVariant("A,B") << false << none << QStringList{"a", "B"}
+            << "cells=;marked=;column=1:required value(s) not found=A";
+        QTest::newRow("require listed values, empty list without empty value")
+            << 19 << QVariant("") << true << none << QStringList{"a", "b"}
+            << "cells=;marked=;column=1:required value(s) not found=";
+        QTest::newRow("require listed values, all found")
+            << 19 << QVariant("a,b") << true << none << QStringList{"b", "a", "a"} << "cells=;marked=;column=";
+
+        QTest::newRow("maximum characters counts blanks")
+            << 16 << QVariant(3) << true << none << QStringList{"ab ", "abcd"} << "cells=1;marked=;column=";
+        QTest::newRow("minimum characters")
+            << 15 << QVariant(1) << true << none << QStringList{"", " "} << "cells=0;marked=;column=";
+        QTest::newRow("starts with an empty text never fails")
+            << 21 << QVariant("") << true << none << QStringList{"a", ""} << "cells=;marked=;column=";
+        QTest::newRow("starts with, case ignored")
+            << 21 << QVariant("ab") << false << none << QStringList{"ABc", "cab"} << "cells=1;marked=;column=";
+        QTest::newRow("ends with")
+            << 22 << QVariant("z") << true << none << QStringList{"xyz", "xyZ"} << "cells=1;marked=;column=";
+        QTest::newRow("contains")
+            << 23 << QVariant("mid") << true << none << QStringList{"amidst", "ami d"} << "cells=1;marked=;column=";
+        QTest::newRow("regex with an empty text never fails")
+            << 20 << QVariant("") << true << none << QStringList{"a", ""} << "cells=;marked=;column=";
+        QTest::newRow("regex matches anywhere, case ignored")
+            << 20 << QVariant("^x") << false << none << QStringList{"X1", "yx"} << "cells=1;marked=;column=";
+        QTest::newRow("a regex that does not compile fails every value")
+            << 20 << QVariant("(") << true << none << QStringList{"(", "a"} << "cells=0,1;marked=;column=";
+
+        QTest::newRow("minimum real, equal passes, text ignored")
+            << 9 << QVariant(2.5) << true << none << QStringList{"2.5", "2.4", "x", ""} << "cells=1;marked=;column=";
+        QTest::newRow("maximum real")
+            << 10 << QVariant(10.0) << true << none << QStringList{"1e3", "10"} << "cells=0;marked=;column=";
+        QTest::newRow("minimum integer")
+            << 11 << QVariant(-5) << true << none << QStringList{"-6", "-5", "1.5"} << "cells=0;marked=;column=";
+        QTest::newRow("maximum integer")
+            << 12 << QVariant(5) << true << none << QStringList{"6", "5.00", "x"} << "cells=0;marked=;column=";
+        QTest::newRow("minimum date")
+            << 13 << QVariant(QDate(2000, 1, 2)) << true << dmy << QStringList{"01/01/2000", "02/01/2000", "x"}
+            << "cells=0;marked=;column=";
+        QTest::newRow("maximum date")
+            << 14 << QVariant(QDate(2000, 1, 2)) << true << dmy << QStringList{"03/01/2000", "02/01/2000"}
+            << "cells=0;marked=;column=";
+        QTest::newRow("valid date in format, empty value fails")
+            << 3 << QVariant(dmy) << true << dmy << QStringList{"31/12/1999", "31/02/1999", ""}
+            << "cells=1,2;marked=;column=";
+        QTest::newRow("valid date with a blank format fails every value")
+            << 3 << QVariant(" ") << true << QStringLiteral(" ") << QStringList{"31/12/1999", "x"}
+            << "cells=0,1;marked=;column=";
+
+        QTest::newRow("no empty values, blanks are values")
+            << 7 << QVariant() << true << none << QStringList{"", " ", "a"} << "cells=0;marked=;column=";
+        QTest::newRow("all empty values")
+            << 53 << QVariant() << true << none << QStringList{"", " "} << "cells=1;marked=;column=";
+        QTest::newRow("at least one non-empty")
+            << 8 << QVariant() << true << none << QStringList{"", ""} << "cells=;marked=;column=1:";
+        QTest::newRow("at least one non-empty on no rows")
+            << 8 << QVariant() << true << none << QStringList{} << "cells=;marked=;column=1:";
+        QTest::newRow("no blank values: ASCII whitespace only")
+            << 43 << QVariant() << true << none << QStringList{" \t", "", " a", QString(QChar(0xA0))}
+            << "cells=0;marked=;column=";
+        QTest::newRow("match column name, case counts")
+            << 0 << QVariant("value") << true << none << QStringList{"x"} << "cells=;marked=;column=1:";
+        QTest::newRow("match column name, case ignored")
+            << 0 << QVariant("value") << false << none << QStringList{"x"} << "cells=;marked=;column=";
+
+        QTest::newRow("is lower case: values without letters pass")
+            << 24 << QVariant() << true << none << QStringList{"abc 1", "Abc", "123"} << "cells=1;marked=;column=";
+        QTest::newRow("is upper case")
+            << 25 << QVariant() << true << none << QStringList{"ABC", "AbC"} << "cells=1;marked=;column=";
+        QTest::newRow("is title case")
+            << 26 << QVariant() << true << none << QStringList{"Title Case.", "Title case", "TITLE"}
+            << "cells=1,2;marked=;column=";
+        QTest::newRow("is sentence case")
+            << 27 << QVariant() << true << none << QStringList{"Sentence case.", "Sentence Case"}
+            << "cells=1;marked=;column=";
+        QTest::newRow("is valid email: an address anywhere in the value")
+            << 30 << QVariant() << true << none
+            << QStringList{"mail ann@example.com today", "ann@", "Ann.Lee@Example.COM"} << "cells=1;marked=;column=";
+        QTest::newRow("is valid telephone number")
+            << 31 << QVariant() << true << none
+            << QStringList{"1-123-456-7890", "+91 (123) 456-7890", "1.123.456.7890", "12345", "call 123-456-7890"}
+            << "cells=3,4;marked=;column=";
+        QTest::newRow("is valid EAN13")
+            << 32 << QVariant() << true << none << QStringList{"4006381333931", "4006381333932"}
+            << "cells=1;marked=;column=";
+        QTest::newRow("is valid IBAN follows the case option")
+            << 50 << QVariant() << true << none << QStringList{"GB82 WEST 1234 5698 7654 32", "gb82west12345698765432"}
+            << "cells=1;marked=;column=";
+        QTest::newRow("is valid ASIN, case ignored")
+            << 52 << QVariant() << false << none << QStringList{"b000jq0jns", "B000-JQ0JNS"}
+            << "cells=1;marked=;column=";
+
+        QTest::newRow("no punctuation")
+            << 34 << QVariant() << true << none << QStringList{"a b", "a;b"} << "cells=1;marked=;column=";
+        QTest::newRow("no digits, other scripts too")
+            << 35 << QVariant() << true << none << QStringList{"abc", "a1", QString::fromUtf8("a٣")}
+            << "cells=1,2;marked=;column=";
+        QTest::newRow("no currency")
+            << 36 << QVariant() << true << none << QStringList{"12", QString::fromUtf8("12 €"), "$5"}
+            << "cells=1,2;marked=;column=";
+        QTest::newRow("no whitespace")
+            << 37 << QVariant() << true << none << QStringList{"ab", "a b", "a\tb"} << "cells=1,2;marked=;column=";
+        QTest::newRow("no leading or trailing whitespace")
+            << 38 << QVariant() << true << none << QStringList{"a b", " a", "a\n", ""} << "cells=1,2;marked=;column=";
+        QTest::newRow("no tabs, carriage returns, line feeds")
+            << 39 << QVariant() << true << none << QStringList{"a\tb", "a b"} << "cells=0;marked=;column=";
+        QTest::newRow("no carriage returns")
+            << 40 << QVariant() << true << none << QStringList{"a\rb", "a\nb"} << "cells=0;marked=;column=";
+        QTest::newRow("no line feeds")
+            << 41 << QVariant() << true << none << QStringList{"a\rb", "a\nb"} << "cells=1;marked=;column=";
+        QTest::newRow("no double spaces")
+            << 42 << QVariant() << true << none << QStringList{"a  b", "a \tb"} << "cells=0;marked=;column=";
+        QTest::newRow("no symbols")
+            << 44 << QVariant() << true << none << QStringList{"a+b", "a-b", "x>y"} << "cells=0,2;marked=;column=";
+        QTest::newRow("no non-ASCII passes up to 255")
+            << 45 << QVariant() << true << none << QStringList{QString::fromUtf8("é"), QString::fromUtf8("€")}
+            << "cells=1;marked=;column=";
+        QTest::newRow("no non-printable, surrogates included")
+            << 46 << QVariant() << true << none
+            << QStringList{"ok", QStringLiteral("a") + QChar(1), QString::fromUtf8("😀")} << "cells=1,2;marked=;column=";
+    }
+
+    void rule()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, value);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QString, dateFormat);
+        QFETCH(QStringList, values);
+        QFETCH(QString, expected);
+        QCOMPARE(runChecks({VerifyRule(kind, value, 1, true)}, values, caseSensitive, dateFormat), expected);
+    }
+
+    // Path rules look the path up without opening it; blank values always fail.
+    void pathRules()
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("sub"));
+        const QString file = m_folder.filePath(QStringLiteral("plain.txt"));
+        const QString missing = m_folder.filePath(QStringLiteral("missing.txt"));
+        const QStringList values = {folder, file, missing, QStringLiteral(" "), QString()};
+        QCOMPARE(runChecks({VerifyRule(28, QVariant(), 1, true)}, values, true, QString()),
+                 QStringLiteral("cells=1,2,3,4;marked=;column="));
+        QCOMPARE(runChecks({VerifyRule(29, QVariant(), 1, true)}, values, true, QString()),
+                 QStringLiteral("cells=0,2,3,4;marked=;column="));
+    }
+
+    // Every active rule runs on every value in list order; a value failing two rules fails twice.
+    void severalRulesShareOnePass()
+    {
+        const QList<VerifyRule> rules = {VerifyRule(7, QVariant(), 2, true), VerifyRule(16, 2, 1, true),
+                                         VerifyRule(4, QVariant(), 0, true)};
+        QCOMPARE(runChecks(rules, {"", "abc", "abc", "x"}, true, QString()),
+                 QStringLiteral("cells=0,1,2;marked=1,2;column=1:"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstOtherVerifyChecks)
+#include "tst_otherverifychecks.moc"
