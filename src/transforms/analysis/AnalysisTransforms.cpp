@@ -1,8 +1,17 @@
 #include "transforms/analysis/AnalysisTransforms.h"
 
 #include "transform/Transform.h"
+#include "transforms/analysis/TransformBin.h"
+#include "transforms/analysis/TransformCorrelate.h"
+#include "transforms/analysis/TransformCount.h"
+#include "transforms/analysis/TransformPivot.h"
+#include "transforms/analysis/TransformTotal.h"
 
 void appendAnalysisTransforms(std::vector<std::unique_ptr<Transform>> &prototypes)
 {
-    Q_UNUSED(prototypes);
+    prototypes.push_back(std::make_unique<TransformBin>());
+    prototypes.push_back(std::make_unique<TransformCorrelate>());
+    prototypes.push_back(std::make_unique<TransformCount>());
+    prototypes.push_back(std::make_unique<TransformPivot>());
+    prototypes.push_back(std::make_unique<TransformTotal>());
 }
