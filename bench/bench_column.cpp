@@ -1,0 +1,139 @@
+// Times the column kinds alone on a table already in memory:
+//   bench_column <people-N.csv>
+// The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
+#include "transform/IfTable.h"
+#include "transform/Parameter.h"
+#include "transforms/column/TransformCalculate.h"
+#include "transforms/column/TransformIf.h"
+#include "transforms/column/TransformMoving.h"
+#include "transforms/column/TransformPseudonym.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class BenchNode : public DataNode
+{
+public:
+    explicit BenchNode(Dataset dataset) : m_dataset(std::move(dataset))
+    {
+        m_dataset.assignColumnIds(1);
+    }
+    const Dataset &dataset() const override { return m_dataset; }
+    int columnCount() const override { return m_dataset.columnCount(); }
+    bool hasHeader() const override { return m_dataset.hasHeader(); }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_dataset;
+};
+
+ColumnId idOf(const BenchNode &node, const char *name)
+{
+    return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
+}
+
+void time(const char *label, Transform &kind, BenchNode &node)
+{
+    QElapsedTimer timer;
+    timer.start();
+    kind.clearMessages();
+    const Dataset out = kind.execute({&node});
+    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
+                qPrintable(kind.resultMessage()));
+}
+
+// The kinds that derive one new column: Calculate, If, Moving, Pseudonym.
+void benchDerivedColumns(BenchNode &node)
+{
+    {
+        TransformCalculate calculate;
+        calculate.createParameters({&node}, false);
+        calculate.parameter(QStringLiteral("Operation"))->setValue(QStringLiteral("* Multiply"));
+        calculate.parameter(QStringLiteral("Column1"))->setValue(idOf(node, "income").toVariant());
+        calculate.parameter(QStringLiteral("Type2"))->setValue(QStringLiteral("Constant"));
+        calculate.parameter(QStringLiteral("Constant2"))->setValue(QStringLiteral("2"));
+        time("Calculate: income * 2", calculate, node);
+    }
+    {
+        TransformIf conditional;
+        conditional.createParameters({&node}, false);
+        IfTable table;
+        IfBranch high;
+        high.tests = {Condition(idOf(node, "income"), int(FilterOperator::GreaterThan),
+                                QStringLiteral("50000"))};
+        high.result = QStringLiteral("high");
+        IfBranch city;
+        city.tests = {Condition(idOf(node, "city"), int(FilterOperator::StartsWith),
+                                QStringLiteral("S"))};
+        city.result = QStringLiteral("$(city)");
+        table.branches = {high, city};
+        table.elseValue = QStringLiteral("other");
+        conditional.parameter(QStringLiteral("If"))->setValue(ifTableToVariant(table));
+        time("If: income > 50000, else if city starts S", conditional, node);
+    }
+    {
+        TransformMoving moving;
+        moving.createParameters({&node}, false);
+        moving.parameter(QStringLiteral("Column"))->setValue(idOf(node, "income").toVariant());
+        time("Moving: average of income, interval 7", moving, node);
+    }
+    {
+        TransformMoving moving;
+        moving.createParameters({&node}, false);
+        moving.parameter(QStringLiteral("Column"))->setValue(idOf(node, "income").toVariant());
+        moving.parameter(QStringLiteral("Calculation"))->setValue(QStringLiteral("Median"));
+        moving.parameter(QStringLiteral("Interval"))->setValue(1000);
+        time("Moving: median of income, interval 1000", moving, node);
+    }
+    {
+        TransformPseudonym pseudonym;
+        pseudonym.createParameters({&node}, false);
+        pseudonym.parameter(QStringLiteral("Column"))->setValue(idOf(node, "email").toVariant());
+        pseudonym.parameter(QStringLiteral("Seed"))->setValue(12345);
+        time("Pseudonym: email", pseudonym, node);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_column <people-N.csv>\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QElapsedTimer timer;
+    timer.start();
+    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
+    table.setHasHeader(true);
+    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
+    BenchNode node(std::move(table));
+
+    benchDerivedColumns(node);
+    return 0;
+}

@@ -1,0 +1,253 @@
+#include "transforms/column/TransformCalculate.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/NewColumnName.h"
+#include "transform/Parameter.h"
+#include "transform/TransformSettings.h"
+#include "transforms/column/CalculateOperations.h"
+#include "transforms/column/DerivedColumnSupport.h"
+
+namespace {
+
+const QString columnChoice = QStringLiteral("Column");
+const QString constantChoice = QStringLiteral("Constant");
+// Failures beyond this many are only counted.
+constexpr int maxFailureMessages = 5;
+
+const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Type1", "Column1", "Constant1",
+                                     "Type2", "Column2", "Constant2", "Operation"};
+
+Parameter *makeTypeParameter(const char *key, const char *label)
+{
+    return new Parameter(ParameterKind::Selection, QLatin1String(key), QLatin1String(label),
+                         columnChoice, QStringList{columnChoice, constantChoice});
+}
+
+// The date format of a value, decided once before the rows: a column whose first 50 non-empty
+// cells all read under one format, or a constant that reads under one.
+QString valueDateFormat(const Dataset &input, bool isConstant, const QString &constant, int column,
+                        const QStringList &formats)
+{
+    QString format;
+    if (isConstant) {
+        if (parseDateAnyFormat(constant, formats, &format).isValid())
+            return format;
+        return QString();
+    }
+    if (input.detectDateFormat(ColumnIndex(column), formats, &format, 50))
+        return format;
+    return QString();
+}
+
+} // namespace
+
+QSet<QString> TransformCalculate::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"1970",        "absolute",  "add",         "and",         "arithmetic", "binary",
+          "bitwise",     "boolean",   "calculate",   "calendar",    "ceiling",    "columns",
+          "compute",     "conversions", "convert",   "dates",       "datetime",   "days",
+          "decrement",   "difference", "divide",     "epoch",       "exponent",   "find",
+          "floor",       "formula",   "hours",       "increment",   "indexof",    "julian",
+          "lastindexof", "leap",      "length",      "levenshtein", "logarithm",  "maximum",
+          "milli",       "milliseconds", "minimum",  "minus",       "minutes",    "modulus",
+          "months",      "msecs",     "multiply",    "or",          "plus",       "power",
+          "product",     "put",       "quarter",     "rounding",    "seconds",    "sign",
+          "substring",   "subtract",  "sum",         "times",       "timestamp",  "unary",
+          "unix",        "variables", "weeks",       "words",       "xor",        "years"})
+        words.insert(QLatin1String(word));
+    for (int id = 0; id < CalculateOperation::count; ++id)
+        words.insert(calculateOperationName(id).split(QLatin1Char(' ')).last().toLower());
+    return words;
+}
+
+void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    NewColumnName::addParameters(*this, useSavedDefaults);
+
+    const QStringList operations = calculateOperationNames();
+    auto *operation = new Parameter(ParameterKind::Selection, QStringLiteral("Operation"),
+                                    QStringLiteral("Operation"), operations.first(), operations);
+    operation->setToolTip(QStringLiteral("The operation to perform.\nClick the ? button for details."));
+    applySavedDefault(useSavedDefaults, operation);
+    addParameter(operation);
+
+    auto *type1 = makeTypeParameter("Type1", "Value 1 type");
+    applySavedDefault(useSavedDefaults, type1);
+    addParameter(type1);
+    addParameter(new Parameter(ParameterKind::Column, QStringLiteral("Column1"),
+                               QStringLiteral("Value 1"), source));
+    addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Constant1"),
+                               QStringLiteral("Value 1"), QString()));
+
+    auto *type2 = makeTypeParameter("Type2", "Value 2 type");
+    applySavedDefault(useSavedDefaults, type2);
+    addParameter(type2);
+    addParameter(new Parameter(ParameterKind::Column, QStringLiteral("Column2"),
+                               QStringLiteral("Value 2"), source));
+    addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Constant2"),
+                               QStringLiteral("Value 2"), QString()));
+    // Sets the tooltips that follow the operation.
+    parameterEnabledStates();
+}
+
+QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
+{
+    for (const char *key : parameterKeys) {
+        if (!parameter(QLatin1String(key)))
+            return {};
+    }
+    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
+    const int t1 = parameter(QStringLiteral("Type1"))->selectedIndex();
+    const int t2 = parameter(QStringLiteral("Type2"))->selectedIndex();
+    const int operation =
+        calculateOperationFromName(parameter(QStringLiteral("Operation"))->selectedText());
+    const bool binary = isBinaryCalculateOperation(operation);
+
+    if (binary) {
+        parameter(QStringLiteral("Type1"))
+            ->setToolTip(QStringLiteral("Select whether the first value is a column or a constant."));
+        parameter(QStringLiteral("Column1"))->setToolTip(QStringLiteral("Set the first value as a column."));
+        parameter(QStringLiteral("Constant1"))
+            ->setToolTip(QStringLiteral("Set the first value as a constant."));
+        parameter(QStringLiteral("Type2"))
+            ->setToolTip(QStringLiteral("Select whether the second value is a column or a constant."));
+        parameter(QStringLiteral("Column2"))
+            ->setToolTip(QStringLiteral("Set the second value as a column."));
+        parameter(QStringLiteral("Constant2"))
+            ->setToolTip(QStringLiteral("Set the second value as a constant."));
+    } else {
+        parameter(QStringLiteral("Type1"))
+            ->setToolTip(QStringLiteral("Select whether the value is a column or a constant."));
+        parameter(QStringLiteral("Column1"))->setToolTip(QStringLiteral("Set the value as a column."));
+        parameter(QStringLiteral("Constant1"))->setToolTip(QStringLiteral("Set the value as a constant."));
+    }
+
+    return {
+        {QStringLiteral("New_Name"), !automatic->boolValue()},
+        {QStringLiteral("Column1"), t1 == 0},
+        {QStringLiteral("Constant1"), t1 == 1},
+        {QStringLiteral("Type2"), binary},
+        {QStringLiteral("Column2"), binary && t2 == 0},
+        {QStringLiteral("Constant2"), binary && t2 == 1},
+    };
+}
+
+Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+
+    for (const char *key : parameterKeys) {
+        if (!parameter(QLatin1String(key))) {
+            setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
+                                 .arg(formatInteger(0, true), formatInteger(0, true)));
+            return out;
+        }
+    }
+    const bool automaticName = parameter(QStringLiteral("Auto_New_Name"))->boolValue();
+    const QString newName = parameter(QStringLiteral("New_Name"))->stringValue();
+    const int operation =
+        calculateOperationFromName(parameter(QStringLiteral("Operation"))->selectedText());
+    const bool binary = isBinaryCalculateOperation(operation);
+
+    const Dataset &input = inputs.first()->dataset();
+    out = input;
+    out.appendColumn();
+    const ColumnIndex target = out.lastColumnIndex();
+    const int rowCount = out.rowCount();
+
+    CalculateValue values[2];
+    int columns[2] = {0, 0};
+    bool columnMissing = false;
+    for (int i = 0; i < 2; ++i) {
+        const QString suffix = QString::number(i + 1);
+        values[i].isConstant = parameter(QStringLiteral("Type") + suffix)->selectedIndex() != 0;
+        values[i].constant = parameter(QStringLiteral("Constant") + suffix)->stringValue();
+        const int number = parameter(QStringLiteral("Column") + suffix)->columnNumber();
+        columns[i] = number >= 1 ? number - 1 : 0;
+        if (!values[i].isConstant) {
+            if (number < 1 || number > input.columnCount()) {
+                if (i == 0 || binary)
+                    columnMissing = true;
+                continue;
+            }
+            values[i].columnName = input.columnName(ColumnIndex(columns[i]));
+        }
+    }
+
+    qint64 successes = 0;
+    if (!columnMissing) {
+        QStringList formats = TransformSettings::dateFormats();
+        values[0].dateFormat = valueDateFormat(input, values[0].isConstant, values[0].constant,
+                                               columns[0], formats);
+        // A second value is read as a date only beside a first one that is, with the first one's
+        // format tried first.
+        if (binary && !values[0].dateFormat.isEmpty()) {
+            formats.prepend(values[0].dateFormat);
+            values[1].dateFormat = valueDateFormat(input, values[1].isConstant,
+                                                   values[1].constant, columns[1], formats);
+        }
+
+        const CalculateEvaluator evaluator(operation, values[0], values[1]);
+        QStringList messages;
+        qint64 failures = 0;
+        CalculateRowResult result;
+        const QString &constant1 = values[0].constant;
+        const QString &constant2 = values[1].constant;
+        for (int r = 0; r < rowCount; ++r) {
+            DerivedColumnSupport::reportRow(*this, r, rowCount);
+            const QStringList &row = input.row(RowIndex(r));
+            const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
+            const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
+            evaluator.evaluate(s1, s2, result);
+            if (result.succeeded())
+                ++successes;
+            for (int f = 0; f < result.failureCount; ++f) {
+                const CalculateFailure &failure = result.failures[f];
+                if (failures < maxFailureMessages)
+                    messages.append(evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1,
+                                                             r + 1));
+                ++failures;
+            }
+            out.setCell(RowIndex(r), target, std::move(result.text));
+        }
+
+        QString name = newName;
+        if (automaticName) {
+            const QString symbol = calculateOperationSymbol(operation);
+            auto operandName = [&](int i) {
+                if (!values[i].isConstant)
+                    return values[i].columnName;
+                return binary ? values[i].constant.trimmed() : values[i].constant;
+            };
+            if (!binary)
+                name = QStringLiteral("%1(%2)").arg(symbol, operandName(0));
+            else if (symbol.size() == 1)
+                name = operandName(0) + symbol + operandName(1);
+            else
+                name = QStringLiteral("%1(%2,%3)").arg(symbol, operandName(0), operandName(1));
+        }
+        DerivedColumnSupport::nameLastColumn(out, name);
+
+        if (failures > 0) {
+            if (failures > messages.size())
+                messages.append(DerivedColumnSupport::othersLine(failures - messages.size()));
+            for (const QString &line : qAsConst(messages))
+                addWarning(line);
+            addWarning(QString());
+        }
+    }
+
+    setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
+                         .arg(formatInteger(successes, true),
+                              formatInteger(rowCount - successes, true)));
+    return out;
+}

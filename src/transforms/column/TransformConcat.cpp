@@ -1,0 +1,118 @@
+#include "transforms/column/TransformConcat.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/NewColumnName.h"
+#include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
+
+QSet<QString> TransformConcat::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"concatenates", "merges", "joins", "unite", "delimiters", "combine"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformConcat::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    NewColumnName::addParameters(*this, useSavedDefaults);
+
+    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
+                                  QStringLiteral("Columns"),
+                                  inputs.isEmpty() ? nullptr : inputs.first());
+    columns->defaultToOnlyColumn();
+    addParameter(columns);
+
+    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+                                    QStringLiteral("Delimiter"), QStringLiteral(","));
+    delimiter->setTextRequired(false);
+    delimiter->setToolTip(QStringLiteral("Choose the text to place between values concatenated in "
+                                         "the new column (optional), e.g. a Comma."));
+    applySavedDefault(useSavedDefaults, delimiter);
+    addParameter(delimiter);
+
+    auto *keepEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Keep_Empty"),
+                                    QStringLiteral("keep empty values"), false);
+    keepEmpty->setToolTip(QStringLiteral(
+        "Check to concatenate empty values. NB/ Values containing whitespace are not empty."));
+    applySavedDefault(useSavedDefaults, keepEmpty);
+    addParameter(keepEmpty);
+}
+
+QList<EnabledOption> TransformConcat::parameterEnabledStates() const
+{
+    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
+    const Parameter *delimiter = parameter(QStringLiteral("Delimiter"));
+    if (!automatic || !parameter(QStringLiteral("New_Name")) || !delimiter
+        || !parameter(QStringLiteral("Keep_Empty")))
+        return {};
+    return {{QStringLiteral("New_Name"), !automatic->boolValue()},
+            {QStringLiteral("Keep_Empty"), !delimiter->stringValue().isEmpty()}};
+}
+
+Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
+    const Parameter *newName = parameter(QStringLiteral("New_Name"));
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
+    const Parameter *keepEmptyParameter = parameter(QStringLiteral("Keep_Empty"));
+    if (!automatic || !newName || !columnsParameter || !delimiterParameter || !keepEmptyParameter)
+        return out;
+
+    const Dataset &input = inputs.first()->dataset();
+    out = input;
+    out.appendColumn();
+    const ColumnIndex target = out.lastColumnIndex();
+
+    QList<int> columns;
+    for (int number : columnsParameter->columnNumbers(true)) {
+        if (number >= 1 && number <= input.columnCount())
+            columns.append(number - 1);
+    }
+    if (columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    const QString delimiter = delimiterParameter->stringValue();
+    const bool keepEmpty = keepEmptyParameter->boolValue();
+    const int rowCount = input.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        DerivedColumnSupport::reportRow(*this, r, rowCount);
+        const QStringList &row = input.row(RowIndex(r));
+        QString joined;
+        bool first = true;
+        for (int column : qAsConst(columns)) {
+            const QString &value = row.at(column);
+            if (value.isEmpty() && !keepEmpty)
+                continue;
+            if (!first)
+                joined += delimiter;
+            joined += value;
+            first = false;
+        }
+        out.setCell(RowIndex(r), target, std::move(joined));
+    }
+
+    QString name = newName->stringValue();
+    if (automatic->boolValue()) {
+        QStringList parts;
+        for (int column : qAsConst(columns))
+            parts.append(input.columnName(ColumnIndex(column)));
+        name = parts.join(QStringLiteral(" + "));
+    }
+    DerivedColumnSupport::nameLastColumn(out, name);
+    setResultMessage(QStringLiteral("Concatenated %1 %2")
+                         .arg(formatInteger(columns.size(), true),
+                              DerivedColumnSupport::countWord(columns.size(), QStringLiteral("col"),
+                                                              QStringLiteral("cols"))));
+    return out;
+}

@@ -1,0 +1,82 @@
+#include "transforms/column/TransformIf.h"
+
+#include "data/ColumnReferences.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/IfTable.h"
+#include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
+
+QSet<QString> TransformIf::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"if", "then", "else", "conditional", "branch", "and", "or", "equals",
+                             "less", "greater", "than", "not", "regular", "regex", "sumif",
+                             "countif"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformIf::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+                               QStringLiteral("New column name"), displayName());
+    name->setToolTip(QStringLiteral("The name for the new column."));
+    addParameter(name);
+
+    addParameter(new Parameter(ParameterKind::IfTable, QStringLiteral("If"), QStringLiteral("If"),
+                               inputs.isEmpty() ? nullptr : inputs.first()));
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+Dataset TransformIf::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &input = inputs.first()->dataset();
+    out = input;
+    const Parameter *nameParameter = parameter(QStringLiteral("New_Name"));
+    const Parameter *tableParameter = parameter(QStringLiteral("If"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!nameParameter || !tableParameter || !caseParameter)
+        return out;
+
+    const QString name = nameParameter->stringValue();
+    const IfTable table = tableParameter->ifTableValue();
+    out.appendColumn();
+    const ColumnIndex target = out.lastColumnIndex();
+    if (!name.isEmpty())
+        out.setColumnName(target, name);
+    if (table.isDefault()) {
+        setResultMessage(QStringLiteral("THEN and ELSE empty"));
+        return out;
+    }
+
+    const bool caseSensitive = caseParameter->boolValue();
+    const ColumnDateFormats dateFormats = detectDateFormats(input, table.columnIndexes(input));
+    const ColumnReferences references(input.columnNameIndex());
+    const int rowCount = input.rowCount();
+    qint64 elseCount = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        DerivedColumnSupport::reportRow(*this, r, rowCount);
+        bool usedElse = false;
+        const QString &value =
+            table.resultForRow(input, references, RowIndex(r), dateFormats, caseSensitive, &usedElse);
+        if (usedElse)
+            ++elseCount;
+        out.setCell(RowIndex(r), target, references.expand(input, RowIndex(r), value));
+    }
+    setResultMessage(QStringLiteral("%1 match(es) IF/ELSE IF, %2 match(es) ELSE")
+                         .arg(formatInteger(rowCount - elseCount, true),
+                              formatInteger(elseCount, true)));
+    return out;
+}

@@ -1,0 +1,222 @@
+#include "transforms/column/TransformPseudonym.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/NewColumnName.h"
+#include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/column/OrderStatisticTree.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace {
+
+const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Column",
+                                     "Prefix",        "Start_At", "Seed"};
+
+// A uniform draw from 0 to bound - 1 (bound at least 1): the multiply-shift map with the
+// rejection that removes its bias.
+quint32 uniformBelow(QRandomGenerator &generator, quint32 bound)
+{
+    quint64 product = quint64(generator.generate()) * bound;
+    quint32 low = quint32(product);
+    if (low < bound) {
+        const quint32 threshold = quint32(-bound) % bound;
+        while (low < threshold) {
+            product = quint64(generator.generate()) * bound;
+            low = quint32(product);
+        }
+    }
+    return quint32(product >> 32);
+}
+
+} // namespace
+
+QSet<QString> TransformPseudonym::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"pseudonymise", "pseudonymize", "pseudonymisation",
+                             "pseudonymization", "anonymous", "anonymise", "anonymize",
+                             "anonymisation", "anonymization", "private", "privacy", "masking",
+                             "hashing", "encoding", "labelling", "psuedonym"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformPseudonym::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    NewColumnName::addParameters(*this, useSavedDefaults);
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
+                                 QStringLiteral("Column"),
+                                 inputs.isEmpty() ? nullptr : inputs.first());
+    column->setToolTip(QStringLiteral("The column in the input dataset to pseudonymize."));
+    column->defaultToOnlyColumn();
+    addParameter(column);
+
+    auto *prefix = new Parameter(ParameterKind::Text, QStringLiteral("Prefix"),
+                                 QStringLiteral("Prefix"), QStringLiteral("ID-"));
+    prefix->setToolTip(QStringLiteral("Prefix for the pseudonym. Can be empty."));
+    applySavedDefault(useSavedDefaults, prefix);
+    addParameter(prefix);
+
+    auto *start = new Parameter(ParameterKind::Int, QStringLiteral("Start_At"),
+                                QStringLiteral("Start at"), 1);
+    start->setIntMinimum(0);
+    start->setIntMaximum(999999999);
+    start->setToolTip(QStringLiteral("Start pseudonym numbering at this value."));
+    applySavedDefault(useSavedDefaults, start);
+    addParameter(start);
+
+    // Every new item draws its own seed, which its document then keeps.
+    auto *seed = new Parameter(ParameterKind::Int, QStringLiteral("Seed"),
+                               QStringLiteral("Random seed"),
+                               int(QDateTime::currentSecsSinceEpoch() % seedMaximum));
+    seed->setIntMinimum(0);
+    seed->setIntMaximum(seedMaximum);
+    seed->setToolTip(QStringLiteral("The seed for the pseudo-random number generator.\nSet between "
+                                    "%1 and %2.\nUsed for randomizing the order pseudonyms are "
+                                    "assigned.")
+                         .arg(seed->intMinimum())
+                         .arg(seed->intMaximum()));
+    addParameter(seed);
+}
+
+QList<EnabledOption> TransformPseudonym::parameterEnabledStates() const
+{
+    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
+    if (!automatic || !parameter(QStringLiteral("New_Name")))
+        return {};
+    return {{QStringLiteral("New_Name"), !automatic->boolValue()}};
+}
+
+std::vector<int> TransformPseudonym::shuffledOrder(int count, quint32 seed)
+{
+    std::vector<int> order;
+    if (count <= 0)
+        return order;
+    order.reserve(size_t(count));
+    QRandomGenerator generator(&seed, 1);
+    OrderStatisticTree remaining(count);
+    remaining.fill();
+    while (remaining.total() > 1) {
+        const int position = int(uniformBelow(generator, quint32(remaining.total())));
+        const int index = remaining.kth(position);
+        remaining.add(index, -1);
+        order.push_back(index);
+    }
+    order.push_back(remaining.kth(0));
+    return order;
+}
+
+int TransformPseudonym::numberWidth(qint64 rows)
+{
+    int width = 0;
+    for (qint64 power = 1; power < rows; power *= 10)
+        ++width;
+    return width;
+}
+
+Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    for (const char *key : parameterKeys) {
+        if (!parameter(QLatin1String(key)))
+            return out;
+    }
+
+    const Dataset &input = inputs.first()->dataset();
+    out = input;
+    out.appendColumn();
+    const ColumnIndex target = out.lastColumnIndex();
+    const int rowCount = input.rowCount();
+    const int col = parameter(QStringLiteral("Column"))->columnNumber();
+    const bool hasColumn = col >= 1 && col <= input.columnCount();
+    qint64 rows = 0;
+
+    if (hasColumn) {
+        const ColumnIndex column(col - 1);
+        const QString prefix = parameter(QStringLiteral("Prefix"))->stringValue();
+        const qint64 start = parameter(QStringLiteral("Start_At"))->intValue();
+        const quint32 seed = quint32(parameter(QStringLiteral("Seed"))->intValue());
+        const int width = numberWidth(rowCount);
+
+        // Pass 1: each row's distinct value, numbered in order of first appearance.
+        QHash<QString, int> distinctIndex;
+        std::vector<int> rowValue(size_t(rowCount), 0);
+        QVector<QString> distinct;
+        for (int r = 0; r < rowCount; ++r) {
+            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.4);
+            const QString &cell = input.cell(RowIndex(r), column);
+            auto found = distinctIndex.constFind(cell);
+            if (found == distinctIndex.cend()) {
+                found = distinctIndex.insert(cell, distinct.size());
+                distinct.append(cell);
+            }
+            rowValue[size_t(r)] = found.value();
+        }
+        distinctIndex.clear();
+
+        // The values sorted by UTF-16 code units, so that the result does not depend on hashing.
+        const int distinctCount = distinct.size();
+        std::vector<int> sorted(static_cast<size_t>(distinctCount));
+        for (int i = 0; i < distinctCount; ++i)
+            sorted[size_t(i)] = i;
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            return QString::compare(distinct.at(a), distinct.at(b), Qt::CaseSensitive) < 0;
+        });
+
+        const std::vector<int> order = shuffledOrder(distinctCount, seed);
+        std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
+        for (int k = 0; k < int(order.size()); ++k) {
+            if (distinctCount > 0 && k % 1000 == 0)
+                emit processed(0.4 + 0.2 * double(k) / distinctCount);
+            rankOfValue[size_t(sorted[size_t(order[size_t(k)])])] = k;
+        }
+
+        // Each distinct value's text is built once and shared by its rows.
+        QVector<QString> pseudonyms(distinctCount);
+        for (int i = 0; i < distinctCount; ++i) {
+            const QString number = QString::number(rankOfValue[size_t(i)] + start);
+            pseudonyms[i] = prefix + QString(std::max(0, width - number.size()), QLatin1Char('0'))
+                            + number;
+            out.internCell(target, pseudonyms[i]);
+        }
+        for (int r = 0; r < rowCount; ++r) {
+            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4);
+            out.rowRef(RowIndex(r))[target.value()] = pseudonyms.at(rowValue[size_t(r)]);
+            ++rows;
+        }
+        addInfoMessage(QStringLiteral("%1 %2 pseudonymized with %3 %4 ")
+                           .arg(formatInteger(rows, true),
+                                DerivedColumnSupport::countWord(rows, QStringLiteral("row"),
+                                                                QStringLiteral("rows")),
+                                formatInteger(distinctCount, true),
+                                DerivedColumnSupport::countWord(distinctCount,
+                                                                QStringLiteral("pseudonym"),
+                                                                QStringLiteral("pseudonyms"))));
+    }
+
+    QString name;
+    if (!parameter(QStringLiteral("Auto_New_Name"))->boolValue())
+        name = parameter(QStringLiteral("New_Name"))->stringValue();
+    else if (!hasColumn)
+        name = displayName();
+    else
+        name = QStringLiteral("%1-%2").arg(input.columnName(ColumnIndex(col - 1)), displayName());
+    DerivedColumnSupport::nameLastColumn(out, name);
+    setResultMessage(QStringLiteral("%1 %2 pseudonymized")
+                         .arg(formatInteger(rows, true),
+                              DerivedColumnSupport::countWord(rows, QStringLiteral("row"),
+                                                              QStringLiteral("rows"))));
+    return out;
+}

@@ -1,0 +1,226 @@
+#include "data/Conversion.h"
+#include "data/Statistics.h"
+#include "transforms/column/TransformMoving.h"
+
+#include "transforms/row/RowTestSupport.h"
+#include "testmain.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+namespace {
+
+Dataset valuesTable(const QStringList &values)
+{
+    Dataset table;
+    table.setColumnCount(1);
+    table.setHeader({"V"});
+    for (const QString &value : values)
+        table.appendRow({value});
+    return table;
+}
+
+QStringList oneToTen()
+{
+    QStringList values;
+    for (int i = 1; i <= 10; ++i)
+        values.append(QString::number(i));
+    return values;
+}
+
+} // namespace
+
+class TstColumnMoving : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void windows_data()
+    {
+        QTest::addColumn<QString>("calculation");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("fromAvailable");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList ten = oneToTen();
+        QTest::newRow("defaults") << "Average" << 7 << 0 << false << ten
+                                  << QStringList{"", "", "", "", "", "", "4", "5", "6", "7"};
+        QTest::newRow("from available") << "Average" << 7 << 0 << true << ten
+                                        << QStringList{"1", "1.5", "2", "2.5", "3", "3.5", "4",
+                                                       "5", "6", "7"};
+        QTest::newRow("centred") << "Sum" << 3 << 1 << false << ten
+                                 << QStringList{"", "6", "9", "12", "15", "18", "21", "24", "27", ""};
+        QTest::newRow("rows above") << "Sum" << 3 << -1 << false << ten
+                                    << QStringList{"", "", "", "6", "9", "12", "15", "18", "21", "24"};
+        QTest::newRow("window past the end") << "Average" << 7 << 20 << true << ten
+                                             << QStringList(QVector<QString>(10).toList());
+        QTest::newRow("median of an even count") << "Median" << 4 << 0 << false
+                                                 << QStringList{"8", "2", "6", "4"}
+                                                 << QStringList{"", "", "", "5"};
+        QTest::newRow("median from available") << "Median" << 3 << 0 << true
+                                               << QStringList{"5", "1", "3", "9"}
+                                               << QStringList{"5", "3", "3", "3"};
+        QTest::newRow("range of equal values") << "Range" << 2 << 0 << false
+                                               << QStringList{"3", "3", "3"}
+                                               << QStringList{"", "0", "0"};
+        QTest::newRow("minimum") << "Minimum" << 2 << 0 << true << QStringList{"3", "-1", "7"}
+                                 << QStringList{"3", "-1", "-1"};
+        QTest::newRow("maximum") << "Maximum" << 2 << 0 << true << QStringList{"3", "-1", "7"}
+                                 << QStringList{"3", "3", "7"};
+        QTest::newRow("non-number inside a window") << "Average" << 3 << 0 << false
+                                                    << QStringList{"1", "x", "5", "7"}
+                                                    << QStringList{"", "", "3", "6"};
+        QTest::newRow("only non-numbers") << "Sum" << 2 << 0 << false
+                                          << QStringList{"1", "x", "", "2"}
+                                          << QStringList{"", "1", "", "2"};
+        QTest::newRow("currency") << "Sum" << 1 << 0 << false << QStringList{"$12.50", "3"}
+                                  << QStringList{"12.5", "3"};
+        QTest::newRow("huge interval") << "Average" << 999999 << 0 << true
+                                       << QStringList{"1", "2", "6"} << QStringList{"1", "1.5", "3"};
+    }
+
+    void windows()
+    {
+        QFETCH(QString, calculation);
+        QFETCH(int, interval);
+        QFETCH(int, offset);
+        QFETCH(bool, fromAvailable);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, expected);
+
+        TableNode node(valuesTable(values));
+        auto kind = makeKind<TransformMoving>(node);
+        QCOMPARE(kind->parameter("Column")->columnNumber(), 1);
+        setValue(*kind, "Calculation", calculation);
+        setValue(*kind, "Interval", interval);
+        setValue(*kind, "Offset", offset);
+        setValue(*kind, "Incomplete", fromAvailable ? "Calculate from available" : "Set empty");
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 1), expected);
+        const int written = expected.size() - expected.count(QString());
+        QCOMPARE(kind->resultMessage(), QStringLiteral("%1 %2 calculated")
+                                            .arg(written)
+                                            .arg(written == 1 ? "value" : "values"));
+        QCOMPARE(out.header(), (QStringList{"V", "Moving " + calculation + " V"}));
+    }
+
+    // The sliding structures give what the list statistics give window by window.
+    void slidingAgreesWithListStatistics_data()
+    {
+        QTest::addColumn<QString>("calculation");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("median") << "Median" << 50;
+        QTest::newRow("minimum") << "Minimum" << 50;
+        QTest::newRow("maximum") << "Maximum" << 9;
+        QTest::newRow("range") << "Range" << 300;
+        QTest::newRow("long sum") << "Sum" << 5000;
+        QTest::newRow("long average") << "Average" << 5000;
+    }
+
+    void slidingAgreesWithListStatistics()
+    {
+        QFETCH(QString, calculation);
+        QFETCH(int, interval);
+
+        QRandomGenerator generator(7);
+        QStringList values;
+        QList<double> numbers;
+        for (int i = 0; i < 6000; ++i) {
+            const int value = int(generator.bounded(2000)) - 1000;
+            // Every 11th cell is text: left out of the windows.
+            values.append(i % 11 == 5 ? QStringLiteral("n/a") : QString::number(value));
+            numbers.append(value);
+        }
+        const int offset = -3;
+        TableNode node(valuesTable(values));
+        auto kind = makeKind<TransformMoving>(node);
+        setValue(*kind, "Calculation", calculation);
+        setValue(*kind, "Interval", interval);
+        setValue(*kind, "Offset", offset);
+        setValue(*kind, "Incomplete", "Calculate from available");
+        const Dataset out = runKind(*kind, node);
+        for (int r = 0; r < values.size(); r += 7) {
+            QList<double> window;
+            for (int i = std::max(0, r + offset - interval + 1); i <= r + offset; ++i) {
+                if (i % 11 != 5)
+                    window.append(numbers.at(i));
+            }
+            QString expected;
+            if (!window.isEmpty()) {
+                bool ok = false;
+                double value = 0;
+                if (calculation == "Median")
+                    value = listMedian(window, &ok);
+                else if (calculation == "Minimum")
+                    value = listMin(window, &ok);
+                else if (calculation == "Maximum")
+                    value = listMax(window, &ok);
+                else if (calculation == "Range")
+                    value = listMax(window, &ok) - listMin(window, &ok);
+                else if (calculation == "Sum")
+                    value = listSum(window);
+                else
+                    value = listMean(window, &ok);
+                expected = formatDouble(value, false, -1, true);
+            }
+            QCOMPARE(out.cell(r, 1), expected);
+        }
+    }
+
+    void nonNumericCellsAreReported()
+    {
+        TableNode node(valuesTable({"a", "1", "", "b", "c", "2", "d", "e"}));
+        auto kind = makeKind<TransformMoving>(node);
+        setValue(*kind, "Interval", 2);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(kind->warnings(),
+                 (QStringList{"'a' is not a numerical value in row 1",
+                              "'' is not a numerical value in row 3",
+                              "'b' is not a numerical value in row 4",
+                              "'c' is not a numerical value in row 5", "+ 2 others"}));
+        QCOMPARE(columnTexts(out, 1), (QStringList{"", "1", "1", "", "", "2", "2", ""}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("4 values calculated"));
+    }
+
+    void namesAndUnsetColumn()
+    {
+        TableNode bare(makeTable({"x,1", "y,2"}, false));
+        auto kind = makeKind<TransformMoving>(bare);
+        setValue(*kind, "Column", bare.dataset().columnId(1).toVariant());
+        setValue(*kind, "Interval", 1);
+        Dataset out = runKind(*kind, bare);
+        QCOMPARE(out.header(), (QStringList{"1", "2", "Moving Average 2"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 values calculated"));
+
+        setValue(*kind, "Column", QVariant());
+        setValue(*kind, "Calculation", "Range");
+        out = runKind(*kind, bare);
+        QCOMPARE(out.header(), (QStringList{"1", "2", "Moving Range"}));
+        QCOMPARE(columnTexts(out, 2), (QStringList{"", ""}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("0 values calculated"));
+        QCOMPARE(kind->warnings(), (QStringList{"1 option not set ('Column')"}));
+
+        setValue(*kind, "Auto_New_Name", false);
+        setValue(*kind, "New_Name", "Mine");
+        QCOMPARE(runKind(*kind, bare).header().last(), QStringLiteral("Mine"));
+
+        TableNode empty(valuesTable({}));
+        auto other = makeKind<TransformMoving>(empty);
+        out = runKind(*other, empty);
+        QCOMPARE(out.header(), (QStringList{"V", "Moving Average V"}));
+        QCOMPARE(other->resultMessage(), QStringLiteral("0 values calculated"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstColumnMoving)
+#include "tst_columnmoving.moc"

@@ -1,0 +1,188 @@
+#include "transforms/column/TransformPseudonym.h"
+
+#include "transforms/row/RowTestSupport.h"
+#include "testmain.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+Dataset valuesTable(const QStringList &values)
+{
+    Dataset table;
+    table.setColumnCount(1);
+    table.setHeader({"V"});
+    for (const QString &value : values)
+        table.appendRow({value});
+    return table;
+}
+
+QStringList pseudonymsOf(const QStringList &values, int seed, int start = 1,
+                         const QString &prefix = QStringLiteral("ID-"))
+{
+    TableNode node(valuesTable(values));
+    auto kind = makeKind<TransformPseudonym>(node);
+    setValue(*kind, "Seed", seed);
+    setValue(*kind, "Start_At", start);
+    setValue(*kind, "Prefix", prefix);
+    return columnTexts(runKind(*kind, node), 1);
+}
+
+} // namespace
+
+class TstColumnPseudonym : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void equalValuesShareAPseudonym()
+    {
+        TableNode node(valuesTable({"b", "a", "b", "c", "a"}));
+        auto kind = makeKind<TransformPseudonym>(node);
+        setValue(*kind, "Seed", 42);
+        const Dataset out = runKind(*kind, node);
+        const QStringList ids = columnTexts(out, 1);
+        QCOMPARE(ids.at(0), ids.at(2));
+        QCOMPARE(ids.at(1), ids.at(4));
+        QStringList distinct = ids;
+        distinct.removeDuplicates();
+        std::sort(distinct.begin(), distinct.end());
+        QCOMPARE(distinct, (QStringList{"ID-1", "ID-2", "ID-3"}));
+        QCOMPARE(kind->infoMessages(), (QStringList{"5 rows pseudonymized with 3 pseudonyms "}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("5 rows pseudonymized"));
+        QCOMPARE(out.header(), (QStringList{"V", "V-Pseudonym"}));
+        QVERIFY(kind->warnings().isEmpty());
+
+        // The same seed and data give the same pseudonyms, in a clone too.
+        const std::unique_ptr<Transform> copy = kind->clone();
+        QCOMPARE(columnTexts(copy->execute({&node}), 1), ids);
+        // Pinned so that a change of the numbering shows: documents keep their seeds.
+        QCOMPARE(ids, (QStringList{"ID-1", "ID-3", "ID-1", "ID-2", "ID-3"}));
+    }
+
+    // Every value can take every number: the value that sorts last is not kept for the highest.
+    void numberingRevealsNoOrder()
+    {
+        int lastGetsHighest = 0;
+        const int seeds = 600;
+        for (int seed = 0; seed < seeds; ++seed) {
+            const std::vector<int> order = TransformPseudonym::shuffledOrder(3, quint32(seed));
+            QCOMPARE(int(order.size()), 3);
+            std::vector<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(sorted, (std::vector<int>{0, 1, 2}));
+            if (order.back() == 2)
+                ++lastGetsHighest;
+        }
+        QVERIFY2(lastGetsHighest > seeds / 5 && lastGetsHighest < seeds / 2,
+                 qPrintable(QString::number(lastGetsHighest)));
+        QVERIFY(TransformPseudonym::shuffledOrder(0, 1).empty());
+        QCOMPARE(TransformPseudonym::shuffledOrder(1, 1), std::vector<int>{0});
+    }
+
+    void widths_data()
+    {
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<int>("width");
+        QTest::newRow("none") << qint64(0) << 0;
+        QTest::newRow("one") << qint64(1) << 0;
+        QTest::newRow("ten") << qint64(10) << 1;
+        QTest::newRow("eleven") << qint64(11) << 2;
+        QTest::newRow("hundred") << qint64(100) << 2;
+        QTest::newRow("thousand and one") << qint64(1001) << 4;
+    }
+
+    void widths()
+    {
+        QFETCH(qint64, rows);
+        QFETCH(int, width);
+        QCOMPARE(TransformPseudonym::numberWidth(rows), width);
+    }
+
+    void numbersAndPadding()
+    {
+        QStringList hundred;
+        for (int i = 0; i < 100; ++i)
+            hundred.append(QStringLiteral("v%1").arg(i));
+        QStringList ids = pseudonymsOf(hundred, 5);
+        std::sort(ids.begin(), ids.end());
+        QStringList expected;
+        for (int i = 1; i <= 99; ++i)
+            expected.append(QStringLiteral("ID-%1").arg(i, 2, 10, QLatin1Char('0')));
+        expected.append("ID-100");
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(ids, expected);
+
+        QStringList ten;
+        for (int i = 0; i < 10; ++i)
+            ten.append(QString::number(i));
+        ids = pseudonymsOf(ten, 9, 0, QString());
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    }
+
+    void valuesCompareExactly()
+    {
+        const QStringList ids = pseudonymsOf({"Abc", "abc", "abc ", "", "", "abc"}, 3);
+        QCOMPARE(ids.at(3), ids.at(4));
+        QCOMPARE(ids.at(1), ids.at(5));
+        QStringList distinct = ids;
+        distinct.removeDuplicates();
+        QCOMPARE(distinct.size(), 4);
+    }
+
+    void emptyPrefixHeaderlessAndUnset()
+    {
+        TableNode bare(makeTable({"a,b,x", "c,d,y"}, false));
+        auto kind = makeKind<TransformPseudonym>(bare);
+        setValue(*kind, "Column", bare.dataset().columnId(2).toVariant());
+        setValue(*kind, "Prefix", QString());
+        Dataset out = runKind(*kind, bare);
+        QCOMPARE(out.header(), (QStringList{"1", "2", "3", "3-Pseudonym"}));
+        QStringList ids = columnTexts(out, 3);
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QStringList{"1", "2"}));
+        QCOMPARE(kind->warnings(), (QStringList{"1 option not set ('Prefix')"}));
+
+        setValue(*kind, "Column", QVariant());
+        out = runKind(*kind, bare);
+        QCOMPARE(out.header().last(), QStringLiteral("Pseudonym"));
+        QCOMPARE(columnTexts(out, 3), (QStringList{"", ""}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("0 rows pseudonymized"));
+        QVERIFY(kind->infoMessages().isEmpty());
+
+        TableNode empty(valuesTable({}));
+        auto other = makeKind<TransformPseudonym>(empty);
+        setValue(*other, "Column", empty.dataset().columnId(0).toVariant());
+        out = runKind(*other, empty);
+        QCOMPARE(out.header(), (QStringList{"V", "V-Pseudonym"}));
+        QCOMPARE(other->resultMessage(), QStringLiteral("0 rows pseudonymized"));
+        QCOMPARE(other->infoMessages(), (QStringList{"0 rows pseudonymized with 0 pseudonyms "}));
+    }
+
+    void seedDefaults()
+    {
+        TableNode node(valuesTable({"a"}));
+        auto kind = makeKind<TransformPseudonym>(node);
+        const Parameter *seed = kind->parameter("Seed");
+        QVERIFY(seed->intValue() >= 0 && seed->intValue() <= 999999);
+        QCOMPARE(seed->toolTip(),
+                 QStringLiteral("The seed for the pseudo-random number generator.\nSet between 0 "
+                                "and 999999.\nUsed for randomizing the order pseudonyms are assigned."));
+        QCOMPARE(kind->parameter("Column")->columnNumber(), 1);
+        QCOMPARE(kind->parameter("Prefix")->stringValue(), QStringLiteral("ID-"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstColumnPseudonym)
+#include "tst_columnpseudonym.moc"
