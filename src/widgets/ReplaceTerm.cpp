@@ -32,3 +32,28 @@ QList<ReplaceTerm> replaceTermsFromVariant(const QVariant &variant)
     }
     return terms;
 }
+
+QList<ReplaceTerm> defaultReplaceTerms()
+{
+    return {ReplaceTerm()};
+}
+
+bool replaceTermsChangeNothing(const QList<ReplaceTerm> &terms)
+{
+    for (const ReplaceTerm &term : terms) {
+        switch (clampedMatchType(term.matchType)) {
+        case 0: // Text
+        case 1: // Exact text
+            if (!term.find.isEmpty() && term.find != term.replace)
+                return false;
+            break;
+        case 2: // Regex
+            if (!term.find.isEmpty())
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}

@@ -29,3 +29,11 @@ public:
 // skipped and match types outside 0 to 10 read as 0.
 QVariant replaceTermsToVariant(const QList<ReplaceTerm> &terms);
 QList<ReplaceTerm> replaceTermsFromVariant(const QVariant &variant);
+
+// The value of a new terms table: one Text term with both texts empty.
+QList<ReplaceTerm> defaultReplaceTerms();
+
+// True when no term can change a value: every term is Text or Exact text with an empty find text
+// or a find text equal to its replacement (exact comparison), or Regex with an empty find text.
+// A term of the character-class types (3 to 10) makes it false; an empty list gives true.
+bool replaceTermsChangeNothing(const QList<ReplaceTerm> &terms);

@@ -3,10 +3,15 @@
 #include "transform/Transform.h"
 #include "transforms/format/TransformCase.h"
 #include "transforms/format/TransformChop.h"
+#include "transforms/format/TransformDateFormat.h"
+#include "transforms/format/TransformDecode.h"
 #include "transforms/format/TransformExtract.h"
 #include "transforms/format/TransformFillDown.h"
 #include "transforms/format/TransformInsert.h"
+#include "transforms/format/TransformNumBase.h"
+#include "transforms/format/TransformNumberFormat.h"
 #include "transforms/format/TransformPad.h"
+#include "transforms/format/TransformReplaceMulti.h"
 #include "transforms/format/TransformScale.h"
 #include "transforms/format/TransformSlide.h"
 #include "transforms/format/TransformUnfill.h"
@@ -24,4 +29,9 @@ void appendFormatTransforms(std::vector<std::unique_ptr<Transform>> &prototypes)
     prototypes.push_back(std::make_unique<TransformFillDown>());
     prototypes.push_back(std::make_unique<TransformSlide>());
     prototypes.push_back(std::make_unique<TransformScale>());
+    prototypes.push_back(std::make_unique<TransformReplaceMulti>());
+    prototypes.push_back(std::make_unique<TransformNumberFormat>());
+    prototypes.push_back(std::make_unique<TransformDateFormat>());
+    prototypes.push_back(std::make_unique<TransformNumBase>());
+    prototypes.push_back(std::make_unique<TransformDecode>());
 }

@@ -1,0 +1,177 @@
+// Times the format kinds alone on a table already in memory:
+//   bench_format <people-N.csv>
+// The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transforms/format/TransformCase.h"
+#include "transforms/format/TransformDateFormat.h"
+#include "transforms/format/TransformFillDown.h"
+#include "transforms/format/TransformReplaceMulti.h"
+#include "transforms/format/TransformSlide.h"
+#include "transforms/format/TransformWhitespace.h"
+#include "widgets/ReplaceTerm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class BenchNode : public DataNode
+{
+public:
+    explicit BenchNode(Dataset dataset) : m_dataset(std::move(dataset))
+    {
+        m_dataset.assignColumnIds(1);
+    }
+    const Dataset &dataset() const override { return m_dataset; }
+    int columnCount() const override { return m_dataset.columnCount(); }
+    bool hasHeader() const override { return m_dataset.hasHeader(); }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_dataset;
+};
+
+ColumnIndex indexOf(const Dataset &dataset, const char *name)
+{
+    return ColumnIndex(dataset.columnNames().indexOf(QLatin1String(name)));
+}
+
+QVariant columnsOf(const BenchNode &node, const QList<const char *> &names)
+{
+    QList<ColumnId> ids;
+    for (const char *name : names)
+        ids.append(node.dataset().columnId(indexOf(node.dataset(), name)));
+    return ColumnId::listToVariant(ids);
+}
+
+double time(const char *label, Transform &kind, BenchNode &node)
+{
+    QElapsedTimer timer;
+    timer.start();
+    kind.clearMessages();
+    const Dataset out = kind.execute({&node});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%-52s %8.3f s  %9d rows  %s\n", label, seconds, out.rowCount(),
+                qPrintable(kind.resultMessage()));
+    return seconds;
+}
+
+// The first rows of the table, with every other cell of the city column emptied and, when
+// runLength is above 0, a key column whose value changes every runLength rows.
+Dataset blankedCities(const Dataset &all, int rows, int runLength)
+{
+    Dataset table;
+    table.setColumnCount(all.columnCount());
+    table.setHeader(all.header());
+    for (int r = 0; r < rows && r < all.rowCount(); ++r)
+        table.appendRow(all.row(r), true);
+    const ColumnIndex city = indexOf(table, "city");
+    for (int r = 1; r < table.rowCount(); r += 2)
+        table.setCell(r, city, QString());
+    if (runLength > 0) {
+        table.appendColumn();
+        table.setColumnName(ColumnIndex(table.columnCount() - 1), QStringLiteral("run"));
+        const ColumnIndex run = ColumnIndex(table.columnCount() - 1);
+        for (int r = 0; r < table.rowCount(); ++r)
+            table.setCell(r, run, QString::number(r / runLength));
+    }
+    return table;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_format <people-N.csv>\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QElapsedTimer timer;
+    timer.start();
+    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
+    table.setHasHeader(true);
+    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
+    BenchNode node(std::move(table));
+
+    {
+        TransformReplaceMulti replace;
+        replace.createParameters({&node}, false);
+        replace.parameter(QStringLiteral("Columns"))->setValue(columnsOf(node, {"first", "last"}));
+        replace.parameter(QStringLiteral("Replace"))
+            ->setValue(replaceTermsToVariant({ReplaceTerm(0, QStringLiteral("an"), QStringLiteral("AN"))}));
+        time("Replace: text 'an' -> 'AN' in first, last", replace, node);
+    }
+    {
+        TransformCase upper;
+        upper.createParameters({&node}, false);
+        upper.parameter(QStringLiteral("Columns"))->setValue(columnsOf(node, {"first", "last"}));
+        upper.parameter(QStringLiteral("Case"))->setValue(QStringLiteral("Upper case"));
+        time("Case: upper of first, last", upper, node);
+    }
+    {
+        TransformWhitespace whitespace;
+        whitespace.createParameters({&node}, false);
+        whitespace.parameter(QStringLiteral("Columns"))->selectAllColumns();
+        time("Whitespace: all options, all columns", whitespace, node);
+        for (const Parameter *option : whitespace.parameters()) {
+            if (option->kind() == ParameterKind::Bool && option->name() != QLatin1String("Trim"))
+                whitespace.parameter(option->name())->setValue(false);
+        }
+        time("Whitespace: trim only, all columns", whitespace, node);
+    }
+    {
+        TransformDateFormat dates;
+        dates.createParameters({&node}, false);
+        dates.parameter(QStringLiteral("Columns"))->setValue(columnsOf(node, {"joined"}));
+        dates.parameter(QStringLiteral("Input"))->setValue(QStringLiteral("yyyy-MM-dd"));
+        dates.parameter(QStringLiteral("Output"))->setValue(QStringLiteral("d MMM yyyy"));
+        time("DateTime Format: joined yyyy-MM-dd -> d MMM yyyy", dates, node);
+    }
+    {
+        BenchNode blanked(blankedCities(node.dataset(), node.dataset().rowCount(), 0));
+        TransformFillDown fill;
+        fill.createParameters({&blanked}, false);
+        fill.parameter(QStringLiteral("Columns"))->setValue(columnsOf(blanked, {"city"}));
+        time("Fill Down: city, every other cell empty", fill, blanked);
+    }
+    {
+        // One long run of a key per 100,000 rows; linear time doubles with the rows.
+        const int all = node.dataset().rowCount();
+        for (const int rows : {all / 4, all / 2, all}) {
+            BenchNode blanked(blankedCities(node.dataset(), rows, 100000));
+            TransformSlide slide;
+            slide.createParameters({&blanked}, false);
+            slide.parameter(QStringLiteral("Columns"))->setValue(columnsOf(blanked, {"city"}));
+            slide.parameter(QStringLiteral("For"))->setValue(QStringLiteral("Rows with same key value"));
+            slide.parameter(QStringLiteral("Key_Column"))
+                ->setValue(blanked.dataset().columnId(indexOf(blanked.dataset(), "run")).toVariant());
+            const QByteArray label = QByteArrayLiteral("Slide Down: city, keys in runs of 100k, ")
+                                     + QByteArray::number(rows) + " rows";
+            time(label.constData(), slide, blanked);
+        }
+    }
+    return 0;
+}

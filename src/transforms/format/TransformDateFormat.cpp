@@ -1,0 +1,213 @@
+#include "transforms/format/TransformDateFormat.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "settings/Options.h"
+#include "transform/DataNode.h"
+#include "transform/Parameter.h"
+#include "transform/TransformSettings.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+// What one distinct cell text turned into; every later cell with that text reuses it.
+struct Conversion
+{
+    bool isDate = false;
+    QString text;
+};
+
+} // namespace
+
+QSet<QString> TransformDateFormat::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"dates", "years", "months", "weeks", "days", "yyyy", "mmmm", "dddd",
+                             "times", "hours", "minutes", "seconds", "milliseconds", "am", "pm",
+                             "datetimes", "iso", "converts", "locale"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformDateFormat::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    // Proposals from the data: the first column (of the first 25) whose samples all read under one
+    // of the date_formats gives the input format, and the next different entry the output format.
+    QString inputProposal = QStringLiteral("d/MM/yyyy");
+    QString outputProposal = QStringLiteral("yy/MM/dd");
+    if (!inputs.isEmpty() && inputs.first() && inputs.first()->dataset().columnCount() > 0) {
+        const Dataset &dataset = inputs.first()->dataset();
+        const QStringList formats = TransformSettings::dateFormats();
+        const int columns = qMin(25, dataset.columnCount());
+        for (int c = 0; c < columns; ++c) {
+            if (dataset.detectDateFormat(ColumnIndex(c), formats, &inputProposal, 50)) {
+                for (const QString &format : formats) {
+                    if (format != inputProposal) {
+                        outputProposal = format;
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+    const QString localeEffect = QStringLiteral("E.g. the names of days of the week (for 'ddd' and "
+                                                "'dddd' formats)\nand the months of the year (for "
+                                                "'MMM' and 'MMMM' formats).");
+    auto *inputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Input_Locale"),
+                                      QStringLiteral("Locale from"), QVariant(QString()));
+    inputLocale->setToolTip(QStringLiteral("Choose the locale to convert from. The locale affects the "
+                                           "format expected.\n")
+                            + localeEffect);
+    applySavedDefault(useSavedDefaults, inputLocale);
+    addParameter(inputLocale);
+
+    auto *input = new Parameter(ParameterKind::Text, QStringLiteral("Input"),
+                                QStringLiteral("Format from"), inputProposal);
+    input->setToolTip(QStringLiteral("The current date and/or time format, e.g. d/M/yyyy.\n\nClick "
+                                     "the ? button for more details."));
+    applySavedDefault(useSavedDefaults, input);
+    addParameter(input);
+
+    auto *outputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Output_Locale"),
+                                       QStringLiteral("Locale to"), QVariant(QString()));
+    outputLocale->setToolTip(QStringLiteral("Choose the locale to convert to. The locale affects how "
+                                            "dates are displayed.\n")
+                             + localeEffect);
+    applySavedDefault(useSavedDefaults, outputLocale);
+    addParameter(outputLocale);
+
+    auto *output = new Parameter(ParameterKind::Text, QStringLiteral("Output"),
+                                 QStringLiteral("Format to"), outputProposal);
+    output->setToolTip(QStringLiteral("The new date and/or time format, e.g. yyyy-M-d.\n\nClick the ? "
+                                      "button for more details."));
+    applySavedDefault(useSavedDefaults, output);
+    addParameter(output);
+
+    QStringList actions;
+    for (const InvalidDateAction action : invalidDateActions())
+        actions.append(invalidDateActionName(action));
+    auto *nonDate = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Date"),
+                                  QStringLiteral("Non-date"), actions.first(), actions);
+    nonDate->setToolTip(QStringLiteral("What to do with values that don't match '%1'.").arg(input->label()));
+    applySavedDefault(useSavedDefaults, nonDate);
+    addParameter(nonDate);
+
+    auto *user = new Parameter(ParameterKind::Text, QStringLiteral("User_Defined"),
+                               QStringLiteral("With value"), QString());
+    user->setToolTip(QStringLiteral("The value to set for values that don't match '%1'.").arg(input->label()));
+    applySavedDefault(useSavedDefaults, user);
+    addParameter(user);
+}
+
+QList<EnabledOption> TransformDateFormat::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *nonDate = parameter(QStringLiteral("Non_Date"));
+    if (!nonDate)
+        return states;
+    states.append({QStringLiteral("User_Defined"), nonDate->selectedIndex() == 2 ? 1 : 0});
+    return states;
+}
+
+Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *inputLocaleParameter = parameter(QStringLiteral("Input_Locale"));
+    const Parameter *inputParameter = parameter(QStringLiteral("Input"));
+    const Parameter *outputLocaleParameter = parameter(QStringLiteral("Output_Locale"));
+    const Parameter *outputParameter = parameter(QStringLiteral("Output"));
+    const Parameter *nonDateParameter = parameter(QStringLiteral("Non_Date"));
+    const Parameter *userParameter = parameter(QStringLiteral("User_Defined"));
+    if (!columnsParameter || !inputLocaleParameter || !inputParameter || !outputLocaleParameter
+        || !outputParameter || !nonDateParameter || !userParameter) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    out = inputs.first()->dataset();
+
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    const QLocale inputLocale = inputLocaleParameter->localeValue();
+    const QLocale outputLocale = outputLocaleParameter->localeValue();
+    const QString inputFormat = inputParameter->stringValue();
+    const QString outputFormat = outputParameter->stringValue();
+    const QString userValue = userParameter->stringValue();
+    const int action = nonDateParameter->selectedIndex();
+    if (columns.isEmpty() || inputFormat.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    // Every distinct text is parsed once, shared by all selected columns; repeated non-dates are
+    // still counted and reported at each occurrence.
+    QHash<QString, Conversion> cache;
+    qint64 changed = 0;
+    qint64 nonDates = 0;
+    QStringList examples;
+    const int rows = out.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(*this, r, rows);
+        for (const ColumnIndex column : columns) {
+            const QString &text = out.cell(r, column);
+            if (text.isEmpty())
+                continue;
+            auto found = cache.constFind(text);
+            if (found == cache.constEnd()) {
+                Conversion conversion;
+                const QDateTime dateTime = inputLocale.toDateTime(text, inputFormat);
+                if (dateTime.isValid()) {
+                    conversion.isDate = true;
+                    conversion.text = outputLocale.toString(dateTime, outputFormat);
+                }
+                found = cache.insert(text, conversion);
+            }
+            if (found->isDate) {
+                if (found->text != text) {
+                    out.setCell(r, column, found->text);
+                    ++changed;
+                }
+                continue;
+            }
+            ++nonDates;
+            if (nonDates <= 5)
+                examples.append(QStringLiteral("'%1' at column '%2' row %3")
+                                    .arg(text, out.columnName(column), QString::number(r + 1)));
+            // A replaced value is a change like any other (it used to count as unchanged).
+            const QString *replacement = nullptr;
+            const QString empty;
+            if (action == 1)
+                replacement = &empty;
+            else if (action == 2)
+                replacement = &userValue;
+            if (replacement && *replacement != text) {
+                out.setCell(r, column, *replacement);
+                ++changed;
+            }
+        }
+    }
+    if (nonDates > 0) {
+        if (nonDates > 5)
+            examples.append(FormatSupport::othersLine(nonDates - 5));
+        examples.prepend(QStringLiteral("%1 %2 not converted. Unconverted values either do not match "
+                                        "'%3'='%4' or are non-existent dates for your locale (e.g. "
+                                        "29th February 2023):")
+                             .arg(formatInteger(nonDates, true),
+                                  nonDates == 1 ? QStringLiteral("value is") : QStringLiteral("values are"),
+                                  inputParameter->label(), inputFormat));
+        for (const QString &line : qAsConst(examples))
+            addWarning(line);
+    }
+    const qint64 selected = qint64(rows) * columns.size();
+    setResultMessage(FormatSupport::changedMessage(changed, selected - changed));
+    return out;
+}

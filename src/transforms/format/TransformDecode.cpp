@@ -1,0 +1,123 @@
+#include "transforms/format/TransformDecode.h"
+
+#include "data/Dataset.h"
+#include "data/TextHelpers.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QByteArray>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+namespace {
+
+// Cell text is not trusted: a linked style sheet or image in it must not make the program read a
+// local file (an endless device or a named pipe would exhaust memory or hang the run).
+class NoResourceDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
+QString fromBase64(const QString &text)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
+    // Read as text up to the first zero byte.
+    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+
+} // namespace
+
+QSet<QString> TransformDecode::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"decodes", "base64", "urls", "escaped", "escaping", "xml", "html",
+                             "encodes", "encodings", "decodings"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+QStringList TransformDecode::conversionNames()
+{
+    return {QStringLiteral("<select>"),
+            QStringLiteral("From Base64 encoding"),
+            QStringLiteral("To Base64 encoding"),
+            QStringLiteral("From URL encoding"),
+            QStringLiteral("To URL encoding"),
+            QStringLiteral("From escaped HTML"),
+            QStringLiteral("To escaped HTML"),
+            QStringLiteral("From escaped XML"),
+            QStringLiteral("To escaped XML")};
+}
+
+void TransformDecode::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    const QStringList names = conversionNames();
+    auto *decode = new Parameter(ParameterKind::Selection, QStringLiteral("Decode"),
+                                 QStringLiteral("Change"), names.first(), names);
+    decode->setChoiceRequired(true);
+    decode->setToolTip(QStringLiteral("Select how to decode/encode the data."));
+    applySavedDefault(useSavedDefaults, decode);
+    addParameter(decode);
+}
+
+Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *decodeParameter = parameter(QStringLiteral("Decode"));
+    if (!columnsParameter || !decodeParameter) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    out = inputs.first()->dataset();
+    const int conversion = decodeParameter->selectedIndex();
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    if (conversion <= 0 || conversion > 8 || columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    NoResourceDocument resources;
+    // Rich-text parsing is costly; equal cells share one conversion.
+    QHash<QString, QString> htmlCache;
+    auto convert = [&](const QString &value) -> QString {
+        switch (conversion) {
+        case 1:
+            return fromBase64(value);
+        case 2:
+            return QString::fromLatin1(value.toUtf8().toBase64());
+        case 3:
+            return QUrl::fromPercentEncoding(value.toUtf8());
+        case 4:
+            return QString::fromLatin1(QUrl::toPercentEncoding(value));
+        case 5: {
+            const auto found = htmlCache.constFind(value);
+            if (found != htmlCache.constEnd())
+                return *found;
+            if (htmlCache.size() >= 100000)
+                htmlCache.clear();
+            const QString text = QTextDocumentFragment::fromHtml(value, &resources).toPlainText();
+            htmlCache.insert(value, text);
+            return text;
+        }
+        case 6:
+            return value.toHtmlEscaped();
+        case 7:
+            return unescapeXml(value);
+        default:
+            return escapeXml(value);
+        }
+    };
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    FormatSupport::rewriteCells(*this, out, columns, convert, changed, unchanged);
+    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+    return out;
+}

@@ -1,0 +1,180 @@
+#include "transforms/format/TransformNumBase.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "settings/Options.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+QSet<QString> TransformNumBase::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"hexadecimal", "binary", "octal", "decimal", "base"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformNumBase::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    auto *from = new Parameter(ParameterKind::Int, QStringLiteral("From"), QStringLiteral("Base from"), 1);
+    from->setIntMinimum(1);
+    from->setIntMaximum(32);
+    from->setSpecialValueText(QStringLiteral("Guess"));
+    from->setToolTip(QStringLiteral("The current base. E.g. 2 for binary and 10 for denary.\n'Guess' "
+                                    "interprets each column based on the values in that column. \n"
+                                    "Values starting with 0x (e.g. 0x123) are interpreted as "
+                                    "hexadecimal (base 16)."));
+    addParameter(from);
+
+    auto *to = new Parameter(ParameterKind::Int, QStringLiteral("To"), QStringLiteral("Base to"), 16);
+    to->setIntMinimum(2);
+    to->setIntMaximum(32);
+    to->setToolTip(QStringLiteral("The required base. E.g. 16 for hexadecimal."));
+    applySavedDefault(useSavedDefaults, to);
+    addParameter(to);
+
+    QStringList actions;
+    for (const InvalidNumberAction action : invalidNumberActions())
+        actions.append(invalidNumberActionName(action));
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+                                     QStringLiteral("Non-integer"), actions.first(), actions);
+    nonNumeric->setToolTip(QStringLiteral("What to do with non-integer values.\n(%1=not a number).")
+                               .arg(QStringLiteral("NaN")));
+    applySavedDefault(useSavedDefaults, nonNumeric);
+    addParameter(nonNumeric);
+}
+
+int TransformNumBase::guessBase(const Dataset &dataset, ColumnIndex column)
+{
+    static const int bases[] = {2, 8, 10, 16};
+    int votes[4] = {0, 0, 0, 0};
+    const int rows = qMin(25, dataset.rowCount());
+    for (int r = 0; r < rows; ++r) {
+        const QString text = dataset.cell(r, column).trimmed().toLower();
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        if (text.startsWith(QLatin1String("0x"))) {
+            text.toLongLong(&ok, 16);
+            if (ok) {
+                ++votes[3];
+                continue;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            text.toLongLong(&ok, bases[i]);
+            if (ok)
+                ++votes[i];
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (votes[i] > votes[best])
+            best = i;
+    }
+    if (votes[best] == 0)
+        return 10;
+    return bases[best];
+}
+
+Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *fromParameter = parameter(QStringLiteral("From"));
+    const Parameter *toParameter = parameter(QStringLiteral("To"));
+    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
+    if (!columnsParameter || !fromParameter || !toParameter || !nonNumericParameter)
+        return out;
+    out = inputs.first()->dataset();
+
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    if (columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    // Documents may hold any number; toLongLong and QString::number take bases 2 to 36 only.
+    const int from = qBound(1, fromParameter->intValue(), 36);
+    const int to = qBound(2, toParameter->intValue(), 36);
+    const InvalidNumberAction action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
+    if (to == from) {
+        addWarning(QStringLiteral("'%1' and '%2' values are the same")
+                       .arg(fromParameter->label(), toParameter->label()));
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    qint64 nonInteger = 0;
+    bool negative = false;
+    bool separators = false;
+    QStringList examples;
+    const QString replacement = invalidNumberReplacement(action);
+    const int rows = out.rowCount();
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnIndex column = columns.at(i);
+        emit processed(double(i) / columns.size());
+        int base = from;
+        if (from == 1) {
+            base = guessBase(out, column);
+            addInfoMessage(QStringLiteral("Guessing base %1 for column %2 ('%3')")
+                               .arg(QString::number(base), QString::number(column.value() + 1),
+                                    out.columnName(column)));
+        }
+        for (int r = 0; r < rows; ++r) {
+            const QString &former = out.cell(r, column);
+            bool ok = false;
+            const qlonglong value = former.toLongLong(&ok, base);
+            if (ok) {
+                QString text = QString::number(value, to);
+                if (value < 0 && to != 10)
+                    negative = true;
+                if (text == former) {
+                    ++unchanged;
+                } else {
+                    out.setCell(r, column, std::move(text));
+                    ++changed;
+                }
+                continue;
+            }
+            ++nonInteger;
+            if (former.contains(QLatin1Char(',')) || former.contains(QLatin1Char('.')))
+                separators = true;
+            if (nonInteger <= 5)
+                examples.append(QStringLiteral("'%1' at column '%2' row %3")
+                                    .arg(former, out.columnName(column), QString::number(r + 1)));
+            // A replaced value is a change like any other (it used to go uncounted).
+            if (action != InvalidNumberAction::Leave && replacement != former) {
+                out.setCell(r, column, replacement);
+                ++changed;
+            }
+        }
+    }
+    if (negative)
+        addWarning(QStringLiteral("Negative input values are shown as unsigned when converted to base %1")
+                       .arg(to));
+    if (separators)
+        addWarning(QStringLiteral("Input values should not contain ',' or '.' characters"));
+    if (nonInteger > 0) {
+        addWarning(QStringLiteral("%1 non-integer %2:")
+                       .arg(formatInteger(nonInteger, true),
+                            nonInteger == 1 ? QStringLiteral("value") : QStringLiteral("values")));
+        for (const QString &line : qAsConst(examples))
+            addWarning(line);
+        if (nonInteger > 5)
+            addWarning(FormatSupport::othersLine(nonInteger - 5));
+    }
+    if (changed > 0)
+        setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-integer")
+                             .arg(formatInteger(changed, true), formatInteger(unchanged, true),
+                                  formatInteger(nonInteger, true)));
+    else
+        setResultMessage(QStringLiteral("No changes"));
+    return out;
+}

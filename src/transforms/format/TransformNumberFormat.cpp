@@ -1,0 +1,320 @@
+#include "transforms/format/TransformNumberFormat.h"
+
+#include "app/Application.h"
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "settings/Options.h"
+#include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+namespace {
+
+const QChar rightSingleQuote(0x2019);
+
+// Keeps digits and the separator in use; drops blanks, dots, commas and apostrophes that are not
+// that separator (group separators); leaves every other character to the parser.
+QString cleanNumberText(const QString &text, QChar separator, QChar decimalPoint)
+{
+    QString copy;
+    copy.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool digit = (u >= '0' && u <= '9') || (u > 0x7F && c.category() == QChar::Number_DecimalDigit);
+        if (digit || c == separator) {
+            copy.append(c);
+            continue;
+        }
+        if (c.isSpace() || u == ',' || u == '.' || u == '\'' || c == rightSingleQuote)
+            continue;
+        copy.append(c);
+    }
+    if (separator != decimalPoint)
+        copy.replace(separator, decimalPoint);
+    return copy;
+}
+
+} // namespace
+
+TransformNumberFormat::TransformNumberFormat()
+    : m_formatLetters({QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("f"),
+                       QStringLiteral("g"), QStringLiteral("G"), QStringLiteral("s")})
+{
+}
+
+QSet<QString> TransformNumberFormat::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"numbers", "numeric", "precision", "decimals", "points", "places",
+                             "exponents", "scientific", "separators", "locale", "currency",
+                             "convert", "radix"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    const QStringList froms = {QStringLiteral("Automatic"), QStringLiteral("US/UK . (dot)"),
+                               QStringLiteral("European , (comma)"),
+                               QStringLiteral("Locale in Preferences"), QStringLiteral("Selected locale")};
+    auto *from = new Parameter(ParameterKind::Selection, QStringLiteral("Decimal_From"),
+                               QStringLiteral("From"), froms.first(), froms);
+    from->setToolTip(
+        QStringLiteral("Whether . (Dot) or , (Comma) characters should be interpreted as the decimal "
+                       "separator in the input dataset:\n\n%1: Make an intelligent guess for each "
+                       "column, based on the input data.\n%2: Use . (Dot) as the decimal separator.\n"
+                       "%3: Use , (Comma) as the decimal separator.\n%4: Use the locale in the "
+                       "'Preferences' window.\n%5: Use the selected locale.\n\nClick the ? button for "
+                       "more details.")
+            .arg(froms.at(0), froms.at(1), froms.at(2), froms.at(3), froms.at(4)));
+    applySavedDefault(useSavedDefaults, from);
+    addParameter(from);
+
+    auto *inputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Input_Locale"),
+                                      QStringLiteral("Locale from"), QVariant(QLocale()));
+    inputLocale->setToolTip(QStringLiteral("Choose the locale to convert from. The locale affects how "
+                                           "numbers are interpreted.\nE.g. the decimal place and "
+                                           "group symbols."));
+    applySavedDefault(useSavedDefaults, inputLocale);
+    addParameter(inputLocale);
+
+    auto *format = new Parameter(ParameterKind::Selection, QStringLiteral("Format"),
+                                 QStringLiteral("Format to"), QStringLiteral("f"), m_formatLetters);
+    format->setToolTip(QStringLiteral("The new number format:\ne=exponent, e.g.: 1.230e+06\n"
+                                      "E=exponent, e.g.: 1.230E+06\nf=floating point, e.g.: "
+                                      "1230000.000\ng=most concise of e or f\nG=most concise of E or "
+                                      "f\ns=shortest accurate, e.g.: 1230000\n\nClick the ? button "
+                                      "for more details."));
+    applySavedDefault(useSavedDefaults, format);
+    addParameter(format);
+
+    auto *precision = new Parameter(ParameterKind::Int, QStringLiteral("Precision"),
+                                    QStringLiteral("Precision to"), 3);
+    precision->setToolTip(QStringLiteral("The decimal places or significant figures, depending on "
+                                         "'Format to'.\n\nClick the ? button for more details."));
+    applySavedDefault(useSavedDefaults, precision);
+    addParameter(precision);
+
+    auto *outputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Output_Locale"),
+                                       QStringLiteral("Locale to"), QVariant(QLocale()));
+    outputLocale->setToolTip(QStringLiteral("Choose the locale to convert to. The locale affects how "
+                                            "numbers are displayed.\nE.g. the decimal place and group "
+                                            "symbols."));
+    applySavedDefault(useSavedDefaults, outputLocale);
+    addParameter(outputLocale);
+
+    auto *group = new Parameter(ParameterKind::Bool, QStringLiteral("Group_Separator"),
+                                QStringLiteral("use group separator"), QVariant(false));
+    const QLocale locale;
+    const QString withGroups = locale.toString(1000000.0, 'f', QLocale::FloatingPointShortest);
+    QString withoutGroups = withGroups;
+    withoutGroups.remove(locale.groupSeparator());
+    group->setToolTip(QStringLiteral("Check to include the group separator for your locale.\nE.g. to "
+                                     "turn '%1' into '%2'.")
+                          .arg(withoutGroups, withGroups));
+    applySavedDefault(useSavedDefaults, group);
+    addParameter(group);
+
+    QStringList actions;
+    for (const InvalidNumberAction action : invalidNumberActions())
+        actions.append(invalidNumberActionName(action));
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+                                     QStringLiteral("Non-numeric"), actions.first(), actions);
+    nonNumeric->setToolTip(QStringLiteral("What to do with non-numeric values.\nWhat is interpreted as "
+                                          "a number may depend on your 'Locale' setting in "
+                                          "'Preferences'.\n(%1=not a number).")
+                               .arg(QStringLiteral("NaN")));
+    applySavedDefault(useSavedDefaults, nonNumeric);
+    addParameter(nonNumeric);
+}
+
+QList<EnabledOption> TransformNumberFormat::parameterEnabledStates() const
+{
+    QList<EnabledOption> states;
+    const Parameter *from = parameter(QStringLiteral("Decimal_From"));
+    const Parameter *format = parameter(QStringLiteral("Format"));
+    const Parameter *precision = parameter(QStringLiteral("Precision"));
+    if (!from || !format || !precision)
+        return states;
+    states.append({QStringLiteral("Input_Locale"), from->selectedIndex() == 4 ? 1 : 0});
+    states.append({QStringLiteral("Precision"), format->selectedText() == QLatin1String("s") ? 0 : 1});
+    return states;
+}
+
+QString TransformNumberFormat::formatNumber(const QLocale &locale, double value, char format,
+                                            int precision, bool useGroupSeparator)
+{
+    QString text = format == 's' ? locale.toString(value, 'f', QLocale::FloatingPointShortest)
+                                 : locale.toString(value, format, precision);
+    if (value < 0 && text.size() >= 2
+        && (text.startsWith(QLatin1Char('-')) || text.startsWith(locale.negativeSign()))) {
+        bool ok = false;
+        const double back = parseDoubleWithLocale(locale, text, false, false, &ok);
+        if (ok && back == 0)
+            text.remove(0, 1);
+    }
+    if (!useGroupSeparator)
+        text.remove(locale.groupSeparator());
+    return text;
+}
+
+QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &dataset, ColumnIndex column,
+                                                   QChar defaultSeparator)
+{
+    QChar result = defaultSeparator;
+    int dotVotes = 0;
+    int commaVotes = 0;
+    int checked = 0;
+    const int rows = qMin(50, dataset.rowCount());
+    for (int r = 0; r < rows; ++r) {
+        ++checked;
+        const QString &text = dataset.cell(r, column);
+        const int dots = text.count(QLatin1Char('.'));
+        const int commas = text.count(QLatin1Char(','));
+        if (dots == 1) {
+            if (commas != 1)
+                ++dotVotes;
+            else if (text.indexOf(QLatin1Char('.')) > text.indexOf(QLatin1Char(',')))
+                ++dotVotes;
+            else
+                ++commaVotes;
+        } else if (commas == 1) {
+            ++commaVotes;
+        }
+    }
+    const QString name = dataset.columnName(column);
+    const QString number = QString::number(column.value() + 1);
+    if (dotVotes > commaVotes) {
+        result = QLatin1Char('.');
+        if (commaVotes > 0)
+            addWarning(QStringLiteral("In column '%1' (%2) some numeric values may not have a . (Dot) "
+                                      "decimal separator")
+                           .arg(name, number));
+    } else if (commaVotes > dotVotes) {
+        result = QLatin1Char(',');
+        if (dotVotes > 0)
+            addWarning(QStringLiteral("In column '%1' (%2) some numeric values may not have a , "
+                                      "(Comma) decimal separator")
+                           .arg(name, number));
+    }
+    addInfoMessage(QStringLiteral("In column '%1' (%2) of %3 values checked %4 have probable Dot "
+                                  "decimal separator and %5 have probable Comma decimal separator")
+                       .arg(name, number, QString::number(checked), QString::number(dotVotes),
+                            QString::number(commaVotes)));
+    if (dotVotes + commaVotes > 0)
+        addInfoMessage(QStringLiteral("'%1' chosen as likely decimal separator").arg(result));
+    return result;
+}
+
+Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *fromParameter = parameter(QStringLiteral("Decimal_From"));
+    const Parameter *inputLocaleParameter = parameter(QStringLiteral("Input_Locale"));
+    const Parameter *formatParameter = parameter(QStringLiteral("Format"));
+    const Parameter *precisionParameter = parameter(QStringLiteral("Precision"));
+    const Parameter *outputLocaleParameter = parameter(QStringLiteral("Output_Locale"));
+    const Parameter *groupParameter = parameter(QStringLiteral("Group_Separator"));
+    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
+    if (!columnsParameter || !fromParameter || !inputLocaleParameter || !formatParameter
+        || !precisionParameter || !outputLocaleParameter || !groupParameter || !nonNumericParameter)
+        return out;
+    out = inputs.first()->dataset();
+
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    const int from = fromParameter->selectedIndex();
+    QLocale parseLocale;
+    if (from == 3 && Application::settings())
+        parseLocale = Application::settings()->locale();
+    else if (from == 4)
+        parseLocale = inputLocaleParameter->localeValue();
+    const int letterIndex = formatParameter->selectedIndex();
+    const QChar letter = letterIndex < m_formatLetters.size() && !m_formatLetters.at(letterIndex).isEmpty()
+        ? m_formatLetters.at(letterIndex).at(0)
+        : QChar();
+    const char format = letter.unicode() <= 255 ? char(letter.unicode()) : 0;
+    int precision = precisionParameter->intValue();
+    const QLocale outputLocale = outputLocaleParameter->localeValue();
+    const bool useGroups = groupParameter->boolValue();
+    const InvalidNumberAction action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
+
+    QChar decimalPoint = QLocale().decimalPoint();
+    if (decimalPoint != QLatin1Char('.') && decimalPoint != QLatin1Char(','))
+        decimalPoint = QLatin1Char('.');
+    QChar separator;
+    if (from == 1)
+        separator = QLatin1Char('.');
+    else if (from == 2)
+        separator = QLatin1Char(',');
+    const bool clean = from >= 0 && from <= 2;
+
+    if (columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+    if (format != 's' && precision > maxPrecision) {
+        addWarning(QStringLiteral("'%1' %2 is too large, so %3 was used")
+                       .arg(precisionParameter->label(), formatInteger(precision, true),
+                            formatInteger(maxPrecision, true)));
+        precision = maxPrecision;
+    }
+
+    const int rows = out.rowCount();
+    const qint64 total = qint64(columns.size()) * rows;
+    qint64 counter = 0;
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    qint64 nonNumeric = 0;
+    QStringList examples;
+    const QString replacement = invalidNumberReplacement(action);
+    for (const ColumnIndex column : columns) {
+        if (total != 0 && counter % 1000 == 0)
+            emit processed(double(counter) / total);
+        if (from == 0)
+            separator = guessDecimalSeparator(out, column, decimalPoint);
+        for (int r = 0; r < rows; ++r) {
+            const QString &former = out.cell(r, column);
+            const QString copy = clean ? cleanNumberText(former, separator, decimalPoint) : former;
+            bool ok = false;
+            const double value = parseDoubleWithLocale(parseLocale, copy, false, true, &ok);
+            if (ok) {
+                QString text = formatNumber(outputLocale, value, format, precision, useGroups);
+                if (text == former) {
+                    ++unchanged;
+                } else {
+                    out.setCell(r, column, std::move(text));
+                    ++changed;
+                }
+            } else {
+                if (action != InvalidNumberAction::Leave && replacement != former) {
+                    out.setCell(r, column, replacement);
+                    ++changed;
+                } else {
+                    ++unchanged;
+                }
+                ++nonNumeric;
+                if (nonNumeric <= 5)
+                    examples.append(QStringLiteral("'%1' at column '%2' row %3")
+                                        .arg(copy, out.columnName(column), QString::number(r + 1)));
+            }
+            ++counter;
+        }
+    }
+    if (nonNumeric > 0) {
+        if (nonNumeric > 5)
+            examples.append(FormatSupport::othersLine(nonNumeric - 5));
+        examples.prepend(QStringLiteral("%1 non-numeric %2:")
+                             .arg(formatInteger(nonNumeric, true),
+                                  nonNumeric == 1 ? QStringLiteral("value") : QStringLiteral("values")));
+        for (const QString &line : qAsConst(examples))
+            addWarning(line);
+    }
+    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+    return out;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+#include <QChar>
+#include <QLocale>
+#include <QStringList>
+
+// Reads the numbers of the selected columns and writes them again in another format and locale.
+class TransformNumberFormat : public Transform
+{
+    Q_OBJECT
+public:
+    TransformNumberFormat();
+
+    int typeId() const override { return 36; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Format; }
+    bool isAdvanced() const override { return false; }
+    bool changesValuesInPlace() const override { return true; }
+    bool keepsDrilldown() const override { return false; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNumberFormat>(); }
+    QString displayName() const override { return QStringLiteral("Num Format"); }
+    QString typeName() const override { return QStringLiteral("Num_Format"); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    QString description() const override
+    {
+        return QStringLiteral("Change the number format in the selected column(s).");
+    }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override { return false; }
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+    // x written by the locale with the format letter ('s' is the shortest exact fixed notation);
+    // a negative value that rounds to zero loses its sign, and group separators stay only with
+    // useGroupSeparator.
+    static QString formatNumber(const QLocale &locale, double value, char format, int precision,
+                                bool useGroupSeparator);
+    // The likelier decimal separator of a column from its first 50 cells; the reasoning goes to
+    // the information lines and doubtful columns to the warnings.
+    QChar guessDecimalSeparator(const Dataset &dataset, ColumnIndex column, QChar defaultSeparator);
+
+    // Longer precisions only add zeros and would make every cell huge; they are cut to this.
+    static constexpr int maxPrecision = 1100;
+
+private:
+    QStringList m_formatLetters;
+};

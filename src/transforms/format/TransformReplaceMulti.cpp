@@ -1,0 +1,244 @@
+#include "transforms/format/TransformReplaceMulti.h"
+
+#include "data/ColumnReferences.h"
+#include "data/Dataset.h"
+#include "settings/Options.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+#include "widgets/ReplaceTerm.h"
+
+#include <QRegularExpression>
+#include <QStringMatcher>
+
+#include <vector>
+
+namespace {
+
+bool isReference(const QString &text)
+{
+    return text.contains(QLatin1String("$("));
+}
+
+// Whether one UTF-16 unit belongs to the class of a character-class term.
+bool inClass(MatchType type, QChar unit)
+{
+    switch (type) {
+    case MatchType::Letters:
+        return unit.isLetter();
+    case MatchType::Digits:
+        return unit.isDigit();
+    case MatchType::Punctuation:
+        return unit.isPunct();
+    case MatchType::Symbols:
+        return unit.isSymbol();
+    case MatchType::Whitespace:
+        return unit.isSpace();
+    case MatchType::Currency:
+        return unit.category() == QChar::Symbol_Currency;
+    case MatchType::NonAscii:
+        return unit.unicode() > 0xFF;
+    default:
+        return false;
+    }
+}
+
+// Every unit of the class replaced by the replacement (deleted when it is empty); inserted text is
+// never examined again. The value is left untouched (still shared) when no unit is in the class.
+void replaceClass(MatchType type, QString &working, const QString &replacement)
+{
+    const int size = working.size();
+    const QChar *units = working.constData();
+    int first = 0;
+    while (first < size && !inClass(type, units[first]))
+        ++first;
+    if (first == size)
+        return;
+    QString result;
+    result.reserve(size + (replacement.size() > 1 ? replacement.size() * 4 : 0));
+    result.append(units, first);
+    for (int i = first; i < size; ++i) {
+        if (inClass(type, units[i]))
+            result.append(replacement);
+        else
+            result.append(units[i]);
+    }
+    working = std::move(result);
+}
+
+// A term read once per run: what it needs for every cell is worked out here, not per cell.
+struct PreparedTerm
+{
+    MatchType type = MatchType::Text;
+    QString find;
+    QString replace;
+    bool findReferences = false;
+    bool replaceReferences = false;
+    QStringMatcher matcher;       // Text without references
+    QRegularExpression regex;     // Regex without references
+    QHash<QString, QRegularExpression> regexCache; // Regex with references, by expanded pattern
+    bool warned = false;
+};
+
+} // namespace
+
+QSet<QString> TransformReplaceMulti::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"by", "changes", "cleanse", "digits", "empty", "find", "letters",
+                             "matches", "punctuation", "regex", "regular", "removes", "replaces",
+                             "strings", "substitutes", "symbols", "text", "with"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformReplaceMulti::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    auto *terms = new Parameter(ParameterKind::ReplaceTerms, QStringLiteral("Replace"),
+                                QStringLiteral("Replace"), replaceTermsToVariant(defaultReplaceTerms()));
+    terms->setToolTip(QStringLiteral("Replace terms."));
+    addParameter(terms);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *termsParameter = parameter(QStringLiteral("Replace"));
+    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    if (!columnsParameter || !termsParameter || !caseParameter)
+        return out;
+    // The input stays untouched: references and exact terms read the values from before the run.
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
+    if (columns.isEmpty()) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    const QList<ReplaceTerm> terms = termsParameter->replaceTermsValue();
+    const bool caseSensitive = caseParameter->boolValue();
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // A term whose find text equals its replacement only does nothing when case counts: without
+    // it, 'a' -> 'a' still lower-cases 'A'.
+    bool changeNothing = true;
+    if (caseSensitive) {
+        changeNothing = replaceTermsChangeNothing(terms);
+    } else {
+        for (const ReplaceTerm &term : terms) {
+            const MatchType type = matchTypeFromInt(term.matchType);
+            if (!matchTypeNeedsText(type) || !term.find.isEmpty())
+                changeNothing = false;
+        }
+    }
+    if (changeNothing) {
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    std::vector<PreparedTerm> prepared;
+    bool anyReferences = false;
+    for (const ReplaceTerm &term : terms) {
+        const MatchType type = matchTypeFromInt(term.matchType);
+        if (matchTypeNeedsText(type) && term.find.isEmpty())
+            continue;
+        PreparedTerm p;
+        p.type = type;
+        p.find = term.find;
+        p.replace = term.replace;
+        p.findReferences = matchTypeNeedsText(type) && isReference(term.find);
+        p.replaceReferences = isReference(term.replace);
+        // Case-sensitive plain text that replaces itself cannot change anything.
+        if (type == MatchType::Text && !p.findReferences && !p.replaceReferences && caseSensitive
+            && p.find == p.replace)
+            continue;
+        anyReferences = anyReferences || p.findReferences || p.replaceReferences;
+        if (type == MatchType::Text && !p.findReferences)
+            p.matcher = QStringMatcher(p.find, cs);
+        if (type == MatchType::Regex && !p.findReferences) {
+            p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+            if (!p.regex.isValid()) {
+                addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                               .arg(p.find, p.regex.errorString()));
+                continue;
+            }
+        }
+        prepared.push_back(std::move(p));
+    }
+    const ColumnReferences references(anyReferences ? in.columnNameIndex() : ColumnReferenceTable());
+
+    const int rows = in.rowCount();
+    qint64 changed = 0;
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(*this, r, rows);
+        for (const ColumnIndex column : columns) {
+            const QString &input = in.cell(r, column);
+            QString working = input;
+            for (PreparedTerm &term : prepared) {
+                const QString find = term.findReferences ? references.expand(in, r, term.find) : term.find;
+                const QString replacement =
+                    term.replaceReferences ? references.expand(in, r, term.replace) : term.replace;
+                switch (term.type) {
+                case MatchType::Text:
+                    if (!term.findReferences && term.matcher.indexIn(working) < 0)
+                        break;
+                    working.replace(find, replacement, cs);
+                    break;
+                case MatchType::ExactText:
+                    if (QString::compare(input, find, cs) == 0)
+                        working = replacement;
+                    break;
+                case MatchType::Regex: {
+                    if (!term.findReferences) {
+                        working.replace(term.regex, replacement);
+                        break;
+                    }
+                    auto found = term.regexCache.constFind(find);
+                    if (found == term.regexCache.constEnd()) {
+                        // Patterns built from many distinct values must not pile up without end.
+                        if (term.regexCache.size() >= 10000)
+                            term.regexCache.clear();
+                        QRegularExpression regex(find, caseSensitive ? QRegularExpression::NoPatternOption
+                                                                     : QRegularExpression::CaseInsensitiveOption);
+                        if (!regex.isValid() && !term.warned) {
+                            term.warned = true;
+                            addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                                           .arg(find, regex.errorString()));
+                        }
+                        found = term.regexCache.insert(find, regex);
+                    }
+                    if (found->isValid())
+                        working.replace(*found, replacement);
+                    break;
+                }
+                case MatchType::Empty:
+                    if (working.isEmpty())
+                        working = replacement;
+                    break;
+                default:
+                    replaceClass(term.type, working, replacement);
+                    break;
+                }
+            }
+            if (working != input) {
+                out.setCell(r, column, std::move(working));
+                ++changed;
+            }
+        }
+    }
+    const qint64 visited = qint64(rows) * columns.size();
+    setResultMessage(FormatSupport::changedMessage(changed, visited - changed));
+    return out;
+}

@@ -1,0 +1,106 @@
+#include "FormatTestSupport.h"
+#include "testmain.h"
+#include "transforms/format/TransformDecode.h"
+
+#include <QFile>
+#include <QTextDocumentFragment>
+
+// Decode: Base64, URL encoding, escaped HTML and escaped XML in both directions.
+class TstFormatDecode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        useScratchSettings(m_folder);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void convert_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("to base64") << "To Base64 encoding" << "abc" << "YWJj";
+        QTest::newRow("to base64 padded") << "To Base64 encoding" << QString::fromUtf8("é") << "w6k=";
+        QTest::newRow("from base64") << "From Base64 encoding" << "YWJj" << "abc";
+        QTest::newRow("from base64 blanks") << "From Base64 encoding" << "YW Jj" << "abc";
+        QTest::newRow("from base64 padding") << "From Base64 encoding" << "YWJj=" << "abc";
+        QTest::newRow("from base64 stops at zero") << "From Base64 encoding" << "YQBi" << "a";
+        QTest::newRow("to URL") << "To URL encoding" << "a b&c" << "a%20b%26c";
+        QTest::newRow("to URL unreserved") << "To URL encoding" << "A-z.0_~" << "A-z.0_~";
+        QTest::newRow("to URL UTF-8") << "To URL encoding" << QString::fromUtf8("é") << "%C3%A9";
+        QTest::newRow("from URL") << "From URL encoding" << "a%20b%c3%A9" << QString::fromUtf8("a bé");
+        QTest::newRow("from URL plus") << "From URL encoding" << "a+b" << "a+b";
+        QTest::newRow("from HTML") << "From escaped HTML" << "<b>x</b> &amp; y" << "x & y";
+        QTest::newRow("to HTML") << "To escaped HTML" << "a'<\"&>" << "a'&lt;&quot;&amp;&gt;";
+        QTest::newRow("from XML") << "From escaped XML" << "a&amp;lt;b &#60; &quot;&apos;" << "a&lt;b &#60; \"'";
+        QTest::newRow("to XML") << "To escaped XML" << "a'<\"&>" << "a&apos;&lt;&quot;&amp;&gt;";
+    }
+
+    void convert()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        TableNode node(makeColumns({{value, "plain"}}));
+        auto kind = makeKind<TransformDecode>(node);
+        setValue(*kind, "Decode", change);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.cell(0, 0), expected);
+        QVERIFY(kind->warnings().isEmpty());
+    }
+
+    void unchangedValuesAndMessages()
+    {
+        TableNode node(makeColumns({{"abc", "a&b", "x"}, {"a&b", "y", "z"}}));
+        auto kind = makeKind<TransformDecode>(node);
+        selectColumns(*kind, node, {0});
+        setValue(*kind, "Decode", QStringLiteral("To escaped XML"));
+        Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), (QStringList{"abc", "a&amp;b", "x"}));
+        QCOMPARE(columnTexts(out, 1), columnTexts(node.dataset(), 1));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 2 unchanged"));
+        QVERIFY(out.cell(0, 0).constData() == node.dataset().cell(0, 0).constData());
+
+        setValue(*kind, "Decode", QStringLiteral("From escaped XML"));
+        out = runKind(*kind, node);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+
+        // "<select>" converts nothing and is reported as not set.
+        setValue(*kind, "Decode", QStringLiteral("<select>"));
+        out = runKind(*kind, node);
+        QVERIFY(out == node.dataset());
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+        QCOMPARE(kind->warnings().size(), 1);
+    }
+
+    void htmlLoadsNoResources()
+    {
+        // A linked style sheet in a cell must not be read from disk. This one would keep the blanks.
+        const QString sheet = m_folder.filePath(QStringLiteral("pre.css"));
+        QFile file(sheet);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("p { white-space: pre; }");
+        file.close();
+        const QString html = QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" "
+                                            "href=\"%1\"></head><body><p>a    b</p></body></html>")
+                                 .arg(sheet);
+        // Without a provider of its own the fragment reads the sheet: the fixture shows the fault.
+        QCOMPARE(QTextDocumentFragment::fromHtml(html).toPlainText(), QStringLiteral("a    b"));
+
+        TableNode node(makeColumns({{html}}));
+        auto kind = makeKind<TransformDecode>(node);
+        setValue(*kind, "Decode", QStringLiteral("From escaped HTML"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.cell(0, 0), QStringLiteral("a b"));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+MIROVANE_TEST_MAIN(TstFormatDecode)
+#include "tst_formatdecode.moc"

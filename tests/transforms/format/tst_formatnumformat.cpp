@@ -1,0 +1,232 @@
+#include "FormatTestSupport.h"
+#include "testmain.h"
+#include "transforms/format/TransformNumberFormat.h"
+
+// Num Format: numbers read with a guessed, fixed or locale decimal separator and written again.
+class TstFormatNumFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        useScratchSettings(m_folder);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void formatNumber_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("shortest") << "en_US" << 1230000.0 << "s" << 3 << false << "1230000";
+        QTest::newRow("shortest grouped") << "en_US" << 1230000.0 << "s" << 3 << true << "1,230,000";
+        QTest::newRow("shortest fraction") << "en_US" << 0.1 << "s" << 3 << false << "0.1";
+        QTest::newRow("fixed") << "en_US" << 1230000.0 << "f" << 3 << false << "1230000.000";
+        QTest::newRow("exponent") << "en_US" << 1230000.0 << "e" << 3 << false << "1.230e+06";
+        QTest::newRow("Exponent") << "en_US" << 1230000.0 << "E" << 3 << false << "1.230E+06";
+        QTest::newRow("general") << "en_US" << 1230000.0 << "g" << 3 << false << "1.23e+06";
+        QTest::newRow("negative zero") << "en_US" << -0.0001 << "f" << 3 << false << "0.000";
+        QTest::newRow("negative") << "en_US" << -0.5 << "f" << 1 << false << "-0.5";
+        QTest::newRow("german grouped") << "de_DE" << 1234.5 << "f" << 2 << true << "1.234,50";
+        QTest::newRow("german plain") << "de_DE" << 1234.5 << "f" << 2 << false << "1234,50";
+    }
+
+    void formatNumber()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, value);
+        QFETCH(QString, letter);
+        QFETCH(int, precision);
+        QFETCH(bool, groups);
+        QFETCH(QString, expected);
+        QCOMPARE(TransformNumberFormat::formatNumber(QLocale(locale), value, letter.at(0).toLatin1(),
+                                                     precision, groups),
+                 expected);
+    }
+
+    void convert_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("dot with currency") << "US/UK . (dot)" << "f" << QStringList{"$1,234.50", "2"}
+                                           << QStringList{"1234.500", "2.000"} << "2 changed, 0 unchanged";
+        QTest::newRow("comma with blanks") << "European , (comma)" << "f" << QStringList{"1 234,5"}
+                                           << QStringList{"1234.500"} << "1 changed, 0 unchanged";
+        QTest::newRow("already formatted") << "US/UK . (dot)" << "f" << QStringList{"1.000", "2.500"}
+                                           << QStringList{"1.000", "2.500"} << "No changes";
+        QTest::newRow("shortest") << "US/UK . (dot)" << "s" << QStringList{"1230000.0", "0.10"}
+                                  << QStringList{"1230000", "0.1"} << "2 changed, 0 unchanged";
+        QTest::newRow("negative zero") << "US/UK . (dot)" << "f" << QStringList{"-0.0001"}
+                                       << QStringList{"0.000"} << "1 changed, 0 unchanged";
+        QTest::newRow("selected locale") << "Selected locale" << "f" << QStringList{"1.234,5"}
+                                         << QStringList{"1234.500"} << "1 changed, 0 unchanged";
+        QTest::newRow("preferences locale") << "Locale in Preferences" << "f" << QStringList{"2,5"}
+                                            << QStringList{"2.500"} << "1 changed, 0 unchanged";
+    }
+
+    void convert()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, format);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        Application::settings()->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        setValue(*kind, "Decimal_From", from);
+        setValue(*kind, "Format", format);
+        setValue(*kind, "Input_Locale", QLocale(QLocale::German, QLocale::Germany));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(kind->resultMessage(), message);
+        QVERIFY(kind->warnings().isEmpty());
+    }
+
+    void guess_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("info");
+        QTest::addColumn<QStringList>("warnings");
+
+        QTest::newRow("commas") << QStringList{"1,5", "2,25", "7"} << QStringList{"1.500", "2.250", "7.000"}
+                                << QStringList{"In column 'A' (1) of 3 values checked 0 have probable Dot "
+                                               "decimal separator and 2 have probable Comma decimal separator",
+                                               "',' chosen as likely decimal separator"}
+                                << QStringList();
+        // A whole number with a thousands separator votes for the comma.
+        QTest::newRow("thousands") << QStringList{"1,234"} << QStringList{"1.234"}
+                                   << QStringList{"In column 'A' (1) of 1 values checked 0 have probable Dot "
+                                                  "decimal separator and 1 have probable Comma decimal separator",
+                                                  "',' chosen as likely decimal separator"}
+                                   << QStringList();
+        QTest::newRow("mostly dots") << QStringList{"1.5", "2,500.5", "3,5"}
+                                     << QStringList{"1.500", "2500.500", "35.000"}
+                                     << QStringList{"In column 'A' (1) of 3 values checked 2 have probable Dot "
+                                                    "decimal separator and 1 have probable Comma decimal separator",
+                                                    "'.' chosen as likely decimal separator"}
+                                     << QStringList{"In column 'A' (1) some numeric values may not have a . "
+                                                    "(Dot) decimal separator"};
+        // A tie keeps the working decimal point and warns about nothing.
+        QTest::newRow("tie") << QStringList{"1,234.5", "1.234,5"} << QStringList{"1234.500", "1.234"}
+                             << QStringList{"In column 'A' (1) of 2 values checked 1 have probable Dot "
+                                            "decimal separator and 1 have probable Comma decimal separator",
+                                            "'.' chosen as likely decimal separator"}
+                             << QStringList();
+        QTest::newRow("no rows") << QStringList() << QStringList()
+                                 << QStringList{"In column 'A' (1) of 0 values checked 0 have probable Dot "
+                                                "decimal separator and 0 have probable Comma decimal separator"}
+                                 << QStringList();
+    }
+
+    void guess()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, info);
+        QFETCH(QStringList, warnings);
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(kind->infoMessages(), info);
+        QCOMPARE(kind->warnings(), warnings);
+    }
+
+    void nonNumeric_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+        const QStringList values = {"", "x", "nan", "INF", "-inf", "1.5e", "2"};
+        QTest::newRow("leave") << "Leave" << QStringList(values.mid(0, 6) << "2.000")
+                               << "1 changed, 6 unchanged";
+        QTest::newRow("zero") << "Change to 0" << QStringList{"0", "0", "0", "0", "0", "0", "2.000"}
+                              << "7 changed, 0 unchanged";
+        // The empty cell is already empty: it counts as unchanged.
+        QTest::newRow("empty") << "Change to empty" << QStringList{"", "", "", "", "", "", "2.000"}
+                               << "6 changed, 1 unchanged";
+    }
+
+    void nonNumeric()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        TableNode node(makeColumns({{"", "x", "nan", "INF", "-inf", "1.5e", "2"}}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+        setValue(*kind, "Non_Numeric", action);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(kind->resultMessage(), message);
+        QCOMPARE(kind->warnings(), (QStringList{"6 non-numeric values:", "'' at column 'A' row 1",
+                                                "'x' at column 'A' row 2", "'nan' at column 'A' row 3",
+                                                "'INF' at column 'A' row 4", "'-inf' at column 'A' row 5",
+                                                "+ 1 other"}));
+    }
+
+    void examplesShowCleanedText()
+    {
+        // With a fixed separator the example is the cleaned text, column by column.
+        TableNode node(makeColumns({{"a 1,2"}, {"b.c"}}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        selectColumns(*kind, node, {1, 0});
+        setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+        runKind(*kind, node);
+        QCOMPARE(kind->warnings(), (QStringList{"2 non-numeric values:", "'a12' at column 'A' row 1",
+                                                "'b.c' at column 'B' row 1"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    void hugePrecisionIsCapped()
+    {
+        TableNode node(makeColumns({{"1", "x"}}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+        setValue(*kind, "Precision", 999999999);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.cell(0, 0).size(), 2 + TransformNumberFormat::maxPrecision);
+        QCOMPARE(kind->warnings().first(), QStringLiteral("'Precision to' 999,999,999 is too large, so 1,100 was used"));
+    }
+
+    void enabledStatesAndSharedStorage()
+    {
+        TableNode node(makeColumns({{"1.000", "2"}}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        auto enabled = [&kind](const QString &key) {
+            for (const EnabledOption &state : kind->parameterEnabledStates())
+                if (state.key == key)
+                    return state.enabled != 0;
+            return true;
+        };
+        QVERIFY(!enabled(QStringLiteral("Input_Locale")));
+        QVERIFY(enabled(QStringLiteral("Precision")));
+        setValue(*kind, "Decimal_From", QStringLiteral("Selected locale"));
+        setValue(*kind, "Format", QStringLiteral("s"));
+        QVERIFY(enabled(QStringLiteral("Input_Locale")));
+        QVERIFY(!enabled(QStringLiteral("Precision")));
+
+        setValue(*kind, "Format", QStringLiteral("f"));
+        setValue(*kind, "Decimal_From", QStringLiteral("Automatic"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 1 unchanged"));
+        QVERIFY(out.cell(0, 0).constData() == node.dataset().cell(0, 0).constData());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstFormatNumFormat)
+#include "tst_formatnumformat.moc"
