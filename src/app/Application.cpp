@@ -11,14 +11,74 @@
 #include <QTextCodec>
 
 #include "app/GuiPrompter.h"
+#include "app/MainWindow.h"
 #include "app/Prompter.h"
+#include "data/InterfaceHelpers.h"
 #include "data/WaitCursor.h"
+#include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
+#include "transform/Transform.h"
+#include "transform/TransformRegistry.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const int memoryReserveBytes = 256 * 1024;
+
+const char *const supportAddress = "support@mirovane.example";
+
+struct Folders
+{
+    QString doc;
+    QString data;
+    QString output;
+};
+
+Folders &folders()
+{
+    static Folders value;
+    return value;
+}
+
+Application::FatalErrorHandler &fatalErrorHandler()
+{
+    static Application::FatalErrorHandler handler;
+    return handler;
+}
+
+// The folder of the path, or the Documents folder when it does not exist, with a closing separator.
+QString folderToRemember(const QString &path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QDir::separator();
+    return folder;
+}
+
+// The user's own temporary folder (mode 0700), under the runtime folder when there is one; other
+// users cannot plant or read files there.
+QString privateTempFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QDir::tempPath();
+    const QString folder = QDir(base).filePath(QStringLiteral("mirovane-%1").arg(::getuid()));
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return folder;
+}
 
 Settings *s_settings = nullptr;
 bool s_cleanupRegistered = false;
@@ -62,9 +122,129 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
+    m_memoryReserve.reset();
     if (Prompter::current() == m_prompter.get())
         Prompter::setCurrent(nullptr);
     deleteSettings();
+    m_colors.reset();
+    m_transforms.reset();
+    // A file that cannot be deleted is left.
+    for (const QString &path : qAsConst(m_temporaryFiles))
+        QFile::remove(path);
+}
+
+const TransformRegistry &Application::transformRegistry()
+{
+    if (Application *app = instance()) {
+        if (!app->m_transforms)
+            app->m_transforms = std::make_unique<TransformRegistry>(TransformRegistry::withAllKinds());
+        return *app->m_transforms;
+    }
+    static const TransformRegistry fallback = TransformRegistry::withAllKinds();
+    return fallback;
+}
+
+const Transform *Application::transformPrototype(const QString &typeName)
+{
+    return transformRegistry().find(typeName);
+}
+
+QString Application::programFolder()
+{
+    QString folder = QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder;
+}
+
+QString Application::lastDocDir()
+{
+    return folders().doc;
+}
+
+QString Application::lastDataDir()
+{
+    return folders().data;
+}
+
+QString Application::lastOutputDir()
+{
+    return folders().output;
+}
+
+void Application::setLastDocDir(const QString &path)
+{
+    folders().doc = folderToRemember(path);
+}
+
+void Application::setLastDataDir(const QString &path)
+{
+    folders().data = folderToRemember(path);
+}
+
+void Application::setLastOutputDir(const QString &path)
+{
+    folders().output = folderToRemember(path);
+}
+
+QString Application::newTempFilePath(const QString &suffix)
+{
+    const QDir folder(privateTempFolder());
+    for (int n = 1;; ++n) {
+        const QString path = QDir::toNativeSeparators(
+            folder.filePath(QStringLiteral("mirovane_%1.%2").arg(n).arg(suffix)));
+        if (QFileInfo::exists(path))
+            continue;
+        if (Application *app = instance()) {
+            if (app->m_temporaryFiles.contains(path))
+                continue;
+            app->m_temporaryFiles.append(path);
+        }
+        return path;
+    }
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &) {
+        std::abort();
+    } catch (const MaxMemoryException &) {
+        endAfterException(1, QStringLiteral("Maximum memory exceeded"),
+                          QStringLiteral("%1 has exceeded the memory allocation set in 'Preferences' and will close.")
+                              .arg(QStringLiteral("Mirovane")));
+    } catch (const std::exception &e) {
+        endAfterException(2, QStringLiteral("exception: %1").arg(QString::fromLocal8Bit(e.what())),
+                          QStringLiteral("%1 has to close due to an exception. Please contact support at %2.")
+                              .arg(QStringLiteral("Mirovane"), QLatin1String(supportAddress)));
+    } catch (...) {
+        endAfterException(3, QStringLiteral("exception"),
+                          QStringLiteral("%1 has to close. Please contact support at %2.")
+                              .arg(QStringLiteral("Mirovane"), QLatin1String(supportAddress)));
+    }
+    return true;
+}
+
+void Application::endAfterException(int code, const QString &warning, const QString &message)
+{
+    releaseMemoryReserve();
+    MainWindow *window = mainWindow();
+    if (window)
+        window->clearAllData();
+    qWarning("%s", qPrintable(warning));
+    if (fatalErrorHandler())
+        fatalErrorHandler()(message);
+    else if (window && window->isCommandLineMode())
+        window->reportError(message);
+    else
+        showCriticalBox(nullptr, message);
+    QCoreApplication::exit(code);
+}
+
+void Application::setFatalErrorHandler(FatalErrorHandler handler)
+{
+    fatalErrorHandler() = std::move(handler);
 }
 
 Application *Application::instance()

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Colors;
+class Transform;
+class TransformRegistry;
 class Prompter;
 class QSettings;
 class Settings;
@@ -36,6 +39,8 @@ public:
 
     // The program's folder joined with "mirovane.ini", with native separators.
     static QString portableIniPath();
+    static QString iniFilePath() { return portableIniPath(); }
+    static bool switchToIniSettings() { return switchToPortableSettings(); }
     // Moves the preferences into the ini file: refused (false, the current store stays) when the ini
     // file is not writable.
     static bool switchToPortableSettings();
@@ -62,6 +67,40 @@ public:
     // handle every pending event. Runs call it between and during items.
     static void pumpEvents();
 
+    // The transform registry: the application's, or one built on first use in programs without an
+    // Application (tests, tools).
+    static const TransformRegistry &transformRegistry();
+    // The prototype with exactly this stored type name, or null.
+    static const Transform *transformPrototype(const QString &typeName);
+
+    // The program's folder, absolute with native separators and a closing separator.
+    static QString programFolder();
+
+    // Folders of the last document, input file and output file, with native separators and a
+    // closing separator. The setters take a file path and keep its folder (the Documents folder
+    // when that folder does not exist).
+    static QString lastDocDir();
+    static QString lastDataDir();
+    static QString lastOutputDir();
+    static void setLastDocDir(const QString &path);
+    static void setLastDataDir(const QString &path);
+    static void setLastOutputDir(const QString &path);
+
+    // A new path "mirovane_<n>.<suffix>" in the user's private temporary folder, not in use yet and
+    // deleted at exit. The caller creates the file.
+    static QString newTempFilePath(const QString &suffix);
+
+    // The exception barrier of the event loop: an exception that escapes an event handler ends the
+    // program in order with exit code 1 (memory limit), 2 (standard exception) or 3 (anything else).
+    bool notify(QObject *receiver, QEvent *event) override;
+    // Ends the program after a fatal exception: frees the reserve, clears every item's data, logs the
+    // warning, tells the user (through the fatal-error handler) and ends the event loop with the code.
+    void endAfterException(int code, const QString &warning, const QString &message);
+    // How the user is told about a fatal end; by default a critical message box. Tests and the
+    // command line replace it.
+    using FatalErrorHandler = std::function<void(const QString &message)>;
+    static void setFatalErrorHandler(FatalErrorHandler handler);
+
 signals:
     void heartBeat();
 
@@ -77,4 +116,6 @@ private:
     QFont m_defaultFont;
     std::unique_ptr<Colors> m_colors;
     std::unique_ptr<Prompter> m_prompter;
+    std::unique_ptr<TransformRegistry> m_transforms;
+    QStringList m_temporaryFiles;
 };

@@ -10,7 +10,12 @@
 #include <QVBoxLayout>
 #include <QMessageBox>
 
+#include "app/DisableAutoRunDlg.h"
+#include "data/InterfaceHelpers.h"
 #include "panels/FileExtensionTypeDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
 #include "widgets/TextEditDlg.h"
 
 bool GuiPrompter::askRaiseMemoryLimit(QWidget *parent, double usageGiB, double limitGiB, double *newLimitGiB)
@@ -101,4 +106,46 @@ QStringList GuiPrompter::chooseWorksheets(QWidget *parent, const QStringList &en
             chosen.append(list->item(i)->text());
     }
     return chosen;
+}
+
+bool GuiPrompter::askOpenWithoutLock(QWidget *parent, const QString &text)
+{
+    return showCriticalBox(parent, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool GuiPrompter::askDisableAutoRun(QWidget *parent, const QString &documentPath, const QStringList &lines)
+{
+    DisableAutoRunDlg dialog(parent, documentPath, lines);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool GuiPrompter::askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines)
+{
+    // The question about the outputs of an opened document; accepted means "Disable output(s)".
+    QDialog dialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(QStringLiteral("Disable outputs"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(QStringLiteral("%1 items in '%2' write to these file(s):\n\n%3\n\nDo you wish to disable all "
+                                            "Output items (you can re-enable them at any time)?\n\nYou can disable this "
+                                            "check in 'Preferences'.")
+                                 .arg(QStringLiteral("Output/Chart"), QDir::toNativeSeparators(documentPath),
+                                      lines.join(QLatin1Char('\n'))),
+                             &dialog);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(Qt::Horizontal, &dialog);
+    buttons->addButton(QStringLiteral("Disable output(s)"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Write to output(s)"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.resize(353, 102);
+    dialog.adjustSize();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString GuiPrompter::askSavePath(QWidget *parent, const QString &caption, const QString &proposedPath,
+                                 const QString &filter)
+{
+    QString selected = fileDialogFilterFor(proposedPath, filter);
+    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter, &selected, fileDialogOptions());
 }

@@ -4,11 +4,23 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/ConsoleReport.h"
+
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(QStringList(), parent)
+{
+}
+
+MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent)
     , m_autoRunAction(new QAction(tr("Auto Run"), this))
 {
     m_autoRunAction->setCheckable(true);
+    readCommandLine(arguments);
+    initDocumentState();
+    if (!m_cliMode)
+        show();
+    openCommandLineDocument();
 }
 
 MainWindow::~MainWindow() = default;

@@ -10,6 +10,26 @@ Prompter *s_current = nullptr;
 
 Prompter::~Prompter() = default;
 
+bool Prompter::askOpenWithoutLock(QWidget *, const QString &)
+{
+    return true;
+}
+
+bool Prompter::askDisableAutoRun(QWidget *, const QString &, const QStringList &)
+{
+    return false;
+}
+
+bool Prompter::askDisableOutputs(QWidget *, const QString &, const QStringList &)
+{
+    return false;
+}
+
+QString Prompter::askSavePath(QWidget *, const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
 Prompter *Prompter::current()
 {
     if (s_current)

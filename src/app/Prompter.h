@@ -35,6 +35,19 @@ public:
     virtual QStringList chooseWorksheets(QWidget *parent, const QStringList &entries, const QString &labelSuffix,
                                          bool single, int preselected) = 0;
 
+    // Questions of the main window about documents. They are never asked during a command-line run;
+    // the answers given here are those of a prompter that shows nothing.
+
+    // The document cannot be locked (another process holds it). True to open it without the lock.
+    virtual bool askOpenWithoutLock(QWidget *parent, const QString &text);
+    // The document's outputs write these files: true to open it with auto run off.
+    virtual bool askDisableAutoRun(QWidget *parent, const QString &documentPath, const QStringList &lines);
+    // True to disable the outputs that write these files.
+    virtual bool askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines);
+    // The path to save to; empty when cancelled.
+    virtual QString askSavePath(QWidget *parent, const QString &caption, const QString &proposedPath,
+                                const QString &filter);
+
     // The prompter in use; never null.
     static Prompter *current();
     // Installs a prompter (not owned; null restores the command-line answers). The caller keeps it alive

@@ -1,11 +1,6 @@
-#include <QCoreApplication>
-#include <QHash>
-#include <cstdio>
+#include "app/Startup.h"
 
 int main(int argc, char *argv[])
 {
-    qSetGlobalQHashSeed(0);
-    QCoreApplication app(argc, argv);
-    std::printf("Mirovane %s\n", MIROVANE_VERSION);
-    return 0;
+    return runProgram(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
 #include "io/InputSchema.h"
+#include "io/OutputNode.h"
 #include "settings/FileType.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
@@ -17,6 +18,7 @@
 #include "transform/TransformRegistry.h"
 
 #include <QCoreApplication>
+
 #include <QDate>
 #include <QDir>
 #include <QDomDocument>
@@ -58,6 +60,8 @@ public:
 private:
     void readMeta(const QDomElement &root);
     void readInput(const QDomElement &e);
+    void readOutput(const QDomElement &e);
+    QString documentRelative(const QString &path) const;
     void readTransform(const QDomElement &e);
     void readNote(const QDomElement &e);
     void readConnections(const QDomElement &root);
@@ -90,6 +94,9 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
         if (input->alias().isEmpty() && input->isFile() && !input->path().isEmpty())
             input->setAlias(m_scene->uniqueAlias(input->path()));
     }
+    for (QDomElement e = firstChildElement(root, QStringLiteral("outputs")).firstChildElement(QStringLiteral("output"));
+         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("output")))
+        readOutput(e);
     for (QDomElement e = firstChildElement(root, QStringLiteral("transforms"))
                              .firstChildElement(QStringLiteral("transform"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("transform")))
@@ -152,7 +159,8 @@ void ReadSession::readInput(const QDomElement &e)
     const int id = intAttribute(e, QStringLiteral("id"), -1);
     if (id == -1)
         return;
-    const QString path = relocatedInputPath(normalizeStoredPath(stringAttribute(e, QStringLiteral("path"))));
+    const QString path =
+        relocatedInputPath(documentRelative(normalizeStoredPath(stringAttribute(e, QStringLiteral("path")))));
     const QString text = stringAttribute(e, QStringLiteral("text"));
     const int medium = clamped(intAttribute(e, QStringLiteral("medium"), path.isEmpty() && !text.isEmpty() ? 1 : 0),
                                0, 1, 0);
@@ -195,6 +203,62 @@ void ReadSession::readInput(const QDomElement &e)
         stringAttribute(e, QStringLiteral("meta_col_name"), QStringLiteral("Meta Info")), schema,
         clamped(intAttribute(e, QStringLiteral("json_arrays_as_rows"), 1), 0, 1, 1),
         boolAttribute(e, QStringLiteral("watching"), false));
+    place(node, e, true);
+}
+
+// Relative paths in a document are relative to the document's own folder.
+QString ReadSession::documentRelative(const QString &path) const
+{
+    return resolveRelativePath(path, QFileInfo(m_path).absolutePath());
+}
+
+void ReadSession::readOutput(const QDomElement &e)
+{
+    const int id = intAttribute(e, QStringLiteral("id"), -1);
+    if (id == -1)
+        return;
+    const QString path = documentRelative(normalizeStoredPath(stringAttribute(e, QStringLiteral("path"))));
+    int fileType = intAttribute(e, QStringLiteral("file_type"), -1);
+    if (fileType < 0 || fileType > 10)
+        fileType = m_services.settings
+            ? static_cast<int>(m_services.settings->outputFormatForExtension(nullptr, path, fileTypeFromInt(0), false))
+            : 0;
+    OutputOptions options;
+    options.columnOptionsPending = true;
+    options.singleOrMulti = OutputFilesMode(intAttribute(e, QStringLiteral("single_or_multi"), 0) == 1 ? 1 : 0);
+    options.multiFileColumnText = stringAttribute(e, QStringLiteral("multi_file_column"));
+    options.multiFileConfirm = boolAttribute(e, QStringLiteral("multi_file_confirm"), true);
+    options.lineEndings = LineEnding(clamped(intAttribute(e, QStringLiteral("line_endings"), 0), 0, 4, 0));
+    options.quoting = OutputQuoting(clamped(intAttribute(e, QStringLiteral("quote"), defaultQuotingForFile(path)), 0, 2, 0));
+    options.excelOutput = ExcelFormatsMode(clamped(intAttribute(e, QStringLiteral("excel_output"), 0), 0, 2, 0));
+    options.excelUseStyleTemplate = boolAttribute(e, QStringLiteral("excel_use_style_template"), false);
+    options.excelStyleTemplatePath = stringAttribute(e, QStringLiteral("excel_style_template_path"));
+    options.excelFormatsText = stringAttribute(e, QStringLiteral("excel_manual_col_formats"));
+    options.jsonTypes = JsonTypesMode(clamped(intAttribute(e, QStringLiteral("json_types"), 0), 0, 2, 0));
+    options.jsonTypesText = stringAttribute(e, QStringLiteral("json_manual_col_types"));
+    options.bom = boolAttribute(e, QStringLiteral("bom"), true);
+    options.xmlAboveRoot = stringAttribute(e, QStringLiteral("xml_above_root"));
+    options.xmlRoot = stringAttribute(e, QStringLiteral("xml_root"), QStringLiteral("root"));
+    options.xmlBelowRoot = stringAttribute(e, QStringLiteral("xml_below_root"));
+    options.xmlRow = stringAttribute(e, QStringLiteral("xml_row"), QStringLiteral("record"));
+    options.htmlEncode = boolAttribute(e, QStringLiteral("html_encode"), true);
+    options.writeMode = WriteMode(clamped(intAttribute(e, QStringLiteral("enable_output"), 1), 0, 3, 1));
+    options.overwriteSheet = clamped(intAttribute(e, QStringLiteral("overwrite_sheet"), 1), 0, 1, 0);
+    options.writeHeader = boolAttribute(e, QStringLiteral("write_header"), true);
+    options.writeHeaderFirstAppendOnly = boolAttribute(e, QStringLiteral("write_header_first_append_only"), true);
+    options.removeEmpty = boolAttribute(e, QStringLiteral("remove_empty"), true);
+    if (hasAttribute(e, QStringLiteral("file_comment")) || m_version >= 61)
+        options.fileComment = stringAttribute(e, QStringLiteral("file_comment"));
+    else
+        options.fileComment = QStringLiteral(" File created by %1 %2 at %3 %4 ")
+                                  .arg(QStringLiteral("Mirovane"), QStringLiteral("{version}"), QStringLiteral("{date}"),
+                                       QStringLiteral("{time}"));
+    auto *node = new OutputNode(id, stringAttribute(e, QStringLiteral("comment")),
+                                stringAttribute(e, QStringLiteral("alias")), FileType(fileType), path,
+                                stringAttribute(e, QStringLiteral("worksheet")),
+                                Delimiter(clamped(intAttribute(e, QStringLiteral("delimiter"), 1), 0, 9, 0)),
+                                charAttribute(e, QStringLiteral("custom_delimiter"), QLatin1Char('*')),
+                                stringAttribute(e, QStringLiteral("encoding"), QStringLiteral("UTF-8")), options);
     place(node, e, true);
 }
 

@@ -8,6 +8,7 @@
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
+#include "io/OutputNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
@@ -70,6 +71,67 @@ void writeInput(QDomDocument &doc, QDomElement &parent, const InputNode *node)
     setStringAttribute(e, QStringLiteral("text"), node->clipboardText());
     setPointAttribute(e, QStringLiteral("pos_v12"), node->pos());
     setLegacyPointAttribute(e, QStringLiteral("pos"), node->pos());
+    parent.appendChild(e);
+}
+
+void writeOutput(QDomDocument &doc, QDomElement &parent, const OutputNode *node)
+{
+    QDomElement e = doc.createElement(QStringLiteral("output"));
+    setIntAttribute(e, QStringLiteral("id"), node->id());
+    setIntAttribute(e, QStringLiteral("single_or_multi"), int(node->singleOrMulti()));
+    const bool pending = node->columnOptionsPending();
+    if (pending)
+        setStringAttribute(e, QStringLiteral("multi_file_column"), node->multiFileColumnText(), false, false);
+    else
+        setIntAttribute(e, QStringLiteral("multi_file_column"), node->multiFileColumnNumber());
+    setIntAttribute(e, QStringLiteral("multi_file_confirm"), node->multiFileConfirm());
+    setStringAttribute(e, QStringLiteral("name"), node->documentName());
+    setStringAttribute(e, QStringLiteral("comment"), node->comment());
+    setPointAttribute(e, QStringLiteral("pos_v12"), node->pos());
+    setLegacyPointAttribute(e, QStringLiteral("pos"), node->pos());
+    setStringAttribute(e, QStringLiteral("path"), node->path());
+    setIntAttribute(e, QStringLiteral("file_type"), node->fileType());
+    setStringAttribute(e, QStringLiteral("alias"), node->alias());
+    setStringAttribute(e, QStringLiteral("custom_delimiter"), QString(node->customDelimiterChar()));
+    setIntAttribute(e, QStringLiteral("delimiter"), node->delimiter());
+    setIntAttribute(e, QStringLiteral("line_endings"), int(node->lineEndings()));
+    setIntAttribute(e, QStringLiteral("quote"), int(node->quoting()));
+    setIntAttribute(e, QStringLiteral("excel_output"), int(node->excelOutput()));
+    setIntAttribute(e, QStringLiteral("excel_use_style_template"), node->excelUseStyleTemplate());
+    setStringAttribute(e, QStringLiteral("excel_style_template_path"), node->excelStyleTemplatePath());
+    if (pending) {
+        setStringAttribute(e, QStringLiteral("excel_manual_col_formats"), node->excelFormatsText(), false, false);
+    } else {
+        QList<int> formats;
+        for (ExcelCellFormat format : node->excelColumnFormats())
+            formats.append(int(format));
+        if (!formats.isEmpty())
+            setIntListAttribute(e, QStringLiteral("excel_manual_col_formats"), formats);
+    }
+    setIntAttribute(e, QStringLiteral("json_types"), int(node->jsonTypes()));
+    if (pending) {
+        setStringAttribute(e, QStringLiteral("json_manual_col_types"), node->jsonTypesText(), false, false);
+    } else {
+        QList<int> types;
+        for (JsonValueType type : node->jsonColumnTypes())
+            types.append(int(type));
+        if (!types.isEmpty())
+            setIntListAttribute(e, QStringLiteral("json_manual_col_types"), types);
+    }
+    setStringAttribute(e, QStringLiteral("encoding"), node->encoding());
+    setIntAttribute(e, QStringLiteral("bom"), node->bom());
+    setStringAttribute(e, QStringLiteral("xml_above_root"), node->xmlAboveRoot());
+    setStringAttribute(e, QStringLiteral("xml_root"), node->xmlRoot());
+    setStringAttribute(e, QStringLiteral("xml_below_root"), node->xmlBelowRoot());
+    setStringAttribute(e, QStringLiteral("xml_row"), node->xmlRow());
+    setIntAttribute(e, QStringLiteral("html_encode"), node->htmlEncode());
+    setIntAttribute(e, QStringLiteral("enable_output"), int(node->writeMode()));
+    setIntAttribute(e, QStringLiteral("overwrite_sheet"), node->overwriteSheet());
+    setStringAttribute(e, QStringLiteral("worksheet"), node->worksheet());
+    setIntAttribute(e, QStringLiteral("write_header"), node->writeHeader());
+    setIntAttribute(e, QStringLiteral("write_header_first_append_only"), node->writeHeaderFirstAppendOnly());
+    setIntAttribute(e, QStringLiteral("remove_empty"), node->removeEmpty());
+    setStringAttribute(e, QStringLiteral("file_comment"), node->fileComment());
     parent.appendChild(e);
 }
 
@@ -183,7 +245,14 @@ QByteArray DocumentWriter::documentText(const GraphScene &scene, const QString &
     QDomElement transforms = appendContainer(doc, root, QStringLiteral("transforms"));
     for (const TransformNode *node : sortedById(scene.transformNodes()))
         writeTransform(doc, transforms, node);
-    appendContainer(doc, root, QStringLiteral("outputs"));
+    QDomElement outputs = appendContainer(doc, root, QStringLiteral("outputs"));
+    QList<OutputNode *> outputNodes;
+    for (Node *node : scene.nodesOfType(Node::OutputType)) {
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            outputNodes.append(output);
+    }
+    for (const OutputNode *node : sortedById(outputNodes))
+        writeOutput(doc, outputs, node);
     appendContainer(doc, root, QStringLiteral("charts"));
     QDomElement notesElement = appendContainer(doc, root, QStringLiteral("notes"));
     for (const NoteNode *node : sortedById(scene.noteNodes()))

@@ -1,0 +1,430 @@
+// Opening and saving documents with the document lock, and the protection around documents whose
+// outputs write files.
+
+#include "app/MainWindow.h"
+
+#include "app/Application.h"
+#include "app/ConsoleReport.h"
+#include "app/Prompter.h"
+#include "data/InterfaceHelpers.h"
+#include "data/WaitCursor.h"
+#include "graph/DocumentReader.h"
+#include "graph/DocumentWriter.h"
+#include "graph/GraphScene.h"
+#include "graph/IONode.h"
+#include "io/InputNode.h"
+#include "io/OutputNode.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+
+const int statusMessageMs = 2000;
+const int maxListedMissingFiles = 5;
+
+QString nativeAbsolute(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QList<OutputNode *> outputsOf(const GraphScene *scene)
+{
+    QList<OutputNode *> outputs;
+    for (Node *node : scene->nodesOfType(Node::OutputType)) {
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            outputs.append(output);
+    }
+    return outputs;
+}
+
+} // namespace
+
+void MainWindow::initDocumentState()
+{
+    if (!m_scene)
+        m_scene = new GraphScene(this);
+    if (!m_console)
+        m_console = std::make_unique<ConsoleReport>();
+}
+
+GraphScene *MainWindow::scene() const
+{
+    return m_scene;
+}
+
+BatchSettings &MainWindow::batchSettings()
+{
+    return m_batchSettings;
+}
+
+const BatchSettings &MainWindow::batchSettings() const
+{
+    return m_batchSettings;
+}
+
+QString MainWindow::notes() const
+{
+    return m_notes;
+}
+
+void MainWindow::setNotes(const QString &notes)
+{
+    m_notes = notes;
+}
+
+bool MainWindow::takeDocumentLock(const QString &path, bool askToGoOn)
+{
+    m_documentLock.close();
+    QString error;
+    if (m_documentLock.open(path, &error) || !askToGoOn)
+        return true;
+    return Prompter::current()->askOpenWithoutLock(
+        this, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be read-only or it may "
+                             "be open in another application.\nOpen it read-only and select 'File'>Save as...' to save "
+                             "it to a different filename/folder.")
+                  .arg(path));
+}
+
+QString MainWindow::applyOpenedDocumentLocale(const QString &localeName)
+{
+    if (localeName.isEmpty())
+        return QString();
+    const QLocale locale(localeName);
+    QLocale::setDefault(locale);
+    setLocale(locale);
+    return locale.name();
+}
+
+bool MainWindow::openDocument(const QString &givenPath)
+{
+    // Relative paths come from the command line: they are relative to the working folder.
+    const QString path = nativeAbsolute(givenPath);
+    if (!m_cliMode)
+        statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
+
+    if (!takeDocumentLock(path, !m_cliMode))
+        return false;
+
+    DocumentReader::Result result;
+    DocumentReader::Services services;
+    services.registry = &Application::transformRegistry();
+    services.settings = Application::settings();
+    services.resetForNewDocument = [this] { resetForNewDocument(); };
+    bool read = false;
+    {
+        WaitCursor waitCursor;
+        read = DocumentReader::readDocument(m_scene, path, &m_batchSettings, services, &result);
+    }
+    if (read) {
+        m_scene->setSnapToGrid(result.snapToGrid);
+        m_scene->updateSceneRect();
+        emit m_scene->nodesAdded();
+    }
+    if (!read) {
+        if (m_cliMode)
+            abortCommandLine(QStringLiteral("Unable to open '%1': %2").arg(path, result.errorMessage));
+        return false;
+    }
+    m_notes = result.notes;
+
+    bool autoRun = result.autoRun;
+    bool changed = result.relocated;
+    if (m_cliMode) {
+        applyOpenedDocumentLocale(result.locale);
+        autoRun = true;
+    } else {
+        applyOpenedDocumentLocale(result.locale);
+        if (!result.transformReport.isEmpty())
+            showWarningBox(this, result.transformReport);
+        if (askMissingInputFiles())
+            changed = true;
+        if (result.autoRun && applyOpenAutoRunPolicy(path, &autoRun))
+            changed = true;
+    }
+
+    setDocumentPath(path);
+    Application::setLastDocDir(path);
+    for (Node *node : m_scene->nodes())
+        node->setMoving(false);
+    if (applyFileArguments())
+        changed = true;
+
+    if (m_cliMode)
+        runConsoleDocument(path, result.transformReport);
+
+    QCoreApplication::processEvents();
+    if (m_autoRunAction->isChecked() == autoRun)
+        m_scene->runChangesIfAutoRun();
+    else
+        m_autoRunAction->setChecked(autoRun);
+    warnDuplicateOutputFiles();
+
+    setWindowModified(changed || autoRun != result.autoRun);
+    if (result.laterVersion) {
+        const QMessageBox::StandardButton answer = showWarningBox(
+            this,
+            QStringLiteral("This document was created with a later version of the software.\nSome information may not be "
+                           "readable and information may be lost if you overwrite the existing document.\nIt is "
+                           "recommended that you click 'Save' and save to a new document before continuing."),
+            QMessageBox::Save | QMessageBox::Cancel);
+        if (answer == QMessageBox::Save)
+            saveAs();
+    }
+    return true;
+}
+
+bool MainWindow::askMissingInputFiles()
+{
+    QList<InputNode *> missing;
+    QStringList names;
+    for (InputNode *input : m_scene->inputNodes()) {
+        if (!input->isFile())
+            continue;
+        const QString path = input->displayPath(false);
+        if (QFileInfo(path).isFile())
+            continue;
+        missing.append(input);
+        if (!names.contains(path))
+            names.append(path);
+    }
+    if (missing.isEmpty())
+        return false;
+
+    QStringList listed;
+    for (int i = 0; i < names.size() && i < maxListedMissingFiles; ++i)
+        listed.append(names.at(i).trimmed().isEmpty() ? QStringLiteral("<unset>") : names.at(i));
+    if (names.size() > maxListedMissingFiles)
+        listed.append(QStringLiteral("+ %1 more").arg(names.size() - maxListedMissingFiles));
+    const QString question =
+        missing.size() == 1
+            ? QStringLiteral("The following input file cannot be found:\n\n%1\n\nDo you wish to choose a new input file?")
+                  .arg(listed.join(QLatin1Char('\n')))
+            : QStringLiteral("The following %1 input files cannot be found:\n\n%2\n\nDo you wish to choose new input files?")
+                  .arg(QString::number(missing.size()), listed.join(QLatin1Char('\n')));
+    if (showWarningBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
+
+    bool changed = false;
+    QMap<QString, QPair<QString, QString>> answered;
+    QString previousFolder;
+    Settings *settings = Application::settings();
+    for (InputNode *input : missing) {
+        const QString key = input->displayPath(true);
+        QString file;
+        QString sheet;
+        if (answered.contains(key)) {
+            file = answered.value(key).first;
+            sheet = answered.value(key).second;
+        } else {
+            const QFileInfo old(input->displayPath(false));
+            QString start;
+            if (old.absoluteDir().exists())
+                start = old.absoluteFilePath();
+            else if (!previousFolder.isEmpty())
+                start = previousFolder;
+            else
+                start = QFileInfo(m_documentPath).absolutePath();
+            file = QFileDialog::getOpenFileName(this, QStringLiteral("Input alias=%1").arg(input->alias()), start,
+                                                settings->inputFileDialogFilter(), nullptr, fileDialogOptions());
+            if (file.isEmpty())
+                break;
+            previousFolder = QFileInfo(file).absolutePath();
+        }
+        const FileType type = settings->inputFormatForExtension(this, file, FileType(input->fileType()), true);
+        if (int(type) < 0)
+            continue;
+        input->setFileType(int(type));
+        input->setPathAndSheet(file, sheet);
+        answered.insert(key, qMakePair(file, sheet));
+        changed = true;
+    }
+    return changed;
+}
+
+bool MainWindow::applyOpenAutoRunPolicy(const QString &path, bool *autoRun)
+{
+    switch (Application::settings()->openAutoRun()) {
+    case AutoRunOnOpen::PromptToDisableAutoRun: {
+        const QStringList lines = writtenFileList(20);
+        if (lines.isEmpty())
+            return false;
+        if (!Prompter::current()->askDisableAutoRun(this, path, lines))
+            return false;
+        *autoRun = false;
+        return true;
+    }
+    case AutoRunOnOpen::PromptToDisableOutputs:
+        return disableFileWritingOutputs(true, path);
+    case AutoRunOnOpen::DisableOutputs:
+        return disableFileWritingOutputs(false, path);
+    case AutoRunOnOpen::DisableAutoRun:
+        *autoRun = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::saveDocument(const QString &path)
+{
+    statusBar()->showMessage(QStringLiteral("Saving %1").arg(path), statusMessageMs);
+    QString error;
+    bool written = false;
+    {
+        WaitCursor waitCursor;
+        written = DocumentWriter::writeDocument(m_documentLock.isOpen() ? &m_documentLock : nullptr, *m_scene, m_notes,
+                                                m_batchSettings, path, isAutoRun(), &error);
+    }
+    if (!written) {
+        showCriticalBox(this, QStringLiteral("Unable to save '%1'. %2").arg(path, error));
+        return false;
+    }
+    setDocumentPath(path);
+    Application::setLastDocDir(path);
+    statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
+    setWindowModified(false);
+    return true;
+}
+
+bool MainWindow::save()
+{
+    if (m_documentPath.isEmpty())
+        return saveAs();
+    return saveDocument(m_documentPath);
+}
+
+QString MainWindow::proposedSavePath() const
+{
+    if (m_documentPath.isEmpty())
+        return QStringLiteral("%1%2.%3").arg(Application::lastDocDir(), QStringLiteral("MyTransform"),
+                                             QStringLiteral("transform"));
+    const QFileInfo info(m_documentPath);
+    if (info.suffix().toLower() == QLatin1String("transform"))
+        return m_documentPath;
+    const QString base = info.suffix().isEmpty() ? m_documentPath : m_documentPath.left(m_documentPath.size() - info.suffix().size() - 1);
+    return QStringLiteral("%1.%2").arg(base, QStringLiteral("transform"));
+}
+
+bool MainWindow::saveAs()
+{
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(QStringLiteral("Mirovane"), QStringLiteral("transform"));
+    QString path = Prompter::current()->askSavePath(this, QStringLiteral("Save"), proposedSavePath(), filter);
+    path = QDir::toNativeSeparators(path);
+    QCoreApplication::processEvents();
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        if (!path.endsWith(QLatin1Char('.')))
+            path += QLatin1Char('.');
+        path += QLatin1String("transform");
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        showCriticalBox(this, QStringLiteral("Folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    m_documentLock.close();
+    QString error;
+    if (!m_documentLock.open(path, &error)) {
+        showCriticalBox(this, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be "
+                                             "read-only or it may be open in another application.")
+                                  .arg(path));
+        return false;
+    }
+    return saveDocument(path);
+}
+
+void MainWindow::resetForNewDocument()
+{
+    DocumentReader::clearGraph(m_scene);
+    m_batchSettings.clear();
+    setWindowModified(true);
+}
+
+void MainWindow::clearAllData()
+{
+    if (!m_scene)
+        return;
+    for (Node *node : m_scene->nodes()) {
+        node->clearData();
+        node->setStatus(NodeStatus::NeedsUpdating, false);
+    }
+}
+
+QStringList MainWindow::writtenFileList(int maxLines) const
+{
+    QStringList outputs;
+    for (const OutputNode *output : outputsOf(m_scene)) {
+        if (output->writeMode() != WriteMode::Disabled)
+            outputs.append(output->displayName());
+    }
+    std::sort(outputs.begin(), outputs.end());
+    QStringList lines = outputs;
+    if (lines.size() > maxLines) {
+        const int more = lines.size() - maxLines;
+        lines = lines.mid(0, maxLines);
+        lines.append(QStringLiteral("...+%1 more").arg(more));
+    }
+    return lines;
+}
+
+bool MainWindow::disableFileWritingOutputs(bool ask, const QString &documentPath)
+{
+    const QStringList lines = writtenFileList(20);
+    if (lines.isEmpty())
+        return false;
+    if (ask && !Prompter::current()->askDisableOutputs(this, documentPath, lines))
+        return false;
+    bool changed = false;
+    for (OutputNode *output : outputsOf(m_scene)) {
+        if (output->writeMode() != WriteMode::Disabled) {
+            output->setWriteMode(WriteMode::Disabled);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void MainWindow::warnDuplicateOutputFiles()
+{
+    QMap<QString, int> counts;
+    for (const OutputNode *output : outputsOf(m_scene)) {
+        if (output->singleOrMulti() != OutputFilesMode::SingleFile)
+            continue;
+        if (output->writeMode() != WriteMode::Overwrite && output->writeMode() != WriteMode::Append)
+            continue;
+        QString path = output->writtenPath();
+        if (path.isEmpty())
+            path = output->displayPath(false);
+        if (path.isEmpty())
+            continue;
+        const int type = output->fileType();
+        if ((type == 1 || type == 2) && output->overwriteSheet() == 1)
+            path += QStringLiteral("[%1]").arg(output->worksheet());
+        ++counts[path];
+    }
+    QStringList lines;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > 1)
+            lines.append(QStringLiteral("'%1' (%2 times)").arg(it.key()).arg(it.value()));
+    }
+    if (lines.isEmpty())
+        return;
+    const QString text = QStringLiteral("The following files are written to more than once:\n\n%1\n\nThis could cause "
+                                        "unpredictable results.")
+                             .arg(lines.join(QLatin1Char('\n')));
+    if (m_cliMode)
+        reportError(text);
+    else
+        showWarningBox(this, text);
+}
