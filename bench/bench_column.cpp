@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -46,14 +47,25 @@ ColumnId idOf(const BenchNode &node, const char *name)
     return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
 }
 
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall time and the thread's CPU time: on a busy machine the second shows the kind's own cost.
 void time(const char *label, Transform &kind, BenchNode &node)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     kind.clearMessages();
-    const Dataset out = kind.execute({&node});
-    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
-                qPrintable(kind.resultMessage()));
+    {
+        const Dataset out = kind.execute({&node});
+        std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
+                    cpuSeconds() - cpuStart, out.rowCount(), qPrintable(kind.resultMessage()));
+    }
 }
 
 // The kinds that derive one new column: Calculate, If, Moving, Pseudonym.
@@ -67,6 +79,7 @@ void benchDerivedColumns(BenchNode &node)
         calculate.parameter(QStringLiteral("Type2"))->setValue(QStringLiteral("Constant"));
         calculate.parameter(QStringLiteral("Constant2"))->setValue(QStringLiteral("2"));
         time("Calculate: income * 2", calculate, node);
+        time("Calculate: income * 2 (again)", calculate, node);
     }
     {
         TransformIf conditional;

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QtGlobal>
 
@@ -18,6 +19,22 @@ void outOfMemoryHandler()
     std::abort();
 }
 
+// Whether the arguments ask for a console run ("-cli" or "--cli", in any case).
+bool asksForConsoleRun(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        QByteArray option = QByteArray(argv[i]).toLower();
+        if (!option.startsWith('-'))
+            continue;
+        option.remove(0, 1);
+        if (option.startsWith('-'))
+            option.remove(0, 1);
+        if (option == "cli")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int runProgram(int &argc, char **argv)
@@ -25,6 +42,9 @@ int runProgram(int &argc, char **argv)
     std::set_new_handler(outOfMemoryHandler);
     // Hashing and the order of hashed containers are the same in every run.
     qSetGlobalQHashSeed(0);
+    // A console run never shows a window, so it needs no display (servers, scheduled jobs).
+    if (asksForConsoleRun(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application application(argc, argv);
     auto *window = new MainWindow(QCoreApplication::arguments().mid(1));

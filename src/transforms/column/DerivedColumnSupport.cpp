@@ -33,4 +33,41 @@ void nameLastColumn(Dataset &dataset, const QString &name)
     dataset.setHeader(names);
 }
 
+NewColumnBuilder::NewColumnBuilder(const Dataset &input) : m_input(input)
+{
+    m_rows.reserve(input.rowCount());
+}
+
+void NewColumnBuilder::append(QString cell)
+{
+    intern(cell);
+    appendShared(cell);
+}
+
+void NewColumnBuilder::appendShared(const QString &cell)
+{
+    const QStringList &source = m_input.row(RowIndex(m_rows.size()));
+    QStringList row;
+    row.reserve(source.size() + 1);
+    row.append(source);
+    row.append(cell);
+    m_rows.append(std::move(row));
+}
+
+Dataset NewColumnBuilder::finish()
+{
+    while (m_rows.size() < m_input.rowCount())
+        append(QString());
+    Dataset out = m_input;
+    const bool headed = out.hasHeader();
+    const QStringList header = out.header();
+    out.setRows(std::move(m_rows));
+    m_rows = Dataset::Rows();
+    // Every row already holds the new cell, so only the identities and the header grow here.
+    out.setColumnCount(out.columnCount() + 1);
+    if (headed)
+        out.setHeader(header + QStringList{QString()});
+    return out;
+}
+
 } // namespace DerivedColumnSupport

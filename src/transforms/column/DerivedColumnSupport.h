@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/Dataset.h"
+#include "data/StringPool.h"
+
 #include <QString>
 #include <QStringList>
 
-class Dataset;
 class Transform;
 
 // Pieces shared by the kinds that add one derived column at the right of their input.
@@ -21,5 +23,35 @@ QString othersLine(qint64 rest);
 // Gives the last column the name; the other columns keep their display names, so a table without
 // a header gets their numbers as names.
 void nameLastColumn(Dataset &dataset, const QString &name);
+
+// Builds the input's table with one more column at the right in one pass over the rows: each
+// new row is allocated once, at its final size, instead of being copied and then grown. Equal
+// texts of the new column share one storage, as interning would give them.
+class NewColumnBuilder
+{
+public:
+    explicit NewColumnBuilder(const Dataset &input);
+
+    // The cell of the next row; rows are taken in order.
+    void append(QString cell);
+    // The same for a text whose equal copies already share one storage (a fixed text, or one
+    // taken from a table of results), which therefore needs no interning.
+    void appendShared(const QString &cell);
+    // Makes the text share the storage of an equal text of the new column.
+    void intern(QString &text)
+    {
+        if (optimizeForValue != 1)
+            m_pool.intern(text);
+    }
+    // The input's table, column identities, header and pools included, with the new column: a
+    // null identity and, when the table has a header, an empty name. Rows never appended get an
+    // empty cell.
+    Dataset finish();
+
+private:
+    const Dataset &m_input;
+    Dataset::Rows m_rows;
+    StringPool m_pool;
+};
 
 } // namespace DerivedColumnSupport

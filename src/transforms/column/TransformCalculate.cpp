@@ -9,6 +9,8 @@
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+#include <QHash>
+
 namespace {
 
 const QString columnChoice = QStringLiteral("Column");
@@ -159,10 +161,7 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
     const bool binary = isBinaryCalculateOperation(operation);
 
     const Dataset &input = inputs.first()->dataset();
-    out = input;
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
-    const int rowCount = out.rowCount();
+    const int rowCount = input.rowCount();
 
     CalculateValue values[2];
     int columns[2] = {0, 0};
@@ -184,7 +183,11 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
     }
 
     qint64 successes = 0;
-    if (!columnMissing) {
+    if (columnMissing) {
+        // Nothing is computed: the new column stays empty and unnamed.
+        out = input;
+        out.appendColumn();
+    } else {
         QStringList formats = TransformSettings::dateFormats();
         values[0].dateFormat = valueDateFormat(input, values[0].isConstant, values[0].constant,
                                                columns[0], formats);
@@ -196,7 +199,15 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
                                                    values[1].constant, columns[1], formats);
         }
 
+        // A row's result depends only on the texts of its values, so when one value is a
+        // constant the results are kept by the other value's text: a repeated text is computed
+        // once. The cache stops growing at a bound, past which rows are simply computed.
+        const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
+        constexpr int maxCachedTexts = 1 << 18;
+        QHash<QString, CalculateRowResult> cache;
+
         const CalculateEvaluator evaluator(operation, values[0], values[1]);
+        DerivedColumnSupport::NewColumnBuilder builder(input);
         QStringList messages;
         qint64 failures = 0;
         CalculateRowResult result;
@@ -207,7 +218,25 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
             const QStringList &row = input.row(RowIndex(r));
             const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
             const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
-            evaluator.evaluate(s1, s2, result);
+            bool cached = false;
+            if (keyValue >= 0) {
+                const QString &key = keyValue == 0 ? s1 : s2;
+                const auto found = cache.constFind(key);
+                if (found != cache.cend()) {
+                    result = found.value();
+                    cached = true;
+                } else {
+                    evaluator.evaluate(s1, s2, result);
+                    if (cache.size() < maxCachedTexts) {
+                        // Interned once here, so that every later row shares the pooled text.
+                        builder.intern(result.text);
+                        cache.insert(key, result);
+                        cached = true;
+                    }
+                }
+            } else {
+                evaluator.evaluate(s1, s2, result);
+            }
             if (result.succeeded())
                 ++successes;
             for (int f = 0; f < result.failureCount; ++f) {
@@ -217,8 +246,12 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
                                                              r + 1));
                 ++failures;
             }
-            out.setCell(RowIndex(r), target, std::move(result.text));
+            if (cached)
+                builder.appendShared(result.text);
+            else
+                builder.append(std::move(result.text));
         }
+        out = builder.finish();
 
         QString name = newName;
         if (automaticName) {

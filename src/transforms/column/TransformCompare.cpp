@@ -82,9 +82,6 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
     }
 
     const Dataset &input = inputs.first()->dataset();
-    out = input;
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
     const int rowCount = input.rowCount();
 
     const QString comparisonText = parameter(QStringLiteral("Comparison"))->selectedText();
@@ -94,6 +91,7 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
     const int number2 = parameter(QStringLiteral("Column2"))->columnNumber();
 
     qint64 trueCount = 0;
+    bool compared = false;
     if (op < filterOperatorCount && number1 >= 1 && number2 >= 1
         && number1 <= input.columnCount() && number2 <= input.columnCount()) {
         const ColumnIndex c1(number1 - 1);
@@ -103,6 +101,7 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
         const QString format2 = formats.value(c2);
         const QString trueText = boolText(true);
         const QString falseText = boolText(false);
+        DerivedColumnSupport::NewColumnBuilder builder(input);
         for (int r = 0; r < rowCount; ++r) {
             DerivedColumnSupport::reportRow(*this, r, rowCount);
             const QStringList &row = input.row(RowIndex(r));
@@ -110,8 +109,10 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
                                                    format1, format2, caseSensitive);
             if (result)
                 ++trueCount;
-            out.setCell(RowIndex(r), target, result ? trueText : falseText);
+            builder.appendShared(result ? trueText : falseText);
         }
+        out = builder.finish();
+        compared = true;
 
         const QStringList words = comparisonText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!words.isEmpty()) {
@@ -124,6 +125,11 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
         }
     }
 
+    if (!compared) {
+        // No comparison made: the new column stays empty and unnamed.
+        out = input;
+        out.appendColumn();
+    }
     setResultMessage(QStringLiteral("%1 true, %2 false")
                          .arg(formatInteger(trueCount, true),
                               formatInteger(rowCount - trueCount, true)));

@@ -68,9 +68,6 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
         return out;
 
     const Dataset &input = inputs.first()->dataset();
-    out = input;
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
 
     QList<int> columns;
     for (int number : columnsParameter->columnNumbers(true)) {
@@ -78,6 +75,8 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
             columns.append(number - 1);
     }
     if (columns.isEmpty()) {
+        out = input;
+        out.appendColumn();
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
@@ -85,6 +84,7 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
     const int rowCount = input.rowCount();
+    DerivedColumnSupport::NewColumnBuilder builder(input);
     for (int r = 0; r < rowCount; ++r) {
         DerivedColumnSupport::reportRow(*this, r, rowCount);
         const QStringList &row = input.row(RowIndex(r));
@@ -99,8 +99,9 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
             joined += value;
             first = false;
         }
-        out.setCell(RowIndex(r), target, std::move(joined));
+        builder.append(std::move(joined));
     }
+    out = builder.finish();
 
     QString name = newName->stringValue();
     if (automatic->boolValue()) {

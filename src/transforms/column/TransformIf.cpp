@@ -3,10 +3,37 @@
 #include "data/ColumnReferences.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "transform/ConditionScan.h"
 #include "transform/DataNode.h"
+#include "transform/FilterOperator.h"
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
+
+namespace {
+
+// Whether every test of the branch holds for the row; a branch without tests never holds. The
+// comparisons take parsed numbers and dates from the comparison caches, so that a constant test
+// text and repeated cells are parsed once per run.
+bool branchHolds(const IfBranch &branch, const Dataset &input, const ColumnReferences &references,
+                 RowIndex row, const ColumnDateFormats &dateFormats, bool caseSensitive)
+{
+    if (branch.tests.isEmpty())
+        return false;
+    for (const Condition &test : branch.tests) {
+        const QString expanded = references.expand(input, row, test.value);
+        const bool holds = conditionHoldsOnRow(
+            test, input, row, dateFormats, [&](const QString &cell, const QString &format) {
+                return evaluateComparisonCached(test.op, cell, expanded, format, format,
+                                                caseSensitive);
+            });
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QSet<QString> TransformIf::keywords() const
 {
@@ -52,11 +79,10 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
 
     const QString name = nameParameter->stringValue();
     const IfTable table = tableParameter->ifTableValue();
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
-    if (!name.isEmpty())
-        out.setColumnName(target, name);
     if (table.isDefault()) {
+        out.appendColumn();
+        if (!name.isEmpty())
+            out.setColumnName(out.lastColumnIndex(), name);
         setResultMessage(QStringLiteral("THEN and ELSE empty"));
         return out;
     }
@@ -66,15 +92,24 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     const ColumnReferences references(input.columnNameIndex());
     const int rowCount = input.rowCount();
     qint64 elseCount = 0;
+    DerivedColumnSupport::NewColumnBuilder builder(input);
     for (int r = 0; r < rowCount; ++r) {
         DerivedColumnSupport::reportRow(*this, r, rowCount);
-        bool usedElse = false;
-        const QString &value =
-            table.resultForRow(input, references, RowIndex(r), dateFormats, caseSensitive, &usedElse);
-        if (usedElse)
+        const QString *value = &table.elseValue;
+        for (const IfBranch &branch : table.branches) {
+            if (branchHolds(branch, input, references, RowIndex(r), dateFormats, caseSensitive)) {
+                value = &branch.result;
+                break;
+            }
+        }
+        if (value == &table.elseValue)
             ++elseCount;
-        out.setCell(RowIndex(r), target, references.expand(input, RowIndex(r), value));
+        builder.append(references.expand(input, RowIndex(r), *value));
     }
+    clearComparisonCaches();
+    out = builder.finish();
+    if (!name.isEmpty())
+        out.setColumnName(out.lastColumnIndex(), name);
     setResultMessage(QStringLiteral("%1 match(es) IF/ELSE IF, %2 match(es) ELSE")
                          .arg(formatInteger(rowCount - elseCount, true),
                               formatInteger(elseCount, true)));

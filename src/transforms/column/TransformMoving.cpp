@@ -8,8 +8,11 @@
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -23,6 +26,8 @@ constexpr int maxListedFailures = 4;
 // Windows up to this many rows are summed afresh in row order, exactly as a list sum; longer
 // ones slide a compensated running sum so that huge intervals stay linear.
 constexpr qint64 maxSummedWindow = 4096;
+// Distinct cell texts whose readings are kept during the first pass.
+constexpr int maxParsedTexts = 1 << 18;
 
 // A running sum with Neumaier's compensation: adding and removing values keeps the error of a
 // long slide at the level of one rounding.
@@ -133,9 +138,6 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
     }
 
     const Dataset &input = inputs.first()->dataset();
-    out = input;
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
     const int rowCount = input.rowCount();
     const int col = parameter(QStringLiteral("Column"))->columnNumber();
     const Parameter *calculationParameter = parameter(QStringLiteral("Calculation"));
@@ -155,11 +157,22 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
         QStringList failureLines;
         qint64 failures = 0;
         const QLocale locale;
+        QHash<QString, double> parsed;
         for (int r = 0; r < rowCount; ++r) {
             DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5);
             const QString &cell = input.cell(RowIndex(r), ColumnIndex(column));
             bool ok = false;
-            const double value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+            double value = 0;
+            // Repeated texts are read once; failures are kept as NaN, which no number reads as.
+            const auto found = parsed.constFind(cell);
+            if (found != parsed.cend()) {
+                value = found.value();
+                ok = !std::isnan(value);
+            } else {
+                value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                if (parsed.size() < maxParsedTexts)
+                    parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+            }
             if (ok) {
                 numbers[size_t(r)] = value;
                 isNumber[size_t(r)] = 1;
@@ -225,50 +238,66 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
         };
 
         const qint64 last = rowCount - 1;
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.5, 0.5);
+        // The statistic of row r's window; false when the row stays empty.
+        auto windowValue = [&](int r, double &result) {
             qint64 end = r + offset;
             qint64 start = end - interval + 1;
             const bool incomplete = start < 0 || end > last;
             start = std::max<qint64>(start, 0);
             end = std::min(end, last);
             if ((incomplete && !fromAvailable) || start > end)
-                continue;
+                return false;
             const int count = countBefore[size_t(end) + 1] - countBefore[size_t(start)];
             if (count == 0)
-                continue;
-            double result = 0;
-            if (ordered || slidingSum) {
+                return false;
+            result = 0;
+            if (ordered) {
                 slideTo(start, end);
-                if (ordered) {
-                    const double lowest = sortedValues[size_t(window.kth(0))];
-                    const double highest = sortedValues[size_t(window.kth(count - 1))];
-                    if (calculation == Minimum)
-                        result = lowest;
-                    else if (calculation == Maximum)
-                        result = highest;
-                    else if (calculation == Range)
-                        result = highest - lowest;
-                    else if (count % 2 == 1)
-                        result = sortedValues[size_t(window.kth(count / 2))];
-                    else
-                        result = (sortedValues[size_t(window.kth(count / 2 - 1))]
-                                  + sortedValues[size_t(window.kth(count / 2))])
-                                 * 0.5;
-                } else {
-                    result = runningSum.value();
-                }
+                const double lowest = sortedValues[size_t(window.kth(0))];
+                const double highest = sortedValues[size_t(window.kth(count - 1))];
+                if (calculation == Minimum)
+                    result = lowest;
+                else if (calculation == Maximum)
+                    result = highest;
+                else if (calculation == Range)
+                    result = highest - lowest;
+                else if (count % 2 == 1)
+                    result = sortedValues[size_t(window.kth(count / 2))];
+                else
+                    result = (sortedValues[size_t(window.kth(count / 2 - 1))]
+                              + sortedValues[size_t(window.kth(count / 2))])
+                             * 0.5;
+                return true;
+            }
+            if (slidingSum) {
+                slideTo(start, end);
+                result = runningSum.value();
             } else {
                 for (qint64 i = start; i <= end; ++i) {
                     if (isNumber[size_t(i)])
                         result += numbers[size_t(i)];
                 }
             }
-            if (calculation != Sum && !ordered)
+            if (calculation != Sum)
                 result /= count;
-            out.setCell(RowIndex(r), target, formatDouble(result, false, -1, true));
-            ++written;
+            return true;
+        };
+
+        DerivedColumnSupport::NewColumnBuilder builder(input);
+        for (int r = 0; r < rowCount; ++r) {
+            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.5, 0.5);
+            double result = 0;
+            if (windowValue(r, result)) {
+                builder.append(formatDouble(result, false, -1, true));
+                ++written;
+            } else {
+                builder.append(QString());
+            }
         }
+        out = builder.finish();
+    } else {
+        out = input;
+        out.appendColumn();
     }
 
     QString name;

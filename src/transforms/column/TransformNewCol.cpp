@@ -39,17 +39,17 @@ Dataset TransformNewCol::execute(const QList<DataNode *> &inputs)
     if (!nameParameter || !valueParameter)
         return out;
 
-    out = inputs.first()->dataset();
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
+    const Dataset &input = inputs.first()->dataset();
     // Column references are written as they stand: the value is a fixed text.
-    QString value = valueParameter->stringValue();
-    out.internCell(target, value);
-    const int rowCount = out.rowCount();
+    const QString value = valueParameter->stringValue();
+    DerivedColumnSupport::NewColumnBuilder builder(input);
+    const int rowCount = input.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         DerivedColumnSupport::reportRow(*this, r, rowCount);
-        out.rowRef(RowIndex(r))[target.value()] = value;
+        builder.appendShared(value);
     }
+    out = builder.finish();
+    const ColumnIndex target = out.lastColumnIndex();
     const QString name = nameParameter->stringValue();
     if (!name.isEmpty())
         out.setColumnName(target, name);

@@ -135,9 +135,6 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
     }
 
     const Dataset &input = inputs.first()->dataset();
-    out = input;
-    out.appendColumn();
-    const ColumnIndex target = out.lastColumnIndex();
     const int rowCount = input.rowCount();
     const int col = parameter(QStringLiteral("Column"))->columnNumber();
     const bool hasColumn = col >= 1 && col <= input.columnCount();
@@ -152,6 +149,7 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
 
         // Pass 1: each row's distinct value, numbered in order of first appearance.
         QHash<QString, int> distinctIndex;
+        distinctIndex.reserve(rowCount);
         std::vector<int> rowValue(size_t(rowCount), 0);
         QVector<QString> distinct;
         for (int r = 0; r < rowCount; ++r) {
@@ -187,15 +185,20 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         QVector<QString> pseudonyms(distinctCount);
         for (int i = 0; i < distinctCount; ++i) {
             const QString number = QString::number(rankOfValue[size_t(i)] + start);
-            pseudonyms[i] = prefix + QString(std::max(0, width - number.size()), QLatin1Char('0'))
-                            + number;
-            out.internCell(target, pseudonyms[i]);
+            QString &pseudonym = pseudonyms[i];
+            pseudonym.reserve(prefix.size() + std::max(width, number.size()));
+            pseudonym.append(prefix);
+            for (int pad = number.size(); pad < width; ++pad)
+                pseudonym.append(QLatin1Char('0'));
+            pseudonym.append(number);
         }
+        DerivedColumnSupport::NewColumnBuilder builder(input);
         for (int r = 0; r < rowCount; ++r) {
             DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4);
-            out.rowRef(RowIndex(r))[target.value()] = pseudonyms.at(rowValue[size_t(r)]);
+            builder.appendShared(pseudonyms.at(rowValue[size_t(r)]));
             ++rows;
         }
+        out = builder.finish();
         addInfoMessage(QStringLiteral("%1 %2 pseudonymized with %3 %4 ")
                            .arg(formatInteger(rows, true),
                                 DerivedColumnSupport::countWord(rows, QStringLiteral("row"),
@@ -206,6 +209,10 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
                                                                 QStringLiteral("pseudonyms"))));
     }
 
+    if (!hasColumn) {
+        out = input;
+        out.appendColumn();
+    }
     QString name;
     if (!parameter(QStringLiteral("Auto_New_Name"))->boolValue())
         name = parameter(QStringLiteral("New_Name"))->stringValue();

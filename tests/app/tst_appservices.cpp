@@ -1,0 +1,79 @@
+#include "app/Application.h"
+#include "transform/Transform.h"
+#include "transform/TransformRegistry.h"
+
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// The process-wide services of the application object that work without a running application:
+// the registry, temporary file paths and the remembered folders.
+class TstAppServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registryFindsKindsByExactTypeName()
+    {
+        QVERIFY(Application::transformPrototype(QStringLiteral("Sort")));
+        QCOMPARE(Application::transformPrototype(QStringLiteral("Sort"))->displayName(), QStringLiteral("Sort"));
+        QVERIFY(!Application::transformPrototype(QStringLiteral("sort")));
+        QVERIFY(!Application::transformPrototype(QString()));
+
+        // Sorted by display name, ignoring case.
+        const auto &prototypes = Application::transformRegistry().prototypes();
+        QVERIFY(prototypes.size() > 20);
+        for (size_t i = 1; i < prototypes.size(); ++i)
+            QVERIFY2(prototypes.at(i - 1)->displayName().toLower() <= prototypes.at(i)->displayName().toLower(),
+                     qPrintable(prototypes.at(i)->displayName()));
+    }
+
+    void temporaryPathsAreNewAndPrivate()
+    {
+        // A suffix of this run only, so that other programs' files do not count.
+        const QString suffix = QStringLiteral("t%1").arg(QCoreApplication::applicationPid());
+        const QString first = Application::newTempFilePath(suffix);
+        QVERIFY2(first.endsWith(QStringLiteral("/mirovane_1.") + suffix), qPrintable(first));
+        const QFileInfo folder(QFileInfo(first).absolutePath());
+        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+
+        // A file left at _1 (by this or an earlier run) is skipped.
+        QFile leftover(first);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        const QString second = Application::newTempFilePath(suffix);
+        QVERIFY(second.endsWith(QStringLiteral("/mirovane_2.") + suffix));
+        QFile made(second);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        QVERIFY(Application::newTempFilePath(suffix).endsWith(QStringLiteral("/mirovane_3.") + suffix));
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+
+    void rememberedFolders()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("doc.transform"));
+        Application::setLastDocDir(file);
+        QCOMPARE(Application::lastDocDir(), QDir::toNativeSeparators(dir.path()) + QLatin1Char('/'));
+
+        // A folder that no longer exists gives the Documents folder.
+        Application::setLastDataDir(dir.filePath(QStringLiteral("gone/in.csv")));
+        QString documents = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        if (!documents.endsWith(QLatin1Char('/')))
+            documents += QLatin1Char('/');
+        QCOMPARE(Application::lastDataDir(), documents);
+
+        QVERIFY(Application::programFolder().endsWith(QLatin1Char('/')));
+        QVERIFY(QFileInfo(Application::programFolder()).isAbsolute());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstAppServices)
+#include "tst_appservices.moc"
