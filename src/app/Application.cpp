@@ -17,6 +17,7 @@
 #include "data/WaitCursor.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
+#include "transforms/other/UnitTables.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
@@ -116,6 +117,7 @@ Application::Application(int &argc, char **argv)
     setSettings(QFile::exists(iniPath) ? new Settings(iniPath) : new Settings());
 
     m_colors = std::make_unique<Colors>();
+    buildUnitMap();
     m_prompter = std::make_unique<GuiPrompter>();
     Prompter::setCurrent(m_prompter.get());
 }

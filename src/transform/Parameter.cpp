@@ -439,6 +439,8 @@ bool Parameter::isEmpty() const
 
 QString Parameter::summary() const
 {
+    if (m_secret)
+        return stringValue().isEmpty() ? QString() : QStringLiteral("********");
     switch (m_kind) {
     case ParameterKind::Column: {
         if (m_hasPending)

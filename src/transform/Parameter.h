@@ -80,6 +80,9 @@ public:
     void setChoiceRequired(bool on) { m_choiceRequired = on; }
     bool remembersValue() const { return m_remembersValue; }
     void setRemembersValue(bool on) { m_remembersValue = on; }
+    // A secret (a key) is edited with a password echo and never shown in summaries.
+    bool isSecret() const { return m_secret; }
+    void setSecret(bool on) { m_secret = on; }
 
     DataNode *columnSource() const { return m_columnSource; }
     // With reset, the composite kinds get their default value for the new source.
@@ -185,4 +188,5 @@ private:
     bool m_entriesRequired = true;
     bool m_choiceRequired = false;
     bool m_remembersValue = false;
+    bool m_secret = false;
 };

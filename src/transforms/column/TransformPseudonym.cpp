@@ -169,7 +169,19 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         std::vector<int> sorted(static_cast<size_t>(distinctCount));
         for (int i = 0; i < distinctCount; ++i)
             sorted[size_t(i)] = i;
+        // The first four code units packed into one number order most pairs at once; equal
+        // packs (a shorter text padded with zeros included) fall back to the full comparison.
+        std::vector<quint64> heads(static_cast<size_t>(distinctCount));
+        for (int i = 0; i < distinctCount; ++i) {
+            const QString &text = distinct.at(i);
+            quint64 head = 0;
+            for (int unit = 0; unit < 4; ++unit)
+                head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
+            heads[size_t(i)] = head;
+        }
         std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            if (heads[size_t(a)] != heads[size_t(b)])
+                return heads[size_t(a)] < heads[size_t(b)];
             return QString::compare(distinct.at(a), distinct.at(b), Qt::CaseSensitive) < 0;
         });
 

@@ -1,7 +1,7 @@
 #include "transforms/column/TransformConcat.h"
 #include "transforms/column/TransformNewCol.h"
 
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
 
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "transforms/column/TransformCompare.h"
 #include "transforms/column/TransformIf.h"
 
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 #include "data/Statistics.h"
 #include "transforms/column/TransformMoving.h"
 
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 #include <QLocale>

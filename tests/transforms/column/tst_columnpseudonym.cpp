@@ -1,6 +1,6 @@
 #include "transforms/column/TransformPseudonym.h"
 
-#include "transforms/row/RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 #include <QLocale>
@@ -88,6 +88,22 @@ private slots:
                  qPrintable(QString::number(lastGetsHighest)));
         QVERIFY(TransformPseudonym::shuffledOrder(0, 1).empty());
         QCOMPARE(TransformPseudonym::shuffledOrder(1, 1), std::vector<int>{0});
+    }
+
+    // Values take their places in code-unit order before the shuffle hands out the numbers.
+    void valuesAreOrderedByCodeUnits()
+    {
+        const QStringList sorted{"", "A", "a", "aB", "ab", "abcde", "abcdf", "abd", "b", "\u00e9"};
+        const QStringList values{"abd", "b", "\u00e9", "abcdf", "ab", "", "aB", "a", "abcde", "A"};
+        for (int seed : {1, 77}) {
+            const std::vector<int> order = TransformPseudonym::shuffledOrder(sorted.size(), seed);
+            QHash<QString, QString> expected;
+            for (int k = 0; k < int(order.size()); ++k)
+                expected.insert(sorted.at(order[size_t(k)]), QStringLiteral("ID-%1").arg(k + 1));
+            const QStringList ids = pseudonymsOf(values, seed);
+            for (int i = 0; i < values.size(); ++i)
+                QCOMPARE(ids.at(i), expected.value(values.at(i)));
+        }
     }
 
     void widths_data()

@@ -1,4 +1,4 @@
-#include "FormatTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transforms/format/TransformNumBase.h"
 

@@ -1,5 +1,5 @@
 #include "testmain.h"
-#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformJoin.h"
 
 class TstMergeJoin : public QObject

@@ -1,5 +1,5 @@
 #include "testmain.h"
-#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformCross.h"
 #include "transforms/merge/TransformIntersect.h"
 #include "transforms/merge/TransformSubtract.h"

@@ -1,5 +1,5 @@
 #include "testmain.h"
-#include "transforms/merge/MergeTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformInterpolate.h"
 #include "transforms/merge/TransformStack.h"
 

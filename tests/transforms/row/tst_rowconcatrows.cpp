@@ -1,6 +1,6 @@
 #include "transforms/row/TransformConcatRows.h"
 
-#include "RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 

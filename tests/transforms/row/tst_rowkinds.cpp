@@ -2,7 +2,7 @@
 #include "transform/TransformRegistry.h"
 #include "transforms/row/RowTransforms.h"
 
-#include "RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 
 class TstRowKinds : public QObject

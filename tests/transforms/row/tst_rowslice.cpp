@@ -1,6 +1,6 @@
 #include "transforms/row/TransformSlice.h"
 
-#include "RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 

@@ -1,6 +1,6 @@
 #include "transforms/row/TransformSort.h"
 
-#include "RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transforms/row/SortColumn.h"
 

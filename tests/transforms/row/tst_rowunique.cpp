@@ -1,6 +1,6 @@
 #include "transforms/row/TransformUnique.h"
 
-#include "RowTestSupport.h"
+#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transforms/row/UniqueColumnOption.h"
 

@@ -1,0 +1,141 @@
+#include "transforms/other/TransformHash.h"
+
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+namespace {
+
+const int hmacIndex = 9;
+
+QStringList algorithmNames()
+{
+    return {QStringLiteral("<select>"), QStringLiteral("SHA1"),       QStringLiteral("SHA-256"),
+            QStringLiteral("SHA-512"),  QStringLiteral("SHA3-256"),   QStringLiteral("SHA3-512"),
+            QStringLiteral("Keccak-256"), QStringLiteral("Keccak-512"), QStringLiteral("MD5"),
+            QStringLiteral("HMAC-MD5")};
+}
+
+QCryptographicHash::Algorithm algorithmAt(int index)
+{
+    static const QCryptographicHash::Algorithm algorithms[] = {
+        QCryptographicHash::Md5,          QCryptographicHash::Sha1,
+        QCryptographicHash::Sha256,       QCryptographicHash::Sha512,
+        QCryptographicHash::RealSha3_256, QCryptographicHash::RealSha3_512,
+        QCryptographicHash::Keccak_256,   QCryptographicHash::Keccak_512,
+        QCryptographicHash::Md5};
+    return algorithms[index];
+}
+
+// A key nobody can guess for items that are never given one: 128 bits from the system's source.
+QString randomSecret()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex());
+}
+
+QByteArray hmacKeyBytes(const QString &key)
+{
+    if (key.size() <= 64)
+        return key.toLatin1();
+    return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
+}
+
+} // namespace
+
+QString hmacMd5(const QString &message, const QString &key)
+{
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(message.toUtf8(), hmacKeyBytes(key), QCryptographicHash::Md5)
+            .toHex());
+}
+
+QSet<QString> TransformHash::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"hashing", "sha1", "sha2", "sha3", "sha256", "sha512", "keccak", "md5",
+                             "hmac", "anonymize", "anonimise", "cryptographic", "pseudonymise",
+                             "pseudonymize", "masking"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformHash::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    addParameter(FormatSupport::makeColumnsParameter(inputs));
+
+    const QStringList names = algorithmNames();
+    auto *hashing = new Parameter(ParameterKind::Selection, QStringLiteral("Hashing"),
+                                  QStringLiteral("Algorithm"), names.first(), names);
+    hashing->setChoiceRequired(true);
+    hashing->setToolTip(QStringLiteral("Select the hashing algorithm."));
+    applySavedDefault(useSavedDefaults, hashing);
+    addParameter(hashing);
+
+    auto *secret = new Parameter(ParameterKind::Text, QStringLiteral("Secret"),
+                                 QStringLiteral("Secret"), randomSecret());
+    secret->setSecret(true);
+    secret->setToolTip(QStringLiteral("Secret key for HMAC-MD5."));
+    addParameter(secret);
+}
+
+QList<EnabledOption> TransformHash::parameterEnabledStates() const
+{
+    const Parameter *hashing = parameter(QStringLiteral("Hashing"));
+    if (!hashing)
+        return {};
+    return {{QStringLiteral("Secret"), hashing->selectedIndex() == hmacIndex ? 1 : 0}};
+}
+
+Dataset TransformHash::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    setResultMessage(QStringLiteral("No changes"));
+    out = inputs.first()->dataset();
+    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *hashing = parameter(QStringLiteral("Hashing"));
+    if (!columnsParameter || !hashing)
+        return out;
+    const int index = hashing->selectedIndex();
+    if (index <= 0)
+        return out;
+
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    if (index == hmacIndex) {
+        const Parameter *secret = parameter(QStringLiteral("Secret"));
+        QMessageAuthenticationCode code(QCryptographicHash::Md5,
+                                        secret ? hmacKeyBytes(secret->stringValue()) : QByteArray());
+        FormatSupport::rewriteCells(
+            *this, out, columns,
+            [&code, secret](const QString &value) {
+                if (!secret)
+                    return QString();
+                code.reset();
+                code.addData(value.toUtf8());
+                return QString::fromLatin1(code.result().toHex());
+            },
+            changed, unchanged);
+    } else {
+        QCryptographicHash hash(algorithmAt(index));
+        FormatSupport::rewriteCells(
+            *this, out, columns,
+            [&hash](const QString &value) {
+                hash.reset();
+                hash.addData(value.toUtf8());
+                return QString::fromLatin1(hash.result().toHex());
+            },
+            changed, unchanged);
+    }
+    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+    return out;
+}

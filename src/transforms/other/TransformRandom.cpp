@@ -1,0 +1,207 @@
+#include "transforms/other/TransformRandom.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <limits>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+enum RandomType { RealType = 0, IntegerType = 1, DateType = 2, TextType = 3 };
+
+// floor(r * n / 2^32) for a 32-bit draw r; 128-bit so that any n, the full integer range and
+// wide date ranges included, stays exact.
+qint64 scaleDraw(quint32 r, quint64 n)
+{
+    return qint64((static_cast<unsigned __int128>(r) * n) >> 32);
+}
+
+Parameter *makeBound(ParameterKind kind, const char *key, const char *label, const QVariant &value)
+{
+    auto *bound = new Parameter(kind, QLatin1String(key), QLatin1String(label), value);
+    bound->setToolTip(QLatin1String(label) == QLatin1String("Minimum")
+                          ? QStringLiteral("The minimum value to generate.")
+                          : QStringLiteral("The maximum value to generate."));
+    return bound;
+}
+
+} // namespace
+
+QSet<QString> TransformRandom::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"pseudo", "psuedo", "generator", "synthetic", "seed"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+
+    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+                               QStringLiteral("New column name"), QStringLiteral("Random"));
+    name->setToolTip(QStringLiteral("The name for the new column."));
+    addParameter(name);
+
+    const QStringList types = {QStringLiteral("Real"), QStringLiteral("Integer"),
+                               QStringLiteral("Date"), QStringLiteral("Text")};
+    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Type"),
+                               QStringLiteral("Type"), types.first(), types);
+    type->setToolTip(QStringLiteral("The type of values to generate."));
+    applySavedDefault(useSavedDefaults, type);
+    addParameter(type);
+
+    // A new item takes its seed from the clock; a document read back restores the stored one.
+    const QTime now = QTime::currentTime();
+    auto *seed = new Parameter(ParameterKind::Int, QStringLiteral("Seed"), QStringLiteral("Seed"),
+                               now.isValid() ? now.msecsSinceStartOfDay() : 0);
+    seed->setIntMinimum(0);
+    seed->setIntMaximum(2147483647);
+    seed->setToolTip(QStringLiteral("The seed value for the random number generator."));
+    addParameter(seed);
+
+    const double realLimit = 999999999999999.0;
+    for (const auto &[key, label, value] :
+         {std::make_tuple("Minimum_Real", "Minimum", 0.0), std::make_tuple("Maximum_Real", "Maximum", 1.0)}) {
+        Parameter *bound = makeBound(ParameterKind::Real, key, label, value);
+        bound->setRealMinimum(-realLimit);
+        bound->setRealMaximum(realLimit);
+        applySavedDefault(useSavedDefaults, bound);
+        addParameter(bound);
+    }
+    for (const auto &[key, label, value] :
+         {std::make_tuple("Minimum_Int", "Minimum", 0), std::make_tuple("Maximum_Int", "Maximum", 100)}) {
+        Parameter *bound = makeBound(ParameterKind::Int, key, label, value);
+        bound->setIntMinimum(std::numeric_limits<int>::min());
+        bound->setIntMaximum(std::numeric_limits<int>::max());
+        applySavedDefault(useSavedDefaults, bound);
+        addParameter(bound);
+    }
+    const QDate today = QDate::currentDate();
+    for (const auto &[key, label] : {std::make_pair("Minimum_Date", "Minimum"),
+                                     std::make_pair("Maximum_Date", "Maximum")}) {
+        Parameter *bound = makeBound(ParameterKind::Date, key, label, today);
+        applySavedDefault(useSavedDefaults, bound);
+        addParameter(bound);
+    }
+
+    auto *format = new Parameter(ParameterKind::Text, QStringLiteral("Date_Format"),
+                                 QStringLiteral("Format"), QStringLiteral("yyyy-MM-dd"));
+    format->setToolTip(QStringLiteral("The date format.\nClick the ? button for details."));
+    applySavedDefault(useSavedDefaults, format);
+    addParameter(format);
+
+    auto *values = new Parameter(ParameterKind::Text, QStringLiteral("Text_Values"),
+                                 QStringLiteral("Values"), QStringLiteral("Value1,Value2"));
+    values->setToolTip(QStringLiteral("A comma separated list of values to randomly select from.\n"
+                                      "Empty values and repeated values are allowed."));
+    applySavedDefault(useSavedDefaults, values);
+    addParameter(values);
+}
+
+QList<EnabledOption> TransformRandom::parameterEnabledStates() const
+{
+    const Parameter *type = parameter(QStringLiteral("Type"));
+    if (!type)
+        return {};
+    const int index = type->selectedIndex();
+    auto on = [index](int wanted) { return index == wanted ? 1 : 0; };
+    return {{QStringLiteral("Minimum_Int"), on(IntegerType)},
+            {QStringLiteral("Maximum_Int"), on(IntegerType)},
+            {QStringLiteral("Minimum_Real"), on(RealType)},
+            {QStringLiteral("Maximum_Real"), on(RealType)},
+            {QStringLiteral("Minimum_Date"), on(DateType)},
+            {QStringLiteral("Maximum_Date"), on(DateType)},
+            {QStringLiteral("Date_Format"), on(DateType)},
+            {QStringLiteral("Text_Values"), on(TextType)}};
+}
+
+Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *name = parameter(QStringLiteral("New_Name"));
+    const Parameter *typeParameter = parameter(QStringLiteral("Type"));
+    const Parameter *seed = parameter(QStringLiteral("Seed"));
+    const Parameter *minReal = parameter(QStringLiteral("Minimum_Real"));
+    const Parameter *maxReal = parameter(QStringLiteral("Maximum_Real"));
+    const Parameter *minInt = parameter(QStringLiteral("Minimum_Int"));
+    const Parameter *maxInt = parameter(QStringLiteral("Maximum_Int"));
+    const Parameter *minDate = parameter(QStringLiteral("Minimum_Date"));
+    const Parameter *maxDate = parameter(QStringLiteral("Maximum_Date"));
+    const Parameter *format = parameter(QStringLiteral("Date_Format"));
+    const Parameter *textValues = parameter(QStringLiteral("Text_Values"));
+    if (inputs.size() != 1 || !name || !typeParameter || !seed || !minReal || !maxReal || !minInt
+        || !maxInt || !minDate || !maxDate || !format || !textValues)
+        return out;
+
+    const double realLow = minReal->realValue();
+    const double realHigh = maxReal->realValue();
+    const qint64 intLow = minInt->intValue();
+    const qint64 intHigh = maxInt->intValue();
+    const qint64 dayLow = minDate->dateValue().toJulianDay();
+    const qint64 dayHigh = maxDate->dateValue().toJulianDay();
+    const QString dateFormat = format->stringValue();
+    const int type = typeParameter->selectedIndex();
+
+    bool boundsValid = true;
+    const Parameter *lowParameter = nullptr;
+    const Parameter *highParameter = nullptr;
+    if (type == RealType) {
+        boundsValid = realLow < realHigh;
+        lowParameter = minReal;
+        highParameter = maxReal;
+    } else if (type == IntegerType) {
+        boundsValid = intLow < intHigh;
+        lowParameter = minInt;
+        highParameter = maxInt;
+    } else if (type == DateType) {
+        boundsValid = dayLow < dayHigh;
+        lowParameter = minDate;
+        highParameter = maxDate;
+    }
+    if (!boundsValid)
+        addWarning(QStringLiteral("'%1' is greater than '%2'").arg(lowParameter->label(), highParameter->label()));
+    QStringList values;
+    if (type == TextType)
+        values = textValues->stringValue().split(QLatin1Char(','));
+
+    out = inputs.first()->dataset();
+    out.appendColumn();
+    const ColumnIndex last = out.lastColumnIndex();
+    QRandomGenerator generator(quint32(seed->intValue()));
+    const QString invalid = QStringLiteral("Error: min >= max");
+    const int rows = out.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(*this, r, rows);
+        QString value;
+        if (!boundsValid && type != TextType) {
+            value = invalid;
+        } else if (type == RealType) {
+            value = formatDouble(generator.generateDouble() * (realHigh - realLow) + realLow);
+        } else if (type == IntegerType) {
+            value = formatInteger(intLow + scaleDraw(generator.generate(), quint64(intHigh - intLow + 1)));
+        } else if (type == DateType) {
+            const qint64 day = dayLow + scaleDraw(generator.generate(), quint64(dayHigh - dayLow + 1));
+            value = QDate::fromJulianDay(day).toString(dateFormat);
+        } else if (values.size() == 1) {
+            value = values.first();
+        } else {
+            value = values.at(int(scaleDraw(generator.generate(), quint64(values.size()))));
+        }
+        out.setCell(RowIndex(r), last, std::move(value));
+    }
+
+    if (!name->stringValue().isEmpty())
+        out.setColumnName(last, name->stringValue());
+    setResultMessage(QStringLiteral("1 col added"));
+    return out;
+}

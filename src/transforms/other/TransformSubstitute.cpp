@@ -1,0 +1,91 @@
+#include "transforms/other/TransformSubstitute.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+QSet<QString> TransformSubstitute::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"replaces", "text", "values", "scripting", "templates", "into",
+                             "combines", "concatenates"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformSubstitute::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+                               QStringLiteral("New column name"), QStringLiteral("Substitute"));
+    name->setToolTip(QStringLiteral("The name for the new column."));
+    addParameter(name);
+
+    auto *script = new Parameter(ParameterKind::Script, QStringLiteral("Script"),
+                                 QStringLiteral("Substitution script"),
+                                 inputs.isEmpty() ? nullptr : inputs.first());
+    script->setValue(QStringLiteral("First column value is $(1)"));
+    addParameter(script);
+}
+
+Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    const Dataset &input = inputs.first()->dataset();
+    out = input;
+    const Parameter *name = parameter(QStringLiteral("New_Name"));
+    const Parameter *script = parameter(QStringLiteral("Script"));
+    if (!name || !script)
+        return out;
+
+    out.appendColumn();
+    const ColumnIndex last = out.lastColumnIndex();
+    const QString templateText = script->stringValue();
+    const int columns = input.columnCount();
+    QStringList nameReferences;
+    QStringList numberReferences;
+    for (int c = 0; c < columns; ++c) {
+        nameReferences.append(Dataset::columnReferenceByName(input.columnName(ColumnIndex(c))));
+        numberReferences.append(Dataset::columnReference(ColumnIndex(c)));
+    }
+    const QString marker = QStringLiteral("$(");
+    QStringList ambiguous;
+    const int rows = out.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(*this, r, rows);
+        QString text = templateText;
+        // Names before numbers, columns left to right, each step working on the text the earlier
+        // ones left, so an inserted value can be replaced again by a later step.
+        for (int c = 0; c < columns; ++c) {
+            if (!text.contains(marker))
+                break;
+            const QString &reference = nameReferences.at(c);
+            if (!text.contains(reference))
+                continue;
+            text.replace(reference, input.cell(RowIndex(r), ColumnIndex(c)));
+            if (r == 0) {
+                for (int later = c + 1; later < columns; ++later) {
+                    if (nameReferences.at(later) == reference && !ambiguous.contains(reference))
+                        ambiguous.append(reference);
+                }
+            }
+        }
+        for (int c = 0; c < columns; ++c) {
+            if (!text.contains(marker))
+                break;
+            text.replace(numberReferences.at(c), input.cell(RowIndex(r), ColumnIndex(c)));
+        }
+        out.setCell(RowIndex(r), last, std::move(text));
+    }
+
+    if (!ambiguous.isEmpty())
+        addWarning(QStringLiteral("Ambiguous column name(s): %1, first column with name used")
+                       .arg(ambiguous.join(QStringLiteral(", "))));
+    if (!name->stringValue().isEmpty())
+        out.setColumnName(last, name->stringValue());
+    setResultMessage(QStringLiteral("%1 evaluated").arg(formatInteger(out.rowCount(), true)));
+    return out;
+}

@@ -1,0 +1,67 @@
+#include "transforms/other/TransformTranspose.h"
+
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+QSet<QString> TransformTranspose::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"transposes", "rotates", "into"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformTranspose::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    auto *header = new Parameter(ParameterKind::Bool, QStringLiteral("Header"),
+                                 QStringLiteral("has header"), false);
+    header->setToolTip(QStringLiteral("Check to make the new first row the header."));
+    applySavedDefault(useSavedDefaults, header);
+    addParameter(header);
+}
+
+Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    setResultMessage(QStringLiteral("Transposed"));
+    const Parameter *header = parameter(QStringLiteral("Header"));
+    const Dataset &input = inputs.first()->dataset();
+    if (!header || (!input.hasHeader() && input.isEmpty()))
+        return out;
+
+    // The header names, when there are any, are the first source row; reading them in place
+    // saves copying the whole input.
+    const bool namesFirst = input.hasHeader() && input.columnCount() > 0;
+    const QStringList names = namesFirst ? input.columnNames() : QStringList();
+    const int sourceRows = input.rowCount() + (namesFirst ? 1 : 0);
+    const int sourceColumns = input.columnCount();
+
+    Dataset::Rows rows;
+    rows.reserve(sourceColumns);
+    for (int c = 0; c < sourceColumns; ++c) {
+        QStringList row;
+        row.reserve(sourceRows);
+        rows.append(row);
+    }
+    for (int r = 0; r < sourceRows; ++r) {
+        FormatSupport::reportRow(*this, r, sourceRows);
+        for (int c = 0; c < sourceColumns; ++c) {
+            if (namesFirst)
+                rows[c].append(r == 0 ? names.at(c) : input.cell(RowIndex(r - 1), ColumnIndex(c)));
+            else
+                rows[c].append(input.cell(RowIndex(r), ColumnIndex(c)));
+        }
+    }
+    out.setColumnCount(sourceRows);
+    out.setRows(std::move(rows));
+    if (header->boolValue() && out.rowCount() > 0) {
+        QStringList first = out.row(RowIndex(0));
+        out.removeRow(RowIndex(0));
+        out.setHeader(first);
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#include "transforms/other/TransformUUID.h"
+
+#include "data/Dataset.h"
+#include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QUuid>
+
+QSet<QString> TransformUUID::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"globally", "guid", "identifier", "universally", "unique", "uuid"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformUUID::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+                               QStringLiteral("New column name"), QStringLiteral("UUID"));
+    name->setToolTip(QStringLiteral("The name for the new column."));
+    addParameter(name);
+
+    const QStringList forms = {QStringLiteral("Standard"), QStringLiteral("Without braces"),
+                               QStringLiteral("Without braces or dashes")};
+    auto *format = new Parameter(ParameterKind::Selection, QStringLiteral("Format"),
+                                 QStringLiteral("Format"), forms.first(), forms);
+    format->setToolTip(QStringLiteral("Format of the UUIDs."));
+    applySavedDefault(useSavedDefaults, format);
+    addParameter(format);
+}
+
+Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *name = parameter(QStringLiteral("New_Name"));
+    const Parameter *format = parameter(QStringLiteral("Format"));
+    if (inputs.size() != 1 || !name || !format)
+        return out;
+    out = inputs.first()->dataset();
+    out.appendColumn();
+    const ColumnIndex last = out.lastColumnIndex();
+    static const QUuid::StringFormat forms[] = {QUuid::WithBraces, QUuid::WithoutBraces, QUuid::Id128};
+    const int index = format->selectedIndex();
+    const QUuid::StringFormat form = forms[index >= 0 && index < 3 ? index : 0];
+    const int rows = out.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(*this, r, rows);
+        out.setCell(RowIndex(r), last, QUuid::createUuid().toString(form));
+    }
+    if (!name->stringValue().isEmpty())
+        out.setColumnName(last, name->stringValue());
+    setResultMessage(QStringLiteral("1 col added"));
+    return out;
+}

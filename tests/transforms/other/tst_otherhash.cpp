@@ -1,0 +1,179 @@
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+#include "transforms/other/TransformHash.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+
+class TstOtherHash : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase() { useScratchSettings(m_folder); }
+
+    void digests_data()
+    {
+        QTest::addColumn<QString>("algorithm");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digest");
+
+        QTest::newRow("md5 of nothing") << "MD5" << "" << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("sha1 of abc") << "SHA1" << "abc" << "a9993e364706816aba3e25717850c26c9cd0d89d";
+        QTest::newRow("sha-256 of abc") << "SHA-256" << "abc"
+                                        << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        QTest::newRow("sha3-256 of nothing") << "SHA3-256" << ""
+                                             << "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a";
+        QTest::newRow("keccak-256 of nothing") << "Keccak-256" << ""
+                                               << "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470";
+        QTest::newRow("non-ascii as utf-8") << "MD5" << QString::fromUtf8("\xc3\xa9")
+                                            << QString::fromLatin1(QCryptographicHash::hash("\xc3\xa9", QCryptographicHash::Md5).toHex());
+    }
+
+    void digests()
+    {
+        QFETCH(QString, algorithm);
+        QFETCH(QString, text);
+        QFETCH(QString, digest);
+        Dataset table = makeTable({"A"});
+        table.appendRow({text}, true);
+        TableNode node(table);
+        auto hash = makeKind<TransformHash>(node);
+        setValue(*hash, "Hashing", algorithm);
+        const Dataset out = runKind(*hash, node);
+        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), digest);
+        QCOMPARE(hash->resultMessage(), QStringLiteral("1 changed, 0 unchanged"));
+    }
+
+    void lengthsAndColumns_data()
+    {
+        QTest::addColumn<QString>("algorithm");
+        QTest::addColumn<int>("length");
+        QTest::newRow("SHA1") << "SHA1" << 40;
+        QTest::newRow("SHA-256") << "SHA-256" << 64;
+        QTest::newRow("SHA-512") << "SHA-512" << 128;
+        QTest::newRow("SHA3-256") << "SHA3-256" << 64;
+        QTest::newRow("SHA3-512") << "SHA3-512" << 128;
+        QTest::newRow("Keccak-256") << "Keccak-256" << 64;
+        QTest::newRow("Keccak-512") << "Keccak-512" << 128;
+        QTest::newRow("MD5") << "MD5" << 32;
+        QTest::newRow("HMAC-MD5") << "HMAC-MD5" << 32;
+    }
+
+    void lengthsAndColumns()
+    {
+        QFETCH(QString, algorithm);
+        QFETCH(int, length);
+        TableNode node(makeTable({"A,B,C", "x,y,x", "X,,keep"}));
+        auto hash = makeKind<TransformHash>(node);
+        setValue(*hash, "Hashing", algorithm);
+        setValue(*hash, "Columns", columnIdList(node, {"A", "B"}));
+        const Dataset out = runKind(*hash, node);
+        const QRegularExpression hex(QStringLiteral("^[0-9a-f]{%1}$").arg(length));
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c)
+                QVERIFY2(hex.match(out.cell(RowIndex(r), ColumnIndex(c))).hasMatch(), qPrintable(algorithm));
+        }
+        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("x"));
+        QCOMPARE(out.cell(RowIndex(1), ColumnIndex(2)), QStringLiteral("keep"));
+        // Equal texts give equal digests, texts differing in case do not.
+        QVERIFY(out.cell(RowIndex(0), ColumnIndex(0)) != out.cell(RowIndex(1), ColumnIndex(0)));
+        QCOMPARE(hash->resultMessage(), QStringLiteral("4 changed, 0 unchanged"));
+    }
+
+    void equalTextsAcrossColumns()
+    {
+        TableNode node(makeTable({"A,B", "same,same"}));
+        auto hash = makeKind<TransformHash>(node);
+        setValue(*hash, "Hashing", QStringLiteral("SHA1"));
+        setValue(*hash, "Columns", columnIdList(node, {"A", "B"}));
+        const Dataset out = runKind(*hash, node);
+        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), out.cell(RowIndex(0), ColumnIndex(1)));
+
+        // An empty cell is hashed like any other text.
+        const QString digestOfEmpty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
+        Dataset table = makeTable({"A"});
+        table.appendRow({QString()}, true);
+        TableNode empty(table);
+        auto md5 = makeKind<TransformHash>(empty);
+        setValue(*md5, "Hashing", QStringLiteral("MD5"));
+        QCOMPARE(runKind(*md5, empty).cell(RowIndex(0), ColumnIndex(0)), digestOfEmpty);
+    }
+
+    void notChosenChangesNothing()
+    {
+        TableNode node(makeTable({"A", "x"}));
+        auto hash = makeKind<TransformHash>(node);
+        const Dataset out = runKind(*hash, node);
+        QCOMPARE(rowTexts(out), QStringList({"x"}));
+        QCOMPARE(hash->resultMessage(), QStringLiteral("No changes"));
+        QVERIFY(hash->warnings().join('\n').contains(QLatin1String("Algorithm")));
+    }
+
+    void hmacVectors_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("rfc 2104, 0x0b key") << QString(16, QChar(0x0b)) << "Hi There"
+                                            << "9294727a3638bb1c13f48ef8158bfc9d";
+        QTest::newRow("rfc 2104, Jefe") << "Jefe" << "what do ya want for nothing?"
+                                        << "750c783e6ab0b503eaa86e310a5db738";
+    }
+
+    void hmacVectors()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QFETCH(QString, digest);
+        QCOMPARE(hmacMd5(message, key), digest);
+    }
+
+    void hmacKeyBytes()
+    {
+        // An empty key is a block of zero bytes; up to 64 characters the key is Latin-1, beyond
+        // that it is first reduced to its MD5.
+        QCOMPARE(hmacMd5(QStringLiteral("m"), QString()),
+                 QString::fromLatin1(QMessageAuthenticationCode::hash("m", QByteArray(), QCryptographicHash::Md5).toHex()));
+        const QString key64(64, QLatin1Char('k'));
+        QCOMPARE(hmacMd5(QStringLiteral("m"), key64),
+                 QString::fromLatin1(QMessageAuthenticationCode::hash("m", key64.toLatin1(), QCryptographicHash::Md5).toHex()));
+        const QString key65(65, QChar(0x20ac));
+        QCOMPARE(hmacMd5(QStringLiteral("m"), key65),
+                 QString::fromLatin1(QMessageAuthenticationCode::hash(
+                     "m", QCryptographicHash::hash(key65.toUtf8(), QCryptographicHash::Md5),
+                     QCryptographicHash::Md5).toHex()));
+        // Characters outside Latin-1 in a short key become '?', as stored documents expect.
+        QCOMPARE(hmacMd5(QStringLiteral("m"), QString(QChar(0x20ac))), hmacMd5(QStringLiteral("m"), QStringLiteral("?")));
+    }
+
+    void secretIsRandomAndMasked()
+    {
+        TableNode node(makeTable({"A", "x"}));
+        auto first = makeKind<TransformHash>(node);
+        auto second = makeKind<TransformHash>(node);
+        const Parameter *secret = first->parameter(QStringLiteral("Secret"));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(secret->stringValue()).hasMatch());
+        QVERIFY(secret->stringValue() != second->parameter(QStringLiteral("Secret"))->stringValue());
+        QVERIFY(secret->isSecret());
+        QVERIFY(!secret->summary().contains(secret->stringValue()));
+
+        QCOMPARE(first->parameterEnabledStates().first().enabled, 0);
+        setValue(*first, "Hashing", QStringLiteral("HMAC-MD5"));
+        QCOMPARE(first->parameterEnabledStates().first().enabled, 1);
+        setValue(*first, "Secret", QStringLiteral("Jefe"));
+        const Dataset out = runKind(*first, node);
+        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), hmacMd5(QStringLiteral("x"), QStringLiteral("Jefe")));
+        // The cloned item keeps the stored key and its masking.
+        auto copy = first->clone();
+        QCOMPARE(copy->parameter(QStringLiteral("Secret"))->stringValue(), QStringLiteral("Jefe"));
+        QVERIFY(copy->parameter(QStringLiteral("Secret"))->isSecret());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstOtherHash)
+#include "tst_otherhash.moc"
