@@ -210,22 +210,34 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        endAfterCurrentException();
+    }
+    return true;
+}
+
+int Application::endAfterCurrentException()
+{
+    try {
+        throw;
     } catch (const std::bad_alloc &) {
         std::abort();
     } catch (const MaxMemoryException &) {
         endAfterException(1, QStringLiteral("Maximum memory exceeded"),
                           QStringLiteral("%1 has exceeded the memory allocation set in 'Preferences' and will close.")
                               .arg(QStringLiteral("Mirovane")));
+        return 1;
     } catch (const std::exception &e) {
         endAfterException(2, QStringLiteral("exception: %1").arg(QString::fromLocal8Bit(e.what())),
                           QStringLiteral("%1 has to close due to an exception. Please contact support at %2.")
                               .arg(QStringLiteral("Mirovane"), QLatin1String(supportAddress)));
+        return 2;
     } catch (...) {
         endAfterException(3, QStringLiteral("exception"),
                           QStringLiteral("%1 has to close. Please contact support at %2.")
                               .arg(QStringLiteral("Mirovane"), QLatin1String(supportAddress)));
+        return 3;
     }
-    return true;
 }
 
 void Application::endAfterException(int code, const QString &warning, const QString &message)

@@ -93,6 +93,9 @@ public:
     // The exception barrier of the event loop: an exception that escapes an event handler ends the
     // program in order with exit code 1 (memory limit), 2 (standard exception) or 3 (anything else).
     bool notify(QObject *receiver, QEvent *event) override;
+    // The barrier's handling of the exception being handled (call it inside a catch block); returns
+    // the exit code it ended the event loop with.
+    int endAfterCurrentException();
     // Ends the program after a fatal exception: frees the reserve, clears every item's data, logs the
     // warning, tells the user (through the fatal-error handler) and ends the event loop with the code.
     void endAfterException(int code, const QString &warning, const QString &message);

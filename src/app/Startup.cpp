@@ -47,7 +47,14 @@ int runProgram(int &argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application application(argc, argv);
-    auto *window = new MainWindow(QCoreApplication::arguments().mid(1));
+    // A document opened while the window is built (the start-up document with auto run on) runs
+    // before the event loop's barrier exists, so the same barrier stands around the construction.
+    MainWindow *window = nullptr;
+    try {
+        window = new MainWindow(QCoreApplication::arguments().mid(1));
+    } catch (...) {
+        return application.endAfterCurrentException();
+    }
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, &QCoreApplication::quit);
     const int code = application.exec();
     delete window;

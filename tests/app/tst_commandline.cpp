@@ -80,6 +80,19 @@ private slots:
         QVERIFY(result.err.contains(redLine(QStringLiteral("No .transform file specified."))));
     }
 
+    void onlyTheFirstDocumentCounts()
+    {
+        const CliResult result = run({QStringLiteral("-cli"), QStringLiteral("doc.transform"),
+                                      QStringLiteral("never.transform"), QStringLiteral("-build")});
+        QCOMPARE(result.exitCode, 0);
+        // The build line: the compiler's date and time.
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d\n$"))
+                     .match(QString::fromLocal8Bit(result.err))
+                     .hasMatch(),
+                 result.err.constData());
+        QCOMPARE(readFile(path(QStringLiteral("out.csv"))), QByteArray("name,score\nbob,12\ncy,9\nada,7\n"));
+    }
+
     void verboseRunReportsEveryItem()
     {
         const CliResult result = run({QStringLiteral("-cli"), QStringLiteral("-verbose"), QStringLiteral("doc.transform")});
