@@ -1,0 +1,454 @@
+#include "transforms/analysis/TransformBin.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/NewColumnName.h"
+#include "transform/Parameter.h"
+#include "transforms/analysis/AnalysisSupport.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QChar atLeastSign(0x2265);
+
+const char *const parameterKeys[] = {
+    "Auto_New_Name",        "New_Name",           "Column",              "Type",
+    "Bin_Size_Real",        "Bin_Size_Int",       "Use_Lower_Threshold", "Lower_Threshold_Real",
+    "Lower_Threshold_Int",  "Use_Upper_Threshold", "Upper_Threshold_Real", "Upper_Threshold_Int",
+    "Range_Delimiter",      "Drilldown"};
+
+// Floor of a / b for b > 0, in 64 bits.
+qint64 floorDivide(qint64 a, qint64 b)
+{
+    qint64 quotient = a / b;
+    if (a % b != 0 && a < 0)
+        --quotient;
+    return quotient;
+}
+
+// Numbers in real labels read as a double argument of QString::arg does by default: 'g' with
+// six significant digits in the C locale.
+QString realText(double value)
+{
+    return QStringLiteral("%1").arg(value);
+}
+
+// One result row under construction: how many values carry its label, and their rows.
+struct Slot
+{
+    qint64 count = 0;
+    QList<RowIndex> rows;
+};
+
+// Counts values by label. A label is made once per bin, not once per value.
+class LabelCounter
+{
+public:
+    explicit LabelCounter(bool drilldown) : m_drilldown(drilldown) {}
+
+    int slotFor(const QString &label)
+    {
+        auto found = m_byLabel.constFind(label);
+        if (found != m_byLabel.cend())
+            return found.value();
+        const int slot = int(m_slots.size());
+        m_slots.push_back(Slot());
+        m_byLabel.insert(label, slot);
+        return slot;
+    }
+    void add(int slot, int row)
+    {
+        Slot &entry = m_slots[size_t(slot)];
+        ++entry.count;
+        if (m_drilldown)
+            entry.rows.append(RowIndex(row));
+    }
+    const Slot *find(const QString &label) const
+    {
+        auto found = m_byLabel.constFind(label);
+        return found == m_byLabel.cend() ? nullptr : &m_slots[size_t(found.value())];
+    }
+
+private:
+    bool m_drilldown;
+    QHash<QString, int> m_byLabel;
+    std::vector<Slot> m_slots;
+};
+
+QString binCountText(double bins)
+{
+    if (bins <= double(std::numeric_limits<qint64>::max()))
+        return formatInteger(qint64(bins), true);
+    if (!std::isfinite(bins))
+        bins = std::numeric_limits<double>::max();
+    return formatDouble(bins, true, 0, true);
+}
+
+} // namespace
+
+QSet<QString> TransformBin::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word : {"binning", "buckets", "group", "classify", "discrete", "discretizes",
+                             "intervals", "ranges", "histograms"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    NewColumnName::addParameters(*this, useSavedDefaults);
+    parameter(QStringLiteral("New_Name"))->setValue(QStringLiteral("Count"));
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
+                                 QStringLiteral("Column"), source);
+    column->setToolTip(QStringLiteral("The column in the input dataset to bin."));
+    column->defaultToOnlyColumn();
+    addParameter(column);
+
+    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Type"), QStringLiteral("Type"),
+                               QStringLiteral("Real"),
+                               QStringList{QStringLiteral("Real"), QStringLiteral("Integer")});
+    type->setToolTip(QStringLiteral("The type of values to bin."));
+    applySavedDefault(useSavedDefaults, type);
+    addParameter(type);
+
+    const QString sizeTip = QStringLiteral("The size of each bin.");
+    auto *sizeReal = new Parameter(ParameterKind::Real, QStringLiteral("Bin_Size_Real"),
+                                   QStringLiteral("Bin size"), QVariant(10.0));
+    sizeReal->setRealMinimum(0.01);
+    sizeReal->setRealMaximum(99999999999999.9);
+    sizeReal->setToolTip(sizeTip);
+    applySavedDefault(useSavedDefaults, sizeReal);
+    addParameter(sizeReal);
+
+    auto *sizeInt = new Parameter(ParameterKind::Int, QStringLiteral("Bin_Size_Int"),
+                                  QStringLiteral("Bin size"), 10);
+    sizeInt->setIntMinimum(1);
+    sizeInt->setIntMaximum(214748364);
+    sizeInt->setToolTip(sizeTip);
+    applySavedDefault(useSavedDefaults, sizeInt);
+    addParameter(sizeInt);
+
+    const auto addThresholds = [&](const char *which, const char *useLabel, const char *useTip,
+                                   const char *label, const char *tip, double realDefault,
+                                   int intDefault) {
+        auto *use = new Parameter(ParameterKind::Bool, QStringLiteral("Use_%1_Threshold").arg(QLatin1String(which)),
+                                  QLatin1String(useLabel), QVariant(false));
+        use->setToolTip(QLatin1String(useTip));
+        applySavedDefault(useSavedDefaults, use);
+        addParameter(use);
+
+        auto *real = new Parameter(ParameterKind::Real,
+                                   QStringLiteral("%1_Threshold_Real").arg(QLatin1String(which)),
+                                   QLatin1String(label), QVariant(realDefault));
+        real->setRealMinimum(-999999999999999.0);
+        real->setRealMaximum(999999999999999.0);
+        real->setToolTip(QString::fromUtf8(tip));
+        applySavedDefault(useSavedDefaults, real);
+        addParameter(real);
+
+        auto *integer = new Parameter(ParameterKind::Int,
+                                      QStringLiteral("%1_Threshold_Int").arg(QLatin1String(which)),
+                                      QLatin1String(label), intDefault);
+        integer->setIntMinimum(std::numeric_limits<int>::min());
+        integer->setIntMaximum(std::numeric_limits<int>::max());
+        integer->setToolTip(QString::fromUtf8(tip));
+        applySavedDefault(useSavedDefaults, integer);
+        addParameter(integer);
+    };
+    addThresholds("Lower", "set lower threshold", "Check to set a lower threshold bin.",
+                  "Lower threshold", "Values below this are put in the lower threshold bin.", 0.0, 0);
+    addThresholds("Upper", "set upper threshold", "Check to set an upper threshold bin.",
+                  "Upper threshold",
+                  "Values equal to or above this are put in the upper threshold bin.", 100.0, 100);
+
+    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Range_Delimiter"),
+                                    QStringLiteral("Range delimiter"), QStringLiteral("-"));
+    delimiter->setToolTip(QStringLiteral("Delimiter to use in the range text."));
+    applySavedDefault(useSavedDefaults, delimiter);
+    addParameter(delimiter);
+
+    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
+                                    QStringLiteral("allow drilldown"), QVariant(false));
+    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
+    applySavedDefault(useSavedDefaults, drilldown);
+    addParameter(drilldown);
+}
+
+QList<EnabledOption> TransformBin::parameterEnabledStates() const
+{
+    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
+    const Parameter *type = parameter(QStringLiteral("Type"));
+    const Parameter *useLower = parameter(QStringLiteral("Use_Lower_Threshold"));
+    const Parameter *useUpper = parameter(QStringLiteral("Use_Upper_Threshold"));
+    if (!automatic || !parameter(QStringLiteral("New_Name")) || !type || !useLower || !useUpper)
+        return {};
+    const bool integer = type->selectedIndex() == IntegerBins;
+    const bool lower = useLower->boolValue();
+    const bool upper = useUpper->boolValue();
+    const auto on = [](bool enabled) { return enabled ? 1 : 0; };
+    return {{QStringLiteral("New_Name"), on(!automatic->boolValue())},
+            {QStringLiteral("Bin_Size_Int"), on(integer)},
+            {QStringLiteral("Bin_Size_Real"), on(!integer)},
+            {QStringLiteral("Lower_Threshold_Int"), on(lower && integer)},
+            {QStringLiteral("Upper_Threshold_Int"), on(upper && integer)},
+            {QStringLiteral("Lower_Threshold_Real"), on(lower && !integer)},
+            {QStringLiteral("Upper_Threshold_Real"), on(upper && !integer)}};
+}
+
+QString TransformBin::integerBinLabel(qint64 value, qint64 origin, qint64 size, bool useLower, qint64 lower,
+                                      bool useUpper, qint64 upper, const QString &delimiter)
+{
+    if (useLower && value < lower)
+        return QStringLiteral("<%1").arg(lower);
+    if (useUpper && value >= upper)
+        return atLeastSign + QString::number(upper);
+    const qint64 start = origin + floorDivide(value - origin, size) * size;
+    qint64 end = start + size - 1;
+    if (useUpper && end >= upper)
+        end = upper - 1;
+    if (end > start)
+        return QString::number(start) + delimiter + QString::number(end);
+    return QString::number(start);
+}
+
+QString TransformBin::realBinLabel(double value, double origin, double size, bool useLower, double lower,
+                                   bool useUpper, double upper, const QString &delimiter)
+{
+    if (useLower && value < lower)
+        return QLatin1Char('<') + realText(lower);
+    if (useUpper && value >= upper)
+        return atLeastSign + realText(upper);
+    const double start = std::floor((value - origin) / size) * size + origin;
+    double end = start + size;
+    if (useUpper && upper < end)
+        end = upper;
+    return realText(start) + delimiter + QLatin1Char('<') + realText(end);
+}
+
+Dataset TransformBin::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    qint64 counted = 0;
+    const auto finish = [&]() {
+        setResultMessage(QStringLiteral("%1 bins from %2 rows")
+                             .arg(formatInteger(out.rowCount(), true), formatInteger(counted, true)));
+        return out;
+    };
+    for (const char *key : parameterKeys) {
+        if (!parameter(QLatin1String(key)))
+            return finish();
+    }
+
+    const auto value = [this](const char *key) { return parameter(QLatin1String(key)); };
+    const Dataset &in = inputs.first()->dataset();
+    out.resize(0, 2);
+    const int columnNumber = value("Column")->columnNumber();
+    if (columnNumber < 1 || columnNumber > in.columnCount()) {
+        out.setHeader({value("Column")->noneText(),
+                       value("Auto_New_Name")->boolValue() ? QStringLiteral("Count")
+                                                           : value("New_Name")->stringValue()});
+        return finish();
+    }
+    const ColumnIndex column(columnNumber - 1);
+    const bool drilldown = value("Drilldown")->boolValue();
+    const bool integer = value("Type")->selectedIndex() == IntegerBins;
+    const bool useLower = value("Use_Lower_Threshold")->boolValue();
+    const bool useUpper = value("Use_Upper_Threshold")->boolValue();
+    const QString delimiter = value("Range_Delimiter")->stringValue();
+
+    // A size below the editor's minimum can only come from an edited document; it would divide
+    // by zero, so it is read as that minimum.
+    const qint64 intSize = qMax(1, value("Bin_Size_Int")->intValue());
+    const qint64 intLower = value("Lower_Threshold_Int")->intValue();
+    const qint64 intUpper = value("Upper_Threshold_Int")->intValue();
+    double realSize = value("Bin_Size_Real")->realValue();
+    if (!(realSize >= 0.01))
+        realSize = 0.01;
+    const double realLower = value("Lower_Threshold_Real")->realValue();
+    const double realUpper = value("Upper_Threshold_Real")->realValue();
+    const qint64 intOrigin = useLower ? intLower : 0;
+    const double realOrigin = useLower ? realLower : 0.0;
+
+    AnalysisSupport::ProblemList problems(4);
+    const bool thresholdsCross = useLower && useUpper
+                                 && (integer ? intLower >= intUpper : realLower >= realUpper);
+    if (thresholdsCross) {
+        addWarning(QStringLiteral("Lower threshold >= upper threshold"));
+    } else {
+        LabelCounter counter(drilldown);
+        // Bin indexes of the values in regular bins: a value's row is found by its bin, and the
+        // label is made only when the bin is met for the first time.
+        QHash<qint64, int> intSlots;
+        QHash<double, int> realSlots;
+        int lowerSlot = -1;
+        int upperSlot = -1;
+        bool anyRegular = false;
+        qint64 firstIndex = 0;
+        qint64 lastIndex = 0;
+        double smallestMid = 0.0;
+        double largestMid = 0.0;
+        bool anyValue = false;
+        double smallest = 0.0;
+        double largest = 0.0;
+        const QLocale locale;
+        const int rows = in.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            AnalysisSupport::reportRow(*this, r, rows);
+            const QString &text = in.cell(RowIndex(r), column);
+            bool ok = false;
+            double number = 0.0;
+            qint64 whole = 0;
+            if (integer) {
+                whole = parseInt(text, false, false, &ok);
+                number = double(whole);
+            } else {
+                number = parseDoubleWithLocale(locale, text, false, false, &ok);
+            }
+            if (!ok) {
+                if (problems.count()) {
+                    problems.add(QStringLiteral("'%1' is not a %2 value in row %3")
+                                     .arg(text, integer ? QStringLiteral("integer") : QStringLiteral("real"),
+                                          QString::number(r + 1)));
+                }
+                continue;
+            }
+            if (!anyValue) {
+                smallest = largest = number;
+                anyValue = true;
+            } else {
+                smallest = qMin(smallest, number);
+                largest = qMax(largest, number);
+            }
+            ++counted;
+
+            const bool below = useLower && (integer ? whole < intLower : number < realLower);
+            const bool above = !below && useUpper && (integer ? whole >= intUpper : number >= realUpper);
+            int slot = -1;
+            if (below || above) {
+                int &thresholdSlot = below ? lowerSlot : upperSlot;
+                if (thresholdSlot < 0) {
+                    thresholdSlot = counter.slotFor(
+                        integer ? integerBinLabel(whole, intOrigin, intSize, useLower, intLower, useUpper,
+                                                  intUpper, delimiter)
+                                : realBinLabel(number, realOrigin, realSize, useLower, realLower, useUpper,
+                                               realUpper, delimiter));
+                }
+                slot = thresholdSlot;
+            } else if (integer) {
+                const qint64 index = floorDivide(whole - intOrigin, intSize);
+                if (!anyRegular) {
+                    firstIndex = lastIndex = index;
+                } else {
+                    firstIndex = qMin(firstIndex, index);
+                    lastIndex = qMax(lastIndex, index);
+                }
+                anyRegular = true;
+                auto found = intSlots.constFind(index);
+                if (found == intSlots.cend()) {
+                    found = intSlots.insert(index, counter.slotFor(integerBinLabel(
+                                                       whole, intOrigin, intSize, useLower, intLower,
+                                                       useUpper, intUpper, delimiter)));
+                }
+                slot = found.value();
+            } else {
+                const double index = std::floor((number - realOrigin) / realSize);
+                const double start = index * realSize + realOrigin;
+                double end = start + realSize;
+                if (useUpper && realUpper < end)
+                    end = realUpper;
+                const double mid = (start + end) * 0.5;
+                if (!anyRegular) {
+                    smallestMid = largestMid = mid;
+                } else {
+                    smallestMid = qMin(smallestMid, mid);
+                    largestMid = qMax(largestMid, mid);
+                }
+                anyRegular = true;
+                auto found = realSlots.constFind(index);
+                if (found == realSlots.cend()) {
+                    found = realSlots.insert(index, counter.slotFor(realBinLabel(
+                                                        number, realOrigin, realSize, useLower, realLower,
+                                                        useUpper, realUpper, delimiter)));
+                }
+                slot = found.value();
+            }
+            counter.add(slot, r);
+        }
+
+        double first = 0.0;
+        double bins = 0.0;
+        if (anyRegular) {
+            if (integer) {
+                first = double(firstIndex);
+                bins = double(lastIndex - firstIndex + 1);
+            } else {
+                first = std::floor((smallestMid - realOrigin) / realSize);
+                bins = std::floor((largestMid - realOrigin) / realSize) - first + 1;
+            }
+        }
+        if (!(bins <= maximumBins)) {
+            addWarning(QStringLiteral("Too many bins (%1), maximum allowed is %2")
+                           .arg(binCountText(bins), formatInteger(maximumBins, true)));
+        } else {
+            QStringList labels;
+            QSet<QString> listed;
+            const auto list = [&](const QString &label) {
+                if (!integer) {
+                    if (listed.contains(label))
+                        return;
+                    listed.insert(label);
+                }
+                labels.append(label);
+            };
+            if (useLower && anyValue && (integer ? smallest < double(intLower) : smallest < realLower))
+                list(integer ? QStringLiteral("<%1").arg(intLower) : QLatin1Char('<') + realText(realLower));
+            for (int i = 0; i < int(bins); ++i) {
+                if (integer) {
+                    const qint64 start = intOrigin + (firstIndex + i) * intSize;
+                    list(integerBinLabel(start, intOrigin, intSize, useLower, intLower, useUpper, intUpper,
+                                         delimiter));
+                } else {
+                    const double start = (first + i) * realSize + realOrigin + 0.000000001;
+                    list(realBinLabel(start, realOrigin, realSize, useLower, realLower, useUpper, realUpper,
+                                      delimiter));
+                }
+            }
+            if (useUpper && anyValue && (integer ? largest >= double(intUpper) : largest >= realUpper))
+                list(atLeastSign + (integer ? QString::number(intUpper) : realText(realUpper)));
+
+            Dataset::Rows table;
+            table.reserve(labels.size());
+            for (const QString &label : qAsConst(labels)) {
+                const Slot *slot = counter.find(label);
+                table.append(QStringList{label, formatInteger(slot ? slot->count : 0)});
+            }
+            out.setRows(std::move(table));
+            if (drilldown) {
+                for (int i = 0; i < labels.size(); ++i) {
+                    const Slot *slot = counter.find(labels.at(i));
+                    if (slot && !slot->rows.isEmpty())
+                        out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), slot->rows);
+                }
+            }
+        }
+    }
+
+    problems.appendTo(*this);
+    const QString name = in.columnName(column);
+    out.setHeader({name, AnalysisSupport::countColumnName(*this, name)});
+    return finish();
+}

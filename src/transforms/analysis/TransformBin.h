@@ -1,0 +1,41 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+// Counts how many numbers of one column fall into consecutive ranges of a fixed size, with
+// optional catch-all rows below a lower and at or above an upper threshold.
+class TransformBin : public Transform
+{
+    Q_OBJECT
+public:
+    enum BinType { RealBins = 0, IntegerBins = 1 };
+    static const int maximumBins = 10000;
+
+    int typeId() const override { return 0; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Analysis; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return true; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformBin>(); }
+    QString displayName() const override { return QStringLiteral("Bin"); }
+    QString typeName() const override { return displayName(); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    QString description() const override
+    {
+        return QStringLiteral("Count the occurrences of numeric values in discrete ranges.");
+    }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override { return false; }
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+
+    // The label of the row a value belongs to. Positions are computed in 64 bits (integers) or
+    // doubles (reals), so no value, origin or size can overflow them.
+    static QString integerBinLabel(qint64 value, qint64 origin, qint64 size, bool useLower, qint64 lower,
+                                   bool useUpper, qint64 upper, const QString &delimiter);
+    static QString realBinLabel(double value, double origin, double size, bool useLower, double lower,
+                                bool useUpper, double upper, const QString &delimiter);
+};

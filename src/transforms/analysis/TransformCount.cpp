@@ -1,0 +1,178 @@
+#include "transforms/analysis/TransformCount.h"
+
+#include "data/Conversion.h"
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+#include "transform/NewColumnName.h"
+#include "transform/Parameter.h"
+#include "transforms/analysis/AnalysisSupport.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One distinct value (the first spelling met when case is folded) and the rows holding it.
+struct CountedValue
+{
+    QString text;
+    int count = 0;
+    QList<RowIndex> rows;
+};
+
+const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Column", "Sort",
+                                     "Order", "Case_Sensitive", "Drilldown"};
+
+} // namespace
+
+QSet<QString> TransformCount::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char *word :
+         {"counts", "occurrences", "sums", "totals", "frequency", "frequencies", "countif"})
+        words.insert(QLatin1String(word));
+    return words;
+}
+
+void TransformCount::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
+{
+    Transform::createParameters(inputs, useSavedDefaults);
+    DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
+
+    NewColumnName::addParameters(*this, useSavedDefaults);
+
+    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
+                                 QStringLiteral("Column"), source);
+    column->setToolTip(QStringLiteral("The column in the input dataset to count occurrences in."));
+    column->defaultToOnlyColumn();
+    addParameter(column);
+
+    const QString textOption = QStringLiteral("Text");
+    const QString countOption = QStringLiteral("Count");
+    auto *sort = new Parameter(ParameterKind::Selection, QStringLiteral("Sort"),
+                               QStringLiteral("Sort by"), countOption,
+                               QStringList{countOption, textOption});
+    sort->setToolTip(QStringLiteral("How to sort results.\n%1=sort by the alphabetic value of the "
+                                    "left column.\n%2=sort by the numeric value of the right column.")
+                         .arg(textOption, countOption));
+    applySavedDefault(useSavedDefaults, sort);
+    addParameter(sort);
+
+    auto *order = new Parameter(ParameterKind::Selection, QStringLiteral("Order"),
+                                QStringLiteral("Order"), QStringLiteral("Descending"),
+                                QStringList{QStringLiteral("Ascending"), QStringLiteral("Descending")});
+    order->setToolTip(QStringLiteral("The order to sort results."));
+    applySavedDefault(useSavedDefaults, order);
+    addParameter(order);
+
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+                                        QStringLiteral("case sensitive"), QVariant(true));
+    caseSensitive->setToolTip(QStringLiteral("Converts all to lower case if unchecked."));
+    applySavedDefault(useSavedDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
+                                    QStringLiteral("allow drilldown"), QVariant(false));
+    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
+    applySavedDefault(useSavedDefaults, drilldown);
+    addParameter(drilldown);
+}
+
+QList<EnabledOption> TransformCount::parameterEnabledStates() const
+{
+    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
+    if (!automatic || !parameter(QStringLiteral("New_Name")))
+        return {};
+    return {{QStringLiteral("New_Name"), automatic->boolValue() ? 0 : 1}};
+}
+
+Dataset TransformCount::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+
+    int counted = 0;
+    const auto finish = [&]() {
+        setResultMessage(QStringLiteral("%1 counted from %2 rows")
+                             .arg(formatInteger(out.rowCount(), true), formatInteger(counted, true)));
+        return out;
+    };
+    for (const char *key : parameterKeys) {
+        if (!parameter(QLatin1String(key)))
+            return finish();
+    }
+
+    const Dataset &in = inputs.first()->dataset();
+    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
+    const int columnNumber = columnParameter->columnNumber();
+    const bool automaticName = parameter(QStringLiteral("Auto_New_Name"))->boolValue();
+    if (columnNumber < 1 || columnNumber > in.columnCount()) {
+        out.resize(0, 2);
+        out.setHeader({columnParameter->noneText(),
+                       automaticName ? QStringLiteral("Count")
+                                     : parameter(QStringLiteral("New_Name"))->stringValue()});
+        return finish();
+    }
+    const ColumnIndex column(columnNumber - 1);
+    const bool byText = parameter(QStringLiteral("Sort"))->selectedIndex() == 1;
+    const bool descending = parameter(QStringLiteral("Order"))->selectedIndex() == 1;
+    const bool caseSensitive = parameter(QStringLiteral("Case_Sensitive"))->boolValue();
+    const bool drilldown = parameter(QStringLiteral("Drilldown"))->boolValue();
+
+    // Values are found by hashing; only the distinct values are ordered, once, at the end.
+    std::vector<CountedValue> values;
+    QHash<QString, int> valueSlots;
+    const int rows = in.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        AnalysisSupport::reportRow(*this, r, rows);
+        const QString &value = in.cell(RowIndex(r), column);
+        const QString key = caseSensitive ? value : value.toLower();
+        auto found = valueSlots.find(key);
+        if (found == valueSlots.end()) {
+            found = valueSlots.insert(key, int(values.size()));
+            values.push_back(CountedValue{value, 0, {}});
+        }
+        CountedValue &entry = values[size_t(found.value())];
+        ++entry.count;
+        if (drilldown)
+            entry.rows.append(RowIndex(r));
+        ++counted;
+    }
+
+    std::vector<int> order(values.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const auto textLess = [&](int a, int b) { return values[size_t(a)].text < values[size_t(b)].text; };
+    std::sort(order.begin(), order.end(), textLess);
+    if (byText) {
+        if (descending)
+            std::reverse(order.begin(), order.end());
+    } else {
+        // Equal counts keep ascending text order whichever direction the counts take.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int countA = values[size_t(a)].count;
+            const int countB = values[size_t(b)].count;
+            return descending ? countA > countB : countA < countB;
+        });
+    }
+
+    Dataset::Rows table;
+    table.reserve(int(order.size()));
+    for (int index : order) {
+        const CountedValue &entry = values[size_t(index)];
+        table.append(QStringList{entry.text, formatInteger(entry.count)});
+    }
+    out.setColumnCount(2);
+    out.setRows(std::move(table));
+    if (drilldown) {
+        for (int i = 0; i < int(order.size()); ++i)
+            out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), values[size_t(order[size_t(i)])].rows);
+    }
+    const QString name = in.columnName(column);
+    out.setHeader({name, automaticName ? QStringLiteral("Count %1").arg(name.trimmed())
+                                       : parameter(QStringLiteral("New_Name"))->stringValue()});
+    return finish();
+}

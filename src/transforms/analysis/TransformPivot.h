@@ -1,0 +1,53 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+#include <QStringList>
+
+// Turns one table into a cross table: the distinct value combinations of some columns become
+// the result's rows, those of other columns its columns, and each cell summarises a third
+// column over the rows with that row and column combination. Totals per row, per column and
+// overall on request; each cell can remember the rows it summarises for drill-down.
+class TransformPivot : public Transform
+{
+    Q_OBJECT
+public:
+    // The positions of the Summarize_As options.
+    enum Function {
+        Sum = 0,
+        Minimum = 1,
+        Maximum = 2,
+        Average = 3,
+        Median = 4,
+        Mode = 5,
+        StandardDeviation = 6,
+        Count = 7,
+        CountDistinct = 8
+    };
+
+    int typeId() const override { return 40; }
+    QSet<QString> keywords() const override;
+    TransformCategory category() const override { return TransformCategory::Analysis; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return true; }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
+    std::unique_ptr<Transform> clone() const override { return cloneAs<TransformPivot>(); }
+    QString displayName() const override { return QStringLiteral("Pivot"); }
+    QString typeName() const override { return displayName(); }
+    Dataset execute(const QList<DataNode *> &inputs) override;
+    QString description() const override
+    {
+        return QStringLiteral("Create a pivot table to summarize the selected columns.");
+    }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded) override;
+    bool usesDateFormats() const override { return false; }
+    bool hideDisabledOptions() const override { return true; }
+    QList<EnabledOption> parameterEnabledStates() const override;
+};
+
+// The summary of value texts by the position of a Summarize_As option: numbers (texts that read
+// as numbers, currency symbols ignored) for the numeric functions, non-empty texts for the counts.
+QString summarizeValues(int function, const QStringList &values);

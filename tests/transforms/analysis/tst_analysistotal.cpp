@@ -1,0 +1,104 @@
+#include "transforms/analysis/TransformTotal.h"
+
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+
+#include <QLocale>
+
+class TstAnalysisTotal : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useScratchSettings(m_folder);
+    }
+
+    void runningTotals_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("totals");
+
+        QTest::newRow("whole table") << QStringList{"1", "2", "3"} << QStringList{} << QStringList{"1", "3", "6"};
+        QTest::newRow("by key") << QStringList{"1", "2", "3", "4"} << QStringList{"A", "B", "A", "B"}
+                                << QStringList{"1", "2", "4", "6"};
+        QTest::newRow("keys exact") << QStringList{"1", "2", "3", "4"} << QStringList{"A", "a", " A", "A"}
+                                    << QStringList{"1", "2", "3", "5"};
+        QTest::newRow("text keeps the total") << QStringList{"x", "2", "y", "3"} << QStringList{}
+                                              << QStringList{"0", "2", "2", "5"};
+        QTest::newRow("rounded sums") << QStringList{"0.1", "0.2", "2.50", "2.50"} << QStringList{}
+                                      << QStringList{"0.1", "0.3", "2.8", "5.3"};
+        QTest::newRow("trailing zeros") << QStringList{"2.50", "2.50"} << QStringList{} << QStringList{"2.5", "5"};
+        QTest::newRow("currency") << QStringList{QString::fromUtf8("€1.5"), "$2"} << QStringList{}
+                                  << QStringList{"1.5", "3.5"};
+        QTest::newRow("large") << QStringList{"1e15", "1e15"} << QStringList{}
+                               << QStringList{"1000000000000000", "2000000000000000"};
+    }
+
+    void runningTotals()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, totals);
+
+        QStringList lines{"k,v"};
+        for (int i = 0; i < values.size(); ++i)
+            lines.append(keys.value(i) + QLatin1Char(',') + values.at(i));
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformTotal>(node);
+        setColumn(*kind, "Column", node, "v");
+        if (!keys.isEmpty())
+            setColumn(*kind, "By", node, "k");
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.header(), (QStringList{"k", "v", "Total v"}));
+        QCOMPARE(columnTexts(out, 1), values);
+        QCOMPARE(columnTexts(out, 2), totals);
+        QVERIFY(kind->warnings().isEmpty() || values.contains(QStringLiteral("x")));
+    }
+
+    void invalidValuesAreReported()
+    {
+        TableNode node(makeTable({"v", "1", "", "a", "2", "b", "c", "d"}));
+        auto kind = makeKind<TransformTotal>(node);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 1), (QStringList{"1", "1", "1", "3", "3", "3", "3"}));
+        QCOMPARE(kind->warnings(), (QStringList{"'' is not a numerical value in row 2",
+                                                "'a' is not a numerical value in row 3",
+                                                "'b' is not a numerical value in row 5",
+                                                "'c' is not a numerical value in row 6", "+ 1 other"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 rows totalled"));
+    }
+
+    void namesAndMessages()
+    {
+        TableNode node(makeTable({"a,b", "1,2"}));
+        auto kind = makeKind<TransformTotal>(node);
+        const Dataset none = runKind(*kind, node);
+        QCOMPARE(none.header(), (QStringList{"a", "b", "Total"}));
+        QCOMPARE(columnTexts(none, 2), QStringList{""});
+        QCOMPARE(kind->resultMessage(), QStringLiteral("0 rows totalled"));
+        QCOMPARE(kind->warnings(), QStringList{"1 option not set ('Column')"});
+
+        setColumn(*kind, "Column", node, "b");
+        setValue(*kind, "Auto_New_Name", false);
+        setValue(*kind, "New_Name", QStringLiteral("Running"));
+        QCOMPARE(runKind(*kind, node).header(), (QStringList{"a", "b", "Running"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("1 row totalled"));
+        QCOMPARE(kind->parameterEnabledStates().first().enabled, 1);
+
+        TableNode plain(makeTable({"1,2", "3,4"}, false));
+        auto unheaded = makeKind<TransformTotal>(plain);
+        setColumn(*unheaded, "Column", plain, "2");
+        const Dataset out = runKind(*unheaded, plain);
+        QCOMPARE(out.header(), (QStringList{"1", "2", "Total 2"}));
+        QCOMPARE(columnTexts(out, 2), (QStringList{"2", "6"}));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstAnalysisTotal)
+#include "tst_analysistotal.moc"
