@@ -27,29 +27,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "BenchNode.h"
+
 namespace {
 
-class BenchNode : public DataNode
-{
-public:
-    explicit BenchNode(Dataset dataset, int nodeId = 1) : m_dataset(std::move(dataset))
-    {
-        m_dataset.assignColumnIds(nodeId);
-    }
-    const Dataset &dataset() const override { return m_dataset; }
-    int columnCount() const override { return m_dataset.columnCount(); }
-    bool hasHeader() const override { return m_dataset.hasHeader(); }
-    NodeStatus status() const override { return NodeStatus::UpToDate; }
-    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
 
-private:
-    Dataset m_dataset;
-};
-
-ColumnId idOf(const BenchNode &node, const char *name)
-{
-    return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
-}
 
 double cpuSeconds()
 {

@@ -27,24 +27,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "BenchNode.h"
+
 namespace {
 
-class BenchNode : public DataNode
-{
-public:
-    explicit BenchNode(Dataset dataset) : m_dataset(std::move(dataset))
-    {
-        m_dataset.assignColumnIds(1);
-    }
-    const Dataset &dataset() const override { return m_dataset; }
-    int columnCount() const override { return m_dataset.columnCount(); }
-    bool hasHeader() const override { return m_dataset.hasHeader(); }
-    NodeStatus status() const override { return NodeStatus::UpToDate; }
-    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
-
-private:
-    Dataset m_dataset;
-};
 
 ColumnIndex indexOf(const Dataset &dataset, const char *name)
 {

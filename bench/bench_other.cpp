@@ -19,29 +19,11 @@
 
 #include <cstdio>
 
+#include "BenchNode.h"
+
 namespace {
 
-class BenchNode : public DataNode
-{
-public:
-    explicit BenchNode(Dataset dataset) : m_dataset(std::move(dataset))
-    {
-        m_dataset.assignColumnIds(1);
-    }
-    const Dataset &dataset() const override { return m_dataset; }
-    int columnCount() const override { return m_dataset.columnCount(); }
-    bool hasHeader() const override { return m_dataset.hasHeader(); }
-    NodeStatus status() const override { return NodeStatus::UpToDate; }
-    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
 
-private:
-    Dataset m_dataset;
-};
-
-ColumnId idOf(const BenchNode &node, const char *name)
-{
-    return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
-}
 
 void time(const char *label, Transform &kind, BenchNode &node)
 {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+
+#include <utility>
+
+// Stands in for a canvas item holding the benchmark table a kind reads.
+class BenchNode : public DataNode
+{
+public:
+    explicit BenchNode(Dataset dataset, int nodeId = 1) : m_dataset(std::move(dataset))
+    {
+        m_dataset.assignColumnIds(nodeId);
+    }
+    const Dataset &dataset() const override { return m_dataset; }
+    int columnCount() const override { return m_dataset.columnCount(); }
+    bool hasHeader() const override { return m_dataset.hasHeader(); }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_dataset;
+};
+
+inline ColumnId idOf(const BenchNode &node, const char *name)
+{
+    return node.dataset().columnId(node.dataset().columnNames().indexOf(QLatin1String(name)));
+}
