@@ -281,8 +281,10 @@ bool GraphScene::canAddTransform(const Transform *prototype, int inputs, int tra
     if (!prototype || notes > 0 || outputs > 0 || charts > 0)
         return false;
     const int n = inputs + transforms;
+    // Inserted into a connection, the transform gets exactly one input: a kind that needs more
+    // would be left short of inputs.
     if (connections == 1 && n == 0)
-        return prototype->maxInputs() >= 1;
+        return prototype->minInputs() <= 1 && prototype->maxInputs() >= 1;
     return n >= prototype->minInputs() && n <= prototype->maxInputs();
 }
 

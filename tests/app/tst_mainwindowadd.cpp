@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(m_prompter.asked, QStringList{"Files to input"});
         QVERIFY(window.scene()->nodes().isEmpty());
 
-        m_prompter.openPaths = {path(QStringLiteral("in.csv"))};
+        m_prompter.openPaths = QStringList{path(QStringLiteral("in.csv"))};
         QAction fromMenu;
         fromMenu.setData(QPointF(478.8, 359.1));
         connect(&fromMenu, &QAction::triggered, &window, &MainWindow::onInputDataFromFile);

@@ -168,7 +168,11 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, warning);
         QFETCH(QStringList, asked);
-        Application::settings()->setBlockedInputExtensions(QStringLiteral("exe"));
+        Settings *settings = Application::settings();
+        settings->setBlockedInputExtensions(QStringLiteral("exe"));
+        FileTypeMap map = settings->inputFileExtensions();
+        map.insert(QStringLiteral("html"), FileType::Html);
+        settings->setInputFileExtensions(map);
         GraphScene scene;
         QSignalSpy warnings(&scene, &GraphScene::showWarningMessage);
         QSignalSpy added(&scene, &GraphScene::nodesAdded);

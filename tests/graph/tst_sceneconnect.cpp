@@ -145,8 +145,9 @@ private slots:
         QVERIFY(scene.isConnecting());
         QVERIFY(scene.nodes(true).isEmpty());
         sendMouse(scene, QEvent::GraphicsSceneMouseMove, QPointF(300, 40));
-        sendMouse(scene, QEvent::GraphicsSceneMousePress, overlayPoint(sort));
-        sendMouse(scene, QEvent::GraphicsSceneMouseRelease, overlayPoint(sort));
+        const QPointF button = overlayPoint(sort);
+        sendMouse(scene, QEvent::GraphicsSceneMousePress, button);
+        sendMouse(scene, QEvent::GraphicsSceneMouseRelease, button);
 
         QVERIFY(!scene.isConnecting());
         QVERIFY(sort->hasInputFrom(a));
