@@ -220,6 +220,7 @@ void MainWindow::onOutputDataToChart()
         showWarningBox(this, text + QLatin1Char('.'));
         return;
     }
+    m_scene->addChart();
 }
 
 void MainWindow::onAddedTransform(Transform *prototype)

@@ -171,8 +171,10 @@ public:
     void addInputFiles(const QStringList &paths, QPointF centre);
     // One input holding the text.
     void addClipboardInput(const QString &text, QPointF centre);
-    // A new output (or chart) fed by the one selected node; nothing unless exactly one is selected.
+    // A new output (or chart) fed by the one selected node (notes aside); nothing unless exactly
+    // one is selected.
     void addOutput(const QString &path, FileType type);
+    void addChart();
     void addNote(QPointF point, NoteArrowType arrow);
     // A new transform of the prototype's kind fed by the selection, or inserted into the one
     // selected connection. Refuses with a message when the selection does not suit the kind.
@@ -205,6 +207,9 @@ private:
     void addInputFile(const QString &path, const QString &sheet, const QPointF &centre, double *offset, int *added);
     void addInputNode(Node *node, const QPointF &centre);
     QWidget *parentWidget() const;
+    // The one selected node other than notes (whose selection it drops); null when there is not
+    // exactly one.
+    Node *selectedSource();
     // ---- end of adding items ----
 };
 

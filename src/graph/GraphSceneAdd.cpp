@@ -1,6 +1,7 @@
 #include "graph/GraphScene.h"
 
 #include "app/Application.h"
+#include "charts/ChartNode.h"
 #include "canvas/GraphPane.h"
 #include "data/WaitCursor.h"
 #include "graph/Connection.h"
@@ -205,17 +206,38 @@ QString GraphScene::outputSizeWarning(FileType type, qint64 rows, qint64 columns
     return QString();
 }
 
+Node *GraphScene::selectedSource()
+{
+    // Notes feed nothing: a note selected beside the source is left out, as the main window
+    // does when it accepts the selection.
+    Node *source = nullptr;
+    QList<Node *> notes;
+    for (Node *node : nodes(true)) {
+        if (node->type() == Node::NoteType) {
+            notes.append(node);
+            continue;
+        }
+        if (source)
+            return nullptr;
+        source = node;
+    }
+    if (source) {
+        for (Node *note : qAsConst(notes))
+            note->setSelected(false);
+    }
+    return source;
+}
+
 void GraphScene::addOutput(const QString &path, FileType type)
 {
-    const QList<Node *> selected = nodes(true);
-    if (selected.size() != 1)
+    Node *source = selectedSource();
+    if (!source)
         return;
     QPointer<OutputNode> output;
     {
         WaitCursor waitCursor;
         QCoreApplication::processEvents();
         UndoScope scope(QStringLiteral("add output"));
-        Node *source = selected.first();
         const QPointF centre = newItemPosition();
         clearSelection();
         const QString worksheet = isExcelFileType(type) ? QStringLiteral("Mirovane") : QString();
@@ -239,6 +261,29 @@ void GraphScene::addOutput(const QString &path, FileType type)
         if (!warning.isEmpty())
             emit showWarningMessage(warning);
     }
+}
+
+void GraphScene::addChart()
+{
+    Node *source = selectedSource();
+    if (!source)
+        return;
+    WaitCursor waitCursor;
+    QCoreApplication::processEvents();
+    UndoScope scope(QStringLiteral("add chart"));
+    const QPointF centre = newItemPosition();
+    clearSelection();
+    auto *chart = new ChartNode(uniqueAlias(QStringLiteral("chart")));
+    addItem(chart);
+    chart->setCenter(centre);
+    chart->connectToScene(this);
+    placeWithoutOverlap(chart);
+    addItem(new Connection(source, chart));
+    Connection::spreadAttachments({source, chart});
+    chart->setSelected(true);
+    updateSceneRect();
+    emit nodesAdded();
+    runChangesIfAutoRun();
 }
 
 void GraphScene::addNote(QPointF point, NoteArrowType arrow)

@@ -274,6 +274,18 @@ private slots:
         QCOMPARE(scene->nodesOfType(Node::OutputType).size(), 1);
     }
 
+    void chartBesideANote()
+    {
+        MainWindow window;
+        GraphScene *scene = window.scene();
+        scene->addInputFiles({path(QStringLiteral("in.csv"))}, QPointF(0, 0));
+        scene->addNote(QPointF(0, 600), NoteArrowType::None);
+        scene->inputNodes().first()->setSelected(true);
+        QCOMPARE(scene->nodes(true).size(), 2);
+        window.onOutputDataToChart();
+        QCOMPARE(scene->nodesOfType(Node::ChartType).size(), 1);
+    }
+
     void outputToFile()
     {
         MainWindow window;

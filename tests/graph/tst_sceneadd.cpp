@@ -454,6 +454,35 @@ private slots:
         QVERIFY(Application::settings()->flag(QStringLiteral("tip_output_button")));
     }
 
+    void chartsAfterTheSelectedNode()
+    {
+        GraphScene scene;
+        scene.setSnapToGrid(false);
+        FakeNode *source = addFake(scene, QStringLiteral("src"), Node::InputType, QPointF(0, 0));
+        UndoRecorder undo;
+        scene.addChart();
+        QVERIFY(scene.nodesOfType(Node::ChartType).isEmpty());
+
+        source->setSelected(true);
+        scene.addChart();
+        // A note selected beside the source does not count.
+        scene.addNote(QPointF(0, 600), NoteArrowType::None);
+        source->setSelected(true);
+        scene.addChart();
+        const QList<Node *> charts = scene.nodesOfType(Node::ChartType);
+        QCOMPARE(charts.size(), 2);
+        QStringList names;
+        for (Node *chart : charts) {
+            names << chart->alias();
+            QCOMPARE(chart->inputNodes(false), QList<Node *>{source});
+            QVERIFY(!scene.overlapsOtherNode(chart));
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"chart", "chart1"}));
+        QCOMPARE(scene.nodes(true).size(), 1);
+        QCOMPARE(undo.hints, (QStringList{"add chart", "add note", "add chart"}));
+    }
+
     void outputSizeWarnings_data()
     {
         QTest::addColumn<int>("type");
