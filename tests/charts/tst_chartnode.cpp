@@ -1,5 +1,6 @@
 #include "charts/ChartNode.h"
 #include "charts/ChartTestSupport.h"
+#include "graph/FakeNode.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 
@@ -7,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -21,6 +23,7 @@ private slots:
     void namesByType_data();
     void namesByType();
     void oneInputNoOutputs();
+    void processing();
 };
 
 void TstChartNode::newChartDefaults()
@@ -126,6 +129,42 @@ void TstChartNode::oneInputNoOutputs()
     scene.render(&painter);
     painter.end();
     QVERIFY(image.pixelColor(0, 0).isValid());
+}
+
+void TstChartNode::processing()
+{
+    GraphScene scene;
+    auto *source = new FakeNode("source");
+    auto *chart = new ChartNode;
+    auto *lonely = new ChartNode;
+    scene.addNode(source);
+    scene.addNode(chart);
+    scene.addNode(lonely);
+    QVERIFY(scene.addConnection(source, chart));
+    QSignalSpy started(chart, &Node::processingStart);
+    QSignalSpy ended(chart, &Node::processingEnd);
+
+    // Not ready while its input has not run.
+    chart->process(false, false);
+    QCOMPARE(chart->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(started.count(), 0);
+
+    source->rowsToMake = 4;
+    source->process(false, false);
+    chart->process(false, false);
+    QCOMPARE(chart->status(), NodeStatus::UpToDate);
+    QCOMPARE(chart->rowCount(), 4);
+    QCOMPARE(chart->columnCount(), 2);
+    QVERIFY(!chart->hasWarnings());
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(chart->statusText(), QString("Plotted"));
+
+    // Without an input it is done at once, with a warning and nothing to draw.
+    lonely->process(false, false);
+    QCOMPARE(lonely->status(), NodeStatus::UpToDate);
+    QCOMPARE(lonely->warnings(), QStringList{"No transforms or inputs connected"});
+    QCOMPARE(lonely->rowCount(), 0);
 }
 
 MIROVANE_TEST_MAIN(TstChartNode)

@@ -136,6 +136,7 @@ private slots:
     void relocationOfOutputsAndCharts();
     void outputElementDefaults_data();
     void outputElementDefaults();
+    void writingOrder();
 
 private:
     bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr);
@@ -1048,6 +1049,55 @@ void TstDocument::outputElementDefaults()
     QVERIFY(text.contains("multi_file_column=\"4*1\""));
     QVERIFY(text.contains("excel_manual_col_formats=\"\""));
     QVERIFY(text.contains("json_manual_col_types=\"1\x1f" "2\""));
+}
+
+void TstDocument::writingOrder()
+{
+    // Items are made in an order unlike their ids; the document lists them by id, and every
+    // connection once, under its start item, the start items in ascending id order.
+    GraphScene scene;
+    auto makeFilter = [this](int id) {
+        auto transform = m_registry.create("Filter");
+        transform->createParameters({}, false);
+        return new TransformNode(id, QString(), transform.release());
+    };
+    auto *input = new InputNode(0, 20, 0, QString(), "in", "/in.csv", QString(), 1, QChar('*'), "Automatic", QString(),
+                                true, false, 0, 1, {}, false, false, true, 0, false, false, false, 0, QString(),
+                                "Meta Info", InputSchema(), 1, false);
+    TransformNode *late = makeFilter(8);
+    TransformNode *early = makeFilter(3);
+    TransformNode *last = makeFilter(12);
+    auto *chartB = new ChartNode;
+    chartB->setId(31);
+    auto *chartA = new ChartNode;
+    chartA->setId(30);
+    for (Node *node : QList<Node *>{input, late, early, last, chartB, chartA})
+        scene.addNode(node);
+    QVERIFY(scene.addConnection(input, late));
+    QVERIFY(scene.addConnection(early, last));
+    QVERIFY(scene.addConnection(input, early));
+    QVERIFY(scene.addConnection(late, last));
+    QVERIFY(scene.addConnection(last, chartB));
+    QVERIFY(scene.addConnection(early, chartA));
+    BatchSettings batch;
+    QDomDocument doc;
+    QVERIFY(doc.setContent(DocumentWriter::documentText(scene, QString(), batch, "/d.transform", true)));
+    auto ids = [&doc](const QString &container, const QString &tag, const QString &attribute) {
+        QStringList list;
+        for (QDomElement e = doc.documentElement().firstChildElement(container).firstChildElement(tag); !e.isNull();
+             e = e.nextSiblingElement(tag))
+            list << e.attribute(attribute);
+        return list.join(' ');
+    };
+    QCOMPARE(ids("transforms", "transform", "id"), QString("3 8 12"));
+    QCOMPARE(ids("charts", "chart", "id"), QString("30 31"));
+    QCOMPARE(ids("connections", "connection", "start_id"), QString("3 3 8 12 20 20"));
+    QStringList pairs;
+    for (QDomElement e = doc.documentElement().firstChildElement("connections").firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        pairs << e.attribute("start_id") + ">" + e.attribute("end_id");
+    pairs.sort();
+    QCOMPARE(pairs, (QStringList{"12>31", "20>3", "20>8", "3>12", "3>30", "8>12"}));
 }
 
 MIROVANE_TEST_MAIN(TstDocument)
