@@ -251,10 +251,20 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
         return false;
     }
 
+    // A template column or row of the sheet's default size stays default in the output rather
+    // than becoming a custom size that would no longer follow the output's default.
+    auto layoutSize = [](double size, double templateDefault, double outputDefault) {
+        return size == templateDefault && templateDefault == outputDefault ? -1.0 : size;
+    };
     const int firstColumn = qMin(from->firstUsedColumn(), to->firstUsedColumn());
     const int endColumn = qMax(from->endColumn(), to->endColumn());
-    for (int c = firstColumn; c < endColumn; ++c)
-        to->setColumnsLayout(c, c, from->columnWidth(c), from->isColumnHidden(c));
+    for (int c = firstColumn; c < endColumn; ++c) {
+        const double width = layoutSize(from->columnWidth(c), from->defaultColumnWidth(), to->defaultColumnWidth());
+        const bool hidden = from->isColumnHidden(c);
+        if (width < 0.0 && !hidden && to->columnWidth(c) == to->defaultColumnWidth() && !to->isColumnHidden(c))
+            continue;
+        to->setColumnsLayout(c, c, width, hidden);
+    }
 
     for (int i = 0; i < from->mergedRangeCount(); ++i) {
         Worksheet::Range range;
@@ -266,7 +276,10 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
     const int firstRow = qMin(from->firstUsedRow(), to->firstUsedRow());
     const int endRow = qMax(from->endRow(), to->endRow());
     for (int r = firstRow; r < endRow; ++r) {
-        to->setRowLayout(r, from->rowHeight(r), from->isRowHidden(r));
+        const double height = layoutSize(from->rowHeight(r), from->defaultRowHeight(), to->defaultRowHeight());
+        const bool hidden = from->isRowHidden(r);
+        if (height >= 0.0 || hidden || to->rowHeight(r) != to->defaultRowHeight() || to->isRowHidden(r))
+            to->setRowLayout(r, height, hidden);
         for (int c = firstColumn; c < endColumn; ++c) {
             const WorkbookFormat *format = from->cellFormat(r, c);
             if (!format)

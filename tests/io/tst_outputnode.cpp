@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using outputtest::fileBytes;
 using outputtest::OutputFixture;
 using outputtest::SourceNode;
@@ -32,6 +35,33 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+// While it lives, no file of this process may grow beyond a few kilobytes: writes past that fail
+// as they do on a full disk.
+class DiskAlmostFull
+{
+public:
+    DiskAlmostFull()
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit small = m_old;
+        small.rlim_cur = 4096;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~DiskAlmostFull()
+    {
+        if (m_ok)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool active() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    bool m_ok = false;
+    void (*m_signal)(int) = nullptr;
+};
+
 } // namespace
 
 class TstOutputNode : public QObject
@@ -49,6 +79,8 @@ private slots:
     void newModeKeepsExistingFile();
     void failedWritesEndInError_data();
     void failedWritesEndInError();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void noInput();
     void disabled();
     void blockedExtension_data();
@@ -235,6 +267,66 @@ void TstOutputNode::failedWritesEndInError()
     for (const QString &info : f.output->infoMessages())
         QVERIFY(!info.startsWith("Created") && !info.startsWith("Overwrote") && !info.startsWith("Appended"));
     QCOMPARE(f.output->writtenPath(), QDir::toNativeSeparators(file));
+}
+
+void TstOutputNode::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("csv") << int(FileType::DelimitedText) << "out.csv" << int(WriteMode::Overwrite)
+                         << "Unable to write '%1'";
+    QTest::newRow("csv append") << int(FileType::DelimitedText) << "out.csv" << int(WriteMode::Append)
+                                << "Unable to append to '%1'";
+    QTest::newRow("xml") << int(FileType::Xml) << "out.xml" << int(WriteMode::Overwrite) << "Unable to write '%1'";
+    QTest::newRow("xlsx") << int(FileType::ExcelXlsx) << "out.xlsx" << int(WriteMode::Overwrite)
+                          << "Unable to save to '%2'. If this file is already open, close it and click the write "
+                             "to file button in the 'Data' tab.";
+    QTest::newRow("xls") << int(FileType::ExcelXls) << "out.xls" << int(WriteMode::Overwrite)
+                         << "Unable to save to '%2'. If this file is already open, close it and click the write "
+                            "to file button in the 'Data' tab.";
+}
+
+void TstOutputNode::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fileName);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    // Far more text than the space left; random enough that a workbook cannot pack it small.
+    QList<QStringList> rows;
+    quint32 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        rows << QStringList{QString::number(i), QString::number(seed, 36) + QString::number(seed * 31u, 16)};
+    }
+    OutputFixture f(table({"id", "text"}, rows), FileType(type), fileName, "S");
+    const QString file = f.path(fileName);
+    f.output->setWriteMode(WriteMode(mode));
+    if (mode == int(WriteMode::Append))
+        writeBytes(file, "id,text\r\n");
+    const QByteArray before = fileBytes(file);
+    {
+        DiskAlmostFull full;
+        if (!full.active())
+            QSKIP("cannot limit the file size here");
+        f.run();
+    }
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    message.replace("%1", native(file)).replace("%2", file);
+    QVERIFY2(f.output->warnings().contains(message), qPrintable(f.output->warningsText(false, "")));
+    for (const QString &info : f.output->infoMessages())
+        QVERIFY(!info.startsWith("Created") && !info.startsWith("Overwrote") && !info.startsWith("Appended"));
+    // Replacing writes leave no trace; an append may leave what fitted, after the old content.
+    if (mode == int(WriteMode::Append))
+        QVERIFY(fileBytes(file).startsWith(before));
+    else
+        QCOMPARE(fileBytes(file), before);
+    // No half-written file is left beside it.
+    QStringList left = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll("settings.ini");
+    QCOMPARE(left, before.isEmpty() ? QStringList() : QStringList{fileName});
 }
 
 void TstOutputNode::noInput()

@@ -152,6 +152,10 @@ void TstWriteText::golden_data()
     QTest::newRow("markdown headerless") << "md" << "headerless.md";
     QTest::newRow("yaml") << "yaml" << "table.yaml";
     QTest::newRow("vcard") << "vcf" << "table.vcf";
+    QTest::newRow("delimited") << "csv" << "table.csv";
+    QTest::newRow("plain text") << "txt" << "table.txt";
+    QTest::newRow("plain text headerless") << "txt" << "headerless.txt";
+    QTest::newRow("yaml headerless") << "yaml" << "headerless.yaml";
 }
 
 static Dataset goldenTable(const QString &golden)
@@ -162,6 +166,14 @@ static Dataset goldenTable(const QString &golden)
         return table({"name", "n"}, {{"Ann", "1"}, {"a|b", ""}});
     if (golden == "headerless.md")
         return table({}, {{"x", "y"}});
+    if (golden == "table.csv")
+        return table({"id", "note"}, {{"1", "plain"}, {"2", "a,b"}, {"3", "say \"hi\""}, {"4", "two\r\nlines"}, {"5", ""}});
+    if (golden == "table.txt")
+        return table({"a", "b"}, {{"x", "y"}, {"1", ""}});
+    if (golden == "headerless.txt")
+        return table({}, {{"x", "y"}});
+    if (golden == "headerless.yaml")
+        return table({}, {{"x", "it's"}});
     if (golden == "table.yaml")
         return table({"name", "a:b"}, {{"Ann", " it's "}, {"", "two\nlines with it's"}});
     return table({"FN", "NOTE"}, {{" Ann Lee ", "12:30 two\r\nlines"}});
@@ -179,7 +191,13 @@ void TstWriteText::golden()
             writeMarkdown(s, dataset, false, "UTF-8", golden == "headerless.md" ? QString() : "made <here>",
                           LineEnding::Unix, true, nullptr);
         else if (format == "yaml")
-            writeYaml(s, dataset, false, "UTF-8", 2, "made here", LineEnding::Unix, nullptr);
+            writeYaml(s, dataset, false, "UTF-8", 2, golden == "headerless.yaml" ? QString() : "made here",
+                      LineEnding::Unix, nullptr);
+        else if (format == "csv")
+            writeDelimited(s, dataset, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
+                           LineEnding::Windows, true, nullptr, nullptr);
+        else if (format == "txt")
+            writePlainText(s, dataset, false, "UTF-8", LineEnding::Unix, true, nullptr);
         else
             writeVCard(s, dataset, false, "UTF-8", LineEnding::Unix, nullptr);
     });

@@ -1,0 +1,457 @@
+#include "io/ExcelSheetReader.h"
+#include "io/ExcelSheetWriter.h"
+#include "io/OutputNode.h"
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/WorkbookTestUtil.h"
+#include "io/workbook/Worksheet.h"
+#include "outputtestnodes.h"
+#include "outputtestutil.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using outputtest::fileBytes;
+using outputtest::OutputFixture;
+using outputtest::table;
+
+namespace {
+
+Dataset fresh()
+{
+    return table({"n"}, {{"new"}});
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+std::unique_ptr<Workbook> load(const QString &path, FileType type = FileType::ExcelXlsx)
+{
+    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+    if (!book->load(path))
+        return nullptr;
+    return book;
+}
+
+QStringList sheetNames(Workbook &book)
+{
+    QStringList names;
+    for (int i = 0; i < book.sheetCount(); ++i)
+        names << book.sheetName(i);
+    return names;
+}
+
+Worksheet *sheetNamed(Workbook &book, const QString &name)
+{
+    for (int i = 0; i < book.sheetCount(); ++i)
+        if (book.sheetName(i) == name)
+            return book.sheetAt(i);
+    return nullptr;
+}
+
+// A column of a sheet read back the way an input item reads it.
+QStringList readColumn(FileType type, const QString &path, const QString &sheet, int column)
+{
+    Dataset d;
+    ExcelSheetReader::Counters counters;
+    QString error;
+    if (!ExcelSheetReader::readExcelSheet(int(type), path, sheet, false, false, false, 0, false, false, d, counters, error))
+        return {QStringLiteral("unreadable: ") + error};
+    QStringList values;
+    for (int r = 0; r < d.rowCount(); ++r)
+        values << d.row(RowIndex(r)).value(column);
+    return values;
+}
+
+// A workbook with the sheet A (a header, two rows, a link) and the sheet B.
+void writeTwoSheets(const QString &path)
+{
+    QString error;
+    QVERIFY2(writeExcelSheet(FileType::ExcelXlsx, path, "A", true, false, table({"h"}, {{"old1"}, {"old2"}}),
+                             {{0, ExcelCellFormat::Hyperlink}}, {}, true, &error, nullptr),
+             qPrintable(error));
+    QVERIFY2(writeExcelSheet(FileType::ExcelXlsx, path, "B", true, false, table({"b"}, {{"keep"}}), {}, {}, true,
+                             &error, nullptr),
+             qPrintable(error));
+}
+
+// A template sheet "Look": a wide first column, a narrow hidden fourth, a tall hidden third row,
+// a merge over the first row and a percent format on B2.
+void writeTemplate(const QString &path, FileType type = FileType::ExcelXlsx)
+{
+    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+    Worksheet *s = book->appendSheet("Look");
+    s->writeText(0, 0, "title");
+    s->writeText(0, 3, "wide");
+    WorkbookFormat *percent = book->createFormat();
+    percent->setNumberFormatId(10);
+    s->setCellFormat(1, 1, percent);
+    s->setColumnsLayout(0, 0, 30.0, false);
+    s->setColumnsLayout(3, 3, 5.0, true);
+    s->setRowLayout(2, 40.0, true);
+    s->addMergedRange({0, 0, 0, 2});
+    QVERIFY(book->save(path));
+}
+
+QByteArray sheetXml(const QString &path)
+{
+    const QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it)
+        if (it.key().startsWith("xl/worksheets/") && it.value().contains("<sheetData"))
+            return it.value();
+    return QByteArray();
+}
+
+} // namespace
+
+class TstOutputExcel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writeModes_data();
+    void writeModes();
+    void newModeOnExistingWorkbook();
+    void sheetNameRefused_data();
+    void sheetNameRefused();
+    void unreadableWorkbookIsNeverOverwritten_data();
+    void unreadableWorkbookIsNeverOverwritten();
+    void failedSaveEndsInError_data();
+    void failedSaveEndsInError();
+    void automaticFormatsListed();
+    void xlsOutputReadsBack();
+    void styleTemplate_data();
+    void styleTemplate();
+    void styleTemplateKeepsDefaultSizes();
+};
+
+void TstOutputExcel::writeModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("overwriteSheet");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QStringList>("column"); // the written sheet's first column, header row included
+    QTest::addColumn<QString>("report");
+    const int overwrite = int(WriteMode::Overwrite);
+    const int append = int(WriteMode::Append);
+    const int file = int(ExcelOverwrite::File);
+    const int sheet = int(ExcelOverwrite::Sheet);
+    QTest::newRow("overwrite one sheet keeps the others")
+        << overwrite << sheet << true << "A" << QStringList{"A", "B"} << QStringList{"n", "new"}
+        << "Overwrote sheet '%1[A]'";
+    QTest::newRow("overwrite the file") << overwrite << file << true << "A" << QStringList{"A"}
+                                        << QStringList{"n", "new"} << "Overwrote file '%1'";
+    QTest::newRow("append below the sheet's rows without a header")
+        << append << sheet << true << "A" << QStringList{"A", "B"}
+        << QStringList{"h", "old1|old1", "old2|old2", "new"} // the old links stay
+        << "Appended sheet '%1[A]'";
+    QTest::newRow("append to a new sheet writes its header")
+        << append << sheet << true << "C" << QStringList{"A", "B", "C"} << QStringList{"n", "new"}
+        << "Appended sheet '%1[C]'";
+    QTest::newRow("append to a missing workbook") << append << sheet << false << "A" << QStringList{"A"}
+                                                  << QStringList{"n", "new"} << "Created file '%1'";
+    QTest::newRow("no sheet name") << overwrite << sheet << false << "" << QStringList{"Mirovane"}
+                                   << QStringList{"n", "new"} << "Created file '%1'";
+}
+
+void TstOutputExcel::writeModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, overwriteSheet);
+    QFETCH(bool, existing);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, sheets);
+    QFETCH(QStringList, column);
+    QFETCH(QString, report);
+    OutputFixture f(fresh(), FileType::ExcelXlsx, "out.xlsx", sheet);
+    const QString path = f.path("out.xlsx");
+    if (existing)
+        writeTwoSheets(path);
+    f.output->setWriteMode(WriteMode(mode));
+    f.output->setOverwriteSheet(overwriteSheet);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QVERIFY2(f.output->infoMessages().contains(report.arg(path)), qPrintable(f.output->infoMessages().join('\n')));
+    // Excel outputs have no line endings to tell about.
+    for (const QString &line : f.output->infoMessages())
+        QVERIFY(!line.startsWith("Line endings"));
+
+    QCOMPARE(WorkbookTestUtil::packageProblem(path), QString());
+    auto book = load(path);
+    QVERIFY(book);
+    QCOMPARE(sheetNames(*book), sheets);
+    const QString written = sheet.isEmpty() ? QString("Mirovane") : sheet;
+    QCOMPARE(readColumn(FileType::ExcelXlsx, path, written, 0), column);
+    if (sheets.contains("B"))
+        QCOMPARE(readColumn(FileType::ExcelXlsx, path, "B", 0), (QStringList{"b", "keep"}));
+    // Replacing a sheet takes its old links with it.
+    if (written == "A" && column.size() == 2)
+        QCOMPARE(sheetNamed(*book, "A")->hyperlinkCount(), 0);
+    QCOMPARE(f.output->writtenPath(true), sheet.isEmpty() ? path : QString("%1[%2]").arg(path, sheet));
+}
+
+void TstOutputExcel::newModeOnExistingWorkbook()
+{
+    OutputFixture f(fresh(), FileType::ExcelXlsx, "out.xlsx", "A");
+    const QString path = f.path("out.xlsx");
+    writeTwoSheets(path);
+    const QByteArray before = fileBytes(path);
+    f.output->setWriteMode(WriteMode::New);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    QVERIFY(f.output->infoMessages().contains(QString("Write mode='New' and '%1' already exists").arg(path)));
+    QCOMPARE(fileBytes(path), before);
+
+    // A workbook that is not there yet is created.
+    f.output->setPathAndSheet(f.path("new.xlsx"), "A");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QVERIFY(f.output->infoMessages().contains(QString("Created file '%1'").arg(f.path("new.xlsx"))));
+    QCOMPARE(readColumn(FileType::ExcelXlsx, f.path("new.xlsx"), "A", 0), (QStringList{"n", "new"}));
+}
+
+void TstOutputExcel::sheetNameRefused_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("reasons");
+    QTest::newRow("first forbidden character only") << "a/b:c" << "\n'/' is not allowed in Excel sheet names.";
+    QTest::newRow("too long") << QString(40, 'x')
+                              << "\nSheet name length is 40 characters. Excel maximum sheet name length is 31 characters.";
+    QTest::newRow("reserved in another case") << "History" << "\n'History' is a reserved Excel sheet name.";
+    QTest::newRow("apostrophe at the end")
+        << "sales'" << "\nApostrophes (') are not allowed at the start or end of Excel sheet names.";
+}
+
+void TstOutputExcel::sheetNameRefused()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, reasons);
+    // Into an existing workbook, whose other sheets must survive the refusal.
+    OutputFixture f(fresh(), FileType::ExcelXlsx, "out.xlsx", sheet);
+    const QString path = f.path("out.xlsx");
+    writeTwoSheets(path);
+    const QByteArray before = fileBytes(path);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    QVERIFY2(f.output->warnings().contains(QString("Unable to add sheet to '%1'.").arg(path) + reasons),
+             qPrintable(f.output->warnings().join('\n')));
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TstOutputExcel::unreadableWorkbookIsNeverOverwritten_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("overwriteSheet");
+    QTest::newRow("overwrite one sheet") << int(WriteMode::Overwrite) << int(ExcelOverwrite::Sheet);
+    QTest::newRow("append") << int(WriteMode::Append) << int(ExcelOverwrite::Sheet);
+}
+
+void TstOutputExcel::unreadableWorkbookIsNeverOverwritten()
+{
+    QFETCH(int, mode);
+    QFETCH(int, overwriteSheet);
+    OutputFixture f(fresh(), FileType::ExcelXlsx, "out.xlsx", "A");
+    const QString path = f.path("out.xlsx");
+    // A truncated package: the start of a real workbook.
+    writeTwoSheets(path);
+    const QByteArray damaged = fileBytes(path).left(200);
+    writeBytes(path, damaged);
+    f.output->setWriteMode(WriteMode(mode));
+    f.output->setOverwriteSheet(overwriteSheet);
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    QVERIFY2(f.output->warningsText(false, "").contains(QString("Unable to load Excel workbook '%1' information.").arg(path)),
+             qPrintable(f.output->warningsText(false, "")));
+    QCOMPARE(fileBytes(path), damaged);
+}
+
+void TstOutputExcel::failedSaveEndsInError_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("xlsx below a regular file") << int(FileType::ExcelXlsx) << "plain/out.xlsx";
+    QTest::newRow("xls below a regular file") << int(FileType::ExcelXls) << "plain/out.xls";
+}
+
+void TstOutputExcel::failedSaveEndsInError()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fileName);
+    OutputFixture f(fresh(), FileType(type), fileName, "S");
+    writeBytes(f.path("plain"), "x");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    QCOMPARE(f.output->statusText(), QString("Error writing"));
+    QVERIFY2(f.output->warnings().contains(QString("Unable to save to '%1'. If this file is already open, close it "
+                                                   "and click the write to file button in the 'Data' tab.")
+                                               .arg(f.path(fileName))),
+             qPrintable(f.output->warnings().join('\n')));
+    for (const QString &info : f.output->infoMessages())
+        QVERIFY(!info.startsWith("Created") && !info.startsWith("Overwrote"));
+    QCOMPARE(fileBytes(f.path("plain")), QByteArray("x"));
+}
+
+void TstOutputExcel::automaticFormatsListed()
+{
+    const Dataset d = table({"num", "flag", "when", "clock", "name"},
+                            {{"1.5", "true", "2024-03-05", "08:30:15", "Ann"}, {"-2", "FALSE", "2024-12-31", "17:05:00", "7"}});
+    OutputFixture f(d, FileType::ExcelXlsx, "out.xlsx", "S");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    const QStringList listed{"Formatting=Automatic sets Excel column formats as:", "num: Number", "flag: Boolean",
+                             "when: Date", "clock: Time", "name: Text", "Set 'Formatting' option to change"};
+    QString joined = f.output->infoMessages().join('|');
+    QVERIFY2(joined.contains(listed.join('|')), qPrintable(joined));
+
+    QCOMPARE(WorkbookTestUtil::packageProblem(f.path("out.xlsx")), QString());
+    auto book = load(f.path("out.xlsx"));
+    QVERIFY(book);
+    Worksheet *s = book->sheetAt(0);
+    QCOMPARE(s->cellKind(1, 0), Worksheet::NumberCell);
+    QCOMPARE(s->readNumber(2, 0), -2.0);
+    QCOMPARE(s->cellKind(2, 1), Worksheet::BooleanCell);
+    QVERIFY(s->isDateCell(1, 2));
+    QVERIFY(s->isDateCell(1, 3));
+    QCOMPARE(s->cellKind(2, 4), Worksheet::TextCell);
+    QCOMPARE(readColumn(FileType::ExcelXlsx, f.path("out.xlsx"), "S", 2),
+             (QStringList{"when", "2024-03-05", "2024-12-31"}));
+
+    // The list comes also when the write fails.
+    writeBytes(f.path("plain"), "x");
+    f.output->setPathAndSheet(f.path("plain/out.xlsx"), "S");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    joined = f.output->infoMessages().join('|');
+    QVERIFY2(joined.contains(listed.join('|')), qPrintable(joined));
+}
+
+void TstOutputExcel::xlsOutputReadsBack()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 70000; ++i)
+        rows << QStringList{QString::number(i), i % 2 ? "odd" : "even"};
+    OutputFixture f(table({"i", "kind"}, rows), FileType::ExcelXls, "out.xls", "Data");
+    f.run();
+    const QString path = f.path("out.xls");
+    // Too many rows for the format: said, and written all the same as far as it goes.
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QVERIFY(f.output->warnings().contains("The output dataset exceeds the maximum size for an Excel .xls file of "
+                                          "65536 rows x 256 columns, it may be truncated by Excel (the Excel .xlsx "
+                                          "format supports larger files)"));
+    QVERIFY(f.output->infoMessages().contains(QString("Created file '%1'").arg(path)));
+    // An OLE compound file, as the xls format is.
+    QVERIFY(fileBytes(path).startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+
+    auto book = load(path, FileType::ExcelXls);
+    QVERIFY(book);
+    QCOMPARE(sheetNames(*book), QStringList{"Data"});
+    Worksheet *s = book->sheetAt(0);
+    QCOMPARE(s->readText(0, 1), QString("kind"));
+    QCOMPARE(s->cellKind(1, 0), Worksheet::NumberCell);
+    QCOMPARE(s->readNumber(65535, 0), 65534.0);
+    QCOMPARE(s->readText(65535, 1), QString("even"));
+    QCOMPARE(s->endRow(), 65536);
+
+    // A second run in Append mode into a new sheet of the same workbook keeps the first.
+    OutputFixture g(table({"x"}, {{"1"}}), FileType::ExcelXls, "two.xls", "First");
+    g.run();
+    g.output->setPathAndSheet(g.path("two.xls"), "Second");
+    g.output->setWriteMode(WriteMode::Append);
+    g.run();
+    QCOMPARE(g.output->status(), NodeStatus::UpToDate);
+    auto two = load(g.path("two.xls"), FileType::ExcelXls);
+    QVERIFY(two);
+    QCOMPARE(sheetNames(*two), (QStringList{"First", "Second"}));
+    QCOMPARE(readColumn(FileType::ExcelXls, g.path("two.xls"), "second", 0), (QStringList{"x", "1"}));
+}
+
+void TstOutputExcel::styleTemplate_data()
+{
+    QTest::addColumn<QString>("templateText");
+    QTest::addColumn<bool>("documentSaved");
+    QTest::addColumn<QString>("message"); // %1 the folder of the test
+    QTest::addColumn<bool>("styled");
+    QTest::newRow("absolute path") << "%1/tpl.xlsx[look]" << false << "Copied styling from '%1/tpl.xlsx[look]'" << true;
+    QTest::newRow("relative to the saved document")
+        << " tpl.xlsx[ Look ] " << true << "Copied styling from '%1/tpl.xlsx[Look]'" << true;
+    QTest::newRow("relative without a saved document")
+        << "tpl.xlsx[Look]" << false
+        << "Relative file path for 'tpl.xlsx[Look]', but .transform not saved for it to be relative to" << false;
+    QTest::newRow("the sheet being written")
+        << "%1/out.xlsx[out]" << false
+        << "Unable to copy styling from '%1/out.xlsx[out]: Cannot use a sheet as it's own style template." << false;
+    QTest::newRow("missing template sheet")
+        << "%1/tpl.xlsx[Gone]" << false
+        << "Unable to copy styling from '%1/tpl.xlsx[Gone]: Unable to read sheet 'Gone' from '%1/tpl.xlsx'." << false;
+    QTest::newRow("xls suffix in any case is read as xls")
+        << "%1/tpl.XLS[Look]" << false << "Copied styling from '%1/tpl.XLS[Look]'" << false;
+}
+
+void TstOutputExcel::styleTemplate()
+{
+    QFETCH(QString, templateText);
+    QFETCH(bool, documentSaved);
+    QFETCH(QString, message);
+    QFETCH(bool, styled);
+    OutputFixture f(table({"a", "b"}, {{"1", "0.5"}, {"2", "0.25"}}), FileType::ExcelXlsx, "out.xlsx", "Out");
+    const QString folder = f.dir.path();
+    writeTemplate(f.path("tpl.xlsx"));
+    writeTemplate(f.path("tpl.XLS"), FileType::ExcelXls);
+    if (documentSaved)
+        f.documentPath = f.path("plan.transform");
+    f.output->setExcelUseStyleTemplate(true);
+    f.output->setExcelStyleTemplatePath(templateText.replace("%1", folder));
+    f.run();
+    // The template never decides the outcome: the data is written either way.
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    message.replace("%1", folder);
+    QVERIFY2(f.output->infoMessages().contains(message) || f.output->warnings().contains(message),
+             qPrintable(f.output->infoMessages().join('\n') + '\n' + f.output->warnings().join('\n')));
+
+    const QString path = f.path("out.xlsx");
+    QCOMPARE(WorkbookTestUtil::packageProblem(path), QString());
+    auto book = load(path);
+    QVERIFY(book);
+    Worksheet *s = book->sheetAt(0);
+    QCOMPARE(s->readText(0, 0), QString("a"));
+    QCOMPARE(s->readNumber(1, 0), 1.0);
+    QCOMPARE(s->columnWidth(0) == 30.0, styled);
+    // The template is wider and taller than the output: its extra columns and rows count too.
+    QCOMPARE(s->isColumnHidden(3), styled);
+    QCOMPARE(s->isRowHidden(2), styled);
+    QCOMPARE(s->rowHeight(2) == 40.0, styled);
+    QCOMPARE(s->mergedRangeCount(), styled ? 1 : 0);
+    QCOMPARE(s->cellFormat(1, 1)->numberFormatId() == 10, styled);
+}
+
+void TstOutputExcel::styleTemplateKeepsDefaultSizes()
+{
+    OutputFixture f(table({"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}}), FileType::ExcelXlsx, "out.xlsx",
+                    "Out");
+    writeTemplate(f.path("tpl.xlsx"));
+    f.output->setExcelUseStyleTemplate(true);
+    f.output->setExcelStyleTemplatePath(f.path("tpl.xlsx") + "[Look]");
+    f.run();
+    QVERIFY(f.output->infoMessages().contains(QString("Copied styling from '%1[Look]'").arg(f.path("tpl.xlsx"))));
+    // Only the sized rows and columns of the template become custom sizes; the others keep
+    // following the sheet's default.
+    const QByteArray xml = sheetXml(f.path("out.xlsx"));
+    QVERIFY(!xml.isEmpty());
+    QCOMPARE(xml.count("customHeight=\"1\""), 1);
+    QCOMPARE(xml.count("customWidth=\"1\""), 2);
+    auto book = load(f.path("out.xlsx"));
+    Worksheet *s = book->sheetAt(0);
+    QCOMPARE(s->rowHeight(1), s->defaultRowHeight());
+    QCOMPARE(s->columnWidth(1), s->defaultColumnWidth());
+    QCOMPARE(s->columnWidth(0), 30.0);
+}
+
+MIROVANE_TEST_MAIN(TstOutputExcel)
+#include "tst_outputexcel.moc"
