@@ -155,3 +155,16 @@ QString GuiPrompter::askSavePath(QWidget *parent, const QString &caption, const 
     QString selected = fileDialogFilterFor(proposedPath, filter);
     return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter, &selected, fileDialogOptions());
 }
+
+QStringList GuiPrompter::askOpenFilePaths(QWidget *parent, const QString &caption, const QString &folder,
+                                          const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter, nullptr, fileDialogOptions());
+}
+
+bool GuiPrompter::askWarningOkCancel(QWidget *parent, const QString &text, bool cancelDefault)
+{
+    return showWarningBox(parent, text, QMessageBox::Ok | QMessageBox::Cancel,
+                          cancelDefault ? QMessageBox::Cancel : QMessageBox::Ok)
+           == QMessageBox::Ok;
+}

@@ -18,4 +18,7 @@ public:
     bool askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines) override;
     QString askSavePath(QWidget *parent, const QString &caption, const QString &proposedPath,
                         const QString &filter) override;
+    QStringList askOpenFilePaths(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) override;
+    bool askWarningOkCancel(QWidget *parent, const QString &text, bool cancelDefault) override;
 };

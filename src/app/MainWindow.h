@@ -2,15 +2,18 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointF>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
 #include "app/BatchSettings.h"
 #include "app/DocumentHandle.h"
+#include "settings/UiOptions.h"
 
 class ActionPane;
 class ConsoleReport;
@@ -27,6 +30,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class StatusBar;
+class Transform;
 class TransformNode;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
@@ -377,4 +381,34 @@ private:
     int m_undoIndex = -1;
     QTimer *m_undoTimer = nullptr;
     // ---- end of the undo and edit commands block ----
+
+    // ---- Adding items from the window (MainWindowAdd.cpp) ----
+public:
+    // The scene point carried by a context-menu action that sent a command; (0, 0) otherwise.
+    static QPointF actionScenePos(QObject *sender);
+    // Inputs from local files and folders (folders are searched, at most 1000 files); a document
+    // among them is opened instead.
+    void addInputFiles(const QList<QUrl> &urls, QPointF position);
+    // The clipboard's files or text as inputs.
+    void pasteData(QPointF position);
+    // Text dropped on the canvas as one input.
+    void addClipboardData(const QString &text, QPointF position);
+
+public slots:
+    void onInputDataFromFile();
+    void onInputFromClipboard();
+    void onOutputDataToFile();
+    void onOutputDataToChart();
+    void onAddedTransform(Transform *prototype);
+    void addNote(NoteArrowType arrow);
+    void onAddNoteAuto();
+    void onAddNoteAbove();
+    void onAddNoteBelow();
+    void onAddNoteLeft();
+    void onAddNoteRight();
+
+private:
+    void connectAddCommands();
+    void addNoteAt(NoteArrowType arrow, QPointF position);
+    // ---- end of adding items ----
 };

@@ -273,6 +273,7 @@ void MainWindow::connectActions()
     connect(m_runStopAction, &QAction::triggered, this, &MainWindow::onRunStopAction);
 
     connect(m_viewLogAction, &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
+    connectAddCommands();
 }
 
 void MainWindow::setStatusTipsFromToolTips(QMenu *menu)

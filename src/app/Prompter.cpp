@@ -35,6 +35,16 @@ QString Prompter::askSavePath(QWidget *, const QString &, const QString &, const
     return QString();
 }
 
+QStringList Prompter::askOpenFilePaths(QWidget *, const QString &, const QString &, const QString &)
+{
+    return QStringList();
+}
+
+bool Prompter::askWarningOkCancel(QWidget *, const QString &, bool)
+{
+    return false;
+}
+
 Prompter *Prompter::current()
 {
     if (s_current)

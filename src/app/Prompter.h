@@ -50,6 +50,14 @@ public:
     virtual QString askSavePath(QWidget *parent, const QString &caption, const QString &proposedPath,
                                 const QString &filter);
 
+    // Questions of the main window's adding commands; the answers given here add nothing.
+
+    // Files to open (several may be chosen); empty when cancelled.
+    virtual QStringList askOpenFilePaths(QWidget *parent, const QString &caption, const QString &folder,
+                                         const QString &filter);
+    // A warning that asks to go on: true for OK, false for Cancel (the default when cancelDefault).
+    virtual bool askWarningOkCancel(QWidget *parent, const QString &text, bool cancelDefault);
+
     // The prompter in use; never null.
     static Prompter *current();
     // Installs a prompter (not owned; null restores the command-line answers). The caller keeps it alive

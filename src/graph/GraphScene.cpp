@@ -14,6 +14,7 @@
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "graph/UndoScope.h"
 #include "io/InputNode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -560,18 +561,24 @@ void GraphScene::connectTo(Node *to)
 {
     if (!m_connectFrom || !to)
         return;
-    Node *from = m_connectFrom;
+    // Only targets offered by the drag are accepted: a connection that would close a cycle,
+    // repeat one or exceed the target's inputs ends the drag without an undo step.
+    if (!canConnect(m_connectFrom, to)) {
+        endConnectionDrag();
+        return;
+    }
+    WaitCursor waitCursor;
     if (m_connectionGuide)
         m_connectionGuide->hide();
-    Connection *connection = addConnection(from, to);
-    if (connection && to->type() == Node::TransformType) {
+    UndoScope scope(QStringLiteral("add connection"));
+    Node *from = m_connectFrom;
+    addConnection(from, to);
+    if (to->type() == Node::TransformType) {
         auto *transformNode = static_cast<TransformNode *>(to);
         transformNode->bindParametersToInputs(true);
         emit nodeParametersChanged(transformNode);
     }
     endConnectionDrag();
-    if (!connection)
-        return;
     to->setStatus(NodeStatus::NeedsUpdating, true);
     runChangesIfAutoRun();
 }

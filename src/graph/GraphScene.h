@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/RunMode.h"
+#include "settings/FileType.h"
 #include "settings/Options.h"
 #include "settings/UiOptions.h"
 
@@ -21,6 +22,7 @@ class InputNode;
 class Node;
 class NoteNode;
 class OutputNode;
+class Transform;
 class TransformNode;
 
 // The scene that holds one graph: it owns every item and connection, answers questions about
@@ -191,7 +193,6 @@ private:
     void logRunSummary(qint64 elapsedMs);
     // GraphSceneEdit.cpp
     void selectByIndex(QList<Node *> candidates, int index);
-    void showDeleteConnectionTip();
 
     bool m_running = false;
     ConnectionGuide *m_connectionGuide = nullptr;
@@ -204,4 +205,45 @@ private:
     bool m_doubleClicked = false;
     QSet<Node *> m_handedOn;
     quint64 m_rowsProcessed = 0;
+
+    // ---- Adding items (GraphSceneAdd.cpp) ----
+public:
+    // One input per file (per chosen worksheet for workbooks), stacked downwards from centre; a
+    // null centre puts them below every item. Blocked extensions are reported once for the call.
+    void addInputFiles(const QStringList &paths, QPointF centre);
+    // One input holding the text.
+    void addClipboardInput(const QString &text, QPointF centre);
+    // A new output (or chart) fed by the one selected node; nothing unless exactly one is selected.
+    void addOutput(const QString &path, FileType type);
+    void addNote(QPointF point, NoteArrowType arrow);
+    // A new transform of the prototype's kind fed by the selection, or inserted into the one
+    // selected connection. Refuses with a message when the selection does not suit the kind.
+    void addTransform(const Transform *prototype);
+
+    // Whether a selection of these counts may feed a new output or chart.
+    static bool isSingleSourceSelection(int inputs, int transforms, int outputs, int charts);
+    // Whether a selection of these counts may feed (or, as a lone connection, take) the kind.
+    static bool canAddTransform(const Transform *prototype, int inputs, int transforms, int outputs, int charts,
+                                int notes, int connections);
+    // Why a selection of these counts cannot take the kind (two lines).
+    static QString addTransformRefusal(const Transform *prototype, int inputs, int transforms, int outputs,
+                                       int connections, bool sceneHasTransforms);
+    // The warning shown after adding an output of the type holding a table of that size; empty
+    // when the table fits the format.
+    static QString outputSizeWarning(FileType type, qint64 rows, qint64 columns);
+
+public slots:
+    // The sender is a QAction whose data holds the prototype (as a void pointer).
+    void onAddedTransformFromRightClick();
+
+private:
+    void addInputFile(const QString &path, const QString &sheet, const QPointF &centre, double *offset, int *added);
+    void addInputNode(Node *node, const QPointF &centre);
+    QWidget *parentWidget() const;
+    // ---- end of adding items ----
 };
+
+// The files in a folder (and, with includeSubfolders, in its subfolders after its own files), each
+// with its absolute path, in name order. Sets *limitReached and stops once more than maximum were
+// found; returns nothing when *limitReached is already set.
+QStringList listFilesInFolder(const QString &folder, int maximum, bool *limitReached, bool includeSubfolders);

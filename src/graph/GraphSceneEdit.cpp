@@ -19,10 +19,10 @@
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "widgets/BalloonTip.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -230,22 +230,13 @@ void GraphScene::deleteSelected()
     runChangesIfAutoRun();
     emit nodesDeleted();
 
-    if (onlyConnections)
-        showDeleteConnectionTip();
-}
-
-void GraphScene::showDeleteConnectionTip()
-{
-    static const QString key = QStringLiteral("tip_delete_connection");
-    GraphPane *pane = graphPane();
-    Settings *settings = graphSettings();
-    if (!pane || !settings || !pane->isVisible() || settings->value(key).toInt() != 0)
-        return;
-    settings->setValue(key, 1);
-    QToolTip::showText(pane->mapToGlobal(pane->rect().center()),
-                       QStringLiteral("<b>Deleting connections</b><br>You can delete/insert transforms without deleting "
-                                      "connections. See 'Reference>Connections' in the help."),
-                       pane, QRect(), 20000);
+    if (onlyConnections) {
+        showBalloonTipOnce(graphPane(), nullptr, QStringLiteral("tip_delete_connection"),
+                           QStringLiteral("Deleting connections"),
+                           QStringLiteral("You can delete/insert transforms without deleting connections. See "
+                                          "'Reference>Connections' in the help."),
+                           QString(), 20000, true, false, false);
+    }
 }
 
 void GraphScene::disconnectSelected(int which)
@@ -542,28 +533,28 @@ void GraphScene::placeNoteBeside(NoteNode *note)
     const QPointF center = target->center();
     for (Side side : qAsConst(sides)) {
         QPointF place = center;
-        int arrow = 0;
+        NoteArrowType arrow = NoteArrowType::None;
         switch (side) {
         case Side::Left:
             place.rx() -= GridWidth;
-            arrow = 2; // Right
+            arrow = NoteArrowType::Right;
             break;
         case Side::Right:
             place.rx() += GridWidth;
-            arrow = 4; // Left
+            arrow = NoteArrowType::Left;
             break;
         case Side::Above:
             place.ry() -= GridHeight;
-            arrow = 3; // Down
+            arrow = NoteArrowType::Down;
             break;
         case Side::Below:
             place.ry() += GridHeight;
-            arrow = 1; // Up
+            arrow = NoteArrowType::Up;
             break;
         }
         note->setCenter(place);
         if (!overlapsOtherNode(note)) {
-            note->setArrow(arrow);
+            note->setArrow(static_cast<int>(arrow));
             return;
         }
     }

@@ -1,0 +1,265 @@
+#include "app/MainWindow.h"
+
+#include "app/Application.h"
+#include "app/Prompter.h"
+#include "canvas/ActionPane.h"
+#include "data/InterfaceHelpers.h"
+#include "data/PathUtils.h"
+#include "data/WaitCursor.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/UndoScope.h"
+#include "settings/Settings.h"
+#include "transform/Transform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+
+namespace {
+
+// Folders dropped or pasted are searched for at most this many files.
+constexpr int MaxFolderFiles = 1000;
+// From this many files on, adding asks first.
+constexpr int AskFileCount = 5;
+
+struct SelectionCounts {
+    int inputs = 0;
+    int transforms = 0;
+    int outputs = 0;
+    int charts = 0;
+};
+
+SelectionCounts countSelection(const GraphScene *scene)
+{
+    SelectionCounts counts;
+    for (Node *node : scene->nodes(true)) {
+        switch (node->type()) {
+        case Node::InputType: ++counts.inputs; break;
+        case Node::TransformType: ++counts.transforms; break;
+        case Node::OutputType: ++counts.outputs; break;
+        case Node::ChartType: ++counts.charts; break;
+        default: break;
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+void MainWindow::connectAddCommands()
+{
+    connect(m_actionPane, &ActionPane::inputFileClicked, this, &MainWindow::onInputDataFromFile);
+    connect(m_actionPane, &ActionPane::inputClipboardClicked, this, &MainWindow::onInputFromClipboard);
+    connect(m_actionPane, &ActionPane::outputFileClicked, this, &MainWindow::onOutputDataToFile);
+    connect(m_actionPane, &ActionPane::outputChartClicked, this, &MainWindow::onOutputDataToChart);
+    connect(m_actionPane, &ActionPane::addedTransform, this, &MainWindow::onAddedTransform);
+}
+
+QPointF MainWindow::actionScenePos(QObject *sender)
+{
+    const auto *action = qobject_cast<QAction *>(sender);
+    if (action && !action->data().isNull())
+        return action->data().toPointF();
+    return QPointF(0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inputs
+
+void MainWindow::onInputDataFromFile()
+{
+    if (m_scene->isRunning())
+        return;
+    const QStringList files = Prompter::current()->askOpenFilePaths(
+        this, tr("Files to input"), Application::lastDataDir(), Application::settings()->inputFileDialogFilter());
+    QCoreApplication::processEvents();
+    if (files.isEmpty())
+        return;
+    const QPointF position = actionScenePos(sender());
+    Application::setLastDataDir(files.first());
+    QList<QUrl> urls;
+    urls.reserve(files.size());
+    for (const QString &file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    addInputFiles(urls, position);
+}
+
+void MainWindow::addInputFiles(const QList<QUrl> &urls, QPointF position)
+{
+    if (urls.isEmpty())
+        return;
+    QStringList paths;
+    bool limitReached = false;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile()) {
+            showCriticalBox(this, tr("'%1' is not a local file").arg(url.path(QUrl::FullyDecoded)));
+            continue;
+        }
+        QString path = url.toLocalFile();
+        QFileInfo info(path);
+        if (info.isSymLink()) {
+            path = info.symLinkTarget();
+            info = QFileInfo(path);
+        }
+        if (info.isDir()) {
+            paths += listFilesInFolder(path, MaxFolderFiles, &limitReached, true);
+            if (limitReached)
+                break;
+        } else {
+            paths.append(path);
+        }
+    }
+    if (limitReached) {
+        showCriticalBox(this, tr("More than %1 files found.").arg(MaxFolderFiles));
+        return;
+    }
+    for (const QString &path : qAsConst(paths)) {
+        if (fileSuffixLower(path) == QLatin1String("transform")) {
+            // A document among the files is opened; nothing else of the list is added.
+            if (!m_scene->isRunning() && askSaveChanges())
+                openDocument(path);
+            return;
+        }
+    }
+    if (paths.isEmpty())
+        return;
+    if (paths.size() >= AskFileCount
+        && !Prompter::current()->askWarningOkCancel(this, tr("Add %1 files?").arg(paths.size()), false))
+        return;
+    UndoScope scope(QStringLiteral("add file(s)"));
+    m_scene->addInputFiles(paths, position);
+}
+
+void MainWindow::onInputFromClipboard()
+{
+    if (m_scene->isRunning())
+        return;
+    pasteData(actionScenePos(sender()));
+}
+
+void MainWindow::pasteData(QPointF position)
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
+    if (data->hasUrls()) {
+        addInputFiles(data->urls(), position);
+        return;
+    }
+    const QString text = clipboardCsvText(data);
+    if (text.isEmpty()) {
+        showCriticalBox(this, tr("Data type pasted not recognized."));
+        return;
+    }
+    addClipboardData(text, position);
+}
+
+void MainWindow::addClipboardData(const QString &text, QPointF position)
+{
+    WaitCursor waitCursor;
+    UndoScope scope(QStringLiteral("add clipboard"));
+    m_scene->addClipboardInput(text, position);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outputs, charts, transforms and notes
+
+void MainWindow::onOutputDataToFile()
+{
+    if (m_scene->isRunning())
+        return;
+    const SelectionCounts counts = countSelection(m_scene);
+    if (!GraphScene::isSingleSourceSelection(counts.inputs, counts.transforms, counts.outputs, counts.charts)) {
+        showWarningBox(
+            this, tr("To add an output you need to first select a single transform or input item in the Center pane."));
+        return;
+    }
+    Settings *settings = Application::settings();
+    const QString filters = settings->outputFileDialogFilter();
+    const QString proposed = uniqueFilePath(Application::lastOutputDir(), QStringLiteral("output"),
+                                            settings->defaultOutputExtension(), m_scene->filePaths());
+    QString path = Prompter::current()->askSavePath(this, tr("Output"), proposed, filters);
+    if (path.isEmpty())
+        return;
+    // A name typed without a suffix takes the one of the proposed file's filter.
+    path = appendFilterSuffix(path, fileDialogFilterFor(proposed, filters));
+    if (settings->isOutputExtensionBlocked(path)) {
+        showWarningBox(this,
+                       tr("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1").arg(path));
+        return;
+    }
+    Application::setLastOutputDir(path);
+    settings->setDefaultOutputExtension(fileSuffixLower(path));
+    if (m_scene->isInputPath(path)
+        && !Prompter::current()->askWarningOkCancel(
+            this,
+            tr("Outputting to '%1' (which %2 is also inputting from) could cause a rip in the space-time continuum. "
+               "Are you sure you want to do that?")
+                .arg(path, QStringLiteral("Mirovane")),
+            true))
+        return;
+    const FileType type = settings->outputFormatForExtension(this, path, FileType::DelimitedText, true);
+    m_scene->addOutput(path, type);
+    warnDuplicateOutputFiles();
+}
+
+void MainWindow::onOutputDataToChart()
+{
+    if (m_scene->isRunning())
+        return;
+    const SelectionCounts counts = countSelection(m_scene);
+    if (!GraphScene::isSingleSourceSelection(counts.inputs, counts.transforms, counts.outputs, counts.charts)) {
+        QString text = tr("To add a chart you need to first select a single transform or input item in the Center pane");
+        if (counts.outputs > 0)
+            text += tr(" (you have selected an Output item)");
+        else if (counts.charts > 0)
+            text += tr(" (you have selected a Chart item)");
+        showWarningBox(this, text + QLatin1Char('.'));
+        return;
+    }
+}
+
+void MainWindow::onAddedTransform(Transform *prototype)
+{
+    m_scene->addTransform(prototype);
+}
+
+void MainWindow::addNote(NoteArrowType arrow)
+{
+    addNoteAt(arrow, actionScenePos(sender()));
+}
+
+void MainWindow::addNoteAt(NoteArrowType arrow, QPointF position)
+{
+    if (m_scene->isRunning())
+        return;
+    m_scene->addNote(position, arrow);
+}
+
+void MainWindow::onAddNoteAuto()
+{
+    addNoteAt(NoteArrowType::None, actionScenePos(sender()));
+}
+
+void MainWindow::onAddNoteBelow()
+{
+    addNoteAt(NoteArrowType::Up, actionScenePos(sender()));
+}
+
+void MainWindow::onAddNoteLeft()
+{
+    addNoteAt(NoteArrowType::Right, actionScenePos(sender()));
+}
+
+void MainWindow::onAddNoteAbove()
+{
+    addNoteAt(NoteArrowType::Down, actionScenePos(sender()));
+}
+
+void MainWindow::onAddNoteRight()
+{
+    addNoteAt(NoteArrowType::Left, actionScenePos(sender()));
+}
