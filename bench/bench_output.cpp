@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -43,19 +44,40 @@ Dataset readPlainCsv(const QString &path)
     return table;
 }
 
+// Processor time of this process, in milliseconds: on a busy machine it says more than the clock.
+qint64 cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("?");
+    return f.readAll().trimmed();
+}
+
+// Wall and processor time of writing the text, and of the commit (which waits for the disk).
 template <typename Write>
 void timeText(const char *name, const QString &path, Write write)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpu = cpuMs();
     QSaveFile file(path);
     file.open(QIODevice::WriteOnly);
     {
         QTextStream stream(&file);
         write(stream);
     }
+    const qint64 written = timer.elapsed();
+    const qint64 writtenCpu = cpuMs() - cpu;
     const bool ok = file.commit();
-    std::printf("%-5s %8lld ms  %10lld bytes%s\n", name, timer.elapsed(), QFileInfo(path).size(),
+    std::printf("%-5s %8lld ms  (cpu %lld ms; writing %lld ms, cpu %lld ms)  %10lld bytes%s\n", name,
+                timer.elapsed(), cpuMs() - cpu, written, writtenCpu, QFileInfo(path).size(),
                 ok ? "" : "  (write failed)");
 }
 
@@ -73,6 +95,7 @@ int main(int argc, char *argv[])
     if (formats.isEmpty())
         formats = QStringList{"csv", "json", "xml", "xlsx"};
 
+    std::printf("load average at start: %s\n", loadAverage().constData());
     QElapsedTimer timer;
     timer.start();
     const Dataset table = readPlainCsv(args.first());
@@ -117,12 +140,14 @@ int main(int argc, char *argv[])
             for (int c = 0; c < table.columnCount(); ++c)
                 cellFormats.insert(c, c == 0 || c == 5 || c == 6 ? ExcelCellFormat::Number : ExcelCellFormat::Text);
             timer.restart();
+            const qint64 cpu = cpuMs();
             QString error;
             const bool ok = writeExcelSheet(FileType::ExcelXlsx, path, "Mirovane", false, false, table, cellFormats,
                                             DateFormatMap(), true, &error, nullptr);
-            std::printf("xlsx  %8lld ms  %10lld bytes%s\n", timer.elapsed(), QFileInfo(path).size(),
-                        ok ? "" : qPrintable("  " + error));
+            std::printf("xlsx  %8lld ms  (cpu %lld ms)  %10lld bytes%s\n", timer.elapsed(), cpuMs() - cpu,
+                        QFileInfo(path).size(), ok ? "" : qPrintable("  " + error));
         }
     }
+    std::printf("load average at end: %s\n", loadAverage().constData());
     return 0;
 }

@@ -6,6 +6,7 @@
 // keeps the comparison a strict weak order, which std::stable_sort needs.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TextIdentityCache.h"
 #include "settings/Options.h"
 
 #include <QCollator>
@@ -29,6 +30,20 @@ QHash<QPair<QString, QString>, QDate> &typedPairDateCache()
 QHash<QString, double> &typedPairNumberCache()
 {
     static QHash<QString, double> cache;
+    return cache;
+}
+
+// In front of the number cache: the parse of a text, by its storage. Unlike the cache behind it,
+// it keeps failures too, so a shared text that is no number is read once.
+struct ParsedNumber
+{
+    double value = 0;
+    bool isNumber = false;
+};
+
+TextIdentityCache<ParsedNumber> &typedPairIdentityCache()
+{
+    static TextIdentityCache<ParsedNumber> cache;
     return cache;
 }
 
@@ -452,16 +467,23 @@ void Dataset::parseTypedPair(const QString &a, const QString &b, const QString &
     if (!tryNumbers || bothDates)
         return;
     auto &numbers = typedPairNumberCache();
-    auto cachedNumber = [&numbers, &bothNumbers](const QString &text, double &number) {
+    auto &identities = typedPairIdentityCache();
+    auto cachedNumber = [&numbers, &identities, &bothNumbers](const QString &text, double &number) {
+        if (const ParsedNumber *known = identities.find(text)) {
+            number = known->value;
+            bothNumbers = known->isNumber;
+            return;
+        }
         auto it = numbers.constFind(text);
         if (it != numbers.constEnd()) {
             number = it.value();
             bothNumbers = true;
-            return;
+        } else {
+            number = parseDouble(text, false, true, &bothNumbers);
+            if (bothNumbers)
+                numbers.insert(text, number);
         }
-        number = parseDouble(text, false, true, &bothNumbers);
-        if (bothNumbers)
-            numbers.insert(text, number);
+        identities.insert(text, ParsedNumber{number, bothNumbers});
     };
     cachedNumber(a, numberA);
     if (!bothNumbers)
@@ -493,4 +515,5 @@ void Dataset::clearTypedPairCaches()
 {
     typedPairDateCache().clear();
     typedPairNumberCache().clear();
+    typedPairIdentityCache().clear();
 }

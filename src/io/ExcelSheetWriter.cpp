@@ -156,6 +156,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r, ++row) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {
             const QString &value = values.at(c);

@@ -10,6 +10,7 @@
 #include "io/ExcelSheetReader.h"
 #include "io/FixedWidthReader.h"
 #include "io/JsonReader.h"
+#include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
@@ -321,9 +322,12 @@ void InputNode::readTextFile()
             setStatus(NodeStatus::UpToDate, false);
             break;
         }
-        case FileType::Json:
+        case FileType::Json: {
+            // The document, its tree and the table take several times the file's size.
+            LargeReadMemory memory(file.size() * 8);
             setStatus(readJsonUtf8(dataset(), source->readAllUtf8()) ? NodeStatus::UpToDate : NodeStatus::Error, false);
             break;
+        }
         case FileType::Xml:
             loadXml(source->readAll());
             break;
@@ -353,6 +357,8 @@ void InputNode::readExcel()
     QString error;
     bool ok = false;
     try {
+        // A compressed workbook unpacks to many times its size before it becomes a table.
+        LargeReadMemory memory(QFileInfo(path()).size() * 20);
         ok = ExcelSheetReader::readExcelSheet(fileType(), path(), worksheet(), m_trim, m_simplify, m_ignoreEmptyRows,
                                               m_ignoredRows, m_ignoreExcelHiddenCols, m_ignoreExcelHiddenRows,
                                               dataset(), counters, error,

@@ -250,6 +250,7 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &c
     bool first = true;
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         const QStringList &values = dataset.row(RowIndex(r));
         tree.markRow(values, removeEmpty, flags);
         if (!(flags.at(0) & ColumnTree::Alive))

@@ -7,13 +7,20 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
 constexpr long long minimumBytes = 64LL << 20;
-constexpr int growthStep = 64 << 20;
+constexpr long long growthStep = 64LL << 20;
+// The heap grows at most this much at once, however large the estimate.
+constexpr long long maximumStep = 1LL << 30;
 constexpr int defaultTopPad = 128 * 1024;
+constexpr int defaultMmapThreshold = 128 * 1024;
+// Blocks up to this size (row lists, lookup tables) come from the advised heap too rather than
+// from mappings of their own, whose 4 KiB pages no advice reaches.
+constexpr int largeBlock = 32 << 20;
 constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
 
 char *currentBreak()
@@ -27,8 +34,22 @@ LargeReadMemory::LargeReadMemory(long long expectedBytes)
 {
     if (expectedBytes < minimumBytes)
         return;
-    m_active = mallopt(M_TOP_PAD, growthStep) == 1;
+    // One step of the expected size: the heap grows once, and the whole step is advised before
+    // the table touches it.
+    const long long step = std::min(std::max(expectedBytes, growthStep), maximumStep);
+    m_active = mallopt(M_TOP_PAD, int(step)) == 1;
+    if (!m_active)
+        return;
+    mallopt(M_MMAP_THRESHOLD, largeBlock);
     m_advisedEnd = currentBreak();
+    // A request just larger than the free top of the heap makes it grow by the step now; freed at
+    // once, it leaves the step as free top, which is advised here while still untouched.
+    const struct mallinfo2 info = mallinfo2();
+    if (info.keepcost + 4096 < size_t(largeBlock)) {
+        void *grow = malloc(info.keepcost + 4096);
+        free(grow);
+    }
+    poll();
 }
 
 LargeReadMemory::~LargeReadMemory()
@@ -37,6 +58,7 @@ LargeReadMemory::~LargeReadMemory()
         return;
     poll();
     mallopt(M_TOP_PAD, defaultTopPad);
+    mallopt(M_MMAP_THRESHOLD, defaultMmapThreshold);
 }
 
 void LargeReadMemory::poll()

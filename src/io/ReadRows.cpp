@@ -36,6 +36,39 @@ inline bool mayStartUnicodeSpace(uchar c)
     return c == 0xC2 || c == 0xE1 || c == 0xE2 || c == 0xE3;
 }
 
+inline bool needsFullCleaning(uchar c, bool simplify)
+{
+    return c < 0x80 ? (simplify && c >= 9 && c <= 13) : mayStartUnicodeSpace(c);
+}
+
+// Whether a value holds a character that only the full cleaning handles: a control white space
+// (when flattening) or the lead byte of a non-ASCII white space. Most values are plain ASCII, so
+// eight bytes are checked at once and only a word with a candidate byte is looked at closely.
+bool needsFullCleaning(const char *p, int n, bool simplify)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 high = 0x8080808080808080ull;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        quint64 candidates = x & high;
+        if (simplify)
+            candidates |= (x - ones * 14) & ~x & high; // some byte below 14
+        if (candidates) {
+            for (int k = i; k < i + 8; ++k) {
+                if (needsFullCleaning(uchar(p[k]), simplify))
+                    return true;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (needsFullCleaning(uchar(p[i]), simplify))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class ReadRows::Interner
@@ -57,13 +90,25 @@ public:
 
 private:
     // The key is the value's raw bytes, compared without touching the shared text: a probe that
-    // reads only the table stays in the cache while the rows stream through memory.
+    // reads only the table stays in the cache while the rows stream through memory. Short keys
+    // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
+    // one growing block of key bytes.
+    static constexpr size_t inlineBytes = 16;
     struct Entry
     {
         quint32 hash = 0;
-        QByteArray key;
+        quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
+        union {
+            char bytes[inlineBytes];
+            size_t offset;
+        } key;
         QString text;
     };
+
+    const char *keyOf(const Entry &entry) const
+    {
+        return entry.length <= inlineBytes ? entry.key.bytes : m_keyBytes.data() + entry.key.offset;
+    }
 
     template <typename Make>
     QString lookup(const void *bytes, size_t length, Make make)
@@ -74,20 +119,26 @@ private:
         const quint32 hash = hashBytes(bytes, length);
         const size_t mask = m_table.size() - 1;
         size_t slot = hash & mask;
-        while (!m_table[slot].text.isNull()) {
+        while (m_table[slot].length != 0) {
             const Entry &entry = m_table[slot];
-            if (entry.hash == hash && size_t(entry.key.size()) == length &&
-                std::memcmp(entry.key.constData(), bytes, length) == 0)
+            if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0)
                 return entry.text;
             slot = (slot + 1) & mask;
         }
         QString text = make();
         Entry &entry = m_table[slot];
         entry.hash = hash;
-        entry.key = QByteArray(static_cast<const char *>(bytes), int(length));
+        entry.length = quint32(length);
+        if (length <= inlineBytes) {
+            std::memcpy(entry.key.bytes, bytes, length);
+        } else {
+            entry.key.offset = m_keyBytes.size();
+            const char *begin = static_cast<const char *>(bytes);
+            m_keyBytes.insert(m_keyBytes.end(), begin, begin + length);
+        }
         entry.text = text;
         ++m_size;
-        if (m_size * 2 > m_table.size())
+        if (m_size * 4 > m_table.size() * 3)
             grow();
         checkWorth();
         return text;
@@ -100,10 +151,10 @@ private:
         m_table.resize(old.size() * 2);
         const size_t mask = m_table.size() - 1;
         for (Entry &entry : old) {
-            if (entry.text.isNull())
+            if (entry.length == 0)
                 continue;
             size_t slot = entry.hash & mask;
-            while (!m_table[slot].text.isNull())
+            while (m_table[slot].length != 0)
                 slot = (slot + 1) & mask;
             m_table[slot] = std::move(entry);
         }
@@ -119,10 +170,12 @@ private:
         if (double(m_size) > 0.5 * double(m_lookups)) {
             m_enabled = false;
             std::vector<Entry>().swap(m_table);
+            std::vector<char>().swap(m_keyBytes);
         }
     }
 
     std::vector<Entry> m_table;
+    std::vector<char> m_keyBytes;
     size_t m_size = 0;
     qint64 m_lookups = 0;
     qint64 m_nextCheck = 16384;
@@ -147,7 +200,10 @@ void ReadRows::appendCell(QString &&text)
 {
     if (!text.isEmpty())
         m_rowHasText = true;
-    m_row.append(std::move(text));
+    // The list copies what it is given; an empty text costs no count on shared storage, and the
+    // swap hands the value over without touching its reference count at all.
+    m_row.append(QString());
+    m_row.last().swap(text);
 }
 
 void ReadRows::addValue(const char *p, int n)
@@ -161,15 +217,7 @@ void ReadRows::addValue(const char *p, int n)
             --n;
     }
     if (m_trim || m_simplify) {
-        bool slow = false;
-        for (int i = 0; i < n; ++i) {
-            const uchar c = uchar(p[i]);
-            if (c < 0x80 ? (m_simplify && c >= 9 && c <= 13) : mayStartUnicodeSpace(c)) {
-                slow = true;
-                break;
-            }
-        }
-        if (slow) {
+        if (needsFullCleaning(p, n, m_simplify)) {
             QString text = QString::fromUtf8(p, n);
             InputText::clean(text, m_trim, m_simplify);
             const QByteArray bytes = text.toUtf8();
@@ -231,6 +279,8 @@ void ReadRows::endRow()
     }
     if (m_row.size() > m_columnCount)
         m_columnCount = m_row.size();
+    if (m_row.size() < m_shortestRow)
+        m_shortestRow = m_row.size();
     m_rows.append(QStringList());
     m_rows.last().swap(m_row);
     m_row.reserve(m_columnCount);
@@ -239,6 +289,9 @@ void ReadRows::endRow()
 
 void ReadRows::finish()
 {
+    // Most files have no short row: then no row needs to be visited again.
+    if (m_shortestRow >= m_columnCount)
+        return;
     for (QStringList &row : m_rows) {
         if (row.size() < m_columnCount) {
             row.reserve(m_columnCount);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QList>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,7 @@ private:
     bool m_rowHasText = false;
     QList<QStringList> m_rows;
     int m_columnCount = 0;
+    int m_shortestRow = std::numeric_limits<int>::max(); // among the rows kept
     qint64 m_emptyRowsIgnored = 0;
     qint64 m_recordedRows = 0;
     QMap<qint64, ValueCount> m_valueCounts;

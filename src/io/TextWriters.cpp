@@ -244,6 +244,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         appendRow(dataset.row(RowIndex(r)));
     }
     out.finish();
@@ -299,6 +300,7 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         cells(dataset.row(RowIndex(r)), QLatin1String("<td>"), QLatin1String("</td>"));
     }
     line(3, QStringLiteral("</tbody>"));
@@ -352,6 +354,7 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const 
     }
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         appendRow(dataset.row(RowIndex(r)));
     }
     out.finish();
@@ -373,6 +376,7 @@ void writePlainText(QTextStream &stream, const Dataset &dataset, bool bom, const
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         appendRow(dataset.row(RowIndex(r)));
     }
     out.finish();
@@ -396,6 +400,7 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     const int columns = dataset.columnCount();
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         appendLine(out, QStringLiteral("-"), eol);
         const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {
@@ -419,6 +424,7 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QSt
     const int columns = dataset.columnCount();
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
         appendLine(out, QStringLiteral("BEGIN:VCARD"), eol);
         appendLine(out, QStringLiteral("VERSION:3.0"), eol);
         const QStringList &values = dataset.row(RowIndex(r));

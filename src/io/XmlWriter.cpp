@@ -288,6 +288,7 @@ void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QStri
         const int wrappers = rowNames.size() - 1;
         for (int r = 0; r < rows; ++r) {
             reportWriterProgress(progressNode, r, rows);
+            prefetchRows(dataset, r);
             const QStringList &values = dataset.row(RowIndex(r));
             tree.markRow(values, removeEmpty, flags);
             if (!(flags.at(0) & ColumnTree::Alive))

@@ -5,6 +5,7 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QTextCodec>
 
 using Rows = QList<QStringList>;
@@ -83,6 +84,8 @@ private slots:
             << "a\n\nb\n" << false << false << 0 << Rows{{"a"}, {""}, {"b"}};
         QTest::newRow("unquoted ragged padded") << "a\nb,c,d\n" << false << false << 0
                                                 << Rows{{"a", "", ""}, {"b", "c", "d"}};
+        QTest::newRow("quoted short last row padded") << "a,b\nc\n" << true << false << 0
+                                                      << Rows{{"a", "b"}, {"c", ""}};
     }
 
     void parsers()
@@ -235,6 +238,59 @@ private slots:
             QCOMPARE(row.at(2), i % 2 ? QStringLiteral("Zoë") : QString());
         }
         QCOMPARE(rows.rows().at(7).at(1).constData(), rows.rows().at(14).at(1).constData());
+    }
+
+    // Values around the length up to which keys are kept beside the table's hash, values that
+    // agree in their first bytes and differ later, enough distinct values for the table to grow
+    // several times; from UTF-8 bytes and from UTF-16 text (whose keys are twice as long).
+    void interningLongAndShortValues_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::newRow("UTF-8 bytes") << int(FromUtf8Bytes);
+        QTest::newRow("UTF-16 text") << int(FromText);
+    }
+
+    void interningLongAndShortValues()
+    {
+        QFETCH(int, path);
+        const int distinct = 3000;
+        auto valueOf = [](int column, int k) {
+            switch (column) {
+            case 0:
+                return QStringLiteral("%1").arg(k, 15, 10, QLatin1Char('0')); // 15 characters
+            case 1:
+                return QStringLiteral("%1").arg(k, 16, 10, QLatin1Char('0'));
+            case 2:
+                return QStringLiteral("%1").arg(k, 17, 10, QLatin1Char('0'));
+            case 3:
+                return QStringLiteral("same long beginning of forty bytes.%1").arg(k, 5, 10, QLatin1Char('0'));
+            default:
+                return QStringLiteral("é%1").arg(k % 9);
+            }
+        };
+        QString text;
+        Rows expected;
+        for (int i = 0; i < 4 * distinct; ++i) {
+            const int k = (i * 7919) % distinct;
+            QStringList row;
+            for (int c = 0; c < 5; ++c)
+                row.append(valueOf(c, k));
+            text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+            expected.append(row);
+        }
+        const Rows got = parse(Path(path), text, true, QLatin1Char(','), false, 0);
+        QCOMPARE(got, expected);
+        // Equal values share one text, different ones never do.
+        for (int c = 0; c < 5; ++c) {
+            QHash<QString, const QChar *> storage;
+            for (const QStringList &row : got) {
+                const QChar *&first = storage[row.at(c)];
+                if (!first)
+                    first = row.at(c).constData();
+                QCOMPARE(row.at(c).constData(), first);
+            }
+            QCOMPARE(storage.size(), c == 4 ? 9 : distinct);
+        }
     }
 };
 

@@ -33,7 +33,8 @@ void nameLastColumn(Dataset &dataset, const QString &name)
     dataset.setHeader(names);
 }
 
-NewColumnBuilder::NewColumnBuilder(const Dataset &input) : m_input(input)
+NewColumnBuilder::NewColumnBuilder(const Dataset &input)
+    : m_memory((qint64(input.columnCount()) + 5) * 8 * input.rowCount()), m_input(input)
 {
     m_rows.reserve(input.rowCount());
 }
@@ -51,7 +52,18 @@ void NewColumnBuilder::appendShared(const QString &cell)
     row.reserve(source.size() + 1);
     row.append(source);
     row.append(cell);
-    m_rows.append(std::move(row));
+    // The list would copy the row and then release it; a swap hands it over.
+    m_rows.append(QStringList());
+    m_rows.last().swap(row);
+}
+
+void NewColumnBuilder::checkInterningWorth()
+{
+    m_nextInternCheck *= 2;
+    if (double(m_pool.size()) > 0.5 * double(m_internLookups)) {
+        m_interning = false;
+        m_pool.clear();
+    }
 }
 
 Dataset NewColumnBuilder::finish()

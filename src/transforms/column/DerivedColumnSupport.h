@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/StringPool.h"
+#include "io/LargeReadMemory.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,11 @@ public:
     // Makes the text share the storage of an equal text of the new column.
     void intern(QString &text)
     {
-        if (optimizeForValue != 1)
-            m_pool.intern(text);
+        if (optimizeForValue == 1 || !m_interning)
+            return;
+        m_pool.intern(text);
+        if (++m_internLookups == m_nextInternCheck)
+            checkInterningWorth();
     }
     // The input's table, column identities, header and pools included, with the new column: a
     // null identity and, when the table has a header, an empty name. Rows never appended get an
@@ -49,9 +53,18 @@ public:
     Dataset finish();
 
 private:
+    // A column of mostly different texts (averages, products of unique values) gains nothing
+    // from a pool: it is dropped and later texts are kept as they come.
+    void checkInterningWorth();
+
+    // The new rows take fresh memory in one piece, in large pages where the system has them.
+    LargeReadMemory m_memory;
     const Dataset &m_input;
     Dataset::Rows m_rows;
     StringPool m_pool;
+    bool m_interning = true;
+    qint64 m_internLookups = 0;
+    qint64 m_nextInternCheck = 16384;
 };
 
 } // namespace DerivedColumnSupport

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -205,6 +206,7 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
         const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
         constexpr int maxCachedTexts = 1 << 18;
         QHash<QString, CalculateRowResult> cache;
+        TextIdentityCache<CalculateRowResult> cacheByStorage(maxCachedTexts);
 
         const CalculateEvaluator evaluator(operation, values[0], values[1]);
         DerivedColumnSupport::NewColumnBuilder builder(input);
@@ -221,18 +223,26 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
             bool cached = false;
             if (keyValue >= 0) {
                 const QString &key = keyValue == 0 ? s1 : s2;
-                const auto found = cache.constFind(key);
-                if (found != cache.cend()) {
-                    result = found.value();
+                // A key whose storage was seen before is found without reading its characters.
+                if (const CalculateRowResult *known = cacheByStorage.find(key)) {
+                    result = *known;
                     cached = true;
                 } else {
-                    evaluator.evaluate(s1, s2, result);
-                    if (cache.size() < maxCachedTexts) {
-                        // Interned once here, so that every later row shares the pooled text.
-                        builder.intern(result.text);
-                        cache.insert(key, result);
+                    const auto found = cache.constFind(key);
+                    if (found != cache.cend()) {
+                        result = found.value();
                         cached = true;
+                    } else {
+                        evaluator.evaluate(s1, s2, result);
+                        if (cache.size() < maxCachedTexts) {
+                            // Interned once here, so that every later row shares the pooled text.
+                            builder.intern(result.text);
+                            cache.insert(key, result);
+                            cached = true;
+                        }
                     }
+                    if (cached)
+                        cacheByStorage.insert(key, result);
                 }
             } else {
                 evaluator.evaluate(s1, s2, result);

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -158,20 +159,28 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
         qint64 failures = 0;
         const QLocale locale;
         QHash<QString, double> parsed;
+        TextIdentityCache<double> parsedByStorage(maxParsedTexts);
         for (int r = 0; r < rowCount; ++r) {
             DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5);
             const QString &cell = input.cell(RowIndex(r), ColumnIndex(column));
             bool ok = false;
             double value = 0;
             // Repeated texts are read once; failures are kept as NaN, which no number reads as.
-            const auto found = parsed.constFind(cell);
-            if (found != parsed.cend()) {
-                value = found.value();
+            // A text whose storage was seen before is found without reading its characters.
+            if (const double *known = parsedByStorage.find(cell)) {
+                value = *known;
                 ok = !std::isnan(value);
             } else {
-                value = parseDoubleWithLocale(locale, cell, false, true, &ok);
-                if (parsed.size() < maxParsedTexts)
-                    parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                const auto found = parsed.constFind(cell);
+                if (found != parsed.cend()) {
+                    value = found.value();
+                    ok = !std::isnan(value);
+                } else {
+                    value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                    if (parsed.size() < maxParsedTexts)
+                        parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                }
+                parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
             }
             if (ok) {
                 numbers[size_t(r)] = value;

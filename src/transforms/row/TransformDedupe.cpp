@@ -142,6 +142,69 @@ void appendInformationColumns(Dataset &out)
     }
 }
 
+// The distinct keys of an exact search, each with the result row of its first occurrence. Open
+// addressing over key numbers and hashes: a key is stored once (a whole-row key not at all, it
+// is the input row itself), and a probe compares texts only when the hashes agree.
+class ExactKeys
+{
+public:
+    explicit ExactKeys(int expected)
+    {
+        size_t size = 1024;
+        while (size < size_t(expected) * 2)
+            size *= 2;
+        m_slots.assign(size, Slot());
+    }
+
+    // The value of an equal key found before, or null after adding this one with the value as
+    // number count() - 1. keyAt(i) gives the i-th key added (it is not asked for the new one).
+    template <typename KeyAt>
+    const int *findOrAdd(const QStringList &key, int value, KeyAt keyAt)
+    {
+        const uint hash = qHash(key);
+        size_t mask = m_slots.size() - 1;
+        size_t slot = hash & mask;
+        while (m_slots[slot].key >= 0) {
+            const Slot &candidate = m_slots[slot];
+            if (candidate.hash == hash && keyAt(candidate.key) == key)
+                return &m_values[size_t(candidate.key)];
+            slot = (slot + 1) & mask;
+        }
+        m_slots[slot] = Slot{hash, int(m_values.size())};
+        m_values.push_back(value);
+        if (m_values.size() * 2 > m_slots.size())
+            grow();
+        return nullptr;
+    }
+
+    int count() const { return int(m_values.size()); }
+
+private:
+    struct Slot
+    {
+        uint hash = 0;
+        int key = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &entry : old) {
+            if (entry.key < 0)
+                continue;
+            size_t slot = entry.hash & mask;
+            while (m_slots[slot].key >= 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = entry;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<int> m_values;
+};
+
 bool isWholeRowKey(const QList<int> &columns, int columnCount)
 {
     if (columns.size() != columnCount)
@@ -316,30 +379,40 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     if (mode != AddDuplicateInformation) {
         KeptRows kept(columnCount);
         if (exact) {
-            QHash<QStringList, int> resultRowOfKey;
-            resultRowOfKey.reserve(rowCount);
+            // Keys are kept only when they are not the input rows themselves: the first row of
+            // each key stands for it.
+            ExactKeys keys(rowCount);
+            std::vector<int> firstRowOfKey;
+            QList<QStringList> builtKeys;
+            firstRowOfKey.reserve(size_t(rowCount));
+            auto keyAt = [&](int k) -> const QStringList & {
+                const QStringList &row = in.row(firstRowOfKey[size_t(k)]);
+                if (rowIsKey && row.size() == columnCount)
+                    return row;
+                return builtKeys.at(k);
+            };
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
                 if (v % progressStep == 0)
                     report(v);
                 const QStringList key = keyOf(v);
-                auto found = resultRowOfKey.constFind(key);
-                if (found != resultRowOfKey.constEnd()) {
+                const int resultRow = mode == RemoveDuplicates ? kept.count() : -1;
+                if (const int *found = keys.findOrAdd(key, resultRow, keyAt)) {
                     if (mode == KeepOnlyDuplicates)
                         kept.append(in.row(v));
                     else if (drilldown)
-                        out.addDrilldownRow(found.value(), -1, v);
+                        out.addDrilldownRow(*found, -1, v);
                     continue;
                 }
-                int resultRow = -1;
+                // A new key: its number is the next one.
+                firstRowOfKey.push_back(v);
+                builtKeys.append(rowIsKey && in.row(v).size() == columnCount ? QStringList() : key);
                 if (mode == RemoveDuplicates) {
                     kept.append(in.row(v));
-                    resultRow = kept.count() - 1;
                     if (drilldown)
                         out.addDrilldownRow(resultRow, -1, v);
                 }
-                resultRowOfKey.insert(key, resultRow);
             }
-            nonDupes = resultRowOfKey.size();
+            nonDupes = keys.count();
         } else {
             FuzzyRepresentatives representatives(columns.size());
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {

@@ -4,6 +4,7 @@
 #include "testmain.h"
 #include "transforms/row/DedupeProgress.h"
 
+#include <QHash>
 #include <QLocale>
 
 class TstRowDedupe : public QObject
@@ -193,6 +194,53 @@ private slots:
         QCOMPARE(out.drilldownRows(1, -1), (QList<RowIndex>{1}));
         setValue(*kind, "Drilldown", false);
         QVERIFY(runKind(*kind, node).drilldown().isEmpty());
+    }
+
+    // Thousands of keys (the search's table grows several times), by whole row and by one
+    // column: the first row of each key is kept in input order, the drill-down of a kept row
+    // names every row with its key, and keep-only gives exactly the others.
+    void manyKeysKeepFirstOfEach_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("whole rows") << QStringList{"a", "b"};
+        QTest::newRow("one column") << QStringList{"a"};
+    }
+
+    void manyKeysKeepFirstOfEach()
+    {
+        QFETCH(QStringList, columns);
+        QStringList lines{"a,b"};
+        QStringList keys;
+        for (int i = 0; i < 6000; ++i) {
+            const QString a = QStringLiteral("k%1").arg((i * 7919) % 2500);
+            const QString b = QString::number(i % 7 == 0 ? 1 : 0);
+            lines << a + QLatin1Char(',') + b;
+            keys << (columns.size() == 2 ? a + QLatin1Char(',') + b : a);
+        }
+        QList<RowIndex> firstRows;
+        QHash<QString, int> keptIndexOfKey;
+        QList<QList<RowIndex>> sources;
+        for (int r = 0; r < keys.size(); ++r) {
+            auto found = keptIndexOfKey.constFind(keys.at(r));
+            if (found == keptIndexOfKey.constEnd()) {
+                keptIndexOfKey.insert(keys.at(r), firstRows.size());
+                firstRows << RowIndex(r);
+                sources.append({RowIndex(r)});
+            } else {
+                sources[found.value()].append(RowIndex(r));
+            }
+        }
+        TableNode node(makeTable(lines));
+        auto remove = dedupe(node, columns, TransformDedupe::RemoveDuplicates);
+        setValue(*remove, "Drilldown", true);
+        const Dataset out = runKind(*remove, node);
+        QCOMPARE(out.rowCount(), firstRows.size());
+        for (int k = 0; k < firstRows.size(); ++k) {
+            QCOMPARE(out.row(k), node.dataset().row(firstRows.at(k)));
+            QCOMPARE(out.drilldownRows(k, -1), sources.at(k));
+        }
+        auto keepOnly = dedupe(node, columns, TransformDedupe::KeepOnlyDuplicates);
+        QCOMPARE(runKind(*keepOnly, node).rowCount(), keys.size() - firstRows.size());
     }
 
     void stopRequestGivesPartialResult()

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Results kept by the identity of a text's storage rather than by its characters. Tables share
+// the storage of equal cell texts, so a row loop that looks a cell up here finds a repeated value
+// by comparing one pointer: no hash of the characters, no comparison of them, and no read of the
+// text at all. Texts that are equal without sharing storage are simply different keys (a caller
+// keeps a content-keyed cache behind this one, or computes again).
+//
+// Every entry holds a reference to its text, so the storage it is keyed by can be neither freed
+// and reused for other characters nor changed in place (a shared text is copied before it is
+// written) while the entry lives. Texts over storage the caller owns (QString::fromRawData) are
+// not kept. Stops taking new texts at a bound; clear() gives the memory back.
+template <typename T>
+class TextIdentityCache
+{
+public:
+    explicit TextIdentityCache(int maximumEntries = 1 << 20) : m_maximumEntries(size_t(maximumEntries)) {}
+
+    const T *find(const QString &text) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const void *key = identity(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
+            const Slot &candidate = m_slots[slot];
+            if (!candidate.used)
+                return nullptr;
+            if (identity(candidate.text) == key)
+                return &candidate.value;
+        }
+    }
+
+    void insert(const QString &text, const T &value)
+    {
+        if (m_count >= m_maximumEntries || isRawData(text))
+            return;
+        if (m_slots.empty())
+            m_slots.resize(1024);
+        else if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const void *key = identity(text);
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = slotOf(key, mask);
+        while (m_slots[slot].used) {
+            if (identity(m_slots[slot].text) == key) {
+                m_slots[slot].value = value;
+                return;
+            }
+            slot = (slot + 1) & mask;
+        }
+        m_slots[slot].text = text;
+        m_slots[slot].value = value;
+        m_slots[slot].used = true;
+        ++m_count;
+    }
+
+    void clear()
+    {
+        std::vector<Slot>().swap(m_slots);
+        m_count = 0;
+    }
+
+    int size() const { return int(m_count); }
+
+private:
+    struct Slot
+    {
+        QString text;
+        T value{};
+        bool used = false;
+    };
+
+    static const void *identity(const QString &text) { return const_cast<QString &>(text).data_ptr(); }
+
+    static bool isRawData(const QString &text)
+    {
+        const QString::DataPtr d = const_cast<QString &>(text).data_ptr();
+        return d->alloc == 0 && !d->ref.isStatic();
+    }
+
+    static size_t slotOf(const void *key, size_t mask)
+    {
+        const std::uint64_t h = (std::uint64_t(reinterpret_cast<std::uintptr_t>(key)) >> 3) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & mask;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (Slot &entry : old) {
+            if (!entry.used)
+                continue;
+            size_t slot = slotOf(identity(entry.text), mask);
+            while (m_slots[slot].used)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = std::move(entry);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    size_t m_maximumEntries;
+};
