@@ -3,6 +3,7 @@
 #include "app/BatchSettings.h"
 #include "data/PathUtils.h"
 #include "data/TextHelpers.h"
+#include "charts/ChartNode.h"
 #include "graph/Connection.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QXmlStreamReader>
 
 #include <limits>
 #include <map>
@@ -39,6 +41,45 @@ using ParameterPairs = QList<QPair<QString, QString>>;
 int clamped(int value, int low, int high, int fallback)
 {
     return value < low || value > high ? fallback : value;
+}
+
+// Real documents nest five levels deep. The DOM parser recurses per level, so a crafted document
+// nested tens of thousands of levels deep would take minutes and then overflow the stack; such
+// text is refused before it reaches the parser.
+const int MaxNestingDepth = 256;
+
+// Where the text first nests deeper than MaxNestingDepth (line and column, 1-based); false when it
+// does not. Well-formedness is left to the DOM parser: the scan stops at the first error.
+bool findExcessiveNesting(const QByteArray &bytes, int *line, int *column)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > MaxNestingDepth) {
+                *line = int(reader.lineNumber());
+                *column = int(reader.columnNumber());
+                return true;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::Invalid) {
+            break;
+        }
+    }
+    return false;
+}
+
+QString formatErrorMessage(const QString &parserMessage, int line, int column)
+{
+    return QStringLiteral("Format error '%1' detected at line %2 column %3.\nContact support if you are sure this a %4 "
+                          "file.")
+        .arg(parserMessage)
+        .arg(line)
+        .arg(column)
+        .arg(QStringLiteral("Mirovane"));
 }
 
 QString folderOf(const QString &documentPath)
@@ -63,13 +104,18 @@ private:
     void readOutput(const QDomElement &e);
     QString documentRelative(const QString &path) const;
     void readTransform(const QDomElement &e);
+    void readChart(const QDomElement &e);
     void readNote(const QDomElement &e);
+    // The id of an item element; -1 when the element is to be skipped.
+    int itemId(const QDomElement &e);
+    void dropConnection(int start, int end, const QString &reason);
     void readConnections(const QDomElement &root);
     void readBatch(const QDomElement &root, BatchSettings *batch);
     void bindParameters();
     void buildReport();
     void place(Node *node, const QDomElement &e, bool legacyPosition);
     QString relocatedInputPath(const QString &path);
+    QString relocatedOutputPath(const QString &path);
     bool isRelocating() const { return !m_storedPath.isEmpty() && m_storedPath != m_path; }
 
     GraphScene *m_scene;
@@ -94,14 +140,22 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
         if (input->alias().isEmpty() && input->isFile() && !input->path().isEmpty())
             input->setAlias(m_scene->uniqueAlias(input->path()));
     }
-    for (QDomElement e = firstChildElement(root, QStringLiteral("outputs")).firstChildElement(QStringLiteral("output"));
-         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("output")))
-        readOutput(e);
     for (QDomElement e = firstChildElement(root, QStringLiteral("transforms"))
                              .firstChildElement(QStringLiteral("transform"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("transform")))
         readTransform(e);
     buildReport();
+    for (QDomElement e = firstChildElement(root, QStringLiteral("outputs")).firstChildElement(QStringLiteral("output"));
+         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("output")))
+        readOutput(e);
+    for (Node *node : m_scene->nodesOfType(Node::OutputType)) {
+        auto *output = qobject_cast<OutputNode *>(node);
+        if (output && output->alias().isEmpty() && !output->path().isEmpty())
+            output->setAlias(m_scene->uniqueAlias(output->path()));
+    }
+    for (QDomElement e = firstChildElement(root, QStringLiteral("charts")).firstChildElement(QStringLiteral("chart"));
+         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("chart")))
+        readChart(e);
     for (QDomElement e = firstChildElement(root, QStringLiteral("notes")).firstChildElement(QStringLiteral("note"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("note")))
         readNote(e);
@@ -154,9 +208,39 @@ QString ReadSession::relocatedInputPath(const QString &path)
     return path;
 }
 
-void ReadSession::readInput(const QDomElement &e)
+// Outputs and charts write into a folder: a stored absolute path whose folder is gone follows the
+// moved document when the matching folder beside it exists.
+QString ReadSession::relocatedOutputPath(const QString &path)
+{
+    if (!isRelocating() || path.isEmpty() || !QFileInfo(path).isAbsolute()
+        || QFileInfo(pathDirectoryPart(path)).isDir())
+        return path;
+    const QString candidate = rebasePath(path, folderOf(m_storedPath), folderOf(m_path));
+    if (!candidate.isEmpty() && candidate != path && QFileInfo(pathDirectoryPart(candidate)).isDir()) {
+        m_result->relocated = true;
+        return candidate;
+    }
+    return path;
+}
+
+int ReadSession::itemId(const QDomElement &e)
 {
     const int id = intAttribute(e, QStringLiteral("id"), -1);
+    // Ids are handed out by counting up from the largest one read; the largest int leaves no id
+    // after it, so such an item cannot be kept.
+    if (id == std::numeric_limits<int>::max()) {
+        const QString message =
+            QStringLiteral("Item '%1' with id %2 not added: the id is too large.").arg(e.tagName()).arg(id);
+        m_result->messages.append(message);
+        emit m_scene->showLogMessage(message);
+        return -1;
+    }
+    return id;
+}
+
+void ReadSession::readInput(const QDomElement &e)
+{
+    const int id = itemId(e);
     if (id == -1)
         return;
     const QString path =
@@ -214,10 +298,11 @@ QString ReadSession::documentRelative(const QString &path) const
 
 void ReadSession::readOutput(const QDomElement &e)
 {
-    const int id = intAttribute(e, QStringLiteral("id"), -1);
+    const int id = itemId(e);
     if (id == -1)
         return;
-    const QString path = documentRelative(normalizeStoredPath(stringAttribute(e, QStringLiteral("path"))));
+    const QString path =
+        documentRelative(relocatedOutputPath(normalizeStoredPath(stringAttribute(e, QStringLiteral("path")))));
     int fileType = intAttribute(e, QStringLiteral("file_type"), -1);
     if (fileType < 0 || fileType > 10)
         fileType = m_services.settings
@@ -264,7 +349,7 @@ void ReadSession::readOutput(const QDomElement &e)
 
 void ReadSession::readTransform(const QDomElement &e)
 {
-    const int id = intAttribute(e, QStringLiteral("id"), -1);
+    const int id = itemId(e);
     if (id == -1)
         return;
     const QString name = stringAttribute(e, QStringLiteral("name"));
@@ -343,14 +428,73 @@ void ReadSession::buildReport()
     m_result->transformReport = report;
 }
 
+// Chart options are taken as stored, without range checks: the chart item copes with any value.
+void ReadSession::readChart(const QDomElement &e)
+{
+    const int id = itemId(e);
+    if (id == -1)
+        return;
+    auto axis = [&e](const QString &letter, const QString &title) {
+        auto name = [&letter](const char *pattern) { return QString::fromLatin1(pattern).arg(letter); };
+        return ChartAxisSettings(
+            boolAttribute(e, name("chart_show_%1_axis"), true), boolAttribute(e, name("chart_show_%1_axis_grid"), true),
+            enumFromInt<AxisTitleMode>(intAttribute(e, name("chart_%1_axis_title_option"), 2)),
+            stringAttribute(e, name("chart_%1_axis_custom_title"), title),
+            enumFromInt<AxisScale>(intAttribute(e, name("chart_%1_axis_scale"), 0)),
+            enumFromInt<AutoCustomChoice>(intAttribute(e, name("chart_%1_axis_min_range_option"), 0)),
+            realAttribute(e, name("chart_%1_axis_min_range_custom_value"), 0.0),
+            enumFromInt<AutoCustomChoice>(intAttribute(e, name("chart_%1_axis_max_range_option"), 0)),
+            realAttribute(e, name("chart_%1_axis_max_range_custom_value"), 10.0),
+            boolAttribute(e, name("chart_%1_axis_nice_values"), true),
+            boolAttribute(e, name("chart_%1_axis_show_labels"), true),
+            intAttribute(e, name("chart_%1_axis_label_angle"), 0),
+            enumFromInt<NumberFormatLetter>(intAttribute(e, name("chart_%1_axis_label_format"), 0)),
+            intAttribute(e, name("chart_%1_axis_label_precision"), 2));
+    };
+    const QString path =
+        documentRelative(relocatedOutputPath(normalizeStoredPath(stringAttribute(e, QStringLiteral("path")))));
+    auto *node = new ChartNode(
+        id, stringAttribute(e, QStringLiteral("comment")),
+        enumFromInt<ChartType>(intAttribute(e, QStringLiteral("chart_type"), 0)),
+        ColumnId::fromString(rawAttribute(e, QStringLiteral("chart_x_column"))),
+        enumFromInt<XAxisAs>(intAttribute(e, QStringLiteral("chart_x_as"), 0)),
+        boolAttribute(e, QStringLiteral("chart_y_axis_same_range_all_facets"), false),
+        ColumnId::listFromString(rawAttribute(e, QStringLiteral("chart_y_columns"))),
+        enumFromInt<ChartLayout>(intAttribute(e, QStringLiteral("chart_layout"), 0)),
+        intAttribute(e, QStringLiteral("chart_facets_across"), 2), boolAttribute(e, QStringLiteral("write_file"), false),
+        path, QString(), enumFromInt<ImageType>(intAttribute(e, QStringLiteral("chart_image_type"), 0)),
+        QSize(intAttribute(e, QStringLiteral("chart_image_width"), 1024),
+              intAttribute(e, QStringLiteral("chart_image_height"), 1024)),
+        enumFromInt<PageSize>(intAttribute(e, QStringLiteral("chart_pdf_size"), int(defaultPageSize()))),
+        enumFromInt<PageOrientation>(intAttribute(e, QStringLiteral("chart_pdf_orientation"), 0)),
+        axis(QStringLiteral("x"), QStringLiteral("$(X)")), axis(QStringLiteral("y"), QStringLiteral("$(Y)")),
+        enumFromInt<ChartTheme>(intAttribute(e, QStringLiteral("chart_theme"), 0)),
+        enumFromInt<AxisTitleMode>(intAttribute(e, QStringLiteral("chart_title_option"), 0)),
+        stringAttribute(e, QStringLiteral("chart_custom_title"), ChartNode::defaultCustomTitle()),
+        enumFromInt<ChartLegendPosition>(intAttribute(e, QStringLiteral("chart_legend_position"), 0)),
+        realAttribute(e, QStringLiteral("chart_line_thickness"), 2.0), intAttribute(e, QStringLiteral("chart_opacity"), 100),
+        boolAttribute(e, QStringLiteral("chart_show_Line_data_points"), false),
+        enumFromInt<AutoCustomChoice>(intAttribute(e, QStringLiteral("chart_point_size_option"), 0)),
+        realAttribute(e, QStringLiteral("chart_custom_points_size"), 15.0),
+        intAttribute(e, QStringLiteral("chart_pdf_resolution"), 150), stringAttribute(e, QStringLiteral("alias")));
+    place(node, e, false);
+}
+
 void ReadSession::readNote(const QDomElement &e)
 {
-    const int id = intAttribute(e, QStringLiteral("id"), -1);
+    const int id = itemId(e);
     if (id == -1)
         return;
     auto *node = new NoteNode(id, stringAttribute(e, QStringLiteral("comment")), intAttribute(e, QStringLiteral("arrow"), 0),
                               colorAttribute(e, QStringLiteral("color"), QColor(Qt::white)));
     place(node, e, false);
+}
+
+void ReadSession::dropConnection(int start, int end, const QString &reason)
+{
+    const QString message = QStringLiteral("Connection from item %1 to item %2 not added: %3").arg(start).arg(end).arg(reason);
+    m_result->messages.append(message);
+    emit m_scene->showLogMessage(message);
 }
 
 void ReadSession::readConnections(const QDomElement &root)
@@ -360,17 +504,27 @@ void ReadSession::readConnections(const QDomElement &root)
          e = e.nextSiblingElement(QStringLiteral("connection"))) {
         const int start = intAttribute(e, QStringLiteral("start_id"), -1);
         const int end = intAttribute(e, QStringLiteral("end_id"), -1);
+        // Connections naming no item or the same item at both ends are left out silently.
         if (start == -1 || end == -1 || start == end)
             continue;
         const auto from = m_idMap.find(start);
         const auto to = m_idMap.find(end);
         if (from == m_idMap.end() || to == m_idMap.end())
             continue;
-        // A duplicate, a connection into a full item or one closing a cycle would break the graph:
-        // the scene refuses those.
-        if (!m_scene->canConnect(from->second, to->second))
-            continue;
-        m_scene->addItem(new Connection(from->second, to->second));
+        // Every walk over the graph relies on it staying acyclic, with no repeated connection and
+        // no item fed more inputs than it takes: a document breaking that loses the connection.
+        Node *startNode = from->second;
+        Node *endNode = to->second;
+        if (endNode->hasInputFrom(startNode))
+            dropConnection(start, end, QStringLiteral("the items are already connected."));
+        else if (endNode->connections(Node::Incoming).size() >= endNode->maxInputs())
+            dropConnection(start, end, QStringLiteral("the item takes no further inputs."));
+        else if (startNode->connections(Node::Outgoing).size() >= startNode->maxOutputs())
+            dropConnection(start, end, QStringLiteral("the item has no outputs."));
+        else if (endNode == startNode || endNode->isAncestorOf(startNode))
+            dropConnection(start, end, QStringLiteral("it would close a cycle."));
+        else
+            m_scene->addItem(new Connection(startNode, endNode));
     }
 }
 
@@ -460,13 +614,13 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     QString parseError;
     int line = 0;
     int column = 0;
+    if (findExcessiveNesting(bytes, &line, &column)) {
+        out->errorMessage = formatErrorMessage(
+            QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth), line, column);
+        return false;
+    }
     if (!document.setContent(bytes, false, &parseError, &line, &column)) {
-        out->errorMessage = QStringLiteral("Format error '%1' detected at line %2 column %3.\nContact support if you "
-                                           "are sure this a %4 file.")
-                                .arg(parseError)
-                                .arg(line)
-                                .arg(column)
-                                .arg(QStringLiteral("Mirovane"));
+        out->errorMessage = formatErrorMessage(parseError, line, column);
         return false;
     }
     if (document.doctype().name() != QLatin1String("Mirovane")) {

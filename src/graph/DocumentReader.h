@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,9 @@ public:
         bool relocated = false;
         int version = 83;
         bool snapToGrid = false;
+        // What was left out besides unknown transforms (connections that would break the graph),
+        // one line each; also sent to the scene's log.
+        QStringList messages;
     };
 
     // What the reader needs of the application; the registry is required.

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 const QChar unitSeparator(0x1F);
@@ -32,9 +34,11 @@ bool parseReal(const QString &text, double *value)
 {
     bool ok = false;
     const double parsed = QLocale::c().toDouble(text, &ok);
-    if (ok)
-        *value = parsed;
-    return ok;
+    // "inf" and "nan" parse, but no stored position, size or range can use them.
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/BatchSettings.h"
 #include "app/DocumentHandle.h"
+#include "charts/ChartNode.h"
 #include "graph/Connection.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
@@ -157,6 +158,67 @@ void writeTransform(QDomDocument &doc, QDomElement &parent, const TransformNode 
     parent.appendChild(e);
 }
 
+void writeAxis(QDomElement &e, const QString &letter, const ChartAxisSettings &axis, bool withSameRange,
+               bool sameRange)
+{
+    auto name = [&letter](const char *pattern) { return QString::fromLatin1(pattern).arg(letter); };
+    setIntAttribute(e, name("chart_show_%1_axis"), axis.showAxis);
+    setIntAttribute(e, name("chart_show_%1_axis_grid"), axis.showGrid);
+    setIntAttribute(e, name("chart_%1_axis_title_option"), int(axis.titleOption));
+    setStringAttribute(e, name("chart_%1_axis_custom_title"), axis.customTitle);
+    setIntAttribute(e, name("chart_%1_axis_scale"), int(axis.scale));
+    setIntAttribute(e, name("chart_%1_axis_min_range_option"), int(axis.minOption));
+    setRealAttribute(e, name("chart_%1_axis_min_range_custom_value"), axis.minValue);
+    // The x group stores "nice values" before its maximum, the y group after it.
+    if (!withSameRange)
+        setIntAttribute(e, name("chart_%1_axis_nice_values"), axis.niceValues);
+    setIntAttribute(e, name("chart_%1_axis_max_range_option"), int(axis.maxOption));
+    setRealAttribute(e, name("chart_%1_axis_max_range_custom_value"), axis.maxValue);
+    if (withSameRange) {
+        setIntAttribute(e, name("chart_%1_axis_same_range_all_facets"), sameRange);
+        setIntAttribute(e, name("chart_%1_axis_nice_values"), axis.niceValues);
+    }
+    setIntAttribute(e, name("chart_%1_axis_show_labels"), axis.showLabels);
+    setIntAttribute(e, name("chart_%1_axis_label_angle"), axis.labelAngle);
+    setIntAttribute(e, name("chart_%1_axis_label_format"), int(axis.labelFormat));
+    setIntAttribute(e, name("chart_%1_axis_label_precision"), axis.labelPrecision);
+}
+
+void writeChart(QDomDocument &doc, QDomElement &parent, const ChartNode *node)
+{
+    QDomElement e = doc.createElement(QStringLiteral("chart"));
+    setIntAttribute(e, QStringLiteral("id"), node->id());
+    setStringAttribute(e, QStringLiteral("comment"), node->comment());
+    setPointAttribute(e, QStringLiteral("pos_v12"), node->pos());
+    setIntAttribute(e, QStringLiteral("chart_type"), int(node->chartType()));
+    setStringAttribute(e, QStringLiteral("chart_x_column"), node->xColumn().toString(), false, false);
+    setIntAttribute(e, QStringLiteral("chart_x_as"), int(node->xAxisAs()));
+    setStringAttribute(e, QStringLiteral("chart_y_columns"), ColumnId::listToString(node->yColumns()), false, false);
+    setIntAttribute(e, QStringLiteral("chart_layout"), int(node->layout()));
+    setIntAttribute(e, QStringLiteral("chart_facets_across"), node->facetsAcross());
+    setIntAttribute(e, QStringLiteral("write_file"), node->writeToFile());
+    setStringAttribute(e, QStringLiteral("path"), node->path());
+    setIntAttribute(e, QStringLiteral("chart_image_type"), int(node->imageType()));
+    setIntAttribute(e, QStringLiteral("chart_image_width"), node->imageSize().width());
+    setIntAttribute(e, QStringLiteral("chart_image_height"), node->imageSize().height());
+    setIntAttribute(e, QStringLiteral("chart_pdf_size"), int(node->pdfPageSize()));
+    setIntAttribute(e, QStringLiteral("chart_pdf_orientation"), int(node->pdfOrientation()));
+    setStringAttribute(e, QStringLiteral("alias"), node->alias());
+    writeAxis(e, QStringLiteral("x"), node->xAxisSettings(), false, false);
+    writeAxis(e, QStringLiteral("y"), node->yAxisSettings(), true, node->yAxisSameRangeAllFacets());
+    setIntAttribute(e, QStringLiteral("chart_theme"), int(node->theme()));
+    setIntAttribute(e, QStringLiteral("chart_title_option"), int(node->titleOption()));
+    setStringAttribute(e, QStringLiteral("chart_custom_title"), node->customTitle());
+    setIntAttribute(e, QStringLiteral("chart_legend_position"), int(node->legendPosition()));
+    setRealAttribute(e, QStringLiteral("chart_line_thickness"), node->lineThickness());
+    setIntAttribute(e, QStringLiteral("chart_opacity"), node->opacity());
+    setIntAttribute(e, QStringLiteral("chart_show_Line_data_points"), node->showLineDataPoints());
+    setIntAttribute(e, QStringLiteral("chart_point_size_option"), int(node->pointSizeOption()));
+    setRealAttribute(e, QStringLiteral("chart_custom_points_size"), node->customPointSize());
+    setIntAttribute(e, QStringLiteral("chart_pdf_resolution"), node->pdfResolution());
+    parent.appendChild(e);
+}
+
 void writeNote(QDomDocument &doc, QDomElement &parent, const NoteNode *node)
 {
     QDomElement e = doc.createElement(QStringLiteral("note"));
@@ -253,7 +315,14 @@ QByteArray DocumentWriter::documentText(const GraphScene &scene, const QString &
     }
     for (const OutputNode *node : sortedById(outputNodes))
         writeOutput(doc, outputs, node);
-    appendContainer(doc, root, QStringLiteral("charts"));
+    QDomElement charts = appendContainer(doc, root, QStringLiteral("charts"));
+    QList<ChartNode *> chartNodes;
+    for (Node *node : scene.nodesOfType(Node::ChartType)) {
+        if (auto *chart = qobject_cast<ChartNode *>(node))
+            chartNodes.append(chart);
+    }
+    for (const ChartNode *node : sortedById(chartNodes))
+        writeChart(doc, charts, node);
     QDomElement notesElement = appendContainer(doc, root, QStringLiteral("notes"));
     for (const NoteNode *node : sortedById(scene.noteNodes()))
         writeNote(doc, notesElement, node);

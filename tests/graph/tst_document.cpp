@@ -1,5 +1,7 @@
 #include "app/BatchSettings.h"
 #include "app/DocumentHandle.h"
+#include "charts/ChartNode.h"
+#include "charts/ChartTestSupport.h"
 #include "graph/Connection.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentValues.h"
@@ -8,6 +10,7 @@
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
+#include "io/OutputNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
@@ -121,6 +124,19 @@ private slots:
     void savingKeepsLock();
     void unwritableFolder();
     void mutatedDocuments();
+    void olderDocuments_data();
+    void olderDocuments();
+    void deprecatedAndUnknownReport();
+    void chartElements();
+    void chartRoundTrip();
+    void droppedConnections_data();
+    void droppedConnections();
+    void largestIds_data();
+    void largestIds();
+    void relocationOfOutputsAndCharts();
+    void outputElementDefaults_data();
+    void outputElementDefaults();
+    void writingOrder();
 
 private:
     bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr);
@@ -685,6 +701,403 @@ void TstDocument::mutatedDocuments()
             QVERIFY(!result.errorMessage.isEmpty());
         QVERIFY(target.nodes().size() <= 3);
     }
+}
+
+void TstDocument::olderDocuments_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    const QString comment = " File created by Mirovane {version} at {date} {time} ";
+    QTest::newRow("60: output comment default") << "legacy_v60.transform" << "fileComment" << comment;
+    QTest::newRow("61: output comment empty") << "legacy_v61.transform" << "fileComment" << QString();
+    QTest::newRow("60: legacy input position") << "legacy_v60.transform" << "inputPos" << "15.5,-7";
+    QTest::newRow("60: legacy output position") << "legacy_v60.transform" << "outputPos" << "300,-7";
+    QTest::newRow("60: caret list with encoded caret") << "legacy_v60.transform" << "schemaNames" << "a|b^c|";
+    QTest::newRow("60: one hidden switch for both") << "legacy_v60.transform" << "hidden" << "1,1";
+    QTest::newRow("71: hidden switch overrides both") << "hidden_v71.transform" << "hidden" << "1,1";
+    QTest::newRow("72: own hidden switches") << "hidden_v72.transform" << "hidden" << "0,0";
+    QTest::newRow("71: pos_v12 before pos") << "hidden_v71.transform" << "inputPos" << "1,2";
+}
+
+void TstDocument::olderDocuments()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, QStringLiteral(MIROVANE_FIXTURES "/documents/") + fixture, &result),
+             qPrintable(result.errorMessage));
+    auto *input = qgraphicsitem_cast<InputNode *>(scene.nodeById(1));
+    auto *output = qgraphicsitem_cast<OutputNode *>(scene.nodeById(2));
+    auto point = [](const QPointF &p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); };
+    QString actual = QStringLiteral("<missing item>");
+    if (check == "fileComment" && output)
+        actual = output->fileComment(false);
+    else if (check == "outputPos" && output)
+        actual = point(output->pos());
+    else if (check == "inputPos" && input)
+        actual = point(input->pos());
+    else if (check == "schemaNames" && input)
+        actual = input->schema().columnNames.join('|');
+    else if (check == "hidden" && input)
+        actual = QStringLiteral("%1,%2").arg(int(input->ignoreExcelHiddenCols())).arg(int(input->ignoreExcelHiddenRows()));
+    QCOMPARE(actual, expected);
+}
+
+void TstDocument::deprecatedAndUnknownReport()
+{
+    QString body;
+    int id = 1;
+    for (const char *name : {"Rename", "Replace", "Bar", "Rename", "Trim", "Rename", "Foo", "Bar", "Filter"})
+        body += QStringLiteral("<transform id=\"%1\" name=\"%2\"/>").arg(id++).arg(QLatin1String(name));
+    const QString path = writeText("deprecated.transform", documentWith(83, "<transforms>" + body + "</transforms>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    QCOMPARE(result.transformReport,
+             QString("The following deprecated transforms were not added:\n"
+                     "'Rename' (3 occurrences) - use the newer 'Rename' transform.\n"
+                     "'Replace' (1 occurrence) - use the newer 'Replace' transform.\n"
+                     "'Trim' (1 occurrence) - use the newer 'Whitespace' transform.\n\n"
+                     "The following unknown transforms were not added:\n"
+                     "'Bar' (2 occurrences)\n'Foo' (1 occurrence)"));
+    QCOMPARE(scene.nodes().size(), 1);
+
+    // Only unknown kinds: no leading blank line.
+    const QString unknownOnly =
+        writeText("unknown.transform", documentWith(83, "<transforms><transform id=\"1\" name=\"trim\"/></transforms>"));
+    GraphScene second;
+    QVERIFY(read(second, unknownOnly, &result));
+    QCOMPARE(result.transformReport, QString("The following unknown transforms were not added:\n'trim' (1 occurrence)"));
+}
+
+void TstDocument::chartElements()
+{
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, QStringLiteral(MIROVANE_FIXTURES "/documents/charts_v83.transform"), &result),
+             qPrintable(result.errorMessage));
+    auto *full = qgraphicsitem_cast<ChartNode *>(scene.nodeById(5));
+    auto *bare = qgraphicsitem_cast<ChartNode *>(scene.nodeById(6));
+    auto *odd = qgraphicsitem_cast<ChartNode *>(scene.nodeById(7));
+    QVERIFY(full && bare && odd);
+
+    // Every attribute under its own name.
+    std::unique_ptr<ChartNode> expected(chart_test::customChart(5));
+    expected->setPos(40, -8.5);
+    QVariantList fullOptions = chart_test::options(*full);
+    QVariantList expectedOptions = chart_test::options(*expected);
+    QCOMPARE(fullOptions.takeAt(11), QVariant(QString())); // the last written file is not stored
+    expectedOptions.removeAt(11);
+    QCOMPARE(fullOptions, expectedOptions);
+    QCOMPARE(full->inputNodes().size(), 1);
+
+    // A chart element with only its id has every default, one null y column included.
+    ChartNode defaults;
+    QVariantList bareOptions = chart_test::options(*bare);
+    QVariantList defaultOptions = chart_test::options(defaults);
+    bareOptions.removeFirst();
+    defaultOptions.removeFirst();
+    QCOMPARE(bare->yColumns(), QList<ColumnId>{ColumnId()});
+    QCOMPARE(bareOptions, defaultOptions);
+
+    // Numbers out of their ranges are kept as read.
+    QCOMPARE(int(odd->chartType()), 12);
+    QCOMPARE(int(odd->layout()), -4);
+    QCOMPARE(odd->facetsAcross(), 0);
+    QCOMPARE(odd->opacity(), 250);
+    QCOMPARE(odd->yColumns(), QList<ColumnId>{ColumnId()});
+    QCOMPARE(odd->defaultName(), QString("<None selected> chart"));
+}
+
+void TstDocument::chartRoundTrip()
+{
+    GraphScene scene;
+    auto *input = new InputNode(0, 1, 0, QString(), "in", "/data/in.csv", QString(), 1, QChar('*'), "Automatic",
+                                QString(), true, false, 0, 1, {}, false, false, true, 0, false, false, false, 0,
+                                QString(), "Meta Info", InputSchema(), 1, false);
+    ChartNode *chart = chart_test::customChart(9);
+    ChartAxisSettings x = chart->xAxisSettings();
+    x.customTitle = QString::fromUtf8("\xc3\xa9 <&> \"%\" ^ \x1f");
+    x.minValue = 0.1 + 0.2;
+    chart->setXAxisSettings(x);
+    auto *empty = new ChartNode(QStringLiteral("e"));
+    empty->setComment("no columns");
+    scene.addNode(input);
+    scene.addNode(chart);
+    scene.addNode(empty);
+    chart->setPos(500.125, 7);
+    QVERIFY(scene.addConnection(input, chart));
+    BatchSettings batch;
+    const QString path = m_dir.filePath("charts.transform");
+    QString error;
+    QVERIFY2(DocumentWriter::writeDocument(nullptr, scene, QString(), batch, path, true, &error), qPrintable(error));
+    const QByteArray text = DocumentWriter::documentText(scene, QString(), batch, path, true);
+    QVERIFY(text.contains("chart_show_Line_data_points=\"1\""));
+    QByteArray stripped = text;
+    stripped.replace('\x1f', "");
+    QXmlStreamReader strict(stripped);
+    while (!strict.atEnd())
+        strict.readNext();
+    QVERIFY2(!strict.hasError(), qPrintable(strict.errorString()));
+
+    GraphScene readScene;
+    DocumentReader::Result result;
+    QVERIFY2(read(readScene, path, &result), qPrintable(result.errorMessage));
+    auto *readChart = qgraphicsitem_cast<ChartNode *>(readScene.nodeById(9));
+    auto *readEmpty = qgraphicsitem_cast<ChartNode *>(readScene.nodeById(empty->id()));
+    QVERIFY(readChart && readEmpty);
+    QVariantList before = chart_test::options(*chart);
+    QVariantList after = chart_test::options(*readChart);
+    before.removeAt(11);
+    after.removeAt(11);
+    QCOMPARE(after, before);
+    QCOMPARE(readChart->inputNodes().size(), 1);
+    // A chart without y columns comes back with one null column reference.
+    QCOMPARE(readEmpty->yColumns(), QList<ColumnId>{ColumnId()});
+    QCOMPARE(readEmpty->comment(), QString("no columns"));
+    QCOMPARE(readEmpty->alias(), QString("e"));
+    QCOMPARE(readEmpty->xAxisSettings(), empty->xAxisSettings());
+}
+
+void TstDocument::droppedConnections_data()
+{
+    // Items: input 1, transforms 2 and 3 (two inputs each), output 4, note 5.
+    QTest::addColumn<QString>("connections");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QStringList>("messages");
+    const QString prefix = "Connection from item %1 to item %2 not added: ";
+    QTest::newRow("unknown ends and loops: silent")
+        << "1>99 99>2 2>2 -1>2" << 0 << QStringList();
+    QTest::newRow("duplicate") << "1>2 1>2" << 1
+                               << QStringList{prefix.arg(1).arg(2) + "the items are already connected."};
+    QTest::newRow("cycle of two") << "2>3 3>2" << 1 << QStringList{prefix.arg(3).arg(2) + "it would close a cycle."};
+    QTest::newRow("cycle of three") << "1>2 2>3 3>4 3>2" << 3
+                                    << QStringList{prefix.arg(3).arg(2) + "it would close a cycle."};
+    QTest::newRow("output fed twice") << "2>4 3>4" << 1
+                                      << QStringList{prefix.arg(3).arg(4) + "the item takes no further inputs."};
+    QTest::newRow("from an output") << "4>2" << 0 << QStringList{prefix.arg(4).arg(2) + "the item has no outputs."};
+    QTest::newRow("into an input") << "2>1" << 0
+                                   << QStringList{prefix.arg(2).arg(1) + "the item takes no further inputs."};
+    QTest::newRow("note ends") << "5>2 1>5" << 0
+                               << QStringList{prefix.arg(5).arg(2) + "the item has no outputs.",
+                                              prefix.arg(1).arg(5) + "the item takes no further inputs."};
+}
+
+void TstDocument::droppedConnections()
+{
+    QFETCH(QString, connections);
+    QFETCH(int, kept);
+    QFETCH(QStringList, messages);
+    QString body = "<inputs><input id=\"1\" path=\"/a.csv\"/></inputs>"
+                   "<transforms><transform id=\"2\" name=\"Filter\"/><transform id=\"3\" name=\"Filter\"/></transforms>"
+                   "<outputs><output id=\"4\" path=\"/o.csv\"/></outputs><notes><note id=\"5\"/></notes><connections>";
+    for (const QString &pair : connections.split(' ')) {
+        const QStringList ends = pair.split('>');
+        body += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>").arg(ends.at(0), ends.at(1));
+    }
+    const QString path = writeText("dropped.transform", documentWith(83, body + "</connections>"));
+    GraphScene scene;
+    QStringList logged;
+    connect(&scene, &GraphScene::showLogMessage, this, [&logged](const QString &line) { logged << line; });
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    QCOMPARE(scene.connections().size(), kept);
+    QCOMPARE(result.messages, messages);
+    QCOMPARE(logged, messages);
+    // Whatever was dropped, the graph stays walkable.
+    for (Node *node : scene.nodes())
+        QVERIFY(!node->upstreamNodes(false).contains(node));
+}
+
+void TstDocument::largestIds_data()
+{
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<int>("counterAtLeast");
+    QTest::addColumn<int>("count");
+    QTest::newRow("negative ids") << "<note id=\"-7\"/><note id=\"-2\"/>" << 0 << 2;
+    QTest::newRow("large id") << "<note id=\"2147483646\"/>" << 2147483647 << 1;
+    QTest::newRow("largest int is unusable") << "<note id=\"2147483647\"/><note id=\"3\"/>" << 4 << 1;
+    QTest::newRow("beyond int") << "<note id=\"2147483648\"/><note id=\"9\"/>" << 10 << 1;
+    QTest::newRow("chart and output count") << "</notes><charts><chart id=\"70\"/></charts><outputs>"
+                                               "<output id=\"71\"/></outputs><notes>"
+                                            << 72 << 2;
+}
+
+void TstDocument::largestIds()
+{
+    QFETCH(QString, items);
+    QFETCH(int, counterAtLeast);
+    QFETCH(int, count);
+    Node::resetIdCounter(0);
+    const QString path = writeText("largest.transform", documentWith(83, "<notes>" + items + "</notes>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    QCOMPARE(scene.nodes().size(), count);
+    QVERIFY2(Node::idCounter() >= counterAtLeast, qPrintable(QString::number(Node::idCounter())));
+    for (Node *node : scene.nodes())
+        QVERIFY(Node::idCounter() > node->id());
+    Node::resetIdCounter(100);
+}
+
+void TstDocument::relocationOfOutputsAndCharts()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("old") && QDir(root.path()).mkpath("new/out"));
+    const QString oldDoc = root.filePath("old/doc.transform");
+    const QString newDoc = root.filePath("new/doc.transform");
+    auto write = [](const QString &path, const QString &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
+    };
+    // Output 1 and chart 3 write into a folder beside the old document that is gone; output 2
+    // names a folder missing in both places; chart 4 a relative path.
+    const QString body =
+        QStringLiteral("<meta><version value=\"83\"/><doc_path value=\"%1\"/></meta>"
+                       "<outputs><output id=\"1\" path=\"%2\"/><output id=\"2\" path=\"%3\"/></outputs>"
+                       "<charts><chart id=\"3\" path=\"%4\"/><chart id=\"4\" path=\"out/rel.png\"/></charts>")
+            .arg(oldDoc, root.filePath("old/out/o.csv"), root.filePath("old/none/p.csv"),
+                 root.filePath("old/out/c.png"));
+    const QString text = QStringLiteral("<!DOCTYPE Mirovane>\n<root>%1</root>").arg(body);
+    QVERIFY(write(newDoc, text));
+
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, newDoc, &result));
+    QVERIFY(result.relocated);
+    auto *moved = qgraphicsitem_cast<OutputNode *>(scene.nodeById(1));
+    auto *stayed = qgraphicsitem_cast<OutputNode *>(scene.nodeById(2));
+    auto *chart = qgraphicsitem_cast<ChartNode *>(scene.nodeById(3));
+    auto *relative = qgraphicsitem_cast<ChartNode *>(scene.nodeById(4));
+    QVERIFY(moved && stayed && chart && relative);
+    QCOMPARE(moved->path(), root.filePath("new/out/o.csv"));
+    QCOMPARE(stayed->path(), root.filePath("old/none/p.csv"));
+    QCOMPARE(chart->path(), root.filePath("new/out/c.png"));
+    QCOMPARE(relative->path(), root.filePath("new/out/rel.png"));
+    QCOMPARE(moved->alias(), QString("o"));
+
+    // While the old folder exists nothing moves.
+    QVERIFY(QDir(root.path()).mkpath("old/out"));
+    GraphScene second;
+    QVERIFY(read(second, newDoc, &result));
+    QVERIFY(!result.relocated);
+    QCOMPARE(qgraphicsitem_cast<OutputNode *>(second.nodeById(1))->path(), root.filePath("old/out/o.csv"));
+    QCOMPARE(qgraphicsitem_cast<ChartNode *>(second.nodeById(3))->path(), root.filePath("old/out/c.png"));
+
+    // Opened where it was saved, a document never relocates.
+    QVERIFY(QDir(root.filePath("old/out")).removeRecursively());
+    QVERIFY(write(oldDoc, text));
+    GraphScene third;
+    QVERIFY(read(third, oldDoc, &result));
+    QVERIFY(!result.relocated);
+    QCOMPARE(qgraphicsitem_cast<OutputNode *>(third.nodeById(1))->path(), root.filePath("old/out/o.csv"));
+}
+
+void TstDocument::outputElementDefaults_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("quote by tsv suffix") << "path=\"/o/out.TSV\"" << "quote" << 2;
+    QTest::newRow("quote by csv suffix") << "path=\"/o/out.csv\"" << "quote" << 0;
+    QTest::newRow("quote out of range") << "path=\"/o/out.tsv\" quote=\"5\"" << "quote" << 0;
+    QTest::newRow("write mode out of range") << "enable_output=\"7\"" << "writeMode" << 1;
+    QTest::newRow("write mode missing") << "" << "writeMode" << 1;
+    QTest::newRow("overwrite sheet out of range") << "overwrite_sheet=\"2\"" << "overwriteSheet" << 0;
+    QTest::newRow("overwrite sheet missing") << "" << "overwriteSheet" << 1;
+    QTest::newRow("line endings out of range") << "line_endings=\"5\"" << "lineEndings" << 0;
+    QTest::newRow("json types out of range") << "json_types=\"-1\"" << "jsonTypes" << 0;
+    QTest::newRow("delimiter missing") << "" << "delimiter" << 1;
+    QTest::newRow("delimiter out of range") << "delimiter=\"10\"" << "delimiter" << 0;
+}
+
+void TstDocument::outputElementDefaults()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, check);
+    QFETCH(int, expected);
+    // The three column options are kept as read until the output's input has columns.
+    const QString columns = "multi_file_column=\"4*1\" excel_manual_col_formats=\"\" json_manual_col_types=\"1\x1f" "2\"";
+    const QString path = writeText("output.transform",
+                                   documentWith(83, "<outputs><output id=\"4\" " + columns + " " + attributes
+                                                        + "/></outputs>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(read(scene, path, &result));
+    auto *output = qgraphicsitem_cast<OutputNode *>(scene.nodeById(4));
+    QVERIFY(output);
+    int actual = -100;
+    if (check == "quote")
+        actual = int(output->quoting());
+    else if (check == "writeMode")
+        actual = int(output->writeMode());
+    else if (check == "overwriteSheet")
+        actual = output->overwriteSheet();
+    else if (check == "lineEndings")
+        actual = int(output->lineEndings());
+    else if (check == "jsonTypes")
+        actual = int(output->jsonTypes());
+    else if (check == "delimiter")
+        actual = output->delimiter();
+    QCOMPARE(actual, expected);
+
+    BatchSettings batch;
+    const QByteArray text = DocumentWriter::documentText(scene, QString(), batch, path, true);
+    QVERIFY(text.contains("multi_file_column=\"4*1\""));
+    QVERIFY(text.contains("excel_manual_col_formats=\"\""));
+    QVERIFY(text.contains("json_manual_col_types=\"1\x1f" "2\""));
+}
+
+void TstDocument::writingOrder()
+{
+    // Items are made in an order unlike their ids; the document lists them by id, and every
+    // connection once, under its start item, the start items in ascending id order.
+    GraphScene scene;
+    auto makeFilter = [this](int id) {
+        auto transform = m_registry.create("Filter");
+        transform->createParameters({}, false);
+        return new TransformNode(id, QString(), transform.release());
+    };
+    auto *input = new InputNode(0, 20, 0, QString(), "in", "/in.csv", QString(), 1, QChar('*'), "Automatic", QString(),
+                                true, false, 0, 1, {}, false, false, true, 0, false, false, false, 0, QString(),
+                                "Meta Info", InputSchema(), 1, false);
+    TransformNode *late = makeFilter(8);
+    TransformNode *early = makeFilter(3);
+    TransformNode *last = makeFilter(12);
+    auto *chartB = new ChartNode;
+    chartB->setId(31);
+    auto *chartA = new ChartNode;
+    chartA->setId(30);
+    for (Node *node : QList<Node *>{input, late, early, last, chartB, chartA})
+        scene.addNode(node);
+    QVERIFY(scene.addConnection(input, late));
+    QVERIFY(scene.addConnection(early, last));
+    QVERIFY(scene.addConnection(input, early));
+    QVERIFY(scene.addConnection(late, last));
+    QVERIFY(scene.addConnection(last, chartB));
+    QVERIFY(scene.addConnection(early, chartA));
+    BatchSettings batch;
+    QDomDocument doc;
+    QVERIFY(doc.setContent(DocumentWriter::documentText(scene, QString(), batch, "/d.transform", true)));
+    auto ids = [&doc](const QString &container, const QString &tag, const QString &attribute) {
+        QStringList list;
+        for (QDomElement e = doc.documentElement().firstChildElement(container).firstChildElement(tag); !e.isNull();
+             e = e.nextSiblingElement(tag))
+            list << e.attribute(attribute);
+        return list.join(' ');
+    };
+    QCOMPARE(ids("transforms", "transform", "id"), QString("3 8 12"));
+    QCOMPARE(ids("charts", "chart", "id"), QString("30 31"));
+    QCOMPARE(ids("connections", "connection", "start_id"), QString("3 3 8 12 20 20"));
+    QStringList pairs;
+    for (QDomElement e = doc.documentElement().firstChildElement("connections").firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        pairs << e.attribute("start_id") + ">" + e.attribute("end_id");
+    pairs.sort();
+    QCOMPARE(pairs, (QStringList{"12>31", "20>3", "20>8", "3>12", "3>30", "8>12"}));
 }
 
 MIROVANE_TEST_MAIN(TstDocument)

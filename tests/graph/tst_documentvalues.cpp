@@ -32,6 +32,8 @@ private slots:
     void points();
     void scalars_data();
     void scalars();
+    void reals_data();
+    void reals();
     void colors();
     void valueElements();
 };
@@ -97,6 +99,9 @@ void TstDocumentValues::points_data()
     QTest::newRow("three items") << QString("1") + US + "2" + US + "3" << QPointF(0, 0);
     QTest::newRow("not a number") << QString("a") + US + "2" << QPointF(0, 0);
     QTest::newRow("missing") << QString() << QPointF(0, 0);
+    QTest::newRow("infinite") << QString("inf") + US + "2" << QPointF(0, 0);
+    QTest::newRow("not a number text") << QString("1") + US + "nan" << QPointF(0, 0);
+    QTest::newRow("overflowing exponent") << QString("1e999") + US + "2" << QPointF(0, 0);
 }
 
 void TstDocumentValues::points()
@@ -132,6 +137,30 @@ void TstDocumentValues::scalars()
     QCOMPARE(intAttribute(e, "v", intDefault), intValue);
     QCOMPARE(stringAttribute(e, "v"), text);
     QCOMPARE(boolAttribute(e, "v", intDefault != 0), intValue != 0);
+}
+
+void TstDocumentValues::reals_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("decimal point") << QString("1.5") << 1.5;
+    QTest::newRow("encoded exponent") << QString("1e%2B06") << 1e6;
+    QTest::newRow("missing") << QString() << 10.0;
+    QTest::newRow("comma is no decimal point") << QString("1,5") << 10.0;
+    // Values no stored option can use give the default.
+    QTest::newRow("infinity") << QString("inf") << 10.0;
+    QTest::newRow("negative infinity") << QString("-inf") << 10.0;
+    QTest::newRow("not a number") << QString("nan") << 10.0;
+    QTest::newRow("overflow") << QString("1e400") << 10.0;
+}
+
+void TstDocumentValues::reals()
+{
+    QFETCH(QString, raw);
+    QFETCH(double, expected);
+    QDomDocument doc;
+    const QDomElement e = elementWith(doc, "r", raw);
+    QCOMPARE(realAttribute(e, "r", 10.0), expected);
 }
 
 void TstDocumentValues::colors()
