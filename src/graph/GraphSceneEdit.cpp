@@ -5,6 +5,7 @@
 #include "graph/GraphScene.h"
 
 #include "canvas/GraphPane.h"
+#include "charts/ChartNode.h"
 #include "data/WaitCursor.h"
 #include "explore/CompareService.h"
 #include "graph/Connection.h"
@@ -380,8 +381,10 @@ void GraphScene::copyBranch(const QList<Node *> &branch, QHash<Node *, Node *> &
             // The copy writes nothing until the user gives it a file of its own.
             output->setPathAndSheet(QString(), QString());
             output->setWriteMode(WriteMode::Disabled);
-        } else if (node->type() == Node::ChartType) {
+        } else if (auto *chart = qobject_cast<ChartNode *>(copy)) {
             copy->setAlias(uniqueAlias(node->alias()));
+            chart->setPath(QString());
+            chart->setWriteToFile(false);
         }
         addNode(copy);
         copies.insert(node, copy);

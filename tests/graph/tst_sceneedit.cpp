@@ -1,3 +1,4 @@
+#include "charts/ChartNode.h"
 #include "explore/CompareService.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
@@ -175,6 +176,7 @@ private slots:
     void duplicateBranchPlacement_data();
     void duplicateBranchPlacement();
     void duplicateMultiFileOutput();
+    void duplicateChartWritesNothing();
     void snapping_data();
     void snapping();
     void snappingSeparatesStackedNodes();
@@ -415,6 +417,25 @@ void TstSceneEdit::duplicateMultiFileOutput()
     }
     QCOMPARE(aliases, (QStringList{"multifile", "multifile1"}));
     QCOMPARE(output->path(), QStringLiteral("/tmp/out.csv"));
+}
+
+void TstSceneEdit::duplicateChartWritesNothing()
+{
+    Graph g;
+    auto *chart = new ChartNode(QStringLiteral("sales"));
+    chart->setPath(QStringLiteral("/tmp/sales.png"));
+    chart->setWriteToFile(true);
+    g.add("C", chart, {0, 0});
+    chart->setSelected(true);
+    g.scene.onDuplicateBranch();
+    const QList<Node *> copies = g.scene.nodes(true);
+    QCOMPARE(copies.size(), 1);
+    auto *copy = qobject_cast<ChartNode *>(copies.first());
+    QVERIFY(copy && copy != chart);
+    QCOMPARE(copy->alias(), QStringLiteral("sales1"));
+    QVERIFY(copy->path().isEmpty());
+    QVERIFY(!copy->writeToFile());
+    QVERIFY(chart->writeToFile());
 }
 
 void TstSceneEdit::snapping_data()
