@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -60,13 +61,24 @@ void choose(Transform &kind, const char *key, const char *column)
     parameter->setValue(dataset.columnId(ColumnIndex(dataset.columnNames().indexOf(QLatin1String(column)))).toVariant());
 }
 
+// Processor time of this thread: on a busy machine it shows the kind's own cost better than the
+// wall clock does.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void time(const char *label, Transform &kind, const QList<DataNode *> &inputs)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     kind.clearMessages();
     const Dataset out = kind.execute(inputs);
-    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
+    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
+                cpuSeconds() - cpuStart, out.rowCount(),
                 qPrintable(kind.resultMessage()));
 }
 

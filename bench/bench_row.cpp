@@ -23,6 +23,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -32,13 +33,24 @@ namespace {
 
 
 
+// Processor time of this thread: on a busy machine it shows the kind's own cost better than the
+// wall clock does.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void time(const char *label, Transform &kind, BenchNode &node)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     kind.clearMessages();
     const Dataset out = kind.execute({&node});
-    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
+    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
+                cpuSeconds() - cpuStart, out.rowCount(),
                 qPrintable(kind.resultMessage()));
 }
 

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace {
 
 const QString columnChoice = QStringLiteral("Column");
@@ -205,8 +207,11 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
         // once. The cache stops growing at a bound, past which rows are simply computed.
         const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
         constexpr int maxCachedTexts = 1 << 18;
-        QHash<QString, CalculateRowResult> cache;
-        TextIdentityCache<CalculateRowResult> cacheByStorage(maxCachedTexts);
+        // The distinct results, found by the key's text or, before that, by its storage; a row
+        // reads its result where it is kept rather than copying it.
+        std::vector<CalculateRowResult> distinct;
+        QHash<QString, int> cache;
+        TextIdentityCache<int> cacheByStorage(maxCachedTexts);
 
         const CalculateEvaluator evaluator(operation, values[0], values[1]);
         DerivedColumnSupport::NewColumnBuilder builder(input);
@@ -220,44 +225,48 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
             const QStringList &row = input.row(RowIndex(r));
             const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
             const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
+            const CalculateRowResult *rowResult = &result;
             bool cached = false;
             if (keyValue >= 0) {
                 const QString &key = keyValue == 0 ? s1 : s2;
-                // A key whose storage was seen before is found without reading its characters.
-                if (const CalculateRowResult *known = cacheByStorage.find(key)) {
-                    result = *known;
+                if (const int *known = cacheByStorage.find(key)) {
+                    rowResult = &distinct[size_t(*known)];
                     cached = true;
                 } else {
                     const auto found = cache.constFind(key);
+                    int index = -1;
                     if (found != cache.cend()) {
-                        result = found.value();
-                        cached = true;
+                        index = found.value();
                     } else {
                         evaluator.evaluate(s1, s2, result);
                         if (cache.size() < maxCachedTexts) {
                             // Interned once here, so that every later row shares the pooled text.
                             builder.intern(result.text);
-                            cache.insert(key, result);
-                            cached = true;
+                            index = int(distinct.size());
+                            distinct.push_back(result);
+                            cache.insert(key, index);
                         }
                     }
-                    if (cached)
-                        cacheByStorage.insert(key, result);
+                    if (index >= 0) {
+                        cacheByStorage.insert(key, index);
+                        rowResult = &distinct[size_t(index)];
+                        cached = true;
+                    }
                 }
             } else {
                 evaluator.evaluate(s1, s2, result);
             }
-            if (result.succeeded())
+            if (rowResult->succeeded())
                 ++successes;
-            for (int f = 0; f < result.failureCount; ++f) {
-                const CalculateFailure &failure = result.failures[f];
+            for (int f = 0; f < rowResult->failureCount; ++f) {
+                const CalculateFailure &failure = rowResult->failures[f];
                 if (failures < maxFailureMessages)
                     messages.append(evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1,
                                                              r + 1));
                 ++failures;
             }
             if (cached)
-                builder.appendShared(result.text);
+                builder.appendShared(rowResult->text);
             else
                 builder.append(std::move(result.text));
         }
