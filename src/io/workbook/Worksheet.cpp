@@ -58,6 +58,10 @@ Worksheet::Cell *Worksheet::cellForWrite(int row, int column, WorkbookFormat *fo
         m_rows.resize(size_t(row) + 1);
     std::vector<Cell> &cells = m_rows[size_t(row)].cells;
     Cell *cell = nullptr;
+    // Rows are mostly written whole and alike: room for as many cells as the row above holds
+    // spares growing each row's list step by step.
+    if (cells.empty() && row > 0)
+        cells.reserve(m_rows[size_t(row) - 1].cells.size());
     if (cells.empty() || cells.back().column < column) {
         cells.emplace_back();
         cell = &cells.back();
