@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "data/TextHelpers.h"
+#include "graph/GraphScene.h"
 #include "graph/GraphServices.h"
 #include "settings/Settings.h"
 
@@ -225,9 +226,16 @@ bool OutputNode::writeMultipleFiles()
                 for (int r : keyRows.value(key))
                     part.appendRow(table.row(RowIndex(r)));
                 part.removeColumn(fileColumn);
-                // Every file written goes to the log: the path came from the data.
-                if (writeFile(keyPaths.value(key), keySheets.value(key), part, excelFormats, dateFormats,
-                              jsonTypes)) {
+                const bool ok =
+                    writeFile(keyPaths.value(key), keySheets.value(key), part, excelFormats, dateFormats, jsonTypes);
+                // Every file goes to the run log, whatever the message limits: where it went came
+                // from the data.
+                if (GraphScene *graph = scene())
+                    emit graph->showLogMessage(
+                        QStringLiteral("  %1 '%2': %3")
+                            .arg(alias(), writtenPath(true),
+                                 ok ? QStringLiteral("written") : QStringLiteral("not written")));
+                if (ok) {
                     ++written;
                     if (!infoLimitReached) {
                         addInfoLine(QStringLiteral("Written to '%1'").arg(key));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 using outputtest::fileBytes;
 using outputtest::OutputFixture;
@@ -193,7 +194,15 @@ void TstOutputMultiFile::failedFileIsAnError()
     f.documentPath = f.path("plan.transform");
     QDir(f.dir.path()).mkdir("b.csv"); // a folder where the file should go
     makeMulti(f);
+    QSignalSpy log(&f.scene, &GraphScene::showLogMessage);
     f.run();
+    // Every file a cell chose is in the run log, written or not.
+    QStringList lines;
+    for (const QList<QVariant> &line : qAsConst(log))
+        lines << line.at(0).toString();
+    const QString name = f.output->alias();
+    QCOMPARE(lines, (QStringList{QString("  %1 '%2': written").arg(name, f.path("a.csv")),
+                                 QString("  %1 '%2': not written").arg(name, f.path("b.csv"))}));
     QCOMPARE(fileBytes(f.path("a.csv")), QByteArray("n\n1\n"));
     QVERIFY(f.output->warnings().contains(QString("Unable to write '%1'").arg(f.path("b.csv"))));
     QCOMPARE(f.output->infoMessages().last(), QString("1 file(s) written"));
