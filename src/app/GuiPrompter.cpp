@@ -120,6 +120,11 @@ bool GuiPrompter::askDisableAutoRun(QWidget *parent, const QString &documentPath
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool GuiPrompter::confirmDisconnect(QWidget *parent, const QString &text)
+{
+    return showWarningBox(parent, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 bool GuiPrompter::askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines)
 {
     // The question about the outputs of an opened document; accepted means "Disable output(s)".

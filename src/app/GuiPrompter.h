@@ -13,6 +13,7 @@ public:
     QStringList chooseWorksheets(QWidget *parent, const QStringList &entries, const QString &labelSuffix, bool single,
                                  int preselected) override;
     bool askOpenWithoutLock(QWidget *parent, const QString &text) override;
+    bool confirmDisconnect(QWidget *parent, const QString &text) override;
     bool askDisableAutoRun(QWidget *parent, const QString &documentPath, const QStringList &lines) override;
     bool askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines) override;
     QString askSavePath(QWidget *parent, const QString &caption, const QString &proposedPath,

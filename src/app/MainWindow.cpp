@@ -93,6 +93,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     createShortcuts();
+    initUndoAndEditCommands();
 
     loadRecentDocumentLists();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
@@ -146,6 +147,7 @@ MainWindow::~MainWindow()
     if (m_hSplitter)
         settings->setSplitterWidths(m_hSplitter->sizes());
     settings->setLogPaneShown(m_viewLogAction->isChecked());
+    releaseUndo();
     // The scene goes first: deleting its items changes the selection, which must not reach a
     // window that is half destroyed.
     if (m_scene) {

@@ -27,6 +27,7 @@ class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class StatusBar;
 class Transform;
@@ -316,6 +317,70 @@ private:
     QStringList m_fileArguments;
     QString m_commandLineDocument;
     // ---- end of the documents and command-line block ----
+
+    // ---- Undo and the edit commands (MainWindowUndo.cpp, MainWindowEdit.cpp) ----
+public:
+    QAction *undoAction() const { return m_editUndoAction; }
+    QAction *redoAction() const { return m_editRedoAction; }
+    QAction *snapToGridAction() const { return m_editSnapToGridAction; }
+    QAction *selectAllAction() const { return m_editSelectAllAction; }
+    // The snapshots, newest first; the live scene is among them while an undo is active.
+    const QList<GraphScene *> &undoScenes() const { return m_undoScenes; }
+    // -1 during normal editing; else the position of the live scene in undoScenes().
+    int undoIndex() const { return m_undoIndex; }
+    bool isUndoTimerActive() const;
+    void restoreUndoSnapshot();
+    void clearUndoSnapshots();
+    void updateUndoActions();
+    // Removes the selection's connections (0 outgoing, 1 incoming, 2 all) after asking when
+    // column options downstream may be reset.
+    void disconnectSelection(int mode);
+
+public slots:
+    void onPrepareUndo(const QString &hint);
+    void onFinishUndo();
+    void onEditUndo();
+    void onEditRedo();
+    void onProcessUndoRedoChanges();
+    void onEditDeleteAction();
+    void onEditSelectAllAction();
+    void onSnapToGridToggled(bool on);
+    void onDisconnectFromSelected();
+    void onDisconnectToSelected();
+    void onDisconnectSelected();
+    void onDuplicateBranch();
+    void onCompareDatasets();
+    void onCompareHeaders();
+    void onCtrl1();
+    void onCtrl2();
+    void onCtrl3();
+    void onCtrl4();
+    void onCtrl5();
+    void onCtrl6();
+    void onCtrl7();
+    void onCtrl8();
+    void onCtrl9();
+    void onShiftCtrl1();
+    void onShiftCtrl2();
+    void onShiftCtrl3();
+    void onShiftCtrl4();
+    void onShiftCtrl5();
+    void onShiftCtrl6();
+    void onShiftCtrl7();
+    void onShiftCtrl8();
+    void onShiftCtrl9();
+
+private:
+    // Hands the undo steps of every edit to this window and connects the edit commands.
+    void initUndoAndEditCommands();
+    void releaseUndo();
+    void connectEditCommands();
+    void connectPaletteToScene();
+
+    QList<GraphScene *> m_undoScenes;
+    int m_undoIndex = -1;
+    QTimer *m_undoTimer = nullptr;
+    // ---- end of the undo and edit commands block ----
 
     // ---- Adding items from the window (MainWindowAdd.cpp) ----
 public:

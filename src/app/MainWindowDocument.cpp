@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -127,6 +128,10 @@ bool MainWindow::openDocument(const QString &givenPath)
     }
     if (read) {
         m_scene->setSnapToGrid(result.snapToGrid);
+        {
+            const QSignalBlocker blocker(m_editSnapToGridAction);
+            m_editSnapToGridAction->setChecked(result.snapToGrid);
+        }
         m_scene->updateSceneRect();
         emit m_scene->nodesAdded();
     }
@@ -346,7 +351,8 @@ bool MainWindow::saveAs()
 
 void MainWindow::resetForNewDocument()
 {
-    DocumentReader::clearGraph(m_scene);
+    clearUndoSnapshots();
+    m_scene->removeAllItems();
     m_batchSettings.clear();
     setWindowModified(true);
 }

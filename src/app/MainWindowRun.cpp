@@ -209,8 +209,7 @@ void MainWindow::onAllowUserInteraction(bool allow)
         onUpdateRunStatus();
         // Actions that follow the selection and the undo history were enabled wholesale above.
         onGraphSelectionChanged();
-        m_editUndoAction->setEnabled(false);
-        m_editRedoAction->setEnabled(false);
+        updateUndoActions();
     } else {
         m_graphPane->setInteractive(false);
     }

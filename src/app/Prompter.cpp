@@ -10,6 +10,11 @@ Prompter *s_current = nullptr;
 
 Prompter::~Prompter() = default;
 
+bool Prompter::confirmDisconnect(QWidget *, const QString &)
+{
+    return false;
+}
+
 bool Prompter::askOpenWithoutLock(QWidget *, const QString &)
 {
     return true;

@@ -44,6 +44,8 @@ public:
     virtual bool askDisableAutoRun(QWidget *parent, const QString &documentPath, const QStringList &lines);
     // True to disable the outputs that write these files.
     virtual bool askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines);
+    // A disconnection may reset column options downstream (text says how many): true to go on.
+    virtual bool confirmDisconnect(QWidget *parent, const QString &text);
     // The path to save to; empty when cancelled.
     virtual QString askSavePath(QWidget *parent, const QString &caption, const QString &proposedPath,
                                 const QString &filter);

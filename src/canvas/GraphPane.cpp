@@ -68,3 +68,19 @@ void GraphPane::onAutoZoom()
         centerOn(bounds.center());
     }
 }
+
+QRectF GraphPane::visibleSceneRect() const
+{
+    return mapToScene(viewport()->rect()).boundingRect();
+}
+
+void GraphPane::zoomToRect(const QRectF &rect)
+{
+    if (!rect.isEmpty())
+        fitInView(rect, Qt::KeepAspectRatio);
+}
+
+void GraphPane::onZoomToFit()
+{
+    setAutoZoom(true);
+}

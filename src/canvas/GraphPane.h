@@ -18,12 +18,17 @@ public:
     bool canZoomOut() const;
     bool isAutoZoom() const;
     void setAutoZoom(bool on);
+    // The part of the scene the view shows, and showing a given part (automatic zoom untouched).
+    QRectF visibleSceneRect() const;
+    void zoomToRect(const QRectF &rect);
 
 public slots:
     void onNodesAdded();
     void onNodesDeleted();
     // Fits the graph into the view when it zooms automatically.
     void onAutoZoom();
+    // Switches automatic zoom on, which fits the graph at once.
+    void onZoomToFit();
 
 private:
     bool m_autoZoom = true;

@@ -659,13 +659,6 @@ void GraphScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     m_doubleClicked = true;
 }
 
-void GraphScene::onPosChanged(const QList<Node *> &moved)
-{
-    Q_UNUSED(moved)
-    updateSceneRect();
-    emit nodesPosChanged();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Running
 
@@ -891,11 +884,4 @@ void GraphScene::onSourceChanged(Node *node)
         return;
     node->setStatus(NodeStatus::NeedsUpdating, true);
     runChangesIfAutoRun();
-}
-
-// ---- Document editing ----
-
-void GraphScene::setSnapToGrid(bool on)
-{
-    m_gridSnapping = on;
 }

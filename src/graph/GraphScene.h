@@ -6,6 +6,7 @@
 #include "settings/UiOptions.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -43,8 +44,6 @@ public:
     QString undoHint() const;
     bool isRunning() const;
     bool isSnapToGrid() const;
-    // Document editing (snapping, clearing).
-    void setSnapToGrid(bool on);
 
     // Queries; topmost first unless said otherwise.
     QList<Node *> nodes(bool selectedOnly = false) const;
@@ -112,6 +111,42 @@ public:
     int itemsToProcess() const { return m_itemsToProcess; }
     int itemsProcessed() const { return m_itemsProcessed; }
 
+    // ---- Whole-scene undo and multi-item edits (GraphSceneEdit.cpp) ----
+
+    // A fresh copy of every item and connection (items "Needs updating", inputs watching no
+    // files), owned by the caller; its QObject parent is this scene's parent.
+    GraphScene *clone() const;
+    // Same items in the same places with the same settings; selection is not compared.
+    bool isSameAs(const GraphScene *other) const;
+    // Deletes every item without emitting the scene's signals.
+    void removeAllItems();
+
+    // Deletes the selection, joining the neighbours of a deleted one-input transform.
+    void deleteSelected();
+    // Removes the selected nodes' connections: Node::Outgoing, Node::Incoming or all.
+    void disconnectSelected(int which);
+    // How many column options of the transforms at or below the selection a disconnection may reset.
+    int columnOptionsAtRisk(bool includeSelected) const;
+    // The root of the branch that duplicating would copy; null when the selection is not one branch.
+    Node *selectedBranch() const;
+    // Copies the nodes of the list and everything below them once each, recording node -> copy.
+    void copyBranch(const QList<Node *> &nodes, QHash<Node *, Node *> &copies);
+
+    // Grid: snaps the nodes and separates stacked ones; returns the nodes it moved.
+    QList<Node *> snapToGrid(const QList<Node *> &nodes);
+    void snapNodeToGrid(Node *node);
+    void setSnapToGrid(bool on);
+    // What has to follow when the nodes moved (snapping, input order of joins, scene rectangle).
+    void nodesMoved(const QList<Node *> &nodes);
+    // Moves a new note beside the item it covers, pointing at it.
+    void placeNoteBeside(NoteNode *note);
+
+    void selectAll();
+    void selectInputByIndex(int index);
+    void selectOutputByIndex(int index);
+    // Starts (true) or stops watching the file of every input that has watching on.
+    void setFileWatching(bool on);
+
 signals:
     void allowUserInteraction(bool allow);
     void showLogMessage(const QString &message);
@@ -138,8 +173,13 @@ public slots:
     void onProcessed(Node *node, qreal fractionProcessed);
     void onProcessingEnd(Node *node);
     void onConnectFromSelected();
+    void onDuplicateBranch();
+    void onHighlightTransformNodes(bool on, int transformType);
+    void onCompareDatasets();
+    void onCompareHeaders();
 
 protected:
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
@@ -151,6 +191,8 @@ private:
     void runSourceWalk(RunMode mode);
     void runSelected();
     void logRunSummary(qint64 elapsedMs);
+    // GraphSceneEdit.cpp
+    void selectByIndex(QList<Node *> candidates, int index);
 
     bool m_running = false;
     ConnectionGuide *m_connectionGuide = nullptr;
@@ -189,13 +231,6 @@ public:
     // The warning shown after adding an output of the type holding a table of that size; empty
     // when the table fits the format.
     static QString outputSizeWarning(FileType type, qint64 rows, qint64 columns);
-
-    // Scene-wide editing the adders rely on. Stand-ins live at the end of GraphSceneAdd.cpp until
-    // the editing code brings the full versions.
-    QList<Node *> snapToGrid(const QList<Node *> &nodes);
-    void snapNodeToGrid(Node *node);
-    void nodesMoved(const QList<Node *> &nodes);
-    void placeNoteBeside(NoteNode *note);
 
 public slots:
     // The sender is a QAction whose data holds the prototype (as a void pointer).

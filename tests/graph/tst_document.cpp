@@ -815,6 +815,8 @@ void TstDocument::chartElements()
 void TstDocument::chartRoundTrip()
 {
     GraphScene scene;
+    // Read back with snapping on, the items would be moved onto the grid.
+    scene.setSnapToGrid(false);
     auto *input = new InputNode(0, 1, 0, QString(), "in", "/data/in.csv", QString(), 1, QChar('*'), "Automatic",
                                 QString(), true, false, 0, 1, {}, false, false, true, 0, false, false, false, 0,
                                 QString(), "Meta Info", InputSchema(), 1, false);

@@ -244,6 +244,8 @@ void TstGraphDraw::noteText()
 void TstGraphDraw::noteFitting()
 {
     GraphScene scene;
+    // The grid's dot at (0, 0) would fall on the box's corner checked below.
+    scene.setSnapToGrid(false);
     auto *note = new NoteNode();
     scene.addNode(note);
     note->setComment(QStringLiteral("hi"));

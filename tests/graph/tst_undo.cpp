@@ -1,7 +1,6 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
-#include "graph/SceneSnapshot.h"
 #include "graph/UndoScope.h"
 #include "io/InputNode.h"
 
@@ -95,9 +94,9 @@ void TstUndo::cloneCopiesItemsFresh()
     input->setWatchActive(true);
     input->setSelected(true);
 
-    std::unique_ptr<GraphScene> copy(SceneSnapshot::clone(scene));
+    std::unique_ptr<GraphScene> copy(scene.clone());
     QCOMPARE(copy->nodes().size(), 3);
-    QVERIFY(SceneSnapshot::isSameAs(*copy, scene));
+    QVERIFY(copy->isSameAs(&scene));
     auto *inputCopy = qgraphicsitem_cast<InputNode *>(copy->nodeById(4));
     QVERIFY(inputCopy && inputCopy != input);
     QCOMPARE(inputCopy->pos(), QPointF(100, 50));
@@ -107,11 +106,16 @@ void TstUndo::cloneCopiesItemsFresh()
     QVERIFY(!inputCopy->isSelected());
     QVERIFY(copy->undoHint().isEmpty());
     QCOMPARE(copy->sceneRect(), copy->nodesBoundingRect().adjusted(-45, -45, 45, 45));
+    // Watching starts again only when the copy is made live.
+    copy->setFileWatching(true);
+    QVERIFY(inputCopy->isWatchActive());
+    copy->setFileWatching(false);
+    QVERIFY(!inputCopy->isWatchActive());
 
     GraphScene empty;
-    std::unique_ptr<GraphScene> emptyCopy(SceneSnapshot::clone(empty));
+    std::unique_ptr<GraphScene> emptyCopy(empty.clone());
     QVERIFY(emptyCopy->nodes().isEmpty());
-    QVERIFY(SceneSnapshot::isSameAs(*emptyCopy, empty));
+    QVERIFY(emptyCopy->isSameAs(&empty));
 }
 
 void TstUndo::sameAs_data()
@@ -125,6 +129,7 @@ void TstUndo::sameAs_data()
     QTest::newRow("comment") << "comment" << false;
     QTest::newRow("extra item") << "add" << false;
     QTest::newRow("removed item") << "remove" << false;
+    QTest::newRow("snapshot of an up-to-date item") << "uptodate" << false;
 }
 
 void TstUndo::sameAs()
@@ -138,7 +143,12 @@ void TstUndo::sameAs()
     scene.addNode(b);
     a->setPos(0, 10);
     b->setPos(200, 10);
-    std::unique_ptr<GraphScene> snapshot(SceneSnapshot::clone(scene));
+    if (change == "uptodate") {
+        auto *input = watchingInput(3, "/nonexistent/in.csv");
+        scene.addNode(input);
+        input->setStatus(NodeStatus::UpToDate, false);
+    }
+    std::unique_ptr<GraphScene> snapshot(scene.clone());
     if (change == "select")
         a->setSelected(true);
     else if (change == "tiny")
@@ -151,8 +161,8 @@ void TstUndo::sameAs()
         scene.addNode(new NoteNode(3, "c", 0, Qt::white));
     else if (change == "remove")
         b->disconnectAndDelete();
-    QCOMPARE(SceneSnapshot::isSameAs(scene, *snapshot), same);
-    QCOMPARE(SceneSnapshot::isSameAs(*snapshot, scene), same);
+    QCOMPARE(scene.isSameAs(snapshot.get()), same);
+    QCOMPARE(snapshot->isSameAs(&scene), same);
 }
 
 void TstUndo::removeAllItemsIsSilent()
@@ -163,7 +173,7 @@ void TstUndo::removeAllItemsIsSilent()
     scene.addNode(a);
     scene.addNode(b);
     QSignalSpy deleted(&scene, &GraphScene::nodesDeleted);
-    SceneSnapshot::removeAllItems(scene);
+    scene.removeAllItems();
     QVERIFY(scene.items().isEmpty());
     QCOMPARE(deleted.count(), 0);
 }

@@ -1,0 +1,156 @@
+// The edit commands of the main window that work on the live scene's selection: delete,
+// disconnect, duplicate a branch, snap to grid, select all and by number, compare.
+
+#include "app/MainWindow.h"
+
+#include "app/Prompter.h"
+#include "canvas/ActionPane.h"
+#include "data/WaitCursor.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/UndoScope.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
+
+void MainWindow::connectEditCommands()
+{
+    connect(m_editDeleteAction, &QAction::triggered, this, &MainWindow::onEditDeleteAction);
+    connect(m_editSelectAllAction, &QAction::triggered, this, &MainWindow::onEditSelectAllAction);
+    connect(m_editSnapToGridAction, &QAction::toggled, this, &MainWindow::onSnapToGridToggled);
+    connect(m_viewCompareHeadersAction, &QAction::triggered, this, &MainWindow::onCompareHeaders);
+    connect(m_viewCompareDataAction, &QAction::triggered, this, &MainWindow::onCompareDatasets);
+
+    using Slot = void (MainWindow::*)();
+    const Slot inputs[] = {&MainWindow::onCtrl1, &MainWindow::onCtrl2, &MainWindow::onCtrl3,
+                           &MainWindow::onCtrl4, &MainWindow::onCtrl5, &MainWindow::onCtrl6,
+                           &MainWindow::onCtrl7, &MainWindow::onCtrl8, &MainWindow::onCtrl9};
+    const Slot outputs[] = {&MainWindow::onShiftCtrl1, &MainWindow::onShiftCtrl2, &MainWindow::onShiftCtrl3,
+                            &MainWindow::onShiftCtrl4, &MainWindow::onShiftCtrl5, &MainWindow::onShiftCtrl6,
+                            &MainWindow::onShiftCtrl7, &MainWindow::onShiftCtrl8, &MainWindow::onShiftCtrl9};
+    // The window's shortcuts exist already; they are found by their keys.
+    const QList<QShortcut *> shortcuts = findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QShortcut *shortcut : shortcuts) {
+        const QKeySequence key = shortcut->key();
+        if (key == QKeySequence(QStringLiteral("Ctrl+D")))
+            connect(shortcut, &QShortcut::activated, this, &MainWindow::onDuplicateBranch);
+        for (int i = 1; i <= 9; ++i) {
+            if (key == QKeySequence(QStringLiteral("Ctrl+%1").arg(i)))
+                connect(shortcut, &QShortcut::activated, this, inputs[i - 1]);
+            else if (key == QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i)))
+                connect(shortcut, &QShortcut::activated, this, outputs[i - 1]);
+        }
+    }
+    if (m_scene)
+        m_editSnapToGridAction->setChecked(m_scene->isSnapToGrid());
+}
+
+void MainWindow::connectPaletteToScene()
+{
+    // Hovering a transform button in the palette highlights the items of that kind.
+    connect(m_actionPane, &ActionPane::highlightTransformNodes, m_scene, &GraphScene::onHighlightTransformNodes);
+}
+
+void MainWindow::onEditDeleteAction()
+{
+    if (!m_scene || m_scene->isRunning())
+        return;
+    m_scene->deleteSelected();
+    updateItemStatusCounts();
+    onGraphSelectionChanged();
+}
+
+void MainWindow::disconnectSelection(int mode)
+{
+    if (!m_scene)
+        return;
+    const int atRisk = m_scene->columnOptionsAtRisk(mode != Node::Outgoing);
+    if (atRisk >= 1) {
+        const QString question =
+            QStringLiteral("This disconnection may reset %1 column related option(s) downstream. Are you sure you want "
+                           "to do that?\n\nNote that you can insert a transform by selecting an exiting connection "
+                           "then adding a transform.")
+                .arg(atRisk);
+        // Never asked without a window: the command-line answer is not to disconnect.
+        if (m_cliMode || !Prompter::current()->confirmDisconnect(this, question))
+            return;
+    }
+    WaitCursor waitCursor;
+    UndoScope undo(QStringLiteral("disconnect"));
+    m_scene->disconnectSelected(mode);
+}
+
+void MainWindow::onDisconnectFromSelected()
+{
+    disconnectSelection(Node::Outgoing);
+}
+
+void MainWindow::onDisconnectToSelected()
+{
+    disconnectSelection(Node::Incoming);
+}
+
+void MainWindow::onDisconnectSelected()
+{
+    disconnectSelection(Node::AllConnections);
+}
+
+void MainWindow::onDuplicateBranch()
+{
+    if (!m_scene || m_scene->isRunning())
+        return;
+    m_scene->onDuplicateBranch();
+}
+
+void MainWindow::onSnapToGridToggled(bool on)
+{
+    if (!m_scene || m_scene->isSnapToGrid() == on)
+        return;
+    {
+        UndoScope undo(on ? QStringLiteral("snap on") : QStringLiteral("snap off"));
+        m_scene->setSnapToGrid(on);
+        if (on)
+            m_scene->nodesMoved(m_scene->nodes());
+    }
+    setWindowModified(true);
+}
+
+void MainWindow::onEditSelectAllAction()
+{
+    if (!m_scene || m_scene->isRunning())
+        return;
+    WaitCursor waitCursor;
+    m_scene->selectAll();
+}
+
+void MainWindow::onCompareDatasets()
+{
+    if (m_scene && !m_scene->isRunning())
+        m_scene->onCompareDatasets();
+}
+
+void MainWindow::onCompareHeaders()
+{
+    if (m_scene && !m_scene->isRunning())
+        m_scene->onCompareHeaders();
+}
+
+void MainWindow::onCtrl1() { m_scene->selectInputByIndex(0); }
+void MainWindow::onCtrl2() { m_scene->selectInputByIndex(1); }
+void MainWindow::onCtrl3() { m_scene->selectInputByIndex(2); }
+void MainWindow::onCtrl4() { m_scene->selectInputByIndex(3); }
+void MainWindow::onCtrl5() { m_scene->selectInputByIndex(4); }
+void MainWindow::onCtrl6() { m_scene->selectInputByIndex(5); }
+void MainWindow::onCtrl7() { m_scene->selectInputByIndex(6); }
+void MainWindow::onCtrl8() { m_scene->selectInputByIndex(7); }
+void MainWindow::onCtrl9() { m_scene->selectInputByIndex(8); }
+void MainWindow::onShiftCtrl1() { m_scene->selectOutputByIndex(0); }
+void MainWindow::onShiftCtrl2() { m_scene->selectOutputByIndex(1); }
+void MainWindow::onShiftCtrl3() { m_scene->selectOutputByIndex(2); }
+void MainWindow::onShiftCtrl4() { m_scene->selectOutputByIndex(3); }
+void MainWindow::onShiftCtrl5() { m_scene->selectOutputByIndex(4); }
+void MainWindow::onShiftCtrl6() { m_scene->selectOutputByIndex(5); }
+void MainWindow::onShiftCtrl7() { m_scene->selectOutputByIndex(6); }
+void MainWindow::onShiftCtrl8() { m_scene->selectOutputByIndex(7); }
+void MainWindow::onShiftCtrl9() { m_scene->selectOutputByIndex(8); }

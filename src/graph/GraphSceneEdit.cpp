@@ -1,0 +1,625 @@
+// The scene's whole-scene undo support (copy, comparison, emptying), the edits that touch many
+// items at once (delete, disconnect, duplicate a branch) and the scene-wide commands (grid,
+// selection by command, highlight, comparisons, file watching).
+
+#include "graph/GraphScene.h"
+
+#include "canvas/GraphPane.h"
+#include "charts/ChartNode.h"
+#include "data/WaitCursor.h"
+#include "explore/CompareService.h"
+#include "graph/Connection.h"
+#include "graph/GraphHelpers.h"
+#include "graph/GraphServices.h"
+#include "graph/Node.h"
+#include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
+#include "graph/UndoScope.h"
+#include "io/InputNode.h"
+#include "io/OutputNode.h"
+#include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "widgets/BalloonTip.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace {
+
+// Two coordinates equal up to the toolkit's fuzzy comparison of points.
+bool fuzzyEqualCoordinate(double a, double b)
+{
+    if (a == 0 || b == 0)
+        return std::abs(a - b) <= 1e-12;
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+// Id -> node; with repeated ids the last node in order counts.
+QHash<int, Node *> nodesById(const QList<Node *> &nodes)
+{
+    QHash<int, Node *> map;
+    map.reserve(nodes.size());
+    for (Node *node : nodes)
+        map.insert(node->id(), node);
+    return map;
+}
+
+// Points every parameter of the transform whose columns come from one of the map's keys at that
+// key's value instead (no revalidation: the options keep their columns).
+void repointParameters(TransformNode *node, const QHash<Node *, Node *> &map)
+{
+    if (!node || !node->transform())
+        return;
+    for (Parameter *parameter : node->transform()->parameters()) {
+        auto *source = dynamic_cast<Node *>(parameter->columnSource());
+        if (!source)
+            continue;
+        if (Node *replacement = map.value(source))
+            parameter->setColumnSource(replacement, false);
+    }
+}
+
+constexpr double SnapTolerance = 0.2394;
+constexpr double StackDistance = 11.8503;
+constexpr double StackOffset = 11.97;
+
+enum class Side { Left, Above, Below, Right };
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Copy, comparison and emptying
+
+GraphScene *GraphScene::clone() const
+{
+    auto *copy = new GraphScene(parent());
+    // Set directly: the copy has no items yet, and copying must not move anything.
+    copy->m_gridSnapping = m_gridSnapping;
+    QHash<Node *, Node *> copies;
+    const QList<Node *> originals = nodes(false);
+    copies.reserve(originals.size());
+    for (Node *node : originals) {
+        Node *nodeCopy = node->clone();
+        copy->addNode(nodeCopy);
+        copies.insert(node, nodeCopy);
+    }
+    // A snapshot must not react to its files; watching starts again when it becomes live.
+    for (InputNode *input : copy->inputNodes(false))
+        input->setWatchActive(false);
+    for (TransformNode *node : copy->transformNodes(false))
+        repointParameters(node, copies);
+    for (Connection *connection : connections(false)) {
+        Node *start = copies.value(connection->startNode());
+        Node *end = copies.value(connection->endNode());
+        if (start && end)
+            copy->addItem(new Connection(start, end));
+    }
+    Connection::spreadAttachments(copy->nodes(false));
+    copy->setSceneRect(copy->nodesBoundingRect().adjusted(-SceneMargin, -SceneMargin, SceneMargin, SceneMargin));
+    return copy;
+}
+
+bool GraphScene::isSameAs(const GraphScene *other) const
+{
+    if (!other)
+        return false;
+    const QHash<int, Node *> mine = nodesById(nodes(false));
+    const QHash<int, Node *> theirs = nodesById(other->nodes(false));
+    // Every id must be in both scenes; equal sizes plus every id of one found in the other
+    // makes the two id sets the same.
+    if (mine.size() != theirs.size())
+        return false;
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+        const Node *a = it.value();
+        const Node *b = theirs.value(it.key());
+        if (!b)
+            return false;
+        if (!fuzzyEqualCoordinate(a->pos().x(), b->pos().x()) || !fuzzyEqualCoordinate(a->pos().y(), b->pos().y()))
+            return false;
+        if (a->properties() != b->properties())
+            return false;
+    }
+    return true;
+}
+
+void GraphScene::removeAllItems()
+{
+    const QSignalBlocker blocker(this);
+    endConnectionDrag();
+    // Connections go first: deleting a node leaves its connections pointing at freed memory.
+    const QList<Connection *> arrows = connections(false);
+    for (Connection *connection : arrows)
+        delete connection;
+    // Then every other top-level item, topmost first; children go with their parents.
+    const QList<QGraphicsItem *> rest = items(Qt::DescendingOrder);
+    QList<QGraphicsItem *> topLevel;
+    for (QGraphicsItem *item : rest) {
+        if (!item->parentItem())
+            topLevel.append(item);
+    }
+    for (QGraphicsItem *item : qAsConst(topLevel))
+        delete item;
+    if (GraphPane *pane = graphPane())
+        pane->resetToolTip();
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting, disconnecting and duplicating
+
+void GraphScene::deleteSelected()
+{
+    WaitCursor waitCursor;
+    UndoScope undo(QStringLiteral("delete"));
+
+    const QList<Node *> selectedNodes = nodes(true);
+    const QList<Connection *> selectedConnections = connections(true);
+    // A connection being drawn from a node that goes would start from freed memory.
+    if (m_connectFrom && selectedNodes.contains(m_connectFrom))
+        endConnectionDrag();
+    const bool onlyConnections = !selectedConnections.isEmpty() && selectedNodes.isEmpty();
+
+    for (Connection *connection : selectedConnections) {
+        if (Node *end = connection->endNode())
+            end->setStatus(NodeStatus::NeedsUpdating, true);
+        connection->removeAndDelete();
+    }
+
+    // Keep the graph joined across a deleted one-input transform.
+    for (TransformNode *node : transformNodes(true)) {
+        const QList<Connection *> incoming = node->connections(Node::Incoming);
+        const QList<Connection *> outgoing = node->connections(Node::Outgoing);
+        if (incoming.size() != 1 || outgoing.isEmpty())
+            continue;
+        Connection *feed = incoming.first();
+        Node *upstream = feed->startNode();
+        if (!upstream || upstream->isSelected())
+            continue;
+        node->setStatus(NodeStatus::NeedsUpdating, true);
+        node->removeConnection(feed);
+        upstream->removeConnection(feed);
+        delete feed;
+        for (Connection *connection : outgoing) {
+            Node *downstream = connection->endNode();
+            if (!downstream || downstream->isSelected())
+                continue;
+            // Taken before the old connection goes: unregistering it forgets the options bound
+            // to the deleted transform.
+            QList<Parameter *> bound;
+            if (downstream->type() == Node::TransformType) {
+                auto *transformNode = static_cast<TransformNode *>(downstream);
+                if (transformNode->transform())
+                    bound = transformNode->transform()->parametersForNode(node);
+            }
+            node->removeConnection(connection);
+            downstream->removeConnection(connection);
+            delete connection;
+            addItem(new Connection(upstream, downstream));
+            for (Parameter *parameter : qAsConst(bound))
+                parameter->setColumnSource(upstream, false);
+        }
+    }
+
+    for (Node *node : selectedNodes)
+        node->disconnectAndDelete();
+
+    // Bridging can repeat a connection that already existed.
+    QSet<QPair<Node *, Node *>> seen;
+    for (Connection *connection : connections(false)) {
+        const QPair<Node *, Node *> ends(connection->startNode(), connection->endNode());
+        if (seen.contains(ends)) {
+            // The connection that stays still feeds the same columns: keep the options on them.
+            QList<Parameter *> bound;
+            if (ends.second && ends.second->type() == Node::TransformType) {
+                auto *transformNode = static_cast<TransformNode *>(ends.second);
+                if (transformNode->transform())
+                    bound = transformNode->transform()->parametersForNode(ends.first);
+            }
+            connection->removeAndDelete();
+            for (Parameter *parameter : qAsConst(bound))
+                parameter->setColumnSource(ends.first, false);
+        } else {
+            seen.insert(ends);
+        }
+    }
+
+    Connection::spreadAttachments(nodes(false));
+    updateSceneRect();
+    runChangesIfAutoRun();
+    emit nodesDeleted();
+
+    if (onlyConnections) {
+        showBalloonTipOnce(graphPane(), nullptr, QStringLiteral("tip_delete_connection"),
+                           QStringLiteral("Deleting connections"),
+                           QStringLiteral("You can delete/insert transforms without deleting connections. See "
+                                          "'Reference>Connections' in the help."),
+                           QString(), 20000, true, false, false);
+    }
+}
+
+void GraphScene::disconnectSelected(int which)
+{
+    for (Node *node : nodes(true)) {
+        if ((which == Node::Incoming || which == Node::AllConnections) && !node->connections(Node::Incoming).isEmpty()) {
+            node->setStatus(NodeStatus::NeedsUpdating, true);
+        } else if (which == Node::Outgoing || which == Node::AllConnections) {
+            for (Node *output : node->outputNodes(false))
+                output->setStatus(NodeStatus::NeedsUpdating, true);
+        }
+        if (!node->connections(Node::AllConnections).isEmpty())
+            node->deleteConnections(which);
+    }
+    Connection::spreadAttachments(nodes(false));
+    runChangesIfAutoRun();
+}
+
+int GraphScene::columnOptionsAtRisk(bool includeSelected) const
+{
+    QSet<TransformNode *> atRisk;
+    auto consider = [&](Node *node) {
+        if (node && node->type() == Node::TransformType && (includeSelected || !node->isSelected()))
+            atRisk.insert(static_cast<TransformNode *>(node));
+    };
+    for (Connection *connection : connections(true)) {
+        Node *end = connection->endNode();
+        if (!end || end->type() != Node::TransformType)
+            continue;
+        consider(end);
+        for (TransformNode *below : end->downstreamTransformNodes(true))
+            consider(below);
+    }
+    for (Node *node : nodes(true)) {
+        for (Node *below : node->downstreamNodes(includeSelected))
+            consider(below);
+    }
+    int count = 0;
+    for (TransformNode *node : qAsConst(atRisk))
+        count += node->columnOptionCount();
+    return count;
+}
+
+Node *GraphScene::selectedBranch() const
+{
+    QList<Node *> candidates = nodes(true);
+    for (Connection *connection : connections(true)) {
+        Node *end = connection->endNode();
+        if (end && !candidates.contains(end))
+            candidates.append(end);
+    }
+    if (candidates.isEmpty())
+        return nullptr;
+    Node *root = candidates.first();
+    for (Node *candidate : qAsConst(candidates)) {
+        if (candidate != root && !root->isAncestorOf(candidate) && candidate->isAncestorOf(root))
+            root = candidate;
+    }
+    for (Node *candidate : qAsConst(candidates)) {
+        if (candidate != root && !root->isAncestorOf(candidate))
+            return nullptr;
+    }
+    return root;
+}
+
+void GraphScene::onDuplicateBranch()
+{
+    Node *root = selectedBranch();
+    if (!root)
+        return;
+    WaitCursor waitCursor;
+    UndoScope undo(QStringLiteral("duplicate branch"));
+    clearSelection();
+    const QRectF bounds = nodesBoundingRect();
+
+    QHash<Node *, Node *> copies;
+    copyBranch({root}, copies);
+    // In scene order, so that connections and placement do not depend on hashing.
+    QList<Node *> originals;
+    for (Node *node : nodes(false)) {
+        if (copies.contains(node))
+            originals.append(node);
+    }
+    QList<Node *> copied;
+    for (Node *node : qAsConst(originals))
+        copied.append(copies.value(node));
+
+    for (Node *node : qAsConst(originals)) {
+        for (Node *input : node->inputNodes(true))
+            addItem(new Connection(copies.value(input, input), copies.value(node)));
+    }
+
+    QHash<int, int> newIds;
+    for (Node *node : qAsConst(originals))
+        newIds.insert(node->id(), copies.value(node)->id());
+    for (Node *copy : qAsConst(copied))
+        copy->updateColumnReferences(newIds);
+
+    const double rootY = root->center().y();
+    double minY = rootY;
+    double maxY = rootY;
+    for (Node *copy : qAsConst(copied)) {
+        minY = std::min(minY, copy->center().y());
+        maxY = std::max(maxY, copy->center().y());
+    }
+    double dy;
+    if (std::abs(rootY - bounds.bottom()) > std::abs(rootY - bounds.top()))
+        dy = -(std::abs(bounds.top() - rootY) + std::abs(maxY - rootY) + GridHeight);
+    else
+        dy = std::abs(bounds.bottom() - rootY) + std::abs(minY - rootY) + GridHeight;
+
+    for (Node *copy : qAsConst(copied)) {
+        copy->setCenter(copy->center() + QPointF(0, dy));
+        if (m_gridSnapping)
+            snapNodeToGrid(copy);
+        copy->setSelected(true);
+        for (Connection *connection : copy->connections(Node::AllConnections))
+            connection->setSelected(true);
+    }
+    for (TransformNode *node : transformNodes(true))
+        repointParameters(node, copies);
+
+    nodesMoved(copied);
+    Connection::spreadAttachments(copied);
+    updateSceneRect();
+    emit nodesAdded();
+    runChangesIfAutoRun();
+}
+
+void GraphScene::copyBranch(const QList<Node *> &branch, QHash<Node *, Node *> &copies)
+{
+    for (Node *node : branch) {
+        Node *copy = node->clone();
+        copy->setId(-1);
+        if (auto *input = qobject_cast<InputNode *>(copy)) {
+            if (input->isFile())
+                copy->setAlias(uniqueAlias(input->displayPath(false)));
+        } else if (auto *output = qobject_cast<OutputNode *>(copy)) {
+            const bool multiFile = output->singleOrMulti() == OutputFilesMode::MultipleFiles;
+            copy->setAlias(uniqueAlias(multiFile ? QStringLiteral("multifile") : output->displayPath(false)));
+            // The copy writes nothing until the user gives it a file of its own.
+            output->setPathAndSheet(QString(), QString());
+            output->setWriteMode(WriteMode::Disabled);
+        } else if (auto *chart = qobject_cast<ChartNode *>(copy)) {
+            copy->setAlias(uniqueAlias(node->alias()));
+            chart->setPath(QString());
+            chart->setWriteToFile(false);
+        }
+        addNode(copy);
+        copies.insert(node, copy);
+    }
+    for (Node *node : branch) {
+        QList<Node *> below;
+        for (Node *output : node->outputNodes(true)) {
+            if (!copies.contains(output) && !below.contains(output))
+                below.append(output);
+        }
+        if (!below.isEmpty())
+            copyBranch(below, copies);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid
+
+QList<Node *> GraphScene::snapToGrid(const QList<Node *> &toSnap)
+{
+    QList<Node *> moved;
+    for (Node *node : toSnap) {
+        const QPointF center = node->center();
+        const QPointF target(qRound(center.x() / GridWidth) * GridWidth, qRound(center.y() / GridHeight) * GridHeight);
+        if (std::abs(center.x() - target.x()) > SnapTolerance || std::abs(center.y() - target.y()) > SnapTolerance) {
+            node->setCenter(target);
+            moved.append(node);
+        }
+    }
+    // Separate stacked items diagonally. Each step moves the node further from every node it was
+    // close to, so the walk ends; the bound only guards against a pathological layout.
+    const int maxSteps = nodes(false).size() + 1;
+    for (Node *node : toSnap) {
+        for (int step = 0; step < maxSteps; ++step) {
+            bool stacked = false;
+            const QPointF center = node->center();
+            for (Node *other : collidingNodes(node)) {
+                const QPointF otherCenter = other->center();
+                if (other != node && std::abs(otherCenter.x() - center.x()) <= StackDistance
+                    && std::abs(otherCenter.y() - center.y()) <= StackDistance) {
+                    stacked = true;
+                    break;
+                }
+            }
+            if (!stacked)
+                break;
+            node->moveBy(StackOffset, StackOffset);
+            if (!moved.contains(node))
+                moved.append(node);
+        }
+        node->update();
+    }
+    for (Node *node : qAsConst(moved))
+        node->captureAttachedNotes();
+    return moved;
+}
+
+void GraphScene::snapNodeToGrid(Node *node)
+{
+    if (node)
+        snapToGrid({node});
+}
+
+void GraphScene::setSnapToGrid(bool on)
+{
+    m_gridSnapping = on;
+    if (on) {
+        WaitCursor waitCursor;
+        snapToGrid(nodes(false));
+    }
+    update();
+}
+
+void GraphScene::nodesMoved(const QList<Node *> &moved)
+{
+    if (m_gridSnapping)
+        snapToGrid(nodes(false));
+    bool reordered = false;
+    for (Node *node : moved) {
+        for (TransformNode *below : node->downstreamTransformNodes(false)) {
+            if (below->connections(Node::Incoming).size() > 1 && below->orderInputsByPosition()) {
+                emit nodeParametersChanged(below);
+                below->setStatus(NodeStatus::NeedsUpdating, true);
+                reordered = true;
+            }
+        }
+    }
+    updateSceneRect();
+    Connection::spreadAttachments(moved);
+    if (reordered)
+        runChangesIfAutoRun();
+    emit nodesPosChanged();
+}
+
+void GraphScene::onPosChanged(const QList<Node *> &moved)
+{
+    nodesMoved(moved);
+}
+
+void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    if (!m_gridSnapping || nodes(false).isEmpty())
+        return;
+    painter->save();
+    const QColor dot = graph_detail::isLightColor(backgroundBrush().color()) ? QColor(Qt::lightGray)
+                                                                              : QColor(Qt::darkGray);
+    painter->setPen(QPen(dot, 1));
+    painter->setBrush(QBrush(dot, Qt::SolidPattern));
+    // Grid points by index, so that long rows do not gather rounding drift.
+    qint64 firstColumn = qRound64(rect.left() / GridWidth);
+    while (firstColumn * GridWidth < rect.left())
+        ++firstColumn;
+    qint64 firstRow = qRound64(rect.top() / GridHeight);
+    while (firstRow * GridHeight < rect.top())
+        ++firstRow;
+    for (qint64 column = firstColumn; column * GridWidth < rect.right(); ++column) {
+        const int x = static_cast<int>(column * GridWidth - 1.5);
+        for (qint64 row = firstRow; row * GridHeight < rect.bottom(); ++row) {
+            const int y = static_cast<int>(row * GridHeight - 1.5);
+            painter->drawRect(QRect(QPoint(x, y), QPoint(x + 2, y + 2)));
+        }
+    }
+    painter->restore();
+}
+
+void GraphScene::placeNoteBeside(NoteNode *note)
+{
+    if (!note)
+        return;
+    const QList<Node *> covered = collidingNodes(note);
+    if (covered.isEmpty())
+        return;
+    Node *target = covered.first();
+    QList<Side> sides;
+    switch (target->type()) {
+    case Node::InputType:
+        sides = {Side::Left, Side::Above, Side::Below, Side::Right};
+        break;
+    case Node::OutputType:
+    case Node::ChartType:
+        sides = {Side::Right, Side::Above, Side::Below, Side::Left};
+        break;
+    default:
+        sides = {Side::Above, Side::Below, Side::Left, Side::Right};
+        break;
+    }
+    const QPointF start = note->center();
+    const QPointF center = target->center();
+    for (Side side : qAsConst(sides)) {
+        QPointF place = center;
+        NoteArrowType arrow = NoteArrowType::None;
+        switch (side) {
+        case Side::Left:
+            place.rx() -= GridWidth;
+            arrow = NoteArrowType::Right;
+            break;
+        case Side::Right:
+            place.rx() += GridWidth;
+            arrow = NoteArrowType::Left;
+            break;
+        case Side::Above:
+            place.ry() -= GridHeight;
+            arrow = NoteArrowType::Down;
+            break;
+        case Side::Below:
+            place.ry() += GridHeight;
+            arrow = NoteArrowType::Up;
+            break;
+        }
+        note->setCenter(place);
+        if (!overlapsOtherNode(note)) {
+            note->setArrow(static_cast<int>(arrow));
+            return;
+        }
+    }
+    note->setCenter(start);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection, highlight, comparisons, file watching
+
+void GraphScene::selectAll()
+{
+    for (Node *node : nodes(false))
+        node->setSelected(true);
+}
+
+void GraphScene::selectByIndex(QList<Node *> candidates, int index)
+{
+    if (index < 0 || index > 9 || index >= candidates.size())
+        return;
+    sortNodesTopToBottom(candidates);
+    clearSelection();
+    Node *chosen = candidates.at(index);
+    chosen->setSelected(true);
+    if (GraphPane *pane = graphPane())
+        pane->ensureVisible(chosen, 50, 50);
+}
+
+void GraphScene::selectInputByIndex(int index)
+{
+    selectByIndex(nodesOfType(Node::InputType), index);
+}
+
+void GraphScene::selectOutputByIndex(int index)
+{
+    selectByIndex(nodesOfType(Node::OutputType), index);
+}
+
+void GraphScene::onHighlightTransformNodes(bool on, int transformType)
+{
+    for (TransformNode *node : transformNodes(false)) {
+        node->setHighlighted(on && node->transform() && node->transform()->typeId() == transformType);
+        node->update();
+    }
+    update();
+}
+
+void GraphScene::onCompareDatasets()
+{
+    if (!hasUpToDateSelection())
+        return;
+    CompareService::current()->compareDatasets(graphPane(), nodes(true));
+}
+
+void GraphScene::onCompareHeaders()
+{
+    if (!hasUpToDateSelection())
+        return;
+    CompareService::current()->compareHeaders(graphPane(), nodes(true));
+}
+
+void GraphScene::setFileWatching(bool on)
+{
+    for (InputNode *input : inputNodes(false))
+        input->setWatchActive(on);
+}

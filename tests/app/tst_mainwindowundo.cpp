@@ -1,0 +1,318 @@
+#include "app/MainWindow.h"
+#include "app/Prompter.h"
+#include "canvas/GraphPane.h"
+#include "graph/Connection.h"
+#include "graph/GraphScene.h"
+#include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
+#include "graph/UndoScope.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+
+#include "graph/FakeNode.h"
+#include "testmain.h"
+
+#include <QAction>
+
+namespace {
+
+// One column option bound to its input, so that disconnecting it puts an option at risk.
+class ColumnStub : public Transform
+{
+public:
+    ColumnStub()
+    {
+        addParameter(new Parameter(ParameterKind::Column, QStringLiteral("column"), QStringLiteral("Column"), nullptr));
+    }
+    int typeId() const override { return 992; }
+    TransformCategory category() const override { return TransformCategory::Row; }
+    bool isAdvanced() const override { return false; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    std::unique_ptr<Transform> clone() const override { return cloneAs<ColumnStub>(); }
+    QString displayName() const override { return QStringLiteral("Column Stub"); }
+    QString typeName() const override { return QStringLiteral("Column_Stub"); }
+    QString description() const override { return QString(); }
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override { return false; }
+    Dataset execute(const QList<DataNode *> &inputs) override
+    {
+        return inputs.isEmpty() ? Dataset() : inputs.first()->dataset();
+    }
+};
+
+// Answers the disconnect question as told and remembers it.
+class AnsweringPrompter : public Prompter
+{
+public:
+    bool askRaiseMemoryLimit(QWidget *, double, double, double *) override { return false; }
+    bool confirmMultipleFiles(QWidget *, const QString &) override { return false; }
+    bool askFileType(QWidget *, const QString &, const QList<FileType> &, FileType *) override { return false; }
+    QStringList chooseWorksheets(QWidget *, const QStringList &, const QString &, bool, int) override { return {}; }
+    bool confirmDisconnect(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return answer;
+    }
+    bool answer = false;
+    QStringList questions;
+};
+
+NoteNode *addNote(MainWindow &window, const QString &text, QPointF position)
+{
+    UndoScope undo(QStringLiteral("add note"));
+    auto *note = new NoteNode(-1, text, 0, Qt::yellow);
+    window.scene()->addNode(note);
+    note->setPos(position);
+    return note;
+}
+
+void moveNote(NoteNode *note, QPointF position)
+{
+    UndoScope undo(QStringLiteral("move item(s)"));
+    note->setPos(position);
+}
+
+// The live scene's notes as "comment@x,y", top to bottom.
+QStringList notes(MainWindow &window)
+{
+    QStringList list;
+    QList<Node *> all = window.scene()->nodes();
+    sortNodesTopToBottom(all);
+    for (Node *node : all)
+        list << QStringLiteral("%1@%2,%3").arg(node->comment()).arg(node->pos().x()).arg(node->pos().y());
+    return list;
+}
+
+QStringList commandTexts(MainWindow &window)
+{
+    QStringList texts;
+    for (QAction *action : {window.undoAction(), window.redoAction()})
+        texts << action->text() + (action->isEnabled() ? "" : " (off)");
+    return texts;
+}
+
+} // namespace
+
+class TstMainWindowUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void undoAndRedoSwapScenes();
+    void editThatChangesNothingLeavesNoStep();
+    void atMostTenSnapshots();
+    void newEditAfterUndoDropsRedo();
+    void deleteIsOneStep();
+    void snapToggleSteps();
+    void disconnectAsksWhenOptionsAtRisk_data();
+    void disconnectAsksWhenOptionsAtRisk();
+    void ctrlNumberSelectsInputs();
+};
+
+void TstMainWindowUndo::init()
+{
+    Prompter::setCurrent(nullptr);
+}
+
+void TstMainWindowUndo::undoAndRedoSwapScenes()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo (off)"}));
+    NoteNode *note = addNote(window, "a", {0, 0});
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo (off)"}));
+    moveNote(note, {100, 0});
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+    GraphScene *edited = window.scene();
+
+    window.undoAction()->trigger();
+    QVERIFY(window.scene() != edited);
+    QCOMPARE(notes(window), QStringList{"a@0,0"});
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo move item(s)"}));
+    QCOMPARE(window.graphPane()->scene(), window.scene());
+
+    window.undoAction()->trigger();
+    QCOMPARE(notes(window), QStringList{});
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo add note"}));
+
+    window.redoAction()->trigger();
+    QCOMPARE(notes(window), QStringList{"a@0,0"});
+    window.redoAction()->trigger();
+    QCOMPARE(notes(window), QStringList{"a@100,0"});
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+    // The swapped-in scene is wired to the window like the first one.
+    QVERIFY(window.isUndoTimerActive());
+    window.scene()->nodes().first()->setSelected(true);
+    QVERIFY(window.deleteAction()->isEnabled());
+}
+
+void TstMainWindowUndo::editThatChangesNothingLeavesNoStep()
+{
+    MainWindow window;
+    addNote(window, "a", {0, 0});
+    const int steps = window.undoScenes().size();
+    {
+        UndoScope undo(QStringLiteral("comment changed"));
+    }
+    QCOMPARE(window.undoScenes().size(), steps);
+    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo add note"));
+    // Nested scopes: one snapshot, the step named after the outer one.
+    {
+        UndoScope outer(QStringLiteral("delete"));
+        UndoScope inner(QStringLiteral("disconnect"));
+        window.scene()->nodes().first()->setComment("b");
+    }
+    QCOMPARE(window.undoScenes().size(), steps + 1);
+    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo delete"));
+}
+
+void TstMainWindowUndo::atMostTenSnapshots()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    NoteNode *note = addNote(window, "a", {0, 0});
+    for (int i = 1; i <= 11; ++i)
+        moveNote(note, {10.0 * i, 0});
+    QCOMPARE(window.undoScenes().size(), 10);
+    QCOMPARE(window.undoIndex(), -1);
+    // The first undo keeps the present state and drops the oldest snapshot.
+    window.undoAction()->trigger();
+    QCOMPARE(window.undoScenes().size(), 10);
+    QCOMPARE(window.undoIndex(), 1);
+    QCOMPARE(notes(window), QStringList{"a@100,0"});
+    for (int i = 0; i < 20; ++i)
+        window.undoAction()->trigger();
+    QCOMPARE(window.undoIndex(), 9);
+    QCOMPARE(notes(window), QStringList{"a@20,0"});
+    QVERIFY(!window.undoAction()->isEnabled());
+}
+
+void TstMainWindowUndo::newEditAfterUndoDropsRedo()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    NoteNode *note = addNote(window, "a", {0, 0});
+    moveNote(note, {50, 0});
+    window.undoAction()->trigger();
+    QVERIFY(window.redoAction()->isEnabled());
+    auto *live = static_cast<NoteNode *>(window.scene()->nodes().first());
+    moveNote(live, {0, 70});
+    QCOMPARE(window.undoIndex(), -1);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+    window.undoAction()->trigger();
+    QCOMPARE(notes(window), QStringList{"a@0,0"});
+}
+
+void TstMainWindowUndo::deleteIsOneStep()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    NoteNode *a = addNote(window, "a", {0, 0});
+    addNote(window, "b", {0, 300});
+    a->setSelected(true);
+    window.deleteAction()->trigger();
+    QCOMPARE(notes(window), QStringList{"b@0,300"});
+    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo delete"));
+    window.undoAction()->trigger();
+    QCOMPARE(notes(window), (QStringList{"a@0,0", "b@0,300"}));
+}
+
+void TstMainWindowUndo::snapToggleSteps()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    QVERIFY(window.snapToGridAction()->isChecked());
+    addNote(window, "a", {10, 10});
+    // Switching off moves nothing, so its step is dropped as an edit that changed nothing.
+    window.snapToGridAction()->setChecked(false);
+    QVERIFY(!window.scene()->isSnapToGrid());
+    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo add note"));
+    window.setWindowModified(false);
+    window.snapToGridAction()->setChecked(true);
+    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo snap on"));
+    QVERIFY(window.isWindowModified());
+    const QPointF snapped = window.scene()->nodes().first()->center();
+    QVERIFY(std::abs(snapped.x() / GraphScene::GridWidth - qRound(snapped.x() / GraphScene::GridWidth)) < 1e-9);
+    QVERIFY(std::abs(snapped.y() / GraphScene::GridHeight - qRound(snapped.y() / GraphScene::GridHeight)) < 1e-9);
+    window.undoAction()->trigger();
+    QVERIFY(!window.scene()->isSnapToGrid());
+    QVERIFY(!window.snapToGridAction()->isChecked());
+    QCOMPARE(notes(window), QStringList{"a@10,10"});
+}
+
+void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("connectionsLeft");
+
+    // N feeds transform T, whose one column option names N's columns; N is selected.
+    QTest::newRow("downstream, cancelled") << 0 << false << 1 << 1;
+    QTest::newRow("downstream, ok") << 0 << true << 1 << 0;
+    QTest::newRow("upstream of the input, ok: nothing to remove") << 1 << true << 1 << 1;
+}
+
+void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, answer);
+    QFETCH(int, asked);
+    QFETCH(int, connectionsLeft);
+    AnsweringPrompter prompter;
+    prompter.answer = answer;
+    Prompter::setCurrent(&prompter);
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    GraphScene *scene = window.scene();
+    auto *source = new NoteNode(-1, "n", 0, Qt::yellow);
+    scene->addNode(source);
+    auto *transform = new TransformNode(new ColumnStub);
+    scene->addNode(transform);
+    transform->setPos(300, 0);
+    scene->addItem(new Connection(source, transform));
+    source->setSelected(true);
+    const int stepsBefore = window.undoScenes().size();
+
+    window.disconnectSelection(mode);
+    Prompter::setCurrent(nullptr);
+
+    QCOMPARE(prompter.questions.size(), asked);
+    QCOMPARE(prompter.questions.first(),
+             QStringLiteral("This disconnection may reset 1 column related option(s) downstream. Are you sure you want to "
+                            "do that?\n\nNote that you can insert a transform by selecting an exiting connection then "
+                            "adding a transform."));
+    QCOMPARE(scene->connections().size(), connectionsLeft);
+    // A cancelled or empty disconnection leaves no undo step.
+    QCOMPARE(window.undoScenes().size(), stepsBefore + (connectionsLeft == 0 ? 1 : 0));
+    if (connectionsLeft == 0)
+        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo disconnect"));
+}
+
+void TstMainWindowUndo::ctrlNumberSelectsInputs()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    GraphScene *scene = window.scene();
+    QList<FakeNode *> inputs;
+    for (double y : {200.0, 0.0, 100.0}) {
+        auto *input = new FakeNode(QStringLiteral("y%1").arg(y));
+        scene->addNode(input);
+        input->setPos(0, y);
+        inputs << input;
+    }
+    window.onCtrl1();
+    QCOMPARE(scene->nodes(true), QList<Node *>{inputs[1]});
+    window.onCtrl3();
+    QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
+    // A fourth input does not exist; outputs there are none: the selection stays.
+    window.onCtrl4();
+    window.onShiftCtrl1();
+    QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
+}
+
+MIROVANE_TEST_MAIN(TstMainWindowUndo)
+#include "tst_mainwindowundo.moc"
