@@ -5,6 +5,8 @@
 
 #include "app/Prompter.h"
 #include "canvas/ActionPane.h"
+#include "canvas/ItemPane.h"
+#include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -121,6 +123,8 @@ void MainWindow::onEditSelectAllAction()
     if (!m_scene || m_scene->isRunning())
         return;
     WaitCursor waitCursor;
+    // The right pane would rebuild its panel at every item's selection.
+    UpdateBlocker blocker(m_itemPane);
     m_scene->selectAll();
 }
 

@@ -87,8 +87,7 @@ GraphScene *GraphScene::clone() const
         copies.insert(node, nodeCopy);
     }
     // A snapshot must not react to its files; watching starts again when it becomes live.
-    for (InputNode *input : copy->inputNodes(false))
-        input->setWatchActive(false);
+    copy->setFileWatching(false);
     for (TransformNode *node : copy->transformNodes(false))
         repointParameters(node, copies);
     for (Connection *connection : connections(false)) {
@@ -620,6 +619,8 @@ void GraphScene::onCompareHeaders()
 
 void GraphScene::setFileWatching(bool on)
 {
-    for (InputNode *input : inputNodes(false))
-        input->setWatchActive(on);
+    for (Node *node : nodesOfType(Node::InputType)) {
+        if (auto *input = qobject_cast<InputNode *>(node))
+            input->setWatchActive(on);
+    }
 }

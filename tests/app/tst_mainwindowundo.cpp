@@ -110,6 +110,7 @@ private slots:
     void disconnectAsksWhenOptionsAtRisk_data();
     void disconnectAsksWhenOptionsAtRisk();
     void ctrlNumberSelectsInputs();
+    void undoWaitsForRuns();
 };
 
 void TstMainWindowUndo::init()
@@ -312,6 +313,39 @@ void TstMainWindowUndo::ctrlNumberSelectsInputs()
     window.onCtrl4();
     window.onShiftCtrl1();
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
+}
+
+void TstMainWindowUndo::undoWaitsForRuns()
+{
+    MainWindow window;
+    QVERIFY(window.isAutoRun());
+    auto add = [&window](const QString &name) {
+        UndoScope undo(QStringLiteral("add '%1'").arg(name));
+        auto *node = new FakeNode(name);
+        window.scene()->addNode(node);
+        return node;
+    };
+    FakeNode *a = add("a");
+    add("b");
+    // A run in progress ignores Undo.
+    GraphScene *during = nullptr;
+    a->whileWorking = [&window, &during](Node *) {
+        window.onEditUndo();
+        during = window.scene();
+    };
+    window.runEverythingAction()->trigger();
+    QCOMPARE(during, window.scene());
+    a->whileWorking = nullptr;
+
+    // After Undo the restored items wait for the processing delay before they run.
+    window.undoAction()->trigger();
+    QCOMPARE(window.scene()->nodes().size(), 1);
+    Node *restored = window.scene()->nodes().first();
+    QCOMPARE(restored->status(), NodeStatus::NeedsUpdating);
+    QVERIFY(window.isUndoTimerActive());
+    window.onProcessUndoRedoChanges();
+    QVERIFY(!window.isUndoTimerActive());
+    QCOMPARE(restored->status(), NodeStatus::UpToDate);
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowUndo)
