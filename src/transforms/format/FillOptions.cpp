@@ -1,5 +1,6 @@
 #include "transforms/format/FillOptions.h"
 
+#include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -56,4 +57,19 @@ int FillOptions::keyColumn(const Transform &transform, int direction, int column
         return -1;
     const int number = key->columnNumber();
     return number >= 1 && number <= columnCount ? number - 1 : -1;
+}
+
+bool FillOptions::beginRun(const Transform &transform, const QList<DataNode *> &inputs, Dataset &out,
+                           Selection &selection)
+{
+    const Parameter *columnsParameter = transform.parameter(QStringLiteral("Columns"));
+    const Parameter *directionParameter = transform.parameter(QStringLiteral("Direction"));
+    if (inputs.size() != 1 || !columnsParameter || !directionParameter
+        || !transform.parameter(QStringLiteral("For")) || !transform.parameter(QStringLiteral("Key_Column")))
+        return false;
+    const Dataset &in = inputs.first()->dataset();
+    out = in;
+    selection.columns = FormatSupport::selectedColumns(columnsParameter, in);
+    selection.direction = directionParameter->selectedIndex();
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/ColumnIndex.h"
 #include "transform/EnabledOption.h"
 
 #include <QList>
 #include <QString>
 
 class DataNode;
+class Dataset;
 class Parameter;
 class Transform;
 
@@ -25,6 +27,17 @@ struct ToolTips
 void declare(Transform &transform, const QList<DataNode *> &inputs, bool useSavedDefaults,
              const ToolTips &toolTips);
 QList<EnabledOption> enabledStates(const Transform &transform);
+
+// What every kind reads before it runs: the chosen columns and the direction.
+struct Selection
+{
+    QList<ColumnIndex> columns;
+    int direction = Down;
+};
+
+// Copies the single input's table into out and reads the chosen columns and the direction.
+// False when the item is not ready to run; out is then left empty.
+bool beginRun(const Transform &transform, const QList<DataNode *> &inputs, Dataset &out, Selection &selection);
 
 // The key column's position when the key rule applies (vertical direction, "Rows with same key
 // value" and a chosen column); -1 otherwise.

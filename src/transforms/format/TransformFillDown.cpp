@@ -35,19 +35,16 @@ QList<EnabledOption> TransformFillDown::parameterEnabledStates() const
 Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *directionParameter = parameter(QStringLiteral("Direction"));
-    if (inputs.size() != 1 || !columnsParameter || !directionParameter
-        || !parameter(QStringLiteral("For")) || !parameter(QStringLiteral("Key_Column")))
+    FillOptions::Selection selection;
+    if (!FillOptions::beginRun(*this, inputs, out, selection))
         return out;
-    const Dataset &in = inputs.first()->dataset();
-    out = in;
-    QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
-    if (columns.isEmpty()) {
+    if (selection.columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    const int direction = directionParameter->selectedIndex();
+    const Dataset &in = inputs.first()->dataset();
+    QList<ColumnIndex> columns = std::move(selection.columns);
+    const int direction = selection.direction;
     if (direction == FillOptions::Left)
         std::reverse(columns.begin(), columns.end());
     const int key = FillOptions::keyColumn(*this, direction, in.columnCount());

@@ -66,19 +66,16 @@ QList<EnabledOption> TransformSlide::parameterEnabledStates() const
 Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *directionParameter = parameter(QStringLiteral("Direction"));
-    if (inputs.size() != 1 || !columnsParameter || !directionParameter
-        || !parameter(QStringLiteral("For")) || !parameter(QStringLiteral("Key_Column")))
+    FillOptions::Selection selection;
+    if (!FillOptions::beginRun(*this, inputs, out, selection))
         return out;
-    const Dataset &in = inputs.first()->dataset();
-    out = in;
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
-    if (columns.isEmpty()) {
+    if (selection.columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    const int direction = directionParameter->selectedIndex();
+    const Dataset &in = inputs.first()->dataset();
+    const QList<ColumnIndex> columns = std::move(selection.columns);
+    const int direction = selection.direction;
     const int rows = out.rowCount();
     qint64 changed = 0;
     bool countsRows = false;
