@@ -33,8 +33,7 @@ void nameLastColumn(Dataset &dataset, const QString &name)
     dataset.setHeader(names);
 }
 
-NewColumnBuilder::NewColumnBuilder(const Dataset &input)
-    : m_memory((qint64(input.columnCount()) + 5) * 8 * input.rowCount()), m_input(input)
+NewColumnBuilder::NewColumnBuilder(const Dataset &input) : m_input(input)
 {
     m_rows.reserve(input.rowCount());
 }

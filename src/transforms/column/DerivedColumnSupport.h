@@ -2,7 +2,6 @@
 
 #include "data/Dataset.h"
 #include "data/StringPool.h"
-#include "io/LargeReadMemory.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,8 +56,6 @@ private:
     // from a pool: it is dropped and later texts are kept as they come.
     void checkInterningWorth();
 
-    // The new rows take fresh memory in one piece, in large pages where the system has them.
-    LargeReadMemory m_memory;
     const Dataset &m_input;
     Dataset::Rows m_rows;
     StringPool m_pool;
