@@ -290,20 +290,17 @@ QString ChartNode::sizeTextCopy() const
 
 QColor ChartNode::borderColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::OutputBorder, raw) : QColor();
+    return sceneColor(ColorRole::OutputBorder, raw);
 }
 
 QColor ChartNode::boxColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::OutputBox, raw) : QColor();
+    return sceneColor(ColorRole::OutputBox, raw);
 }
 
 QColor ChartNode::textColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::OutputText, raw) : QColor();
+    return sceneColor(ColorRole::OutputText, raw);
 }
 
 void ChartNode::process(bool /*recursive*/, bool releaseInputs)

@@ -744,3 +744,9 @@ void sortNodesByY(QList<Node *> &nodes)
 {
     sortByPosition(nodes, [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
 }
+
+QColor Node::sceneColor(ColorRole role, bool raw) const
+{
+    const GraphScene *graph = scene();
+    return graph ? graph->color(role, raw) : QColor();
+}

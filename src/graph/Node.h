@@ -18,6 +18,7 @@
 
 class Connection;
 class ConnectFromNodeOverlayItem;
+enum class ColorRole : int;
 class ConnectToNodeOverlayItem;
 class GraphScene;
 class NoteNode;
@@ -82,6 +83,8 @@ public:
     virtual QColor borderColor(bool raw) const = 0;
     virtual QColor boxColor(bool raw) const = 0;
     virtual QColor textColor(bool raw) const = 0;
+    // The colour of a role in the scene's table; invalid while the item is in no scene.
+    QColor sceneColor(ColorRole role, bool raw) const;
     virtual int gradientEffect() const;
     virtual QPointF connectionPoint(int side, double dy, double dx) const;
     virtual double selectedBorderWidth() const { return 6; }

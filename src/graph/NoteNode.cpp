@@ -95,8 +95,7 @@ QVariantList NoteNode::properties() const
 
 QColor NoteNode::borderColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::NoteBorder, raw) : QColor();
+    return sceneColor(ColorRole::NoteBorder, raw);
 }
 
 QColor NoteNode::boxColor(bool raw) const
@@ -106,8 +105,7 @@ QColor NoteNode::boxColor(bool raw) const
 
 QColor NoteNode::textColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::NoteText, raw) : QColor();
+    return sceneColor(ColorRole::NoteText, raw);
 }
 
 QString NoteNode::toolTip(bool wide) const

@@ -97,20 +97,17 @@ bool TransformNode::keepsVerifyResults() const
 
 QColor TransformNode::borderColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::TransformBorder, raw) : QColor();
+    return sceneColor(ColorRole::TransformBorder, raw);
 }
 
 QColor TransformNode::boxColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::TransformBox, raw) : QColor();
+    return sceneColor(ColorRole::TransformBox, raw);
 }
 
 QColor TransformNode::textColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::TransformText, raw) : QColor();
+    return sceneColor(ColorRole::TransformText, raw);
 }
 
 bool TransformNode::isReady() const

@@ -789,20 +789,17 @@ QString InputNode::defaultName() const
 
 QColor InputNode::borderColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::InputBorder, raw) : QColor();
+    return sceneColor(ColorRole::InputBorder, raw);
 }
 
 QColor InputNode::boxColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::InputBox, raw) : QColor();
+    return sceneColor(ColorRole::InputBox, raw);
 }
 
 QColor InputNode::textColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::InputText, raw) : QColor();
+    return sceneColor(ColorRole::InputText, raw);
 }
 
 QString InputNode::description() const

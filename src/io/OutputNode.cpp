@@ -290,20 +290,17 @@ SummaryRows OutputNode::optionList() const
 
 QColor OutputNode::borderColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::OutputBorder, raw) : QColor();
+    return sceneColor(ColorRole::OutputBorder, raw);
 }
 
 QColor OutputNode::boxColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::OutputBox, raw) : QColor();
+    return sceneColor(ColorRole::OutputBox, raw);
 }
 
 QColor OutputNode::textColor(bool raw) const
 {
-    GraphScene *graph = scene();
-    return graph ? graph->color(ColorRole::OutputText, raw) : QColor();
+    return sceneColor(ColorRole::OutputText, raw);
 }
 
 bool OutputNode::isReady() const

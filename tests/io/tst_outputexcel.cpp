@@ -30,29 +30,9 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-std::unique_ptr<Workbook> load(const QString &path, FileType type = FileType::ExcelXlsx)
-{
-    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
-    if (!book->load(path))
-        return nullptr;
-    return book;
-}
-
-QStringList sheetNames(Workbook &book)
-{
-    QStringList names;
-    for (int i = 0; i < book.sheetCount(); ++i)
-        names << book.sheetName(i);
-    return names;
-}
-
-Worksheet *sheetNamed(Workbook &book, const QString &name)
-{
-    for (int i = 0; i < book.sheetCount(); ++i)
-        if (book.sheetName(i) == name)
-            return book.sheetAt(i);
-    return nullptr;
-}
+using WorkbookTestUtil::load;
+using WorkbookTestUtil::sheetNamed;
+using WorkbookTestUtil::sheetNames;
 
 // A column of a sheet read back the way an input item reads it.
 QStringList readColumn(FileType type, const QString &path, const QString &sheet, int column)

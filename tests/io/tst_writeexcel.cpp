@@ -13,29 +13,9 @@ using outputtest::table;
 
 namespace {
 
-std::unique_ptr<Workbook> load(const QString &path, FileType type = FileType::ExcelXlsx)
-{
-    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
-    if (!book->load(path))
-        return nullptr;
-    return book;
-}
-
-QStringList sheetNames(Workbook &book)
-{
-    QStringList names;
-    for (int i = 0; i < book.sheetCount(); ++i)
-        names << book.sheetName(i);
-    return names;
-}
-
-Worksheet *sheetNamed(Workbook &book, const QString &name)
-{
-    for (int i = 0; i < book.sheetCount(); ++i)
-        if (book.sheetName(i) == name)
-            return book.sheetAt(i);
-    return nullptr;
-}
+using WorkbookTestUtil::load;
+using WorkbookTestUtil::sheetNamed;
+using WorkbookTestUtil::sheetNames;
 
 bool write(const QString &path, const QString &sheet, const Dataset &d, bool keep, bool append,
            const ExcelFormatMap &formats = {}, bool header = true, QString *error = nullptr,

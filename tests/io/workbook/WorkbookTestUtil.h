@@ -9,11 +9,43 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/Worksheet.h"
+#include "settings/FileType.h"
+
+#include <memory>
+
 #include <zip.h>
 
 // Helpers shared by the workbook tests: reading a package's parts and running the Python
 // cross-checks when the interpreter and its spreadsheet modules are there.
 namespace WorkbookTestUtil {
+
+// A workbook of the project's own layer loaded from a file; null when it does not load.
+inline std::unique_ptr<Workbook> load(const QString &path, FileType type = FileType::ExcelXlsx)
+{
+    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+    if (!book->load(path))
+        return nullptr;
+    return book;
+}
+
+inline QStringList sheetNames(Workbook &book)
+{
+    QStringList names;
+    for (int i = 0; i < book.sheetCount(); ++i)
+        names << book.sheetName(i);
+    return names;
+}
+
+inline Worksheet *sheetNamed(Workbook &book, const QString &name)
+{
+    for (int i = 0; i < book.sheetCount(); ++i)
+        if (book.sheetName(i) == name)
+            return book.sheetAt(i);
+    return nullptr;
+}
 
 inline QMap<QString, QByteArray> packageParts(const QString &path, QString *error = nullptr)
 {
