@@ -93,6 +93,15 @@ private:
 };
 
 // Collects what a scene writes to its log.
+// An input (or, with inputs, an output) centred at a point of the scene.
+inline FakeNode *addCentredAt(GraphScene &scene, const QString &name, QPointF center, int maxInputs = 0)
+{
+    auto *node = new FakeNode(name, maxInputs > 0 ? Node::OutputType : Node::InputType, maxInputs);
+    scene.addNode(node);
+    node->setCenter(center);
+    return node;
+}
+
 inline QStringList *collectLog(GraphScene *scene, QStringList *lines)
 {
     QObject::connect(scene, &GraphScene::showLogMessage, scene, [lines](const QString &line) { lines->append(line); });

@@ -15,14 +15,6 @@
 
 namespace {
 
-FakeNode *addAt(GraphScene &scene, const QString &name, QPointF center, int maxInputs = 0)
-{
-    auto *node = new FakeNode(name, maxInputs > 0 ? Node::OutputType : Node::InputType, maxInputs);
-    scene.addNode(node);
-    node->setCenter(center);
-    return node;
-}
-
 QStringList names(const QList<Node *> &nodes)
 {
     QStringList result;
@@ -93,17 +85,17 @@ void TstGraphScene::ids()
 void TstGraphScene::newItemPosition()
 {
     GraphScene scene;
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
     a->setSelected(true);
     QCOMPARE(scene.newItemPosition(), QPointF(239.4, 0));
 
-    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(0, 239.4));
+    FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(0, 239.4));
     b->setSelected(true);
     QCOMPARE(scene.newItemPosition(), QPointF(239.4, 119.7));
 
     // Only a connection selected: right of its start node, not of its end node.
     scene.clearSelection();
-    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(600, 500), 1);
+    FakeNode *c = addCentredAt(scene, QStringLiteral("C"), QPointF(600, 500), 1);
     Connection *connection = scene.addConnection(b, c);
     QVERIFY(connection);
     connection->setSelected(true);
@@ -126,7 +118,7 @@ void TstGraphScene::newInputPosition()
     QFETCH(QPointF, expected);
     GraphScene scene;
     for (const QPointF &center : centers)
-        addAt(scene, QStringLiteral("N"), center);
+        addCentredAt(scene, QStringLiteral("N"), center);
     const QPointF actual = scene.newInputPosition();
     QVERIFY2(qFuzzyCompare(actual.x() + 1, expected.x() + 1) && qFuzzyCompare(actual.y() + 1, expected.y() + 1),
              qPrintable(QStringLiteral("%1,%2").arg(actual.x()).arg(actual.y())));
@@ -136,7 +128,7 @@ void TstGraphScene::sceneRectAroundItems()
 {
     GraphScene scene;
     QVERIFY(scene.nodesBoundingRect().isNull());
-    addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
     scene.updateSceneRect();
     QCOMPARE(scene.sceneRect(), QRectF(-135, -90, 270, 180));
 }
@@ -175,18 +167,18 @@ void TstGraphScene::uniqueAlias()
 void TstGraphScene::placeWithoutOverlap()
 {
     GraphScene scene;
-    addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    addAt(scene, QStringLiteral("Taken"), QPointF(239.4, 0));
+    addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    addCentredAt(scene, QStringLiteral("Taken"), QPointF(239.4, 0));
 
-    FakeNode *free = addAt(scene, QStringLiteral("Free"), QPointF(0, 400));
+    FakeNode *free = addCentredAt(scene, QStringLiteral("Free"), QPointF(0, 400));
     scene.placeWithoutOverlap(free);
     QCOMPARE(free->center(), QPointF(0, 400));
 
-    FakeNode *first = addAt(scene, QStringLiteral("First"), QPointF(239.4, 0));
+    FakeNode *first = addCentredAt(scene, QStringLiteral("First"), QPointF(239.4, 0));
     scene.placeWithoutOverlap(first);
     QCOMPARE(first->center(), QPointF(239.4, 119.7));
 
-    FakeNode *second = addAt(scene, QStringLiteral("Second"), QPointF(239.4, 0));
+    FakeNode *second = addCentredAt(scene, QStringLiteral("Second"), QPointF(239.4, 0));
     scene.placeWithoutOverlap(second);
     QCOMPARE(second->center(), QPointF(239.4, -119.7));
     QVERIFY(!scene.overlapsOtherNode(second));
@@ -195,10 +187,10 @@ void TstGraphScene::placeWithoutOverlap()
 void TstGraphScene::connectionsNeverCloseCycles()
 {
     GraphScene scene;
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 2);
-    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(480, 0), 2);
-    FakeNode *d = addAt(scene, QStringLiteral("D"), QPointF(480, 200), 1);
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 2);
+    FakeNode *c = addCentredAt(scene, QStringLiteral("C"), QPointF(480, 0), 2);
+    FakeNode *d = addCentredAt(scene, QStringLiteral("D"), QPointF(480, 200), 1);
     QVERIFY(scene.addConnection(a, b));
     QVERIFY(scene.addConnection(b, c));
 
@@ -220,9 +212,9 @@ void TstGraphScene::connectionsNeverCloseCycles()
 void TstGraphScene::connectByDrag()
 {
     GraphScene scene;
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
-    FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(480, 0), 1);
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    FakeNode *c = addCentredAt(scene, QStringLiteral("C"), QPointF(480, 0), 1);
     QVERIFY(scene.addConnection(b, c));
     scene.run(RunEverything, true);
     QCOMPARE(c->status(), NodeStatus::UpToDate);
@@ -252,10 +244,10 @@ void TstGraphScene::connectByDrag()
 void TstGraphScene::neighboursAndAncestors()
 {
     GraphScene scene;
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    FakeNode *lower = addAt(scene, QStringLiteral("Lower"), QPointF(240, 200), 1);
-    FakeNode *upper = addAt(scene, QStringLiteral("Upper"), QPointF(240, -200), 1);
-    FakeNode *end = addAt(scene, QStringLiteral("End"), QPointF(480, 0), 2);
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *lower = addCentredAt(scene, QStringLiteral("Lower"), QPointF(240, 200), 1);
+    FakeNode *upper = addCentredAt(scene, QStringLiteral("Upper"), QPointF(240, -200), 1);
+    FakeNode *end = addCentredAt(scene, QStringLiteral("End"), QPointF(480, 0), 2);
     scene.addConnection(a, lower);
     scene.addConnection(a, upper);
     scene.addConnection(lower, end);
@@ -285,8 +277,8 @@ void TstGraphScene::queries()
     QVERIFY(scene.nodes().isEmpty());
     QCOMPARE(scene.nodeById(3), nullptr);
     QCOMPARE(scene.graphPane(), nullptr);
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
     auto *note = new NoteNode();
     scene.addNode(note);
     scene.addConnection(a, b);
@@ -367,10 +359,10 @@ void TstGraphScene::findNodes()
 void TstGraphScene::keyboardNeighbours()
 {
     GraphScene scene;
-    FakeNode *top = addAt(scene, QStringLiteral("Top"), QPointF(0, 0));
-    FakeNode *bottom = addAt(scene, QStringLiteral("Bottom"), QPointF(0, 300));
-    FakeNode *x = addAt(scene, QStringLiteral("X"), QPointF(240, -100), 1);
-    FakeNode *y = addAt(scene, QStringLiteral("Y"), QPointF(240, 100), 1);
+    FakeNode *top = addCentredAt(scene, QStringLiteral("Top"), QPointF(0, 0));
+    FakeNode *bottom = addCentredAt(scene, QStringLiteral("Bottom"), QPointF(0, 300));
+    FakeNode *x = addCentredAt(scene, QStringLiteral("X"), QPointF(240, -100), 1);
+    FakeNode *y = addCentredAt(scene, QStringLiteral("Y"), QPointF(240, 100), 1);
     scene.addConnection(top, x);
     scene.addConnection(top, y);
 
@@ -385,10 +377,10 @@ void TstGraphScene::keyboardNeighbours()
 void TstGraphScene::disconnectAndDelete()
 {
     GraphScene scene;
-    FakeNode *input = addAt(scene, QStringLiteral("In"), QPointF(0, 0));
-    FakeNode *middle = addAt(scene, QStringLiteral("T"), QPointF(240, 0), 1);
-    FakeNode *output = addAt(scene, QStringLiteral("Out"), QPointF(480, 0), 1);
-    FakeNode *after = addAt(scene, QStringLiteral("After"), QPointF(720, 0), 1);
+    FakeNode *input = addCentredAt(scene, QStringLiteral("In"), QPointF(0, 0));
+    FakeNode *middle = addCentredAt(scene, QStringLiteral("T"), QPointF(240, 0), 1);
+    FakeNode *output = addCentredAt(scene, QStringLiteral("Out"), QPointF(480, 0), 1);
+    FakeNode *after = addCentredAt(scene, QStringLiteral("After"), QPointF(720, 0), 1);
     scene.addConnection(input, middle);
     scene.addConnection(middle, output);
     scene.addConnection(output, after);
@@ -432,8 +424,8 @@ void TstGraphScene::inputQueries()
 void TstGraphScene::sourceChanged()
 {
     GraphScene scene;
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
     scene.addConnection(a, b);
     scene.run(RunEverything, true);
 
@@ -455,15 +447,15 @@ void TstGraphScene::sourceChanged()
 void TstGraphScene::connectFromOverlayAfterHover()
 {
     GraphScene scene;
-    FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-    FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
+    FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
     scene.addConnection(a, b);
 
     // With nowhere to connect to, no button; once an item can take a connection, the button
     // shows on the right edge.
     QMetaObject::invokeMethod(a, "onUpdateConnectionGuide");
     QVERIFY(!a->connectFromOverlay());
-    addAt(scene, QStringLiteral("C"), QPointF(240, 300), 1);
+    addCentredAt(scene, QStringLiteral("C"), QPointF(240, 300), 1);
     QMetaObject::invokeMethod(a, "onUpdateConnectionGuide");
     QVERIFY(a->connectFromOverlay());
     QCOMPARE(a->connectFromOverlay()->parentItem(), a);

@@ -17,14 +17,6 @@
 
 namespace {
 
-FakeNode *addAt(GraphScene &scene, const QString &name, QPointF center, int maxInputs = 0)
-{
-    auto *node = new FakeNode(name, maxInputs > 0 ? Node::OutputType : Node::InputType, maxInputs);
-    scene.addNode(node);
-    node->setCenter(center);
-    return node;
-}
-
 TransformNode *addTransformAt(GraphScene &scene, const QString &typeName, QPointF center)
 {
     auto *node = new TransformNode(Application::transformPrototype(typeName)->clone().release());
@@ -88,12 +80,12 @@ private slots:
     void offeredTargetsKeepTheGraphAcyclic()
     {
         GraphScene scene;
-        FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-        FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(240, 0), 2);
-        FakeNode *c = addAt(scene, QStringLiteral("C"), QPointF(480, 0), 2);
-        FakeNode *d = addAt(scene, QStringLiteral("D"), QPointF(480, 240), 2);
-        FakeNode *e = addAt(scene, QStringLiteral("E"), QPointF(480, 480), 1);
-        FakeNode *f = addAt(scene, QStringLiteral("F"), QPointF(0, 480));
+        FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+        FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 2);
+        FakeNode *c = addCentredAt(scene, QStringLiteral("C"), QPointF(480, 0), 2);
+        FakeNode *d = addCentredAt(scene, QStringLiteral("D"), QPointF(480, 240), 2);
+        FakeNode *e = addCentredAt(scene, QStringLiteral("E"), QPointF(480, 480), 1);
+        FakeNode *f = addCentredAt(scene, QStringLiteral("F"), QPointF(0, 480));
         QVERIFY(scene.addConnection(a, b));
         QVERIFY(scene.addConnection(b, c));
         QVERIFY(scene.addConnection(a, d));
@@ -130,9 +122,9 @@ private slots:
     void pressOnTargetButtonConnects()
     {
         GraphScene scene;
-        FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+        FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
         TransformNode *sort = addTransformAt(scene, QStringLiteral("Sort"), QPointF(400, 0));
-        FakeNode *out = addAt(scene, QStringLiteral("out"), QPointF(800, 0), 1);
+        FakeNode *out = addCentredAt(scene, QStringLiteral("out"), QPointF(800, 0), 1);
         QVERIFY(scene.addConnection(sort, out));
         sort->setStatus(NodeStatus::UpToDate, false);
         out->setStatus(NodeStatus::UpToDate, false);
@@ -170,8 +162,8 @@ private slots:
     {
         QFETCH(bool, byEscape);
         GraphScene scene;
-        FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-        FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(400, 0), 1);
+        FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+        FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(400, 0), 1);
         UndoRecorder undo;
         scene.startConnection(a);
         QVERIFY(!a->flags().testFlag(QGraphicsItem::ItemIsMovable));
@@ -193,8 +185,8 @@ private slots:
     void connectFromSelectedNeedsOneNode()
     {
         GraphScene scene;
-        FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
-        FakeNode *b = addAt(scene, QStringLiteral("B"), QPointF(400, 0), 1);
+        FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
+        FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(400, 0), 1);
         a->setSelected(true);
         b->setSelected(true);
         scene.onConnectFromSelected();
@@ -209,7 +201,7 @@ private slots:
     void doubleClickOnNodeOnly()
     {
         GraphScene scene;
-        FakeNode *a = addAt(scene, QStringLiteral("A"), QPointF(0, 0));
+        FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
         a->setFlag(QGraphicsItem::ItemIsSelectable, true);
         QSignalSpy doubleClicks(&scene, &GraphScene::doubleClickNode);
 

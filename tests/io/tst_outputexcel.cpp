@@ -60,22 +60,9 @@ void writeTwoSheets(const QString &path)
              qPrintable(error));
 }
 
-// A template sheet "Look": a wide first column, a narrow hidden fourth, a tall hidden third row,
-// a merge over the first row and a percent format on B2.
 void writeTemplate(const QString &path, FileType type = FileType::ExcelXlsx)
 {
-    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
-    Worksheet *s = book->appendSheet("Look");
-    s->writeText(0, 0, "title");
-    s->writeText(0, 3, "wide");
-    WorkbookFormat *percent = book->createFormat();
-    percent->setNumberFormatId(10);
-    s->setCellFormat(1, 1, percent);
-    s->setColumnsLayout(0, 0, 30.0, false);
-    s->setColumnsLayout(3, 3, 5.0, true);
-    s->setRowLayout(2, 40.0, true);
-    s->addMergedRange({0, 0, 0, 2});
-    QVERIFY(book->save(path));
+    QVERIFY(WorkbookTestUtil::writeStyleTemplate(path, type));
 }
 
 QByteArray sheetXml(const QString &path)

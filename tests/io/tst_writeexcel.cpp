@@ -222,20 +222,7 @@ void TstWriteExcel::unreadableWorkbookIsKept()
 void TstWriteExcel::styleTemplate()
 {
     const QString templatePath = m_dir.filePath("template.xlsx");
-    {
-        std::unique_ptr<Workbook> book = xlCreateXMLBookW();
-        Worksheet *s = book->appendSheet("Look");
-        s->writeText(0, 0, "title");
-        s->writeText(0, 3, "wide");
-        WorkbookFormat *percent = book->createFormat();
-        percent->setNumberFormatId(10);
-        s->setCellFormat(1, 1, percent);
-        s->setColumnsLayout(0, 0, 30.0, false);
-        s->setColumnsLayout(3, 3, 5.0, true);
-        s->setRowLayout(2, 40.0, true);
-        s->addMergedRange({0, 0, 0, 2});
-        QVERIFY(book->save(templatePath));
-    }
+    QVERIFY(WorkbookTestUtil::writeStyleTemplate(templatePath));
     const QString path = m_dir.filePath("styled.xlsx");
     QVERIFY(write(path, "Out", table({"a", "b"}, {{"1", "0.5"}, {"2", "0.25"}}), false, false,
                   {{1, ExcelCellFormat::Number}}));

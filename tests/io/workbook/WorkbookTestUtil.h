@@ -31,6 +31,24 @@ inline std::unique_ptr<Workbook> load(const QString &path, FileType type = FileT
     return book;
 }
 
+// A template sheet "Look": a wide first column, a narrow hidden fourth, a tall hidden third row,
+// a merge over the first row and a percent format on B2.
+inline bool writeStyleTemplate(const QString &path, FileType type = FileType::ExcelXlsx)
+{
+    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+    Worksheet *s = book->appendSheet("Look");
+    s->writeText(0, 0, "title");
+    s->writeText(0, 3, "wide");
+    WorkbookFormat *percent = book->createFormat();
+    percent->setNumberFormatId(10);
+    s->setCellFormat(1, 1, percent);
+    s->setColumnsLayout(0, 0, 30.0, false);
+    s->setColumnsLayout(3, 3, 5.0, true);
+    s->setRowLayout(2, 40.0, true);
+    s->addMergedRange({0, 0, 0, 2});
+    return book->save(path);
+}
+
 inline QStringList sheetNames(Workbook &book)
 {
     QStringList names;
