@@ -9,7 +9,7 @@
 class BenchNode : public DataNode
 {
 public:
-    explicit BenchNode(Dataset dataset, int nodeId = 1) : m_dataset(std::move(dataset))
+    explicit BenchNode(Dataset dataset, int nodeId = 1) : m_dataset(std::move(dataset)), m_id(nodeId)
     {
         m_dataset.assignColumnIds(nodeId);
     }
@@ -18,9 +18,11 @@ public:
     bool hasHeader() const override { return m_dataset.hasHeader(); }
     NodeStatus status() const override { return NodeStatus::UpToDate; }
     QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+    int id() const override { return m_id; }
 
 private:
     Dataset m_dataset;
+    int m_id;
 };
 
 inline ColumnId idOf(const BenchNode &node, const char *name)

@@ -27,31 +27,16 @@
 #include <cstdio>
 #include <ctime>
 
-#include "BenchNode.h"
+#include "BenchSupport.h"
 
 namespace {
 
 
 
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Wall time and the thread's CPU time: on a busy machine the second shows the kind's own cost.
 // The result is handed back for kinds timed on the output of another.
 Dataset time(const char *label, Transform &kind, BenchNode &node)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds();
-    kind.clearMessages();
-    Dataset out = kind.execute({&node});
-    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
-                cpuSeconds() - cpuStart, out.rowCount(), qPrintable(kind.resultMessage()));
-    return out;
+    return bench::timeKind(label, kind, {&node});
 }
 
 // The kinds that derive one new column: Calculate, If, Moving, Pseudonym.
@@ -148,26 +133,11 @@ void benchStructure(BenchNode &node)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_column <people-N.csv>\n");
+    bench::useScratchSettings();
+    const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_column");
+    if (!people)
         return 1;
-    }
-    QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
-
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    QElapsedTimer timer;
-    timer.start();
-    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
-    table.setHasHeader(true);
-    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
-    BenchNode node(std::move(table));
+    BenchNode &node = *people;
 
     benchDerivedColumns(node);
     benchStructure(node);

@@ -27,7 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "BenchNode.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -104,31 +104,16 @@ Dataset blankedCities(const Dataset &all, int rows, int runLength)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_format <people-N.csv>\n");
-        return 1;
-    }
     if (argc > 2)
         onlyKind = QString::fromLocal8Bit(argv[2]);
     if (argc > 3)
         repeats = qMax(1, atoi(argv[3]));
-    QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+    bench::useScratchSettings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+    const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_format");
+    if (!people)
         return 1;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    QElapsedTimer timer;
-    timer.start();
-    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
-    table.setHasHeader(true);
-    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
-    BenchNode node(std::move(table));
+    BenchNode &node = *people;
 
     if (wanted("Replace")) {
         TransformReplaceMulti replace;

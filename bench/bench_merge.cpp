@@ -19,40 +19,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "BenchSupport.h"
+
 namespace {
-
-class BenchNode : public DataNode
-{
-public:
-    BenchNode(Dataset dataset, int id) : m_dataset(std::move(dataset)), m_id(id)
-    {
-        m_dataset.assignColumnIds(id);
-    }
-    const Dataset &dataset() const override { return m_dataset; }
-    int columnCount() const override { return m_dataset.columnCount(); }
-    bool hasHeader() const override { return m_dataset.hasHeader(); }
-    NodeStatus status() const override { return NodeStatus::UpToDate; }
-    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
-    int id() const override { return m_id; }
-
-private:
-    Dataset m_dataset;
-    int m_id;
-};
-
-bool load(const char *path, Dataset &dataset)
-{
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    dataset = Dataset(stream, QLatin1Char(','), 0, false, false, false);
-    const QStringList header = dataset.row(RowIndex(0));
-    dataset.removeRow(RowIndex(0));
-    dataset.setHeader(header);
-    return true;
-}
 
 void choose(Transform &kind, const char *key, const char *column)
 {
@@ -61,25 +30,9 @@ void choose(Transform &kind, const char *key, const char *column)
     parameter->setValue(dataset.columnId(ColumnIndex(dataset.columnNames().indexOf(QLatin1String(column)))).toVariant());
 }
 
-// Processor time of this thread: on a busy machine it shows the kind's own cost better than the
-// wall clock does.
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void time(const char *label, Transform &kind, const QList<DataNode *> &inputs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds();
-    kind.clearMessages();
-    const Dataset out = kind.execute(inputs);
-    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
-                cpuSeconds() - cpuStart, out.rowCount(),
-                qPrintable(kind.resultMessage()));
+    bench::timeKind(label, kind, inputs);
 }
 
 // The first rows of a table, with one key column "name" made of first and last names.
@@ -104,11 +57,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_merge <people-N.csv> <countries.csv>\n");
         return 1;
     }
-    QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+    bench::useScratchSettings();
     Dataset people;
     Dataset countries;
-    if (!load(argv[1], people) || !load(argv[2], countries)) {
+    if (!bench::readTable(argv[1], people) || !bench::readTable(argv[2], countries)) {
         std::fprintf(stderr, "cannot read the tables\n");
         return 1;
     }

@@ -19,7 +19,7 @@
 
 #include <cstdio>
 
-#include "BenchNode.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -27,12 +27,7 @@ namespace {
 
 void time(const char *label, Transform &kind, BenchNode &node)
 {
-    QElapsedTimer timer;
-    timer.start();
-    kind.clearMessages();
-    const Dataset out = kind.execute({&node});
-    std::printf("%-52s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
-                qPrintable(kind.resultMessage()));
+    bench::timeKind(label, kind, {&node});
 }
 
 // A copy of the first rows of the table.
@@ -78,26 +73,11 @@ void benchJavascript(BenchNode &node)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_other <people-N.csv>\n");
+    bench::useScratchSettings();
+    const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_other");
+    if (!people)
         return 1;
-    }
-    QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
-
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    QElapsedTimer timer;
-    timer.start();
-    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
-    table.setHasHeader(true);
-    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
-    BenchNode node(std::move(table));
+    BenchNode &node = *people;
 
     benchVerify(node);
     benchJavascript(node);

@@ -21,40 +21,9 @@
 
 #include <cstdio>
 
+#include "BenchSupport.h"
+
 namespace {
-
-class BenchNode : public DataNode
-{
-public:
-    BenchNode(Dataset dataset, int id) : m_dataset(std::move(dataset)), m_id(id)
-    {
-        m_dataset.assignColumnIds(id);
-    }
-    const Dataset &dataset() const override { return m_dataset; }
-    int columnCount() const override { return m_dataset.columnCount(); }
-    bool hasHeader() const override { return m_dataset.hasHeader(); }
-    NodeStatus status() const override { return NodeStatus::UpToDate; }
-    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
-    int id() const override { return m_id; }
-
-private:
-    Dataset m_dataset;
-    int m_id;
-};
-
-bool load(const char *path, Dataset &dataset)
-{
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    dataset = Dataset(stream, QLatin1Char(','), 0, false, false, false);
-    const QStringList header = dataset.row(RowIndex(0));
-    dataset.removeRow(RowIndex(0));
-    dataset.setHeader(header);
-    return true;
-}
 
 ColumnId columnIdOf(const Dataset &dataset, const char *column)
 {
@@ -78,12 +47,7 @@ void chooseList(Transform &kind, const char *key, const QList<const char *> &col
 
 void time(const char *label, Transform &kind, const QList<DataNode *> &inputs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    kind.clearMessages();
-    const Dataset out = kind.execute(inputs);
-    std::printf("%-44s %8.3f s  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9, out.rowCount(),
-                qPrintable(kind.resultMessage()));
+    bench::timeKind(label, kind, inputs);
 }
 
 void benchPivot(const QList<DataNode *> &inputs)
@@ -128,10 +92,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+    bench::useScratchSettings();
     Dataset people;
-    if (!load(argv[1], people)) {
+    if (!bench::readTable(argv[1], people)) {
         std::fprintf(stderr, "cannot read the table\n");
         return 1;
     }

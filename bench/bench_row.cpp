@@ -27,31 +27,15 @@
 #include <functional>
 #include <memory>
 
-#include "BenchNode.h"
+#include "BenchSupport.h"
 
 namespace {
 
 
 
-// Processor time of this thread: on a busy machine it shows the kind's own cost better than the
-// wall clock does.
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void time(const char *label, Transform &kind, BenchNode &node)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds();
-    kind.clearMessages();
-    const Dataset out = kind.execute({&node});
-    std::printf("%-44s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
-                cpuSeconds() - cpuStart, out.rowCount(),
-                qPrintable(kind.resultMessage()));
+    bench::timeKind(label, kind, {&node});
 }
 
 } // namespace
@@ -59,26 +43,11 @@ void time(const char *label, Transform &kind, BenchNode &node)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_row <people-N.csv>\n");
+    bench::useScratchSettings();
+    const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_row");
+    if (!people)
         return 1;
-    }
-    QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
-
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    QElapsedTimer timer;
-    timer.start();
-    Dataset table(stream, QLatin1Char(','), 0, false, false, false);
-    table.setHasHeader(true);
-    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
-    BenchNode node(std::move(table));
+    BenchNode &node = *people;
 
     {
         TransformFilter filter;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "BenchNode.h"
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "settings/Settings.h"
+#include "transform/DataNode.h"
+#include "transform/Transform.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace bench {
+
+// Processor time of this thread: on a busy machine it shows the kind's own cost better than the
+// wall clock does.
+inline double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Runs a kind once on its inputs and prints the wall and processor time with what it made.
+inline Dataset timeKind(const char *label, Transform &kind, const QList<DataNode *> &inputs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = cpuSeconds();
+    kind.clearMessages();
+    Dataset out = kind.execute(inputs);
+    std::printf("%-52s %8.3f s (cpu %.3f s)  %9d rows  %s\n", label, timer.nsecsElapsed() / 1e9,
+                cpuSeconds() - cpuStart, out.rowCount(), qPrintable(kind.resultMessage()));
+    return out;
+}
+
+// Settings in a scratch folder that lasts as long as the program, so no run touches the user's.
+inline void useScratchSettings()
+{
+    static QTemporaryDir folder;
+    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+}
+
+// A table from a comma-separated file whose first line is the header; false when it can't be read.
+inline bool readTable(const char *path, Dataset &table)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    table = Dataset(stream, QLatin1Char(','), 0, false, false, false);
+    table.setHasHeader(true);
+    return true;
+}
+
+// The people table named on the command line (its first line the header), read with the plain
+// table reader and timed; null, after saying why, when there is none.
+inline std::unique_ptr<BenchNode> readPeople(int argc, char *argv[], const char *program)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <people-N.csv>\n", program);
+        return nullptr;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Dataset table;
+    if (!readTable(argv[1], table)) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return nullptr;
+    }
+    std::printf("read %d rows in %.3f s\n", table.rowCount(), timer.nsecsElapsed() / 1e9);
+    return std::make_unique<BenchNode>(std::move(table));
+}
+
+} // namespace bench
