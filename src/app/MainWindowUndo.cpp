@@ -110,8 +110,6 @@ void MainWindow::onEditUndo()
     if (!m_scene || m_scene->isRunning())
         return;
     WaitCursor waitCursor;
-    const bool autoZoom = m_graphPane->isAutoZoom();
-    const QRectF visible = m_graphPane->visibleSceneRect();
     if (m_undoIndex == -1) {
         // Keep the present state, so that Redo can come back to it.
         onPrepareUndo(QString());
@@ -123,10 +121,6 @@ void MainWindow::onEditUndo()
     if (m_undoIndex >= 0 && m_undoIndex < m_undoScenes.size())
         restoreUndoSnapshot();
     updateUndoActions();
-    if (!autoZoom) {
-        m_graphPane->setAutoZoom(false);
-        m_graphPane->zoomToRect(visible);
-    }
 }
 
 void MainWindow::onEditRedo()
@@ -134,17 +128,11 @@ void MainWindow::onEditRedo()
     if (!m_scene || m_scene->isRunning())
         return;
     WaitCursor waitCursor;
-    const bool autoZoom = m_graphPane->isAutoZoom();
-    const QRectF visible = m_graphPane->visibleSceneRect();
     if (m_undoIndex > 0 && m_undoIndex < m_undoScenes.size()) {
         --m_undoIndex;
         restoreUndoSnapshot();
     }
     updateUndoActions();
-    if (!autoZoom) {
-        m_graphPane->setAutoZoom(false);
-        m_graphPane->zoomToRect(visible);
-    }
 }
 
 void MainWindow::restoreUndoSnapshot()
@@ -155,6 +143,9 @@ void MainWindow::restoreUndoSnapshot()
     GraphScene *arriving = m_undoScenes.at(m_undoIndex);
     if (leaving == arriving)
         return;
+    // A user who zoomed by hand keeps the view; otherwise the swapped-in graph is fitted.
+    const bool autoZoom = m_graphPane->isAutoZoom();
+    const QRectF visible = m_graphPane->visibleSceneRect();
     if (m_undoScenes.contains(leaving)) {
         leaving->disconnect();
         disconnect(m_actionPane, nullptr, leaving, nullptr);
@@ -178,6 +169,10 @@ void MainWindow::restoreUndoSnapshot()
     }
     m_scene->setFileWatching(true);
     m_graphPane->onZoomToFit();
+    if (!autoZoom) {
+        m_graphPane->setAutoZoom(false);
+        m_graphPane->zoomToRect(visible);
+    }
     onGraphSelectionChanged();
     m_graphPane->viewport()->update();
     m_undoTimer->stop();

@@ -245,6 +245,8 @@ private:
     // The one selected node other than notes (whose selection it drops); null when there is not
     // exactly one.
     Node *selectedSource();
+    // Places a new output or chart near centre, fed by source, selected; runs when auto run is on.
+    void addAfter(Node *source, Node *item, const QPointF &centre);
     // ---- end of adding items ----
 };
 

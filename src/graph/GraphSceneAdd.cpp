@@ -243,16 +243,7 @@ void GraphScene::addOutput(const QString &path, FileType type)
         const QString worksheet = isExcelFileType(type) ? QStringLiteral("Mirovane") : QString();
         output = new OutputNode(type, path, worksheet, uniqueAlias(path));
         output->restoreRememberedOptions();
-        addItem(output);
-        output->setCenter(centre);
-        output->connectToScene(this);
-        placeWithoutOverlap(output);
-        addItem(new Connection(source, output));
-        Connection::spreadAttachments({source, output});
-        output->setSelected(true);
-        updateSceneRect();
-        emit nodesAdded();
-        runChangesIfAutoRun();
+        addAfter(source, output, centre);
         markBalloonTipShown(OutputTip);
     }
     // Checked once the step has closed: only a run above has filled the output's table.
@@ -273,14 +264,18 @@ void GraphScene::addChart()
     UndoScope scope(QStringLiteral("add chart"));
     const QPointF centre = newItemPosition();
     clearSelection();
-    auto *chart = new ChartNode(uniqueAlias(QStringLiteral("chart")));
-    addItem(chart);
-    chart->setCenter(centre);
-    chart->connectToScene(this);
-    placeWithoutOverlap(chart);
-    addItem(new Connection(source, chart));
-    Connection::spreadAttachments({source, chart});
-    chart->setSelected(true);
+    addAfter(source, new ChartNode(uniqueAlias(QStringLiteral("chart"))), centre);
+}
+
+void GraphScene::addAfter(Node *source, Node *item, const QPointF &centre)
+{
+    addItem(item);
+    item->setCenter(centre);
+    item->connectToScene(this);
+    placeWithoutOverlap(item);
+    addItem(new Connection(source, item));
+    Connection::spreadAttachments({source, item});
+    item->setSelected(true);
     updateSceneRect();
     emit nodesAdded();
     runChangesIfAutoRun();
