@@ -46,7 +46,7 @@ inline Dataset timeKind(const char *label, Transform &kind, const QList<DataNode
 inline void useScratchSettings()
 {
     static QTemporaryDir folder;
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
+    Settings::setCurrent(new Settings(folder.filePath(QStringLiteral("bench.ini"))));
 }
 
 // A table from a comma-separated file whose first line is the header; false when it can't be read.

@@ -180,7 +180,7 @@ void measure(const Dataset &table, int items)
         const qint64 total = timer.nsecsElapsed();
         // The run's one settings write is synced to disk later by the event loop; do it here,
         // outside the timing, so that the next run does not pay for it.
-        Application::settings()->sync();
+        Settings::current()->sync();
         const double overheadUs = double(total - s_transformNanoseconds) / 1000.0 / count;
         std::printf("%4d items, %-22s total %8.2f ms, transforms %7.2f ms, engine %7.1f us per item\n", count,
                     pass.name, total / 1e6, s_transformNanoseconds / 1e6, overheadUs);
@@ -195,7 +195,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    Application::setSettings(new Settings(dir.filePath(QStringLiteral("bench.ini"))));
+    Settings::setCurrent(new Settings(dir.filePath(QStringLiteral("bench.ini"))));
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QElapsedTimer load;
     load.start();

@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
-    Application::setSettings(new Settings(settingsDir.filePath(QStringLiteral("bench.ini"))));
+    Settings::setCurrent(new Settings(settingsDir.filePath(QStringLiteral("bench.ini"))));
     QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 3 && arguments.first() == QLatin1String("--read"))
         return readOne(arguments.at(1), arguments.at(2).toInt());

@@ -75,7 +75,7 @@ int runOnce(int argc, char **argv)
     BatchSettings batch;
     DocumentReader::Services services;
     services.registry = &Application::transformRegistry();
-    services.settings = Application::settings();
+    services.settings = Settings::current();
     if (!DocumentReader::readDocument(&scene, QString::fromLocal8Bit(argv[2]), &batch, services, nullptr))
         return 1;
     QElapsedTimer clock;

@@ -81,26 +81,6 @@ QString privateTempFolder()
     return folder;
 }
 
-Settings *s_settings = nullptr;
-bool s_cleanupRegistered = false;
-QTemporaryDir *s_scratchDir = nullptr;
-
-void deleteSettings()
-{
-    delete s_settings;
-    s_settings = nullptr;
-    delete s_scratchDir;
-    s_scratchDir = nullptr;
-}
-
-void registerCleanup()
-{
-    if (s_cleanupRegistered)
-        return;
-    s_cleanupRegistered = true;
-    qAddPostRoutine(deleteSettings);
-}
-
 } // namespace
 
 Application::Application(int &argc, char **argv)
@@ -114,7 +94,7 @@ Application::Application(int &argc, char **argv)
 
     // Portable mode is chosen by placing the ini file beside the program; it is never created here.
     const QString iniPath = portableIniPath();
-    setSettings(QFile::exists(iniPath) ? new Settings(iniPath) : new Settings());
+    Settings::setCurrent(QFile::exists(iniPath) ? new Settings(iniPath) : new Settings());
 
     m_colors = std::make_unique<Colors>();
     buildUnitMap();
@@ -127,7 +107,7 @@ Application::~Application()
     m_memoryReserve.reset();
     if (Prompter::current() == m_prompter.get())
         Prompter::setCurrent(nullptr);
-    deleteSettings();
+    Settings::setCurrent(nullptr);
     m_colors.reset();
     m_transforms.reset();
     // A file that cannot be deleted is left.
@@ -266,30 +246,6 @@ Application *Application::instance()
     return qobject_cast<Application *>(QCoreApplication::instance());
 }
 
-Settings *Application::settings()
-{
-    if (!s_settings) {
-        // Only programs without an Application get here (tests, benchmarks): they work on a scratch
-        // store of their own, empty at start and removed at exit, so that no run sees another's flags.
-        // The folder is private to the user (created 0700 with a unique name).
-        if (!s_scratchDir)
-            s_scratchDir = new QTemporaryDir;
-        s_settings = new Settings(s_scratchDir->filePath(QStringLiteral("mirovane.ini")));
-        registerCleanup();
-    }
-    return s_settings;
-}
-
-void Application::setSettings(Settings *settings)
-{
-    if (settings == s_settings)
-        return;
-    Settings *old = s_settings;
-    s_settings = settings;
-    delete old;
-    registerCleanup();
-}
-
 QString Application::portableIniPath()
 {
     return QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mirovane.ini")));
@@ -306,8 +262,8 @@ bool Application::switchToPortableSettings(const QString &iniPath)
     auto portable = std::make_unique<Settings>(iniPath);
     if (!portable->isWritable())
         return false;
-    copySettings(*settings(), *portable);
-    setSettings(portable.release());
+    copySettings(*Settings::current(), *portable);
+    Settings::setCurrent(portable.release());
     return true;
 }
 
@@ -320,12 +276,12 @@ bool Application::switchToNativeSettings(const QString &iniPath)
 {
     WaitCursor waitCursor;
     auto native = std::make_unique<Settings>();
-    copySettings(*settings(), *native);
+    copySettings(*Settings::current(), *native);
     // The ini file is the only copy until the native store has the keys for certain.
     native->sync();
     if (native->status() != QSettings::NoError)
         return false;
-    setSettings(native.release());
+    Settings::setCurrent(native.release());
     QFile::remove(iniPath);
     return true;
 }

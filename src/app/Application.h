@@ -15,12 +15,9 @@ class Prompter;
 class QSettings;
 class Settings;
 
-// The program's application object. It owns the settings object for the whole run (and replaces it when
-// the user moves the preferences between the native store and the portable ini file) and the colour
-// table of the canvas.
-//
-// The settings are reachable without an Application too (tests, tools): Application::settings() then
-// opens an empty scratch ini store on first use (removed at exit), and setSettings installs any other.
+// The program's application object. It installs the settings store for the whole run (and replaces it
+// when the user moves the preferences between the native store and the portable ini file) and owns the
+// colour table of the canvas.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -31,11 +28,6 @@ public:
 
     // The running application object, or null when it is of another class.
     static Application *instance();
-
-    // The settings object in use; never null. Do not keep the pointer: a switch of store replaces it.
-    static Settings *settings();
-    // Makes the given object the settings in use and deletes the previous one.
-    static void setSettings(Settings *settings);
 
     // The program's folder joined with "mirovane.ini", with native separators.
     static QString portableIniPath();

@@ -51,7 +51,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     createActions();
     createMenusAndToolBar();
 
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     // Written back unchanged so that the locale is stored from the first start on.
     const QLocale locale = settings->locale();
     settings->setLocale(locale);
@@ -142,7 +142,7 @@ MainWindow::~MainWindow()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     settings->incrementSessions();
     if (m_hSplitter)
         settings->setSplitterWidths(m_hSplitter->sizes());
@@ -181,7 +181,7 @@ void MainWindow::createPanes()
     m_logPane->setVisible(m_viewLogAction->isChecked());
     m_itemPane = new ItemPane(m_hSplitter);
 
-    const QList<int> widths = Application::settings()->splitterWidths();
+    const QList<int> widths = Settings::current()->splitterWidths();
     if (widths.size() == 3)
         m_hSplitter->setSizes(widths);
 
@@ -202,7 +202,7 @@ bool MainWindow::defaultGeometry(const QRect &available, QRect *geometry)
 
 void MainWindow::restoreWindowGeometry()
 {
-    const Settings *settings = Application::settings();
+    const Settings *settings = Settings::current();
     restoreState(settings->value(QStringLiteral("window_state")).toByteArray());
     if (restoreGeometry(settings->value(QStringLiteral("geometry")).toByteArray()))
         return;
@@ -241,7 +241,7 @@ void MainWindow::connectScene()
 
 void MainWindow::loadRecentDocumentLists()
 {
-    const Settings *settings = Application::settings();
+    const Settings *settings = Settings::current();
     m_recentDocs = settings->value(QStringLiteral("recent_docs")).toStringList();
     m_recentDocsWindow = settings->value(QStringLiteral("recent_docs_window")).toStringList();
     if (m_recentDocsWindow.isEmpty())
@@ -324,7 +324,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
     if (!m_cliMode) {
-        Settings *settings = Application::settings();
+        Settings *settings = Settings::current();
         settings->setValue(QStringLiteral("geometry"), saveGeometry());
         settings->setValue(QStringLiteral("window_state"), saveState(0));
         if (!m_documentPath.isEmpty()) {

@@ -125,7 +125,7 @@ void MainWindow::createActions()
     m_toolTipsGroup->addAction(m_viewToolTipsBrief);
     m_toolTipsGroup->addAction(m_viewToolTipsDetailed);
 
-    const Settings *settings = Application::settings();
+    const Settings *settings = Settings::current();
     m_viewCommentsAction->setChecked(settings->showComments());
     m_viewChangesAction->setChecked(settings->showChanges());
     m_viewWarningsAction->setChecked(settings->showWarnings());
@@ -304,7 +304,7 @@ void MainWindow::appendShortcutsToToolTips()
 
 void MainWindow::applyToolbarIconSize()
 {
-    switch (Application::settings()->toolbarIconSize()) {
+    switch (Settings::current()->toolbarIconSize()) {
     case IconSize::Small:
         m_mainToolBar->setIconSize(QSize(16, 16));
         break;

@@ -74,7 +74,7 @@ void MainWindow::onInputDataFromFile()
     if (m_scene->isRunning())
         return;
     const QStringList files = Prompter::current()->askOpenFilePaths(
-        this, tr("Files to input"), Application::lastDataDir(), Application::settings()->inputFileDialogFilter());
+        this, tr("Files to input"), Application::lastDataDir(), Settings::current()->inputFileDialogFilter());
     QCoreApplication::processEvents();
     if (files.isEmpty())
         return;
@@ -177,7 +177,7 @@ void MainWindow::onOutputDataToFile()
             this, tr("To add an output you need to first select a single transform or input item in the Center pane."));
         return;
     }
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     const QString filters = settings->outputFileDialogFilter();
     const QString proposed = uniqueFilePath(Application::lastOutputDir(), QStringLiteral("output"),
                                             settings->defaultOutputExtension(), m_scene->filePaths());

@@ -119,7 +119,7 @@ bool MainWindow::openDocument(const QString &givenPath)
     DocumentReader::Result result;
     DocumentReader::Services services;
     services.registry = &Application::transformRegistry();
-    services.settings = Application::settings();
+    services.settings = Settings::current();
     services.resetForNewDocument = [this] { resetForNewDocument(); };
     bool read = false;
     {
@@ -222,7 +222,7 @@ bool MainWindow::askMissingInputFiles()
     bool changed = false;
     QMap<QString, QPair<QString, QString>> answered;
     QString previousFolder;
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     for (InputNode *input : missing) {
         const QString key = input->displayPath(true);
         QString file;
@@ -258,7 +258,7 @@ bool MainWindow::askMissingInputFiles()
 
 bool MainWindow::applyOpenAutoRunPolicy(const QString &path, bool *autoRun)
 {
-    switch (Application::settings()->openAutoRun()) {
+    switch (Settings::current()->openAutoRun()) {
     case AutoRunOnOpen::PromptToDisableAutoRun: {
         const QStringList lines = writtenFileList(20);
         if (lines.isEmpty())

@@ -261,7 +261,7 @@ void MainWindow::onCompletedTransforms()
 {
     m_statusBar->showMessage(tr("Processing completed"), 2000);
 
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     const quint64 total = settings->totalRowsProcessed();
     if (total > 999999) {
         const int power = static_cast<int>(std::floor(std::log10(static_cast<double>(total))));

@@ -176,7 +176,7 @@ void MainWindow::restoreUndoSnapshot()
     onGraphSelectionChanged();
     m_graphPane->viewport()->update();
     m_undoTimer->stop();
-    m_undoTimer->start(static_cast<int>(Application::settings()->processingDelay() * 1000));
+    m_undoTimer->start(static_cast<int>(Settings::current()->processingDelay() * 1000));
 }
 
 void MainWindow::onProcessUndoRedoChanges()

@@ -94,7 +94,7 @@ StatusBar::StatusBar(QWidget *parent)
     m_feedbackButton->setIcon(themedIcon(QStringLiteral("mail-back@2x.png")));
     addPermanentWidget(m_feedbackButton, 0);
 
-    const Settings *settings = Application::settings();
+    const Settings *settings = Settings::current();
     if (!settings->introVideoClicked() && settings->sessions() <= 3) {
         m_introVideoButton = new QPushButton(tr("Watch intro video"), this);
         m_introVideoButton->setToolTip(tr("Click to watch a short introduction video (recommended)."));
@@ -158,7 +158,7 @@ void StatusBar::updateMemoryUsage()
 {
     m_cellsSummaryLabel->hide();
     const double usage = processMemoryGiB();
-    const double limit = Application::settings()->maxMemoryUsage();
+    const double limit = Settings::current()->maxMemoryUsage();
     // A limit of 0 (a broken store) would divide by zero; every usage then counts as over it.
     const double fraction = limit > 0 ? usage / limit : 1.0;
     const QString percent = formatPercent(fraction, 0.1, 1, true);

@@ -73,7 +73,7 @@ QMessageBox::StandardButton showInformationBox(QWidget *parent, const QString &t
 
 UiTheme uiTheme()
 {
-    const UiTheme stored = Application::settings()->uiTheme();
+    const UiTheme stored = Settings::current()->uiTheme();
     if (stored == UiTheme::Light || stored == UiTheme::Dark)
         return stored;
     return systemUsesDarkTheme() ? UiTheme::Dark : UiTheme::Light;
@@ -156,7 +156,7 @@ QColor highlightColor()
 
 QFileDialog::Options fileDialogOptions(QFileDialog::Options options)
 {
-    if (!Application::settings()->useNativeFileDialogs())
+    if (!Settings::current()->useNativeFileDialogs())
         options |= QFileDialog::DontUseNativeDialog;
     return options;
 }
@@ -251,14 +251,14 @@ void saveWidgetGeometry(QWidget *widget, const QString &key)
 {
     if (!widget)
         return;
-    Application::settings()->setValue(key, widget->saveGeometry());
+    Settings::current()->setValue(key, widget->saveGeometry());
 }
 
 void restoreWidgetGeometry(QWidget *widget, const QString &key, bool adjustWhenMissing)
 {
     if (!widget)
         return;
-    const QVariant stored = Application::settings()->value(key);
+    const QVariant stored = Settings::current()->value(key);
     if (adjustWhenMissing && stored.toString().isEmpty()) {
         widget->adjustSize();
         return;

@@ -41,7 +41,7 @@ CompareDatasetsDialog::CompareDatasetsDialog(QWidget *parent, const QList<Node *
     auto *layout = new QVBoxLayout(this);
     auto *options = new QHBoxLayout;
     m_differencesOnly = new QCheckBox(QStringLiteral("Differences only"), this);
-    m_differencesOnly->setChecked(Application::settings()->value(differencesKey, false).toBool());
+    m_differencesOnly->setChecked(Settings::current()->value(differencesKey, false).toBool());
     m_summary = new QLabel(QStringLiteral("%1 row(s) differ").arg(m_model->differingRowCount()), this);
     options->addWidget(m_differencesOnly);
     options->addStretch();
@@ -61,6 +61,6 @@ CompareDatasetsDialog::CompareDatasetsDialog(QWidget *parent, const QList<Node *
 
 CompareDatasetsDialog::~CompareDatasetsDialog()
 {
-    Application::settings()->setValue(differencesKey, m_differencesOnly->isChecked());
+    Settings::current()->setValue(differencesKey, m_differencesOnly->isChecked());
     saveWidgetGeometry(this, geometryKey);
 }

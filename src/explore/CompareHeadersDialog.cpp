@@ -30,7 +30,7 @@ CompareHeadersDialog::CompareHeadersDialog(QWidget *parent, const QList<Node *> 
     auto *options = new QHBoxLayout;
     m_caseSensitive = new QCheckBox(QStringLiteral("Case sensitive"), this);
     m_differencesOnly = new QCheckBox(QStringLiteral("Differences only"), this);
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     m_caseSensitive->setChecked(settings->value(caseKey, true).toBool());
     m_differencesOnly->setChecked(settings->value(differencesKey, false).toBool());
     options->addWidget(m_caseSensitive);
@@ -52,7 +52,7 @@ CompareHeadersDialog::CompareHeadersDialog(QWidget *parent, const QList<Node *> 
 
 CompareHeadersDialog::~CompareHeadersDialog()
 {
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     settings->setValue(caseKey, m_caseSensitive->isChecked());
     settings->setValue(differencesKey, m_differencesOnly->isChecked());
     saveWidgetGeometry(this, geometryKey);

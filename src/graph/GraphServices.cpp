@@ -2,10 +2,11 @@
 
 #include "app/Application.h"
 #include "settings/Colors.h"
+#include "settings/Settings.h"
 
 Settings *graphSettings()
 {
-    return Application::settings();
+    return Settings::current();
 }
 
 Colors *graphColors()

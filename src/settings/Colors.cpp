@@ -75,18 +75,18 @@ QColor Colors::colorForScheme(ColorScheme scheme, ColorRole role) const
 
 QColor Colors::color(ColorRole role) const
 {
-    return colorForScheme(Application::settings()->colorScheme(), role);
+    return colorForScheme(Settings::current()->colorScheme(), role);
 }
 
 QColor Colors::customColor(ColorRole role) const
 {
     const QColor reference = builtInColor(defaultColorScheme(systemUsesDarkTheme()), role);
-    return Application::settings()->customColor(role, colorToText(reference));
+    return Settings::current()->customColor(role, colorToText(reference));
 }
 
 void Colors::setCustomColor(ColorRole role, const QColor &color)
 {
-    Application::settings()->setCustomColor(role, color);
+    Settings::current()->setCustomColor(role, color);
 }
 
 int Colors::gradientEffectForScheme(ColorScheme scheme) const
@@ -109,17 +109,17 @@ int Colors::gradientEffectForScheme(ColorScheme scheme) const
 
 int Colors::gradientEffect() const
 {
-    return gradientEffectForScheme(Application::settings()->colorScheme());
+    return gradientEffectForScheme(Settings::current()->colorScheme());
 }
 
 int Colors::customGradientEffect() const
 {
-    return Application::settings()->customGradientEffect();
+    return Settings::current()->customGradientEffect();
 }
 
 void Colors::setCustomGradientEffect(int level)
 {
-    Application::settings()->setCustomGradientEffect(level);
+    Settings::current()->setCustomGradientEffect(level);
 }
 
 double Colors::connectionThicknessForScheme(ColorScheme scheme) const
@@ -142,17 +142,17 @@ double Colors::connectionThicknessForScheme(ColorScheme scheme) const
 
 double Colors::connectionThickness() const
 {
-    return connectionThicknessForScheme(Application::settings()->colorScheme());
+    return connectionThicknessForScheme(Settings::current()->colorScheme());
 }
 
 double Colors::customConnectionThickness() const
 {
-    return Application::settings()->customConnectionThickness();
+    return Settings::current()->customConnectionThickness();
 }
 
 void Colors::setCustomConnectionThickness(double thickness)
 {
-    Application::settings()->setCustomConnectionThickness(thickness);
+    Settings::current()->setCustomConnectionThickness(thickness);
 }
 
 int Colors::maxGradientEffect()

@@ -1,6 +1,8 @@
 #include "settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +55,52 @@ Settings::Settings(const QString &iniPath)
 }
 
 Settings::~Settings() = default;
+
+namespace {
+
+Settings *s_current = nullptr;
+QTemporaryDir *s_scratchDir = nullptr;
+bool s_cleanupRegistered = false;
+
+void deleteCurrentSettings()
+{
+    delete s_current;
+    s_current = nullptr;
+    delete s_scratchDir;
+    s_scratchDir = nullptr;
+}
+
+void registerCleanup()
+{
+    if (s_cleanupRegistered)
+        return;
+    s_cleanupRegistered = true;
+    qAddPostRoutine(deleteCurrentSettings);
+}
+
+} // namespace
+
+Settings *Settings::current()
+{
+    if (!s_current) {
+        // The folder is private to the user (created 0700 with a unique name).
+        if (!s_scratchDir)
+            s_scratchDir = new QTemporaryDir;
+        s_current = new Settings(s_scratchDir->filePath(QStringLiteral("mirovane.ini")));
+        registerCleanup();
+    }
+    return s_current;
+}
+
+void Settings::setCurrent(Settings *settings)
+{
+    if (settings == s_current)
+        return;
+    Settings *old = s_current;
+    s_current = settings;
+    delete old;
+    registerCleanup();
+}
 
 SettingsStorage Settings::storage() const
 {

@@ -19,7 +19,7 @@
 class QWidget;
 
 // The user's preferences across runs, in the native store or in a portable ini file. Exactly one object
-// is in use at a time; reach it through Application::settings() each time and never keep the pointer,
+// is in use at a time; reach it through Settings::current() each time and never keep the pointer,
 // since a switch of store replaces it.
 //
 // Most keys go through a read cache: the first read of a key fixes its value for the life of this
@@ -36,6 +36,13 @@ public:
     // The ini file at the given path (the portable store).
     explicit Settings(const QString &iniPath);
     ~Settings() override;
+
+    // The store in use; never null. The application installs its store at start; programs without one
+    // (tests, tools) get a scratch ini store of their own on first use, empty at start and removed at
+    // exit, so that no run sees another's flags.
+    static Settings *current();
+    // Makes the given object the store in use (taking ownership) and deletes the previous one.
+    static void setCurrent(Settings *settings);
 
     SettingsStorage storage() const;
 

@@ -8,27 +8,27 @@ namespace TransformSettings {
 
 QStringList dateFormats()
 {
-    return Application::settings()->dateFormats();
+    return Settings::current()->dateFormats();
 }
 
 QString firstDateFormat()
 {
-    return Application::settings()->firstDateFormat();
+    return Settings::current()->firstDateFormat();
 }
 
 bool hasOptionDefault(const QString &typeName, const QString &key)
 {
-    return Application::settings()->hasTransformOptionDefault(typeName, key);
+    return Settings::current()->hasTransformOptionDefault(typeName, key);
 }
 
 QVariant optionDefault(const QString &typeName, const QString &key)
 {
-    return Application::settings()->transformOptionDefault(typeName, key);
+    return Settings::current()->transformOptionDefault(typeName, key);
 }
 
 void setOptionDefault(const QString &typeName, const QString &key, const QVariant &value)
 {
-    Application::settings()->setTransformOptionDefault(typeName, key, value);
+    Settings::current()->setTransformOptionDefault(typeName, key, value);
 }
 
 } // namespace TransformSettings

@@ -129,7 +129,7 @@ bool showBalloonTipOnce(QWidget *target, QScrollArea *scrollArea, const QString 
     const MainWindow *window = mainWindow();
     if (window && window->isCommandLineMode())
         return false;
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     if (!settings || BalloonTip::isShowing())
         return false;
     if (!prerequisiteKey.isEmpty() && !settings->flag(prerequisiteKey))
@@ -153,7 +153,7 @@ bool showBalloonTipOnce(QWidget *target, QScrollArea *scrollArea, const QString 
 
 void markBalloonTipShown(const QString &tipKey)
 {
-    if (Settings *settings = Application::settings())
+    if (Settings *settings = Settings::current())
         settings->setFlag(tipKey);
 }
 

@@ -157,7 +157,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Application::setSettings(new Settings(path(QStringLiteral("settings.ini"))));
+        Settings::setCurrent(new Settings(path(QStringLiteral("settings.ini"))));
         Prompter::setCurrent(&m_prompter);
         QVERIFY(writeFile(path(QStringLiteral("in.csv")), "name\nb\na\n"));
     }
@@ -165,7 +165,7 @@ private slots:
     void init()
     {
         m_prompter = ScriptedPrompter();
-        Application::settings()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
+        Settings::current()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
     }
 
     void saveIsAtomicAndKeepsTheLock()
@@ -306,7 +306,7 @@ private slots:
 
     void autoRunPolicyOnOpen()
     {
-        Settings *settings = Application::settings();
+        Settings *settings = Settings::current();
         // Auto run off in the document: no question whatever the preference.
         settings->setOpenAutoRun(AutoRunOnOpen::DisableOutputs);
         {

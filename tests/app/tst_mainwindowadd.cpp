@@ -112,7 +112,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Application::setSettings(new Settings(path(QStringLiteral("window.ini"))));
+        Settings::setCurrent(new Settings(path(QStringLiteral("window.ini"))));
         Prompter::setCurrent(&m_prompter);
         QVERIFY(writeFile(path(QStringLiteral("in.csv")), "name\nb\na\n"));
     }
@@ -120,7 +120,7 @@ private slots:
     void init()
     {
         m_prompter = ScriptedPrompter();
-        Application::settings()->setBlockedOutputExtensions(QStringLiteral("exe"));
+        Settings::current()->setBlockedOutputExtensions(QStringLiteral("exe"));
     }
 
     void manyFilesAskFirst_data()
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(outputs.size(), 1);
         QCOMPARE(static_cast<OutputNode *>(outputs.first())->displayPath(false),
                  QDir::toNativeSeparators(path(QStringLiteral("result.csv"))));
-        QCOMPARE(Application::settings()->defaultOutputExtension(), QStringLiteral("csv"));
+        QCOMPARE(Settings::current()->defaultOutputExtension(), QStringLiteral("csv"));
     }
 
     void xlsSizeWarningFollowsTheRun_data()

@@ -162,15 +162,15 @@ void TstMainWindowMenus::toolbarIconSize()
 {
     QFETCH(int, setting);
     QFETCH(int, pixels);
-    Application::settings()->setToolbarIconSize(static_cast<IconSize>(setting));
+    Settings::current()->setToolbarIconSize(static_cast<IconSize>(setting));
     MainWindow window;
     QCOMPARE(window.mainToolBar()->iconSize(), QSize(pixels, pixels));
-    Application::settings()->setToolbarIconSize(IconSize::Medium);
+    Settings::current()->setToolbarIconSize(IconSize::Medium);
 }
 
 void TstMainWindowMenus::viewStatesComeFromSettings()
 {
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     settings->setShowComments(false);
     settings->setShowChanges(true);
     settings->setShowCenterPaneTips(1);

@@ -30,7 +30,7 @@ private slots:
 void TstStatusBar::cleanup()
 {
     setProcessMemoryProvider(nullptr);
-    Application::settings()->setMaxMemoryUsage(4);
+    Settings::current()->setMaxMemoryUsage(4);
 }
 
 void TstStatusBar::memoryLabel_data()
@@ -53,7 +53,7 @@ void TstStatusBar::memoryLabel()
     QFETCH(QString, text);
     QFETCH(bool, attention);
     setProcessMemoryProvider([usage] { return usage; });
-    Application::settings()->setMaxMemoryUsage(limit);
+    Settings::current()->setMaxMemoryUsage(limit);
     StatusBar bar;
     bar.updateMemoryUsage();
     QCOMPARE(bar.memoryLabel()->text(), text);
@@ -143,7 +143,7 @@ void TstStatusBar::introVideoButtonForNewUsers()
     QFETCH(int, sessions);
     QFETCH(bool, clicked);
     QFETCH(bool, shown);
-    Settings *settings = Application::settings();
+    Settings *settings = Settings::current();
     settings->setValue(QStringLiteral("sessions"), sessions);
     settings->setIntroVideoClicked(clicked);
     StatusBar bar;

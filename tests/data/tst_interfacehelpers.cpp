@@ -93,7 +93,7 @@ private:
 void TstInterfaceHelpers::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("helpers.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("helpers.ini"))));
     setDarkThemeProbe([] { return false; });
 }
 
@@ -132,11 +132,11 @@ void TstInterfaceHelpers::themeFollowsSettingAndSystem()
     QFETCH(int, setting);
     QFETCH(bool, systemDark);
     QFETCH(QString, path);
-    Application::settings()->setUiTheme(enumFromInt<UiTheme>(setting));
+    Settings::current()->setUiTheme(enumFromInt<UiTheme>(setting));
     setDarkThemeProbe([systemDark] { return systemDark; });
     QCOMPARE(themedIconPath(QStringLiteral("search.png")), path);
     setDarkThemeProbe([] { return false; });
-    Application::settings()->setUiTheme(UiTheme::Automatic);
+    Settings::current()->setUiTheme(UiTheme::Automatic);
 }
 
 void TstInterfaceHelpers::contrastingColours_data()
@@ -222,10 +222,10 @@ void TstInterfaceHelpers::filterForPath()
 void TstInterfaceHelpers::fileDialogOptionsFollowSetting()
 {
     QVERIFY(!(fileDialogOptions() & QFileDialog::DontUseNativeDialog));
-    Application::settings()->setUseNativeFileDialogs(false);
+    Settings::current()->setUseNativeFileDialogs(false);
     QVERIFY(fileDialogOptions(QFileDialog::ShowDirsOnly) & QFileDialog::DontUseNativeDialog);
     QVERIFY(fileDialogOptions(QFileDialog::ShowDirsOnly) & QFileDialog::ShowDirsOnly);
-    Application::settings()->setUseNativeFileDialogs(true);
+    Settings::current()->setUseNativeFileDialogs(true);
 }
 
 void TstInterfaceHelpers::clipboardCsv_data()

@@ -76,7 +76,7 @@ void TstGraphDraw::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qRegisterMetaType<Node *>("Node*");
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("draw.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("draw.ini"))));
 }
 
 void TstGraphDraw::layoutRectangles()
@@ -189,10 +189,10 @@ void TstGraphDraw::statusIcons()
     const QPoint probe = QPointF(icon.x() + 0.15 * icon.width() + 10, icon.center().y() + 10).toPoint();
     QCOMPARE(image.pixelColor(probe), disc);
 
-    Application::settings()->setShowWarnings(false);
+    Settings::current()->setShowWarnings(false);
     if (warn)
         QCOMPARE(int(node->statusIcon()), int(StatusIconUpToDate));
-    Application::settings()->setShowWarnings(true);
+    Settings::current()->setShowWarnings(true);
 }
 
 void TstGraphDraw::gradientStops_data()
@@ -302,7 +302,7 @@ void TstGraphDraw::notesFollowMovedItem()
     QFETCH(bool, autoMove);
     QFETCH(bool, follows);
 
-    Application::settings()->setAutoMoveNotes(autoMove);
+    Settings::current()->setAutoMoveNotes(autoMove);
     GraphScene scene;
     FakeNode *item = addAt(scene, QStringLiteral("I"), QPointF(-90, -45));
     auto *note = new NoteNode(-1, QStringLiteral("see here"), arrow, Qt::yellow);
@@ -319,7 +319,7 @@ void TstGraphDraw::notesFollowMovedItem()
     QCOMPARE(note->pos(), follows ? before + QPointF(100, 30) : before);
     QVERIFY(item->isMoving());
     QVERIFY(note->attachedNotes(true).isEmpty());
-    Application::settings()->setAutoMoveNotes(true);
+    Settings::current()->setAutoMoveNotes(true);
 }
 
 void TstGraphDraw::selectionRaisesItem()

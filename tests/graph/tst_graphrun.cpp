@@ -107,7 +107,7 @@ void TstGraphRun::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qRegisterMetaType<Node *>("Node*");
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("graphrun.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("graphrun.ini"))));
     Prompter::setCurrent(&m_prompter);
     setProcessMemoryProvider([] { return 0.5; });
 }
@@ -116,7 +116,7 @@ void TstGraphRun::cleanup()
 {
     stopRequested = false;
     setProcessMemoryProvider([] { return 0.5; });
-    Application::settings()->setMaxMemoryUsage(4.0);
+    Settings::current()->setMaxMemoryUsage(4.0);
 }
 
 void TstGraphRun::twoSourcesIntoTwoInputItem()
@@ -547,7 +547,7 @@ void TstGraphRun::memoryLimit()
 
     QCOMPARE(thrown, expectThrow);
     QCOMPARE(m_prompter.asked, expectedAsks);
-    QCOMPARE(Application::settings()->maxMemoryUsage(), expectedLimit);
+    QCOMPARE(Settings::current()->maxMemoryUsage(), expectedLimit);
 }
 
 MIROVANE_TEST_MAIN(TstGraphRun)

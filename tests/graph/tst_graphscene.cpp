@@ -59,7 +59,7 @@ void TstGraphScene::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qRegisterMetaType<Node *>("Node*");
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("scene.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("scene.ini"))));
 }
 
 void TstGraphScene::ids()

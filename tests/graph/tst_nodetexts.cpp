@@ -34,7 +34,7 @@ void TstNodeTexts::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("texts.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("texts.ini"))));
 }
 
 void TstNodeTexts::compactNumbers_data()

@@ -105,7 +105,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Application::setSettings(new Settings(path(QStringLiteral("add.ini"))));
+        Settings::setCurrent(new Settings(path(QStringLiteral("add.ini"))));
         Prompter::setCurrent(&m_prompter);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("a")));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("b")));
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(centres.value(QStringLiteral("sales")), drop);
         QCOMPARE(centres.value(QStringLiteral("sales1")), drop + QPointF(0, 239.4));
         QCOMPARE(centres.value(QStringLiteral("other")), drop + QPointF(0, 478.8));
-        QVERIFY(Application::settings()->flag(QStringLiteral("tip_input_button")));
+        QVERIFY(Settings::current()->flag(QStringLiteral("tip_input_button")));
 
         // A second drop without a point goes below everything, and the selection is the new input.
         scene.addInputFiles({path(QStringLiteral("a/other.csv"))}, QPointF());
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, warning);
         QFETCH(QStringList, asked);
-        Settings *settings = Application::settings();
+        Settings *settings = Settings::current();
         settings->setBlockedInputExtensions(QStringLiteral("exe"));
         FileTypeMap map = settings->inputFileExtensions();
         map.insert(QStringLiteral("html"), FileType::Html);
@@ -190,7 +190,7 @@ private slots:
 
     void blockedFilesAreReportedOnceBesideTheAddedOnes()
     {
-        Application::settings()->setBlockedInputExtensions(QStringLiteral("exe"));
+        Settings::current()->setBlockedInputExtensions(QStringLiteral("exe"));
         GraphScene scene;
         QSignalSpy warnings(&scene, &GraphScene::showWarningMessage);
         scene.addInputFiles({path(QStringLiteral("a/tool.exe")), path(QStringLiteral("a/sales.csv")),
@@ -408,7 +408,7 @@ private slots:
 
     void keyboardTipAfterSixTransforms()
     {
-        Application::settings()->setCachedValue(QStringLiteral("tip_transform_shortcut"), false);
+        Settings::current()->setCachedValue(QStringLiteral("tip_transform_shortcut"), false);
         GraphScene scene;
         QGraphicsView view(&scene);
         view.resize(400, 300);
@@ -419,7 +419,7 @@ private slots:
         for (int i = 1; i <= 6; ++i) {
             scene.addTransform(prototype(QStringLiteral("Sort")));
             QCOMPARE(scene.transformNodes().size(), i);
-            QCOMPARE(Application::settings()->flag(QStringLiteral("tip_transform_shortcut")), i == 6);
+            QCOMPARE(Settings::current()->flag(QStringLiteral("tip_transform_shortcut")), i == 6);
         }
         QVERIFY(BalloonTip::isShowing());
         QCOMPARE(BalloonTip::current()->title(), QStringLiteral("Keyboard shortcut"));
@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(output->center(), QPointF(239.4, 0));
         QCOMPARE(scene.nodes(true), QList<Node *>{output});
         QCOMPARE(undo.hints, QStringList{"add output"});
-        QVERIFY(Application::settings()->flag(QStringLiteral("tip_output_button")));
+        QVERIFY(Settings::current()->flag(QStringLiteral("tip_output_button")));
     }
 
     void chartsAfterTheSelectedNode()

@@ -73,7 +73,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("connect.ini"))));
+        Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("connect.ini"))));
     }
 
     // A -> B -> C, D (two inputs, fed by A), E (one input, taken by A).

@@ -122,7 +122,7 @@ void TstTransformNode::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qRegisterMetaType<Node *>("Node*");
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("transformnode.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("transformnode.ini"))));
     setProcessMemoryProvider([] { return 0.5; });
 }
 
@@ -294,7 +294,7 @@ void TstTransformNode::changeMarks()
     QFETCH(int, addColumns);
     QFETCH(QList<int>, marks);
 
-    Application::settings()->setShowChanges(true);
+    Settings::current()->setShowChanges(true);
     Graph g;
     FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0));
     auto *kind = new StubKind;
@@ -308,7 +308,7 @@ void TstTransformNode::changeMarks()
         actual << int(mark);
     QCOMPARE(actual, marks);
 
-    Application::settings()->setShowChanges(false);
+    Settings::current()->setShowChanges(false);
     QVERIFY(node->changeMarks().isEmpty());
 }
 
@@ -317,11 +317,11 @@ void TstTransformNode::countsRowsProcessed()
     Graph g;
     FakeNode *a = g.source(QStringLiteral("A"), QPointF(0, 0), 7);
     g.transform(new StubKind, QPointF(300, 0), {a});
-    const quint64 before = Application::settings()->totalRowsProcessed();
+    const quint64 before = Settings::current()->totalRowsProcessed();
 
     g.scene.run(RunEverything, true);
 
-    QCOMPARE(Application::settings()->totalRowsProcessed(), before + 7);
+    QCOMPARE(Settings::current()->totalRowsProcessed(), before + 7);
 }
 
 void TstTransformNode::texts()

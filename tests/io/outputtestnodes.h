@@ -78,7 +78,7 @@ public:
     explicit OutputFixture(const Dataset &table, FileType type = FileType::DelimitedText,
                            const QString &fileName = QStringLiteral("out.csv"), const QString &sheet = QString())
     {
-        Application::setSettings(new Settings(dir.filePath(QStringLiteral("settings.ini"))));
+        Settings::setCurrent(new Settings(dir.filePath(QStringLiteral("settings.ini"))));
         Prompter::setCurrent(&prompter);
         OutputNode::setDocumentPathSource([this]() { return documentPath; });
         source = new SourceNode(table, QStringLiteral("in"), dir.filePath(QStringLiteral("in.csv")));

@@ -78,14 +78,14 @@ private slots:
         QVERIFY(m_dir.isValid());
         qRegisterMetaType<Node *>("Node*");
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("input.ini"))));
+        Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("input.ini"))));
     }
 
     void cleanup()
     {
         stopRequested = false;
         InputNode::setReimportDelays(5000, 2000);
-        Application::settings()->setBlockedInputExtensions(Settings::defaultBlockedExtensions());
+        Settings::current()->setBlockedInputExtensions(Settings::defaultBlockedExtensions());
     }
 
     // Every reader through the item, with the item's default options.
@@ -227,7 +227,7 @@ private slots:
 
         const QString blocked = m_dir.filePath(QStringLiteral("data.blk"));
         QVERIFY(writeFile(blocked, "a\n"));
-        Application::settings()->setBlockedInputExtensions(QStringLiteral("blk,exe"));
+        Settings::current()->setBlockedInputExtensions(QStringLiteral("blk,exe"));
         input->setPathAndSheet(blocked, QString());
         input->process(false, false);
         QCOMPARE(input->status(), NodeStatus::Error);
@@ -278,7 +278,7 @@ private slots:
 
     void rememberedOptions()
     {
-        Settings *settings = Application::settings();
+        Settings *settings = Settings::current();
         settings->setInputOptionDefault(Medium::File, FileType::DelimitedText, QStringLiteral("csv"),
                                         QStringLiteral("trim_whitespace"), false);
         settings->setInputOptionDefault(Medium::File, FileType::DelimitedText, QStringLiteral("csv"),

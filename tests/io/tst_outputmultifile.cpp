@@ -2,6 +2,7 @@
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
 #include "testmain.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ void TstOutputMultiFile::blockedSuffixOncePerPath()
     files << "sub/../ok.csv";
     OutputFixture f(filesTable(files));
     f.documentPath = f.path("plan.transform");
-    Application::settings()->setBlockedOutputExtensions("exe");
+    Settings::current()->setBlockedOutputExtensions("exe");
     makeMulti(f);
     f.run();
     QCOMPARE(f.output->warnings(),

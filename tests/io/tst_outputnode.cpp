@@ -2,6 +2,7 @@
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
 #include "testmain.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -369,7 +370,7 @@ void TstOutputNode::blockedExtension()
     QFETCH(QString, inputPath);
     QFETCH(QString, blockedPath);
     OutputFixture f(people());
-    Application::settings()->setBlockedOutputExtensions("exe, bat");
+    Settings::current()->setBlockedOutputExtensions("exe, bat");
     f.source->setPathAndSheet(f.path(inputPath), QString());
     f.output->setPathAndSheet(f.path(fileName), QString());
     f.run();
@@ -558,7 +559,7 @@ void TstOutputNode::resolvedTypes()
     const JsonTypeMap json = f.output->resolvedJsonTypes();
     QCOMPARE(json.values(), (QList<JsonValueType>{JsonValueType::Number, JsonValueType::Boolean, JsonValueType::String,
                                                   JsonValueType::String, JsonValueType::String}));
-    Application::settings()->setValue("date_formats", "yyyy-MM-dd");
+    Settings::current()->setValue("date_formats", "yyyy-MM-dd");
     DateFormatMap dates;
     const ExcelFormatMap excel = f.output->resolvedExcelFormats(&dates);
     QCOMPARE(excel.value(0), ExcelCellFormat::Number);

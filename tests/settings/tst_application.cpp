@@ -33,7 +33,7 @@ void TstApplication::setsUpSettingsColoursAndPrompter()
 {
     Application *app = Application::instance();
     QVERIFY(app);
-    QCOMPARE(Application::settings()->storage(), SettingsStorage::Native);
+    QCOMPARE(Settings::current()->storage(), SettingsStorage::Native);
     QVERIFY(app->colors());
     QVERIFY(dynamic_cast<GuiPrompter *>(Prompter::current()));
     QCOMPARE(app->style()->objectName().toLower(), QStringLiteral("fusion"));
@@ -51,8 +51,8 @@ void TstApplication::fonts()
     QVERIFY(font.pointSizeF() <= 0 || font.pointSizeF() >= 10);
     const QFont mono = Application::monospaceFont();
     QCOMPARE(mono.pointSizeF(), font.pointSizeF());
-    QCOMPARE(Application::settings()->uiFont(), font);
-    QCOMPARE(Application::settings()->dataFont().family(), mono.family());
+    QCOMPARE(Settings::current()->uiFont(), font);
+    QCOMPARE(Settings::current()->dataFont().family(), mono.family());
 }
 
 void TstApplication::commandLineAnswersAreNonDestructive()

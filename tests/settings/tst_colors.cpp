@@ -44,7 +44,7 @@ private:
 void TstColors::init()
 {
     m_dir = new QTemporaryDir;
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("colors.ini"))));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("colors.ini"))));
     setDarkThemeProbe([] { return false; });
 }
 
@@ -127,8 +127,8 @@ void TstColors::storedCustomColours()
     Colors colors;
     colors.setCustomColor(ColorRole::Background, QColor(9, 8, 7));
     QCOMPARE(colors.customColor(ColorRole::Background), QColor(9, 8, 7));
-    Application::settings()->setValue(QStringLiteral("custom_color_arrow"), QStringLiteral("10"));
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("colors.ini"))));
+    Settings::current()->setValue(QStringLiteral("custom_color_arrow"), QStringLiteral("10"));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("colors.ini"))));
     QVERIFY(!colors.customColor(ColorRole::Arrow).isValid());
     QCOMPARE(colors.customColor(ColorRole::Background), QColor(9, 8, 7));
 }
@@ -165,11 +165,11 @@ void TstColors::currentSchemeFromSettings()
 {
     Colors colors;
     QCOMPARE(colors.color(ColorRole::Background).name(), QStringLiteral("#fbfbfb"));
-    Application::settings()->setColorScheme(ColorScheme::Obsidian);
+    Settings::current()->setColorScheme(ColorScheme::Obsidian);
     QCOMPARE(colors.color(ColorRole::Background).name(), QStringLiteral("#1d1e1e"));
     QCOMPARE(colors.gradientEffect(), 9);
     QCOMPARE(colors.connectionThickness(), 4.0);
-    Application::settings()->setColorScheme(ColorScheme::Custom);
+    Settings::current()->setColorScheme(ColorScheme::Custom);
     colors.setCustomConnectionThickness(0.9);
     QCOMPARE(colors.connectionThickness(), 0.0);
 }

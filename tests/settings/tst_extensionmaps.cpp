@@ -65,7 +65,7 @@ private slots:
     void zoomStepFactor();
 
 private:
-    Settings *settings() const { return Application::settings(); }
+    Settings *settings() const { return Settings::current(); }
 
     QTemporaryDir *m_dir = nullptr;
     FakePrompter m_prompter;
@@ -74,7 +74,7 @@ private:
 void TstExtensionMaps::init()
 {
     m_dir = new QTemporaryDir;
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("maps.ini"))));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("maps.ini"))));
     m_prompter = FakePrompter();
     Prompter::setCurrent(&m_prompter);
 }
@@ -82,7 +82,7 @@ void TstExtensionMaps::init()
 void TstExtensionMaps::cleanup()
 {
     Prompter::setCurrent(nullptr);
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("unused.ini"))));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("unused.ini"))));
     delete m_dir;
     m_dir = nullptr;
 }
@@ -125,7 +125,7 @@ void TstExtensionMaps::savedDefaultsRoundTrip()
     const QString ini = m_dir->filePath(QStringLiteral("maps.ini"));
     settings()->setInputOptionDefault(Medium::File, FileType::DelimitedText, "tsv", "delimiter", 4);
     settings()->setOutputOptionDefault(Medium::Clipboard, FileType::DelimitedText, "csv", "quote", 2);
-    Application::setSettings(new Settings(ini));
+    Settings::setCurrent(new Settings(ini));
     QVERIFY(settings()->hasInputOptionDefault(Medium::File, FileType::DelimitedText, "tsv", "delimiter"));
     QCOMPARE(settings()->inputOptionDefault(Medium::File, FileType::DelimitedText, "tsv", "delimiter").toInt(), 4);
     QVERIFY(!settings()->hasInputOptionDefault(Medium::File, FileType::DelimitedText, "csv", "delimiter"));
@@ -154,7 +154,7 @@ void TstExtensionMaps::rememberingKeepsTheBuiltInEntries()
     QCOMPARE(m_prompter.lastOffered, inputFileTypes(false));
 
     // The stored map holds the new entry and every built-in one, also after reopening.
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("maps.ini"))));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("maps.ini"))));
     const FileTypeMap map = settings()->inputFileExtensions();
     QCOMPARE(map.value("foo"), FileType::Json);
     QCOMPARE(map.value("csv"), FileType::DelimitedText);
@@ -219,7 +219,7 @@ void TstExtensionMaps::plaintextEntriesAddedOnceAndStored()
     QVERIFY(settings()->value("added_plaintext_output").toBool());
 
     // The entries were stored with the map, so they survive the flag.
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("maps.ini"))));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("maps.ini"))));
     QCOMPARE(settings()->outputFileExtensions().value("txt"), FileType::PlainText);
 
     // Once the flag is set, a map stored without them stays without them.

@@ -453,8 +453,8 @@ void TstSettings::legacyFileReadsWithoutCrashing()
 void TstSettings::withoutApplicationAScratchStoreIsUsed()
 {
     // Runs without an Application never touch the user's own store.
-    Settings *scratch = Application::settings();
-    QCOMPARE(Application::settings(), scratch);
+    Settings *scratch = Settings::current();
+    QCOMPARE(Settings::current(), scratch);
     QVERIFY(scratch->allKeys().isEmpty());
     QVERIFY(!scratch->fileName().startsWith(m_dir.filePath(QStringLiteral("native"))));
     QVERIFY(!scratch->testAndSetFlag(QStringLiteral("tip_input_button")));

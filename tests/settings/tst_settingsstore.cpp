@@ -34,12 +34,12 @@ void TstSettingsStore::init()
     QVERIFY(m_dir->isValid());
     setNativeFolder(m_dir->filePath(QStringLiteral("native")));
     m_ini = m_dir->filePath(QStringLiteral("mirovane.ini"));
-    Application::setSettings(new Settings());
+    Settings::setCurrent(new Settings());
 }
 
 void TstSettingsStore::cleanup()
 {
-    Application::setSettings(new Settings(m_dir->filePath(QStringLiteral("after.ini"))));
+    Settings::setCurrent(new Settings(m_dir->filePath(QStringLiteral("after.ini"))));
     delete m_dir;
     m_dir = nullptr;
 }
@@ -79,13 +79,13 @@ void TstSettingsStore::copySettingsCopiesRawValues()
 
 void TstSettingsStore::switchToPortableAndBack()
 {
-    Settings *native = Application::settings();
+    Settings *native = Settings::current();
     QCOMPARE(native->storage(), SettingsStorage::Native);
     fillStore(native);
     const QStringList keys = native->allKeys();
 
     QVERIFY(Application::switchToPortableSettings(m_ini));
-    Settings *portable = Application::settings();
+    Settings *portable = Settings::current();
     QCOMPARE(portable->storage(), SettingsStorage::PortableIni);
     QCOMPARE(portable->colorScheme(), ColorScheme::Candy);
     portable->sync();
@@ -101,7 +101,7 @@ void TstSettingsStore::switchToPortableAndBack()
     portable->setProcessingDelay(7.5);
     QVERIFY(Application::switchToNativeSettings(m_ini));
     QVERIFY(!QFile::exists(m_ini));
-    Settings *back = Application::settings();
+    Settings *back = Settings::current();
     QCOMPARE(back->storage(), SettingsStorage::Native);
     QCOMPARE(back->processingDelay(), 7.5);
     QCOMPARE(back->dataFont().family(), QStringLiteral("Serif"));
@@ -118,17 +118,17 @@ void TstSettingsStore::unwritableIniKeepsTheCurrentStore()
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    Settings *before = Application::settings();
+    Settings *before = Settings::current();
     before->setShowComments(false);
     QVERIFY(!Application::switchToPortableSettings(blocker + QStringLiteral("/mirovane.ini")));
-    QCOMPARE(Application::settings(), before);
-    QVERIFY(!Application::settings()->showComments());
+    QCOMPARE(Settings::current(), before);
+    QVERIFY(!Settings::current()->showComments());
 }
 
 void TstSettingsStore::failedNativeWriteKeepsTheIni()
 {
     QVERIFY(Application::switchToPortableSettings(m_ini));
-    Settings *portable = Application::settings();
+    Settings *portable = Settings::current();
     portable->setShowChanges(true);
     portable->sync();
     QVERIFY(QFile::exists(m_ini));
@@ -142,8 +142,8 @@ void TstSettingsStore::failedNativeWriteKeepsTheIni()
     // The native store cannot be written, so the ini file stays the store in use.
     QVERIFY(!Application::switchToNativeSettings(m_ini));
     QVERIFY(QFile::exists(m_ini));
-    QCOMPARE(Application::settings(), portable);
-    QVERIFY(Application::settings()->showChanges());
+    QCOMPARE(Settings::current(), portable);
+    QVERIFY(Settings::current()->showChanges());
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstSettingsStore)

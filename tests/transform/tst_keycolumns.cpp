@@ -85,7 +85,7 @@ void TstKeyColumns::initTestCase()
     QVERIFY(m_dir.isValid());
     auto *settings = new Settings(m_dir.filePath(QStringLiteral("settings.ini")));
     settings->setValue(QStringLiteral("date_formats"), QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
-    Application::setSettings(settings);
+    Settings::setCurrent(settings);
 }
 
 void TstKeyColumns::candidates()

@@ -72,7 +72,7 @@ void TstParameterDocument::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(m_dir.isValid());
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
     m_node = std::make_unique<TestNode>(makeDataset({"A", "B", "C"}, {{"1", "2", "3"}}, 1));
 }
 

@@ -134,7 +134,7 @@ private:
 void TstTransform::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    Application::setSettings(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
 }
 
 void TstTransform::registryOrderAndLookup()

@@ -36,7 +36,7 @@ void TstVerifyRules::initTestCase()
     QVERIFY(m_dir.isValid());
     auto *settings = new Settings(m_dir.filePath(QStringLiteral("settings.ini")));
     settings->setValue(QStringLiteral("date_formats"), QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
-    Application::setSettings(settings);
+    Settings::setCurrent(settings);
 }
 
 void TstVerifyRules::newModel()

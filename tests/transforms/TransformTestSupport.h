@@ -54,8 +54,8 @@ private:
 inline void useScratchSettings(const QTemporaryDir &folder,
                                const QString &dateFormats = QStringLiteral("yyyy-MM-dd\nd/M/yyyy"))
 {
-    Application::setSettings(new Settings(folder.filePath(QStringLiteral("transform.ini"))));
-    Application::settings()->setDateFormats(dateFormats);
+    Settings::setCurrent(new Settings(folder.filePath(QStringLiteral("transform.ini"))));
+    Settings::current()->setDateFormats(dateFormats);
 }
 
 // A table from rows of comma-separated cells; the first line is the header when headed.

@@ -303,7 +303,7 @@ Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
         order[size_t(i)] = i;
     if (sortParameter->boolValue()) {
         QString dateFormat;
-        top.detectDateFormat(topKeyColumn, Application::settings()->dateFormats(), &dateFormat, 50);
+        top.detectDateFormat(topKeyColumn, Settings::current()->dateFormats(), &dateFormat, 50);
         QStringList sorted = keys;
         sortValues(sorted, dateFormat);
         for (int i = 0; i < sorted.size(); ++i)

@@ -177,7 +177,7 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     const QStringList names = metricNames(dates, statistics);
     const int n = chosen.size();
     out.resize(names.size(), n);
-    const QStringList dateFormats = dates ? Application::settings()->dateFormats() : QStringList();
+    const QStringList dateFormats = dates ? Settings::current()->dateFormats() : QStringList();
     const QList<RowIndex> rows = in.rowIndexes();
 
     QStringList header{QStringLiteral("Metric")};

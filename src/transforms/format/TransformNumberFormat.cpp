@@ -230,8 +230,8 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int from = fromParameter->selectedIndex();
     QLocale parseLocale;
-    if (from == 3 && Application::settings())
-        parseLocale = Application::settings()->locale();
+    if (from == 3 && Settings::current())
+        parseLocale = Settings::current()->locale();
     else if (from == 4)
         parseLocale = inputLocaleParameter->localeValue();
     const int letterIndex = formatParameter->selectedIndex();

@@ -414,7 +414,7 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
             warnings.append(QStringLiteral("No date format set for '%1'")
                                 .arg(VerifyRules::columnRuleName(validDateInFormatKind, true)));
             QString found;
-            if (out.detectDateFormat(c, Application::settings()->dateFormats(), &found, 50)) {
+            if (out.detectDateFormat(c, Settings::current()->dateFormats(), &found, 50)) {
                 dateFormat = found;
                 warnings.append(QStringLiteral("Inferred date format for column %1 as '%2'").arg(c + 1).arg(found));
             } else {

@@ -146,7 +146,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     const int column = columnNumber - 1;
 
     QString format;
-    if (dates && !in.detectDateFormat(column, Application::settings()->dateFormats(), &format, 50)) {
+    if (dates && !in.detectDateFormat(column, Settings::current()->dateFormats(), &format, 50)) {
         addWarning(QStringLiteral("Can't establish date format for values in the '%1' column")
                        .arg(in.columnName(column)));
         return false;

@@ -146,7 +146,7 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
     }
     if (!keys.isEmpty()) {
         QString messages;
-        out.sort(keys, Application::settings()->dateFormats(), addRank, rankType, rankByColumn,
+        out.sort(keys, Settings::current()->dateFormats(), addRank, rankType, rankByColumn,
                  localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
                  &messages);
         if (!messages.isEmpty())

@@ -133,7 +133,7 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
             return;
         int width = 0;
         QList<int> boundaries = splitPositions(splitterParameter->rowSplitterValue(), in, &width,
-                                               caseParameter->boolValue(), Application::settings()->dateFormats());
+                                               caseParameter->boolValue(), Settings::current()->dateFormats());
         if (boundaries.isEmpty()) {
             out = in;
             return;

@@ -335,7 +335,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
     std::vector<int> optionOfIndex(size_t(columnCount), KeepFirst);
     QVector<QString> dateFormatOfIndex(columnCount);
-    const QStringList dateFormats = Application::settings()->dateFormats();
+    const QStringList dateFormats = Settings::current()->dateFormats();
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfColumn.value(in.columnId(c), KeepFirst);
         optionOfIndex[size_t(c)] = option;

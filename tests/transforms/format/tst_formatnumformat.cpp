@@ -1,6 +1,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transforms/format/TransformNumberFormat.h"
+#include "settings/Settings.h"
 
 // Num Format: numbers read with a guessed, fixed or locale decimal separator and written again.
 class TstFormatNumFormat : public QObject
@@ -80,7 +81,7 @@ private slots:
         QFETCH(QStringList, values);
         QFETCH(QStringList, expected);
         QFETCH(QString, message);
-        Application::settings()->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        Settings::current()->setLocale(QLocale(QLocale::German, QLocale::Germany));
         TableNode node(makeColumns({values}));
         auto kind = makeKind<TransformNumberFormat>(node);
         setValue(*kind, "Decimal_From", from);
