@@ -10,11 +10,11 @@
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
 #include "transform/SortColumn.h"
+#include "transform/UniqueColumnOption.h"
 #include "transforms/row/TransformDedupe.h"
 #include "transforms/row/TransformFilter.h"
 #include "transforms/row/TransformSort.h"
 #include "transforms/row/TransformUnique.h"
-#include "transform/UniqueColumnOption.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

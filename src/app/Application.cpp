@@ -15,16 +15,16 @@
 
 #include "app/GuiPrompter.h"
 #include "app/MainWindow.h"
-#include "settings/Prompter.h"
-#include "widgets/InterfaceHelpers.h"
 #include "data/WaitCursor.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
-#include "transforms/other/UnitTables.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
+#include "transforms/other/UnitTables.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

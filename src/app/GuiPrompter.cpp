@@ -14,8 +14,8 @@
 #include "app/DisableAutoRunDlg.h"
 #include "app/InsufficientMemoryDialog.h"
 #include "app/MainWindow.h"
-#include "widgets/InterfaceHelpers.h"
 #include "panels/FileExtensionTypeDialog.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -22,7 +22,6 @@
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
-#include "widgets/InterfaceHelpers.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -30,6 +29,7 @@
 #include "settings/Colors.h"
 #include "settings/Fonts.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
-#include "data/FileLocations.h"
-#include "settings/Prompter.h"
 #include "canvas/ActionPane.h"
-#include "widgets/InterfaceHelpers.h"
+#include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,7 @@
 
 #include "app/MainWindow.h"
 
-#include "settings/CommandLinePrompter.h"
 #include "app/ConsoleReport.h"
-#include "settings/Prompter.h"
 #include "data/Conversion.h"
 #include "data/SystemInfo.h"
 #include "data/TextHelpers.h"
@@ -15,6 +13,8 @@
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/CommandLinePrompter.h"
+#include "settings/Prompter.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -4,10 +4,8 @@
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
-#include "data/FileLocations.h"
 #include "app/ConsoleReport.h"
-#include "settings/Prompter.h"
-#include "widgets/InterfaceHelpers.h"
+#include "data/FileLocations.h"
 #include "data/WaitCursor.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
@@ -15,7 +13,9 @@
 #include "graph/IONode.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -10,11 +10,11 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "data/ProcessMemory.h"
 #include "canvas/NodeStatusWidget.h"
 #include "data/Conversion.h"
-#include "widgets/InterfaceHelpers.h"
+#include "data/ProcessMemory.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 const char *const StatusBar::AttentionColor = "#fc3300";
 const char *const StatusBar::SupportAddress = "support@mirovane.example";

@@ -1,7 +1,7 @@
 // Text forms of a Dataset: the delimited-text parser, plain text, HTML and clipboard data.
 #include "data/Dataset.h"
-#include "data/TextHelpers.h"
 #include "data/DelimitedText.h"
+#include "data/TextHelpers.h"
 
 #include <QMimeData>
 #include <QTextStream>

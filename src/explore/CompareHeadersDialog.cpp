@@ -1,8 +1,8 @@
 #include "explore/CompareHeadersDialog.h"
 
-#include "widgets/InterfaceHelpers.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -3,9 +3,6 @@
 #include "charts/ChartNode.h"
 #include "data/WaitCursor.h"
 #include "graph/Connection.h"
-#include "settings/AppContext.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
@@ -13,6 +10,8 @@
 #include "io/ExcelSheetChooser.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/AppContext.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 

@@ -1,17 +1,16 @@
 #include "graph/Node.h"
 
 #include "data/ProcessMemory.h"
-#include "settings/Prompter.h"
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/ConnectToNodeOverlayItem.h"
-#include "graph/TimingBar.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 #include "graph/MaxMemoryException.h"
 #include "graph/NoteNode.h"
+#include "graph/TimingBar.h"
 #include "graph/TransformNode.h"
+#include "settings/Colors.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include <QGraphicsView>

@@ -2,15 +2,14 @@
 // lives in Node.cpp.
 #include "graph/Node.h"
 
-#include "settings/Fonts.h"
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 #include "graph/NoteNode.h"
+#include "settings/Colors.h"
+#include "settings/Fonts.h"
 #include "settings/Settings.h"
 
 #include <QFontMetricsF>

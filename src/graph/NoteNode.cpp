@@ -1,9 +1,9 @@
 #include "graph/NoteNode.h"
 
-#include "settings/Fonts.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
+#include "settings/Fonts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

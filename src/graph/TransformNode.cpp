@@ -1,15 +1,14 @@
 #include "graph/TransformNode.h"
 
-#include "graph/GraphHelpers.h"
-#include "transform/TransformCategory.h"
 #include "graph/Connection.h"
+#include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 #include "graph/RunMode.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transform/TransformCategory.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

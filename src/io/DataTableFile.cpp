@@ -1,13 +1,12 @@
 #include "io/DataTableFile.h"
 
 #include "data/Dataset.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 #include "graph/Node.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/JsonWriter.h"
 #include "io/TextWriters.h"
 #include "io/XmlWriter.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 #include "io/ExcelSheetChooser.h"
 
-#include "settings/Prompter.h"
 #include "data/WaitCursor.h"
 #include "io/ExcelSheetReader.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/Worksheet.h"
+#include "settings/Prompter.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,14 +1,13 @@
 #include "io/OutputNode.h"
 
-#include "settings/AppContext.h"
 #include "data/Conversion.h"
 #include "graph/GraphScene.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 #include "graph/RunMode.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/TextWriters.h"
 #include "io/XmlWriter.h"
+#include "settings/AppContext.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 
 #include <QApplication>

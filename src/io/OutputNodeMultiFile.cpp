@@ -1,10 +1,9 @@
 #include "io/OutputNode.h"
 
-#include "settings/Prompter.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "settings/Colors.h"
-#include "settings/Settings.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include <QDir>

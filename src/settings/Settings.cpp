@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "settings/Fonts.h"
-#include "settings/Prompter.h"
 #include "data/ColorText.h"
 #include "data/PathUtils.h"
 #include "data/SystemInfo.h"
+#include "settings/Fonts.h"
+#include "settings/Prompter.h"
 
 namespace {
 

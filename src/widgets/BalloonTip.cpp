@@ -1,8 +1,8 @@
 #include "widgets/BalloonTip.h"
 
 #include "settings/AppContext.h"
-#include "widgets/InterfaceHelpers.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QApplication>
 #include <QGridLayout>

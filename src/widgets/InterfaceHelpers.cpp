@@ -14,9 +14,9 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include "settings/AppContext.h"
 #include "data/ColorText.h"
 #include "data/PathUtils.h"
+#include "settings/AppContext.h"
 #include "settings/Settings.h"
 #include "widgets/MouseWheelEventFilter.h"
 

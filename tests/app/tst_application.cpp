@@ -8,11 +8,11 @@
 #include <QtTest>
 
 #include "app/Application.h"
-#include "settings/Fonts.h"
-#include "settings/CommandLinePrompter.h"
 #include "app/GuiPrompter.h"
 #include "panels/FileExtensionTypeDialog.h"
 #include "settings/Colors.h"
+#include "settings/CommandLinePrompter.h"
+#include "settings/Fonts.h"
 #include "settings/Settings.h"
 #include "testmain.h"
 

@@ -1,11 +1,11 @@
 #include "app/Application.h"
-#include "data/FileLocations.h"
 #include "app/ApplicationContext.h"
 #include "app/MainWindow.h"
+#include "data/FileLocations.h"
 #include "settings/AppContext.h"
-#include "widgets/InterfaceHelpers.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include "testmain.h"
 

@@ -1,8 +1,8 @@
 #include "data/ProcessMemory.h"
-#include "settings/Prompter.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include "FakeNode.h"

@@ -1,4 +1,3 @@
-#include "transforms/AllTransforms.h"
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
@@ -6,6 +5,7 @@
 #include "graph/UndoScope.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
 
 #include "FakeNode.h"
 #include "testmain.h"

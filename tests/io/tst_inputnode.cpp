@@ -1,10 +1,10 @@
 #include "data/CodecNames.h"
-#include "settings/Prompter.h"
-#include "io/ExcelSheetChooser.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "io/ExcelSheetChooser.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include "graph/FakeNode.h"

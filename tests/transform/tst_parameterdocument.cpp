@@ -1,15 +1,15 @@
 #include "TestNode.h"
 #include "testmain.h"
 
+#include "transform/ColumnRename.h"
 #include "transform/FilterTerms.h"
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
-#include "transform/VerifyRules.h"
+#include "transform/ReplaceTerm.h"
 #include "transform/RowSplitter.h"
 #include "transform/SortColumn.h"
 #include "transform/UniqueColumnOption.h"
-#include "transform/ColumnRename.h"
-#include "transform/ReplaceTerm.h"
+#include "transform/VerifyRules.h"
 
 #include "settings/Settings.h"
 

@@ -13,9 +13,9 @@
 #include <QtTest>
 
 #include "data/ColorText.h"
-#include "widgets/InterfaceHelpers.h"
 #include "settings/Settings.h"
 #include "testmain.h"
+#include "widgets/InterfaceHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "transforms/other/TransformStamp.h"
 
 #include "data/Dataset.h"
-#include "settings/AppContext.h"
 #include "data/SystemInfo.h"
+#include "settings/AppContext.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 

@@ -5,9 +5,9 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/VerifyRules.h"
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
-#include "transform/VerifyRules.h"
 
 #include <QMap>
 #include <QSet>

@@ -5,8 +5,8 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/row/KeptRows.h"
 #include "transform/UniqueColumnOption.h"
+#include "transforms/row/KeptRows.h"
 
 #include <QHash>
 #include <QSet>

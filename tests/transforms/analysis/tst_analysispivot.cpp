@@ -1,8 +1,8 @@
 #include "transforms/analysis/TransformPivot.h"
 
 #include "testmain.h"
-#include "transforms/TransformTestSupport.h"
 #include "transform/SortColumn.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

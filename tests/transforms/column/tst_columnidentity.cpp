@@ -3,8 +3,8 @@
 #include "transforms/column/TransformReorder.h"
 
 #include "testmain.h"
-#include "transforms/TransformTestSupport.h"
 #include "transform/ColumnRename.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
-#include "transforms/other/TransformVerify.h"
 #include "transform/VerifyRules.h"
+#include "transforms/other/TransformVerify.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

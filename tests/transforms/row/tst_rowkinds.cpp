@@ -3,8 +3,8 @@
 #include "transforms/AllTransforms.h"
 #include "transforms/row/RowTransforms.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 class TstRowKinds : public QObject
 {
