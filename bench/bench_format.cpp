@@ -15,7 +15,7 @@
 #include "transforms/format/TransformReplaceMulti.h"
 #include "transforms/format/TransformSlide.h"
 #include "transforms/format/TransformWhitespace.h"
-#include "widgets/ReplaceTerm.h"
+#include "transform/ReplaceTerm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "transform/Parameter.h"
 #include "transforms/other/TransformJavascript.h"
 #include "transforms/other/TransformVerify.h"
-#include "transforms/other/VerifyRules.h"
+#include "transform/VerifyRules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

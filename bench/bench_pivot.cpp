@@ -10,7 +10,7 @@
 #include "transforms/analysis/TransformBin.h"
 #include "transforms/analysis/TransformCount.h"
 #include "transforms/analysis/TransformPivot.h"
-#include "transforms/row/SortColumn.h"
+#include "transform/SortColumn.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "data/SystemInfo.h"
 
 namespace {

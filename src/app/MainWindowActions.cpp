@@ -10,7 +10,7 @@
 
 #include "app/Application.h"
 #include "canvas/GraphPane.h"
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
 

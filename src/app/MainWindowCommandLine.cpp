@@ -3,9 +3,9 @@
 
 #include "app/MainWindow.h"
 
-#include "app/CommandLinePrompter.h"
+#include "settings/CommandLinePrompter.h"
 #include "app/ConsoleReport.h"
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 #include "data/Conversion.h"
 #include "data/SystemInfo.h"
 #include "data/TextHelpers.h"

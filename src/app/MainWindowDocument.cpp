@@ -4,9 +4,10 @@
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
+#include "data/FileLocations.h"
 #include "app/ConsoleReport.h"
-#include "app/Prompter.h"
-#include "data/InterfaceHelpers.h"
+#include "settings/Prompter.h"
+#include "widgets/InterfaceHelpers.h"
 #include "data/WaitCursor.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
@@ -158,7 +159,7 @@ bool MainWindow::openDocument(const QString &givenPath)
     }
 
     setDocumentPath(path);
-    Application::setLastDocDir(path);
+    setLastDocDir(path);
     for (Node *node : m_scene->nodes())
         node->setMoving(false);
     if (applyFileArguments())
@@ -295,7 +296,7 @@ bool MainWindow::saveDocument(const QString &path)
         return false;
     }
     setDocumentPath(path);
-    Application::setLastDocDir(path);
+    setLastDocDir(path);
     statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
     setWindowModified(false);
     return true;
@@ -311,7 +312,7 @@ bool MainWindow::save()
 QString MainWindow::proposedSavePath() const
 {
     if (m_documentPath.isEmpty())
-        return QStringLiteral("%1%2.%3").arg(Application::lastDocDir(), QStringLiteral("MyTransform"),
+        return QStringLiteral("%1%2.%3").arg(lastDocDir(), QStringLiteral("MyTransform"),
                                              QStringLiteral("transform"));
     const QFileInfo info(m_documentPath);
     if (info.suffix().toLower() == QLatin1String("transform"))

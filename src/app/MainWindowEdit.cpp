@@ -3,7 +3,7 @@
 
 #include "app/MainWindow.h"
 
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 #include "canvas/ActionPane.h"
 #include "canvas/ItemPane.h"
 #include "data/UpdateBlocker.h"

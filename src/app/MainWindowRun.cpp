@@ -16,7 +16,7 @@
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "data/UpdateBlocker.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"

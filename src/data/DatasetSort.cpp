@@ -7,7 +7,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TextIdentityCache.h"
-#include "settings/Options.h"
+#include "data/RankType.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -1,7 +1,6 @@
 #include "explore/CompareHeadersDialog.h"
 
-#include "app/Application.h"
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "graph/DocumentReader.h"
 
-#include "app/BatchSettings.h"
+#include "graph/BatchSettings.h"
 #include "data/PathUtils.h"
 #include "data/TextHelpers.h"
 #include "charts/ChartNode.h"

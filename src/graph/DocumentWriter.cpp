@@ -1,7 +1,7 @@
 #include "graph/DocumentWriter.h"
 
-#include "app/BatchSettings.h"
-#include "app/DocumentHandle.h"
+#include "graph/BatchSettings.h"
+#include "graph/DocumentHandle.h"
 #include "charts/ChartNode.h"
 #include "graph/Connection.h"
 #include "graph/DocumentValues.h"

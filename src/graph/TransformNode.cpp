@@ -4,7 +4,8 @@
 #include "transform/TransformCategory.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
 #include "graph/RunMode.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
@@ -190,7 +191,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         GraphScene *graph = scene();
         if (graph && graph->isRunning())
             graph->countRowsProcessed(quint64(rowCount()));
-        else if (Settings *settings = graphSettings())
+        else if (Settings *settings = Settings::current())
             settings->setTotalRowsProcessed(settings->totalRowsProcessed() + quint64(rowCount()));
         emit processingEnd(this);
         dataset().releaseStringPools();
@@ -292,7 +293,7 @@ QList<TransformNode::ChangeMark> TransformNode::changeMarks() const
     QList<ChangeMark> marks;
     if (status() != NodeStatus::UpToDate)
         return marks;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings || !settings->showChanges())
         return marks;
     const QList<Node *> inputs = inputNodes(true);

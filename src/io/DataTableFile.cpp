@@ -1,7 +1,8 @@
 #include "io/DataTableFile.h"
 
 #include "data/Dataset.h"
-#include "graph/GraphServices.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
 #include "graph/Node.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/JsonWriter.h"
@@ -73,7 +74,7 @@ bool writeDataTableToFile(QWidget *parent, const Node *node, const QString &path
 {
     if (path.isEmpty() || !node)
         return false;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings)
         return false;
     const FileType type = settings->outputFormatForExtension(parent, path, FileType::NoType, true);

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "widgets/HelpButton.h"
 #include "widgets/HoverButton.h"
 

@@ -1,8 +1,7 @@
 #include "widgets/BalloonTip.h"
 
-#include "app/Application.h"
-#include "app/MainWindow.h"
-#include "data/InterfaceHelpers.h"
+#include "settings/AppContext.h"
+#include "widgets/InterfaceHelpers.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -126,8 +125,7 @@ bool showBalloonTipOnce(QWidget *target, QScrollArea *scrollArea, const QString 
     // Runs without a window (command line, tools) never show hints.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
-    const MainWindow *window = mainWindow();
-    if (window && window->isCommandLineMode())
+    if (AppContext::current()->isCommandLineMode())
         return false;
     Settings *settings = Settings::current();
     if (!settings || BalloonTip::isShowing())

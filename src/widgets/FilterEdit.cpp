@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 
 namespace {
 

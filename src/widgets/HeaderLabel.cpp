@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 
 HeaderLabel::HeaderLabel(const QString &text, const QColor &background, const QColor &textColor,
                          const QColor &border, QWidget *parent)

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "data/SignalsBlocker.h"
 
 TableWidget::TableWidget(QWidget *parent, bool takeDeleteKeys) : QTableWidget(parent), m_takeDeleteKeys(takeDeleteKeys)

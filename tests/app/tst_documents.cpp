@@ -1,8 +1,9 @@
 #include "app/Application.h"
-#include "app/CommandLinePrompter.h"
-#include "app/DocumentHandle.h"
+#include "data/FileLocations.h"
+#include "settings/CommandLinePrompter.h"
+#include "graph/DocumentHandle.h"
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 #include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
@@ -235,7 +236,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, written);
         MainWindow window;
-        Application::setLastDocDir(path(QStringLiteral("in.csv")));
+        setLastDocDir(path(QStringLiteral("in.csv")));
         QCOMPARE(window.proposedSavePath(), path(QStringLiteral("MyTransform.transform")));
         m_prompter.savePath = path(answer);
         QVERIFY(window.save());

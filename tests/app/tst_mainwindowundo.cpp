@@ -1,5 +1,5 @@
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 #include "canvas/GraphPane.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/ProcessMemory.h"
+#include "data/ProcessMemory.h"
 #include "app/StatusBar.h"
 #include "canvas/NodeStatusWidget.h"
 #include "settings/Settings.h"

@@ -1,5 +1,5 @@
-#include "app/BatchSettings.h"
-#include "app/DocumentHandle.h"
+#include "graph/BatchSettings.h"
+#include "graph/DocumentHandle.h"
 #include "charts/ChartNode.h"
 #include "charts/ChartTestSupport.h"
 #include "graph/Connection.h"

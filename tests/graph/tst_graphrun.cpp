@@ -1,6 +1,5 @@
-#include "app/Application.h"
-#include "app/ProcessMemory.h"
-#include "app/Prompter.h"
+#include "data/ProcessMemory.h"
+#include "settings/Prompter.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/Application.h"
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"

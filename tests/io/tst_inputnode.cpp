@@ -1,5 +1,5 @@
-#include "app/Application.h"
-#include "app/Prompter.h"
+#include "data/CodecNames.h"
+#include "settings/Prompter.h"
 #include "io/ExcelSheetChooser.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
@@ -454,7 +454,7 @@ private slots:
 
     void codecNames()
     {
-        const QStringList names = Application::codecNames();
+        const QStringList names = ::codecNames();
         QVERIFY(names.contains(QStringLiteral("ISO-8859-1")));
         QVERIFY(names.contains(QStringLiteral("UTF-8")));
         QVERIFY(!names.contains(QStringLiteral("latin1"))); // an alias of ISO-8859-1

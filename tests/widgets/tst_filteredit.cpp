@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "settings/Settings.h"
 #include "widgets/FilterEdit.h"
 #include "widgets/TypeableMenu.h"

@@ -7,10 +7,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void TstIcons::unthemedImagesLoadAtTheirSize()
 
 void TstIcons::mergeKindPicturesExist()
 {
-    const TransformRegistry registry = TransformRegistry::withAllKinds();
+    const TransformRegistry registry = allTransformKinds();
     QStringList pictured;
     for (const auto &prototype : registry.prototypes()) {
         if (prototype->iconName().isEmpty())

@@ -6,7 +6,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/row/SortColumn.h"
+#include "transform/SortColumn.h"
 
 #include <QHash>
 #include <QSet>

@@ -5,7 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "widgets/ColumnRename.h"
+#include "transform/ColumnRename.h"
 
 #include <QMap>
 

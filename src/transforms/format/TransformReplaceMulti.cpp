@@ -5,7 +5,7 @@
 #include "settings/Options.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
-#include "widgets/ReplaceTerm.h"
+#include "transform/ReplaceTerm.h"
 
 #include <QRegularExpression>
 #include <QStringMatcher>

@@ -1,6 +1,5 @@
 #include "transforms/other/TransformVerify.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
@@ -8,7 +7,7 @@
 #include "transform/Parameter.h"
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
-#include "transforms/other/VerifyRules.h"
+#include "transform/VerifyRules.h"
 
 #include <QMap>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
-#include "transforms/row/SortColumn.h"
+#include "transform/SortColumn.h"
 
 #include <QLocale>
 

@@ -4,7 +4,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
-#include "widgets/ColumnRename.h"
+#include "transform/ColumnRename.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transforms/format/TransformReplaceMulti.h"
-#include "widgets/ReplaceTerm.h"
+#include "transform/ReplaceTerm.h"
 
 namespace {
 

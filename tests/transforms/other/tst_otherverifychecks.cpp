@@ -1,6 +1,6 @@
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
-#include "transforms/other/VerifyRule.h"
+#include "transform/VerifyRule.h"
 
 #include "transforms/TransformTestSupport.h"
 #include "testmain.h"

@@ -3,7 +3,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
-#include "transforms/row/RowSplitter.h"
+#include "transform/RowSplitter.h"
 
 #include <QLocale>
 

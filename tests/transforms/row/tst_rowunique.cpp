@@ -2,7 +2,7 @@
 
 #include "transforms/TransformTestSupport.h"
 #include "testmain.h"
-#include "transforms/row/UniqueColumnOption.h"
+#include "transform/UniqueColumnOption.h"
 
 #include <QLocale>
 
