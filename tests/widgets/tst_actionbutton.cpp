@@ -59,6 +59,12 @@ void TstActionButton::toolTipNamesTheShortcut_data()
     const QString altC = QKeySequence(QStringLiteral("Alt+C")).toString(QKeySequence::NativeText);
     QTest::newRow("Alt+C") << "Alt+C" << QString::fromLatin1(chartToolTip).replace(QLatin1String("%1"), altC) + hint;
     QTest::newRow("no shortcut") << "" << QString::fromLatin1(chartToolTip) + hint;
+    const QString insert = QKeySequence(Qt::Key_Insert).toString(QKeySequence::PortableText);
+    QTest::newRow("Insert key") << insert
+                                << QString::fromLatin1(chartToolTip)
+                                           .replace(QLatin1String("%1"),
+                                                    QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText))
+                                       + hint;
 }
 
 void TstActionButton::toolTipNamesTheShortcut()
