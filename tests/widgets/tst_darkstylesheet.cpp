@@ -29,6 +29,8 @@ void TstDarkStyleSheet::everyUrlResolvesToAnImage()
 {
     const QString text = sheet();
     QVERIFY2(!text.isEmpty(), "the dark style sheet is not among the resources");
+    // The theme code names it without the slash; Qt reads both forms.
+    QVERIFY(QFile::exists(QStringLiteral(":qdarkstyle/style.qss")));
     static const QRegularExpression url(QStringLiteral("url\\(\\s*[\"']?([^\"')]+)[\"']?\\s*\\)"));
     QSet<QString> urls;
     QRegularExpressionMatchIterator matches = url.globalMatch(text);
