@@ -92,6 +92,11 @@ StatusBar::StatusBar(QWidget *parent)
     m_feedbackButton->setToolTip(
         tr("Email questions or feedback on Mirovane to %1.").arg(QLatin1String(SupportAddress)));
     m_feedbackButton->setIcon(themedIcon(QStringLiteral("mail-back@2x.png")));
+    // The text comes and goes with the bar's width (resizeEvent), so it must not hold the window
+    // wide: the button may shrink to its icon.
+    m_feedbackButton->setText(QString());
+    m_feedbackButton->setMinimumWidth(m_feedbackButton->sizeHint().width());
+    m_feedbackButton->setText(tr("Email us questions/feedback"));
     addPermanentWidget(m_feedbackButton, 0);
 
     const Settings *settings = Settings::current();
