@@ -1,0 +1,17 @@
+#include "widgets/LabelWithEllipsis.h"
+
+#include <QFontMetrics>
+
+#include "widgets/PlainToolTip.h"
+
+LabelWithEllipsis::LabelWithEllipsis(const QString &text, QWidget *parent) : QLabel(text, parent), m_fullText(text)
+{
+}
+
+void LabelWithEllipsis::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    const QString shown = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, width() - 2);
+    setText(shown);
+    setToolTip(shown != m_fullText ? plainToolTip(m_fullText) : QString());
+}
