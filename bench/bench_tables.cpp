@@ -154,6 +154,9 @@ int main(int argc, char *argv[])
         // A row filter that keeps about 1 % of the rows, and clearing it.
         const QString text = filterTextNearOnePercent(*view.dataModel(), rows);
         timer.restart();
+        view.dataModel()->rowsContaining(text);
+        std::printf("  finding the rows alone:                 %8.1f ms\n", millisecondsSince(timer));
+        timer.restart();
         view.applyFilter(text, DataFilterMode::RowData);
         paintNow(view);
         const double filtered = millisecondsSince(timer);

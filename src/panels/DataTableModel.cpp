@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/FoldedTextMatcher.h"
 #include "data/TextHelpers.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
@@ -33,6 +37,31 @@ QVariant toolTipValue(const QString &text)
     if (text.isEmpty())
         return QVariant();
     return plainToolTip(text);
+}
+
+// The rows, ascending, for which test holds. A long table is read by several threads, each over one
+// stretch of rows; the answer is the same. test may only read.
+QVector<int> rowsWhere(int count, const std::function<bool(int)> &test)
+{
+    const int threads = count < 100000 ? 1 : qBound(1, int(std::thread::hardware_concurrency()), 8);
+    std::vector<QVector<int>> parts(static_cast<size_t>(threads));
+    const auto scan = [&test, &parts, count, threads](int part) {
+        const int end = int(qint64(count) * (part + 1) / threads);
+        for (int row = int(qint64(count) * part / threads); row < end; ++row) {
+            if (test(row))
+                parts[size_t(part)].append(row);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part)
+        workers.emplace_back(scan, part);
+    scan(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    QVector<int> rows = std::move(parts[0]);
+    for (size_t part = 1; part < parts.size(); ++part)
+        rows += parts[part];
+    return rows;
 }
 
 // The position of value in an ascending list; -1 when absent.
@@ -823,23 +852,20 @@ QModelIndex DataTableModel::prevRowDiff(const QModelIndex &start) const
 
 QVector<int> DataTableModel::rowsContaining(const QString &text) const
 {
-    QVector<int> rows;
     const Dataset *table = liveDataset();
     if (!table)
-        return rows;
-    const int count = table->rowCount();
+        return QVector<int>();
+    const FoldedTextMatcher matcher(text);
     const int columns = table->columnCount();
-    for (int r = 0; r < count; ++r) {
-        const QStringList &cells = table->row(r);
+    return rowsWhere(table->rowCount(), [table, &matcher, columns](int row) {
+        const QStringList &cells = table->row(row);
         const int width = qMin(columns, cells.size());
         for (int c = 0; c < width; ++c) {
-            if (cells.at(c).contains(text, Qt::CaseInsensitive)) {
-                rows.append(r);
-                break;
-            }
+            if (matcher.matches(cells.at(c)))
+                return true;
         }
-    }
-    return rows;
+        return false;
+    });
 }
 
 QVector<int> DataTableModel::columnsContaining(const QString &text) const
@@ -848,9 +874,16 @@ QVector<int> DataTableModel::columnsContaining(const QString &text) const
     const Dataset *table = liveDataset();
     if (!table)
         return columns;
+    const FoldedTextMatcher matcher(text);
+    const int count = table->rowCount();
     for (int c = 0; c < table->columnCount(); ++c) {
-        if (table->columnContainsText(c, text, Qt::CaseInsensitive))
-            columns.append(c);
+        for (int r = 0; r < count; ++r) {
+            const QStringList &cells = table->row(r);
+            if (c < cells.size() && matcher.matches(cells.at(c))) {
+                columns.append(c);
+                break;
+            }
+        }
     }
     return columns;
 }
@@ -858,9 +891,10 @@ QVector<int> DataTableModel::columnsContaining(const QString &text) const
 QVector<int> DataTableModel::columnsNamed(const QString &text) const
 {
     QVector<int> columns;
+    const FoldedTextMatcher matcher(text);
     const QStringList names = columnNames();
     for (int c = 0; c < names.size(); ++c) {
-        if (names.at(c).contains(text, Qt::CaseInsensitive))
+        if (matcher.matches(names.at(c)))
             columns.append(c);
     }
     return columns;
