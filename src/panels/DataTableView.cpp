@@ -16,6 +16,7 @@
 #include "data/WaitCursor.h"
 #include "graph/Node.h"
 #include "panels/CellStatistics.h"
+#include "panels/DataHeaderView.h"
 #include "panels/DataTableModel.h"
 #include "panels/TableWindows.h"
 #include "settings/AppContext.h"
@@ -72,6 +73,8 @@ QAction *addMenuAction(QMenu *menu, const QString &text, const QKeySequence &sho
 DataTableView::DataTableView(QWidget *parent, bool offerFilterActions)
     : QTableView(parent), m_offerFilterActions(offerFilterActions), m_placeholderText(tr("No data"))
 {
+    setHorizontalHeader(new DataHeaderView(Qt::Horizontal, this));
+    setVerticalHeader(new DataHeaderView(Qt::Vertical, this));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
@@ -97,8 +100,7 @@ DataTableView::DataTableView(QWidget *parent, bool offerFilterActions)
                        .arg(QStringLiteral("Ctrl")));
     }
 
-    horizontalHeader()->setMinimumHeight(horizontalHeader()->height());
-    verticalHeader()->setMinimumWidth(verticalHeader()->width());
+    keepHeaderSizes();
 
     verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -168,9 +170,7 @@ void DataTableView::refresh()
     }
     m_model->resetModel();
 
-    // Headers never shrink below their size at the last refresh.
-    horizontalHeader()->setMinimumHeight(horizontalHeader()->height());
-    verticalHeader()->setMinimumWidth(verticalHeader()->width());
+    keepHeaderSizes();
     const bool hasColumns = !m_model->hasNoColumns();
     horizontalHeader()->setVisible(hasColumns);
     verticalHeader()->setVisible(hasColumns);
@@ -200,6 +200,16 @@ void DataTableView::refresh()
                            QString(), tipMs, true, false, false);
     }
     emit selectedDataCellsChanged();
+}
+
+void DataTableView::keepHeaderSizes()
+{
+    // Headers never shrink below their size at the last refresh, so a re-run that passes through an
+    // empty table does not make the table jump. A header not laid out yet has no size to keep.
+    if (horizontalHeader()->isVisible())
+        horizontalHeader()->setMinimumHeight(horizontalHeader()->height());
+    if (verticalHeader()->isVisible())
+        verticalHeader()->setMinimumWidth(verticalHeader()->width());
 }
 
 void DataTableView::resizeColumnsToContents()

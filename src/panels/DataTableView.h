@@ -122,6 +122,7 @@ protected:
 private:
     QMenu *createCellMenu();
     QMenu *createHeaderMenu(bool rows);
+    void keepHeaderSizes();
     bool hasSelection() const;
     // The one selected cell, or an invalid index when not exactly one cell is selected.
     QModelIndex singleSelectedCell() const;

@@ -52,6 +52,7 @@ private slots:
     void filterSurvivesResetOfTheSameSize();
     void highlightNavigationSkipsFilteredRows();
     void nodeGoneShowsNothing();
+    void longTableFilterFindsEveryRow();
 };
 
 void TstDataTableModel::initTestCase()
@@ -459,6 +460,22 @@ void TstDataTableModel::nodeGoneShowsNothing()
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(model.hasNoColumns());
     QVERIFY(!model.data(model.index(0, 0)).isValid());
+}
+
+void TstDataTableModel::longTableFilterFindsEveryRow()
+{
+    // Long enough to be read in stretches; matches at the ends of stretches and of the table.
+    Dataset table;
+    table.setColumnCount(3);
+    table.setRowCount(250001);
+    const QVector<int> marked{0, 1, 31249, 31250, 62500, 124999, 125000, 200000, 249999, 250000};
+    for (int row : marked)
+        table.setCell(row, row % 3, QStringLiteral("xÉy%1").arg(row));
+    table.setCell(7, 1, QStringLiteral("xey"));
+    DataTableModel model(nullptr, &table, nullptr, nullptr);
+    QCOMPARE(model.rowsContaining(QStringLiteral("é")), marked);
+    QCOMPARE(model.rowsContaining(QStringLiteral("XE")), QVector<int>{7});
+    QCOMPARE(model.columnsContaining(QStringLiteral("éY2")), (QVector<int>{0, 1, 2}));
 }
 
 MIROVANE_TEST_MAIN(TstDataTableModel)

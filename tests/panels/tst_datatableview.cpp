@@ -194,6 +194,7 @@ private slots:
     void highlightedRowNavigation();
     void shortTextsGetNoToolTip();
     void sizeHintCountsRows();
+    void headerMarksShowUnderAStyleSheet();
 };
 
 void TstDataTableView::initTestCase()
@@ -842,6 +843,27 @@ void TstDataTableView::sizeHintCountsRows()
     if (large.view.horizontalScrollBar()->isVisible())
         expected += large.view.horizontalScrollBar()->height();
     QCOMPARE(large.view.sizeHint().height(), qMin(expected, large.view.screen()->availableGeometry().height()));
+}
+
+void TstDataTableView::headerMarksShowUnderAStyleSheet()
+{
+    const Dataset input = makeTable({"a", "b"}, {{"1", "2"}, {"3", "4"}});
+    const Dataset result = makeTable({"a", "b"}, {{"1", "2"}, {"3", "x"}});
+    ShownView shown(&result, true, &input);
+    shown.view.setShowChanges(true);
+    // A style sheet that colours the sections, as the dark theme's does.
+    shown.view.setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #202020; }"));
+    const auto sectionColour = [&shown](QHeaderView *header, int section) {
+        const QImage image = header->grab().toImage();
+        const int along = header->sectionViewportPosition(section) + 3;
+        return header->orientation() == Qt::Horizontal ? image.pixelColor(along, 3) : image.pixelColor(3, along);
+    };
+    const QColor plain = sectionColour(shown.view.horizontalHeader(), 0);
+    QVERIFY(plain.red() < 0x40 && plain.blue() < 0x40);
+    const QColor marked = sectionColour(shown.view.horizontalHeader(), 1);
+    QVERIFY(marked.blue() > plain.blue() + 40);
+    QVERIFY(qAbs(sectionColour(shown.view.verticalHeader(), 0).blue() - plain.blue()) < 10);
+    QVERIFY(sectionColour(shown.view.verticalHeader(), 1).blue() > plain.blue() + 40);
 }
 
 MIROVANE_TEST_MAIN(TstDataTableView)
