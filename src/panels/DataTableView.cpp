@@ -134,7 +134,8 @@ DataTableView::DataTableView(QWidget *parent, bool offerFilterActions)
 
 DataTableView::~DataTableView()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 void DataTableView::setDataset(const Dataset *dataset, Node *node, const Dataset *inputDataset)

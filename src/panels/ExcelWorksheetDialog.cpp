@@ -17,6 +17,8 @@ ExcelWorksheetDialog::ExcelWorksheetDialog(QWidget *parent, const QStringList &e
     m_verticalLayout = new QVBoxLayout(this);
     m_label = new QLabel(tr("Select Excel sheet to input"), this);
     m_label->setObjectName(QStringLiteral("m_label"));
+    // The suffix may name a sheet of the workbook: shown as it is, never as markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_comboBox = new QComboBox(this);
     m_comboBox->setObjectName(QStringLiteral("m_comboBox"));
     m_comboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -20,6 +20,8 @@ ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget *parent, const QStringList 
     m_verticalLayout = new QVBoxLayout(this);
     m_label = new QLabel(tr("Check Excel sheets to input"), this);
     m_label->setObjectName(QStringLiteral("m_label"));
+    // The suffix may name a sheet of the workbook: shown as it is, never as markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_verticalLayout->addWidget(m_label);
 
     auto *buttons = new QHBoxLayout;

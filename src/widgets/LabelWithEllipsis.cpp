@@ -4,8 +4,11 @@
 
 #include "widgets/PlainToolTip.h"
 
-LabelWithEllipsis::LabelWithEllipsis(const QString &text, QWidget *parent) : QLabel(text, parent), m_fullText(text)
+LabelWithEllipsis::LabelWithEllipsis(const QString &text, QWidget *parent) : QLabel(parent), m_fullText(text)
 {
+    // The text is measured and cut as plain text, so it is shown as such.
+    setTextFormat(Qt::PlainText);
+    setText(text);
 }
 
 void LabelWithEllipsis::resizeEvent(QResizeEvent *event)

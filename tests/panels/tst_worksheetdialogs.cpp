@@ -67,6 +67,11 @@ void TstWorksheetDialogs::oneSheetLabelSuffix()
     ExcelWorksheetDialog replaced(nullptr, sheets, QStringLiteral(" (previously 'Data')"), 0);
     QCOMPARE(replaced.findChild<QLabel *>(QStringLiteral("m_label"))->text(),
              QStringLiteral("Select Excel sheet to input (previously 'Data')"));
+    // A sheet name is shown as it is.
+    ExcelWorksheetDialog marked(nullptr, sheets, QStringLiteral(" (previously '<b>x</b>')"), 0);
+    QCOMPARE(marked.findChild<QLabel *>(QStringLiteral("m_label"))->textFormat(), Qt::PlainText);
+    ExcelWorksheetsDialog several(nullptr, sheets, QStringLiteral(" <i>y</i>"));
+    QCOMPARE(several.findChild<QLabel *>(QStringLiteral("m_label"))->textFormat(), Qt::PlainText);
 }
 
 void TstWorksheetDialogs::severalSheetsOpenAllChecked()

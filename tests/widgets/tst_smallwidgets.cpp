@@ -97,6 +97,7 @@ void TstSmallWidgets::labelElidesWithToolTip()
     label.resize(QFontMetrics(label.font()).horizontalAdvance(text) + 20, 20);
     QCOMPARE(label.text(), text);
     QVERIFY(label.toolTip().isEmpty());
+    QCOMPARE(LabelWithEllipsis(QStringLiteral("<b>x</b>")).textFormat(), Qt::PlainText);
 }
 
 void TstSmallWidgets::wheelScrollsThePanelUntilTheComboHasFocus()
