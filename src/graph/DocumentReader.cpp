@@ -48,17 +48,68 @@ int clamped(int value, int low, int high, int fallback)
 // text is refused before it reaches the parser.
 const int MaxNestingDepth = 256;
 
-// Where the text first nests deeper than MaxNestingDepth (line and column, 1-based); false when it
-// does not. Well-formedness is left to the DOM parser: the scan stops at the first error.
-bool findExcessiveNesting(const QByteArray &bytes, int *line, int *column)
+// Whether the document type declaration that the text starts with carries an internal subset
+// (declarations between brackets). Brackets inside the quoted public or system id do not count.
+bool hasInternalSubset(const QStringRef &declaration)
 {
+    QChar quote;
+    for (const QChar c : declaration) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            return true;
+        } else if (c == QLatin1Char('>')) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The same for a declaration the stream reader could not read (parameter entities, which the DOM
+// parser does read): the first document type declaration of the 8-bit or UTF-16 text.
+bool rawDeclarationHasInternalSubset(const QByteArray &bytes)
+{
+    QByteArray text = bytes;
+    // The zero halves of UTF-16 code units of ASCII text.
+    text.replace('\0', QByteArray());
+    const int start = text.indexOf("<!DOCTYPE");
+    if (start < 0)
+        return false;
+    const QString declaration = QString::fromLatin1(text.mid(start));
+    return hasInternalSubset(QStringRef(&declaration));
+}
+
+// What the text holds that the DOM parser must never see, with where it was found (line and
+// column, 1-based); false when there is nothing. Documents are written with a bare document type:
+// an internal subset could declare entities that the DOM parser expands without limit (a document
+// of a few kilobytes growing to gigabytes), so any internal subset is refused. Far deeper nesting
+// than any document has is refused too. Well-formedness is left to the DOM parser: the scan stops
+// at the first error.
+bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column)
+{
+    const QString subsetRefused = QStringLiteral("document type declarations with an internal subset are not allowed");
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     int depth = 0;
+    bool prologRead = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
+        if (token == QXmlStreamReader::DTD) {
+            prologRead = true;
+            if (hasInternalSubset(reader.text()) || !reader.entityDeclarations().isEmpty()
+                || !reader.notationDeclarations().isEmpty()) {
+                *reason = subsetRefused;
+                *line = int(reader.lineNumber());
+                *column = int(reader.columnNumber());
+                return true;
+            }
+        } else if (token == QXmlStreamReader::StartElement) {
+            prologRead = true;
             if (++depth > MaxNestingDepth) {
+                *reason = QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth);
                 *line = int(reader.lineNumber());
                 *column = int(reader.columnNumber());
                 return true;
@@ -66,6 +117,12 @@ bool findExcessiveNesting(const QByteArray &bytes, int *line, int *column)
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
         } else if (token == QXmlStreamReader::Invalid) {
+            if (!prologRead && rawDeclarationHasInternalSubset(bytes)) {
+                *reason = subsetRefused;
+                *line = int(reader.lineNumber());
+                *column = int(reader.columnNumber());
+                return true;
+            }
             break;
         }
     }
@@ -614,9 +671,9 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     QString parseError;
     int line = 0;
     int column = 0;
-    if (findExcessiveNesting(bytes, &line, &column)) {
-        out->errorMessage = formatErrorMessage(
-            QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth), line, column);
+    QString refusal;
+    if (findRefusedContent(bytes, &refusal, &line, &column)) {
+        out->errorMessage = formatErrorMessage(refusal, line, column);
         return false;
     }
     if (!document.setContent(bytes, false, &parseError, &line, &column)) {

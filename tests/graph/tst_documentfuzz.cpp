@@ -10,6 +10,7 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -30,6 +31,10 @@ private slots:
     void damagedDocuments_data();
     void damagedDocuments();
     void deeplyNested();
+    void internalSubsetRefused_data();
+    void internalSubsetRefused();
+    void bareDocumentTypeRead_data();
+    void bareDocumentTypeRead();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -320,6 +325,75 @@ void TstDocumentFuzz::deeplyNested()
                      qPrintable(result.errorMessage));
         }
     }
+}
+
+namespace {
+
+const QByteArray noteBody = "<root><notes><note id=\"1\" comment=\"%26big;\"/></notes></root>\n";
+
+} // namespace
+
+void TstDocumentFuzz::internalSubsetRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // One entity used many times: a few hundred kilobytes once took seconds and a gigabyte to read.
+    const QByteArray uses = QByteArray("&big;").repeated(20000);
+    QTest::newRow("entity repeated many times")
+        << "<!DOCTYPE Mirovane [<!ENTITY big \"" + QByteArray(4000, 'x') + "\">]>\n<root><notes><note id=\"1\">"
+               + uses + "</note></notes></root>\n";
+    QByteArray laughs = "<!DOCTYPE Mirovane [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">").arg(i).arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10)).toLatin1();
+    QTest::newRow("nested entities") << laughs + "]>\n<root><notes><note id=\"1\">&l9;</note></notes></root>\n";
+    QTest::newRow("external entity")
+        << QByteArray("<!DOCTYPE Mirovane [<!ENTITY big SYSTEM \"file:///etc/passwd\">]>\n") + noteBody;
+    QTest::newRow("parameter entity")
+        << QByteArray("<!DOCTYPE Mirovane [<!ENTITY % p \"<!ENTITY big 'x'>\"> %p;]>\n") + noteBody;
+    QTest::newRow("attribute list") << QByteArray("<!DOCTYPE Mirovane [<!ATTLIST note id CDATA \"1\">]>\n") + noteBody;
+    QTest::newRow("empty subset") << QByteArray("<!DOCTYPE Mirovane []>\n") + noteBody;
+    QTest::newRow("after a system id") << QByteArray("<!DOCTYPE Mirovane SYSTEM \"m.dtd\" [<!ENTITY big \"x\">]>\n") + noteBody;
+    QByteArray utf16 = "\xff\xfe";
+    for (const char c : QByteArray("<!DOCTYPE Mirovane [<!ENTITY big \"x\">]>\n") + noteBody)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QTest::newRow("UTF-16 text") << utf16;
+}
+
+void TstDocumentFuzz::internalSubsetRefused()
+{
+    // Documents are written with a bare document type: declarations of their own are refused
+    // before the DOM parser, which would expand entities without limit, ever sees them.
+    QFETCH(QByteArray, text);
+    QElapsedTimer timer;
+    timer.start();
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(!read(scene, text, &result));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(result.errorMessage.startsWith("Format error 'document type declarations with an internal subset are not "
+                                            "allowed' detected at line 1 column "),
+             qPrintable(result.errorMessage));
+    QVERIFY(result.errorMessage.endsWith("\nContact support if you are sure this a Mirovane file."));
+    QVERIFY(scene.nodes().isEmpty());
+}
+
+void TstDocumentFuzz::bareDocumentTypeRead_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray body = "<root><notes><note id=\"1\" comment=\"a%5Bb%5D\"/></notes></root>\n";
+    QTest::newRow("as written") << "<!DOCTYPE Mirovane>\n" + body;
+    QTest::newRow("system id") << "<!DOCTYPE Mirovane SYSTEM \"mirovane.dtd\">\n" + body;
+    QTest::newRow("bracket inside the id") << "<!DOCTYPE Mirovane SYSTEM \"a[1].dtd\">\n" + body;
+    QTest::newRow("public id") << "<!DOCTYPE Mirovane PUBLIC \"-//x//y\" 'm[.dtd'>\n" + body;
+    QTest::newRow("comment first") << "<?xml version=\"1.0\"?><!-- [x] -->\n<!DOCTYPE Mirovane>" + body;
+}
+
+void TstDocumentFuzz::bareDocumentTypeRead()
+{
+    QFETCH(QByteArray, text);
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    QCOMPARE(scene.nodes().size(), 1);
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)
