@@ -1,6 +1,9 @@
 #include "FuzzSupport.h"
 
+#include "app/ProcessMemory.h"
+#include "graph/MaxMemoryException.h"
 #include "settings/Settings.h"
+#include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 
 #include <QApplication>
@@ -31,17 +34,27 @@ void initialise(int *argc, char ***argv)
     qSetGlobalQHashSeed(0);
     // Deliberately never destroyed: libFuzzer ends the process from inside its loop.
     new QApplication(*argc, *argv);
-    // Well below libFuzzer's own memory limit, so that a read that grows without end meets the
-    // program's limit (and its command-line answer, stop) first.
-    Settings::current()->setMaxMemoryUsage(1.0);
     if (!folder().isValid())
         std::abort();
+}
+
+void startInput()
+{
+    Settings::current()->setMaxMemoryUsage(processMemoryGiB() + 0.2);
 }
 
 const TransformRegistry &registry()
 {
     static const TransformRegistry all = TransformRegistry::withAllKinds();
     return all;
+}
+
+void watchMemory(Transform *transform)
+{
+    QObject::connect(transform, &Transform::processed, [](double) {
+        if (processMemoryGiB() > Settings::current()->maxMemoryUsage())
+            throw MaxMemoryException();
+    });
 }
 
 QString writeInput(const QByteArray &bytes, const QString &suffix)
@@ -61,8 +74,9 @@ Dataset sampleTable(int nodeId)
         {QStringLiteral("-7"), QString(), QStringLiteral("cherry"), QStringLiteral("1e10")},
         {QStringLiteral("12"), QStringLiteral("2000-01-01"), QStringLiteral("apple"), QStringLiteral("0")},
         {QString(), QStringLiteral("not a date"), QString(), QStringLiteral("abc")},
-        {QStringLiteral("2147483647"), QStringLiteral("2024-01-15"), QString::fromUtf8("d\xc3\xa9j\xc3\xa0 vu"),
+        {QStringLiteral("2147"), QStringLiteral("2024-01-15"), QString::fromUtf8("d\xc3\xa9j\xc3\xa0 vu"),
          QStringLiteral("-0.001")},
+        {QStringLiteral("99999999999999999999"), QString(), QStringLiteral("-"), QStringLiteral("nan")},
     };
     Dataset table;
     table.setColumnCount(4);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class Transform;
 class TransformRegistry;
 
 // What every fuzz target needs before its first input: an offscreen application, a scratch
@@ -19,8 +20,17 @@ namespace FuzzSupport {
 
 void initialise(int *argc, char ***argv);
 
+// Called first for every input: the memory limit is set a little above what the process uses
+// now, so that an input asking for a table far larger than itself (a stored count of two billion
+// rows) meets the limit after a fraction of a second rather than gigabytes later.
+void startInput();
+
 // The registry of every transform kind, built once.
 const TransformRegistry &registry();
+
+// Checks the memory limit at every progress report of a transform run without an item, as an
+// item checks it (and stops as the command line stops).
+void watchMemory(Transform *transform);
 
 // Writes the bytes to a file of this process's own folder (the same path for every input of a
 // target, replaced each time) and returns its path.

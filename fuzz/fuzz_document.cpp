@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    FuzzSupport::startInput();
     const QByteArray text(reinterpret_cast<const char *>(bytes), int(size));
     const QString path = FuzzSupport::writeInput(text, QStringLiteral(".transform"));
     GraphScene scene;

@@ -131,6 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    FuzzSupport::startInput();
     FuzzedDataProvider data(bytes, size);
     const int fileType = FUZZ_FILE_TYPE;
     const int delimiter = data.ConsumeIntegralInRange<int>(0, 9);

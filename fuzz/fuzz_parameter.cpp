@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    FuzzSupport::startInput();
+    static const bool verbose = qEnvironmentVariableIsSet("FUZZ_VERBOSE");
     FuzzedDataProvider data(bytes, size);
     const TransformRegistry &registry = FuzzSupport::registry();
     const auto &prototypes = registry.prototypes();
@@ -67,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
             __builtin_trap();
         percentDecode(text);
         Parameter *parameter = parameters.at((option.first & 0x7f) % parameters.size());
+        if (verbose)
+            std::fprintf(stderr, "%s %s = '%s'\n", qPrintable(prototype.typeName()), qPrintable(parameter->name()),
+                         qPrintable(text));
         parameter->fromString(text, oldVersion ? 50 : 83);
         // What is written reads back to itself.
         const QString written = parameter->toString();
@@ -80,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         parameter->summary();
         parameter->isEmpty();
     }
+    FuzzSupport::watchMemory(transform.get());
     try {
         transform->clearMessages();
         transform->execute(inputs);

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    FuzzSupport::startInput();
     FuzzedDataProvider data(bytes, size);
     const bool caseSensitive = data.ConsumeBool();
     const int keepOrRemove = data.ConsumeIntegralInRange<int>(0, 3);
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         if (!choices.isEmpty())
             p->setValue(choices.at(keepOrRemove % choices.size()));
     }
+    FuzzSupport::watchMemory(verify.get());
     try {
         verify->clearMessages();
         verify->execute(inputs);

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -35,6 +36,7 @@ private slots:
     void internalSubsetRefused();
     void bareDocumentTypeRead_data();
     void bareDocumentTypeRead();
+    void hugePositionsSnapped();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -394,6 +396,23 @@ void TstDocumentFuzz::bareDocumentTypeRead()
     DocumentReader::Result result;
     QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
     QCOMPARE(scene.nodes().size(), 1);
+}
+
+void TstDocumentFuzz::hugePositionsSnapped()
+{
+    // Snapping to the grid rounds positions to ints: stored positions far off the canvas are
+    // read as unreadable ones are, at the origin, then moved apart.
+    const QByteArray text = "<!DOCTYPE Mirovane>\n<root><meta><snap_to_grid value=\"1\"/></meta><notes>"
+                            "<note id=\"1\" pos_v12=\"1.39237e%2B98\x1f" "0\"/><note id=\"2\" pos_v12=\"0\x1f-3e9\"/>"
+                            "<note id=\"3\" pos_v12=\"478.8\x1f" "239.4\"/></notes></root>\n";
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    QCOMPARE(scene.nodes().size(), 3);
+    for (const Node *node : scene.nodes()) {
+        QVERIFY(std::abs(node->pos().x()) < 1e6);
+        QVERIFY(std::abs(node->pos().y()) < 1e6);
+    }
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)
