@@ -38,6 +38,8 @@ private slots:
     void sortAndPivotColumnNumbers();
     void everyOption_data();
     void everyOption();
+    void everyInputOption_data();
+    void everyInputOption();
     void cleanupTestCase();
 
 private:
@@ -237,6 +239,94 @@ void TstStoredOptionExtremes::everyOption()
         const NodeStatus status = scene.transformNodes().first()->status();
         QVERIFY2(status == NodeStatus::UpToDate || status == NodeStatus::Error, qPrintable(what));
     }
+}
+
+void TstStoredOptionExtremes::everyInputOption_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("value");
+    struct Format
+    {
+        int type;
+        const char *name;
+    };
+    const Format formats[] = {{0, "delimited"}, {3, "fixed width"}, {4, "JSON"}, {5, "XML"}, {6, "vCard"}, {10, "plain text"}};
+    const QStringList attributes{"delimiter",  "custom_delimiter", "quote",       "auto_fixed_widths",
+                                 "fixed_widths", "ignored_rows",   "show_meta",   "schema_missing_cols",
+                                 "schema_reorder_cols", "schema_extra_cols", "json_arrays_as_rows", "header",
+                                 "file_type",  "medium",           "encoding"};
+    const QStringList values{QString::number(std::numeric_limits<int>::min()),
+                             QString::number(std::numeric_limits<int>::max()),
+                             QStringLiteral("-1"),
+                             QStringLiteral("4294967296"),
+                             QStringLiteral("nan"),
+                             QStringList{"2147483647", "-2147483648", "-1", "0", "3"}.join(separator)};
+    for (const Format &format : formats) {
+        for (const bool fromFile : {false, true}) {
+            for (const QString &attribute : attributes) {
+                for (int i = 0; i < values.size(); ++i)
+                    QTest::addRow("%s %s %s %d", format.name, fromFile ? "file" : "pasted", qPrintable(attribute), i)
+                        << format.type << fromFile << attribute << values.at(i);
+            }
+        }
+    }
+}
+
+void TstStoredOptionExtremes::everyInputOption()
+{
+    // Every stored number of an input item at the edges of an int, as a pasted text and as a
+    // file of each format, with a schema in use.
+    QFETCH(int, fileType);
+    QFETCH(bool, fromFile);
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+    static const QHash<int, QString> texts{
+        {0, tableText},
+        {3, QStringLiteral("Number  Date        Text\n1       2024-02-29  apple\n-7      1999-12-31  cherry\n")},
+        {4, QStringLiteral("[{\"a\": 1, \"b\": [2, 3]}, {\"a\": -2147483648, \"c\": {\"d\": null}}]")},
+        {5, QStringLiteral("<r><x a=\"1\"><y>2</y><y>3</y></x><x a=\"-7\"/></r>")},
+        {6, QStringLiteral("BEGIN:VCARD\nFN:Ann\nTEL:1\nEND:VCARD\nBEGIN:VCARD\nFN:Bo\nEND:VCARD\n")},
+        {10, QStringLiteral("one\ntwo\n\nthree\n")}};
+    const QString text = texts.value(fileType);
+    QString source;
+    if (fromFile) {
+        const QString path = m_dir.filePath(QStringLiteral("input.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        source = QStringLiteral("path=\"%1\"").arg(percentEncode(path));
+    } else {
+        source = QStringLiteral("medium=\"1\" text=\"%1\"").arg(percentEncode(text));
+    }
+    // Joined rather than filled in: the encoded texts hold "%" followed by digits.
+    const QByteArray document =
+        (QStringLiteral("<!DOCTYPE Mirovane>\n<root><meta><version value=\"83\"/></meta><inputs><input id=\"1\" ")
+         + source + QStringLiteral(" file_type=\"") + QString::number(fileType)
+         + QStringLiteral("\" schema_in_use=\"1\" schema_col_name=\"Text") + separator
+         + QStringLiteral("Number\" show_meta=\"1\" meta_text=\"%24%28FileName%29\" ") + attribute + QStringLiteral("=\"")
+         + value.toHtmlEscaped() + QStringLiteral("\"/></inputs></root>\n"))
+            .toUtf8();
+    GraphScene scene;
+    QString error;
+    QVERIFY2(read(scene, document, &error), qPrintable(error));
+    QCOMPARE(scene.inputNodes().size(), 1);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        stopRequested = false;
+        scene.run(RunEverything, true);
+    } catch (const MaxMemoryException &) {
+        return;
+    }
+    QVERIFY2(timer.elapsed() < slowLimitMs(), qPrintable(QString::number(timer.elapsed())));
+    const InputNode *input = scene.inputNodes().first();
+    QVERIFY(input->status() == NodeStatus::UpToDate || input->status() == NodeStatus::Error);
+    const Dataset &table = input->dataset();
+    for (int row = 0; row < table.rowCount(); ++row)
+        QCOMPARE(table.row(RowIndex(row)).size(), table.columnCount());
 }
 
 MIROVANE_TEST_MAIN(TstStoredOptionExtremes)
