@@ -40,6 +40,8 @@ private slots:
     void everyOption();
     void everyInputOption_data();
     void everyInputOption();
+    void everyOutputOption_data();
+    void everyOutputOption();
     void cleanupTestCase();
 
 private:
@@ -327,6 +329,71 @@ void TstStoredOptionExtremes::everyInputOption()
     const Dataset &table = input->dataset();
     for (int row = 0; row < table.rowCount(); ++row)
         QCOMPARE(table.row(RowIndex(row)).size(), table.columnCount());
+}
+
+void TstStoredOptionExtremes::everyOutputOption_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("value");
+    const QStringList suffixes{"csv", "xlsx", "xls", "", "json", "xml", "vcf", "yaml", "html", "md", "txt"};
+    const QStringList attributes{"delimiter",        "custom_delimiter",         "line_endings",
+                                 "quote",            "excel_output",             "excel_manual_col_formats",
+                                 "json_types",       "json_manual_col_types",    "enable_output",
+                                 "overwrite_sheet",  "single_or_multi",          "multi_file_column"};
+    const QStringList values{QString::number(std::numeric_limits<int>::min()),
+                             QString::number(std::numeric_limits<int>::max()),
+                             QStringLiteral("-1"),
+                             QStringLiteral("4294967296"),
+                             QStringLiteral("nan"),
+                             QStringList{"2147483647", "-2147483648", "-1", "0", "3"}.join(separator)};
+    for (int type = 0; type < suffixes.size(); ++type) {
+        if (suffixes.at(type).isEmpty())
+            continue;
+        for (const QString &attribute : attributes) {
+            for (int i = 0; i < values.size(); ++i)
+                QTest::addRow("%s %s %d", qPrintable(suffixes.at(type)), qPrintable(attribute), i)
+                    << type << attribute << values.at(i);
+        }
+    }
+}
+
+void TstStoredOptionExtremes::everyOutputOption()
+{
+    // Every stored number of an output item at the edges of an int, writing each format into a
+    // folder of its own, multi-file output included.
+    QFETCH(int, fileType);
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+    static const QStringList suffixes{"csv", "xlsx", "xls", "", "json", "xml", "vcf", "yaml", "html", "md", "txt"};
+    QTemporaryDir folder(m_dir.filePath(QStringLiteral("out-XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("out.") + suffixes.at(fileType));
+    const QByteArray document =
+        (QStringLiteral("<!DOCTYPE Mirovane>\n<root><meta><version value=\"83\"/></meta><inputs><input id=\"1\" "
+                        "medium=\"1\" file_type=\"0\" header=\"1\" text=\"")
+         + percentEncode(tableText) + QStringLiteral("\"/></inputs><outputs><output id=\"2\" path=\"")
+         + percentEncode(path) + QStringLiteral("\" file_type=\"") + QString::number(fileType)
+         + QStringLiteral("\" multi_file_confirm=\"0\" ") + attribute + QStringLiteral("=\"") + value.toHtmlEscaped()
+         + QStringLiteral("\"/></outputs><connections><connection start_id=\"1\" end_id=\"2\"/></connections>"
+                          "</root>\n"))
+            .toUtf8();
+    GraphScene scene;
+    QString error;
+    QVERIFY2(read(scene, document, &error), qPrintable(error));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        stopRequested = false;
+        scene.run(RunEverything, true);
+    } catch (const MaxMemoryException &) {
+        return;
+    }
+    QVERIFY2(timer.elapsed() < slowLimitMs(), qPrintable(QString::number(timer.elapsed())));
+    const QList<Node *> outputs = scene.nodesOfType(Node::OutputType);
+    QCOMPARE(outputs.size(), 1);
+    const NodeStatus status = outputs.first()->status();
+    QVERIFY(status == NodeStatus::UpToDate || status == NodeStatus::Error);
 }
 
 MIROVANE_TEST_MAIN(TstStoredOptionExtremes)

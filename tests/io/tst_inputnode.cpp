@@ -406,7 +406,7 @@ private slots:
     {
         InputNode sheet(int(FileType::ExcelXlsx), QStringLiteral("/data/book.xlsx"), QStringLiteral("Q1"), QString());
         QCOMPARE(sheet.defaultName(), QStringLiteral("book.xlsx[Q1]"));
-        InputNode unset(int(FileType::DelimitedText), QString(), QString(), QString());
+        InputNode unset(static_cast<int>(FileType::DelimitedText), QString(), QString(), QString());
         QCOMPARE(unset.defaultName(), QStringLiteral("<unset>"));
         QCOMPARE(unset.description(), QStringLiteral("Input from file."));
         unset.process(false, false);
