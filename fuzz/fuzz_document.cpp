@@ -13,6 +13,9 @@
 #include "io/InputNode.h"
 #include "transform/Transform.h"
 
+#include <QElapsedTimer>
+
+#include <cstdio>
 #include <exception>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -31,8 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     DocumentReader::Services services;
     services.registry = &FuzzSupport::registry();
     DocumentReader::Result result;
+    static const bool verbose = qEnvironmentVariableIsSet("FUZZ_VERBOSE");
+    QElapsedTimer timer;
+    timer.start();
     if (!DocumentReader::readDocument(&scene, path, &batch, services, &result))
         return 0;
+    if (verbose)
+        std::fprintf(stderr, "read: %lld ms\n", timer.restart());
 
     const QList<Node *> nodes = scene.nodes();
     for (Node *node : nodes) {
@@ -50,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     } catch (const std::exception &) {
         // The memory limit ends a run the way it ends the program's.
     }
+    if (verbose)
+        std::fprintf(stderr, "run: %lld ms\n", timer.restart());
     DocumentWriter::documentText(scene, result.notes, batch, path, result.autoRun);
+    if (verbose)
+        std::fprintf(stderr, "write: %lld ms\n", timer.restart());
     return 0;
 }

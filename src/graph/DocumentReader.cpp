@@ -31,6 +31,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,15 @@ private:
     int itemId(const QDomElement &e);
     void dropConnection(int start, int end, const QString &reason);
     void readConnections(const QDomElement &root);
+    // What the connections read so far give each item.
+    struct LinkRecord
+    {
+        std::unordered_set<const Node *> inputs;
+        std::vector<Node *> outputs;
+        qint64 outputCount = 0;
+    };
+    LinkRecord &linkRecord(Node *node);
+    bool reaches(Node *from, Node *target);
     void readBatch(const QDomElement &root, BatchSettings *batch);
     void bindParameters();
     void buildReport();
@@ -182,6 +194,7 @@ private:
     int m_version = CurrentVersion;
     QString m_storedPath;
     std::map<int, Node *> m_idMap;
+    std::unordered_map<const Node *, LinkRecord> m_links;
     QList<QPair<TransformNode *, ParameterPairs>> m_pending;
     QMap<QString, int> m_deprecated;
     QMap<QString, int> m_unknown;
@@ -570,19 +583,61 @@ void ReadSession::readConnections(const QDomElement &root)
             continue;
         // Every walk over the graph relies on it staying acyclic, with no repeated connection and
         // no item fed more inputs than it takes: a document breaking that loses the connection.
+        // The checks run on the session's own record of what it connected, so that a document of
+        // thousands of items costs no walk over each item's connection list.
         Node *startNode = from->second;
         Node *endNode = to->second;
-        if (endNode->hasInputFrom(startNode))
+        LinkRecord &startRecord = linkRecord(startNode);
+        LinkRecord &endRecord = linkRecord(endNode);
+        if (endRecord.inputs.count(startNode))
             dropConnection(start, end, QStringLiteral("the items are already connected."));
-        else if (endNode->connections(Node::Incoming).size() >= endNode->maxInputs())
+        else if (qint64(endRecord.inputs.size()) >= endNode->maxInputs())
             dropConnection(start, end, QStringLiteral("the item takes no further inputs."));
-        else if (startNode->connections(Node::Outgoing).size() >= startNode->maxOutputs())
+        else if (startRecord.outputCount >= startNode->maxOutputs())
             dropConnection(start, end, QStringLiteral("the item has no outputs."));
-        else if (endNode == startNode || endNode->isAncestorOf(startNode))
+        else if (endNode == startNode || reaches(endNode, startNode))
             dropConnection(start, end, QStringLiteral("it would close a cycle."));
-        else
+        else {
             m_scene->addItem(new Connection(startNode, endNode));
+            endRecord.inputs.insert(startNode);
+            startRecord.outputs.push_back(endNode);
+            ++startRecord.outputCount;
+        }
     }
+}
+
+ReadSession::LinkRecord &ReadSession::linkRecord(Node *node)
+{
+    const auto found = m_links.find(node);
+    if (found != m_links.end())
+        return found->second;
+    // Items are made without connections; whatever they have is recorded once.
+    LinkRecord &record = m_links[node];
+    for (Node *input : node->inputNodes(false))
+        record.inputs.insert(input);
+    const QList<Node *> outputs = node->outputNodes(false);
+    record.outputs.assign(outputs.begin(), outputs.end());
+    record.outputCount = node->connections(Node::Outgoing).size();
+    return record;
+}
+
+// Whether target lies downstream of from, following the connections made so far; one visit per
+// item, however the items are joined.
+bool ReadSession::reaches(Node *from, Node *target)
+{
+    std::unordered_set<const Node *> seen{from};
+    std::vector<Node *> pending{from};
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        for (Node *next : linkRecord(node).outputs) {
+            if (next == target)
+                return true;
+            if (seen.insert(next).second)
+                pending.push_back(next);
+        }
+    }
+    return false;
 }
 
 void ReadSession::readBatch(const QDomElement &root, BatchSettings *batch)

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -37,6 +38,7 @@ private slots:
     void bareDocumentTypeRead_data();
     void bareDocumentTypeRead();
     void hugePositionsSnapped();
+    void longChainReadPromptly();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -413,6 +415,32 @@ void TstDocumentFuzz::hugePositionsSnapped()
         QVERIFY(std::abs(node->pos().x()) < 1e6);
         QVERIFY(std::abs(node->pos().y()) < 1e6);
     }
+}
+
+void TstDocumentFuzz::longChainReadPromptly()
+{
+    // Each connection read is checked for closing a cycle: a walk over everything upstream of it
+    // once made a chain of some thousand items (a megabyte) take ten seconds to read.
+    const int length = 12000;
+    QByteArray text = "<!DOCTYPE Mirovane>\n<root><inputs><input id=\"1\" medium=\"1\" text=\"a%0A1\"/></inputs><transforms>";
+    for (int i = 2; i <= length; ++i)
+        text += "<transform id=\"" + QByteArray::number(i) + "\" name=\"Join\"/>";
+    text += "</transforms><connections>";
+    for (int i = 2; i <= length; ++i)
+        text += "<connection start_id=\"" + QByteArray::number(i - 1) + "\" end_id=\"" + QByteArray::number(i) + "\"/>";
+    // The last closes a cycle and is left out.
+    text += "<connection start_id=\"" + QByteArray::number(length) + "\" end_id=\"2\"/></connections></root>\n";
+    QElapsedTimer timer;
+    timer.start();
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    // Sanitizer builds run several times slower and say so through MIROVANE_SLOW_FACTOR.
+    const qint64 limit = 5000 * std::max(1, qEnvironmentVariableIntValue("MIROVANE_SLOW_FACTOR"));
+    QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(scene.connections().size(), length - 1);
+    QCOMPARE(result.messages, QStringList{QStringLiteral("Connection from item %1 to item 2 not added: it would close a "
+                                                         "cycle.").arg(length)});
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)
