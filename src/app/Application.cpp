@@ -13,6 +13,7 @@
 #include "app/GuiPrompter.h"
 #include "app/MainWindow.h"
 #include "app/Prompter.h"
+#include "charts/ChartHost.h"
 #include "data/InterfaceHelpers.h"
 #include "data/WaitCursor.h"
 #include "graph/MaxMemoryException.h"
@@ -36,6 +37,34 @@ namespace {
 const int memoryReserveBytes = 256 * 1024;
 
 const char *const supportAddress = "support@mirovane.example";
+
+// Charts learn the document and the auto-run state from the main window, when there is one.
+class MainWindowChartHost : public ChartHost
+{
+public:
+    QString documentPath() const override
+    {
+        const MainWindow *window = findMainWindow();
+        return window ? window->documentPath() : QString();
+    }
+    bool isAutoRunOn() const override
+    {
+        const MainWindow *window = findMainWindow();
+        return window && window->isAutoRun();
+    }
+
+private:
+    static const MainWindow *findMainWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<MainWindow *>(widget))
+                return window;
+        }
+        return nullptr;
+    }
+};
+
+MainWindowChartHost chartHost;
 
 struct Folders
 {
@@ -100,6 +129,7 @@ Application::Application(int &argc, char **argv)
     buildUnitMap();
     m_prompter = std::make_unique<GuiPrompter>();
     Prompter::setCurrent(m_prompter.get());
+    ChartHost::setCurrent(&chartHost);
 }
 
 Application::~Application()
@@ -107,6 +137,8 @@ Application::~Application()
     m_memoryReserve.reset();
     if (Prompter::current() == m_prompter.get())
         Prompter::setCurrent(nullptr);
+    if (ChartHost::current() == &chartHost)
+        ChartHost::setCurrent(nullptr);
     Settings::setCurrent(nullptr);
     m_colors.reset();
     m_transforms.reset();
