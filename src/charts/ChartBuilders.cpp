@@ -7,6 +7,7 @@
 #include "data/TextHelpers.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -58,12 +59,20 @@ QString invalidNumberMessage(const QString &text, const QString &column, int row
 }
 
 // Cells read as numbers in the default locale, currency symbols dropped; empty is no number.
-bool parseCell(const QString &text, double &value)
+// The locale is taken once per build rather than once per cell.
+class CellReader
 {
-    bool ok = false;
-    value = parseDouble(text, false, true, &ok);
-    return ok;
-}
+public:
+    bool read(const QString &text, double &value) const
+    {
+        bool ok = false;
+        value = parseDoubleWithLocale(m_locale, text, false, true, &ok);
+        return ok;
+    }
+
+private:
+    const QLocale m_locale;
+};
 
 // Point size as the panel offers it; what no spin box can hold is drawn at the automatic size.
 double drawnPointSize(const ChartNode *node)
@@ -170,6 +179,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
     QStringList info;
     QStringList warnings;
 
+    const CellReader reader;
     const bool xText = m_node->xIsText();
     if (m_node->xAxisAs() == XAxisAs::Automatic)
         info.append(QStringLiteral("X axis interpreted as %1").arg(xAxisAsName(xText ? XAxisAs::Text : XAxisAs::Numeric)));
@@ -207,7 +217,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             double px = r;
             if (!xText) {
                 const QString &xCell = cells.at(x.value());
-                if (!parseCell(xCell, px)) {
+                if (!reader.read(xCell, px)) {
                     invalid.add(invalidNumberMessage(xCell, xName, r + 1));
                     continue;
                 }
@@ -218,7 +228,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             }
             const QString &yCell = cells.at(y.value());
             double py = 0;
-            if (parseCell(yCell, py)) {
+            if (reader.read(yCell, py)) {
                 if (logY && py <= 0) {
                     addLogAxisWarning(logMessages.count, logMessages.shown, yCell, RowIndex(r), y);
                     continue;
@@ -348,6 +358,7 @@ void ChartView::buildBarSeries(int facet)
         bars = stacked ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
                        : static_cast<QAbstractBarSeries *>(new QBarSeries);
     const bool logY = isLogScale(m_node->yAxisScale());
+    const CellReader reader;
 
     const QList<ColumnIndex> columns = buildColumns(facet);
     for (const ColumnIndex y : columns) {
@@ -359,7 +370,7 @@ void ChartView::buildBarSeries(int facet)
             const QStringList &cells = table.row(RowIndex(r));
             const QString &yCell = cells.at(y.value());
             double value = 0;
-            if (!parseCell(yCell, value)) {
+            if (!reader.read(yCell, value)) {
                 invalid.add(invalidNumberMessage(yCell, yName, r + 1));
                 continue;
             }
@@ -411,6 +422,7 @@ void ChartView::buildPieSeries(int facet)
 
     const QList<ColumnIndex> columns = buildColumns(facet);
     const bool namedByColumn = columns.size() >= 2;
+    const CellReader reader;
     int negatives = 0;
     QList<QPieSeries *> pies;
     for (const ColumnIndex y : columns) {
@@ -423,7 +435,7 @@ void ChartView::buildPieSeries(int facet)
             const QStringList &cells = table.row(RowIndex(r));
             const QString &yCell = cells.at(y.value());
             double value = 0;
-            if (!parseCell(yCell, value)) {
+            if (!reader.read(yCell, value)) {
                 invalid.add(invalidNumberMessage(yCell, yName, r + 1));
                 continue;
             }

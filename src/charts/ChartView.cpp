@@ -3,9 +3,13 @@
 #include "charts/ChartHost.h"
 #include "charts/ChartNode.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QGraphicsObject>
+#include <QGraphicsScene>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -121,18 +125,22 @@ bool isLogScale(AxisScale scale)
     return scale == AxisScale::LogE || scale == AxisScale::Log10 || scale == AxisScale::Log2;
 }
 
+// The view is made with its chart: a view made without one makes a default chart, which a later
+// chart would replace without deleting.
 ChartView::ChartView(QWidget *parent, ChartNode *node)
-    : QChartView(parent)
+    : QChartView(new QChart, parent)
     , m_node(node)
-    , m_chart(new QChart)
+    , m_chart(chart())
     , m_lineOwner(new QObject(this))
 {
     setRenderHint(QPainter::Antialiasing);
+    // A scatter series is one item per point, all moved at every change of range or size; an
+    // index of their places costs more to keep up than it saves.
+    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_chart->setDropShadowEnabled(false);
     m_chart->setLocalizeNumbers(true);
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setTheme(QChart::ChartThemeLight);
-    setChart(m_chart);
 }
 
 ChartView::~ChartView()
@@ -153,6 +161,26 @@ void ChartView::removeSeriesAndAxes()
     for (QAbstractAxis *axis : axes) {
         m_chart->removeAxis(axis);
         delete axis;
+    }
+    deleteRemovedItems();
+}
+
+// The chart hands the drawing items of removed series and axes to the event loop for deletion.
+// Runs rebuild charts without returning to it (a console or batch run never does), so the old
+// items would pile up in the view's scene, each rebuild slower than the last. They are deleted
+// here; only the items of this view's own scene are looked at.
+void ChartView::deleteRemovedItems()
+{
+    QList<QPointer<QObject>> objects;
+    const QList<QGraphicsItem *> items = scene()->items();
+    for (QGraphicsItem *item : items) {
+        QGraphicsObject *object = item->toGraphicsObject();
+        if (object && object != m_chart)
+            objects.append(object);
+    }
+    for (const QPointer<QObject> &object : qAsConst(objects)) {
+        if (object)
+            QCoreApplication::sendPostedEvents(object, QEvent::DeferredDelete);
     }
 }
 

@@ -88,6 +88,7 @@ private:
     ColumnIndex xColumn() const;
     QString columnName(ColumnIndex column) const;
     void removeSeriesAndAxes();
+    void deleteRemovedItems();
     void applyTheme();
     void applyLegend();
     void applyAxisOptions(QtCharts::QAbstractAxis *axis, const ChartAxisSettings &options, const QString &title,
