@@ -7,7 +7,7 @@
 // with its 1024 x 1024 PNG written, as a console run with a Sample in between would do.
 #include "BenchSupport.h"
 
-#include "app/ProcessMemory.h"
+#include "data/ProcessMemory.h"
 #include "charts/ChartNode.h"
 #include "charts/ChartWidget.h"
 #include "graph/GraphScene.h"

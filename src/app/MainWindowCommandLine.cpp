@@ -3,9 +3,7 @@
 
 #include "app/MainWindow.h"
 
-#include "app/CommandLinePrompter.h"
 #include "app/ConsoleReport.h"
-#include "app/Prompter.h"
 #include "charts/ChartNode.h"
 #include "data/Conversion.h"
 #include "data/SystemInfo.h"
@@ -16,6 +14,8 @@
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/CommandLinePrompter.h"
+#include "settings/Prompter.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -5,9 +5,8 @@
 
 #include "app/Application.h"
 #include "app/ConsoleReport.h"
-#include "app/Prompter.h"
 #include "charts/ChartNode.h"
-#include "data/InterfaceHelpers.h"
+#include "data/FileLocations.h"
 #include "data/WaitCursor.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
@@ -15,7 +14,9 @@
 #include "graph/IONode.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -169,7 +170,7 @@ bool MainWindow::openDocument(const QString &givenPath)
     }
 
     setDocumentPath(path);
-    Application::setLastDocDir(path);
+    setLastDocDir(path);
     for (Node *node : m_scene->nodes())
         node->setMoving(false);
     if (applyFileArguments())
@@ -306,7 +307,7 @@ bool MainWindow::saveDocument(const QString &path)
         return false;
     }
     setDocumentPath(path);
-    Application::setLastDocDir(path);
+    setLastDocDir(path);
     statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
     setWindowModified(false);
     return true;
@@ -322,7 +323,7 @@ bool MainWindow::save()
 QString MainWindow::proposedSavePath() const
 {
     if (m_documentPath.isEmpty())
-        return QStringLiteral("%1%2.%3").arg(Application::lastDocDir(), QStringLiteral("MyTransform"),
+        return QStringLiteral("%1%2.%3").arg(lastDocDir(), QStringLiteral("MyTransform"),
                                              QStringLiteral("transform"));
     const QFileInfo info(m_documentPath);
     if (info.suffix().toLower() == QLatin1String("transform"))

@@ -10,11 +10,11 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/ProcessMemory.h"
 #include "canvas/NodeStatusWidget.h"
 #include "data/Conversion.h"
-#include "data/InterfaceHelpers.h"
+#include "data/ProcessMemory.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 const char *const StatusBar::AttentionColor = "#fc3300";
 const char *const StatusBar::SupportAddress = "support@mirovane.example";
@@ -73,7 +73,7 @@ StatusBar::StatusBar(QWidget *parent)
 
     MainWindow *window = qobject_cast<MainWindow *>(parent);
     if (!window)
-        window = mainWindow();
+        window = qobject_cast<MainWindow *>(mainWindow());
     if (window) {
         const QList<QAction *> actions = {window->localeAction(), window->leftPaneAction(),
                                           window->logPaneAction(), window->rightPaneAction(),

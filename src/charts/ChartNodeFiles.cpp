@@ -3,7 +3,7 @@
 
 #include "charts/ChartNode.h"
 
-#include "charts/ChartHost.h"
+#include "settings/AppContext.h"
 #include "charts/ChartWidget.h"
 #include "data/PathUtils.h"
 #include "data/SystemInfo.h"
@@ -163,7 +163,7 @@ void ChartNode::expandPathVariables(QString &path) const
         }
     }
     QString unused;
-    expandAliasVariables(chartDocumentPath(), locations, path, unused);
+    expandAliasVariables(AppContext::current()->documentPath(), locations, path, unused);
 }
 
 bool ChartNode::writeChartFile(const QString &path)

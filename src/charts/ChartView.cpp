@@ -1,6 +1,6 @@
 #include "charts/ChartView.h"
 
-#include "charts/ChartHost.h"
+#include "settings/AppContext.h"
 #include "charts/ChartNode.h"
 
 #include <QCoreApplication>
@@ -606,7 +606,7 @@ QString ChartView::placeholderText() const
 {
     switch (m_node->status()) {
     case NodeStatus::NeedsUpdating:
-        return chartAutoRunOn() ? QStringLiteral("Awaiting update") : QStringLiteral("Run to update");
+        return AppContext::current()->isAutoRunOn() ? QStringLiteral("Awaiting update") : QStringLiteral("Run to update");
     case NodeStatus::Updating:
         return QStringLiteral("Processing...");
     default:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/ChartHost.h"
+#include "settings/AppContext.h"
 #include "charts/ChartNode.h"
 #include "charts/ChartView.h"
 #include "charts/ChartWidget.h"
@@ -68,10 +68,10 @@ inline QVariantList options(const ChartNode &c)
 }
 
 // Answers the charts' questions about the program as a test sets them.
-struct TestHost : ChartHost
+struct TestHost : AppContext
 {
-    TestHost() { ChartHost::setCurrent(this); }
-    ~TestHost() override { ChartHost::setCurrent(nullptr); }
+    TestHost() { AppContext::setCurrent(this); }
+    ~TestHost() override { AppContext::setCurrent(nullptr); }
     QString documentPath() const override { return document; }
     bool isAutoRunOn() const override { return autoRun; }
     QString document;
