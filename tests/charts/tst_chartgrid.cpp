@@ -78,6 +78,7 @@ private slots:
     void guards_data();
     void guards();
     void rebuildsDeleteTheOldAxes();
+    void imageOfAChartBehindItsInput();
     void standaloneWidgetOutlivesNothing();
 };
 
@@ -528,6 +529,25 @@ void TstChartGrid::rebuildsDeleteTheOldAxes()
     QVERIFY(lower.isNull());
     QVERIFY(f.firstChart()->axes().isEmpty());
     QVERIFY(f.views().first()->isEmpty());
+}
+
+void TstChartGrid::imageOfAChartBehindItsInput()
+{
+    // The input gained columns since the chart last ran: its Y column now lies beyond the chart's
+    // own copy of the table. An image asked for before the next run draws nothing from there.
+    Fixture f(table({"X", "Y"}, {{"1", "2"}, {"2", "3"}}));
+    f.choose(ChartType::Line, "X", {"Y"});
+    QCOMPARE(f.run(), NodeStatus::UpToDate);
+    const QList<ColumnId> ids = f.source->dataset().columnIds();
+    Dataset wider = table({"X", "A", "B", "Y"}, {{"1", "a", "b", "2"}, {"2", "a", "b", "3"}});
+    wider.setColumnIds({ids.at(0), ColumnId(90, 1), ColumnId(90, 2), ids.at(1)});
+    f.source->dataset() = wider;
+    QCOMPARE(f.chart->yColumnNumbers(), QList<int>{4});
+    QCOMPARE(f.chart->dataset().columnCount(), 2);
+    f.chart->setImageSize(QSize(200, 150));
+    QVERIFY(!f.chart->renderImage().isNull());
+    QCOMPARE(f.run(), NodeStatus::UpToDate);
+    QCOMPARE(f.chart->seriesCount(), 1);
 }
 
 void TstChartGrid::standaloneWidgetOutlivesNothing()
