@@ -9,13 +9,13 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/ReplaceTerm.h"
 #include "transforms/format/TransformCase.h"
 #include "transforms/format/TransformDateFormat.h"
 #include "transforms/format/TransformFillDown.h"
 #include "transforms/format/TransformReplaceMulti.h"
 #include "transforms/format/TransformSlide.h"
 #include "transforms/format/TransformWhitespace.h"
-#include "widgets/ReplaceTerm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

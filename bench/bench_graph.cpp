@@ -5,7 +5,7 @@
 // Without a file, a table of 100,000 generated rows is used. The overhead per item should stay
 // flat as the graph grows: 50 to 800 items are measured.
 #include "app/Application.h"
-#include "app/ProcessMemory.h"
+#include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"
 #include "graph/TransformNode.h"

@@ -7,9 +7,9 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/VerifyRules.h"
 #include "transforms/other/TransformJavascript.h"
 #include "transforms/other/TransformVerify.h"
-#include "transforms/other/VerifyRules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

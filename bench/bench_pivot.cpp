@@ -7,10 +7,10 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/SortColumn.h"
 #include "transforms/analysis/TransformBin.h"
 #include "transforms/analysis/TransformCount.h"
 #include "transforms/analysis/TransformPivot.h"
-#include "transforms/row/SortColumn.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,12 +9,12 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
-#include "transforms/row/SortColumn.h"
+#include "transform/SortColumn.h"
+#include "transform/UniqueColumnOption.h"
 #include "transforms/row/TransformDedupe.h"
 #include "transforms/row/TransformFilter.h"
 #include "transforms/row/TransformSort.h"
 #include "transforms/row/TransformUnique.h"
-#include "transforms/row/UniqueColumnOption.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/BatchSettings.h"
+#include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"

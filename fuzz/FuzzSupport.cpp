@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "app/ProcessMemory.h"
+#include "data/ProcessMemory.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"

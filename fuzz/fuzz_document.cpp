@@ -3,7 +3,7 @@
 // written out again. Stored numbers of every item and transform option reach their code here.
 #include "FuzzSupport.h"
 
-#include "app/BatchSettings.h"
+#include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"

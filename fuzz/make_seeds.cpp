@@ -6,7 +6,7 @@
 //                                formulas, formats, hidden rows and columns, merges and links
 #include "FuzzSupport.h"
 
-#include "app/BatchSettings.h"
+#include "graph/BatchSettings.h"
 #include "graph/Connection.h"
 #include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"

@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include "app/ApplicationContext.h"
+#include "explore/CompareDialogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -12,15 +15,16 @@
 
 #include "app/GuiPrompter.h"
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
-#include "data/InterfaceHelpers.h"
 #include "data/WaitCursor.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
-#include "transforms/other/UnitTables.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
+#include "transforms/other/UnitTables.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,18 +41,7 @@ const int memoryReserveBytes = 256 * 1024;
 
 const char *const supportAddress = "support@mirovane.example";
 
-struct Folders
-{
-    QString doc;
-    QString data;
-    QString output;
-};
 
-Folders &folders()
-{
-    static Folders value;
-    return value;
-}
 
 Application::FatalErrorHandler &fatalErrorHandler()
 {
@@ -56,30 +49,7 @@ Application::FatalErrorHandler &fatalErrorHandler()
     return handler;
 }
 
-// The folder of the path, or the Documents folder when it does not exist, with a closing separator.
-QString folderToRemember(const QString &path)
-{
-    QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    folder = QDir::toNativeSeparators(folder);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QDir::separator();
-    return folder;
-}
 
-// The user's own temporary folder (mode 0700), under the runtime folder when there is one; other
-// users cannot plant or read files there.
-QString privateTempFolder()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty() || !QFileInfo(base).isDir())
-        base = QDir::tempPath();
-    const QString folder = QDir(base).filePath(QStringLiteral("mirovane-%1").arg(::getuid()));
-    QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    return folder;
-}
 
 } // namespace
 
@@ -88,7 +58,6 @@ Application::Application(int &argc, char **argv)
     , m_memoryReserve(new char[memoryReserveBytes])
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    m_defaultFont = computeDefaultFont();
     setAttribute(Qt::AA_UseHighDpiPixmaps);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
@@ -97,9 +66,13 @@ Application::Application(int &argc, char **argv)
     Settings::setCurrent(QFile::exists(iniPath) ? new Settings(iniPath) : new Settings());
 
     m_colors = std::make_unique<Colors>();
+    Colors::setCurrent(m_colors.get());
+    ApplicationContext::install();
     buildUnitMap();
     m_prompter = std::make_unique<GuiPrompter>();
     Prompter::setCurrent(m_prompter.get());
+    m_compareService = std::make_unique<CompareDialogs>();
+    CompareService::setCurrent(m_compareService.get());
 }
 
 Application::~Application()
@@ -108,22 +81,14 @@ Application::~Application()
     if (Prompter::current() == m_prompter.get())
         Prompter::setCurrent(nullptr);
     Settings::setCurrent(nullptr);
+    if (Colors::current() == m_colors.get())
+        Colors::setCurrent(nullptr);
     m_colors.reset();
-    m_transforms.reset();
-    // A file that cannot be deleted is left.
-    for (const QString &path : qAsConst(m_temporaryFiles))
-        QFile::remove(path);
 }
 
 const TransformRegistry &Application::transformRegistry()
 {
-    if (Application *app = instance()) {
-        if (!app->m_transforms)
-            app->m_transforms = std::make_unique<TransformRegistry>(TransformRegistry::withAllKinds());
-        return *app->m_transforms;
-    }
-    static const TransformRegistry fallback = TransformRegistry::withAllKinds();
-    return fallback;
+    return ::transformRegistry();
 }
 
 const Transform *Application::transformPrototype(const QString &typeName)
@@ -131,60 +96,13 @@ const Transform *Application::transformPrototype(const QString &typeName)
     return transformRegistry().find(typeName);
 }
 
-QString Application::programFolder()
-{
-    QString folder = QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).absolutePath());
-    if (!folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
-    return folder;
-}
 
-QString Application::lastDocDir()
-{
-    return folders().doc;
-}
 
-QString Application::lastDataDir()
-{
-    return folders().data;
-}
 
-QString Application::lastOutputDir()
-{
-    return folders().output;
-}
 
-void Application::setLastDocDir(const QString &path)
-{
-    folders().doc = folderToRemember(path);
-}
 
-void Application::setLastDataDir(const QString &path)
-{
-    folders().data = folderToRemember(path);
-}
 
-void Application::setLastOutputDir(const QString &path)
-{
-    folders().output = folderToRemember(path);
-}
 
-QString Application::newTempFilePath(const QString &suffix)
-{
-    const QDir folder(privateTempFolder());
-    for (int n = 1;; ++n) {
-        const QString path = QDir::toNativeSeparators(
-            folder.filePath(QStringLiteral("mirovane_%1.%2").arg(n).arg(suffix)));
-        if (QFileInfo::exists(path))
-            continue;
-        if (Application *app = instance()) {
-            if (app->m_temporaryFiles.contains(path))
-                continue;
-            app->m_temporaryFiles.append(path);
-        }
-        return path;
-    }
-}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
@@ -223,7 +141,7 @@ int Application::endAfterCurrentException()
 void Application::endAfterException(int code, const QString &warning, const QString &message)
 {
     releaseMemoryReserve();
-    MainWindow *window = mainWindow();
+    MainWindow *window = qobject_cast<MainWindow *>(mainWindow());
     if (window)
         window->clearAllData();
     qWarning("%s", qPrintable(warning));
@@ -293,37 +211,6 @@ void Application::copySettings(QSettings &from, QSettings &to)
         to.setValue(key, from.value(key, QVariant()));
 }
 
-QFont Application::computeDefaultFont()
-{
-    QFont font = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-        ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
-        : QFont();
-    if (font.pointSizeF() > 0 && font.pointSizeF() < 10)
-        font.setPointSizeF(font.pointSizeF() + 1);
-    return font;
-}
-
-QFont Application::defaultFont()
-{
-    if (Application *app = instance())
-        return app->m_defaultFont;
-    return computeDefaultFont();
-}
-
-QFont Application::monospaceFont()
-{
-    QFont font = defaultFont();
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return font;
-    // A family that is not installed reads back unchanged from QFont, so ask the font database.
-    const QString preferred = QStringLiteral("Consolas");
-    if (QFontDatabase().families().contains(preferred))
-        font.setFamily(preferred);
-    else
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
 
 Colors *Application::colors() const
 {
@@ -335,26 +222,3 @@ void Application::releaseMemoryReserve()
     m_memoryReserve.reset();
 }
 
-QStringList Application::codecNames()
-{
-    static const QStringList names = [] {
-        QStringList list;
-        QSet<QByteArray> covered;
-        const QList<QByteArray> available = QTextCodec::availableCodecs();
-        for (const QByteArray &name : available) {
-            if (covered.contains(name))
-                continue;
-            list.append(QString::fromLatin1(name));
-            covered.insert(name);
-            if (QTextCodec *codec = QTextCodec::codecForName(name)) {
-                covered.insert(codec->name());
-                const QList<QByteArray> aliases = codec->aliases();
-                for (const QByteArray &alias : aliases)
-                    covered.insert(alias);
-            }
-        }
-        std::sort(list.begin(), list.end());
-        return list;
-    }();
-    return names;
-}

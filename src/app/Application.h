@@ -9,6 +9,7 @@
 #include <memory>
 
 class Colors;
+class CompareService;
 class Transform;
 class TransformRegistry;
 class Prompter;
@@ -44,16 +45,9 @@ public:
     // Copies every key with its raw stored value; read caches take no part.
     static void copySettings(QSettings &from, QSettings &to);
 
-    // The interface font: the system font, one point larger when below 10 points.
-    static QFont defaultFont();
-    // The interface font in a monospaced family; the default of the data font.
-    static QFont monospaceFont();
 
     Colors *colors() const;
 
-    // The names of the available text codecs, each codec once under the first of its names met,
-    // sorted by plain text order. Collected once per process.
-    static QStringList codecNames();
 
     // Emits heartBeat on the running application (the status bar animates on it), then lets Qt
     // handle every pending event. Runs call it between and during items.
@@ -65,22 +59,8 @@ public:
     // The prototype with exactly this stored type name, or null.
     static const Transform *transformPrototype(const QString &typeName);
 
-    // The program's folder, absolute with native separators and a closing separator.
-    static QString programFolder();
 
-    // Folders of the last document, input file and output file, with native separators and a
-    // closing separator. The setters take a file path and keep its folder (the Documents folder
-    // when that folder does not exist).
-    static QString lastDocDir();
-    static QString lastDataDir();
-    static QString lastOutputDir();
-    static void setLastDocDir(const QString &path);
-    static void setLastDataDir(const QString &path);
-    static void setLastOutputDir(const QString &path);
 
-    // A new path "mirovane_<n>.<suffix>" in the user's private temporary folder, not in use yet and
-    // deleted at exit. The caller creates the file.
-    static QString newTempFilePath(const QString &suffix);
 
     // The exception barrier of the event loop: an exception that escapes an event handler ends the
     // program in order with exit code 1 (memory limit), 2 (standard exception) or 3 (anything else).
@@ -105,12 +85,9 @@ public:
     void releaseMemoryReserve();
 
 private:
-    static QFont computeDefaultFont();
 
     std::unique_ptr<char[]> m_memoryReserve;
-    QFont m_defaultFont;
     std::unique_ptr<Colors> m_colors;
     std::unique_ptr<Prompter> m_prompter;
-    std::unique_ptr<TransformRegistry> m_transforms;
-    QStringList m_temporaryFiles;
+    std::unique_ptr<CompareService> m_compareService;
 };

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/InterfaceHelpers.h"
 #include "data/SystemInfo.h"
+#include "widgets/InterfaceHelpers.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "app/DisableAutoRunDlg.h"
 #include "app/InsufficientMemoryDialog.h"
 #include "app/MainWindow.h"
-#include "data/InterfaceHelpers.h"
 #include "panels/FileExtensionTypeDialog.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -31,7 +31,7 @@ bool GuiPrompter::askRaiseMemoryLimit(QWidget *parent, double usageGiB, double l
     if (newLimitGiB)
         *newLimitGiB = dialog.newLimit();
     // The caller stores the new limit and then lets events through once, so the label shows it.
-    if (MainWindow *window = mainWindow())
+    if (auto *window = qobject_cast<MainWindow *>(mainWindow()))
         QTimer::singleShot(0, window, &MainWindow::updateMemoryUsage);
     return true;
 }
@@ -167,4 +167,9 @@ bool GuiPrompter::askWarningOkCancel(QWidget *parent, const QString &text, bool 
     return showWarningBox(parent, text, QMessageBox::Ok | QMessageBox::Cancel,
                           cancelDefault ? QMessageBox::Cancel : QMessageBox::Ok)
            == QMessageBox::Ok;
+}
+
+void GuiPrompter::showWarning(QWidget *parent, const QString &text)
+{
+    showWarningBox(parent, text);
 }

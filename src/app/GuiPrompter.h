@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 
 // Asks the user with modal dialogs.
 class GuiPrompter : public Prompter
@@ -12,6 +12,7 @@ public:
                      FileType *chosen) override;
     QStringList chooseWorksheets(QWidget *parent, const QStringList &entries, const QString &labelSuffix, bool single,
                                  int preselected) override;
+    void showWarning(QWidget *parent, const QString &text) override;
     bool askOpenWithoutLock(QWidget *parent, const QString &text) override;
     bool confirmDisconnect(QWidget *parent, const QString &text) override;
     bool askDisableAutoRun(QWidget *parent, const QString &documentPath, const QStringList &lines) override;

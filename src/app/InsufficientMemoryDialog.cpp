@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 
 InsufficientMemoryDialog::InsufficientMemoryDialog(QWidget *parent, double usageGiB, double limitGiB)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -60,7 +60,7 @@ InsufficientMemoryDialog::InsufficientMemoryDialog(QWidget *parent, double usage
                         "Would you like to?:")
                          .arg(limitGiB, 0, 'f', 1)
                          .arg(usageGiB, 0, 'f', 1));
-    const MainWindow *window = mainWindow();
+    const MainWindow *window = qobject_cast<MainWindow *>(mainWindow());
     const bool modified = window && window->isWindowModified();
     m_exitNowRadioButton->setText(QStringLiteral("%1 (%2)").arg(
         m_exitNowRadioButton->text(), modified ? tr("changes not saved") : tr("no changes to save")));

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/LogTextEdit.h"
-#include "data/InterfaceHelpers.h"
+#include "widgets/InterfaceHelpers.h"
 
 LogPane::LogPane(QWidget *parent)
     : QWidget(parent)

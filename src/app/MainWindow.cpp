@@ -15,19 +15,21 @@
 #include <QToolBar>
 
 #include "app/Application.h"
+#include "app/ApplicationContext.h"
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
-#include "data/InterfaceHelpers.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
 #include "settings/Colors.h"
+#include "settings/Fonts.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent)
 {
+    ApplicationContext::install();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(tr("Mirovane") + QStringLiteral("[*]"));
     createActions();
@@ -56,7 +59,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     const QLocale locale = settings->locale();
     settings->setLocale(locale);
     const QFont uiFont = settings->uiFont();
-    if (uiFont != Application::defaultFont())
+    if (uiFont != defaultInterfaceFont())
         QApplication::setFont(uiFont);
     if (!settings->totalRowsProcessedStartDate().isValid())
         settings->setTotalRowsProcessedStartDate(QDate::currentDate());
@@ -236,6 +239,7 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::allowUserInteraction, this, &MainWindow::onAllowUserInteraction);
     connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
+    connect(scene, &GraphScene::toolTipOutdated, m_graphPane, &GraphPane::resetToolTip);
     connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
 }
 

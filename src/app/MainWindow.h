@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "app/BatchSettings.h"
-#include "app/DocumentHandle.h"
+#include "graph/BatchSettings.h"
+#include "graph/DocumentHandle.h"
 #include "settings/UiOptions.h"
 
 class ActionPane;

@@ -10,9 +10,9 @@
 
 #include "app/Application.h"
 #include "canvas/GraphPane.h"
-#include "data/InterfaceHelpers.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 namespace {
 

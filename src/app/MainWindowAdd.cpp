@@ -1,16 +1,17 @@
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
-#include "app/Prompter.h"
 #include "canvas/ActionPane.h"
-#include "data/InterfaceHelpers.h"
+#include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,12 +75,12 @@ void MainWindow::onInputDataFromFile()
     if (m_scene->isRunning())
         return;
     const QStringList files = Prompter::current()->askOpenFilePaths(
-        this, tr("Files to input"), Application::lastDataDir(), Settings::current()->inputFileDialogFilter());
+        this, tr("Files to input"), lastDataDir(), Settings::current()->inputFileDialogFilter());
     QCoreApplication::processEvents();
     if (files.isEmpty())
         return;
     const QPointF position = actionScenePos(sender());
-    Application::setLastDataDir(files.first());
+    setLastDataDir(files.first());
     QList<QUrl> urls;
     urls.reserve(files.size());
     for (const QString &file : files)
@@ -179,7 +180,7 @@ void MainWindow::onOutputDataToFile()
     }
     Settings *settings = Settings::current();
     const QString filters = settings->outputFileDialogFilter();
-    const QString proposed = uniqueFilePath(Application::lastOutputDir(), QStringLiteral("output"),
+    const QString proposed = uniqueFilePath(lastOutputDir(), QStringLiteral("output"),
                                             settings->defaultOutputExtension(), m_scene->filePaths());
     QString path = Prompter::current()->askSavePath(this, tr("Output"), proposed, filters);
     if (path.isEmpty())
@@ -191,7 +192,7 @@ void MainWindow::onOutputDataToFile()
                        tr("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1").arg(path));
         return;
     }
-    Application::setLastOutputDir(path);
+    setLastOutputDir(path);
     settings->setDefaultOutputExtension(fileSuffixLower(path));
     if (m_scene->isInputPath(path)
         && !Prompter::current()->askWarningOkCancel(

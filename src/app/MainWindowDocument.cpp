@@ -5,8 +5,8 @@
 
 #include "app/Application.h"
 #include "app/ConsoleReport.h"
-#include "app/Prompter.h"
-#include "data/InterfaceHelpers.h"
+#include "charts/ChartNode.h"
+#include "data/FileLocations.h"
 #include "data/WaitCursor.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
@@ -14,7 +14,9 @@
 #include "graph/IONode.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -46,6 +48,16 @@ QList<OutputNode *> outputsOf(const GraphScene *scene)
             outputs.append(output);
     }
     return outputs;
+}
+
+QList<ChartNode *> chartsOf(const GraphScene *scene)
+{
+    QList<ChartNode *> charts;
+    for (Node *node : scene->nodesOfType(Node::ChartType)) {
+        if (auto *chart = qobject_cast<ChartNode *>(node))
+            charts.append(chart);
+    }
+    return charts;
 }
 
 } // namespace
@@ -158,7 +170,7 @@ bool MainWindow::openDocument(const QString &givenPath)
     }
 
     setDocumentPath(path);
-    Application::setLastDocDir(path);
+    setLastDocDir(path);
     for (Node *node : m_scene->nodes())
         node->setMoving(false);
     if (applyFileArguments())
@@ -295,7 +307,7 @@ bool MainWindow::saveDocument(const QString &path)
         return false;
     }
     setDocumentPath(path);
-    Application::setLastDocDir(path);
+    setLastDocDir(path);
     statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
     setWindowModified(false);
     return true;
@@ -311,7 +323,7 @@ bool MainWindow::save()
 QString MainWindow::proposedSavePath() const
 {
     if (m_documentPath.isEmpty())
-        return QStringLiteral("%1%2.%3").arg(Application::lastDocDir(), QStringLiteral("MyTransform"),
+        return QStringLiteral("%1%2.%3").arg(lastDocDir(), QStringLiteral("MyTransform"),
                                              QStringLiteral("transform"));
     const QFileInfo info(m_documentPath);
     if (info.suffix().toLower() == QLatin1String("transform"))
@@ -375,7 +387,13 @@ QStringList MainWindow::writtenFileList(int maxLines) const
             outputs.append(output->displayName());
     }
     std::sort(outputs.begin(), outputs.end());
-    QStringList lines = outputs;
+    QStringList charts;
+    for (const ChartNode *chart : chartsOf(m_scene)) {
+        if (chart->isWritingToFile())
+            charts.append(chart->displayName());
+    }
+    std::sort(charts.begin(), charts.end());
+    QStringList lines = outputs + charts;
     if (lines.size() > maxLines) {
         const int more = lines.size() - maxLines;
         lines = lines.mid(0, maxLines);
@@ -395,6 +413,12 @@ bool MainWindow::disableFileWritingOutputs(bool ask, const QString &documentPath
     for (OutputNode *output : outputsOf(m_scene)) {
         if (output->writeMode() != WriteMode::Disabled) {
             output->setWriteMode(WriteMode::Disabled);
+            changed = true;
+        }
+    }
+    for (ChartNode *chart : chartsOf(m_scene)) {
+        if (chart->isWritingToFile()) {
+            chart->setWriteToFile(false);
             changed = true;
         }
     }
@@ -418,6 +442,17 @@ void MainWindow::warnDuplicateOutputFiles()
         if ((type == 1 || type == 2) && output->overwriteSheet() == 1)
             path += QStringLiteral("[%1]").arg(output->worksheet());
         ++counts[path];
+    }
+    for (const ChartNode *chart : chartsOf(m_scene)) {
+        if (!chart->isWritingToFile())
+            continue;
+        // The path as stored now counts until the chart has written a file: a path just typed
+        // is checked at once.
+        QString path = chart->writtenPath();
+        if (path.isEmpty())
+            path = QDir::toNativeSeparators(chart->path());
+        if (!path.isEmpty())
+            ++counts[path];
     }
     QStringList lines;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {

@@ -3,7 +3,6 @@
 
 #include "app/MainWindow.h"
 
-#include "app/Prompter.h"
 #include "canvas/ActionPane.h"
 #include "canvas/ItemPane.h"
 #include "data/UpdateBlocker.h"
@@ -11,6 +10,7 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
+#include "settings/Prompter.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -10,11 +10,11 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/ProcessMemory.h"
 #include "canvas/NodeStatusWidget.h"
 #include "data/Conversion.h"
-#include "data/InterfaceHelpers.h"
+#include "data/ProcessMemory.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 const char *const StatusBar::AttentionColor = "#fc3300";
 const char *const StatusBar::SupportAddress = "support@mirovane.example";
@@ -73,7 +73,7 @@ StatusBar::StatusBar(QWidget *parent)
 
     MainWindow *window = qobject_cast<MainWindow *>(parent);
     if (!window)
-        window = mainWindow();
+        window = qobject_cast<MainWindow *>(mainWindow());
     if (window) {
         const QList<QAction *> actions = {window->localeAction(), window->leftPaneAction(),
                                           window->logPaneAction(), window->rightPaneAction(),
@@ -92,6 +92,11 @@ StatusBar::StatusBar(QWidget *parent)
     m_feedbackButton->setToolTip(
         tr("Email questions or feedback on Mirovane to %1.").arg(QLatin1String(SupportAddress)));
     m_feedbackButton->setIcon(themedIcon(QStringLiteral("mail-back@2x.png")));
+    // The text comes and goes with the bar's width (resizeEvent), so it must not hold the window
+    // wide: the button may shrink to its icon.
+    m_feedbackButton->setText(QString());
+    m_feedbackButton->setMinimumWidth(m_feedbackButton->sizeHint().width());
+    m_feedbackButton->setText(tr("Email us questions/feedback"));
     addPermanentWidget(m_feedbackButton, 0);
 
     const Settings *settings = Settings::current();

@@ -154,7 +154,6 @@ public:
     void addDatasetRuleRowFail(RowIndex row, int datasetRuleKind, int severity);
     bool hasCellVerifyResults() const { return !m_verifyResults.severities.isEmpty(); }
     int cellVerifySeverity(RowIndex row, ColumnIndex column) const; // 3 when nothing recorded
-    QString verifyFailureText(RowIndex row, ColumnIndex column, int maxLength) const;
     void clearVerifyResults() { m_verifyResults.clear(); }
     // Moves row-bound results to newRowOf[row]; rows mapped to -1 (removed) lose theirs. Column
     // results stay. newRowOf covers every row the results were recorded for.

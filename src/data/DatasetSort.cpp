@@ -6,8 +6,8 @@
 // keeps the comparison a strict weak order, which std::stable_sort needs.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RankType.h"
 #include "data/TextIdentityCache.h"
-#include "settings/Options.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

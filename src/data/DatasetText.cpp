@@ -1,8 +1,7 @@
 // Text forms of a Dataset: the delimited-text parser, plain text, HTML and clipboard data.
 #include "data/Dataset.h"
+#include "data/DelimitedText.h"
 #include "data/TextHelpers.h"
-#include "io/TextWriters.h"
-#include "settings/IoOptions.h"
 
 #include <QMimeData>
 #include <QTextStream>
@@ -234,7 +233,7 @@ QString Dataset::toText(int layout) const
     if (layout != 1 && layout != 2)
         layout = 0;
     const QChar delimiter = layout == 1 ? QLatin1Char('\t') : QLatin1Char(',');
-    const int quoting = int(layout == 1 ? OutputQuoting::Never : OutputQuoting::AsNeeded);
+    const OutputQuoting quoting = layout == 1 ? OutputQuoting::Never : OutputQuoting::AsNeeded;
     const QString lineSeparator = lineEndingText(LineEnding::Automatic);
     auto line = [&](const QStringList &values) {
         if (layout == 2)

@@ -1,7 +1,6 @@
 // Verification results of a Dataset: written by the Verify transform, read by the data view.
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
-#include "transforms/other/VerifyRules.h"
 
 void Dataset::raiseSeverity(RowIndex row, ColumnIndex column, int severity)
 {
@@ -44,44 +43,6 @@ void Dataset::addDatasetRuleRowFail(RowIndex row, int datasetRuleKind, int sever
 int Dataset::cellVerifySeverity(RowIndex row, ColumnIndex column) const
 {
     return m_verifyResults.severities.value(CellKey(row, column), 3);
-}
-
-namespace {
-
-void appendCountLines(QStringList &lines, const QHash<int, int> &counts, bool datasetRules)
-{
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (datasetRules)
-            lines.append(QStringLiteral("Dataset rule fail: %1 (%2)")
-                             .arg(VerifyRules::datasetRuleName(it.key(), false))
-                             .arg(it.value()));
-        else
-            lines.append(QStringLiteral("Column rule fail: %1 (%2)")
-                             .arg(VerifyRules::columnRuleName(it.key(), false))
-                             .arg(it.value()));
-    }
-}
-
-} // namespace
-
-QString Dataset::verifyFailureText(RowIndex row, ColumnIndex column, int maxLength) const
-{
-    const VerifyResults &results = m_verifyResults;
-    QStringList lines;
-    if (!column.isValid()) {
-        appendCountLines(lines, results.datasetRuleFailsByRow.value(row), true);
-        appendCountLines(lines, results.columnRuleFailsByRow.value(row), false);
-    } else if (row.isValid()) {
-        // QMultiHash::values lists the most recently inserted first.
-        const QList<int> kinds = results.cellRuleKinds.values(CellKey(row, column));
-        for (int kind : kinds)
-            lines.append(
-                QStringLiteral("Column rule fail: %1").arg(VerifyRules::columnRuleName(kind, false)));
-    } else {
-        appendCountLines(lines, results.datasetRuleFailsByColumn.value(column), true);
-        appendCountLines(lines, results.columnRuleFailsByColumn.value(column), false);
-    }
-    return elideText(lines.join(QLatin1Char('\n')), maxLength, true);
 }
 
 namespace {

@@ -1,11 +1,10 @@
 #include "explore/CompareDatasetsDialog.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
-#include "data/InterfaceHelpers.h"
 #include "explore/CompareDatasetsModel.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

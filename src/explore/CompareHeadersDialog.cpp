@@ -1,9 +1,8 @@
 #include "explore/CompareHeadersDialog.h"
 
-#include "app/Application.h"
-#include "data/InterfaceHelpers.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

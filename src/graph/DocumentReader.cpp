@@ -1,9 +1,9 @@
 #include "graph/DocumentReader.h"
 
-#include "app/BatchSettings.h"
+#include "charts/ChartNode.h"
 #include "data/PathUtils.h"
 #include "data/TextHelpers.h"
-#include "charts/ChartNode.h"
+#include "graph/BatchSettings.h"
 #include "graph/Connection.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"

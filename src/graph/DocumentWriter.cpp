@@ -1,9 +1,9 @@
 #include "graph/DocumentWriter.h"
 
-#include "app/BatchSettings.h"
-#include "app/DocumentHandle.h"
 #include "charts/ChartNode.h"
+#include "graph/BatchSettings.h"
 #include "graph/Connection.h"
+#include "graph/DocumentHandle.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"

@@ -1,6 +1,5 @@
 #include "graph/GraphHelpers.h"
 
-#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -39,15 +38,5 @@ double wrapAngle(double angle)
     return angle;
 }
 
-bool isAutoRunOn()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return false;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<MainWindow *>(widget))
-            return window->isAutoRun();
-    }
-    return false;
-}
 
 } // namespace graph_detail

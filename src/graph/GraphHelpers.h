@@ -10,6 +10,5 @@ QColor lighterColor(const QColor &color);
 bool isLightColor(const QColor &color);
 QColor highlightColor();
 double wrapAngle(double angle);
-bool isAutoRunOn();
 
 } // namespace graph_detail

@@ -1,21 +1,19 @@
 #include "graph/GraphScene.h"
 
-#include "app/Application.h"
-#include "canvas/ConnectFromNodeOverlayItem.h"
-#include "canvas/ConnectToNodeOverlayItem.h"
-#include "canvas/ConnectionGuide.h"
-#include "canvas/GraphPane.h"
 #include "data/Conversion.h"
 #include "data/PathUtils.h"
 #include "data/WaitCursor.h"
+#include "graph/ConnectFromNodeOverlayItem.h"
+#include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
+#include "graph/ConnectionGuide.h"
 #include "graph/GraphHelpers.h"
-#include "graph/GraphServices.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "io/InputNode.h"
+#include "settings/AppContext.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
 
@@ -205,10 +203,10 @@ bool GraphScene::isInputPath(const QString &path) const
     return false;
 }
 
-GraphPane *GraphScene::graphPane() const
+QGraphicsView *GraphScene::graphView() const
 {
     const QList<QGraphicsView *> all = views();
-    return all.isEmpty() ? nullptr : qobject_cast<GraphPane *>(all.first());
+    return all.isEmpty() ? nullptr : all.first();
 }
 
 bool GraphScene::hasTwoUpToDateSelected() const
@@ -304,7 +302,7 @@ Node *GraphScene::nodeBelow(Node *node) const
 
 Colors *GraphScene::colorTable() const
 {
-    return m_colors ? m_colors : graphColors();
+    return m_colors ? m_colors : Colors::current();
 }
 
 QColor GraphScene::color(ColorRole role, bool raw) const
@@ -679,7 +677,7 @@ void GraphScene::countRowsProcessed(quint64 rows)
 
 void GraphScene::runChangesIfAutoRun()
 {
-    if (graph_detail::isAutoRunOn())
+    if (AppContext::current()->isAutoRunOn())
         run(RunChanges, false);
 }
 
@@ -690,7 +688,7 @@ void GraphScene::run(RunMode mode, bool silent)
     m_running = true;
     emit allowUserInteraction(false);
     WaitCursor waitCursor;
-    Application::pumpEvents();
+    AppContext::current()->pumpEvents();
 
     emit showLogMessage(QStringLiteral("Started run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     QElapsedTimer clock;
@@ -732,16 +730,15 @@ void GraphScene::run(RunMode mode, bool silent)
     if (m_itemsProcessed > 0)
         logRunSummary(elapsed);
     if (m_rowsProcessed > 0) {
-        if (Settings *settings = graphSettings())
+        if (Settings *settings = Settings::current())
             settings->setTotalRowsProcessed(settings->totalRowsProcessed() + m_rowsProcessed);
         m_rowsProcessed = 0;
     }
 
-    if (GraphPane *pane = graphPane())
-        pane->resetToolTip();
+    emit toolTipOutdated();
     update();
     if (!silent) {
-        Settings *settings = graphSettings();
+        Settings *settings = Settings::current();
         if (settings && settings->beepAfterProcessing())
             QApplication::beep();
     }
@@ -860,7 +857,7 @@ void GraphScene::onProcessed(Node *node, qreal fractionProcessed)
     if (!s_pumpClock.isValid() || s_pumpClock.elapsed() >= 500 || fractionProcessed == 0.0
         || fractionProcessed >= 1.0) {
         s_pumpClock.start();
-        Application::pumpEvents();
+        AppContext::current()->pumpEvents();
     }
 }
 

@@ -17,7 +17,7 @@ class ChartNode;
 class Colors;
 class Connection;
 class ConnectionGuide;
-class GraphPane;
+class QGraphicsView;
 class InputNode;
 class Node;
 class NoteNode;
@@ -61,7 +61,8 @@ public:
     QStringList filePaths() const;
     // Whether some input reads the same file as path.
     bool isInputPath(const QString &path) const;
-    GraphPane *graphPane() const;
+    // The view that shows the scene (the first one); null when none does.
+    QGraphicsView *graphView() const;
     bool hasTwoUpToDateSelected() const;
     bool hasUpToDateSelection() const;
     QList<Node *> findNodes(const QStringList &words, bool matchAll, bool inNames, bool inComments, bool inOptions,
@@ -165,6 +166,8 @@ signals:
     void doubleClickNode();
     void transformNodeAddedByUser(const QString &typeName);
     void fileOpen(const QString &path);
+    // The items changed under the pointer: a tooltip being shown no longer describes them.
+    void toolTipOutdated();
 
 public slots:
     void onPosChanged(const QList<Node *> &nodes);

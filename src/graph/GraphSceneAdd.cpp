@@ -1,11 +1,8 @@
 #include "graph/GraphScene.h"
 
-#include "app/Application.h"
 #include "charts/ChartNode.h"
-#include "canvas/GraphPane.h"
 #include "data/WaitCursor.h"
 #include "graph/Connection.h"
-#include "graph/GraphServices.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
@@ -13,9 +10,10 @@
 #include "io/ExcelSheetChooser.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/AppContext.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
-#include "widgets/BalloonTip.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -106,7 +104,7 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
     double offset = 0;
     int added = 0;
     QStringList blocked;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     for (const QString &path : paths) {
         if (settings->isInputExtensionBlocked(path)) {
             blocked.append(path);
@@ -121,7 +119,7 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
             for (const QString &sheet : sheets) {
                 WaitCursor waitCursor;
                 addInputFile(path, sheet, centre, &offset, &added);
-                Application::pumpEvents();
+                AppContext::current()->pumpEvents();
             }
             break;
         }
@@ -133,7 +131,7 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
         default: {
             WaitCursor waitCursor;
             addInputFile(path, QString(), centre, &offset, &added);
-            Application::pumpEvents();
+            AppContext::current()->pumpEvents();
             break;
         }
         }
@@ -152,7 +150,7 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
 void GraphScene::addInputFile(const QString &path, const QString &sheet, const QPointF &centre, double *offset,
                               int *added)
 {
-    const FileType type = graphSettings()->inputFormatForExtension(parentWidget(), path, FileType::NoType, true);
+    const FileType type = Settings::current()->inputFormatForExtension(parentWidget(), path, FileType::NoType, true);
     if (type == FileType::NoType)
         return;
     auto *input = new InputNode(int(type), path, sheet, uniqueAlias(path));
@@ -171,7 +169,7 @@ void GraphScene::addInputNode(Node *node, const QPointF &centre)
     node->setSelected(true);
     updateSceneRect();
     node->connectToScene(this);
-    markBalloonTipShown(InputTip);
+    Settings::current()->setFlag(InputTip);
 }
 
 void GraphScene::addClipboardInput(const QString &text, QPointF centre)
@@ -244,7 +242,7 @@ void GraphScene::addOutput(const QString &path, FileType type)
         output = new OutputNode(type, path, worksheet, uniqueAlias(path));
         output->restoreRememberedOptions();
         addAfter(source, output, centre);
-        markBalloonTipShown(OutputTip);
+        Settings::current()->setFlag(OutputTip);
     }
     // Checked once the step has closed: only a run above has filled the output's table.
     if (output) {
@@ -481,14 +479,14 @@ void GraphScene::addTransform(const Transform *prototype)
     transformNode->connectToScene(this);
     emit nodesAdded();
     emit transformNodeAddedByUser(transformNode->transform()->typeName());
-    Application::pumpEvents();
+    AppContext::current()->pumpEvents();
     runChangesIfAutoRun();
 
     if (transformNodes(false).size() >= 6) {
         if (QWidget *view = parentWidget()) {
-            showBalloonTipOnce(view, nullptr, TransformShortcutTip, QStringLiteral("Keyboard shortcut"),
-                               QStringLiteral("Add a new transform quickly by typing a few letters of it's name."),
-                               QString(), 20000, true, false, false);
+            AppContext::current()->showTipOnce(
+                view, TransformShortcutTip, QStringLiteral("Keyboard shortcut"),
+                QStringLiteral("Add a new transform quickly by typing a few letters of it's name."), 20000);
             view->setFocus();
         }
     }

@@ -4,24 +4,24 @@
 
 #include "graph/GraphScene.h"
 
-#include "canvas/GraphPane.h"
 #include "charts/ChartNode.h"
 #include "data/WaitCursor.h"
-#include "explore/CompareService.h"
+#include "graph/CompareService.h"
 #include "graph/Connection.h"
 #include "graph/GraphHelpers.h"
-#include "graph/GraphServices.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/AppContext.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
-#include "widgets/BalloonTip.h"
 
+#include <QGraphicsView>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -141,8 +141,7 @@ void GraphScene::removeAllItems()
     }
     for (QGraphicsItem *item : qAsConst(topLevel))
         delete item;
-    if (GraphPane *pane = graphPane())
-        pane->resetToolTip();
+    emit toolTipOutdated();
     update();
 }
 
@@ -231,11 +230,11 @@ void GraphScene::deleteSelected()
     emit nodesDeleted();
 
     if (onlyConnections) {
-        showBalloonTipOnce(graphPane(), nullptr, QStringLiteral("tip_delete_connection"),
-                           QStringLiteral("Deleting connections"),
-                           QStringLiteral("You can delete/insert transforms without deleting connections. See "
-                                          "'Reference>Connections' in the help."),
-                           QString(), 20000, true, false, false);
+        AppContext::current()->showTipOnce(graphView(), QStringLiteral("tip_delete_connection"),
+                                           QStringLiteral("Deleting connections"),
+                                           QStringLiteral("You can delete/insert transforms without deleting "
+                                                          "connections. See 'Reference>Connections' in the help."),
+                                           20000);
     }
 }
 
@@ -580,8 +579,8 @@ void GraphScene::selectByIndex(QList<Node *> candidates, int index)
     clearSelection();
     Node *chosen = candidates.at(index);
     chosen->setSelected(true);
-    if (GraphPane *pane = graphPane())
-        pane->ensureVisible(chosen, 50, 50);
+    if (QGraphicsView *view = graphView())
+        view->ensureVisible(chosen, 50, 50);
 }
 
 void GraphScene::selectInputByIndex(int index)
@@ -607,14 +606,14 @@ void GraphScene::onCompareDatasets()
 {
     if (!hasUpToDateSelection())
         return;
-    CompareService::current()->compareDatasets(graphPane(), nodes(true));
+    CompareService::current()->compareDatasets(graphView(), nodes(true));
 }
 
 void GraphScene::onCompareHeaders()
 {
     if (!hasUpToDateSelection())
         return;
-    CompareService::current()->compareHeaders(graphPane(), nodes(true));
+    CompareService::current()->compareHeaders(graphView(), nodes(true));
 }
 
 void GraphScene::setFileWatching(bool on)

@@ -1,20 +1,19 @@
 #include "graph/Node.h"
 
-#include "app/Application.h"
-#include "app/ProcessMemory.h"
-#include "canvas/GraphPane.h"
-#include "app/Prompter.h"
-#include "canvas/ConnectFromNodeOverlayItem.h"
-#include "canvas/ConnectToNodeOverlayItem.h"
-#include "canvas/TimingBar.h"
+#include "data/ProcessMemory.h"
+#include "graph/ConnectFromNodeOverlayItem.h"
+#include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
 #include "graph/MaxMemoryException.h"
 #include "graph/NoteNode.h"
+#include "graph/TimingBar.h"
 #include "graph/TransformNode.h"
+#include "settings/Colors.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
+#include <QGraphicsView>
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
@@ -47,8 +46,8 @@ void sortByPosition(QList<Node *> &nodes, Less less)
 
 QWidget *graphParentWidget(GraphScene *graph)
 {
-    if (GraphPane *pane = graph->graphPane())
-        return pane->window();
+    if (QGraphicsView *view = graph->graphView())
+        return view->window();
     return nullptr;
 }
 
@@ -706,7 +705,7 @@ void Node::onProcessed(double fractionProcessed)
 
 void Node::checkMemoryLimit()
 {
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     const double limit = settings->maxMemoryUsage();
     const double usage = processMemoryGiB();
     if (usage <= limit)
@@ -722,7 +721,7 @@ void Node::checkMemoryLimit()
         QApplication::restoreOverrideCursor();
     if (!goOn)
         throw MaxMemoryException();
-    graphSettings()->setMaxMemoryUsage(newLimit);
+    Settings::current()->setMaxMemoryUsage(newLimit);
     QCoreApplication::processEvents();
 }
 

@@ -2,14 +2,14 @@
 // lives in Node.cpp.
 #include "graph/Node.h"
 
-#include "app/Application.h"
-#include "canvas/ConnectFromNodeOverlayItem.h"
-#include "canvas/ConnectToNodeOverlayItem.h"
+#include "graph/ConnectFromNodeOverlayItem.h"
+#include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
 #include "graph/NoteNode.h"
+#include "settings/Colors.h"
+#include "settings/Fonts.h"
 #include "settings/Settings.h"
 
 #include <QFontMetricsF>
@@ -100,7 +100,7 @@ NodeStatusIcon Node::statusIcon() const
     }
     if (isPreview())
         return StatusIconUpToDate;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (settings && settings->showWarnings() && hasWarnings())
         return StatusIconWarnings;
     if (dataset().isEmpty())
@@ -173,7 +173,7 @@ void Node::paintBox(QPainter *painter)
     }
 
     painter->setPen(textColor(!faded));
-    QFont font = Application::defaultFont();
+    QFont font = defaultInterfaceFont();
     font.setFamily(QStringLiteral("Verdana"));
     font.setWeight(QFont::Normal);
     font.setUnderline(false);
@@ -214,7 +214,7 @@ bool Node::paintComment(QPainter *painter, const QFont &baseFont, const QRectF &
     const QString trimmed = comment().trimmed();
     if (trimmed.isEmpty())
         return false;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings || settings->showComments()) {
         QFont font = baseFont;
         const QRectF rect = commentRect();
@@ -397,7 +397,7 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
     if (change == ItemPositionChange && QGraphicsItem::scene()) {
         if (!m_moving && isSelected()) {
             m_attachedNotes.clear();
-            Settings *settings = graphSettings();
+            Settings *settings = Settings::current();
             if (settings && settings->autoMoveNotes())
                 m_attachedNotes = attachedNotes(true);
         }
@@ -445,7 +445,7 @@ QHash<NoteNode *, QPointF> Node::attachedNotes(bool includeSelected) const
 void Node::captureAttachedNotes()
 {
     m_attachedNotes.clear();
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (settings && settings->autoMoveNotes())
         m_attachedNotes = attachedNotes(true);
 }

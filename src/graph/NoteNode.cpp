@@ -1,9 +1,9 @@
 #include "graph/NoteNode.h"
 
-#include "app/Application.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
+#include "settings/Fonts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -182,7 +182,7 @@ void NoteNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     const double inset = shapeRect.height() / 20;
     const QRectF textRect = shapeRect.adjusted(inset, inset, -inset, -inset);
     painter->setPen(textColor(true));
-    QFont font = Application::defaultFont();
+    QFont font = defaultInterfaceFont();
     font.setFamily(QStringLiteral("Verdana"));
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);

@@ -1,14 +1,14 @@
 #include "graph/TransformNode.h"
 
-#include "graph/GraphHelpers.h"
-#include "transform/TransformCategory.h"
 #include "graph/Connection.h"
+#include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
 #include "graph/RunMode.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transform/TransformCategory.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -190,7 +190,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         GraphScene *graph = scene();
         if (graph && graph->isRunning())
             graph->countRowsProcessed(quint64(rowCount()));
-        else if (Settings *settings = graphSettings())
+        else if (Settings *settings = Settings::current())
             settings->setTotalRowsProcessed(settings->totalRowsProcessed() + quint64(rowCount()));
         emit processingEnd(this);
         dataset().releaseStringPools();
@@ -292,7 +292,7 @@ QList<TransformNode::ChangeMark> TransformNode::changeMarks() const
     QList<ChangeMark> marks;
     if (status() != NodeStatus::UpToDate)
         return marks;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings || !settings->showChanges())
         return marks;
     const QList<Node *> inputs = inputNodes(true);

@@ -1,12 +1,12 @@
 #include "io/DataTableFile.h"
 
 #include "data/Dataset.h"
-#include "graph/GraphServices.h"
 #include "graph/Node.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/JsonWriter.h"
 #include "io/TextWriters.h"
 #include "io/XmlWriter.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 
 #include <QMessageBox>
@@ -73,7 +73,7 @@ bool writeDataTableToFile(QWidget *parent, const Node *node, const QString &path
 {
     if (path.isEmpty() || !node)
         return false;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings)
         return false;
     const FileType type = settings->outputFormatForExtension(parent, path, FileType::NoType, true);

@@ -1,11 +1,10 @@
 #include "io/ExcelSheetChooser.h"
 
-#include "app/Prompter.h"
-#include "data/InterfaceHelpers.h"
 #include "data/WaitCursor.h"
 #include "io/ExcelSheetReader.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/Worksheet.h"
+#include "settings/Prompter.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -17,16 +16,16 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        showWarningBox(parent, QStringLiteral("File '%1' not found.").arg(path));
+        Prompter::current()->showWarning(parent, QStringLiteral("File '%1' not found.").arg(path));
         return {};
     }
     if (info.size() == 0) {
-        showWarningBox(parent, QStringLiteral("Unable to open Excel document '%1' as size is 0.").arg(path));
+        Prompter::current()->showWarning(parent, QStringLiteral("Unable to open Excel document '%1' as size is 0.").arg(path));
         return {};
     }
     std::unique_ptr<Workbook> book = ExcelSheetReader::createWorkbook(fileType, path);
     if (!book) {
-        showWarningBox(parent, QStringLiteral("Unable to open Excel document '%1'.").arg(path));
+        Prompter::current()->showWarning(parent, QStringLiteral("Unable to open Excel document '%1'.").arg(path));
         return {};
     }
     bool loaded;
@@ -41,7 +40,7 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
         QString text = QStringLiteral("Unable to get sheets from '%1'.").arg(path);
         if (!error.isEmpty())
             text += QStringLiteral("\nError: %1").arg(error);
-        showWarningBox(parent, text);
+        Prompter::current()->showWarning(parent, text);
         return {};
     }
 
@@ -63,7 +62,7 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
         }
     }
     if (entries.isEmpty()) {
-        showWarningBox(parent, QStringLiteral("Can't import any sheets. The spreadsheet may be empty or the sheets might "
+        Prompter::current()->showWarning(parent, QStringLiteral("Can't import any sheets. The spreadsheet may be empty or the sheets might "
                                               "be too large to import - check you don't have thousands of empty rows "
                                               "or columns."));
         return {};

@@ -5,9 +5,9 @@
 
 class QWidget;
 
-// Lets the user choose among the worksheets of a workbook: one (single) or several. Problems are
-// shown in message boxes on parent; the choice itself goes through the current Prompter, so that
-// runs without a window take its non-destructive answer.
+// Lets the user choose among the worksheets of a workbook: one (single) or several. Problems and the
+// choice go through the current Prompter, so that runs without a window show nothing and take its
+// non-destructive answer.
 namespace ExcelSheetChooser {
 
 // The chosen sheet names in the order chosen; empty when there is nothing to choose, on failure

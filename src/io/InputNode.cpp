@@ -1,10 +1,8 @@
 #include "io/InputNode.h"
 
 #include "data/Conversion.h"
-#include "data/InterfaceHelpers.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
 #include "graph/RunMode.h"
 #include "io/DelimitedReader.h"
 #include "io/ExcelSheetReader.h"
@@ -15,6 +13,8 @@
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
 #include "io/XmlReader.h"
+#include "settings/AppContext.h"
+#include "settings/Colors.h"
 #include "settings/FileType.h"
 #include "settings/IoOptions.h"
 #include "settings/MetaVariables.h"
@@ -46,7 +46,7 @@ QString nativeAbsolutePath(const QString &path)
 // A new input guesses its header when auto run is on, so that a first run gives a sensible table.
 int newInputHeader()
 {
-    return autoRunAtCreation || isAutoRunOn() ? InputNode::HeaderAutomatic : InputNode::HeaderYes;
+    return autoRunAtCreation || AppContext::current()->isAutoRunOn() ? InputNode::HeaderAutomatic : InputNode::HeaderYes;
 }
 
 QString defaultMetaText(bool file)
@@ -117,7 +117,7 @@ void InputNode::setReimportDelays(int quietMs, int retryMs)
 
 void InputNode::restoreRememberedOptions()
 {
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings)
         return;
     const Medium medium = mediumFromInt(this->medium());
@@ -228,7 +228,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
 
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
-            Settings *settings = graphSettings();
+            Settings *settings = Settings::current();
             if (!QFileInfo::exists(filePath)) {
                 setStatus(NodeStatus::Error, false);
                 addWarning(QStringLiteral("File '%1' not found").arg(nativeAbsolutePath(filePath)));
@@ -274,7 +274,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
 
 void InputNode::checkExtension()
 {
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings)
         return;
     const QString filePath = textBeforeBracket(path());
@@ -648,7 +648,7 @@ bool InputNode::guessHeader() const
     const Dataset &table = dataset();
     if (table.rowCount() <= 1)
         return false;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     const QStringList formats = settings ? settings->dateFormats() : QStringList();
     const QStringList &first = table.row(RowIndex(0));
     for (const QString &value : first) {

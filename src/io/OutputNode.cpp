@@ -1,13 +1,13 @@
 #include "io/OutputNode.h"
 
-#include "app/MainWindow.h"
 #include "data/Conversion.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
 #include "graph/RunMode.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/TextWriters.h"
 #include "io/XmlWriter.h"
+#include "settings/AppContext.h"
+#include "settings/Colors.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ OutputNode::OutputNode(const OutputNode &other)
 
 void OutputNode::restoreRememberedOptions()
 {
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings)
         return;
     const Medium medium = mediumFromInt(this->medium());
@@ -484,7 +484,7 @@ ExcelFormatMap OutputNode::resolvedExcelFormats(DateFormatMap *dateFormats) cons
     if (!input)
         return formats;
     const Dataset &table = input->dataset();
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     const QStringList knownDateFormats = settings ? settings->dateFormats() : QStringList();
     for (int c = 0; c < table.columnCount(); ++c) {
         ExcelCellFormat format = excelFormatForColumn(c);
@@ -564,13 +564,7 @@ QString OutputNode::documentPath()
 {
     if (documentPathSource())
         return documentPathSource()();
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return QString();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<MainWindow *>(widget))
-            return window->documentPath();
-    }
-    return QString();
+    return AppContext::current()->documentPath();
 }
 
 AliasPathMap OutputNode::aliasMap() const
@@ -638,8 +632,8 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
     if (inputs.size() != 1) {
         setStatus(NodeStatus::UpToDate, false);
         addWarning(QStringLiteral("No transforms or inputs connected"));
-    } else if (m_options.singleOrMulti == OutputFilesMode::SingleFile && graphSettings()
-               && graphSettings()->isOutputExtensionBlocked(path())) {
+    } else if (m_options.singleOrMulti == OutputFilesMode::SingleFile && Settings::current()
+               && Settings::current()->isOutputExtensionBlocked(path())) {
         setStatus(NodeStatus::Error, false);
         addWarning(QStringLiteral("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
                        .arg(path()));
@@ -706,7 +700,7 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
     const bool success = isExcel() ? writeExcelFile(expandedPath, expandedSheet, table, excelFormats, dateFormats)
                                    : writeTextFile(expandedPath, table, jsonTypes);
     if (success) {
-        Settings *settings = graphSettings();
+        Settings *settings = Settings::current();
         const FileType mapped =
             settings ? settings->outputFormatForExtension(nullptr, expandedPath, FileType::NoType, false)
                      : FileType::NoType;
@@ -719,7 +713,7 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
 
 bool OutputNode::checkBlocked(const QString &path)
 {
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     if (!settings || !settings->isOutputExtensionBlocked(path))
         return true;
     addWarning(QStringLiteral("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
@@ -877,7 +871,7 @@ bool OutputNode::shouldWriteHeader(const QString &path, const QString &sheet) co
         return true;
     if (sheet.isEmpty())
         return false;
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     const FileType type =
         settings ? settings->inputFormatForExtension(nullptr, path, FileType::NoType, false) : FileType::NoType;
     if (!isExcelFileType(type))

@@ -1,9 +1,9 @@
 #include "io/OutputNode.h"
 
-#include "app/Prompter.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
-#include "graph/GraphServices.h"
+#include "settings/Colors.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -71,7 +71,7 @@ bool OutputNode::writeMultipleFiles()
         addWarning(QStringLiteral("No column set for 'Files column'"));
         return true;
     }
-    Settings *settings = graphSettings();
+    Settings *settings = Settings::current();
     const QSet<QString> blocked =
         settings ? parseExtensionList(settings->blockedOutputExtensions()) : QSet<QString>();
     const QString document = documentPath();

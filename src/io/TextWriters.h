@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DelimitedText.h"
 #include "settings/IoOptions.h"
 
 #include <QChar>
@@ -32,17 +33,9 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
 void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
                 LineEnding lineEnding, Node *progressNode);
 
-// One delimited line without its line end. With quoting Never, replacedCount (may be null) is
-// raised once for every value in which a delimiter, CR or LF had to be replaced.
-QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, OutputQuoting quoting,
-                           int *replacedCount = nullptr);
 // The same with the quoting as its stored integer (0 as needed, 1 always, 2 never).
 QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting,
                            int *replacedCount = nullptr);
-// Appends one delimited value to out; the writer's inner loop.
-void appendDelimitedValue(QString &out, const QString &value, QChar delimiterCharacter,
-                          OutputQuoting quoting, int *replacedCount);
-QChar delimiterReplacement(QChar delimiterCharacter);
 // Column names, with "value1", "value2" ... for a dataset without header.
 QStringList defaultColumnNames(const Dataset &dataset);
 QString yamlValue(const QString &text);

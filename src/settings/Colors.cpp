@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/Application.h"
 #include "data/ColorText.h"
 #include "settings/Settings.h"
 
@@ -158,4 +157,23 @@ void Colors::setCustomConnectionThickness(double thickness)
 int Colors::maxGradientEffect()
 {
     return 10;
+}
+
+namespace {
+
+Colors *s_currentColors = nullptr;
+
+} // namespace
+
+Colors *Colors::current()
+{
+    if (s_currentColors)
+        return s_currentColors;
+    static Colors fallback;
+    return &fallback;
+}
+
+void Colors::setCurrent(Colors *colors)
+{
+    s_currentColors = colors;
 }

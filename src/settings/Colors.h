@@ -33,6 +33,12 @@ public:
     // The highest gradient level.
     static int maxGradientEffect();
 
+    // The colour table in use; never null (without one installed, a table that reads the settings).
+    static Colors *current();
+    // Installs a table (not owned; null restores the default). The caller keeps it alive until it is
+    // replaced.
+    static void setCurrent(Colors *colors);
+
 private:
     // The built-in colour of a role in schemes 1..10; invalid where the scheme has none of its own.
     static QColor builtInColor(ColorScheme scheme, ColorRole role);

@@ -156,17 +156,6 @@ QString lineEndingName(LineEnding ending, bool resolveAutomatic)
     return QString();
 }
 
-QString lineEndingText(LineEnding ending)
-{
-    switch (ending) {
-    case LineEnding::Automatic:
-    case LineEnding::Windows: break;
-    case LineEnding::Unix: return QStringLiteral("\n");
-    case LineEnding::OldMac: return QStringLiteral("\r");
-    case LineEnding::RecordSeparator: return QString(QChar(0x1E));
-    }
-    return QStringLiteral("\r\n");
-}
 
 LineEnding lineEndingFromInt(int value)
 {

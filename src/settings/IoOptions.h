@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "data/DelimitedText.h"
 #include "settings/Options.h"
 
 // The option vocabularies of input and output items. A conversion named ...FromInt keeps the values of
@@ -36,16 +37,13 @@ QList<InputQuoting> inputQuotings();
 QString inputQuotingName(InputQuoting quoting); // empty for other values
 InputQuoting inputQuotingFromInt(int value);    // fallback Automatic
 
-enum class OutputQuoting : int { AsNeeded = 0, Always = 1, Never = 2 };
 QList<OutputQuoting> outputQuotings();
 QString outputQuotingName(OutputQuoting quoting); // empty for other values
 OutputQuoting outputQuotingFromInt(int value);    // fallback AsNeeded
 
-enum class LineEnding : int { Automatic = 0, Windows = 1, Unix = 2, OldMac = 3, RecordSeparator = 4 };
 QList<LineEnding> lineEndings();
 // With resolveAutomatic, Automatic reads as the ending it writes ("Windows (CRLF)").
 QString lineEndingName(LineEnding ending, bool resolveAutomatic = false); // empty for other values
-QString lineEndingText(LineEnding ending); // CR LF for Automatic and other values
 LineEnding lineEndingFromInt(int value);   // fallback Automatic
 
 enum class WriteMode : int { Disabled = 0, Overwrite = 1, Append = 2, New = 3 };

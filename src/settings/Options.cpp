@@ -108,11 +108,6 @@ QString rankTypeName(RankType type)
     return QStringLiteral("Minimum");
 }
 
-RankType rankTypeFromInt(int value)
-{
-    return inRange(value, 5) ? static_cast<RankType>(value) : RankType::Minimum;
-}
-
 QString rankTypeDescription(RankType type)
 {
     switch (type) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RankType.h"
+
 #include <QList>
 #include <QString>
 
@@ -43,10 +45,8 @@ enum class InvalidDateAction : int { Leave = 0, ChangeToEmpty = 1, ChangeToUserD
 QList<InvalidDateAction> invalidDateActions();
 QString invalidDateActionName(InvalidDateAction action); // "Leave" for other values
 
-enum class RankType : int { Minimum = 0, Average = 1, Maximum = 2, Dense = 3, Cumulative = 4 };
 QList<RankType> rankTypes();
 QString rankTypeName(RankType type);        // "Minimum" for other values
-RankType rankTypeFromInt(int value);        // 0..4 kept, else 0
 QString rankTypeDescription(RankType type); // other values describe 0
 
 enum class MatchType : int {

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/Prompter.h"
 #include "data/ColorText.h"
 #include "data/PathUtils.h"
 #include "data/SystemInfo.h"
+#include "settings/Fonts.h"
+#include "settings/Prompter.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ void Settings::setUiTheme(UiTheme theme)
 
 QFont Settings::uiFont() const
 {
-    return directValue("ui_font", QVariant::fromValue(Application::defaultFont())).value<QFont>();
+    return directValue("ui_font", QVariant::fromValue(defaultInterfaceFont())).value<QFont>();
 }
 
 void Settings::setUiFont(const QFont &font)
@@ -323,7 +323,7 @@ void Settings::setUiFont(const QFont &font)
 
 QFont Settings::dataFont() const
 {
-    return directValue("data_font", QVariant::fromValue(Application::monospaceFont())).value<QFont>();
+    return directValue("data_font", QVariant::fromValue(defaultMonospaceFont())).value<QFont>();
 }
 
 void Settings::setDataFont(const QFont &font)

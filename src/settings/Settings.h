@@ -90,9 +90,9 @@ public:
     void setToolbarIconSize(IconSize size);
     UiTheme uiTheme() const; // direct
     void setUiTheme(UiTheme theme);
-    QFont uiFont() const; // direct; default Application::defaultFont()
+    QFont uiFont() const; // direct; default defaultInterfaceFont()
     void setUiFont(const QFont &font);
-    QFont dataFont() const; // direct; default Application::monospaceFont()
+    QFont dataFont() const; // direct; default defaultMonospaceFont()
     void setDataFont(const QFont &font);
     int dataFontVerticalPadding() const; // direct
     void setDataFontVerticalPadding(int pixels);

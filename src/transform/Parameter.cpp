@@ -2,17 +2,17 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "transform/ColumnRename.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/IfTable.h"
 #include "transform/ParameterValues.h"
-#include "transforms/other/VerifyRules.h"
-#include "transforms/row/RowSplitter.h"
-#include "transforms/row/SortColumn.h"
-#include "transforms/row/UniqueColumnOption.h"
-#include "widgets/ColumnRename.h"
-#include "widgets/ReplaceTerm.h"
+#include "transform/ReplaceTerm.h"
+#include "transform/RowSplitter.h"
+#include "transform/SortColumn.h"
+#include "transform/UniqueColumnOption.h"
+#include "transform/VerifyRules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -18,9 +18,6 @@ public:
     TransformRegistry &operator=(TransformRegistry &&) = default;
     ~TransformRegistry();
 
-    // Every kind of the six categories.
-    static TransformRegistry withAllKinds();
-
     // Adds a prototype in display-name order; a second prototype with a type name already held
     // is refused (false).
     bool add(std::unique_ptr<Transform> prototype);

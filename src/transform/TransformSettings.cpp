@@ -1,6 +1,5 @@
 #include "transform/TransformSettings.h"
 
-#include "app/Application.h"
 #include "settings/Settings.h"
 
 // The settings object is looked up at every use: switching stores replaces it.

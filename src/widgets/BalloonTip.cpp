@@ -1,9 +1,8 @@
 #include "widgets/BalloonTip.h"
 
-#include "app/Application.h"
-#include "app/MainWindow.h"
-#include "data/InterfaceHelpers.h"
+#include "settings/AppContext.h"
 #include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -126,8 +125,7 @@ bool showBalloonTipOnce(QWidget *target, QScrollArea *scrollArea, const QString 
     // Runs without a window (command line, tools) never show hints.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
-    const MainWindow *window = mainWindow();
-    if (window && window->isCommandLineMode())
+    if (AppContext::current()->isCommandLineMode())
         return false;
     Settings *settings = Settings::current();
     if (!settings || BalloonTip::isShowing())

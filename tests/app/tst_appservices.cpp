@@ -1,9 +1,15 @@
 #include "app/Application.h"
+#include "app/ApplicationContext.h"
+#include "app/MainWindow.h"
+#include "data/FileLocations.h"
+#include "settings/AppContext.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "widgets/InterfaceHelpers.h"
 
 #include "testmain.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +38,28 @@ private slots:
                      qPrintable(prototypes.at(i)->displayName()));
     }
 
+    // The lower layers see the main window, its document and auto run through the installed context.
+    void contextFindsTheMainWindow()
+    {
+        ApplicationContext::install();
+        QVERIFY(!AppContext::current()->mainWindow());
+        QVERIFY(!AppContext::current()->isAutoRunOn());
+        QWidget other;
+        MainWindow window;
+        QCOMPARE(AppContext::current()->mainWindow(), &window);
+        QCOMPARE(mainWindow(), &window);
+        window.autoRunAction()->setChecked(true);
+        window.setDocumentPath(QStringLiteral("/work/doc.transform"));
+        QVERIFY(AppContext::current()->isAutoRunOn());
+        QCOMPARE(AppContext::current()->documentPath(), QStringLiteral("/work/doc.transform"));
+        QVERIFY(!AppContext::current()->isCommandLineMode());
+    }
+
     void temporaryPathsAreNewAndPrivate()
     {
         // A suffix of this run only, so that other programs' files do not count.
         const QString suffix = QStringLiteral("t%1").arg(QCoreApplication::applicationPid());
-        const QString first = Application::newTempFilePath(suffix);
+        const QString first = newTempFilePath(suffix);
         QVERIFY2(first.endsWith(QStringLiteral("/mirovane_1.") + suffix), qPrintable(first));
         const QFileInfo folder(QFileInfo(first).absolutePath());
         QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
@@ -46,12 +69,12 @@ private slots:
         QFile leftover(first);
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
-        const QString second = Application::newTempFilePath(suffix);
+        const QString second = newTempFilePath(suffix);
         QVERIFY(second.endsWith(QStringLiteral("/mirovane_2.") + suffix));
         QFile made(second);
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();
-        QVERIFY(Application::newTempFilePath(suffix).endsWith(QStringLiteral("/mirovane_3.") + suffix));
+        QVERIFY(newTempFilePath(suffix).endsWith(QStringLiteral("/mirovane_3.") + suffix));
         QFile::remove(first);
         QFile::remove(second);
     }
@@ -60,20 +83,20 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("doc.transform"));
-        Application::setLastDocDir(file);
-        QCOMPARE(Application::lastDocDir(), QDir::toNativeSeparators(dir.path()) + QLatin1Char('/'));
+        setLastDocDir(file);
+        QCOMPARE(lastDocDir(), QDir::toNativeSeparators(dir.path()) + QLatin1Char('/'));
 
         // A folder that no longer exists gives the Documents folder.
-        Application::setLastDataDir(dir.filePath(QStringLiteral("gone/in.csv")));
+        setLastDataDir(dir.filePath(QStringLiteral("gone/in.csv")));
         QString documents = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         if (!documents.endsWith(QLatin1Char('/')))
             documents += QLatin1Char('/');
-        QCOMPARE(Application::lastDataDir(), documents);
+        QCOMPARE(lastDataDir(), documents);
 
-        QVERIFY(Application::programFolder().endsWith(QLatin1Char('/')));
-        QVERIFY(QFileInfo(Application::programFolder()).isAbsolute());
+        QVERIFY(programFolder().endsWith(QLatin1Char('/')));
+        QVERIFY(QFileInfo(programFolder()).isAbsolute());
     }
 };
 
-MIROVANE_TEST_GUILESS_MAIN(TstAppServices)
+MIROVANE_TEST_MAIN(TstAppServices)
 #include "tst_appservices.moc"

@@ -1,12 +1,13 @@
 #include "app/Application.h"
-#include "app/CommandLinePrompter.h"
-#include "app/DocumentHandle.h"
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
+#include "data/FileLocations.h"
 #include "e2e/CliRun.h"
+#include "graph/DocumentHandle.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/CommandLinePrompter.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include "testmain.h"
@@ -235,7 +236,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, written);
         MainWindow window;
-        Application::setLastDocDir(path(QStringLiteral("in.csv")));
+        setLastDocDir(path(QStringLiteral("in.csv")));
         QCOMPARE(window.proposedSavePath(), path(QStringLiteral("MyTransform.transform")));
         m_prompter.savePath = path(answer);
         QVERIFY(window.save());

@@ -1,13 +1,14 @@
 #include "app/Application.h"
-#include "app/CommandLinePrompter.h"
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
+#include "data/FileLocations.h"
 #include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/CommandLinePrompter.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include "testmain.h"
@@ -203,7 +204,7 @@ private slots:
         const QList<InputNode *> inputs = window.scene()->inputNodes();
         QCOMPARE(inputs.size(), 1);
         QCOMPARE(inputs.first()->center(), QPointF(478.8, 359.1));
-        QCOMPARE(QDir(Application::lastDataDir()).canonicalPath(), QDir(m_dir.path()).canonicalPath());
+        QCOMPARE(QDir(lastDataDir()).canonicalPath(), QDir(m_dir.path()).canonicalPath());
     }
 
     void pasteData()

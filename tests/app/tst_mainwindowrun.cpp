@@ -1,5 +1,5 @@
-#include "app/MainWindow.h"
 #include "app/LogPane.h"
+#include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
 #include "graph/GraphScene.h"

@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
 #include "canvas/GraphPane.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
+#include "settings/Prompter.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 

@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/ProcessMemory.h"
 #include "app/StatusBar.h"
 #include "canvas/NodeStatusWidget.h"
+#include "data/ProcessMemory.h"
 #include "settings/Settings.h"
 
 #include "testmain.h"

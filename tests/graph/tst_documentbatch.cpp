@@ -1,4 +1,4 @@
-#include "app/BatchSettings.h"
+#include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"

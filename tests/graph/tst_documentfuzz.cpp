@@ -1,4 +1,4 @@
-#include "app/BatchSettings.h"
+#include "graph/BatchSettings.h"
 #include "graph/Connection.h"
 #include "graph/DocumentReader.h"
 #include "graph/DocumentWriter.h"
@@ -6,6 +6,7 @@
 #include "graph/Node.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
 
 #include "testmain.h"
 
@@ -84,7 +85,7 @@ QByteArray replaceAttributeValues(const QByteArray &text, const std::function<QS
 void TstDocumentFuzz::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_registry = TransformRegistry::withAllKinds();
+    m_registry = allTransformKinds();
     QVERIFY(m_registry.count() > 0);
 
     // A document with every element kind, one transform of every kind fed by an input.

@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"

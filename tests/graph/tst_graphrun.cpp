@@ -1,9 +1,8 @@
-#include "app/Application.h"
-#include "app/ProcessMemory.h"
-#include "app/Prompter.h"
+#include "data/ProcessMemory.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include "FakeNode.h"

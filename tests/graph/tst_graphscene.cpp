@@ -1,6 +1,4 @@
-#include "app/Application.h"
-#include "canvas/ConnectFromNodeOverlayItem.h"
-#include "canvas/GraphPane.h"
+#include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -276,7 +274,7 @@ void TstGraphScene::queries()
     GraphScene scene;
     QVERIFY(scene.nodes().isEmpty());
     QCOMPARE(scene.nodeById(3), nullptr);
-    QCOMPARE(scene.graphPane(), nullptr);
+    QCOMPARE(scene.graphView(), nullptr);
     FakeNode *a = addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
     FakeNode *b = addCentredAt(scene, QStringLiteral("B"), QPointF(240, 0), 1);
     auto *note = new NoteNode();
@@ -299,7 +297,7 @@ void TstGraphScene::queries()
     QCOMPARE(QSet<Node *>(sources.begin(), sources.end()), QSet<Node *>({a, note}));
 
     QGraphicsView plain(&scene);
-    QCOMPARE(scene.graphPane(), nullptr);
+    QCOMPARE(scene.graphView(), &plain);
 }
 
 void TstGraphScene::findNodes_data()

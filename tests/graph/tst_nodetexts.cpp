@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,3 @@
-#include "app/Application.h"
-#include "app/CommandLinePrompter.h"
-#include "app/Prompter.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -8,9 +5,12 @@
 #include "graph/UndoScope.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "settings/AppContext.h"
+#include "settings/CommandLinePrompter.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
-#include "widgets/BalloonTip.h"
+#include "transforms/AllTransforms.h"
 
 #include "FakeNode.h"
 #include "testmain.h"
@@ -57,7 +57,7 @@ public:
 
 const Transform *prototype(const QString &typeName)
 {
-    return Application::transformPrototype(typeName);
+    return transformRegistry().find(typeName);
 }
 
 FakeNode *addFake(GraphScene &scene, const QString &name, int kind, QPointF center, int maxInputs = 0)
@@ -408,7 +408,18 @@ private slots:
 
     void keyboardTipAfterSixTransforms()
     {
-        Settings::current()->setCachedValue(QStringLiteral("tip_transform_shortcut"), false);
+        // The scene asks the program for the tip; the program decides whether it shows.
+        struct TipRecorder : AppContext
+        {
+            QStringList titles;
+            bool showTipOnce(QWidget *, const QString &tipKey, const QString &title, const QString &,
+                             int) override
+            {
+                titles.append(tipKey + QLatin1Char(':') + title);
+                return true;
+            }
+        } recorder;
+        AppContext::setCurrent(&recorder);
         GraphScene scene;
         QGraphicsView view(&scene);
         view.resize(400, 300);
@@ -419,11 +430,10 @@ private slots:
         for (int i = 1; i <= 6; ++i) {
             scene.addTransform(prototype(QStringLiteral("Sort")));
             QCOMPARE(scene.transformNodes().size(), i);
-            QCOMPARE(Settings::current()->flag(QStringLiteral("tip_transform_shortcut")), i == 6);
+            QCOMPARE(recorder.titles.size(), i == 6 ? 1 : 0);
         }
-        QVERIFY(BalloonTip::isShowing());
-        QCOMPARE(BalloonTip::current()->title(), QStringLiteral("Keyboard shortcut"));
-        hideBalloonTip();
+        QCOMPARE(recorder.titles.first(), QStringLiteral("tip_transform_shortcut:Keyboard shortcut"));
+        AppContext::setCurrent(nullptr);
     }
 
     void outputAfterTheSelectedNode()

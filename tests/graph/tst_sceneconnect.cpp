@@ -1,11 +1,11 @@
-#include "app/Application.h"
-#include "canvas/ConnectToNodeOverlayItem.h"
+#include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
 
 #include "FakeNode.h"
 #include "testmain.h"
@@ -19,7 +19,7 @@ namespace {
 
 TransformNode *addTransformAt(GraphScene &scene, const QString &typeName, QPointF center)
 {
-    auto *node = new TransformNode(Application::transformPrototype(typeName)->clone().release());
+    auto *node = new TransformNode(transformRegistry().find(typeName)->clone().release());
     scene.addNode(node);
     node->setCenter(center);
     return node;

@@ -1,5 +1,5 @@
 #include "charts/ChartNode.h"
-#include "explore/CompareService.h"
+#include "graph/CompareService.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"

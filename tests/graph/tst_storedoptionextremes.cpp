@@ -1,5 +1,5 @@
-#include "app/BatchSettings.h"
-#include "app/ProcessMemory.h"
+#include "graph/BatchSettings.h"
+#include "data/ProcessMemory.h"
 #include "data/TextHelpers.h"
 #include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"

@@ -1,5 +1,4 @@
-#include "app/Application.h"
-#include "app/ProcessMemory.h"
+#include "data/ProcessMemory.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "app/Application.h"
-#include "app/Prompter.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"
 #include "io/OutputNode.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include <QTemporaryDir>

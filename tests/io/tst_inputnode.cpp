@@ -1,10 +1,10 @@
-#include "app/Application.h"
-#include "app/Prompter.h"
-#include "io/ExcelSheetChooser.h"
+#include "data/CodecNames.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "io/ExcelSheetChooser.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include "graph/FakeNode.h"
@@ -485,7 +485,7 @@ private slots:
 
     void codecNames()
     {
-        const QStringList names = Application::codecNames();
+        const QStringList names = ::codecNames();
         QVERIFY(names.contains(QStringLiteral("ISO-8859-1")));
         QVERIFY(names.contains(QStringLiteral("UTF-8")));
         QVERIFY(!names.contains(QStringLiteral("latin1"))); // an alias of ISO-8859-1

@@ -1,8 +1,8 @@
 #include "io/OutputNode.h"
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
-#include "testmain.h"
 #include "settings/Settings.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Application.h"
 #include "data/ColorText.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"

@@ -1,8 +1,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Application.h"
-#include "app/Prompter.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "testmain.h"
 

@@ -2,7 +2,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Application.h"
 #include "data/ColorText.h"
 #include "settings/Settings.h"
 #include "testmain.h"

@@ -5,7 +5,6 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
-#include "app/Application.h"
 #include "settings/Settings.h"
 
 #include <QTemporaryDir>

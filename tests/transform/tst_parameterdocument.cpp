@@ -1,17 +1,16 @@
 #include "TestNode.h"
 #include "testmain.h"
 
+#include "transform/ColumnRename.h"
 #include "transform/FilterTerms.h"
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
-#include "transforms/other/VerifyRules.h"
-#include "transforms/row/RowSplitter.h"
-#include "transforms/row/SortColumn.h"
-#include "transforms/row/UniqueColumnOption.h"
-#include "widgets/ColumnRename.h"
-#include "widgets/ReplaceTerm.h"
+#include "transform/ReplaceTerm.h"
+#include "transform/RowSplitter.h"
+#include "transform/SortColumn.h"
+#include "transform/UniqueColumnOption.h"
+#include "transform/VerifyRules.h"
 
-#include "app/Application.h"
 #include "settings/Settings.h"
 
 #include <QLocale>

@@ -2,11 +2,10 @@
 #include "testmain.h"
 
 #include "data/Dataset.h"
+#include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
-#include "app/Application.h"
-#include "settings/Settings.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,7 @@
 #include "testmain.h"
 
-#include "transforms/other/VerifyRules.h"
+#include "transform/VerifyRules.h"
 
-#include "app/Application.h"
 #include "settings/Settings.h"
 
 #include <QTemporaryDir>

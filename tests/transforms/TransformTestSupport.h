@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"

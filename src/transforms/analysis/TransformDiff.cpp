@@ -1,6 +1,5 @@
 #include "transforms/analysis/TransformDiff.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ValueLessThan.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/RowIndex.h"
 #include "data/ColumnIndex.h"
+#include "data/RowIndex.h"
 #include "transform/Transform.h"
 
 #include <QStringList>

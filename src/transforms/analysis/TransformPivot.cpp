@@ -5,8 +5,8 @@
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/SortColumn.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/row/SortColumn.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,5 @@
 #include "transforms/analysis/TransformSummary.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"

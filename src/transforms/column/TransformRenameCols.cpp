@@ -2,10 +2,10 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "transform/ColumnRename.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "widgets/ColumnRename.h"
 
 #include <QMap>
 

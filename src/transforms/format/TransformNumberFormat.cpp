@@ -1,6 +1,5 @@
 #include "transforms/format/TransformNumberFormat.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Options.h"

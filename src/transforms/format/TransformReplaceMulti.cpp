@@ -4,8 +4,8 @@
 #include "data/Dataset.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
+#include "transform/ReplaceTerm.h"
 #include "transforms/format/FormatSupport.h"
-#include "widgets/ReplaceTerm.h"
 
 #include <QRegularExpression>
 #include <QStringMatcher>

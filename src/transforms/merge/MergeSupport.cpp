@@ -1,9 +1,9 @@
 #include "transforms/merge/MergeSupport.h"
 
+#include "data/ColumnId.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
-#include "data/ColumnId.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 

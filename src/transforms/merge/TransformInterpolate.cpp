@@ -3,9 +3,9 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
+#include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/MergeSupport.h"
-#include "transform/NewColumnName.h"
 
 #include <algorithm>
 #include <vector>

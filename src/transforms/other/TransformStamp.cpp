@@ -1,8 +1,8 @@
 #include "transforms/other/TransformStamp.h"
 
 #include "data/Dataset.h"
-#include "data/InterfaceHelpers.h"
 #include "data/SystemInfo.h"
+#include "settings/AppContext.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -58,7 +58,7 @@ QString TransformStamp::stampText(const QString &format, const QDateTime &now)
     const QString dateTimePart = bang < 0 ? format : format.left(bang);
     const QString literalPart = bang < 0 ? QString() : format.mid(bang + 1);
     QString text = dateTimePart.isEmpty() ? QString() : now.toString(dateTimePart);
-    text.replace(QStringLiteral("$(f)"), currentDocumentPath());
+    text.replace(QStringLiteral("$(f)"), AppContext::current()->documentPath());
     text.replace(QStringLiteral("$(c)"), machineHostName());
     text.replace(QStringLiteral("$(u)"), userName());
     return text + literalPart;

@@ -1,14 +1,13 @@
 #include "transforms/other/TransformVerify.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/VerifyRules.h"
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
-#include "transforms/other/VerifyRules.h"
 
 #include <QMap>
 #include <QSet>

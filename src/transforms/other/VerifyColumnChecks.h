@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/ColumnIndex.h"
-#include "transforms/other/VerifyRule.h"
+#include "transform/VerifyRule.h"
 
 #include <QList>
 #include <QString>

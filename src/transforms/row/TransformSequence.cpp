@@ -1,6 +1,5 @@
 #include "transforms/row/TransformSequence.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"

@@ -1,12 +1,11 @@
 #include "transforms/row/TransformSort.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/row/SortColumn.h"
+#include "transform/SortColumn.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "transforms/row/TransformSplitRows.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
-#include "transforms/row/RowSplitter.h"
+#include "transform/RowSplitter.h"
 
 #include <QHash>
 

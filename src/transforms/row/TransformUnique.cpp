@@ -1,13 +1,12 @@
 #include "transforms/row/TransformUnique.h"
 
-#include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/UniqueColumnOption.h"
 #include "transforms/row/KeptRows.h"
-#include "transforms/row/UniqueColumnOption.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "transforms/analysis/TransformPivot.h"
 
 #include "testmain.h"
+#include "transform/SortColumn.h"
 #include "transforms/TransformTestSupport.h"
-#include "transforms/row/SortColumn.h"
 
 #include <QLocale>
 

@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
 #include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
@@ -198,7 +199,7 @@ private slots:
         QFETCH(bool, advanced);
         QFETCH(bool, drilldown);
         QFETCH(int, inputs);
-        const TransformRegistry registry = TransformRegistry::withAllKinds();
+        const TransformRegistry registry = allTransformKinds();
         const Transform *kind = registry.find(typeName);
         QVERIFY(kind);
         QCOMPARE(kind->displayName(), typeName);

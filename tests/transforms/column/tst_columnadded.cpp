@@ -1,8 +1,8 @@
 #include "transforms/column/TransformConcat.h"
 #include "transforms/column/TransformNewCol.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

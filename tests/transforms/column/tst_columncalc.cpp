@@ -1,8 +1,8 @@
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 #include "transforms/column/TransformReorder.h"
 
 #include "testmain.h"
+#include "transform/ColumnRename.h"
 #include "transforms/TransformTestSupport.h"
-#include "widgets/ColumnRename.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 #include "transforms/column/TransformCompare.h"
 #include "transforms/column/TransformIf.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

@@ -2,8 +2,8 @@
 #include "data/Statistics.h"
 #include "transforms/column/TransformMoving.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #include "transforms/column/TransformPseudonym.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

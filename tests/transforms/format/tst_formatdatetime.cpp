@@ -1,5 +1,5 @@
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformDateFormat.h"
 
 // DateTime Format: dates read in one format and locale and written in another.

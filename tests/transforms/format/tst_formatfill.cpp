@@ -1,5 +1,5 @@
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformFillDown.h"
 #include "transforms/format/TransformSlide.h"
 #include "transforms/format/TransformUnfill.h"

@@ -1,5 +1,5 @@
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformNumBase.h"
 
 // Num Base: whole numbers rewritten from one base to another, the source base given or guessed.

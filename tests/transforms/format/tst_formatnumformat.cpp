@@ -1,7 +1,7 @@
-#include "transforms/TransformTestSupport.h"
-#include "testmain.h"
-#include "transforms/format/TransformNumberFormat.h"
 #include "settings/Settings.h"
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+#include "transforms/format/TransformNumberFormat.h"
 
 // Num Format: numbers read with a guessed, fixed or locale decimal separator and written again.
 class TstFormatNumFormat : public QObject

@@ -1,7 +1,7 @@
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transform/ReplaceTerm.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformReplaceMulti.h"
-#include "widgets/ReplaceTerm.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformChop.h"
 #include "transforms/format/TransformExtract.h"
 #include "transforms/format/TransformInsert.h"

@@ -1,7 +1,7 @@
 #include "transforms/other/TransformImpute.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "transforms/other/TransformJavascript.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "transforms/other/TransformOutliers.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
+#include "transform/VerifyRules.h"
 #include "transforms/other/TransformVerify.h"
-#include "transforms/other/VerifyRules.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(rowTexts(out), (QStringList{"long,2", "dup,x", "dup,4", "ok,5"}));
         QCOMPARE(out.cellVerifySeverity(0, 0), 1);
         QCOMPARE(out.cellVerifySeverity(1, 1), 0);
-        QCOMPARE(out.verifyFailureText(1, 1, 200), QStringLiteral("Column rule fail: Numeric except listed"));
+        QCOMPARE(verifyFailureText(out, 1, 1, 200), QStringLiteral("Column rule fail: Numeric except listed"));
         QCOMPARE(out.cellVerifySeverity(2, 1), 3);
         QCOMPARE(out.cellVerifySeverity(3, 0), 3);
         QCOMPARE(out.cellVerifySeverity(1, ColumnIndex(-1)), 0);

@@ -1,9 +1,9 @@
+#include "transform/VerifyRule.h"
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
-#include "transforms/other/VerifyRule.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "transforms/row/TransformConcatRows.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

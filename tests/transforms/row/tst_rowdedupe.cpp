@@ -1,7 +1,7 @@
 #include "transforms/row/TransformDedupe.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 #include "transforms/row/DedupeProgress.h"
 
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "transforms/row/TransformFilter.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

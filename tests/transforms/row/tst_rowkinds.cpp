@@ -1,9 +1,10 @@
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
 #include "transforms/row/RowTransforms.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 class TstRowKinds : public QObject
 {
@@ -75,7 +76,7 @@ private slots:
 
     void registryFindsEveryRowKind()
     {
-        const TransformRegistry registry = TransformRegistry::withAllKinds();
+        const TransformRegistry registry = allTransformKinds();
         for (const char *name : {"Filter", "Sort", "Dedupe", "Sample", "Slice", "Unique",
                                  "New_Rows", "Row_Num", "Split_Rows", "Header", "Concat_Rows",
                                  "Sequence"})

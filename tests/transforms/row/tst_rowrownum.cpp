@@ -1,7 +1,7 @@
 #include "transforms/row/TransformRowNum.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

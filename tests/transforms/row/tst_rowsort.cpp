@@ -1,8 +1,8 @@
 #include "transforms/row/TransformSort.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
-#include "transforms/row/SortColumn.h"
+#include "transform/SortColumn.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #include "transforms/row/TransformSplitRows.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
-#include "transforms/row/RowSplitter.h"
+#include "transform/RowSplitter.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

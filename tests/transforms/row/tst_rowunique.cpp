@@ -1,8 +1,8 @@
 #include "transforms/row/TransformUnique.h"
 
-#include "transforms/TransformTestSupport.h"
 #include "testmain.h"
-#include "transforms/row/UniqueColumnOption.h"
+#include "transform/UniqueColumnOption.h"
+#include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 

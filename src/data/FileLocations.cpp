@@ -1,0 +1,129 @@
+#include "data/FileLocations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Folders
+{
+    QString doc;
+    QString data;
+    QString output;
+};
+
+Folders &folders()
+{
+    static Folders value;
+    return value;
+}
+
+// The folder of the path, or the Documents folder when it does not exist, with a closing separator.
+QString folderToRemember(const QString &path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QDir::separator();
+    return folder;
+}
+
+QStringList &temporaryFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+void deleteTemporaryFiles()
+{
+    // A file that cannot be deleted is left.
+    for (const QString &path : qAsConst(temporaryFiles()))
+        QFile::remove(path);
+    temporaryFiles().clear();
+}
+
+void registerTemporaryFileCleanup()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qAddPostRoutine(deleteTemporaryFiles);
+}
+
+} // namespace
+
+QString programFolder()
+{
+    QString folder = QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder;
+}
+
+QString lastDocDir()
+{
+    return folders().doc;
+}
+
+QString lastDataDir()
+{
+    return folders().data;
+}
+
+QString lastOutputDir()
+{
+    return folders().output;
+}
+
+void setLastDocDir(const QString &path)
+{
+    folders().doc = folderToRemember(path);
+}
+
+void setLastDataDir(const QString &path)
+{
+    folders().data = folderToRemember(path);
+}
+
+void setLastOutputDir(const QString &path)
+{
+    folders().output = folderToRemember(path);
+}
+
+// Other users cannot plant or read files there.
+QString privateTempFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QDir::tempPath();
+    const QString folder = QDir(base).filePath(QStringLiteral("mirovane-%1").arg(::getuid()));
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return folder;
+}
+
+QString newTempFilePath(const QString &suffix)
+{
+    const QDir folder(privateTempFolder());
+    for (int n = 1;; ++n) {
+        const QString path = QDir::toNativeSeparators(
+            folder.filePath(QStringLiteral("mirovane_%1.%2").arg(n).arg(suffix)));
+        if (QFileInfo::exists(path))
+            continue;
+        if (temporaryFiles().contains(path))
+            continue;
+        temporaryFiles().append(path);
+        registerTemporaryFileCleanup();
+        return path;
+    }
+}

@@ -1,0 +1,61 @@
+#include "transform/UniqueColumnOption.h"
+
+#include "data/Dataset.h"
+
+UniqueColumnOptions UniqueColumnOptions::defaultFor(const Dataset &dataset)
+{
+    UniqueColumnOptions options;
+    if (dataset.columnCount() > 0)
+        options.append(UniqueColumnOption(dataset.columnId(ColumnIndex(0)), UniqueColumnOption::KeepUnique));
+    return options;
+}
+
+QList<ColumnId> UniqueColumnOptions::columnsWithOption(const UniqueColumnOptions &options, int option)
+{
+    QList<ColumnId> columns;
+    for (const UniqueColumnOption &entry : options) {
+        if (entry.option == option)
+            columns.append(entry.column);
+    }
+    return columns;
+}
+
+int UniqueColumnOptions::countOption(const UniqueColumnOptions &options, int option)
+{
+    int count = 0;
+    for (const UniqueColumnOption &entry : options) {
+        if (entry.option == option)
+            ++count;
+    }
+    return count;
+}
+
+QHash<ColumnId, int> UniqueColumnOptions::optionByColumn(const UniqueColumnOptions &options)
+{
+    QHash<ColumnId, int> byColumn;
+    for (const UniqueColumnOption &entry : options)
+        byColumn.insert(entry.column, entry.option);
+    return byColumn;
+}
+
+QVariant uniqueOptionsToVariant(const UniqueColumnOptions &options)
+{
+    QVariantList list;
+    list.reserve(options.size());
+    for (const UniqueColumnOption &entry : options)
+        list.append(QVariant(QVariantList{entry.column.toVariant(), entry.option}));
+    return list;
+}
+
+UniqueColumnOptions uniqueOptionsFromVariant(const QVariant &variant)
+{
+    UniqueColumnOptions options;
+    const QVariantList list = variant.toList();
+    for (const QVariant &element : list) {
+        const QVariantList entry = element.toList();
+        if (entry.size() < 2)
+            continue;
+        options.append(UniqueColumnOption(ColumnId::fromVariant(entry.at(0)), entry.at(1).toInt()));
+    }
+    return options;
+}

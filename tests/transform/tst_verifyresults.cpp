@@ -1,0 +1,103 @@
+#include "data/Dataset.h"
+#include "transform/VerifyRules.h"
+
+#include "testmain.h"
+
+namespace {
+
+Dataset grid()
+{
+    Dataset d;
+    d.resize(5, 3);
+    return d;
+}
+
+} // namespace
+
+class TstVerifyResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nothingRecorded()
+    {
+        const Dataset d = grid();
+        QVERIFY(!d.hasCellVerifyResults());
+        QCOMPARE(d.cellVerifySeverity(1, 1), 3);
+        QCOMPARE(d.cellVerifySeverity(1, -1), 3);
+        QVERIFY(verifyFailureText(d, 1, 1, 256).isEmpty());
+        QVERIFY(verifyFailureText(d, -1, 1, 256).isEmpty());
+    }
+
+    void severityOnlyRises_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("warning then error") << 1 << 2;
+        QTest::newRow("error then warning") << 2 << 1;
+    }
+
+    void severityOnlyRises()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        Dataset d = grid();
+        d.addCellRuleFail(2, 1, 7, first);
+        d.addCellRuleFail(2, 1, 20, second);
+        QCOMPARE(d.cellVerifySeverity(2, 1), 2);
+        QCOMPARE(d.cellVerifySeverity(2, -1), 2);
+        QCOMPARE(d.cellVerifySeverity(-1, 1), 2);
+        QCOMPARE(d.cellVerifySeverity(2, 0), 3);
+        QVERIFY(d.hasCellVerifyResults());
+    }
+
+    void failureTexts()
+    {
+        Dataset d = grid();
+        d.addCellRuleFail(1, 2, 7, 1);
+        d.addCellRuleFail(4, 2, 7, 1);
+        QCOMPARE(verifyFailureText(d, 1, -1, 256), QString("Column rule fail: No empty values (1)"));
+        QCOMPARE(verifyFailureText(d, 4, -1, 256), QString("Column rule fail: No empty values (1)"));
+        QCOMPARE(verifyFailureText(d, -1, 2, 256), QString("Column rule fail: No empty values (2)"));
+        QCOMPARE(verifyFailureText(d, 1, 2, 256), QString("Column rule fail: No empty values"));
+
+        d.addDatasetRuleColumnFail(0, 0, 2);
+        QCOMPARE(verifyFailureText(d, -1, 0, 256), QString("Dataset rule fail: No duplicate col names (1)"));
+        QCOMPARE(d.cellVerifySeverity(-1, 0), 2);
+        d.addDatasetRuleRowFail(3, 5, 1);
+        QCOMPARE(verifyFailureText(d, 3, -1, 256), QString("Dataset rule fail: No empty rows (1)"));
+        QVERIFY(verifyFailureText(d, -1, 1, 256).isEmpty());
+
+        d.addColumnRuleFail(1, 8, 0);
+        QCOMPARE(verifyFailureText(d, -1, 1, 256), QString("Column rule fail: At least 1 non-empty (1)"));
+        QCOMPARE(d.cellVerifySeverity(-1, 1), 0);
+
+        // Most recent first at a cell; a rule recorded twice gives two lines.
+        d.addCellRuleFail(1, 2, 20, 1);
+        d.addCellRuleFail(1, 2, 20, 1);
+        QCOMPARE(verifyFailureText(d, 1, 2, 256), QString("Column rule fail: Matches regex\nColumn rule fail: "
+                                                         "Matches regex\nColumn rule fail: No empty values"));
+
+        const Dataset copy = d;
+        d.clearVerifyResults();
+        QVERIFY(!d.hasCellVerifyResults());
+        QCOMPARE(d.cellVerifySeverity(1, 2), 3);
+        QVERIFY(verifyFailureText(d, -1, 2, 256).isEmpty());
+        QCOMPARE(copy.cellVerifySeverity(1, 2), 1);
+    }
+
+    void longTextsAreCut()
+    {
+        Dataset d = grid();
+        // 13 cell failures of 33 characters and 12 line breaks: far more than 256 characters.
+        for (int i = 0; i < 13; ++i)
+            d.addCellRuleFail(0, 0, 7, 1);
+        const QString text = verifyFailureText(d, 0, 0, 256);
+        QCOMPARE(text.size(), 256);
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QCOMPARE(verifyFailureText(d, 0, 0, -1).size(), 13 * 33 + 12);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstVerifyResults)
+#include "tst_verifyresults.moc"
