@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +46,7 @@ void startInput()
 
 const TransformRegistry &registry()
 {
-    static const TransformRegistry all = TransformRegistry::withAllKinds();
-    return all;
+    return transformRegistry();
 }
 
 void watchMemory(Transform *transform)

@@ -1,6 +1,6 @@
-#include "graph/BatchSettings.h"
 #include "data/ProcessMemory.h"
 #include "data/TextHelpers.h"
+#include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"
@@ -9,9 +9,10 @@
 #include "io/InputNode.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
+#include "transform/SortColumn.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
-#include "transforms/row/SortColumn.h"
+#include "transforms/AllTransforms.h"
 
 #include "testmain.h"
 
@@ -79,7 +80,7 @@ qint64 slowLimitMs()
 void TstStoredOptionExtremes::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_registry = TransformRegistry::withAllKinds();
+    m_registry = allTransformKinds();
     Settings::current()->setDateFormats(QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
     // A run that grows without end meets the limit soon and is stopped, as the command line stops it.
     Settings::current()->setMaxMemoryUsage(processMemoryGiB() + 0.15);
