@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ConsoleReport.h"
+#include "charts/ChartNode.h"
 #include "data/Conversion.h"
 #include "data/SystemInfo.h"
 #include "data/TextHelpers.h"
@@ -175,6 +176,18 @@ bool MainWindow::applyFileArgument(const QString &alias, const QString &value)
         matched = true;
         output->setPathAndSheet(absolutePath, sheet);
     }
+    // A chart takes the whole value as its path. A value that starts with a placeholder (an
+    // input's folder, say) is left for the placeholder to place.
+    QString chartPath = value.trimmed();
+    if (!chartPath.isEmpty() && !chartPath.startsWith(QLatin1Char('{')))
+        chartPath = QFileInfo(chartPath).absoluteFilePath();
+    for (Node *node : m_scene->nodesOfType(Node::ChartType)) {
+        auto *chart = qobject_cast<ChartNode *>(node);
+        if (!chart || chart->alias().trimmed() != wanted)
+            continue;
+        matched = true;
+        chart->setPath(chartPath);
+    }
     if (!matched)
         abortCommandLine(QStringLiteral("Alias '%1' not recognized").arg(alias));
     return inputChanged;
@@ -284,6 +297,16 @@ void MainWindow::printConsoleReport()
                                .arg(output->id())
                                .arg(statusWord(output)));
         reportWarnings(output);
+    }
+    for (const Node *node : m_scene->nodesOfType(Node::ChartType)) {
+        const auto *chart = qobject_cast<const ChartNode *>(node);
+        if (!chart || !chart->isWritingToFile())
+            continue;
+        reportLine(chart, QStringLiteral("Chart file: '%1' (Id=%2), %3")
+                              .arg(chart->displayName())
+                              .arg(chart->id())
+                              .arg(statusWord(chart)));
+        reportWarnings(chart);
     }
     reportInfo(QStringLiteral("Finished processing '%1' on %2").arg(m_documentPath, formatDateTime(QDateTime::currentDateTime())));
 }

@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/ConsoleReport.h"
+#include "charts/ChartNode.h"
 #include "data/FileLocations.h"
 #include "data/WaitCursor.h"
 #include "graph/DocumentReader.h"
@@ -47,6 +48,16 @@ QList<OutputNode *> outputsOf(const GraphScene *scene)
             outputs.append(output);
     }
     return outputs;
+}
+
+QList<ChartNode *> chartsOf(const GraphScene *scene)
+{
+    QList<ChartNode *> charts;
+    for (Node *node : scene->nodesOfType(Node::ChartType)) {
+        if (auto *chart = qobject_cast<ChartNode *>(node))
+            charts.append(chart);
+    }
+    return charts;
 }
 
 } // namespace
@@ -376,7 +387,13 @@ QStringList MainWindow::writtenFileList(int maxLines) const
             outputs.append(output->displayName());
     }
     std::sort(outputs.begin(), outputs.end());
-    QStringList lines = outputs;
+    QStringList charts;
+    for (const ChartNode *chart : chartsOf(m_scene)) {
+        if (chart->isWritingToFile())
+            charts.append(chart->displayName());
+    }
+    std::sort(charts.begin(), charts.end());
+    QStringList lines = outputs + charts;
     if (lines.size() > maxLines) {
         const int more = lines.size() - maxLines;
         lines = lines.mid(0, maxLines);
@@ -396,6 +413,12 @@ bool MainWindow::disableFileWritingOutputs(bool ask, const QString &documentPath
     for (OutputNode *output : outputsOf(m_scene)) {
         if (output->writeMode() != WriteMode::Disabled) {
             output->setWriteMode(WriteMode::Disabled);
+            changed = true;
+        }
+    }
+    for (ChartNode *chart : chartsOf(m_scene)) {
+        if (chart->isWritingToFile()) {
+            chart->setWriteToFile(false);
             changed = true;
         }
     }
@@ -419,6 +442,17 @@ void MainWindow::warnDuplicateOutputFiles()
         if ((type == 1 || type == 2) && output->overwriteSheet() == 1)
             path += QStringLiteral("[%1]").arg(output->worksheet());
         ++counts[path];
+    }
+    for (const ChartNode *chart : chartsOf(m_scene)) {
+        if (!chart->isWritingToFile())
+            continue;
+        // The path as stored now counts until the chart has written a file: a path just typed
+        // is checked at once.
+        QString path = chart->writtenPath();
+        if (path.isEmpty())
+            path = QDir::toNativeSeparators(chart->path());
+        if (!path.isEmpty())
+            ++counts[path];
     }
     QStringList lines;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {

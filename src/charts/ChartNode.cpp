@@ -1,5 +1,6 @@
 #include "charts/ChartNode.h"
 
+#include "charts/ChartWidget.h"
 #include "data/Conversion.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
@@ -7,6 +8,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// An empty stored list reads back as one null id; a chart has no use for null ids.
+QList<ColumnId> withoutNullIds(const QList<ColumnId> &ids)
+{
+    QList<ColumnId> kept;
+    kept.reserve(ids.size());
+    for (const ColumnId &id : ids) {
+        if (!id.isNull())
+            kept.append(id);
+    }
+    return kept;
+}
+
+} // namespace
 
 ChartNode::ChartNode(const QString &alias)
     : ChartNode(-1, QString(), ::ChartType::None, ColumnId(), XAxisAs::Automatic, false, {}, ChartLayout::Grouped, 2,
@@ -30,7 +49,7 @@ ChartNode::ChartNode(int id, const QString &comment, ::ChartType chartType, cons
     , m_chartType(chartType)
     , m_xColumn(xColumn)
     , m_xAxisAs(xAxisAs)
-    , m_yColumns(yColumns)
+    , m_yColumns(withoutNullIds(yColumns))
     , m_layout(layout)
     , m_facetsAcross(facetsAcross)
     , m_writeToFile(writeToFile)
@@ -54,6 +73,12 @@ ChartNode::ChartNode(int id, const QString &comment, ::ChartType chartType, cons
     , m_customPointSize(customPointSize)
     , m_pdfResolution(pdfResolution)
 {
+}
+
+ChartNode::~ChartNode()
+{
+    // The grid's views point at this item: they go before anything of the item does.
+    delete m_chartWidget.data();
 }
 
 QString ChartNode::defaultCustomTitle()
@@ -97,7 +122,7 @@ void ChartNode::setXAxisAs(XAxisAs value)
 
 void ChartNode::setYColumns(const QList<ColumnId> &columns)
 {
-    m_yColumns = columns;
+    m_yColumns = withoutNullIds(columns);
     optionChanged();
 }
 
@@ -111,6 +136,11 @@ void ChartNode::setFacetsAcross(int facets)
 {
     m_facetsAcross = facets;
     optionChanged();
+}
+
+int ChartNode::facetsAcrossForLayout() const
+{
+    return std::clamp(m_facetsAcross, 1, maxFacetRows());
 }
 
 void ChartNode::setWriteToFile(bool on)
@@ -276,7 +306,7 @@ QString ChartNode::statusText() const
 
 QString ChartNode::compactSizeText() const
 {
-    const int points = pointCount();
+    const qint64 points = pointCount();
     return QStringLiteral("%1 series / %2 %3")
         .arg(seriesCount())
         .arg(points)
@@ -303,10 +333,27 @@ QColor ChartNode::textColor(bool raw) const
     return sceneColor(ColorRole::OutputText, raw);
 }
 
+void ChartNode::setStatus(NodeStatus status, bool propagate)
+{
+    Node::setStatus(status, propagate);
+    // A chart that waits for new data shows none of the old.
+    if (status == NodeStatus::NeedsUpdating && m_chartWidget)
+        m_chartWidget->clearViews();
+}
+
+bool ChartNode::isEmpty() const
+{
+    if (dataset().rowCount() == 0)
+        return true;
+    return !m_chartWidget || m_chartWidget->allViewsEmpty();
+}
+
 void ChartNode::process(bool /*recursive*/, bool releaseInputs)
 {
     if (stopRequested || status() == NodeStatus::UpToDate || !isReady())
         return;
+    if (m_chartWidget)
+        m_chartWidget->clearViews();
     dataset().clear();
     clearMessages();
     const QList<Node *> inputs = inputNodes();
@@ -315,14 +362,19 @@ void ChartNode::process(bool /*recursive*/, bool releaseInputs)
         addWarning(QStringLiteral("No transforms or inputs connected"));
     } else {
         setStatus(NodeStatus::Updating, false);
+        // Shares the input's rows: the chart only reads them.
         dataset() = inputs.first()->dataset();
         emit processingStart(this);
         QElapsedTimer timer;
         timer.start();
         setProgress(0);
+        ChartWidget *grid = chartWidget();
+        const bool ok = grid ? grid->build() : true;
         assignColumnIds();
         setProcessingTime(timer.elapsed(), QDateTime::currentDateTime());
-        setStatus(NodeStatus::UpToDate, false);
+        setStatus(ok ? NodeStatus::UpToDate : NodeStatus::Error, false);
+        if (ok && isWritingToFile() && seriesCount() > 0 && !writeChartFile(m_path))
+            setStatus(NodeStatus::Error, false);
         emit processingEnd(this);
         dataset().releaseStringPools();
     }

@@ -5,13 +5,22 @@
 #include "graph/Node.h"
 #include "settings/ChartOptions.h"
 
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+class ChartWidget;
 
 // The chart item: draws the dataset of its one input as a chart and can write the chart to an
 // image or PDF file. It holds every chart option the chart panel edits and documents store;
-// options keep whatever value they were given (a document may hold any integer).
+// options keep whatever value they were given (a document may hold any integer), and the drawing
+// keeps what it does with them within what it can draw.
+//
+// The item owns one chart grid (chartWidget) for its whole life. A panel may show it inside its
+// own layout; should the panel delete it, the item makes a new one when next asked.
 class ChartNode : public Node
 {
     Q_OBJECT
@@ -21,6 +30,7 @@ public:
 
     // A new chart with every option at its default.
     explicit ChartNode(const QString &alias = QString());
+    ~ChartNode() override;
     // Every stored option, taken as passed (documents and clones).
     ChartNode(int id, const QString &comment, ::ChartType chartType, const ColumnId &xColumn, XAxisAs xAxisAs,
               bool yAxisSameRangeAllFacets, const QList<ColumnId> &yColumns, ChartLayout layout, int facetsAcross,
@@ -33,6 +43,11 @@ public:
 
     static QString defaultCustomTitle();
     static constexpr int maxFacetRows() { return 5; }
+    // Widths, heights and pixel counts of the images the item can draw; beyond them a file is not
+    // written. PDF pages larger than maxImageSide on a side are laid out smaller and scaled up.
+    static constexpr int maxImageSide() { return 16384; }
+    static constexpr qint64 maxImagePixels() { return qint64(8192) * 8192; }
+    static bool isImageSizeSupported(const QSize &size);
 
     int type() const override { return Type; }
     Node *clone() const override;
@@ -44,11 +59,14 @@ public:
     XAxisAs xAxisAs() const { return m_xAxisAs; }
     void setXAxisAs(XAxisAs value);
     QList<ColumnId> yColumns() const { return m_yColumns; }
+    // Null ids are dropped: an empty stored list reads back as one null id.
     void setYColumns(const QList<ColumnId> &columns);
     ChartLayout layout() const { return m_layout; }
     void setLayout(ChartLayout layout);
     int facetsAcross() const { return m_facetsAcross; }
     void setFacetsAcross(int facets);
+    // The facets across that layout and the facet-row limit use: 1 to maxFacetRows.
+    int facetsAcrossForLayout() const;
     bool writeToFile() const { return m_writeToFile; }
     void setWriteToFile(bool on);
     // The path as entered; placeholders are expanded only when a file is written.
@@ -57,6 +75,9 @@ public:
     // The last file written, with native separators.
     QString writtenPath() const;
     bool isWritingToFile() const { return m_writeToFile && !m_path.isEmpty(); }
+    // The chart path a new batch row proposes: with batch, "_{alias}" of each of 1 to 3 upstream
+    // inputs inserted before the extension.
+    QString batchOutputPath(bool batch) const;
     ImageType imageType() const { return m_imageType; }
     void setImageType(ImageType type);
     QSize imageSize() const { return m_imageSize; }
@@ -69,6 +90,61 @@ public:
     void setXAxisSettings(const ChartAxisSettings &settings);
     ChartAxisSettings yAxisSettings() const { return m_yAxis; }
     void setYAxisSettings(const ChartAxisSettings &settings);
+    // Each field of the two axes.
+    bool showXAxis() const { return m_xAxis.showAxis; }
+    void setShowXAxis(bool value) { m_xAxis.showAxis = value; optionChanged(); }
+    bool showXAxisGrid() const { return m_xAxis.showGrid; }
+    void setShowXAxisGrid(bool value) { m_xAxis.showGrid = value; optionChanged(); }
+    AxisTitleMode xAxisTitleOption() const { return m_xAxis.titleOption; }
+    void setXAxisTitleOption(AxisTitleMode value) { m_xAxis.titleOption = value; optionChanged(); }
+    AxisScale xAxisScale() const { return m_xAxis.scale; }
+    void setXAxisScale(AxisScale value) { m_xAxis.scale = value; optionChanged(); }
+    AutoCustomChoice xAxisMinOption() const { return m_xAxis.minOption; }
+    void setXAxisMinOption(AutoCustomChoice value) { m_xAxis.minOption = value; optionChanged(); }
+    double xAxisMinValue() const { return m_xAxis.minValue; }
+    void setXAxisMinValue(double value) { m_xAxis.minValue = value; optionChanged(); }
+    AutoCustomChoice xAxisMaxOption() const { return m_xAxis.maxOption; }
+    void setXAxisMaxOption(AutoCustomChoice value) { m_xAxis.maxOption = value; optionChanged(); }
+    double xAxisMaxValue() const { return m_xAxis.maxValue; }
+    void setXAxisMaxValue(double value) { m_xAxis.maxValue = value; optionChanged(); }
+    bool xAxisNiceValues() const { return m_xAxis.niceValues; }
+    void setXAxisNiceValues(bool value) { m_xAxis.niceValues = value; optionChanged(); }
+    bool xAxisShowLabels() const { return m_xAxis.showLabels; }
+    void setXAxisShowLabels(bool value) { m_xAxis.showLabels = value; optionChanged(); }
+    int xAxisLabelAngle() const { return m_xAxis.labelAngle; }
+    void setXAxisLabelAngle(int value) { m_xAxis.labelAngle = value; optionChanged(); }
+    NumberFormatLetter xAxisLabelFormat() const { return m_xAxis.labelFormat; }
+    void setXAxisLabelFormat(NumberFormatLetter value) { m_xAxis.labelFormat = value; optionChanged(); }
+    int xAxisLabelPrecision() const { return m_xAxis.labelPrecision; }
+    void setXAxisLabelPrecision(int value) { m_xAxis.labelPrecision = value; optionChanged(); }
+    bool showYAxis() const { return m_yAxis.showAxis; }
+    void setShowYAxis(bool value) { m_yAxis.showAxis = value; optionChanged(); }
+    bool showYAxisGrid() const { return m_yAxis.showGrid; }
+    void setShowYAxisGrid(bool value) { m_yAxis.showGrid = value; optionChanged(); }
+    AxisTitleMode yAxisTitleOption() const { return m_yAxis.titleOption; }
+    void setYAxisTitleOption(AxisTitleMode value) { m_yAxis.titleOption = value; optionChanged(); }
+    AxisScale yAxisScale() const { return m_yAxis.scale; }
+    void setYAxisScale(AxisScale value) { m_yAxis.scale = value; optionChanged(); }
+    AutoCustomChoice yAxisMinOption() const { return m_yAxis.minOption; }
+    void setYAxisMinOption(AutoCustomChoice value) { m_yAxis.minOption = value; optionChanged(); }
+    double yAxisMinValue() const { return m_yAxis.minValue; }
+    void setYAxisMinValue(double value) { m_yAxis.minValue = value; optionChanged(); }
+    AutoCustomChoice yAxisMaxOption() const { return m_yAxis.maxOption; }
+    void setYAxisMaxOption(AutoCustomChoice value) { m_yAxis.maxOption = value; optionChanged(); }
+    double yAxisMaxValue() const { return m_yAxis.maxValue; }
+    void setYAxisMaxValue(double value) { m_yAxis.maxValue = value; optionChanged(); }
+    bool yAxisNiceValues() const { return m_yAxis.niceValues; }
+    void setYAxisNiceValues(bool value) { m_yAxis.niceValues = value; optionChanged(); }
+    bool yAxisShowLabels() const { return m_yAxis.showLabels; }
+    void setYAxisShowLabels(bool value) { m_yAxis.showLabels = value; optionChanged(); }
+    int yAxisLabelAngle() const { return m_yAxis.labelAngle; }
+    void setYAxisLabelAngle(int value) { m_yAxis.labelAngle = value; optionChanged(); }
+    NumberFormatLetter yAxisLabelFormat() const { return m_yAxis.labelFormat; }
+    void setYAxisLabelFormat(NumberFormatLetter value) { m_yAxis.labelFormat = value; optionChanged(); }
+    int yAxisLabelPrecision() const { return m_yAxis.labelPrecision; }
+    void setYAxisLabelPrecision(int value) { m_yAxis.labelPrecision = value; optionChanged(); }
+    void setXAxisCustomTitle(const QString &title) { m_xAxis.customTitle = title; optionChanged(); }
+    void setYAxisCustomTitle(const QString &title) { m_yAxis.customTitle = title; optionChanged(); }
     bool yAxisSameRangeAllFacets() const { return m_yAxisSameRangeAllFacets; }
     void setYAxisSameRangeAllFacets(bool on);
     ChartTheme theme() const { return m_theme; }
@@ -93,6 +169,53 @@ public:
     int pdfResolution() const { return m_pdfResolution; }
     void setPdfResolution(int dotsPerInch);
 
+    // ---- Columns and texts ----
+    // A facet of -1 means all Y columns; 0 or more the Y column at that position of yColumnIndexes.
+
+    // The X column in the single input's table; invalid without a single input or the column.
+    ColumnIndex xColumnIndex() const;
+    int xColumnNumber() const; // 1-based, 0 when not found
+    // The Y columns found in the single input's table, in column order whatever the chosen order.
+    QList<ColumnIndex> yColumnIndexes() const;
+    QList<int> yColumnNumbers() const;
+    // Names from the item's own table, cut to 30 characters; empty while nothing is chosen.
+    QString xColumnText() const;
+    QString yColumnsText(int facet) const;
+    // The custom titles; expanded, "$(X)" and "$(Y)" are replaced by the column texts (an axis
+    // title only by its own).
+    QString customTitle(bool expand, int facet) const;
+    QString xAxisCustomTitle(bool expand = false) const;
+    QString yAxisCustomTitle(bool expand = false, int facet = -1) const;
+    // The titles as drawn, by their title options; plain text.
+    QString chartTitle(int facet) const;
+    QString xAxisTitle() const;
+    QString yAxisTitle(int facet) const;
+    // Whether X values are drawn as texts (categories) rather than numbers.
+    bool xIsText() const;
+
+    // ---- Limits ----
+    int maxPointsPerFacet() const;
+    int facetCount() const;
+    // Points are Y columns found times the rows of the item's own table, counted in 64 bits.
+    qint64 pointsToDraw() const;
+    bool tooManyPoints() const;
+    bool tooManyFacetRows() const;
+
+    // ---- Drawing and files ----
+    // The chart grid the panel shows and runs build; null only without a widget application.
+    ChartWidget *chartWidget() const;
+    qint64 seriesCount() const;
+    qint64 pointCount() const;
+    // The chart drawn off screen into a white image of the image size; null when the size is not
+    // one the item can draw.
+    QImage renderImage();
+    // Writes the chart to the file at path (placeholders allowed) as the image type says; reports
+    // what happened in the item's messages. False when no file was written.
+    bool writeChartFile(const QString &path);
+    bool writePdf(const QString &path);
+    // Replaces the path placeholders; values that come from input files cannot steer the path.
+    void expandPathVariables(QString &path) const;
+
     // Node
     QString defaultName() const override;
     QString displayName() const override;
@@ -104,6 +227,8 @@ public:
     QColor borderColor(bool raw) const override;
     QColor boxColor(bool raw) const override;
     QColor textColor(bool raw) const override;
+    void setStatus(NodeStatus status, bool propagate) override;
+    bool isEmpty() const override;
     bool isReady() const override { return inputsUpToDate(); }
     int shapeKind() const override { return 1; }
     int maxInputs() const override { return 1; }
@@ -115,10 +240,13 @@ public:
     SummaryRows optionList() const override;
 
 private:
-    // Series and points drawn by the last build; nothing is drawn yet.
-    int seriesCount() const { return 0; }
-    int pointCount() const { return 0; }
     void optionChanged();
+    // The name of a column of the item's own table, cut for titles; empty when it is not there.
+    QString ownColumnText(ColumnIndex column) const;
+    // The image written for PNG and JPEG; false after reporting why not.
+    bool writeImage(const QString &path, const char *format);
+
+    mutable QPointer<ChartWidget> m_chartWidget;
 
     ::ChartType m_chartType = ::ChartType::None;
     ColumnId m_xColumn;
@@ -147,3 +275,6 @@ private:
     double m_customPointSize = 15.0;
     int m_pdfResolution = 150;
 };
+
+// The list without later repeats; first occurrences keep their order.
+QStringList removeDuplicateTexts(const QStringList &texts);

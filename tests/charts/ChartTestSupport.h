@@ -1,8 +1,14 @@
 #pragma once
 
+#include "settings/AppContext.h"
 #include "charts/ChartNode.h"
+#include "charts/ChartView.h"
+#include "charts/ChartWidget.h"
+#include "graph/FakeNode.h"
+#include "graph/GraphScene.h"
 
 #include <QVariantList>
+#include <QtCharts/QChart>
 
 // Charts shared by the chart and document tests.
 namespace chart_test {
@@ -60,5 +66,93 @@ inline QVariantList options(const ChartNode &c)
                         c.alias(),
                         c.pos()};
 }
+
+// Answers the charts' questions about the program as a test sets them.
+struct TestHost : AppContext
+{
+    TestHost() { AppContext::setCurrent(this); }
+    ~TestHost() override { AppContext::setCurrent(nullptr); }
+    QString documentPath() const override { return document; }
+    bool isAutoRunOn() const override { return autoRun; }
+    QString document;
+    bool autoRun = false;
+};
+
+// A table with a header row; every row is padded to the header's width.
+inline Dataset table(const QStringList &header, const QList<QStringList> &rows)
+{
+    Dataset data;
+    data.setColumnCount(header.size());
+    data.setHeader(header);
+    for (const QStringList &row : rows)
+        data.appendRow(row);
+    return data;
+}
+
+// Rows of one column from texts.
+inline QList<QStringList> column(const QStringList &values)
+{
+    QList<QStringList> rows;
+    for (const QString &value : values)
+        rows.append({value});
+    return rows;
+}
+
+// A scene of one source item, which holds a given table, feeding one chart.
+struct Fixture
+{
+    explicit Fixture(const Dataset &data = Dataset())
+    {
+        source = new FakeNode(QStringLiteral("source"));
+        chart = new ChartNode(QStringLiteral("chart"));
+        scene.addNode(source);
+        scene.addNode(chart);
+        scene.addConnection(source, chart);
+        setTable(data);
+    }
+
+    void setTable(const Dataset &data)
+    {
+        source->dataset() = data;
+        source->assignColumnIds();
+        source->setStatus(NodeStatus::UpToDate, false);
+        chart->setStatus(NodeStatus::NeedsUpdating, false);
+    }
+
+    ColumnId id(const QString &name) const
+    {
+        const Dataset &data = source->dataset();
+        for (int c = 0; c < data.columnCount(); ++c) {
+            if (data.columnName(c) == name)
+                return data.columnId(c);
+        }
+        return ColumnId();
+    }
+
+    void choose(ChartType type, const QString &x, const QStringList &ys, ChartLayout layout = ChartLayout::Grouped)
+    {
+        chart->setChartType(type);
+        chart->setXColumn(id(x));
+        QList<ColumnId> ids;
+        for (const QString &y : ys)
+            ids.append(id(y));
+        chart->setYColumns(ids);
+        chart->setLayout(layout);
+    }
+
+    NodeStatus run()
+    {
+        chart->setStatus(NodeStatus::NeedsUpdating, false);
+        chart->process(false, false);
+        return chart->status();
+    }
+
+    QList<ChartView *> views() const { return chart->chartWidget()->views(); }
+    QtCharts::QChart *firstChart() const { return views().value(0) ? views().first()->chart() : nullptr; }
+
+    GraphScene scene;
+    FakeNode *source = nullptr;
+    ChartNode *chart = nullptr;
+};
 
 } // namespace chart_test

@@ -794,13 +794,13 @@ void TstDocument::chartElements()
     QCOMPARE(fullOptions, expectedOptions);
     QCOMPARE(full->inputNodes().size(), 1);
 
-    // A chart element with only its id has every default, one null y column included.
+    // A chart element with only its id has every default, and no y column.
     ChartNode defaults;
     QVariantList bareOptions = chart_test::options(*bare);
     QVariantList defaultOptions = chart_test::options(defaults);
     bareOptions.removeFirst();
     defaultOptions.removeFirst();
-    QCOMPARE(bare->yColumns(), QList<ColumnId>{ColumnId()});
+    QVERIFY(bare->yColumns().isEmpty());
     QCOMPARE(bareOptions, defaultOptions);
 
     // Numbers out of their ranges are kept as read.
@@ -808,7 +808,7 @@ void TstDocument::chartElements()
     QCOMPARE(int(odd->layout()), -4);
     QCOMPARE(odd->facetsAcross(), 0);
     QCOMPARE(odd->opacity(), 250);
-    QCOMPARE(odd->yColumns(), QList<ColumnId>{ColumnId()});
+    QVERIFY(odd->yColumns().isEmpty());
     QCOMPARE(odd->defaultName(), QString("<None selected> chart"));
 }
 
@@ -857,8 +857,9 @@ void TstDocument::chartRoundTrip()
     after.removeAt(11);
     QCOMPARE(after, before);
     QCOMPARE(readChart->inputNodes().size(), 1);
-    // A chart without y columns comes back with one null column reference.
-    QCOMPARE(readEmpty->yColumns(), QList<ColumnId>{ColumnId()});
+    // A chart without y columns comes back without any (the stored text is empty).
+    QVERIFY(readEmpty->yColumns().isEmpty());
+    QVERIFY(text.contains("chart_y_columns=\"\""));
     QCOMPARE(readEmpty->comment(), QString("no columns"));
     QCOMPARE(readEmpty->alias(), QString("e"));
     QCOMPARE(readEmpty->xAxisSettings(), empty->xAxisSettings());

@@ -1,0 +1,193 @@
+#include "charts/ChartWidget.h"
+
+#include "charts/ChartNode.h"
+#include "charts/ChartView.h"
+#include "data/Conversion.h"
+#include "data/UpdateBlocker.h"
+#include "data/WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGridLayout>
+#include <QResizeEvent>
+#include <QtCharts/QChart>
+
+#include <cmath>
+#include <limits>
+
+ChartWidget::ChartWidget(ChartNode *node, QWidget *parent)
+    : QWidget(parent)
+    , m_node(node)
+    , m_grid(new QGridLayout(this))
+{
+}
+
+// The views are child widgets and go with the grid.
+ChartWidget::~ChartWidget() = default;
+
+bool ChartWidget::build()
+{
+    WaitCursor waitCursor;
+    // One repaint at the end rather than one per view.
+    UpdateBlocker updateBlocker(this);
+    if (!m_node)
+        return false;
+    ChartNode *node = m_node;
+
+    const int facets = node->tooManyFacetRows() ? 1 : node->facetCount();
+    // A faceted chart whose Y columns are all gone still has a view to say so.
+    placeViews(std::max(1, facets));
+
+    const QStringList info = node->infoMessages();
+    node->clearMessages();
+    node->addInfo(info);
+
+    if (node->chartType() == ChartType::None) {
+        node->addWarning(QStringLiteral("Select a chart type"));
+        return true;
+    }
+    if (node->xColumn().isNull()) {
+        node->addWarning(QStringLiteral("Select a data column for the X axis"));
+        return true;
+    }
+    if (node->yColumns().isEmpty()) {
+        node->addWarning(QStringLiteral("Select one or more data columns for the Y axis"));
+        return true;
+    }
+    if (node->tooManyPoints()) {
+        node->addWarning(QStringLiteral("%1 charts can display a maximum of %2 data points (per facet, if faceted) - "
+                                        "you can use a 'Sample', 'Filter' or 'Slice' transforms to reduce the amount "
+                                        "of data")
+                             .arg(chartTypeName(node->chartType()), formatInteger(node->maxPointsPerFacet(), true)));
+        return false;
+    }
+    if (node->tooManyFacetRows()) {
+        const int maxRows = ChartNode::maxFacetRows();
+        node->addWarning(QStringLiteral("A maximum of %1 rows of facets can be displayed").arg(maxRows));
+        if (node->facetsAcrossForLayout() < maxRows && node->facetCount() < maxRows * maxRows)
+            node->addWarning(QStringLiteral("Try increasing the number of facets across"));
+        return false;
+    }
+
+    const bool faceted = node->layout() == ChartLayout::Faceted;
+    for (int i = 0; i < m_views.size(); ++i)
+        m_views.at(i)->configure(faceted ? i : -1);
+    applyCommonYRange();
+    return true;
+}
+
+void ChartWidget::placeViews(int count)
+{
+    while (m_views.size() > count)
+        delete m_views.takeLast();
+    while (m_views.size() < count)
+        m_views.append(new ChartView(this, m_node));
+
+    delete m_grid;
+    m_grid = new QGridLayout(this);
+    const int across = m_node->facetsAcrossForLayout();
+    int row = 0;
+    int column = 0;
+    for (ChartView *view : qAsConst(m_views)) {
+        view->clear();
+        m_grid->addWidget(view, row, column);
+        if (++column >= across) {
+            column = 0;
+            ++row;
+        }
+    }
+    for (int i = 0; i < m_grid->columnCount(); ++i)
+        m_grid->setColumnStretch(i, 1);
+    for (int i = 0; i < m_grid->rowCount(); ++i)
+        m_grid->setRowStretch(i, 1);
+}
+
+void ChartWidget::applyCommonYRange()
+{
+    const ChartNode *node = m_node;
+    const ChartAxisSettings y = node->yAxisSettings();
+    const bool minAutomatic = y.minOption != AutoCustomChoice::Custom;
+    const bool maxAutomatic = y.maxOption != AutoCustomChoice::Custom;
+    if (!chartTypeHasAxes(node->chartType()) || node->layout() != ChartLayout::Faceted
+        || !node->yAxisSameRangeAllFacets() || m_views.size() < 2 || !(minAutomatic || maxAutomatic))
+        return;
+
+    double lo = std::numeric_limits<double>::max();
+    double hi = -std::numeric_limits<double>::max();
+    double widest = 0;
+    int ticks = 0;
+    for (const ChartView *view : qAsConst(m_views)) {
+        double min = std::numeric_limits<double>::quiet_NaN();
+        double max = min;
+        view->yRange(min, max);
+        if (std::isnan(min) || std::isnan(max))
+            continue; // no value or log Y axis
+        lo = std::min(lo, min);
+        hi = std::max(hi, max);
+        if (max - min > widest) {
+            ticks = view->yTickCount();
+            widest = max - min;
+        }
+    }
+    for (ChartView *view : qAsConst(m_views)) {
+        if (minAutomatic)
+            view->setYMin(lo);
+        if (maxAutomatic)
+            view->setYMax(hi);
+        if (y.scale == AxisScale::Linear) {
+            view->setYTickCount(ticks);
+            if (y.labelFormat == NumberFormatLetter::Automatic)
+                view->updateYLabelFormat();
+        }
+    }
+}
+
+void ChartWidget::clearViews()
+{
+    for (ChartView *view : qAsConst(m_views)) {
+        view->clear();
+        view->viewport()->update();
+    }
+    update();
+}
+
+qint64 ChartWidget::pointCount() const
+{
+    qint64 points = 0;
+    for (const ChartView *view : m_views)
+        points += view->pointCount();
+    return points;
+}
+
+int ChartWidget::seriesCount() const
+{
+    int series = 0;
+    for (const ChartView *view : m_views)
+        series += view->seriesCount();
+    return series;
+}
+
+bool ChartWidget::allViewsEmpty() const
+{
+    for (const ChartView *view : m_views) {
+        if (!view->isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void ChartWidget::prepareOffscreenRendering()
+{
+    // Laid out without being shown: showing would make a window the platform may not have.
+    m_grid->activate();
+    for (ChartView *view : qAsConst(m_views)) {
+        // A hidden view hears of its new size only when shown; the chart takes its size from it.
+        QResizeEvent resize(view->size(), QSize());
+        QCoreApplication::sendEvent(view, &resize);
+        // The chart lays out its title, legend and axes on a posted request; a grid that is only
+        // painted never sees the event loop.
+        QCoreApplication::sendPostedEvents(view->chart(), QEvent::LayoutRequest);
+        if (QGraphicsLayout *layout = view->chart()->layout())
+            layout->activate();
+    }
+}
