@@ -1,5 +1,6 @@
 #include "widgets/ParameterWidget.h"
 
+#include "data/Dataset.h"
 #include "graph/UndoScope.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -57,4 +58,21 @@ bool ParameterWidget::isColumnSourceProcessed() const
         return false;
     const NodeStatus status = source->status();
     return status == NodeStatus::UpToDate || status == NodeStatus::Error;
+}
+
+bool ParameterWidget::sourceColumns(QStringList *names, QStringList *samples) const
+{
+    names->clear();
+    samples->clear();
+    if (!isColumnSourceProcessed())
+        return false;
+    const Dataset &data = columnSource()->dataset();
+    *names = data.columnNames();
+    *samples = data.columnSampleTexts(3, 20);
+    return true;
+}
+
+bool ParameterWidget::canEditColumns() const
+{
+    return m_parameter && !m_parameter->hasPending() && isColumnSourceProcessed();
 }

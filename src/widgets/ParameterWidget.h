@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class DataNode;
@@ -56,6 +57,12 @@ protected:
     // are known.
     bool isColumnSourceProcessed() const;
     const DataNode *columnSource() const;
+    // The processed column source's column names and sample texts (first three values, each cut to
+    // 20 characters); false, with both lists empty, while there is no processed source.
+    bool sourceColumns(QStringList *names, QStringList *samples) const;
+    // Whether controls that would rewrite stored columns may be used: the value is not pending and
+    // the column source is processed.
+    bool canEditColumns() const;
 
 private:
     Parameter *m_parameter = nullptr;

@@ -30,7 +30,7 @@ public:
     void setHighlightNoneSelected(bool highlight);
     void setComboToolTip(const QString &text);
     void setComboStretch(int stretch);
-    void updateIcons();
+    Q_INVOKABLE void updateIcons();
     bool isPopupOpen() const;
     bool isComboPopupVisible() const;
 

@@ -175,7 +175,8 @@ QSize ValuesTableWidget::sizeHint() const
     QSize size = QAbstractScrollArea::sizeHint();
     const int rowHeight = verticalHeader()->defaultSectionSize();
     const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
-    int height = rowCount() * rowHeight + headerHeight + 2;
+    // The frame, not a fixed 2 pixels: style sheets may draw it thicker.
+    int height = rowCount() * rowHeight + headerHeight + 2 * frameWidth();
     if (horizontalScrollBar()->isVisible() && horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         height += horizontalScrollBar()->height();
     height = std::max(height, 2 * rowHeight + headerHeight);
