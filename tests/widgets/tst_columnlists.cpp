@@ -9,6 +9,8 @@
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/MultipleColumnsWidget.h"
 
+Q_DECLARE_METATYPE(QListWidgetItem *)
+
 namespace {
 
 // Rows of a fixed height, so that heights computed from rows can be checked exactly.
