@@ -8,6 +8,7 @@
 #include "widgets/ScriptParameterWidget.h"
 #include "widgets/SingleColumnFilteredWidget.h"
 #include "widgets/SortColumnsParameterWidget.h"
+#include "widgets/SplitRowsParameterWidget.h"
 
 namespace {
 
@@ -73,9 +74,10 @@ QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const Param
         return make<DateParameterWidget>(panel, parameter, hooks);
     case ParameterKind::Locale:
         return make<LocaleParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::RowSplitter:
+        return make<SplitRowsParameterWidget>(panel, parameter, hooks);
     case ParameterKind::IfTable:
     case ParameterKind::RenameColumns:
-    case ParameterKind::RowSplitter:
     case ParameterKind::UniqueOptions:
     case ParameterKind::ReplaceTerms:
     case ParameterKind::VerifyRules:

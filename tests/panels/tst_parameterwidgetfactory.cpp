@@ -42,7 +42,7 @@ void TstParameterWidgetFactory::editorForEachKind_data()
         {ParameterKind::ColumnsToKeep, "MultipleColumnsParameterWidget"},
         {ParameterKind::Script, "ScriptParameterWidget"},
         {ParameterKind::RenameColumns, ""},
-        {ParameterKind::RowSplitter, ""},
+        {ParameterKind::RowSplitter, "SplitRowsParameterWidget"},
         {ParameterKind::UniqueOptions, ""},
         {ParameterKind::ReplaceTerms, ""},
         {ParameterKind::Real, "RealParameterWidget"},

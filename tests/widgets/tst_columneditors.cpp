@@ -24,6 +24,13 @@
 #include "widgets/ScriptParameterWidget.h"
 #include "widgets/SingleColumnFilteredWidget.h"
 #include "widgets/SortColumnsParameterWidget.h"
+#include "widgets/SplitRowsParameterWidget.h"
+#include "widgets/HighlightEmptyLineEdit.h"
+#include "widgets/NodeColumnComboBox.h"
+#include "transform/RowSplitter.h"
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -77,6 +84,12 @@ private slots:
 
     void reorderShowsStoredOrderFirst();
     void reorderMovesAndSorts();
+
+    void splitRowsDefault();
+    void splitRowsWording_data();
+    void splitRowsWording();
+    void splitRowsKeepsOperatorOutsideList();
+    void splitRowsWithoutProcessedSourceIsDisabled();
 
     void scriptVariables_data();
     void scriptVariables();
@@ -394,6 +407,86 @@ void TstColumnEditors::scriptKeystrokeCommitsWithoutTimer()
     QCOMPARE(processNow.count(), 1);
     QVERIFY(!editor->isPending());
     QVERIFY(editor->evalButton()->styleSheet().isEmpty());
+}
+
+void TstColumnEditors::splitRowsDefault()
+{
+    UndoRecorder undo;
+    TestNode node(fixture());
+    Parameter parameter(ParameterKind::RowSplitter, QStringLiteral("Split"), QStringLiteral("Split"), &node);
+    parameter.setValue(rowSplitterToVariant(RowSplitter()));
+    SplitRowsParameterWidget editor(nullptr, &parameter);
+    QVERIFY(editor.matchingNameButton()->isChecked());
+    QCOMPARE(editor.operatorCombo()->currentText(), QStringLiteral("="));
+    QVERIFY(editor.valueEdit()->highlightEmpty());
+    QVERIFY(!editor.timesSpinBox()->isEnabled());
+    QVERIFY(!editor.startColumnCombo()->isEnabled());
+    QVERIFY(!editor.everySpinBox()->isEnabled());
+    QCOMPARE(editor.startColumnCombo()->count(), 6);
+    QVERIFY(undo.snapshots.isEmpty());
+
+    editor.everyNButton()->setChecked(true);
+    QVERIFY(!editor.valueEdit()->highlightEmpty());
+    QVERIFY(editor.startColumnCombo()->highlightNoneSelected());
+    QCOMPARE(parameter.rowSplitterValue().mode, int(RowSplitter::EveryNColumns));
+    editor.startColumnCombo()->setCurrentIndex(5);
+    QCOMPARE(parameter.columnNumberOf(parameter.rowSplitterValue().startColumn), 5);
+}
+
+void TstColumnEditors::splitRowsWording_data()
+{
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("everyEnabled");
+    QTest::newRow("1") << 1 << QStringLiteral("before") << QStringLiteral(" time") << false;
+    QTest::newRow("2") << 2 << QStringLiteral("starting before") << QStringLiteral(" times") << true;
+}
+
+void TstColumnEditors::splitRowsWording()
+{
+    QFETCH(int, times);
+    QFETCH(QString, label);
+    QFETCH(QString, suffix);
+    QFETCH(bool, everyEnabled);
+    TestNode node(fixture());
+    Parameter parameter(ParameterKind::RowSplitter, QStringLiteral("Split"), QStringLiteral("Split"), &node);
+    RowSplitter splitter;
+    splitter.mode = RowSplitter::EveryNColumns;
+    splitter.times = times;
+    parameter.setValue(rowSplitterToVariant(splitter));
+    SplitRowsParameterWidget editor(nullptr, &parameter);
+    QCOMPARE(editor.startingLabel()->text(), label);
+    QCOMPARE(editor.timesSpinBox()->suffix(), suffix);
+    QCOMPARE(editor.everySpinBox()->isEnabled(), everyEnabled);
+}
+
+void TstColumnEditors::splitRowsKeepsOperatorOutsideList()
+{
+    TestNode node(fixture());
+    Parameter parameter(ParameterKind::RowSplitter, QStringLiteral("Split"), QStringLiteral("Split"), &node);
+    RowSplitter splitter;
+    splitter.matchOperator = 3;
+    parameter.setValue(rowSplitterToVariant(splitter));
+    SplitRowsParameterWidget editor(nullptr, &parameter);
+    QCOMPARE(editor.operatorCombo()->currentIndex(), 3);
+    splitter.matchOperator = 19;
+    parameter.setValue(rowSplitterToVariant(splitter));
+    editor.updateFromParameter();
+    QCOMPARE(editor.operatorCombo()->currentIndex(), 3);
+}
+
+void TstColumnEditors::splitRowsWithoutProcessedSourceIsDisabled()
+{
+    TestNode node(fixture());
+    node.setStatus(DataNode::NeedsUpdating);
+    Parameter parameter(ParameterKind::RowSplitter, QStringLiteral("Split"), QStringLiteral("Split"), &node);
+    SplitRowsParameterWidget editor(nullptr, &parameter);
+    QCOMPARE(editor.startColumnCombo()->count(), 1);
+    QVERIFY(!editor.everyNButton()->isEnabled());
+    QVERIFY(!editor.automaticButton()->isEnabled());
+    editor.setEnabled(true);
+    QVERIFY(!editor.automaticButton()->isEnabled());
 }
 
 MIROVANE_TEST_MAIN(TstColumnEditors)
