@@ -9,6 +9,7 @@
 #include "widgets/SingleColumnFilteredWidget.h"
 #include "widgets/SortColumnsParameterWidget.h"
 #include "widgets/SplitRowsParameterWidget.h"
+#include "widgets/UniqueParameterWidget.h"
 
 namespace {
 
@@ -76,9 +77,10 @@ QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const Param
         return make<LocaleParameterWidget>(panel, parameter, hooks);
     case ParameterKind::RowSplitter:
         return make<SplitRowsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::UniqueOptions:
+        return make<UniqueParameterWidget>(panel, parameter, hooks);
     case ParameterKind::IfTable:
     case ParameterKind::RenameColumns:
-    case ParameterKind::UniqueOptions:
     case ParameterKind::ReplaceTerms:
     case ParameterKind::VerifyRules:
         return nullptr;

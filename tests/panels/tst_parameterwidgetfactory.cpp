@@ -43,7 +43,7 @@ void TstParameterWidgetFactory::editorForEachKind_data()
         {ParameterKind::Script, "ScriptParameterWidget"},
         {ParameterKind::RenameColumns, ""},
         {ParameterKind::RowSplitter, "SplitRowsParameterWidget"},
-        {ParameterKind::UniqueOptions, ""},
+        {ParameterKind::UniqueOptions, "UniqueParameterWidget"},
         {ParameterKind::ReplaceTerms, ""},
         {ParameterKind::Real, "RealParameterWidget"},
         {ParameterKind::LongText, "LongTextParameterWidget"},

@@ -25,6 +25,9 @@
 #include "widgets/SingleColumnFilteredWidget.h"
 #include "widgets/SortColumnsParameterWidget.h"
 #include "widgets/SplitRowsParameterWidget.h"
+#include "widgets/UniqueParameterWidget.h"
+#include "widgets/DelayedFilterEdit.h"
+#include "transform/UniqueColumnOption.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/NodeColumnComboBox.h"
 #include "transform/RowSplitter.h"
@@ -90,6 +93,10 @@ private slots:
     void splitRowsWording();
     void splitRowsKeepsOperatorOutsideList();
     void splitRowsWithoutProcessedSourceIsDisabled();
+
+    void uniqueShowsKeepFirstForUnnamedColumns();
+    void uniqueApplyAllIsOneStep();
+    void uniqueSelectedModeAndFilter();
 
     void scriptVariables_data();
     void scriptVariables();
@@ -487,6 +494,59 @@ void TstColumnEditors::splitRowsWithoutProcessedSourceIsDisabled()
     QVERIFY(!editor.automaticButton()->isEnabled());
     editor.setEnabled(true);
     QVERIFY(!editor.automaticButton()->isEnabled());
+}
+
+void TstColumnEditors::uniqueShowsKeepFirstForUnnamedColumns()
+{
+    UndoRecorder undo;
+    TestNode node(fixture());
+    Parameter parameter(ParameterKind::UniqueOptions, QStringLiteral("Unique"), QStringLiteral("Unique"), &node);
+    parameter.setValue(uniqueOptionsToVariant(UniqueColumnOptions()));
+    UniqueParameterWidget editor(nullptr, &parameter);
+    QCOMPARE(editor.table()->rowCount(), 5);
+    QCOMPARE(editor.table()->options(), (QList<int>{1, 1, 1, 1, 1}));
+    QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("'Keep unique' for 0 of 5 columns"));
+    QVERIFY(undo.snapshots.isEmpty());
+    auto *combo = qobject_cast<QComboBox *>(editor.table()->cellWidget(2, 1));
+    combo->setCurrentIndex(0);
+    QCOMPARE(undo.snapshots, QStringList{QStringLiteral("'Unique' change")});
+    QCOMPARE(UniqueColumnOptions::columnsWithOption(parameter.uniqueOptionsValue(), 0),
+             QList<ColumnId>{node.dataset().columnId(ColumnIndex(2))});
+    QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("'Keep unique' for 1 of 5 columns"));
+}
+
+void TstColumnEditors::uniqueApplyAllIsOneStep()
+{
+    UndoRecorder undo;
+    TestNode node(fixture());
+    Parameter parameter(ParameterKind::UniqueOptions, QStringLiteral("Unique"), QStringLiteral("Unique"), &node);
+    UniqueParameterWidget editor(nullptr, &parameter);
+    editor.filterEdit()->setText(QStringLiteral("AMOUNT"));
+    QTRY_VERIFY(editor.table()->isRowHidden(0));
+    QVERIFY(!editor.table()->isRowHidden(1));
+    editor.optionCombo()->setCurrentIndex(0);
+    editor.applyButton()->click();
+    QCOMPARE(undo.snapshots.size(), 1);
+    QCOMPARE(UniqueColumnOptions::countOption(parameter.uniqueOptionsValue(), 0), 5);
+}
+
+void TstColumnEditors::uniqueSelectedModeAndFilter()
+{
+    TestNode node(fixture());
+    Parameter parameter(ParameterKind::UniqueOptions, QStringLiteral("Unique"), QStringLiteral("Unique"), &node);
+    UniqueParameterWidget editor(nullptr, &parameter);
+    editor.modeCombo()->setCurrentIndex(1);
+    QVERIFY(!editor.applyButton()->isEnabled());
+    editor.table()->selectRow(0);
+    QVERIFY(editor.applyButton()->isEnabled());
+    editor.filterEdit()->setText(QStringLiteral("city"));
+    QTRY_VERIFY(editor.table()->isRowHidden(0));
+    // A row the filter hides leaves the selection.
+    QVERIFY(!editor.applyButton()->isEnabled());
+    node.setStatus(DataNode::NeedsUpdating);
+    editor.updateFromParameter();
+    QCOMPARE(editor.table()->rowCount(), 0);
+    QVERIFY(!editor.summaryLabel()->isVisibleTo(&editor));
 }
 
 MIROVANE_TEST_MAIN(TstColumnEditors)
