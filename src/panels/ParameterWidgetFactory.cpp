@@ -3,6 +3,7 @@
 #include "transform/Parameter.h"
 #include "widgets/FilterColumnsParameterWidget.h"
 #include "widgets/MultipleColumnsParameterWidget.h"
+#include "widgets/RenameColumnsParameterWidget.h"
 #include "widgets/ReorderColumnsParameterWidget.h"
 #include "widgets/ScalarParameterWidgets.h"
 #include "widgets/ScriptParameterWidget.h"
@@ -79,8 +80,9 @@ QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const Param
         return make<SplitRowsParameterWidget>(panel, parameter, hooks);
     case ParameterKind::UniqueOptions:
         return make<UniqueParameterWidget>(panel, parameter, hooks);
-    case ParameterKind::IfTable:
     case ParameterKind::RenameColumns:
+        return make<RenameColumnsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::IfTable:
     case ParameterKind::ReplaceTerms:
     case ParameterKind::VerifyRules:
         return nullptr;

@@ -41,7 +41,7 @@ void TstParameterWidgetFactory::editorForEachKind_data()
         {ParameterKind::IfTable, ""},
         {ParameterKind::ColumnsToKeep, "MultipleColumnsParameterWidget"},
         {ParameterKind::Script, "ScriptParameterWidget"},
-        {ParameterKind::RenameColumns, ""},
+        {ParameterKind::RenameColumns, "RenameColumnsParameterWidget"},
         {ParameterKind::RowSplitter, "SplitRowsParameterWidget"},
         {ParameterKind::UniqueOptions, "UniqueParameterWidget"},
         {ParameterKind::ReplaceTerms, ""},
