@@ -5,6 +5,7 @@
 #include "widgets/MultipleColumnsParameterWidget.h"
 #include "widgets/RenameColumnsParameterWidget.h"
 #include "widgets/ReorderColumnsParameterWidget.h"
+#include "widgets/ReplaceTermsParameterWidget.h"
 #include "widgets/ScalarParameterWidgets.h"
 #include "widgets/ScriptParameterWidget.h"
 #include "widgets/SingleColumnFilteredWidget.h"
@@ -82,8 +83,9 @@ QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const Param
         return make<UniqueParameterWidget>(panel, parameter, hooks);
     case ParameterKind::RenameColumns:
         return make<RenameColumnsParameterWidget>(panel, parameter, hooks);
-    case ParameterKind::IfTable:
     case ParameterKind::ReplaceTerms:
+        return make<ReplaceTermsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::IfTable:
     case ParameterKind::VerifyRules:
         return nullptr;
     }

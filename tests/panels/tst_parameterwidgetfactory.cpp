@@ -44,7 +44,7 @@ void TstParameterWidgetFactory::editorForEachKind_data()
         {ParameterKind::RenameColumns, "RenameColumnsParameterWidget"},
         {ParameterKind::RowSplitter, "SplitRowsParameterWidget"},
         {ParameterKind::UniqueOptions, "UniqueParameterWidget"},
-        {ParameterKind::ReplaceTerms, ""},
+        {ParameterKind::ReplaceTerms, "ReplaceTermsParameterWidget"},
         {ParameterKind::Real, "RealParameterWidget"},
         {ParameterKind::LongText, "LongTextParameterWidget"},
         {ParameterKind::VerifyRules, ""},
