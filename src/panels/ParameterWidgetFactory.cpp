@@ -2,6 +2,7 @@
 
 #include "transform/Parameter.h"
 #include "widgets/FilterColumnsParameterWidget.h"
+#include "widgets/IfParameterWidget.h"
 #include "widgets/MultipleColumnsParameterWidget.h"
 #include "widgets/RenameColumnsParameterWidget.h"
 #include "widgets/ReorderColumnsParameterWidget.h"
@@ -86,6 +87,7 @@ QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const Param
     case ParameterKind::ReplaceTerms:
         return make<ReplaceTermsParameterWidget>(panel, parameter, hooks);
     case ParameterKind::IfTable:
+        return make<IfParameterWidget>(panel, parameter, hooks);
     case ParameterKind::VerifyRules:
         return nullptr;
     }

@@ -17,6 +17,6 @@ struct ParameterWidgetHooks
 };
 
 // The editor of the option's kind, a child of the panel, with its signals connected to the hooks.
-// Null for a null option, and for the kinds whose editors do not exist yet (if tables and
-// verification rules).
+// Null for a null option, and for the kinds whose editors do not exist yet (verification
+// rules).
 QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const ParameterWidgetHooks &hooks);

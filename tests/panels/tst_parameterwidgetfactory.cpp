@@ -38,7 +38,7 @@ void TstParameterWidgetFactory::editorForEachKind_data()
         {ParameterKind::Text, "TextParameterWidget"},
         {ParameterKind::Int, "IntParameterWidget"},
         {ParameterKind::Char, "CharParameterWidget"},
-        {ParameterKind::IfTable, ""},
+        {ParameterKind::IfTable, "IfParameterWidget"},
         {ParameterKind::ColumnsToKeep, "MultipleColumnsParameterWidget"},
         {ParameterKind::Script, "ScriptParameterWidget"},
         {ParameterKind::RenameColumns, "RenameColumnsParameterWidget"},
