@@ -13,6 +13,7 @@
 #include "widgets/SortColumnsParameterWidget.h"
 #include "widgets/SplitRowsParameterWidget.h"
 #include "widgets/UniqueParameterWidget.h"
+#include "widgets/VerifyRulesParameterWidget.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const Param
     case ParameterKind::IfTable:
         return make<IfParameterWidget>(panel, parameter, hooks);
     case ParameterKind::VerifyRules:
-        return nullptr;
+        return make<VerifyRulesParameterWidget>(panel, parameter, hooks);
     }
     return nullptr;
 }

@@ -16,7 +16,6 @@ struct ParameterWidgetHooks
     std::function<void(ParameterWidget *)> interaction;
 };
 
-// The editor of the option's kind, a child of the panel, with its signals connected to the hooks.
-// Null for a null option, and for the kinds whose editors do not exist yet (verification
-// rules).
+// The editor of the option's kind, a child of the panel, with its signals connected to the hooks;
+// null for a null option.
 QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const ParameterWidgetHooks &hooks);

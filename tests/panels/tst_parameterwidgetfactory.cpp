@@ -47,7 +47,7 @@ void TstParameterWidgetFactory::editorForEachKind_data()
         {ParameterKind::ReplaceTerms, "ReplaceTermsParameterWidget"},
         {ParameterKind::Real, "RealParameterWidget"},
         {ParameterKind::LongText, "LongTextParameterWidget"},
-        {ParameterKind::VerifyRules, ""},
+        {ParameterKind::VerifyRules, "VerifyRulesParameterWidget"},
         {ParameterKind::Label, "LabelParameterWidget"},
         {ParameterKind::Date, "DateParameterWidget"},
         {ParameterKind::PivotColumns, "SortColumnsParameterWidget"},
@@ -69,10 +69,6 @@ void TstParameterWidgetFactory::editorForEachKind()
         parameter.reset(new Parameter(ParameterKind(kind), QStringLiteral("key"), QStringLiteral("Label")));
     QWidget panel;
     QWidget *editor = createParameterWidget(&panel, parameter.get(), {});
-    if (className.isEmpty()) {
-        QVERIFY(!editor);
-        return;
-    }
     QVERIFY(editor);
     QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), className);
     QCOMPARE(editor->parentWidget(), &panel);
