@@ -2,15 +2,21 @@
 
 #include "data/SignalsBlocker.h"
 #include "transform/Parameter.h"
+#include "transform/DataNode.h"
 #include "widgets/ColumnsListWidget.h"
+#include "widgets/MultipleColumnsSelectDialog.h"
 
 #include <QToolButton>
 
 MultipleColumnsParameterWidget::MultipleColumnsParameterWidget(QWidget *parent, Parameter *parameter)
     : MultipleColumnsWidget(parent), ParameterWidget(parameter)
 {
-    // The wand opens the selection-rules dialog, which this editor does not offer yet.
-    wandButton()->hide();
+    {
+        SignalsBlocker blocker;
+        blocker.add(listWidget());
+        wandButton()->show();
+        connect(wandButton(), &QToolButton::clicked, this, &MultipleColumnsParameterWidget::onWand);
+    }
     updateFromParameter();
 }
 
@@ -73,4 +79,18 @@ void MultipleColumnsParameterWidget::onChanged()
     commitValue();
     MultipleColumnsWidget::onChanged();
     emit parameterValueChanged(true);
+}
+
+void MultipleColumnsParameterWidget::onWand()
+{
+    Parameter *p = parameter();
+    // The source went away (the input was disconnected) before the panel was rebuilt: nothing to test.
+    if (!p || !p->columnSource())
+        return;
+    const QList<int> checked = checkedColumns();
+    const int count = listWidget()->count();
+    MultipleColumnsSelectDialog dialog(this, p->columnSource()->dataset(), checked, 2 * checked.size() < count);
+    dialog.exec();
+    if (dialog.hasChanges())
+        onChanged();
 }

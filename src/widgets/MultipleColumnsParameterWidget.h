@@ -27,4 +27,5 @@ signals:
 
 protected slots:
     void onChanged() override;
+    void onWand();
 };
