@@ -156,14 +156,17 @@ void FilterColumnsTableWidget::onPaste()
     {
         SignalsBlocker blocker;
         blocker.add(this);
+        Condition condition;
+        if (rowCount() > 0) {
+            bool complete = false;
+            const Condition last = rowCondition(lastRow(), &complete);
+            if (complete)
+                condition = last;
+        }
+        QList<Condition> added;
+        added.reserve(pasted.rowCount());
         for (int r = 0; r < pasted.rowCount(); ++r) {
-            Condition condition;
-            if (rowCount() > 0) {
-                bool complete = false;
-                const Condition last = rowCondition(lastRow(), &complete);
-                if (complete)
-                    condition = last;
-            }
+            // Each row starts from the one above it, pasted rows included.
             const QStringList &fields = pasted.row(r);
             if (columns >= 3) {
                 condition.column = columnIdForNumber(fields.at(0).trimmed().toInt());
@@ -175,10 +178,13 @@ void FilterColumnsTableWidget::onPaste()
             } else if (columns == 1) {
                 condition.value = fields.at(0);
             }
-            const int row = rowCount();
-            insertRow(row);
-            setTermRow(row, condition);
+            added.append(condition);
         }
+        // All rows at once: a view lays its cell widgets out again after every inserted row.
+        const int first = rowCount();
+        setRowCount(first + added.size());
+        for (int i = 0; i < added.size(); ++i)
+            setTermRow(first + i, added.at(i));
     }
     updateGeometry();
     emit contentChanged();

@@ -130,10 +130,13 @@ void ReplaceTableWidget::onPaste()
     {
         SignalsBlocker blocker;
         blocker.add(this);
+        ReplaceTerm term;
+        if (rowCount() > 0)
+            rowTerm(lastRow(), &term);
+        QList<ReplaceTerm> added;
+        added.reserve(pasted.rowCount());
         for (int r = 0; r < pasted.rowCount(); ++r) {
-            ReplaceTerm term;
-            if (rowCount() > 0)
-                rowTerm(lastRow(), &term);
+            // Each row starts from the one above it, pasted rows included.
             const QStringList &fields = pasted.row(r);
             if (columns >= 3) {
                 term.matchType = int(matchTypeFromInt(fields.at(0).trimmed().toInt()));
@@ -145,10 +148,13 @@ void ReplaceTableWidget::onPaste()
             } else if (columns == 1) {
                 term.find = fields.at(0);
             }
-            const int row = rowCount();
-            insertRow(row);
-            setRow(row, term);
+            added.append(term);
         }
+        // All rows at once: a view lays its cell widgets out again after every inserted row.
+        const int first = rowCount();
+        setRowCount(first + added.size());
+        for (int i = 0; i < added.size(); ++i)
+            setRow(first + i, added.at(i));
     }
     onComboChanged();
     updateGeometry();

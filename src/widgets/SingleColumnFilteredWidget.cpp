@@ -25,21 +25,15 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool com
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combo->setAttribute(Qt::WA_MacSmallSize);
     }
-    m_filterCombo = new CompleterComboBox(this);
-    m_filterCombo->setToolTip(tr("Type to see filtered columns, select the desired column and press Return."));
-    m_filterCombo->hide();
-
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(2);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_filterButton);
     layout->addWidget(m_combo);
-    layout->addWidget(m_filterCombo);
     updateIcons();
 
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SingleColumnFilteredWidget::currentIndexChanged);
-    connect(m_filterCombo, &CompleterComboBox::finished, this, &SingleColumnFilteredWidget::onCompleterFinished);
     connect(m_filterButton, &QToolButton::toggled, this, &SingleColumnFilteredWidget::onToggled);
 }
 
@@ -50,27 +44,41 @@ void SingleColumnFilteredWidget::setItems(const QStringList &names, const QStrin
     SignalsBlocker blocker;
     blocker.add(this);
     blocker.add(m_combo);
-    blocker.add(m_filterCombo);
     m_hasNoColumnEntry = names.size() == samples.size() + 1;
-    QStringList allSamples = samples;
+    m_names = names;
+    m_samples = samples;
     if (m_hasNoColumnEntry)
-        allSamples.prepend(QString());
-    m_combo->setItems(names, allSamples, currentIndex);
-    const int first = m_hasNoColumnEntry ? 1 : 0;
-    QStringList filterNames;
-    QStringList filterSamples;
-    const int n = std::min(names.size(), allSamples.size());
-    filterNames.reserve(n);
-    filterSamples.reserve(n);
-    for (int i = first; i < n; ++i) {
-        filterNames.append(names.at(i));
-        filterSamples.append(allSamples.at(i));
+        m_samples.prepend(QString());
+    m_combo->setItems(m_names, m_samples, currentIndex);
+    if (m_filterCombo)
+        fillFilterCombo();
+}
+
+CompleterComboBox *SingleColumnFilteredWidget::filterComboBox()
+{
+    if (!m_filterCombo) {
+        m_filterCombo = new CompleterComboBox(this);
+        m_filterCombo->setToolTip(tr("Type to see filtered columns, select the desired column and press Return."));
+        m_filterCombo->hide();
+        static_cast<QHBoxLayout *>(layout())->addWidget(m_filterCombo);
+        connect(m_filterCombo, &CompleterComboBox::finished, this, &SingleColumnFilteredWidget::onCompleterFinished);
+        fillFilterCombo();
     }
+    return m_filterCombo;
+}
+
+void SingleColumnFilteredWidget::fillFilterCombo()
+{
+    SignalsBlocker blocker;
+    blocker.add(m_filterCombo);
+    // The same entries without the "no column" one, up to the shorter of the two lists.
+    const int first = m_hasNoColumnEntry ? 1 : 0;
+    const int n = std::min(m_names.size(), m_samples.size());
     m_filterCombo->clear();
-    m_filterCombo->addItems(filterNames);
-    for (int i = 0; i < filterSamples.size(); ++i) {
-        if (!filterSamples.at(i).isEmpty())
-            m_filterCombo->setItemData(i, filterSamples.at(i), Qt::UserRole);
+    for (int i = first; i < n; ++i) {
+        m_filterCombo->addItem(m_names.at(i));
+        if (!m_samples.at(i).isEmpty())
+            m_filterCombo->setItemData(m_filterCombo->count() - 1, m_samples.at(i), Qt::UserRole);
     }
     m_filterCombo->setCurrentIndex(-1);
     m_filterCombo->hide();
@@ -138,6 +146,7 @@ void SingleColumnFilteredWidget::onToggled(bool on)
         endFiltering();
         return;
     }
+    CompleterComboBox *filter = filterComboBox();
     m_combo->hide();
     const int index = m_combo->currentIndex();
     QString text;
@@ -145,14 +154,14 @@ void SingleColumnFilteredWidget::onToggled(bool on)
         text = m_combo->itemText(index);
     {
         SignalsBlocker blocker;
-        blocker.add(m_filterCombo);
-        m_filterCombo->setCurrentIndex(-1);
-        m_filterCombo->lineEdit()->setText(text);
+        blocker.add(filter);
+        filter->setCurrentIndex(-1);
+        filter->lineEdit()->setText(text);
     }
     if (!text.isEmpty())
-        m_filterCombo->lineEdit()->selectAll();
-    m_filterCombo->show();
-    m_filterCombo->setFocus(Qt::OtherFocusReason);
+        filter->lineEdit()->selectAll();
+    filter->show();
+    filter->setFocus(Qt::OtherFocusReason);
 }
 
 void SingleColumnFilteredWidget::onCompleterFinished()
@@ -164,6 +173,8 @@ void SingleColumnFilteredWidget::onCompleterFinished()
 
 void SingleColumnFilteredWidget::endFiltering()
 {
+    if (!m_filterCombo)
+        return;
     const int chosen = m_filterCombo->currentIndex();
     if (chosen != -1) {
         const int index = chosen + (m_hasNoColumnEntry ? 1 : 0);

@@ -35,7 +35,8 @@ public:
     bool isComboPopupVisible() const;
 
     ColumnComboBox *comboBox() const { return m_combo; }
-    CompleterComboBox *filterComboBox() const { return m_filterCombo; }
+    // Made when filtering first starts: tables hold a chooser in every row.
+    CompleterComboBox *filterComboBox();
     QToolButton *filterButton() const { return m_filterButton; }
 
 signals:
@@ -47,11 +48,14 @@ protected slots:
 
 private:
     void endFiltering();
+    void fillFilterCombo();
 
     QToolButton *m_filterButton = nullptr;
     ColumnComboBox *m_combo = nullptr;
     CompleterComboBox *m_filterCombo = nullptr;
     bool m_hasNoColumnEntry = true;
+    QStringList m_names;
+    QStringList m_samples;
 };
 
 // The editor of a single-column option: the columns of the option's column source, the option's "none"

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,8 +46,27 @@ int kindOf(const QTreeWidgetItem *item, int missing)
 
 } // namespace
 
+namespace {
+
+// Every row 40 pixels high, room for the rule editors.
+class TallRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(40);
+        return size;
+    }
+};
+
+} // namespace
+
 VerifyRulesWidget::VerifyRulesWidget(QWidget *parent) : QTreeWidget(parent)
 {
+    setItemDelegate(new TallRowDelegate(this));
+    setUniformRowHeights(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(this, &QTreeWidget::itemChanged, this, &VerifyRulesWidget::onItemChanged);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &VerifyRulesWidget::onScrollChanged);
@@ -67,7 +87,9 @@ void VerifyRulesWidget::populate(const QList<ColumnId> &ids, const QStringList &
     m_checkedItems.clear();
     m_columnsWithEditors.clear();
     m_pendingRules.clear();
+    m_pendingChecked = 0;
     m_baseTexts.clear();
+    m_columnTypes.clear();
     setColumnCount(3);
     setHeaderLabels({tr("Verify"), tr("Value"), tr("Severity")});
     header()->setStretchLastSection(false);
@@ -105,15 +127,13 @@ void VerifyRulesWidget::populate(const QList<ColumnId> &ids, const QStringList &
     setItemWidget(m_columnsNode, 1, m_filter);
     connect(m_filter, &DelayedFilterEdit::delayedEditTextChanged, this, &VerifyRulesWidget::onFilterChanged);
 
-    QStringList typeNames;
-    for (int type : VerifyRules::columnTypes())
-        typeNames.append(VerifyRules::columnTypeName(type));
-    const QString typeToolTip =
+    m_typeToolTip =
         tr("Set the expected type for this column. Use:\n'%1' if free format text is expected.\n'%2' if a choice among "
            "a fixed number of text values is expected (categorical data). E.g. 'Yes' or 'No'.\n'%3' if floating point "
            "numerical values are expected. E.g. '1.23', '0.0', '-0.123'.\n'%4' if integer (whole number) numeric "
            "values are expected. E.g. '17', '0', '-1'.\n'%5' if date values are expected. E.g. '01/01/2024'.")
-            .arg(typeNames.value(0), typeNames.value(1), typeNames.value(2), typeNames.value(3), typeNames.value(4));
+            .arg(VerifyRules::columnTypeName(0), VerifyRules::columnTypeName(1), VerifyRules::columnTypeName(2),
+                 VerifyRules::columnTypeName(3), VerifyRules::columnTypeName(4));
     VerifyRules source = rules;
     QList<QTreeWidgetItem *> columnItems;
     columnItems.reserve(ids.size());
@@ -125,43 +145,34 @@ void VerifyRulesWidget::populate(const QList<ColumnId> &ids, const QStringList &
         column->setData(0, Qt::UserRole, ids.at(i).toVariant());
         column->setData(0, kNameRole, names.value(i));
         column->setFlags(Qt::ItemIsEnabled);
-        auto *typeItem = new QTreeWidgetItem(column, ColumnTypeItem);
-        typeItem->setText(0, tr("Column type:"));
-        typeItem->setToolTip(0, tr("Set the column type to change the verification rules available."));
-        typeItem->setFlags(Qt::ItemIsEnabled);
-        typeItem->setData(0, Qt::UserRole, ids.at(i).toVariant());
-        const QList<int> offered = VerifyRules::ruleKindsForType(source.columnType(ids.at(i)));
-        for (const VerifyRule &rule : source.columnRules(ids.at(i))) {
-            auto *item = new QTreeWidgetItem(column, ColumnRuleItem);
-            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            item->setCheckState(0, rule.enabled ? Qt::Checked : Qt::Unchecked);
-            item->setData(0, Qt::UserRole, rule.kind);
-            m_pendingRules.insert(item, rule);
+        column->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        const int type = source.columnType(ids.at(i));
+        m_columnTypes.insert(column, type);
+        const QList<int> offered = VerifyRules::ruleKindsForType(type);
+        QList<PendingRule> pending;
+        const QList<VerifyRule> columnRules = source.columnRules(ids.at(i));
+        pending.reserve(columnRules.size());
+        for (const VerifyRule &rule : columnRules)
+            pending.append({rule, !offered.contains(rule.kind)});
+        // What the conflicting-rules step does to rows, done on the list.
+        for (int r = 0; r < pending.size(); ++r) {
+            if (!pending.at(r).rule.enabled)
+                continue;
+            const QList<int> conflicting = VerifyRules::conflictingKinds(pending.at(r).rule.kind);
+            for (int o = 0; o < pending.size(); ++o) {
+                if (o != r && conflicting.contains(pending.at(o).rule.kind)) {
+                    pending[o].rule.enabled = false;
+                    pending[o].hidden = true;
+                }
+            }
         }
+        m_pendingRules.insert(column, pending);
         columnItems.append(column);
     }
     // Added in one step: the view then lays the rows out once.
     m_columnsNode->addChildren(columnItems);
-    for (int i = 0; i < columnItems.size(); ++i) {
-        QTreeWidgetItem *column = columnItems.at(i);
+    for (QTreeWidgetItem *column : columnItems) {
         column->setFirstColumnSpanned(true);
-        auto *combo = new QComboBox;
-        combo->addItems(typeNames);
-        combo->setCurrentIndex(source.columnType(ids.at(i)));
-        combo->setToolTip(typeToolTip);
-        installWheelFilter(combo);
-        setItemWidget(column->child(0), 1, combo);
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &VerifyRulesWidget::onColumnTypeChange);
-        const QList<int> offered = VerifyRules::ruleKindsForType(combo->currentIndex());
-        for (int c = 1; c < column->childCount(); ++c) {
-            QTreeWidgetItem *item = column->child(c);
-            if (!offered.contains(kindOf(item, VerifyRule::NoColumnKind)))
-                item->setHidden(true);
-        }
-        for (int c = 1; c < column->childCount(); ++c) {
-            if (column->child(c)->checkState(0) == Qt::Checked)
-                applyConflictingRules(column->child(c));
-        }
         updateActiveCountText(column);
     }
     m_columnsNode->setText(0, tr("Columns [%1]").arg(columnItems.size()));
@@ -189,17 +200,52 @@ QComboBox *VerifyRulesWidget::columnTypeCombo(QTreeWidgetItem *columnItem) const
     return qobject_cast<QComboBox *>(itemWidget(columnItem->child(0), 1));
 }
 
+int VerifyRulesWidget::columnType(QTreeWidgetItem *column) const
+{
+    QComboBox *combo = columnTypeCombo(column);
+    return combo ? combo->currentIndex() : m_columnTypes.value(column, 0);
+}
+
 void VerifyRulesWidget::makeColumnEditors(QTreeWidgetItem *column)
 {
     if (!column || column->type() != ColumnItem || m_columnsWithEditors.contains(column))
         return;
     SignalsBlocker blocker;
     blocker.add(this);
-    for (int c = 1; c < column->childCount(); ++c) {
-        QTreeWidgetItem *item = column->child(c);
-        const VerifyRule rule = m_pendingRules.value(item);
-        item->setText(0, VerifyRules::columnRuleName(rule.kind, true));
-        item->setToolTip(0, VerifyRules::columnRuleToolTip(rule.kind));
+    const QVariant id = column->data(0, Qt::UserRole);
+    auto *typeItem = new QTreeWidgetItem(ColumnTypeItem);
+    typeItem->setText(0, tr("Column type:"));
+    typeItem->setToolTip(0, tr("Set the column type to change the verification rules available."));
+    typeItem->setFlags(Qt::ItemIsEnabled);
+    typeItem->setData(0, Qt::UserRole, id);
+    QList<QTreeWidgetItem *> children{typeItem};
+    const QList<PendingRule> pending = m_pendingRules.take(column);
+    for (const PendingRule &entry : pending) {
+        auto *item = new QTreeWidgetItem(ColumnRuleItem);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(0, entry.rule.enabled ? Qt::Checked : Qt::Unchecked);
+        item->setData(0, Qt::UserRole, entry.rule.kind);
+        item->setText(0, VerifyRules::columnRuleName(entry.rule.kind, true));
+        item->setToolTip(0, VerifyRules::columnRuleToolTip(entry.rule.kind));
+        children.append(item);
+    }
+    column->addChildren(children);
+    auto *combo = new QComboBox;
+    for (int type : VerifyRules::columnTypes())
+        combo->addItem(VerifyRules::columnTypeName(type));
+    combo->setCurrentIndex(m_columnTypes.value(column));
+    combo->setToolTip(m_typeToolTip);
+    installWheelFilter(combo);
+    setItemWidget(typeItem, 1, combo);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &VerifyRulesWidget::onColumnTypeChange);
+    for (int r = 0; r < pending.size(); ++r) {
+        QTreeWidgetItem *item = children.at(r + 1);
+        const VerifyRule &rule = pending.at(r).rule;
+        item->setHidden(pending.at(r).hidden);
+        if (rule.enabled) {
+            m_checkedItems.insert(item);
+            --m_pendingChecked;
+        }
         setValueEditor(item, int(VerifyRules::columnRuleValueKind(rule.kind)), rule.value,
                        VerifyRules::columnRuleToolTip(rule.kind));
         setSeverityCombo(item, rule.severity);
@@ -303,8 +349,7 @@ void VerifyRulesWidget::applyConflictingRules(QTreeWidgetItem *item)
     QTreeWidgetItem *column = item->parent();
     if (!column || column->type() != ColumnItem)
         return;
-    QComboBox *typeCombo = columnTypeCombo(column);
-    const QList<int> offered = VerifyRules::ruleKindsForType(typeCombo ? typeCombo->currentIndex() : 0);
+    const QList<int> offered = VerifyRules::ruleKindsForType(columnType(column));
     const QList<int> conflicting = VerifyRules::conflictingKinds(kindOf(item, VerifyRule::NoColumnKind));
     const bool checked = item->checkState(0) == Qt::Checked;
     for (int c = 1; c < column->childCount(); ++c) {
@@ -334,6 +379,10 @@ void VerifyRulesWidget::updateActiveCountText(QTreeWidgetItem *parent)
     for (int c = 0; c < parent->childCount(); ++c) {
         QTreeWidgetItem *child = parent->child(c);
         if (isRuleItem(child) && child->checkState(0) == Qt::Checked && !child->isHidden())
+            ++n;
+    }
+    for (const PendingRule &entry : m_pendingRules.value(parent)) {
+        if (entry.rule.enabled && !entry.hidden)
             ++n;
     }
     SignalsBlocker blocker;
@@ -389,6 +438,12 @@ void VerifyRulesWidget::checkRanges()
     if (m_columnsNode) {
         for (int i = 0; i < m_columnsNode->childCount(); ++i) {
             QTreeWidgetItem *column = m_columnsNode->child(i);
+            const auto pending = m_pendingRules.constFind(column);
+            if (pending != m_pendingRules.constEnd()) {
+                for (const PendingRule &entry : *pending)
+                    active += entry.rule.enabled && !entry.hidden ? 1 : 0;
+                continue;
+            }
             QTreeWidgetItem *ranges[17] = {};
             for (int c = 1; c < column->childCount(); ++c) {
                 QTreeWidgetItem *item = column->child(c);
@@ -411,6 +466,11 @@ void VerifyRulesWidget::checkRanges()
 
 void VerifyRulesWidget::recordCheckedItems()
 {
+    m_pendingChecked = 0;
+    for (const QList<PendingRule> &rules : qAsConst(m_pendingRules)) {
+        for (const PendingRule &entry : rules)
+            m_pendingChecked += entry.rule.enabled ? 1 : 0;
+    }
     m_checkedItems.clear();
     QTreeWidgetItemIterator it(this);
     for (; *it; ++it) {
@@ -421,7 +481,7 @@ void VerifyRulesWidget::recordCheckedItems()
 
 int VerifyRulesWidget::checkedCount() const
 {
-    return m_checkedItems.size();
+    return m_checkedItems.size() + m_pendingChecked;
 }
 
 void VerifyRulesWidget::onItemChanged(QTreeWidgetItem *item, int col)
@@ -572,6 +632,24 @@ void VerifyRulesWidget::uncheckAll()
             parents.insert(item->parent());
             any = true;
         }
+        for (auto it = m_pendingRules.begin(); it != m_pendingRules.end(); ++it) {
+            bool changed = false;
+            for (PendingRule &entry : *it) {
+                if (entry.rule.enabled) {
+                    entry.rule.enabled = false;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                continue;
+            // With nothing checked, no rule hides another: the type alone decides.
+            const QList<int> offered = VerifyRules::ruleKindsForType(m_columnTypes.value(it.key()));
+            for (PendingRule &entry : *it)
+                entry.hidden = !offered.contains(entry.rule.kind);
+            parents.insert(it.key());
+            any = true;
+        }
+        m_pendingChecked = 0;
         for (QTreeWidgetItem *parent : parents)
             updateActiveCountText(parent);
     }
@@ -597,15 +675,18 @@ VerifyRules VerifyRulesWidget::value() const
         for (int i = 0; i < m_columnsNode->childCount(); ++i) {
             QTreeWidgetItem *column = m_columnsNode->child(i);
             const ColumnId id = ColumnId::fromVariant(column->data(0, Qt::UserRole));
-            QComboBox *typeCombo = columnTypeCombo(column);
-            rules.setColumnType(id, typeCombo ? typeCombo->currentIndex() : 0);
-            const bool editors = m_columnsWithEditors.contains(column);
+            rules.setColumnType(id, columnType(column));
+            const auto pending = m_pendingRules.constFind(column);
+            if (pending != m_pendingRules.constEnd()) {
+                for (const PendingRule &entry : *pending) {
+                    rules.setColumnRule(id, entry.rule.kind, entry.rule.value, entry.rule.severity,
+                                        entry.rule.enabled && !entry.hidden);
+                }
+                continue;
+            }
             for (int c = 1; c < column->childCount(); ++c) {
                 QTreeWidgetItem *item = column->child(c);
-                const VerifyRule pending = m_pendingRules.value(item);
-                rules.setColumnRule(id, kindOf(item, VerifyRule::NoColumnKind),
-                                    editors ? ruleValue(item) : pending.value,
-                                    editors ? severityOf(item) : pending.severity,
+                rules.setColumnRule(id, kindOf(item, VerifyRule::NoColumnKind), ruleValue(item), severityOf(item),
                                     item->checkState(0) == Qt::Checked && !item->isHidden());
             }
         }
@@ -766,8 +847,9 @@ void VerifyRulesParameterWidget::updateIcons()
             "QTreeWidget::indicator:unchecked{border:1px solid silver;}QTreeWidget::indicator:checked{border:1px solid "
             "silver;image: url(:/icons/dark/check.png);}QTreeWidget::item{height:40px;}"));
     } else {
-        m_tree->setStyleSheet(QStringLiteral(
-            "QTreeWidget::indicator:unchecked{}QTreeWidget::indicator:checked{}QTreeWidget::item{height:40px;}"));
+        // Rows are 40 pixels high through the tree's delegate: a style sheet on the tree would make
+        // every rule editor in it polish through the slower style sheet style.
+        m_tree->setStyleSheet(QString());
     }
     update();
 }

@@ -15,8 +15,8 @@ class QLabel;
 class QToolButton;
 
 // The rules of the Verify transform as a tree: the dataset rules, then per column its type and its
-// rules. A column's rule rows get their names and editors only when the column is first expanded,
-// so that inputs with thousands of columns fill quickly.
+// rules. A column's type and rule rows are made only when the column is first expanded (until then
+// its rules wait in a list), so that inputs with thousands of columns fill quickly.
 class VerifyRulesWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -50,7 +50,9 @@ public:
     QTreeWidgetItem *columnsNode() const { return m_columnsNode; }
     DelayedFilterEdit *filterEdit() const { return m_filter; }
     QTreeWidgetItem *ruleItem(QTreeWidgetItem *parent, int kind) const;
+    // Made at the column's first expansion; null before.
     QComboBox *columnTypeCombo(QTreeWidgetItem *columnItem) const;
+    int columnType(QTreeWidgetItem *columnItem) const;
 
     QSize sizeHint() const override;
 
@@ -93,9 +95,20 @@ private:
     QSet<QTreeWidgetItem *> m_checkedItems;
     bool m_noRuleActive = true;
     QSet<QTreeWidgetItem *> m_columnsWithEditors;
-    QHash<QTreeWidgetItem *, VerifyRule> m_pendingRules;
+    // The rules of columns not expanded yet, with whether each would be hidden.
+    struct PendingRule
+    {
+        VerifyRule rule;
+        bool hidden = false;
+    };
+    QHash<QTreeWidgetItem *, QList<PendingRule>> m_pendingRules;
+    // Checked rules among the pending ones.
+    int m_pendingChecked = 0;
     // The texts the parent rows were made with, before their active counts.
     QHash<QTreeWidgetItem *, QString> m_baseTexts;
+    // The types of columns whose type combo is not made yet.
+    QHash<QTreeWidgetItem *, int> m_columnTypes;
+    QString m_typeToolTip;
 };
 
 class VerifyRulesParameterWidget : public QWidget, public ParameterWidget

@@ -128,6 +128,8 @@ void TstVerifyEditor::typeChangeWritesHiddenRulesOff()
     QTreeWidgetItem *column = editor.tree()->columnsNode()->child(1);
     QCOMPARE(column->text(0), QStringLiteral("Column 2: Amount [EUR] ( 1 ) [1 rule active]"));
     QCOMPARE(editor.countLabel()->text(), QStringLiteral("1 rule checked"));
+    QVERIFY(!editor.tree()->columnTypeCombo(column));
+    column->setExpanded(true);
     editor.tree()->columnTypeCombo(column)->setCurrentIndex(2);
     QTreeWidgetItem *rule = editor.tree()->ruleItem(column, kind);
     QVERIFY(rule->isHidden());
@@ -173,7 +175,7 @@ void TstVerifyEditor::expandAllMakesEveryEditor()
     Parameter parameter(ParameterKind::VerifyRules, "Rules", "Rules", &node);
     VerifyRulesParameterWidget editor(nullptr, &parameter);
     QTreeWidgetItem *column = editor.tree()->columnsNode()->child(2);
-    QVERIFY(column->child(1)->text(0).isEmpty());
+    QCOMPARE(column->childCount(), 0);
     editor.expandButton()->click();
     for (int i = 0; i < 3; ++i) {
         QTreeWidgetItem *item = editor.tree()->columnsNode()->child(i);
