@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QKeySequence>
 
 #include "graph/UndoScope.h"
 #include "settings/Settings.h"
@@ -77,6 +78,7 @@ private slots:
     void sortAddsFirstColumnAscending();
     void sortDropsMissingColumnsAndPivotHidesOrder();
     void sortWithoutProcessedSourceIsDisabled();
+    void buttonTipsNameNativeKeys();
 
     void filterCopy();
     void filterPaste_data();
@@ -196,6 +198,25 @@ void TstColumnEditors::sortWithoutProcessedSourceIsDisabled()
     QVERIFY(!editor.addButton()->isEnabled());
     QVERIFY(!editor.table()->isEnabled());
     QVERIFY(!editor.removeAllButton()->isEnabled());
+}
+
+void TstColumnEditors::buttonTipsNameNativeKeys()
+{
+    TestNode node(fixture());
+    Parameter sort(ParameterKind::SortColumns, QStringLiteral("Sort"), QStringLiteral("Sort"), &node);
+    SortColumnsParameterWidget sortEditor(nullptr, &sort);
+    const QString insert = QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText);
+    const QString remove = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
+    QCOMPARE(sortEditor.addButton()->toolTip(), QStringLiteral("Add a sort level. (%1)").arg(insert));
+    QCOMPARE(sortEditor.removeButton()->toolTip(), QStringLiteral("Remove selected sort levels. (%1)").arg(remove));
+    Parameter pivot(ParameterKind::PivotColumns, QStringLiteral("Pivot"), QStringLiteral("Pivot"), &node);
+    SortColumnsParameterWidget pivotEditor(nullptr, &pivot);
+    QCOMPARE(pivotEditor.addButton()->toolTip(), QStringLiteral("Add a pivot level. (%1)").arg(insert));
+    QCOMPARE(pivotEditor.table()->toolTip(),
+             QStringLiteral("Click the '+' to add a pivot level.\nPivots by column in level l, then column in level 2 etc."));
+    Parameter terms(ParameterKind::FilterTerms, QStringLiteral("Terms"), QStringLiteral("Terms"), &node);
+    FilterColumnsParameterWidget filterEditor(nullptr, &terms);
+    QCOMPARE(filterEditor.addButton()->toolTip(), QStringLiteral("Add a filter. (%1)").arg(insert));
 }
 
 void TstColumnEditors::filterCopy()
