@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
+#include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
@@ -87,6 +89,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     }
 
     connectActions();
+    connectCanvasCommands();
     connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
     connect(m_itemPane, &ItemPane::nodeCommentChanged, this, &MainWindow::onNodeCommentChange);
     connect(m_itemPane, &ItemPane::selectedDataCellsChanged, this, &MainWindow::onUpdateSelectedDataCellsSummary);
@@ -241,6 +244,10 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     connect(scene, &GraphScene::toolTipOutdated, m_graphPane, &GraphPane::resetToolTip);
     connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
+    connect(scene, &GraphScene::doubleClickNode, this, &MainWindow::onShowNodeFullscreen);
+    // Undo and redo swap scenes: the find window searches the one shown.
+    if (m_findItemsDialog)
+        m_findItemsDialog->setScene(scene);
 }
 
 void MainWindow::loadRecentDocumentLists()
@@ -318,6 +325,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     QMainWindow::keyPressEvent(event);
+    const QString text = event->text();
+    if (m_graphPane && m_graphPane->isVisible() && (text == QLatin1String("#") || text == QLatin1String("=")))
+        m_graphPane->previewDataUnderCursor();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

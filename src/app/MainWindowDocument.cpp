@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/ConsoleReport.h"
+#include "app/StatusBar.h"
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
 #include "data/WaitCursor.h"
@@ -365,6 +366,7 @@ void MainWindow::resetForNewDocument()
 {
     clearUndoSnapshots();
     m_scene->removeAllItems();
+    m_statusBar->clearItemStatusCounts();
     m_batchSettings.clear();
     setWindowModified(true);
 }
