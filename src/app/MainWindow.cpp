@@ -89,7 +89,6 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     }
 
     connectActions();
-    connectCanvasCommands();
     connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
     connect(m_itemPane, &ItemPane::nodeCommentChanged, this, &MainWindow::onNodeCommentChange);
     connect(m_itemPane, &ItemPane::selectedDataCellsChanged, this, &MainWindow::onUpdateSelectedDataCellsSummary);
@@ -99,6 +98,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     createShortcuts();
+    connectCanvasCommands();
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
@@ -148,6 +148,8 @@ MainWindow::~MainWindow()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The find window goes while the actions its end reports to still exist.
+    delete m_findItemsDialog;
     Settings *settings = Settings::current();
     settings->incrementSessions();
     if (m_hSplitter)
