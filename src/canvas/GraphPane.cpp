@@ -861,6 +861,12 @@ void GraphPane::showTypedTransformMenu(const QString &typed, const QPoint &globa
     markBalloonTipShown(QStringLiteral("tip_transform_shortcut"));
 }
 
+bool GraphPane::copyNeedsConfirmation(int rows, int columns)
+{
+    // Counted in 64 bits: a product past the range of int must not skip the question.
+    return qint64(rows) * qint64(columns) >= CopyConfirmCells;
+}
+
 void GraphPane::onCopyDataSelected()
 {
     const GraphScene *graph = graphScene();
@@ -870,9 +876,7 @@ void GraphPane::onCopyDataSelected()
     if (selected.size() != 1)
         return;
     const Dataset &dataset = selected.first()->dataset();
-    // Counted in 64 bits: a product past the range of int must not skip the question.
-    const qint64 cells = qint64(dataset.columnCount()) * qint64(dataset.rowCount());
-    if (cells >= CopyConfirmCells) {
+    if (copyNeedsConfirmation(dataset.rowCount(), dataset.columnCount())) {
         const QString question = tr("Are you sure you want to copy %1 rows x %2 cols into the clipboard?")
                                      .arg(dataset.rowCount())
                                      .arg(dataset.columnCount());

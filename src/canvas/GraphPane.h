@@ -81,6 +81,8 @@ public:
     // The same menu, filtered but not run; null when the selection takes no transform. The caller
     // owns it.
     TypeableMenu *createTypedTransformMenu(const QString &typed, const QPoint &globalPos);
+    // Whether copying a table of this size asks first (1,000,000 cells or more).
+    static bool copyNeedsConfirmation(int rows, int columns);
     // Previews the table of the up-to-date item under the pointer.
     void previewDataUnderCursor();
     void previewDataAt(const QPoint &globalPos);

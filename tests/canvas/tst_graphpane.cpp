@@ -114,6 +114,8 @@ private slots:
     void copyDataAsksForLargeTables_data();
     void copyDataAsksForLargeTables();
     void copyDataPutsThreeFormats();
+    void copyConfirmationCountsIn64Bits_data();
+    void copyConfirmationCountsIn64Bits();
 };
 
 void TstGraphPane::initTestCase()
@@ -791,8 +793,9 @@ void TstGraphPane::contextMenuCommandsCarryThePoint()
     QCOMPARE(visibleEntries(inputs), (QStringList{"From File", "From Clipboard"}));
     QCOMPARE(visibleEntries(notes), (QStringList{"Aut&o", "&Above", "&Right", "&Below", "&Left"}));
     QCOMPARE(entry(inputs, QStringLiteral("From File"))->statusTip(),
-             QStringLiteral("Input a dataset from a file. (Alt+I)\n\nCSV/Excel/fixed width/JSON/plain text/TSV/vCard/XML "
-                            "formats are supported."));
+             QStringLiteral("Input a dataset from a file. (%1)\n\nCSV/Excel/fixed width/JSON/plain text/TSV/vCard/XML "
+                            "formats are supported.")
+                 .arg(QKeySequence(QStringLiteral("Alt+I")).toString(QKeySequence::NativeText)));
     QCOMPARE(entry(inputs, QStringLiteral("From Clipboard"))->shortcut(), QKeySequence(QStringLiteral("Alt+Shift+I")));
     entry(inputs, QStringLiteral("From File"))->trigger();
     entry(notes, QStringLiteral("&Below"))->trigger();
@@ -864,6 +867,27 @@ void TstGraphPane::copyDataPutsThreeFormats()
     QVERIFY(data->html().contains(QStringLiteral("&lt;x&gt;")));
     QVERIFY(QString::fromUtf8(data->data(QStringLiteral("text/csv"))).contains(QStringLiteral("\"a,b\"")));
     Settings::current()->setCopyDataAs(CopyDataFormat::CommaSeparated);
+}
+
+void TstGraphPane::copyConfirmationCountsIn64Bits_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("999 x 1000") << 999 << 1000 << false;
+    QTest::newRow("1000 x 1000") << 1000 << 1000 << true;
+    // 65536 x 65536 is 2^32 cells: 0 in 32 bits.
+    QTest::newRow("2^32 cells") << 65536 << 65536 << true;
+    QTest::newRow("past int") << 100000 << 30000 << true;
+    QTest::newRow("empty") << 0 << 5000000 << false;
+}
+
+void TstGraphPane::copyConfirmationCountsIn64Bits()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, asks);
+    QCOMPARE(GraphPane::copyNeedsConfirmation(rows, columns), asks);
 }
 
 MIROVANE_TEST_MAIN(TstGraphPane)
