@@ -237,7 +237,9 @@ QStringList percentEncodeList(const QStringList &texts)
 
 QString percentDecode(const QString &text)
 {
-    return QUrl::fromPercentEncoding(text.toUtf8());
+    // With its length: the conversions that take a byte array alone end the text at a "%00".
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 QStringList percentDecodeList(const QStringList &texts)

@@ -31,6 +31,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -48,17 +51,68 @@ int clamped(int value, int low, int high, int fallback)
 // text is refused before it reaches the parser.
 const int MaxNestingDepth = 256;
 
-// Where the text first nests deeper than MaxNestingDepth (line and column, 1-based); false when it
-// does not. Well-formedness is left to the DOM parser: the scan stops at the first error.
-bool findExcessiveNesting(const QByteArray &bytes, int *line, int *column)
+// Whether the document type declaration that the text starts with carries an internal subset
+// (declarations between brackets). Brackets inside the quoted public or system id do not count.
+bool hasInternalSubset(const QStringRef &declaration)
 {
+    QChar quote;
+    for (const QChar c : declaration) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            return true;
+        } else if (c == QLatin1Char('>')) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The same for a declaration the stream reader could not read (parameter entities, which the DOM
+// parser does read): the first document type declaration of the 8-bit or UTF-16 text.
+bool rawDeclarationHasInternalSubset(const QByteArray &bytes)
+{
+    QByteArray text = bytes;
+    // The zero halves of UTF-16 code units of ASCII text.
+    text.replace('\0', QByteArray());
+    const int start = text.indexOf("<!DOCTYPE");
+    if (start < 0)
+        return false;
+    const QString declaration = QString::fromLatin1(text.mid(start));
+    return hasInternalSubset(QStringRef(&declaration));
+}
+
+// What the text holds that the DOM parser must never see, with where it was found (line and
+// column, 1-based); false when there is nothing. Documents are written with a bare document type:
+// an internal subset could declare entities that the DOM parser expands without limit (a document
+// of a few kilobytes growing to gigabytes), so any internal subset is refused. Far deeper nesting
+// than any document has is refused too. Well-formedness is left to the DOM parser: the scan stops
+// at the first error.
+bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column)
+{
+    const QString subsetRefused = QStringLiteral("document type declarations with an internal subset are not allowed");
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     int depth = 0;
+    bool prologRead = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
+        if (token == QXmlStreamReader::DTD) {
+            prologRead = true;
+            if (hasInternalSubset(reader.text()) || !reader.entityDeclarations().isEmpty()
+                || !reader.notationDeclarations().isEmpty()) {
+                *reason = subsetRefused;
+                *line = int(reader.lineNumber());
+                *column = int(reader.columnNumber());
+                return true;
+            }
+        } else if (token == QXmlStreamReader::StartElement) {
+            prologRead = true;
             if (++depth > MaxNestingDepth) {
+                *reason = QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth);
                 *line = int(reader.lineNumber());
                 *column = int(reader.columnNumber());
                 return true;
@@ -66,6 +120,12 @@ bool findExcessiveNesting(const QByteArray &bytes, int *line, int *column)
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
         } else if (token == QXmlStreamReader::Invalid) {
+            if (!prologRead && rawDeclarationHasInternalSubset(bytes)) {
+                *reason = subsetRefused;
+                *line = int(reader.lineNumber());
+                *column = int(reader.columnNumber());
+                return true;
+            }
             break;
         }
     }
@@ -110,6 +170,15 @@ private:
     int itemId(const QDomElement &e);
     void dropConnection(int start, int end, const QString &reason);
     void readConnections(const QDomElement &root);
+    // What the connections read so far give each item.
+    struct LinkRecord
+    {
+        std::unordered_set<const Node *> inputs;
+        std::vector<Node *> outputs;
+        qint64 outputCount = 0;
+    };
+    LinkRecord &linkRecord(Node *node);
+    bool reaches(Node *from, Node *target);
     void readBatch(const QDomElement &root, BatchSettings *batch);
     void bindParameters();
     void buildReport();
@@ -125,6 +194,7 @@ private:
     int m_version = CurrentVersion;
     QString m_storedPath;
     std::map<int, Node *> m_idMap;
+    std::unordered_map<const Node *, LinkRecord> m_links;
     QList<QPair<TransformNode *, ParameterPairs>> m_pending;
     QMap<QString, int> m_deprecated;
     QMap<QString, int> m_unknown;
@@ -513,19 +583,61 @@ void ReadSession::readConnections(const QDomElement &root)
             continue;
         // Every walk over the graph relies on it staying acyclic, with no repeated connection and
         // no item fed more inputs than it takes: a document breaking that loses the connection.
+        // The checks run on the session's own record of what it connected, so that a document of
+        // thousands of items costs no walk over each item's connection list.
         Node *startNode = from->second;
         Node *endNode = to->second;
-        if (endNode->hasInputFrom(startNode))
+        LinkRecord &startRecord = linkRecord(startNode);
+        LinkRecord &endRecord = linkRecord(endNode);
+        if (endRecord.inputs.count(startNode))
             dropConnection(start, end, QStringLiteral("the items are already connected."));
-        else if (endNode->connections(Node::Incoming).size() >= endNode->maxInputs())
+        else if (qint64(endRecord.inputs.size()) >= endNode->maxInputs())
             dropConnection(start, end, QStringLiteral("the item takes no further inputs."));
-        else if (startNode->connections(Node::Outgoing).size() >= startNode->maxOutputs())
+        else if (startRecord.outputCount >= startNode->maxOutputs())
             dropConnection(start, end, QStringLiteral("the item has no outputs."));
-        else if (endNode == startNode || endNode->isAncestorOf(startNode))
+        else if (endNode == startNode || reaches(endNode, startNode))
             dropConnection(start, end, QStringLiteral("it would close a cycle."));
-        else
+        else {
             m_scene->addItem(new Connection(startNode, endNode));
+            endRecord.inputs.insert(startNode);
+            startRecord.outputs.push_back(endNode);
+            ++startRecord.outputCount;
+        }
     }
+}
+
+ReadSession::LinkRecord &ReadSession::linkRecord(Node *node)
+{
+    const auto found = m_links.find(node);
+    if (found != m_links.end())
+        return found->second;
+    // Items are made without connections; whatever they have is recorded once.
+    LinkRecord &record = m_links[node];
+    for (Node *input : node->inputNodes(false))
+        record.inputs.insert(input);
+    const QList<Node *> outputs = node->outputNodes(false);
+    record.outputs.assign(outputs.begin(), outputs.end());
+    record.outputCount = node->connections(Node::Outgoing).size();
+    return record;
+}
+
+// Whether target lies downstream of from, following the connections made so far; one visit per
+// item, however the items are joined.
+bool ReadSession::reaches(Node *from, Node *target)
+{
+    std::unordered_set<const Node *> seen{from};
+    std::vector<Node *> pending{from};
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        for (Node *next : linkRecord(node).outputs) {
+            if (next == target)
+                return true;
+            if (seen.insert(next).second)
+                pending.push_back(next);
+        }
+    }
+    return false;
 }
 
 void ReadSession::readBatch(const QDomElement &root, BatchSettings *batch)
@@ -614,9 +726,9 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     QString parseError;
     int line = 0;
     int column = 0;
-    if (findExcessiveNesting(bytes, &line, &column)) {
-        out->errorMessage = formatErrorMessage(
-            QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth), line, column);
+    QString refusal;
+    if (findRefusedContent(bytes, &refusal, &line, &column)) {
+        out->errorMessage = formatErrorMessage(refusal, line, column);
         return false;
     }
     if (!document.setContent(bytes, false, &parseError, &line, &column)) {

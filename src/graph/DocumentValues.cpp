@@ -120,10 +120,14 @@ QList<int> intListAttribute(const QDomElement &element, const QString &name)
 
 QPointF pointAttribute(const QDomElement &element, const QString &name, const QPointF &defaultValue)
 {
+    // Far beyond any canvas, yet small enough that the scene's placement, snapping and drawing
+    // can round positions to ints; farther positions are ignored like unreadable ones.
+    const double limit = 1e9;
     const QStringList items = stringListAttribute(element, name);
     double x = 0;
     double y = 0;
-    if (items.size() == 2 && parseReal(items.at(0), &x) && parseReal(items.at(1), &y))
+    if (items.size() == 2 && parseReal(items.at(0), &x) && parseReal(items.at(1), &y) && std::abs(x) <= limit
+        && std::abs(y) <= limit)
         return QPointF(x, y);
     return defaultValue;
 }

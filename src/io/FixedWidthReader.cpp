@@ -163,9 +163,13 @@ Result readLines(const QStringList &lines, const Options &options, const Progres
         QStringList row;
         row.reserve(columns);
         bool anyText = false;
-        int start = 0;
+        // Stored widths may be anything an int holds, so positions are counted in 64 bits; a
+        // negative width takes nothing and moves the next column back.
+        qint64 start = 0;
         for (int width : qAsConst(result.widths)) {
-            QString value = line.mid(start, std::max(0, width));
+            const qint64 begin = std::max<qint64>(start, 0);
+            const qint64 end = std::min<qint64>(start + std::max(0, width), line.size());
+            QString value = end > begin ? line.mid(int(begin), int(end - begin)) : QString();
             InputText::clean(value, options.trim, options.simplify);
             anyText = anyText || !value.isEmpty();
             row.append(value);

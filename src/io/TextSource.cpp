@@ -131,7 +131,7 @@ QString TextSource::sample(int n)
     if (isBytes()) {
         // Enough bytes for n characters of any UTF-8 text.
         const QByteArray bytes = m_device->read(qint64(n) * 4);
-        out = QString::fromUtf8(bytes).left(n);
+        out = QString::fromUtf8(bytes.constData(), bytes.size()).left(n);
     } else {
         QString chunk;
         while (out.size() < n && next(chunk))
@@ -147,8 +147,11 @@ QString TextSource::readAll()
     rewind();
     if (!m_device)
         return m_text;
-    if (isBytes())
-        return QString::fromUtf8(m_device->readAll());
+    if (isBytes()) {
+        // With its length: a NUL byte must not end the text and lose the rest of the file.
+        const QByteArray bytes = m_device->readAll();
+        return QString::fromUtf8(bytes.constData(), bytes.size());
+    }
     QString out;
     QString chunk;
     while (next(chunk))

@@ -44,7 +44,13 @@ public:
     qint64 consumed() const { return m_consumed; }
     QString codecName() const;
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Fuzz builds: chunk boundaries fall inside small inputs too, and no input pays for a chunk
+    // buffer far larger than itself.
+    static constexpr int chunkBytes = 64;
+#else
     static constexpr int chunkBytes = 1 << 20;
+#endif
 
 private:
     bool readBytes(QByteArray &chunk);

@@ -36,9 +36,8 @@ using TreeRows = QVector<QStringList>;
 // Grow a row with empty texts up to n values.
 inline void padRow(QStringList &row, int n)
 {
-    if (row.size() >= n)
-        return;
-    row.reserve(n);
+    // No reserve: rows grow one column at a time as columns are found, and reserving the exact
+    // size each time would copy every row at every new column.
     while (row.size() < n)
         row.append(QString());
 }

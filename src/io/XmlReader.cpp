@@ -52,7 +52,103 @@ bool isWhitespaceOnly(const QString &text)
 class TreeBuilder
 {
 public:
-    TreeBuilder(QXmlStreamReader &reader, const Options &options) : m_reader(reader), m_options(options) {}
+    TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text)
+        : m_reader(reader), m_options(options), m_text(text),
+          m_allowedCharacters(expansionFactor * text.size() + expansionAllowance)
+    {
+    }
+
+    // The next token, its text counted against what the document may expand to: without declared
+    // entities the reader hands out no more characters than the document holds, but entities
+    // declared in the document type may each expand to thousands of characters at every use.
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        switch (token) {
+        case QXmlStreamReader::DTD:
+            // The reader joins all the text of an element, expanded, into one token before it is
+            // counted, so the uses of declared entities are weighed up front.
+            if (!m_reader.entityDeclarations().isEmpty() && expansionAfterDeclarations() > m_allowedCharacters)
+                m_reader.raiseError(expansionError());
+            break;
+        case QXmlStreamReader::StartElement:
+            for (const QXmlStreamAttribute &attribute : m_reader.attributes())
+                m_delivered += attribute.value().size();
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Comment:
+            m_delivered += m_reader.text().size();
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            m_delivered += m_reader.processingInstructionData().size();
+            break;
+        default:
+            break;
+        }
+        if (m_delivered > m_allowedCharacters && token != QXmlStreamReader::Invalid)
+            m_reader.raiseError(expansionError());
+        return m_reader.tokenType();
+    }
+
+    static QString expansionError()
+    {
+        return QStringLiteral("Entities expand to far more text than the document holds");
+    }
+
+    // How many characters the references to declared entities in the rest of the text expand
+    // to (references inside comments and CDATA sections counted too), once over the allowance
+    // no further.
+    qint64 expansionAfterDeclarations() const
+    {
+        QHash<QString, QString> values;
+        for (const QXmlStreamEntityDeclaration &declaration : m_reader.entityDeclarations()) {
+            if (declaration.systemId().isEmpty() && declaration.publicId().isEmpty())
+                values.insert(declaration.name().toString(), declaration.value().toString());
+        }
+        QHash<QString, qint64> lengths;
+        qint64 total = 0;
+        const int size = m_text.size();
+        for (int at = m_text.indexOf(QLatin1Char('&'), int(m_reader.characterOffset())); at >= 0 && at < size;
+             at = m_text.indexOf(QLatin1Char('&'), at + 1)) {
+            const int end = m_text.indexOf(QLatin1Char(';'), at + 1);
+            if (end < 0)
+                break;
+            const QString name = m_text.mid(at + 1, end - at - 1);
+            if (!values.contains(name))
+                continue;
+            total += expandedLength(name, values, lengths, 0);
+            if (total > m_allowedCharacters)
+                break;
+        }
+        return total;
+    }
+
+    // The length of an entity with the references in its value expanded; the stream reader
+    // refuses a single expansion of more than a few thousand characters, so the count stops a
+    // little above that.
+    static qint64 expandedLength(const QString &name, const QHash<QString, QString> &values,
+                                 QHash<QString, qint64> &lengths, int depth)
+    {
+        const auto known = lengths.constFind(name);
+        if (known != lengths.constEnd())
+            return *known;
+        const QString value = values.value(name);
+        qint64 length = value.size();
+        if (depth < 16) {
+            for (int at = value.indexOf(QLatin1Char('&')); at >= 0 && length <= singleExpansionCap;
+                 at = value.indexOf(QLatin1Char('&'), at + 1)) {
+                const int end = value.indexOf(QLatin1Char(';'), at + 1);
+                if (end < 0)
+                    break;
+                const QString inner = value.mid(at + 1, end - at - 1);
+                if (values.contains(inner))
+                    length += expandedLength(inner, values, lengths, depth + 1) - (end - at + 1);
+            }
+        }
+        length = std::min(length, singleExpansionCap);
+        lengths.insert(name, length);
+        return length;
+    }
 
     QString nodeName(const TreeNode *parent, QString name, bool attribute) const
     {
@@ -108,7 +204,7 @@ public:
             pendingText.clear();
         };
         while (!stack.empty()) {
-            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            const QXmlStreamReader::TokenType token = next();
             switch (token) {
             case QXmlStreamReader::StartElement:
                 flushText();
@@ -150,8 +246,17 @@ public:
     }
 
 private:
+    // Generous for documents that use entities as abbreviations, far below what a few kilobytes of
+    // nested or repeated references would grow to.
+    static constexpr qint64 expansionFactor = 8;
+    static constexpr qint64 expansionAllowance = 1 << 20;
+    static constexpr qint64 singleExpansionCap = 1 << 16;
+
     QXmlStreamReader &m_reader;
     const Options &m_options;
+    const QString &m_text;
+    const qint64 m_allowedCharacters;
+    qint64 m_delivered = 0;
 };
 
 struct Flattener
@@ -280,13 +385,13 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
     error.clear();
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
-    TreeBuilder builder(reader, options);
+    TreeBuilder builder(reader, options, text);
     TreeColumns foundColumns;
     TreeRows foundRows;
     const double length = std::max(1, text.size());
 
     // Up to the root element: the prolog adds nothing.
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    while (!reader.atEnd() && builder.next() != QXmlStreamReader::StartElement) {
     }
     if (reader.hasError() || reader.tokenType() != QXmlStreamReader::StartElement) {
         const QString message = reader.hasError() ? reader.errorString() : QStringLiteral("no root element");
@@ -311,7 +416,7 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
 
     bool rootEnded = false;
     while (!rootEnded) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+        const QXmlStreamReader::TokenType token = builder.next();
         switch (token) {
         case QXmlStreamReader::StartElement: {
             flushText();
@@ -359,7 +464,7 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
     }
     // The rest of the document must be well-formed too.
     while (!reader.atEnd())
-        reader.readNext();
+        builder.next();
     if (reader.hasError()) {
         error = parseError(reader, reader.errorString());
         return false;

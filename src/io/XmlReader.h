@@ -12,8 +12,9 @@ class TreeNode;
 // turned into a TreeNode tree and flattened. Widget-free.
 //
 // The text is read as a stream, one record tree at a time: external entities are never resolved,
-// internal entity expansion is bounded by the stream reader, and nesting is bounded, so hostile
-// documents end in an error rather than exhausting memory or the stack.
+// each internal entity's expansion is bounded by the stream reader and all of them together to a
+// small multiple of the document's length, and nesting is bounded, so hostile documents end in an
+// error rather than exhausting memory or the stack.
 namespace XmlReader {
 
 struct Options

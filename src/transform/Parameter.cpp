@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -801,7 +802,9 @@ void Parameter::readText(const QString &text, bool mapOperators)
         if (m_columnSource) {
             for (const QString &element : elements) {
                 const int number = toInt(element, &ok);
-                if (!ok || number == 0)
+                // The sign gives the direction; the smallest int has no positive counterpart, and no
+                // table has that many columns, so it is ignored like any other number out of range.
+                if (!ok || number == 0 || number == std::numeric_limits<int>::min())
                     continue;
                 const ColumnId id = columnIdForNumber(std::abs(number));
                 if (!id.isNull())

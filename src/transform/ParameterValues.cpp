@@ -58,7 +58,8 @@ QString decode(const QString &text)
         }
         decoded.append(bytes.at(i));
     }
-    return QString::fromUtf8(decoded);
+    // With its length: a decoded "%00" must not end the text.
+    return QString::fromUtf8(decoded.constData(), decoded.size());
 }
 
 QStringList split(const QString &text)

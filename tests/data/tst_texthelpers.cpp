@@ -115,6 +115,25 @@ private slots:
         QCOMPARE(percentDecodeList(percentEncodeList({"x y", ""})), (QStringList{"x y", ""}));
     }
 
+    // Stored option texts are percent-encoded; every text must read back whole, a NUL included
+    // (it once ended the decoded text, losing what followed).
+    void percentEncodingKeepsEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL inside") << QString::fromUtf8("a\0b", 3);
+        QTest::newRow("NUL alone") << QString(QChar(0));
+        QTest::newRow("NUL first") << QString::fromUtf8("\0\0x", 3);
+        QTest::newRow("escape-like text") << QStringLiteral("%00 100% %ZZ");
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("\xf0\x9f\x98\x80\xef\xbf\xbf");
+        QTest::newRow("separators") << QStringLiteral("a^b\x1f" "c");
+    }
+
+    void percentEncodingKeepsEveryCharacter()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(percentDecode(percentEncode(text)), text);
+    }
+
     void lines()
     {
         QCOMPARE(splitLines("a\r\nb\rc\n", false), (QStringList{"a", "b", "c"}));

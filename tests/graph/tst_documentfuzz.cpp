@@ -11,11 +11,14 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -31,6 +34,12 @@ private slots:
     void damagedDocuments_data();
     void damagedDocuments();
     void deeplyNested();
+    void internalSubsetRefused_data();
+    void internalSubsetRefused();
+    void bareDocumentTypeRead_data();
+    void bareDocumentTypeRead();
+    void hugePositionsSnapped();
+    void longChainReadPromptly();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -321,6 +330,118 @@ void TstDocumentFuzz::deeplyNested()
                      qPrintable(result.errorMessage));
         }
     }
+}
+
+namespace {
+
+const QByteArray noteBody = "<root><notes><note id=\"1\" comment=\"%26big;\"/></notes></root>\n";
+
+} // namespace
+
+void TstDocumentFuzz::internalSubsetRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // One entity used many times: a few hundred kilobytes once took seconds and a gigabyte to read.
+    const QByteArray uses = QByteArray("&big;").repeated(20000);
+    QTest::newRow("entity repeated many times")
+        << "<!DOCTYPE Mirovane [<!ENTITY big \"" + QByteArray(4000, 'x') + "\">]>\n<root><notes><note id=\"1\">"
+               + uses + "</note></notes></root>\n";
+    QByteArray laughs = "<!DOCTYPE Mirovane [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">").arg(i).arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10)).toLatin1();
+    QTest::newRow("nested entities") << laughs + "]>\n<root><notes><note id=\"1\">&l9;</note></notes></root>\n";
+    QTest::newRow("external entity")
+        << QByteArray("<!DOCTYPE Mirovane [<!ENTITY big SYSTEM \"file:///etc/passwd\">]>\n") + noteBody;
+    QTest::newRow("parameter entity")
+        << QByteArray("<!DOCTYPE Mirovane [<!ENTITY % p \"<!ENTITY big 'x'>\"> %p;]>\n") + noteBody;
+    QTest::newRow("attribute list") << QByteArray("<!DOCTYPE Mirovane [<!ATTLIST note id CDATA \"1\">]>\n") + noteBody;
+    QTest::newRow("empty subset") << QByteArray("<!DOCTYPE Mirovane []>\n") + noteBody;
+    QTest::newRow("after a system id") << QByteArray("<!DOCTYPE Mirovane SYSTEM \"m.dtd\" [<!ENTITY big \"x\">]>\n") + noteBody;
+    QByteArray utf16 = "\xff\xfe";
+    for (const char c : QByteArray("<!DOCTYPE Mirovane [<!ENTITY big \"x\">]>\n") + noteBody)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QTest::newRow("UTF-16 text") << utf16;
+}
+
+void TstDocumentFuzz::internalSubsetRefused()
+{
+    // Documents are written with a bare document type: declarations of their own are refused
+    // before the DOM parser, which would expand entities without limit, ever sees them.
+    QFETCH(QByteArray, text);
+    QElapsedTimer timer;
+    timer.start();
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(!read(scene, text, &result));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(result.errorMessage.startsWith("Format error 'document type declarations with an internal subset are not "
+                                            "allowed' detected at line 1 column "),
+             qPrintable(result.errorMessage));
+    QVERIFY(result.errorMessage.endsWith("\nContact support if you are sure this a Mirovane file."));
+    QVERIFY(scene.nodes().isEmpty());
+}
+
+void TstDocumentFuzz::bareDocumentTypeRead_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray body = "<root><notes><note id=\"1\" comment=\"a%5Bb%5D\"/></notes></root>\n";
+    QTest::newRow("as written") << "<!DOCTYPE Mirovane>\n" + body;
+    QTest::newRow("system id") << "<!DOCTYPE Mirovane SYSTEM \"mirovane.dtd\">\n" + body;
+    QTest::newRow("bracket inside the id") << "<!DOCTYPE Mirovane SYSTEM \"a[1].dtd\">\n" + body;
+    QTest::newRow("public id") << "<!DOCTYPE Mirovane PUBLIC \"-//x//y\" 'm[.dtd'>\n" + body;
+    QTest::newRow("comment first") << "<?xml version=\"1.0\"?><!-- [x] -->\n<!DOCTYPE Mirovane>" + body;
+}
+
+void TstDocumentFuzz::bareDocumentTypeRead()
+{
+    QFETCH(QByteArray, text);
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    QCOMPARE(scene.nodes().size(), 1);
+}
+
+void TstDocumentFuzz::hugePositionsSnapped()
+{
+    // Snapping to the grid rounds positions to ints: stored positions far off the canvas are
+    // read as unreadable ones are, at the origin, then moved apart.
+    const QByteArray text = "<!DOCTYPE Mirovane>\n<root><meta><snap_to_grid value=\"1\"/></meta><notes>"
+                            "<note id=\"1\" pos_v12=\"1.39237e%2B98\x1f" "0\"/><note id=\"2\" pos_v12=\"0\x1f-3e9\"/>"
+                            "<note id=\"3\" pos_v12=\"478.8\x1f" "239.4\"/></notes></root>\n";
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    QCOMPARE(scene.nodes().size(), 3);
+    for (const Node *node : scene.nodes()) {
+        QVERIFY(std::abs(node->pos().x()) < 1e6);
+        QVERIFY(std::abs(node->pos().y()) < 1e6);
+    }
+}
+
+void TstDocumentFuzz::longChainReadPromptly()
+{
+    // Each connection read is checked for closing a cycle: a walk over everything upstream of it
+    // once made a chain of some thousand items (a megabyte) take ten seconds to read.
+    const int length = 12000;
+    QByteArray text = "<!DOCTYPE Mirovane>\n<root><inputs><input id=\"1\" medium=\"1\" text=\"a%0A1\"/></inputs><transforms>";
+    for (int i = 2; i <= length; ++i)
+        text += "<transform id=\"" + QByteArray::number(i) + "\" name=\"Join\"/>";
+    text += "</transforms><connections>";
+    for (int i = 2; i <= length; ++i)
+        text += "<connection start_id=\"" + QByteArray::number(i - 1) + "\" end_id=\"" + QByteArray::number(i) + "\"/>";
+    // The last closes a cycle and is left out.
+    text += "<connection start_id=\"" + QByteArray::number(length) + "\" end_id=\"2\"/></connections></root>\n";
+    QElapsedTimer timer;
+    timer.start();
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    // Sanitizer builds run several times slower and say so through MIROVANE_SLOW_FACTOR.
+    const qint64 limit = 5000 * std::max(1, qEnvironmentVariableIntValue("MIROVANE_SLOW_FACTOR"));
+    QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(scene.connections().size(), length - 1);
+    QCOMPARE(result.messages, QStringList{QStringLiteral("Connection from item %1 to item 2 not added: it would close a "
+                                                         "cycle.").arg(length)});
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)

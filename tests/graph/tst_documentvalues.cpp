@@ -102,6 +102,11 @@ void TstDocumentValues::points_data()
     QTest::newRow("infinite") << QString("inf") + US + "2" << QPointF(0, 0);
     QTest::newRow("not a number text") << QString("1") + US + "nan" << QPointF(0, 0);
     QTest::newRow("overflowing exponent") << QString("1e999") + US + "2" << QPointF(0, 0);
+    // The scene rounds positions to ints when it snaps and places items: huge ones once overflowed.
+    QTest::newRow("at the limit") << QString("-1e9") + US + "1e9" << QPointF(-1e9, 1e9);
+    QTest::newRow("huge x") << QString("1.4e98") + US + "2" << QPointF(0, 0);
+    QTest::newRow("huge negative y") << QString("1") + US + "-3e9" << QPointF(0, 0);
+    QTest::newRow("largest double") << QString("1.7976931348623157e308") + US + "0" << QPointF(0, 0);
 }
 
 void TstDocumentValues::points()

@@ -156,6 +156,37 @@ private slots:
         QCOMPARE(node.columnsAsRead(), header);
     }
 
+    // A NUL byte in a UTF-8 file is a character like any other: it once ended the text, and
+    // everything after it was dropped without a word.
+    void nulByteKeepsTheRest_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QString>("lastCell");
+        QTest::newRow("fixed width") << int(FileType::FixedWidth) << QByteArray("a  b\nc\0 d\ne  f\n", 15) << 3 << "f";
+        // Without a header the property names make the first row.
+        QTest::newRow("vCard") << int(FileType::VCard)
+                               << QByteArray("BEGIN:VCARD\nFN:A\0B\nEND:VCARD\nBEGIN:VCARD\nFN:C\nEND:VCARD\n", 56)
+                               << 3 << "C";
+    }
+
+    void nulByteKeepsTheRest()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rowCount);
+        QFETCH(QString, lastCell);
+        const QString path = m_dir.filePath(QStringLiteral("nul.txt"));
+        QVERIFY(writeFile(path, bytes));
+        InputNode node(fileType, path, QString(), QString());
+        node.setHeader(false);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(node.dataset().rowCount(), rowCount);
+        QCOMPARE(node.dataset().row(RowIndex(rowCount - 1)).last(), lastCell);
+    }
+
     void raggedRows()
     {
         InputNode node(int(FileType::DelimitedText), fixture(QStringLiteral("ragged.csv")), QString(), QString());
@@ -375,7 +406,7 @@ private slots:
     {
         InputNode sheet(int(FileType::ExcelXlsx), QStringLiteral("/data/book.xlsx"), QStringLiteral("Q1"), QString());
         QCOMPARE(sheet.defaultName(), QStringLiteral("book.xlsx[Q1]"));
-        InputNode unset(int(FileType::DelimitedText), QString(), QString(), QString());
+        InputNode unset(static_cast<int>(FileType::DelimitedText), QString(), QString(), QString());
         QCOMPARE(unset.defaultName(), QStringLiteral("<unset>"));
         QCOMPARE(unset.description(), QStringLiteral("Input from file."));
         unset.process(false, false);

@@ -3,6 +3,8 @@
 
 #include "testmain.h"
 
+#include <limits>
+
 using Rows = QList<QStringList>;
 using Widths = QList<int>;
 Q_DECLARE_METATYPE(Rows)
@@ -63,6 +65,20 @@ private slots:
         QTest::newRow("short line gives fewer values") << QStringList{"ab"} << Widths{3, 3} << 0 << Rows{{"ab", ""}};
         QTest::newRow("ignored rows and empty rows") << QStringList{"skip", "   ", "x  y"} << Widths{3, 3} << 1
                                                      << Rows{{"x", "y"}};
+        // Stored widths reach the reader unchecked; positions once overflowed past the largest int.
+        const int most = std::numeric_limits<int>::max();
+        const int least = std::numeric_limits<int>::min();
+        QTest::newRow("largest widths") << QStringList{"abcdef"} << Widths{most, most, most} << 0
+                                        << Rows{{"abcdef", "", ""}};
+        QTest::newRow("after a column past the line") << QStringList{"abcdef"} << Widths{2, most, 1} << 0
+                                                      << Rows{{"ab", "cdef", ""}};
+        QTest::newRow("negative widths move back") << QStringList{"abcdef"} << Widths{3, -2, 2, least, 4} << 0
+                                                   << Rows{{"abc", "", "bc", "", ""}};
+        // Nothing is taken, so the row is dropped as empty.
+        QTest::newRow("most negative twice") << QStringList{"abcdef"} << Widths{least, least, 2} << 0 << Rows{};
+        QTest::newRow("ignored rows at the limits") << QStringList{"abc", "def"} << Widths{2} << least
+                                                    << Rows{{"ab"}, {"de"}};
+        QTest::newRow("all rows ignored") << QStringList{"abc", "def"} << Widths{2} << most << Rows{};
     }
 
     void read()

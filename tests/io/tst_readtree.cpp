@@ -204,6 +204,16 @@ private slots:
         }
         laughs += QStringLiteral("]><r><x>&%1;</x></r>").arg(previous);
         QTest::newRow("entity expansion") << laughs << "Error parsing XML: ";
+        // Every use stays below the stream reader's limit for one entity; together they would
+        // grow a file of a few hundred kilobytes to hundreds of megabytes of text.
+        const QString repeated = QStringLiteral("<!DOCTYPE r [<!ENTITY e \"%1\">]><r><x>%2</x></r>")
+                                     .arg(QString(4000, QLatin1Char('x')), QStringLiteral("&e;").repeated(60000));
+        QTest::newRow("entity repeated many times")
+            << repeated << "Error parsing XML: Entities expand to far more text than the document holds at line 1";
+        const QString inAttributes = QStringLiteral("<!DOCTYPE r [<!ENTITY e \"%1\">]><r>%2</r>")
+                                         .arg(QString(4000, QLatin1Char('x')), QStringLiteral("<x a=\"&e;\"/>").repeated(20000));
+        QTest::newRow("entity repeated in attributes")
+            << inAttributes << "Error parsing XML: Entities expand to far more text than the document holds at line 1";
         QTest::newRow("deep nesting") << QString("<a>").repeated(5000) + QString("</a>").repeated(5000)
                                       << "Error parsing XML: Elements nested too deeply at line 1";
     }
@@ -219,6 +229,21 @@ private slots:
         QVERIFY2(error.startsWith(start), qPrintable(error));
         QVERIFY2(error.contains(QRegularExpression(" at line \\d+ column \\d+$")), qPrintable(error));
         QCOMPARE(rows.size(), 0);
+    }
+
+    // Entities used as abbreviations, as real files use them, still read.
+    void xmlModestEntities()
+    {
+        const QString text = QStringLiteral("<!DOCTYPE r [<!ENTITY co \"Acme Corporation Limited\">]><r>%1</r>")
+                                 .arg(QStringLiteral("<v>&co;</v>").repeated(2000));
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        XmlReader::Options options;
+        options.arraysAsRows = true;
+        QVERIFY2(XmlReader::read(text, options, columns, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 2000);
+        QCOMPARE(rows.last(), QStringList{QStringLiteral("Acme Corporation Limited")});
     }
 
     void xmlExternalEntityNotResolved()

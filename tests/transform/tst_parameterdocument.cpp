@@ -115,6 +115,9 @@ void TstParameterDocument::roundTrip_data()
     const QString literal = QStringLiteral("100%41 ^ ") + us + QStringLiteral(" \u00e9");
     QTest::newRow("7 text with escapes and separators")
         << 7 << QVariant(literal) << QVariant() << "100%2541%20%5E%20%1F%20%C3%A9" << QVariant(literal);
+    // A decoded "%00" once ended the text.
+    const QString withNul = QString::fromUtf8("a\0b", 3);
+    QTest::newRow("7 text holding NUL") << 7 << QVariant(withNul) << QVariant() << "a%00b" << QVariant(withNul);
     QTest::newRow("8 int") << 8 << QVariant(-42) << QVariant() << "-42" << QVariant(-42);
     QTest::newRow("9 char space") << 9 << QVariant(QChar(' ')) << QVariant() << "%20"
                                   << QVariant(QChar(' '));

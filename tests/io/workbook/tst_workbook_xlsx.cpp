@@ -521,6 +521,9 @@ void TstWorkbookXlsx::rejectsHostileFiles_data()
     QTest::newRow("zip without workbook") << "noworkbook";
     QTest::newRow("zip bomb") << "bomb";
     QTest::newRow("entity expansion") << "entities";
+    QTest::newRow("entity repeated many times") << "quadratic";
+    QTest::newRow("external entity") << "external";
+    QTest::newRow("entities in the workbook part") << "bookentities";
     QTest::newRow("malformed sheet") << "badsheet";
     QTest::newRow("row beyond limit") << "farrow";
 }
@@ -570,6 +573,25 @@ void TstWorkbookXlsx::rejectsHostileFiles()
                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
                   "<c r=\"A1\" t=\"inlineStr\"><is><t>&d;&d;&d;</t></is></c></row></sheetData></worksheet>");
         loadFails = false; // the book loads; the sheet does not
+    } else if (kind == QLatin1String("quadratic")) {
+        // Each use stays below the stream reader's limit for one entity; together they would
+        // make hundreds of megabytes of text out of a small part.
+        withSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>"
+                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray("&e;").repeated(50000) + "</t></is></c></row></sheetData></worksheet>");
+        loadFails = false;
+    } else if (kind == QLatin1String("external")) {
+        withSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+                  "<c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData></worksheet>");
+        loadFails = false;
+    } else if (kind == QLatin1String("bookentities")) {
+        const QByteArray book = "<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>"
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<sheets><sheet name=\"&e;\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+        writeZip(path, {{QStringLiteral("[Content_Types].xml"), types}, {QStringLiteral("_rels/.rels"), rootRels},
+                        {QStringLiteral("xl/workbook.xml"), book}, {QStringLiteral("xl/_rels/workbook.xml.rels"), wbRels}});
     } else if (kind == QLatin1String("badsheet")) {
         withSheet("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>");
         loadFails = false;
