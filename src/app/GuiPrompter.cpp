@@ -2,11 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QMessageBox>
 #include <QTimer>
@@ -14,6 +10,8 @@
 #include "app/DisableAutoRunDlg.h"
 #include "app/InsufficientMemoryDialog.h"
 #include "app/MainWindow.h"
+#include "panels/ExcelWorksheetDialog.h"
+#include "panels/ExcelWorksheetsDialog.h"
 #include "panels/FileExtensionTypeDialog.h"
 #include "widgets/InterfaceHelpers.h"
 
@@ -58,55 +56,16 @@ QStringList GuiPrompter::chooseWorksheets(QWidget *parent, const QStringList &en
 {
     if (entries.isEmpty())
         return QStringList();
-    QString label = single ? QObject::tr("Select worksheet") : QObject::tr("Select worksheets");
-    if (!labelSuffix.isEmpty())
-        label += labelSuffix;
     if (single) {
-        bool ok = false;
-        const int current = preselected >= 0 && preselected < entries.size() ? preselected : 0;
-        const QString choice = QInputDialog::getItem(parent, QObject::tr("Select Worksheet"), label, entries,
-                                                     current, false, &ok);
-        return ok ? QStringList{choice} : QStringList();
+        ExcelWorksheetDialog dialog(parent, entries, labelSuffix, preselected);
+        if (dialog.exec() != QDialog::Accepted)
+            return QStringList();
+        return QStringList{dialog.selectedSheet()};
     }
-
-    QDialog dialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    dialog.setWindowTitle(QObject::tr("Select Worksheets"));
-    auto *list = new QListWidget(&dialog);
-    for (const QString &entry : entries) {
-        auto *item = new QListWidgetItem(entry, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    const auto checkAll = [list](Qt::CheckState state) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(state);
-    };
-    auto *selectAll = new QPushButton(QObject::tr("Select all"), &dialog);
-    auto *unselectAll = new QPushButton(QObject::tr("Unselect all"), &dialog);
-    QObject::connect(selectAll, &QPushButton::clicked, &dialog, [checkAll] { checkAll(Qt::Checked); });
-    QObject::connect(unselectAll, &QPushButton::clicked, &dialog, [checkAll] { checkAll(Qt::Unchecked); });
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttonBox, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttonBox, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(selectAll);
-    buttons->addWidget(unselectAll);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(label, &dialog));
-    layout->addWidget(list);
-    layout->addLayout(buttons);
-    layout->addWidget(buttonBox);
-
+    ExcelWorksheetsDialog dialog(parent, entries, labelSuffix);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();
-    QStringList chosen;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->checkState() == Qt::Checked)
-            chosen.append(list->item(i)->text());
-    }
-    return chosen;
+    return dialog.checkedSheets();
 }
 
 bool GuiPrompter::askOpenWithoutLock(QWidget *parent, const QString &text)

@@ -9,6 +9,8 @@
 
 #include "app/Application.h"
 #include "app/GuiPrompter.h"
+#include "panels/ExcelWorksheetDialog.h"
+#include "panels/ExcelWorksheetsDialog.h"
 #include "panels/FileExtensionTypeDialog.h"
 #include "settings/Colors.h"
 #include "settings/CommandLinePrompter.h"
@@ -95,15 +97,32 @@ void TstApplication::fileTypeDialog()
 void TstApplication::worksheetChoice()
 {
     GuiPrompter prompter;
+    // Several sheets: every sheet starts ticked.
     QTimer::singleShot(0, [] {
-        auto *list = QApplication::activeModalWidget()->findChild<QListWidget *>();
+        auto *dialog = qobject_cast<ExcelWorksheetsDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("m_listWidget"));
         QVERIFY(list);
-        list->item(2)->setCheckState(Qt::Checked);
-        list->item(0)->setCheckState(Qt::Checked);
-        qobject_cast<QDialog *>(QApplication::activeModalWidget())->accept();
+        list->item(1)->setCheckState(Qt::Unchecked);
+        dialog->accept();
     });
-    const QStringList chosen = prompter.chooseWorksheets(nullptr, {"A", "B", "C"}, QString(), false, -1);
-    QCOMPARE(chosen, (QStringList{"A", "C"}));
+    QCOMPARE(prompter.chooseWorksheets(nullptr, {"A", "B", "C"}, QString(), false, -1), (QStringList{"A", "C"}));
+
+    // One sheet, the old one preselected.
+    QString label;
+    QTimer::singleShot(0, [&label] {
+        auto *dialog = qobject_cast<ExcelWorksheetDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        label = dialog->findChild<QLabel *>(QStringLiteral("m_label"))->text();
+        QCOMPARE(dialog->selectedSheet(), QStringLiteral("B"));
+        dialog->accept();
+    });
+    QCOMPARE(prompter.chooseWorksheets(nullptr, {"A", "B", "C"}, QStringLiteral(" (previously 'Data')"), true, 1),
+             QStringList{"B"});
+    QCOMPARE(label, QStringLiteral("Select Excel sheet to input (previously 'Data')"));
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QVERIFY(prompter.chooseWorksheets(nullptr, {"A", "B"}, QString(), true, 0).isEmpty());
 }
 
 namespace {
