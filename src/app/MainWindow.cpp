@@ -124,6 +124,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     refreshAfterGraphChange();
     onUpdateRunStatus();
     m_graphPane->onAutoZoom();
+    if (!m_cliMode)
+        m_actionPane->showInputButtonTip();
     updateZoomActions();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);

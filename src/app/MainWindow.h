@@ -452,6 +452,7 @@ public slots:
     void onCtrlKeyDown();
     void onCtrlKeyLeft();
     void onCtrlKeyRight();
+    void onSetFocusToTransformFilter();
     void onShowNodeFullscreen();
     void onHelp();
 

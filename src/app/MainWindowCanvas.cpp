@@ -41,7 +41,8 @@ void MainWindow::connectCanvasCommands()
     } keys[] = {{"Ctrl+Up", &MainWindow::onCtrlKeyUp},
                 {"Ctrl+Down", &MainWindow::onCtrlKeyDown},
                 {"Ctrl+Left", &MainWindow::onCtrlKeyLeft},
-                {"Ctrl+Right", &MainWindow::onCtrlKeyRight}};
+                {"Ctrl+Right", &MainWindow::onCtrlKeyRight},
+                {"Ctrl+K", &MainWindow::onSetFocusToTransformFilter}};
     const QList<QShortcut *> shortcuts = findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
     for (QShortcut *shortcut : shortcuts) {
         for (const auto &key : keys) {
@@ -240,6 +241,12 @@ void MainWindow::onCtrlKeyLeft()
 void MainWindow::onCtrlKeyRight()
 {
     m_graphPane->selectFirstOutputNode();
+}
+
+void MainWindow::onSetFocusToTransformFilter()
+{
+    activateWindow();
+    m_actionPane->focusKeywordFilter();
 }
 
 void MainWindow::onShowNodeFullscreen()

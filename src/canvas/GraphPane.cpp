@@ -7,6 +7,7 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
+#include "panels/DataPreviewDialog.h"
 #include "settings/AppContext.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
@@ -900,5 +901,7 @@ void GraphPane::previewDataAt(const QPoint &globalPos)
     const Node *node = asNode(graph->itemAt(point, QTransform()));
     if (!node || !node->isDataNode() || node->status() != NodeStatus::UpToDate)
         return;
-    Q_UNUSED(globalPos)
+    const QString title = tr("%1 (%2)").arg(node->defaultName(), node->sizeText());
+    DataPreviewDialog preview(this, globalPos, title, node->dataset());
+    preview.exec();
 }

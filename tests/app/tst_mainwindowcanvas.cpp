@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
 #include "canvas/NodeStatusWidget.h"
@@ -9,11 +10,16 @@
 #include "graph/TimingBar.h"
 #include "io/InputNode.h"
 #include "settings/Settings.h"
+#include "widgets/DelayedFilterEdit.h"
+#include "widgets/HeaderLabel.h"
+#include "widgets/HoverButton.h"
 
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -74,6 +80,9 @@ private slots:
     void contextMenuRunsWindowCommands();
     void dropsAddInputsWherePointed();
     void newDocumentClearsTheCounts();
+    void previewKeys_data();
+    void previewKeys();
+    void leftPaneFollowsTheGraph();
 };
 
 void TstMainWindowCanvas::initTestCase()
@@ -156,13 +165,16 @@ void TstMainWindowCanvas::itemSummaryOpensModally()
     window.refreshAfterGraphChange();
     QVERIFY(window.itemSummaryAction()->isEnabled());
     int rows = -1;
-    QTimer::singleShot(50, [&rows] {
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, [&rows] {
         auto *dialog = qobject_cast<NodeSummaryDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         rows = dialog->table()->rowCount();
         dialog->close();
     });
+    closer.start(50);
     window.itemSummaryAction()->trigger();
     QCOMPARE(rows, 1);
 }
@@ -319,6 +331,77 @@ void TstMainWindowCanvas::newDocumentClearsTheCounts()
     QVERIFY(window.statusBarWidget()->itemStatusWidget()->counts() != (QList<int>{0, 0, 0, 0, 0}));
     window.resetForNewDocument();
     QCOMPARE(window.statusBarWidget()->itemStatusWidget()->counts(), (QList<int>{0, 0, 0, 0, 0}));
+}
+
+void TstMainWindowCanvas::previewKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("previews");
+    QTest::newRow("#") << "#" << true;
+    QTest::newRow("=") << "=" << true;
+    QTest::newRow("other key") << "p" << false;
+}
+
+void TstMainWindowCanvas::previewKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, previews);
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FakeNode *input = addItem(window, QStringLiteral("in"), Node::InputType, QPointF(0, 0));
+    window.scene()->run(RunEverything, true);
+    GraphPane *pane = window.graphPane();
+    pane->setAutoZoom(false);
+    pane->setTransform(QTransform());
+    pane->centerOn(input);
+    QCursor::setPos(pane->viewport()->mapToGlobal(pane->mapFromScene(input->center())));
+    QString title;
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, [&title] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
+            modal->close();
+        }
+    });
+    closer.start(50);
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&window, &key);
+    QCOMPARE(title.startsWith(QStringLiteral("in (")), previews);
+}
+
+void TstMainWindowCanvas::leftPaneFollowsTheGraph()
+{
+    MainWindow window;
+    ActionPaneWidgets *left = window.actionPane()->widgets();
+    QVERIFY(!left->transformHeader()->isVisibleTo(&window));
+    FakeNode *input = addItem(window, QStringLiteral("in"), Node::InputType, QPointF(0, 0));
+    window.refreshAfterGraphChange();
+    QVERIFY(left->transformHeader()->isVisibleTo(&window));
+
+    // With greying on, the buttons follow the selection.
+    Settings::current()->setValue(QStringLiteral("gray_left_pane_buttons"), true);
+    input->setSelected(true);
+    QVERIFY(left->toFileButton()->mainButton()->isEnabled());
+    window.scene()->clearSelection();
+    QVERIFY(!left->toFileButton()->mainButton()->isEnabled());
+    Settings::current()->setValue(QStringLiteral("gray_left_pane_buttons"), false);
+
+    // A new document puts the category back and empties the pane.
+    left->categoryCombo()->setCurrentIndex(3);
+    window.resetForNewDocument();
+    QCOMPARE(left->categoryCombo()->currentIndex(), 0);
+    QVERIFY(!left->transformHeader()->isVisibleTo(&window));
+
+    // Ctrl+K puts the focus into the keyword filter, shown again once the graph holds an input.
+    addItem(window, QStringLiteral("again"), Node::InputType, QPointF(0, 0));
+    window.refreshAfterGraphChange();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    pressShortcut(window, "Ctrl+K");
+    QTRY_VERIFY(left->keywordFilter()->hasFocus());
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowCanvas)

@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <QAbstractItemView>
+#include <QDialog>
 
 #include <cmath>
 
@@ -114,6 +116,7 @@ private slots:
     void copyDataAsksForLargeTables_data();
     void copyDataAsksForLargeTables();
     void copyDataPutsThreeFormats();
+    void previewShowsUpToDateItems();
     void copyConfirmationCountsIn64Bits_data();
     void copyConfirmationCountsIn64Bits();
 };
@@ -867,6 +870,43 @@ void TstGraphPane::copyDataPutsThreeFormats()
     QVERIFY(data->html().contains(QStringLiteral("&lt;x&gt;")));
     QVERIFY(QString::fromUtf8(data->data(QStringLiteral("text/csv"))).contains(QStringLiteral("\"a,b\"")));
     Settings::current()->setCopyDataAs(CopyDataFormat::CommaSeparated);
+}
+
+void TstGraphPane::previewShowsUpToDateItems()
+{
+    PaneFixture f;
+    FakeNode *ready = addNodeOfType(f.scene, QStringLiteral("ready"), Node::InputType, QPointF(0, 0));
+    FakeNode *waiting = addNodeOfType(f.scene, QStringLiteral("waiting"), Node::InputType, QPointF(0, 300));
+    NoteNode *note = addNote(f.scene, QStringLiteral("n"), QPointF(300, 0));
+    f.scene.setSceneRect(-300, -300, 1000, 900);
+    f.pane.setTransform(QTransform());
+    f.pane.centerOn(100, 150);
+    ready->rowsToMake = 4;
+    ready->process(false, false);
+    const auto previewAt = [&](QPointF scenePoint) {
+        QString title;
+        int rows = -1;
+        QTimer closer;
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            rows = dialog->findChild<QAbstractItemView *>()->model()->rowCount();
+            dialog->close();
+        });
+        closer.start(50);
+        f.pane.previewDataAt(f.pane.viewport()->mapToGlobal(f.pane.mapFromScene(scenePoint)));
+        QApplication::processEvents();
+        return qMakePair(title, rows);
+    };
+    const auto shown = previewAt(ready->center());
+    QCOMPARE(shown.first, QStringLiteral("ready (%1) - Data Preview").arg(ready->sizeText()));
+    QCOMPARE(shown.second, 4);
+    QCOMPARE(previewAt(waiting->center()).second, -1);
+    QCOMPARE(previewAt(note->center()).second, -1);
+    QCOMPARE(previewAt(QPointF(600, 500)).second, -1);
 }
 
 void TstGraphPane::copyConfirmationCountsIn64Bits_data()
