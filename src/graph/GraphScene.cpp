@@ -1,5 +1,6 @@
 #include "graph/GraphScene.h"
 
+#include "data/ColorShade.h"
 #include "data/Conversion.h"
 #include "data/PathUtils.h"
 #include "data/WaitCursor.h"
@@ -309,7 +310,7 @@ QColor GraphScene::color(ColorRole role, bool raw) const
 {
     Colors *table = colorTable();
     const QColor base = table ? table->color(role) : QColor();
-    return raw ? base : graph_detail::lighterColor(base);
+    return raw || !base.isValid() ? base : lighterColor(base);
 }
 
 QColor GraphScene::selectionColor() const
