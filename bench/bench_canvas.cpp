@@ -196,6 +196,19 @@ void menus(GraphPane &pane, GraphScene &scene)
     Times context;
     Times typed;
     Node *source = scene.nodes().last();
+    {
+        // The first menu a process shows loads fonts and style data once; that cost belongs to no
+        // particular menu, so it is measured apart.
+        QElapsedTimer timer;
+        timer.start();
+        QMenu plain;
+        for (int i = 0; i < 20; ++i)
+            plain.addAction(QStringLiteral("Entry %1").arg(i));
+        plain.popup(QPoint(400, 300));
+        QApplication::processEvents();
+        plain.close();
+        std::printf("%-44s %7.2f ms\n", "first plain menu of the process", timer.nsecsElapsed() / 1e6);
+    }
     for (int i = 0; i < 10; ++i) {
         scene.clearSelection();
         source->setSelected(true);
