@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "graph/IONode.h"
+#include "graph/RunMode.h"
 
 #include <utility>
 
