@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "data/Dataset.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
@@ -80,8 +81,8 @@ int main(int argc, char *argv[])
         unique.createParameters({&node}, false);
         unique.parameter(QStringLiteral("Column_Options"))
             ->setValue(uniqueOptionsToVariant(
-                {UniqueColumnOption(idOf(node, "country"), TransformUnique::KeepUnique),
-                 UniqueColumnOption(idOf(node, "income"), TransformUnique::Sum)}));
+                {UniqueColumnOption(idOf(node, "country"), UniqueColumnOption::KeepUnique),
+                 UniqueColumnOption(idOf(node, "income"), enumToInt(AggregateFunction::Sum))}));
         unique.parameter(QStringLiteral("Count"))->setValue(true);
         time("Unique: by country, count and sum", unique, node);
     }

@@ -4,116 +4,92 @@
 
 namespace {
 
-enum Class
+constexpr int classNumber(CharacterClass characterClass)
 {
-    Null = 0,
-    Uppercase = 1,
-    Lowercase = 2,
-    Digit = 3,
-    Dot = 4,
-    Comma = 5,
-    Semicolon = 6,
-    Colon = 7,
-    Quote = 8,
-    Apostrophe = 9,
-    Dash = 10,
-    BackSlash = 11,
-    ForwardSlash = 12,
-    Currency = 13,
-    Symbol = 14,
-    Other = 15,
-    NonAscii = 16,
-    Whitespace = 17,
-    Space = 18,
-    LeadingSpace = 19,
-    TrailingSpace = 20,
-    DoubleSpace = 21,
-    Tab = 22,
-    CarriageReturn = 23,
-    LineFeed = 24,
-    Punctuation = 25
-};
+    return static_cast<int>(characterClass);
+}
 
 } // namespace
 
 int classifyCharacter(QChar character, std::array<int, 8> &classes)
 {
     int n = 0;
+    const auto add = [&classes, &n](CharacterClass c) { classes[n++] = classNumber(c); };
     const ushort u = character.unicode();
     switch (character.category()) {
     case QChar::Letter_Uppercase:
-        classes[n++] = Uppercase;
+        add(CharacterClass::Uppercase);
         break;
     case QChar::Letter_Lowercase:
-        classes[n++] = Lowercase;
+        add(CharacterClass::Lowercase);
         break;
     case QChar::Number_DecimalDigit:
-        classes[n++] = Digit;
+        add(CharacterClass::Digit);
         break;
     case QChar::Separator_Space:
-        classes[n++] = Whitespace;
-        classes[n++] = Space;
+        add(CharacterClass::Whitespace);
+        add(CharacterClass::Space);
         break;
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
-        classes[n++] = Whitespace;
+        add(CharacterClass::Whitespace);
         break;
     case QChar::Other_Control:
         if (u == 0x09) {
-            classes[n++] = Whitespace;
-            classes[n++] = Tab;
+            add(CharacterClass::Whitespace);
+            add(CharacterClass::Tab);
         } else if (u == 0x0A) {
-            classes[n++] = Whitespace;
-            classes[n++] = LineFeed;
+            add(CharacterClass::Whitespace);
+            add(CharacterClass::LineFeed);
         } else if (u == 0x0D) {
-            classes[n++] = Whitespace;
-            classes[n++] = CarriageReturn;
+            add(CharacterClass::Whitespace);
+            add(CharacterClass::CarriageReturn);
         } else if (character.isSpace()) {
-            classes[n++] = Whitespace;
+            add(CharacterClass::Whitespace);
         } else {
-            classes[n++] = Other;
+            add(CharacterClass::Other);
         }
         break;
     case QChar::Punctuation_Connector:
     case QChar::Punctuation_Open:
     case QChar::Punctuation_Close:
-        classes[n++] = Punctuation;
+        add(CharacterClass::Punctuation);
         break;
     case QChar::Punctuation_Dash:
-        classes[n++] = Punctuation;
-        classes[n++] = Dash;
+        add(CharacterClass::Punctuation);
+        add(CharacterClass::Dash);
         break;
     case QChar::Punctuation_InitialQuote:
     case QChar::Punctuation_FinalQuote:
-        classes[n++] = Punctuation;
-        classes[n++] = Quote;
+        add(CharacterClass::Punctuation);
+        add(CharacterClass::Quote);
         break;
     case QChar::Punctuation_Other:
-        classes[n++] = Punctuation;
+        add(CharacterClass::Punctuation);
         switch (u) {
         case '"':
-            classes[n++] = Quote;
+            add(CharacterClass::Quote);
             break;
         case '\'':
-            classes[n++] = Apostrophe;
+            add(CharacterClass::Apostrophe);
             break;
         case ',':
-            classes[n++] = Comma;
+            add(CharacterClass::Comma);
             break;
         case '.':
-            classes[n++] = Dot;
+            add(CharacterClass::Dot);
             break;
         case '/':
-            classes[n++] = ForwardSlash;
+            add(CharacterClass::ForwardSlash);
             break;
         case ':':
-            classes[n++] = Colon;
+            add(CharacterClass::Colon);
             break;
         case ';':
-            classes[n++] = Semicolon;
+            add(CharacterClass::Semicolon);
             break;
         case '\\':
-            classes[n++] = BackSlash;
+            add(CharacterClass::BackSlash);
             break;
         default:
             break;
@@ -122,21 +98,21 @@ int classifyCharacter(QChar character, std::array<int, 8> &classes)
     case QChar::Symbol_Math:
     case QChar::Symbol_Modifier:
     case QChar::Symbol_Other:
-        classes[n++] = Symbol;
+        add(CharacterClass::Symbol);
         break;
     case QChar::Symbol_Currency:
-        classes[n++] = Symbol;
-        classes[n++] = Currency;
+        add(CharacterClass::Symbol);
+        add(CharacterClass::Currency);
         break;
     default:
-        classes[n++] = Other;
+        add(CharacterClass::Other);
         break;
     }
     if (u > 255)
-        classes[n++] = NonAscii;
+        add(CharacterClass::NonAscii);
     else if (u == 0)
-        classes[n++] = Null;
-    classes[n++] = CharacterClassAll;
+        add(CharacterClass::Null);
+    add(CharacterClass::All);
     return n;
 }
 
@@ -204,16 +180,16 @@ CharacterClassCounts Dataset::characterClassCounts(const QList<RowIndex> &rows) 
                 int n = classifyCharacter(value.at(i), classes);
                 bool space = false;
                 for (int k = 0; k < n; ++k) {
-                    if (classes[size_t(k)] == Space)
+                    if (classes[size_t(k)] == classNumber(CharacterClass::Space))
                         space = true;
                 }
                 if (space && i == 0) {
-                    classes[size_t(n++)] = LeadingSpace;
+                    classes[size_t(n++)] = classNumber(CharacterClass::LeadingSpace);
                 } else if (space) {
                     if (i == length - 1)
-                        classes[size_t(n++)] = TrailingSpace;
+                        classes[size_t(n++)] = classNumber(CharacterClass::TrailingSpace);
                     if (previousWasSpace)
-                        classes[size_t(n++)] = DoubleSpace;
+                        classes[size_t(n++)] = classNumber(CharacterClass::DoubleSpace);
                 }
                 for (int k = 0; k < n; ++k)
                     counts.add(row, ColumnIndex(c), classes[size_t(k)]);

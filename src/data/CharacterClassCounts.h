@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CharacterClass.h"
 #include "data/ColumnIndex.h"
 #include "data/RowIndex.h"
 
@@ -9,10 +10,10 @@
 
 #include <array>
 
-// Character class numbers (names and display order belong to the option vocabularies);
-// 26 is given to every character so that its count is the number of characters.
-constexpr int CharacterClassAll = 26;
-constexpr int CharacterClassSlots = 27;
+// Classes are counted by their CharacterClass numbers (names and display order belong to the option
+// vocabularies); All is given to every character so that its count is the number of characters.
+constexpr int CharacterClassAll = static_cast<int>(CharacterClass::All);
+constexpr int CharacterClassSlots = CharacterClassAll + 1;
 
 // Fills classes with the classes of one character in their fixed order; returns how many.
 int classifyCharacter(QChar character, std::array<int, 8> &classes);

@@ -6,8 +6,7 @@
 // Small helpers the graph code shares.
 namespace graph_detail {
 
-QColor lighterColor(const QColor &color);
-bool isLightColor(const QColor &color);
+// The Highlight colour of the application palette.
 QColor highlightColor();
 double wrapAngle(double angle);
 

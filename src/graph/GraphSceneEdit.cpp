@@ -5,10 +5,10 @@
 #include "graph/GraphScene.h"
 
 #include "charts/ChartNode.h"
+#include "data/ColorShade.h"
 #include "data/WaitCursor.h"
 #include "graph/CompareService.h"
 #include "graph/Connection.h"
-#include "graph/GraphHelpers.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
@@ -488,7 +488,7 @@ void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
     if (!m_gridSnapping || nodes(false).isEmpty())
         return;
     painter->save();
-    const QColor dot = graph_detail::isLightColor(backgroundBrush().color()) ? QColor(Qt::lightGray)
+    const QColor dot = isLightColor(backgroundBrush().color()) ? QColor(Qt::lightGray)
                                                                               : QColor(Qt::darkGray);
     painter->setPen(QPen(dot, 1));
     painter->setBrush(QBrush(dot, Qt::SolidPattern));

@@ -232,6 +232,10 @@ protected:
     void copyBaseInto(Node *clone) const;
 
     // Painting pieces shared by the kinds.
+    // Saves the painter, turns antialiasing on, shades the drop shadow from the scene's colours
+    // and sets the border pen for the selected, highlighted, hovered or plain item. Returns the
+    // box inside the border; the caller restores the painter when done.
+    QRectF beginBoxPaint(QPainter *painter);
     void paintBox(QPainter *painter);
 
 private:

@@ -2,10 +2,10 @@
 // lives in Node.cpp.
 #include "graph/Node.h"
 
+#include "data/ColorShade.h"
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
-#include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "settings/Colors.h"
@@ -113,7 +113,7 @@ void Node::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
     paintBox(painter);
 }
 
-void Node::paintBox(QPainter *painter)
+QRectF Node::beginBoxPaint(QPainter *painter)
 {
     GraphScene *graph = scene();
     painter->save();
@@ -142,7 +142,13 @@ void Node::paintBox(QPainter *painter)
     }
     painter->setPen(pen);
     const double half = pen.widthF() / 2;
-    const QRectF box = boundingRect().adjusted(half, half, -half, -half);
+    return boundingRect().adjusted(half, half, -half, -half);
+}
+
+void Node::paintBox(QPainter *painter)
+{
+    GraphScene *graph = scene();
+    const QRectF box = beginBoxPaint(painter);
 
     const bool faded = status() == NodeStatus::NeedsUpdating;
     const QColor fill = boxColor(!faded);
@@ -165,7 +171,7 @@ void Node::paintBox(QPainter *painter)
         painter->drawRoundedRect(box, radius, radius, Qt::AbsoluteSize);
 
     if ((m_highlighted || isSelected()) && graph && radius >= 0) {
-        const bool light = graph_detail::isLightColor(fill);
+        const bool light = isLightColor(fill);
         QColor overlay = graph->selectionColor();
         overlay.setAlpha(isSelected() ? (light ? 128 : 64) : (light ? 64 : 32));
         painter->setBrush(QBrush(overlay, Qt::SolidPattern));

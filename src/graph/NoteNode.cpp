@@ -1,11 +1,10 @@
 #include "graph/NoteNode.h"
 
+#include "data/ColorShade.h"
 #include "data/TextHelpers.h"
-#include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
 #include "settings/Fonts.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 NoteNode::NoteNode()
@@ -100,7 +99,7 @@ QColor NoteNode::borderColor(bool raw) const
 
 QColor NoteNode::boxColor(bool raw) const
 {
-    return raw ? m_color : graph_detail::lighterColor(m_color);
+    return raw || !m_color.isValid() ? m_color : lighterColor(m_color);
 }
 
 QColor NoteNode::textColor(bool raw) const
@@ -116,33 +115,7 @@ QString NoteNode::toolTip(bool wide) const
 void NoteNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     GraphScene *graph = scene();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::TextAntialiasing);
-
-    if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect())) {
-        QColor shadowColor = graph ? graph->color(ColorRole::Shadow, true) : QColor();
-        if (shadowColor.isValid()) {
-            shadowColor.setAlpha(180);
-            shadow->setColor(shadowColor);
-            shadow->setEnabled(true);
-        } else {
-            shadow->setEnabled(false);
-        }
-    }
-
-    QPen pen = painter->pen();
-    pen.setJoinStyle(Qt::MiterJoin);
-    if (isSelected()) {
-        pen.setColor(graph ? graph->selectionColor() : QColor(Qt::blue));
-        pen.setWidthF(selectedBorderWidth());
-    } else {
-        pen.setColor(borderColor(true));
-        pen.setWidthF(isHighlighted() ? highlightBorderWidth() : isHovered() ? hoverBorderWidth() : borderWidth());
-    }
-    painter->setPen(pen);
-    const double half = pen.widthF() / 2;
-    QRectF shapeRect = boundingRect().adjusted(half, half, -half, -half);
+    QRectF shapeRect = beginBoxPaint(painter);
     painter->setBrush(QBrush(boxColor(true), Qt::SolidPattern));
 
     QPolygonF outline;
@@ -174,7 +147,7 @@ void NoteNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->drawPolygon(outline);
     if ((isHighlighted() || isSelected()) && graph) {
         QColor overlay = graph->selectionColor();
-        overlay.setAlpha(graph_detail::isLightColor(boxColor(true)) ? 128 : 64);
+        overlay.setAlpha(isLightColor(boxColor(true)) ? 128 : 64);
         painter->setBrush(QBrush(overlay, Qt::SolidPattern));
         painter->drawPolygon(outline);
     }

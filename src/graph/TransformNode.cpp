@@ -1,7 +1,7 @@
 #include "graph/TransformNode.h"
 
+#include "data/ColorShade.h"
 #include "graph/Connection.h"
-#include "graph/GraphHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "settings/Colors.h"
@@ -338,7 +338,7 @@ void TransformNode::paintChangeMark(QPainter *painter, ChangeMark mark, const QR
     case ColumnsRemoved: line << QPointF(rt, t) << QPointF(l, midY) << QPointF(rt, b); break;
     case ColumnsAdded: line << QPointF(l, t) << QPointF(rt, midY) << QPointF(l, b); break;
     }
-    const bool light = graph_detail::isLightColor(boxColor(true));
+    const bool light = isLightColor(boxColor(true));
     const bool added = mark == RowsAdded || mark == ColumnsAdded;
     QColor color;
     if (added)

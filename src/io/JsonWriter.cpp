@@ -246,15 +246,11 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &c
 
     out.append(QLatin1Char('['));
     out.append(eol);
-    const int rows = dataset.rowCount();
     bool first = true;
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
-        const QStringList &values = dataset.row(RowIndex(r));
+    forEachRow(dataset, progressNode, [&](const QStringList &values) {
         tree.markRow(values, removeEmpty, flags);
         if (!(flags.at(0) & ColumnTree::Alive))
-            continue;
+            return;
         if (!first) {
             out.append(QLatin1Char(','));
             out.append(eol);
@@ -262,7 +258,7 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &c
         first = false;
         rowWriter.writeRow(values, flags);
         out.flushIfFull();
-    }
+    });
     if (!first)
         out.append(eol);
     out.append(QLatin1Char(']'));

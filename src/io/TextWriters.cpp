@@ -169,12 +169,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
     };
     if (writeHeader)
         appendRow(dataset.columnNames());
-    const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
-        appendRow(dataset.row(RowIndex(r)));
-    }
+    forEachRow(dataset, progressNode, appendRow);
     out.finish();
     if (replaced > 0 && warning) {
         *warning = QStringLiteral("Delimiter, Line Feed or Carriage Return characters were found within %1 "
@@ -225,12 +220,9 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     };
     if (writeHeader)
         cells(dataset.columnNames(), QLatin1String("<th>"), QLatin1String("</th>"));
-    const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
-        cells(dataset.row(RowIndex(r)), QLatin1String("<td>"), QLatin1String("</td>"));
-    }
+    forEachRow(dataset, progressNode, [&](const QStringList &values) {
+        cells(values, QLatin1String("<td>"), QLatin1String("</td>"));
+    });
     line(3, QStringLiteral("</tbody>"));
     line(2, QStringLiteral("</table>"));
     line(1, QStringLiteral("</body>"));
@@ -280,11 +272,7 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const 
         out.append(QLatin1Char('|'));
         out.append(eol);
     }
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
-        appendRow(dataset.row(RowIndex(r)));
-    }
+    forEachRow(dataset, progressNode, appendRow);
     out.finish();
 }
 
@@ -301,12 +289,7 @@ void writePlainText(QTextStream &stream, const Dataset &dataset, bool bom, const
     };
     if (writeHeader)
         appendRow(dataset.columnNames());
-    const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
-        appendRow(dataset.row(RowIndex(r)));
-    }
+    forEachRow(dataset, progressNode, appendRow);
     out.finish();
 }
 
@@ -324,13 +307,9 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     if (!comment.isEmpty())
         appendLine(out, QLatin1Char('#') + comment, eol);
     appendLine(out, QStringLiteral("---"), eol);
-    const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
+    forEachRow(dataset, progressNode, [&](const QStringList &values) {
         appendLine(out, QStringLiteral("-"), eol);
-        const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.appendSpaces(indentWidth);
             out.append(names.at(c));
@@ -338,7 +317,7 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
             out.append(eol);
         }
         out.flushIfFull();
-    }
+    });
     out.finish();
 }
 
@@ -348,14 +327,10 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QSt
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
     const QStringList names = defaultColumnNames(dataset);
-    const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
-    for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
-        prefetchRows(dataset, r);
+    forEachRow(dataset, progressNode, [&](const QStringList &values) {
         appendLine(out, QStringLiteral("BEGIN:VCARD"), eol);
         appendLine(out, QStringLiteral("VERSION:3.0"), eol);
-        const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.append(names.at(c));
             out.append(QLatin1Char(':'));
@@ -372,6 +347,6 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QSt
         }
         appendLine(out, QStringLiteral("END:VCARD"), eol);
         out.flushIfFull();
-    }
+    });
     out.finish();
 }

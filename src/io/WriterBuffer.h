@@ -80,3 +80,16 @@ inline void prefetchRows(const Dataset &dataset, int row)
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.
 void reportWriterProgress(Node *node, int row, int rowCount);
+
+// Hands the dataset's rows in order to writeRow, reporting progress and asking early for the
+// memory of the rows to come.
+template <typename WriteRow>
+void forEachRow(const Dataset &dataset, Node *progressNode, WriteRow writeRow)
+{
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        reportWriterProgress(progressNode, r, rows);
+        prefetchRows(dataset, r);
+        writeRow(dataset.row(RowIndex(r)));
+    }
+}

@@ -286,20 +286,17 @@ void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QStri
                 line(1, l);
         const int rowDepth = rootDepth + 1;
         const int wrappers = rowNames.size() - 1;
-        for (int r = 0; r < rows; ++r) {
-            reportWriterProgress(progressNode, r, rows);
-            prefetchRows(dataset, r);
-            const QStringList &values = dataset.row(RowIndex(r));
+        forEachRow(dataset, progressNode, [&](const QStringList &values) {
             tree.markRow(values, removeEmpty, flags);
             if (!(flags.at(0) & ColumnTree::Alive))
-                continue;
+                return;
             for (int w = 0; w < wrappers; ++w)
                 line(rowDepth + w, QLatin1Char('<') + rowNames.at(w) + QLatin1Char('>'));
             rowWriter.writeRow(values, flags, rowNames.last(), rowDepth + wrappers);
             for (int w = wrappers - 1; w >= 0; --w)
                 line(rowDepth + w, QLatin1String("</") + rowNames.at(w) + QLatin1Char('>'));
             out.flushIfFull();
-        }
+        });
         line(rootDepth, QLatin1String("</") + rootName + QLatin1Char('>'));
     }
     for (int d = rootDepth - 1; d >= 0; --d)

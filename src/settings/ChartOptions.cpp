@@ -2,23 +2,9 @@
 
 #include <QLocale>
 
-namespace {
-
-template <typename Enum>
-QList<Enum> valuesUpTo(int count)
-{
-    QList<Enum> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(static_cast<Enum>(i));
-    return list;
-}
-
-} // namespace
-
 QList<ChartType> chartTypes(bool withNone)
 {
-    QList<ChartType> list = valuesUpTo<ChartType>(9);
+    QList<ChartType> list = enumValuesUpTo<ChartType>(9);
     if (!withNone)
         list.removeFirst();
     return list;
@@ -76,7 +62,7 @@ QString chartLayoutName(ChartLayout layout)
 
 QList<XAxisAs> xAxisAsValues()
 {
-    return valuesUpTo<XAxisAs>(3);
+    return enumValuesUpTo<XAxisAs>(3);
 }
 
 QString xAxisAsName(XAxisAs value)
@@ -107,7 +93,7 @@ QString axisScaleName(AxisScale scale)
 
 QList<AxisTitleMode> chartTitleOptions()
 {
-    return valuesUpTo<AxisTitleMode>(3);
+    return enumValuesUpTo<AxisTitleMode>(3);
 }
 
 QString chartTitleOptionName(AxisTitleMode mode)
@@ -142,7 +128,7 @@ QString autoCustomName(AutoCustomChoice choice)
 
 QList<ChartLegendPosition> chartLegendPositions()
 {
-    return valuesUpTo<ChartLegendPosition>(6);
+    return enumValuesUpTo<ChartLegendPosition>(6);
 }
 
 QString chartLegendPositionName(ChartLegendPosition position)
@@ -160,7 +146,7 @@ QString chartLegendPositionName(ChartLegendPosition position)
 
 QList<ChartTheme> chartThemes()
 {
-    return valuesUpTo<ChartTheme>(7);
+    return enumValuesUpTo<ChartTheme>(7);
 }
 
 QString chartThemeName(ChartTheme theme)
@@ -179,7 +165,7 @@ QString chartThemeName(ChartTheme theme)
 
 QList<NumberFormatLetter> numberFormatLetters()
 {
-    return valuesUpTo<NumberFormatLetter>(7);
+    return enumValuesUpTo<NumberFormatLetter>(7);
 }
 
 QString numberFormatLetterName(NumberFormatLetter letter)
@@ -203,7 +189,7 @@ QString axisLabelFormat(NumberFormatLetter letter, int precision)
 
 QList<ImageType> imageTypes()
 {
-    return valuesUpTo<ImageType>(3);
+    return enumValuesUpTo<ImageType>(3);
 }
 
 QString imageTypeName(ImageType type)
@@ -240,7 +226,7 @@ int imageTypeFromExtension(const QString &extension)
 
 QList<PageSize> pageSizes()
 {
-    return valuesUpTo<PageSize>(11);
+    return enumValuesUpTo<PageSize>(11);
 }
 
 QString pageSizeName(PageSize size)

@@ -1,30 +1,5 @@
 #include "settings/IoOptions.h"
 
-namespace {
-
-bool inRange(int value, int count)
-{
-    return static_cast<unsigned>(value) < static_cast<unsigned>(count);
-}
-
-template <typename Enum>
-QList<Enum> valuesUpTo(int count)
-{
-    QList<Enum> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(static_cast<Enum>(i));
-    return list;
-}
-
-template <typename Enum>
-Enum fromInt(int value, int count, Enum fallback)
-{
-    return inRange(value, count) ? static_cast<Enum>(value) : fallback;
-}
-
-} // namespace
-
 QString mediumName(Medium medium, bool capitalised)
 {
     if (medium == Medium::Clipboard)
@@ -34,7 +9,7 @@ QString mediumName(Medium medium, bool capitalised)
 
 Medium mediumFromInt(int value)
 {
-    return fromInt(value, 2, Medium::File);
+    return enumFromInt(value, 2, Medium::File);
 }
 
 QList<Delimiter> delimiters(bool withAutomatic, bool withColonAndSpace, bool withCustom)
@@ -93,12 +68,12 @@ QChar delimiterChar(Delimiter delimiter, QChar custom)
 
 Delimiter delimiterFromInt(int value)
 {
-    return fromInt(value, 10, Delimiter::Automatic);
+    return enumFromInt(value, 10, Delimiter::Automatic);
 }
 
 QList<InputQuoting> inputQuotings()
 {
-    return valuesUpTo<InputQuoting>(3);
+    return enumValuesUpTo<InputQuoting>(3);
 }
 
 QString inputQuotingName(InputQuoting quoting)
@@ -113,12 +88,12 @@ QString inputQuotingName(InputQuoting quoting)
 
 InputQuoting inputQuotingFromInt(int value)
 {
-    return fromInt(value, 3, InputQuoting::Automatic);
+    return enumFromInt(value, 3, InputQuoting::Automatic);
 }
 
 QList<OutputQuoting> outputQuotings()
 {
-    return valuesUpTo<OutputQuoting>(3);
+    return enumValuesUpTo<OutputQuoting>(3);
 }
 
 QString outputQuotingName(OutputQuoting quoting)
@@ -133,12 +108,12 @@ QString outputQuotingName(OutputQuoting quoting)
 
 OutputQuoting outputQuotingFromInt(int value)
 {
-    return fromInt(value, 3, OutputQuoting::AsNeeded);
+    return enumFromInt(value, 3, OutputQuoting::AsNeeded);
 }
 
 QList<LineEnding> lineEndings()
 {
-    return valuesUpTo<LineEnding>(5);
+    return enumValuesUpTo<LineEnding>(5);
 }
 
 QString lineEndingName(LineEnding ending, bool resolveAutomatic)
@@ -159,12 +134,12 @@ QString lineEndingName(LineEnding ending, bool resolveAutomatic)
 
 LineEnding lineEndingFromInt(int value)
 {
-    return fromInt(value, 5, LineEnding::Automatic);
+    return enumFromInt(value, 5, LineEnding::Automatic);
 }
 
 QList<WriteMode> writeModes()
 {
-    return valuesUpTo<WriteMode>(4);
+    return enumValuesUpTo<WriteMode>(4);
 }
 
 QString writeModeName(WriteMode mode)
@@ -180,7 +155,7 @@ QString writeModeName(WriteMode mode)
 
 WriteMode writeModeFromInt(int value)
 {
-    return fromInt(value, 4, WriteMode::Overwrite);
+    return enumFromInt(value, 4, WriteMode::Overwrite);
 }
 
 QList<OutputFilesMode> outputFilesModes()
@@ -204,12 +179,12 @@ QString longOrWideName(LongOrWide value)
 
 LongOrWide longOrWideFromInt(int value)
 {
-    return fromInt(value, 2, LongOrWide::Long);
+    return enumFromInt(value, 2, LongOrWide::Long);
 }
 
 QList<MetaInfoPlacement> metaInfoPlacements()
 {
-    return valuesUpTo<MetaInfoPlacement>(4);
+    return enumValuesUpTo<MetaInfoPlacement>(4);
 }
 
 QString metaInfoPlacementName(MetaInfoPlacement placement)
@@ -225,7 +200,7 @@ QString metaInfoPlacementName(MetaInfoPlacement placement)
 
 MetaInfoPlacement metaInfoPlacementFromInt(int value)
 {
-    return fromInt(value, 4, MetaInfoPlacement::NotAdded);
+    return enumFromInt(value, 4, MetaInfoPlacement::NotAdded);
 }
 
 QString fixedWidthColumnsModeName(FixedWidthColumnsMode mode)
@@ -239,12 +214,12 @@ QString fixedWidthColumnsModeName(FixedWidthColumnsMode mode)
 
 FixedWidthColumnsMode fixedWidthColumnsModeFromInt(int value)
 {
-    return fromInt(value, 2, FixedWidthColumnsMode::Automatic);
+    return enumFromInt(value, 2, FixedWidthColumnsMode::Automatic);
 }
 
 QList<ExcelCellFormat> excelCellFormats()
 {
-    return valuesUpTo<ExcelCellFormat>(9);
+    return enumValuesUpTo<ExcelCellFormat>(9);
 }
 
 QString excelCellFormatName(ExcelCellFormat format)
@@ -265,7 +240,7 @@ QString excelCellFormatName(ExcelCellFormat format)
 
 ExcelCellFormat excelCellFormatFromInt(int value)
 {
-    return fromInt(value, 9, ExcelCellFormat::Automatic);
+    return enumFromInt(value, 9, ExcelCellFormat::Automatic);
 }
 
 QList<int> excelCellFormatsToInts(const QList<ExcelCellFormat> &formats)
@@ -279,7 +254,7 @@ QList<int> excelCellFormatsToInts(const QList<ExcelCellFormat> &formats)
 
 QList<ExcelFormatsMode> excelFormatsModes()
 {
-    return valuesUpTo<ExcelFormatsMode>(3);
+    return enumValuesUpTo<ExcelFormatsMode>(3);
 }
 
 QString excelFormatsModeName(ExcelFormatsMode mode)
@@ -294,12 +269,12 @@ QString excelFormatsModeName(ExcelFormatsMode mode)
 
 ExcelFormatsMode excelFormatsModeFromInt(int value)
 {
-    return fromInt(value, 3, ExcelFormatsMode::Automatic);
+    return enumFromInt(value, 3, ExcelFormatsMode::Automatic);
 }
 
 QList<JsonValueType> jsonValueTypes()
 {
-    return valuesUpTo<JsonValueType>(5);
+    return enumValuesUpTo<JsonValueType>(5);
 }
 
 QString jsonValueTypeName(JsonValueType type)
@@ -316,7 +291,7 @@ QString jsonValueTypeName(JsonValueType type)
 
 JsonValueType jsonValueTypeFromInt(int value)
 {
-    return fromInt(value, 5, JsonValueType::Automatic);
+    return enumFromInt(value, 5, JsonValueType::Automatic);
 }
 
 QList<int> jsonValueTypesToInts(const QList<JsonValueType> &types)
@@ -330,7 +305,7 @@ QList<int> jsonValueTypesToInts(const QList<JsonValueType> &types)
 
 QList<JsonTypesMode> jsonTypesModes()
 {
-    return valuesUpTo<JsonTypesMode>(3);
+    return enumValuesUpTo<JsonTypesMode>(3);
 }
 
 QString jsonTypesModeName(JsonTypesMode mode)
@@ -345,5 +320,5 @@ QString jsonTypesModeName(JsonTypesMode mode)
 
 JsonTypesMode jsonTypesModeFromInt(int value)
 {
-    return fromInt(value, 3, JsonTypesMode::Automatic);
+    return enumFromInt(value, 3, JsonTypesMode::Automatic);
 }

@@ -1,16 +1,5 @@
 #include "settings/Options.h"
 
-namespace {
-
-// The value of an enumeration whose integer lies in [0, count), tested on the unsigned value so that
-// negative integers fall back too.
-bool inRange(int value, int count)
-{
-    return static_cast<unsigned>(value) < static_cast<unsigned>(count);
-}
-
-} // namespace
-
 QList<DedupeMode> dedupeModes()
 {
     return {DedupeMode::RemoveDuplicates, DedupeMode::KeepOnlyDuplicates, DedupeMode::AddDuplicateInformation};
@@ -62,7 +51,7 @@ QString invalidNumberActionName(InvalidNumberAction action)
 
 InvalidNumberAction invalidNumberActionFromInt(int value)
 {
-    return inRange(value, 4) ? static_cast<InvalidNumberAction>(value) : InvalidNumberAction::Leave;
+    return enumFromInt(value, 4, InvalidNumberAction::Leave);
 }
 
 QString invalidNumberReplacement(InvalidNumberAction action)
@@ -122,10 +111,7 @@ QString rankTypeDescription(RankType type)
 
 QList<MatchType> matchTypes()
 {
-    QList<MatchType> list;
-    for (int i = 0; i <= 10; ++i)
-        list.append(static_cast<MatchType>(i));
-    return list;
+    return enumValuesUpTo<MatchType>(11);
 }
 
 QString matchTypeName(MatchType type)
@@ -148,7 +134,7 @@ QString matchTypeName(MatchType type)
 
 MatchType matchTypeFromInt(int value)
 {
-    return inRange(value, 11) ? static_cast<MatchType>(value) : MatchType::Text;
+    return enumFromInt(value, 11, MatchType::Text);
 }
 
 bool matchTypeNeedsText(MatchType type)
@@ -209,7 +195,7 @@ AggregateFunction aggregateFunctionAt(int position)
 {
     // Callers pass only valid positions; anything else gives the first entry rather than reading past
     // the table.
-    if (!inRange(position, aggregateCount))
+    if (!enumInRange(position, aggregateCount))
         return AggregateFunction::KeepUnique;
     return static_cast<AggregateFunction>(aggregateOrder[position]);
 }

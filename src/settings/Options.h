@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CharacterClass.h"
 #include "data/RankType.h"
 
 #include <QList>
@@ -22,6 +23,31 @@ template <typename Enum>
 constexpr int enumToInt(Enum value)
 {
     return static_cast<int>(value);
+}
+
+// Whether value lies in [0, count), tested on the unsigned value so that negative integers fall
+// outside too.
+constexpr bool enumInRange(int value, int count)
+{
+    return static_cast<unsigned>(value) < static_cast<unsigned>(count);
+}
+
+// The value of an enumeration numbered 0..count-1 when the integer is one of them, else fallback.
+template <typename Enum>
+constexpr Enum enumFromInt(int value, int count, Enum fallback)
+{
+    return enumInRange(value, count) ? static_cast<Enum>(value) : fallback;
+}
+
+// The values 0..count-1 of an enumeration, in value order.
+template <typename Enum>
+QList<Enum> enumValuesUpTo(int count)
+{
+    QList<Enum> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list.append(static_cast<Enum>(i));
+    return list;
 }
 
 // The display names of the Selection-kind enumerations (DedupeMode, FillDirection, InvalidNumberAction,
@@ -92,35 +118,6 @@ QString aggregateFunctionName(AggregateFunction function); // "Keep unique" for 
 int aggregateFunctionIndex(AggregateFunction function);     // position in the display order, -1 if absent
 AggregateFunction aggregateFunctionAt(int position);        // position 0..16
 
-enum class CharacterClass : int {
-    Null = 0,
-    Uppercase = 1,
-    Lowercase = 2,
-    Digit = 3,
-    Dot = 4,
-    Comma = 5,
-    Semicolon = 6,
-    Colon = 7,
-    Quote = 8,
-    Apostrophe = 9,
-    Dash = 10,
-    BackSlash = 11,
-    ForwardSlash = 12,
-    Currency = 13,
-    Symbol = 14,
-    Other = 15,
-    NonAscii = 16,
-    Whitespace = 17,
-    Space = 18,
-    LeadingSpace = 19,
-    TrailingSpace = 20,
-    DoubleSpace = 21,
-    Tab = 22,
-    CarriageReturn = 23,
-    LineFeed = 24,
-    Punctuation = 25,
-    All = 26 // the count of all characters; no name, not listed unless asked for
-};
 // The 26 classes once each, "Punctuation" right after "Digit"; withAll appends All (26).
 QList<CharacterClass> characterClasses(bool withAll = false);
 QString characterClassName(CharacterClass characterClass); // empty for 26 and other values

@@ -1,19 +1,5 @@
 #include "settings/UiOptions.h"
 
-namespace {
-
-template <typename Enum>
-QList<Enum> valuesUpTo(int count)
-{
-    QList<Enum> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(static_cast<Enum>(i));
-    return list;
-}
-
-} // namespace
-
 QList<ColorScheme> colorSchemes()
 {
     return {ColorScheme::Modern,   ColorScheme::Original, ColorScheme::Candy,    ColorScheme::Dark,
@@ -41,7 +27,7 @@ QString colorSchemeName(ColorScheme scheme)
 
 ColorScheme colorSchemeFromInt(int value)
 {
-    return static_cast<unsigned>(value) <= 10u ? static_cast<ColorScheme>(value) : ColorScheme::Modern;
+    return enumFromInt(value, 11, ColorScheme::Modern);
 }
 
 ColorScheme defaultColorScheme(bool systemUsesDarkTheme)
@@ -73,7 +59,7 @@ QString colorRoleKey(ColorRole role)
 
 QList<CopyDataFormat> copyDataFormats()
 {
-    return valuesUpTo<CopyDataFormat>(3);
+    return enumValuesUpTo<CopyDataFormat>(3);
 }
 
 QString copyDataFormatName(CopyDataFormat format)
@@ -88,7 +74,7 @@ QString copyDataFormatName(CopyDataFormat format)
 
 QList<UiTheme> uiThemes()
 {
-    return valuesUpTo<UiTheme>(3);
+    return enumValuesUpTo<UiTheme>(3);
 }
 
 QString uiThemeName(UiTheme theme)
@@ -103,7 +89,7 @@ QString uiThemeName(UiTheme theme)
 
 QList<IconSize> iconSizes()
 {
-    return valuesUpTo<IconSize>(3);
+    return enumValuesUpTo<IconSize>(3);
 }
 
 QString iconSizeName(IconSize size)
@@ -129,7 +115,7 @@ QString optimizeForName(OptimizeFor choice)
 
 QList<StartupAction> startupActions()
 {
-    return valuesUpTo<StartupAction>(3);
+    return enumValuesUpTo<StartupAction>(3);
 }
 
 QString startupActionName(StartupAction action, bool inRecentWindow)
@@ -163,7 +149,7 @@ QString autoRunOnOpenName(AutoRunOnOpen choice)
 
 QList<OpenRecentFilter> openRecentFilters()
 {
-    return valuesUpTo<OpenRecentFilter>(3);
+    return enumValuesUpTo<OpenRecentFilter>(3);
 }
 
 QString openRecentFilterName(OpenRecentFilter filter)
@@ -190,7 +176,7 @@ QString settingsStorageName(SettingsStorage storage)
 
 QList<NoteArrowType> noteArrowTypes()
 {
-    return valuesUpTo<NoteArrowType>(5);
+    return enumValuesUpTo<NoteArrowType>(5);
 }
 
 QString noteArrowTypeName(NoteArrowType type)

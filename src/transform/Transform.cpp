@@ -199,6 +199,15 @@ void Transform::applySavedDefault(bool useSavedDefaults, Parameter *parameter)
         parameter->setValue(TransformSettings::optionDefault(typeName(), parameter->name()));
 }
 
+void Transform::addDrilldownParameter(bool useSavedDefaults)
+{
+    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
+                                    QStringLiteral("allow drilldown"), QVariant(false));
+    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
+    applySavedDefault(useSavedDefaults, drilldown);
+    addParameter(drilldown);
+}
+
 void Transform::saveParameterDefault(Parameter *parameter)
 {
     if (parameter)

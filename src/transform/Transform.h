@@ -49,6 +49,16 @@ public:
     QList<Parameter *> parameters() const { return m_parameters; }
     // The first parameter with exactly this key, or null.
     Parameter *parameter(const QString &key) const;
+    // Whether every one of the keys names a parameter; kinds check theirs before they run.
+    template <size_t N>
+    bool hasParameters(const char *const (&keys)[N]) const
+    {
+        for (const char *key : keys) {
+            if (!parameter(QLatin1String(key)))
+                return false;
+        }
+        return true;
+    }
     Parameter *parameterForNode(const DataNode *node) const;
     QList<Parameter *> parametersForNode(const DataNode *node) const;
 
@@ -108,6 +118,9 @@ public:
     // Saved option defaults of this kind (per typeName and parameter key).
     void applySavedDefault(bool useSavedDefaults, Parameter *parameter);
     void saveParameterDefault(Parameter *parameter);
+    // Declares "Drilldown", the option of the kinds whose result rows can be drilled down to the
+    // input rows behind them; off unless a saved default says otherwise.
+    void addDrilldownParameter(bool useSavedDefaults);
 
     // The date format of each column of the set that holds dates in one of the date_formats
     // setting's formats; other columns are absent.

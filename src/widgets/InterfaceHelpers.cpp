@@ -87,31 +87,11 @@ QIcon themedIcon(const QString &name)
     return icon;
 }
 
-namespace {
-
-int luminance(const QColor &color)
-{
-    return 299 * color.red() + 587 * color.green() + 114 * color.blue();
-}
-
-} // namespace
-
 QColor contrastingTextColor(const QColor &background, bool grey)
 {
-    if (luminance(background) < 128000)
+    if (!isLightColor(background))
         return grey ? QColor(208, 208, 208) : QColor(Qt::white);
     return grey ? QColor(64, 64, 64) : QColor(Qt::black);
-}
-
-bool isLightColor(const QColor &color)
-{
-    return luminance(color) > 127999;
-}
-
-QColor lighterColor(const QColor &color)
-{
-    const auto lighter = [](int c) { return qMin(255 - int((255 - c) * 0.7), c + 30); };
-    return QColor(lighter(color.red()), lighter(color.green()), lighter(color.blue()), color.alpha());
 }
 
 QColor paletteTextColor(const QPalette &palette)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/ColorShade.h"
 #include "settings/UiOptions.h"
 
 class QComboBox;
@@ -46,10 +47,6 @@ QIcon themedIcon(const QString &name);
 
 // White (or light grey) on dark backgrounds, black (or dark grey) on light ones.
 QColor contrastingTextColor(const QColor &background, bool grey);
-// Luminance 299r + 587g + 114b above 127999.
-bool isLightColor(const QColor &color);
-// Each component moved towards 255 (at most by 30), alpha kept.
-QColor lighterColor(const QColor &color);
 QColor paletteTextColor(const QPalette &palette);
 QColor paletteMidColor(const QPalette &palette);
 QColor paletteBrightTextColor(const QPalette &palette);

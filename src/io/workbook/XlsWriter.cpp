@@ -69,11 +69,10 @@ bool fitsLatin1(const QString &text)
     return true;
 }
 
-// XLUnicodeString: 16-bit length, flags, characters.
-void appendUnicode16(Stream &s, const QString &text)
+// What follows the length of a unicode string: flags, then one byte a character when all fit
+// in Latin-1, else two.
+void appendFlagsAndCharacters(Stream &s, const QString &t)
 {
-    const QString t = text.left(32767);
-    s.u16(quint16(t.size()));
     if (fitsLatin1(t)) {
         s.u8(0);
         s.data.append(t.toLatin1());
@@ -84,19 +83,20 @@ void appendUnicode16(Stream &s, const QString &text)
     }
 }
 
+// XLUnicodeString: 16-bit length, flags, characters.
+void appendUnicode16(Stream &s, const QString &text)
+{
+    const QString t = text.left(32767);
+    s.u16(quint16(t.size()));
+    appendFlagsAndCharacters(s, t);
+}
+
 // ShortXLUnicodeString: 8-bit length, flags, characters.
 void appendUnicode8(Stream &s, const QString &text)
 {
     const QString t = text.left(255);
     s.u8(quint8(t.size()));
-    if (fitsLatin1(t)) {
-        s.u8(0);
-        s.data.append(t.toLatin1());
-    } else {
-        s.u8(1);
-        for (const QChar c : t)
-            s.u16(c.unicode());
-    }
+    appendFlagsAndCharacters(s, t);
 }
 
 void appendCellHeader(Stream &s, int row, int column, quint16 xf)

@@ -103,33 +103,40 @@ public:
     }
     qint64 tokenStart() const { return m_start; }
     qint64 offset() const { return m_reader.characterOffset(); }
+    const QString &text() const { return m_text; }
     QXmlStreamReader &reader() { return m_reader; }
-    // From the start of the current start element to the end of its end element.
-    QString rawElement()
+    // Reads on to the end of the current element and hands each element inside it, on its start
+    // tag, to visit(level): level 1 for a child, 2 for a grandchild and so on. visit may read its
+    // element through to the end tag (rawElement(), skipElement(), readElementText()); the walk
+    // then goes on after it, or else into it.
+    template <typename Visit>
+    void forEachInside(Visit visit)
     {
-        const qint64 start = m_start;
         int depth = 1;
         while (depth > 0 && !m_reader.atEnd()) {
             const QXmlStreamReader::TokenType t = next();
-            if (t == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (t == QXmlStreamReader::EndElement)
+            if (t == QXmlStreamReader::StartElement) {
+                visit(depth);
+                if (m_reader.tokenType() == QXmlStreamReader::StartElement)
+                    ++depth;
+            } else if (t == QXmlStreamReader::EndElement) {
                 --depth;
-            else if (t == QXmlStreamReader::Invalid)
-                return QString();
+            }
         }
-        return m_text.mid(int(start), int(m_reader.characterOffset() - start));
     }
     void skipElement()
     {
-        int depth = 1;
-        while (depth > 0 && !m_reader.atEnd()) {
-            const QXmlStreamReader::TokenType t = next();
-            if (t == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (t == QXmlStreamReader::EndElement)
-                --depth;
-        }
+        forEachInside([](int) {});
+    }
+    // From the start of the current start element to the end of its end element; empty when the
+    // element is not well-formed.
+    QString rawElement()
+    {
+        const qint64 start = m_start;
+        skipElement();
+        if (m_reader.tokenType() == QXmlStreamReader::Invalid)
+            return QString();
+        return m_text.mid(int(start), int(m_reader.characterOffset() - start));
     }
     // Text content of the current element, its children's text included.
     QString elementText()
@@ -159,6 +166,46 @@ QString rootPrefix(const QXmlStreamReader &r)
     const QStringRef qname = r.qualifiedName();
     const int colon = qname.indexOf(QLatin1Char(':'));
     return colon < 0 ? QString() : qname.left(colon + 1).toString();
+}
+
+// What splitPart keeps of a top-level child once its reader is done with it.
+enum class Keep { Text, NameOnly, Stop };
+
+// Splits a part into its text up to the end of the root's start tag (head), the root's children
+// and the rest (tail). readChild(name) is called on each child's start tag and reads the child
+// through to its end tag; it answers whether to keep the child's text or only its name, or to stop
+// there (false is then returned).
+template <typename Split, typename ReadChild>
+bool splitPart(OffsetReader &r, Split &split, ReadChild readChild)
+{
+    QXmlStreamReader &x = r.reader();
+    int depth = 0;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.next();
+        if (t == QXmlStreamReader::EndElement) {
+            if (depth == 1)
+                split.tail = r.text().mid(int(r.tokenStart()));
+            --depth;
+            continue;
+        }
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (depth == 1) {
+            split.prefix = rootPrefix(x);
+            split.head = r.text().left(int(r.offset()));
+            continue;
+        }
+        const QString name = x.name().toString();
+        const qint64 start = r.tokenStart();
+        const Keep keep = readChild(name);
+        if (keep == Keep::Stop)
+            return false;
+        --depth;
+        const qint64 length = r.offset() - start;
+        split.children.append({name, keep == Keep::Text ? r.text().mid(int(start), int(length)) : QString()});
+    }
+    return true;
 }
 
 QString normalizedHead(const QString &head)
@@ -602,66 +649,36 @@ bool XlsxPackage::readWorkbook(const QString &partName)
         rels.insert(rel.id, rel);
     OffsetReader r(xml);
     QXmlStreamReader &x = r.reader();
-    int depth = 0;
-    while (!x.atEnd()) {
-        const QXmlStreamReader::TokenType t = r.next();
-        if (t == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1) {
-                m_workbookXml.prefix = rootPrefix(x);
-                m_workbookXml.head = xml.left(int(r.offset()));
-                continue;
-            }
-            if (depth != 2)
-                continue;
-            const QString name = x.name().toString();
-            const qint64 start = r.tokenStart();
-            if (name == QLatin1String("workbookPr")) {
-                m_book->m_date1904 = attrBool(x.attributes(), "date1904");
-            } else if (name == QLatin1String("sheets")) {
-                int sheetDepth = 1;
-                while (sheetDepth > 0 && !x.atEnd()) {
-                    const QXmlStreamReader::TokenType st = r.next();
-                    if (st == QXmlStreamReader::EndElement) {
-                        --sheetDepth;
-                        continue;
-                    }
-                    if (st != QXmlStreamReader::StartElement)
-                        continue;
-                    ++sheetDepth;
-                    if (x.name() != QLatin1String("sheet"))
-                        continue;
-                    const QXmlStreamAttributes a = x.attributes();
-                    Workbook::SheetEntry entry;
-                    entry.name = a.value(QLatin1String("name")).toString();
-                    entry.sheetId = attrInt(a, "sheetId", 0);
-                    entry.relId = a.value(QLatin1String(RelNs), QLatin1String("id")).toString();
-                    entry.hidden = !a.value(QLatin1String("state")).isEmpty()
-                        && a.value(QLatin1String("state")) != QLatin1String("visible");
-                    const Relationship rel = rels.value(entry.relId);
-                    entry.partName = resolveTarget(partName, rel.target);
-                    if (rel.type == QLatin1String(WorksheetType) || rel.type.endsWith(QLatin1String("/worksheet")))
-                        entry.kind = Workbook::WorksheetKind;
-                    else if (rel.type == QLatin1String(ChartsheetType) || rel.type.endsWith(QLatin1String("/chartsheet")))
-                        entry.kind = Workbook::ChartSheetKind;
-                    else
-                        entry.kind = Workbook::OtherSheetKind;
-                    m_book->m_sheets.push_back(std::move(entry));
-                }
-                --depth;
-                m_workbookXml.children.append({name, xml.mid(int(start), int(r.offset() - start))});
-                continue;
-            }
-            // Keep the element itself; only the sheet list is ever rewritten.
-            const QString raw = r.rawElement();
-            --depth;
-            m_workbookXml.children.append({name, raw});
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (depth == 1)
-                m_workbookXml.tail = xml.mid(int(r.tokenStart()));
-            --depth;
+    // Every child is kept as it was; only the sheet list is ever rewritten.
+    splitPart(r, m_workbookXml, [&](const QString &name) {
+        if (name == QLatin1String("workbookPr"))
+            m_book->m_date1904 = attrBool(x.attributes(), "date1904");
+        if (name != QLatin1String("sheets")) {
+            r.skipElement();
+            return Keep::Text;
         }
-    }
+        r.forEachInside([&](int) {
+            if (x.name() != QLatin1String("sheet"))
+                return;
+            const QXmlStreamAttributes a = x.attributes();
+            Workbook::SheetEntry entry;
+            entry.name = a.value(QLatin1String("name")).toString();
+            entry.sheetId = attrInt(a, "sheetId", 0);
+            entry.relId = a.value(QLatin1String(RelNs), QLatin1String("id")).toString();
+            entry.hidden = !a.value(QLatin1String("state")).isEmpty()
+                && a.value(QLatin1String("state")) != QLatin1String("visible");
+            const Relationship rel = rels.value(entry.relId);
+            entry.partName = resolveTarget(partName, rel.target);
+            if (rel.type == QLatin1String(WorksheetType) || rel.type.endsWith(QLatin1String("/worksheet")))
+                entry.kind = Workbook::WorksheetKind;
+            else if (rel.type == QLatin1String(ChartsheetType) || rel.type.endsWith(QLatin1String("/chartsheet")))
+                entry.kind = Workbook::ChartSheetKind;
+            else
+                entry.kind = Workbook::OtherSheetKind;
+            m_book->m_sheets.push_back(std::move(entry));
+        });
+        return Keep::Text;
+    });
     if (x.hasError())
         return fail(QStringLiteral("The workbook part is not valid XML: %1").arg(x.errorString()));
     if (m_workbookXml.tail.isEmpty())
@@ -684,61 +701,27 @@ bool XlsxPackage::readStyles(const QString &partName)
         QString alignment, protection;
     };
     QVector<XfData> xfs;
-    int depth = 0;
-    while (!x.atEnd()) {
-        const QXmlStreamReader::TokenType t = r.next();
-        if (t == QXmlStreamReader::EndElement) {
-            if (depth == 1)
-                m_stylesXml.tail = xml.mid(int(r.tokenStart()));
-            --depth;
-            continue;
-        }
-        if (t != QXmlStreamReader::StartElement)
-            continue;
-        ++depth;
-        if (depth == 1) {
-            m_stylesXml.prefix = rootPrefix(x);
-            m_stylesXml.head = xml.left(int(r.offset()));
-            continue;
-        }
-        const QString name = x.name().toString();
-        const qint64 start = r.tokenStart();
+    splitPart(r, m_stylesXml, [&](const QString &name) {
         if (name == QLatin1String("numFmts")) {
-            int d = 1;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::StartElement) {
-                    ++d;
-                    if (x.name() == QLatin1String("numFmt")) {
-                        const QXmlStreamAttributes a = x.attributes();
-                        numberFormats.insert(attrInt(a, "numFmtId", -1), a.value(QLatin1String("formatCode")).toString());
-                    }
-                } else if (st == QXmlStreamReader::EndElement) {
-                    --d;
+            r.forEachInside([&](int) {
+                if (x.name() == QLatin1String("numFmt")) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    numberFormats.insert(attrInt(a, "numFmtId", -1), a.value(QLatin1String("formatCode")).toString());
                 }
-            }
+            });
         } else if (name == QLatin1String("fonts")) {
-            int d = 1;
             WorkbookFont *font = nullptr;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::EndElement) {
-                    --d;
-                    continue;
-                }
-                if (st != QXmlStreamReader::StartElement)
-                    continue;
-                ++d;
+            r.forEachInside([&](int level) {
                 const QStringRef n = x.name();
                 const QXmlStreamAttributes a = x.attributes();
-                if (n == QLatin1String("font") && d == 2) {
+                if (n == QLatin1String("font") && level == 1) {
                     font = m_book->createFont();
                     font->setName(QString());
                     font->setFamily(0);
-                    continue;
+                    return;
                 }
                 if (!font)
-                    continue;
+                    return;
                 const QStringRef val = a.value(QLatin1String("val"));
                 const bool on = val.isEmpty() || val == QLatin1String("1") || val == QLatin1String("true");
                 if (n == QLatin1String("b"))
@@ -765,29 +748,13 @@ bool XlsxPackage::readStyles(const QString &partName)
                     else if (!a.value(QLatin1String("theme")).isEmpty())
                         font->setColorTheme(attrInt(a, "theme", -1), attrDouble(a, "tint", 0.0));
                 }
-            }
+            });
         } else if (name == QLatin1String("fills") || name == QLatin1String("borders")) {
             QStringList &list = name == QLatin1String("fills") ? m_fills : m_borders;
             list.clear();
-            int d = 1;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::StartElement)
-                    list.append(r.rawElement());
-                else if (st == QXmlStreamReader::EndElement)
-                    --d;
-            }
+            r.forEachInside([&](int) { list.append(r.rawElement()); });
         } else if (name == QLatin1String("cellXfs")) {
-            int d = 1;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::EndElement) {
-                    --d;
-                    continue;
-                }
-                if (st != QXmlStreamReader::StartElement)
-                    continue;
-                ++d;
+            r.forEachInside([&](int) {
                 if (x.name() == QLatin1String("xf")) {
                     const QXmlStreamAttributes a = x.attributes();
                     XfData xf;
@@ -799,21 +766,15 @@ bool XlsxPackage::readStyles(const QString &partName)
                     xfs.append(xf);
                 } else if (!xfs.isEmpty() && x.name() == QLatin1String("alignment")) {
                     xfs.last().alignment = r.rawElement();
-                    --d;
                 } else if (!xfs.isEmpty() && x.name() == QLatin1String("protection")) {
                     xfs.last().protection = r.rawElement();
-                    --d;
                 }
-            }
+            });
         } else {
-            const QString raw = r.rawElement();
-            --depth;
-            m_stylesXml.children.append({name, raw});
-            continue;
+            r.skipElement();
         }
-        --depth;
-        m_stylesXml.children.append({name, xml.mid(int(start), int(r.offset() - start))});
-    }
+        return Keep::Text;
+    });
     if (x.hasError())
         return fail(QStringLiteral("The workbook's styles are not valid XML: %1").arg(x.errorString()));
     if (m_book->m_fonts.empty())
@@ -929,25 +890,11 @@ bool XlsxPackage::readSheet(int index)
     QXmlStreamReader &x = r.reader();
     const int textCount = int(m_book->m_texts.size());
     const QLatin1String relNs(RelNs);
-    int depth = 0;
-    while (!x.atEnd()) {
-        const QXmlStreamReader::TokenType t = r.next();
-        if (t == QXmlStreamReader::EndElement) {
-            if (depth == 1)
-                split.tail = xml.mid(int(r.tokenStart()));
-            --depth;
-            continue;
-        }
-        if (t != QXmlStreamReader::StartElement)
-            continue;
-        ++depth;
-        if (depth == 1) {
-            split.prefix = rootPrefix(x);
-            split.head = xml.left(int(r.offset()));
-            continue;
-        }
-        const QString name = x.name().toString();
-        const qint64 start = r.tokenStart();
+    const auto stop = [this](const QString &text) {
+        fail(text);
+        return Keep::Stop;
+    };
+    const bool read = splitPart(r, split, [&](const QString &name) {
         if (name == QLatin1String("sheetData")) {
             int rowIndex = -1;
             int column = -1;
@@ -963,7 +910,7 @@ bool XlsxPackage::readSheet(int index)
                     const int rr = attrInt(a, "r", 0);
                     rowIndex = rr > 0 ? rr - 1 : rowIndex + 1;
                     if (rowIndex < 0 || rowIndex >= Worksheet::MaxXlsxRows)
-                        return fail(QStringLiteral("The sheet '%1' has a row beyond the last one allowed").arg(entry.name));
+                        return stop(QStringLiteral("The sheet '%1' has a row beyond the last one allowed").arg(entry.name));
                     column = -1;
                     if (size_t(rowIndex) >= sheet->m_rows.size())
                         sheet->m_rows.resize(size_t(rowIndex) + 1);
@@ -986,27 +933,19 @@ bool XlsxPackage::readSheet(int index)
                 int refRow = rowIndex;
                 if (!ref.isEmpty()) {
                     if (!XlsxText::parseCellRef(ref, &refRow, &column))
-                        return fail(QStringLiteral("The sheet '%1' has a malformed cell reference").arg(entry.name));
+                        return stop(QStringLiteral("The sheet '%1' has a malformed cell reference").arg(entry.name));
                 } else {
                     ++column;
                 }
                 if (column >= Worksheet::MaxXlsxColumns)
-                    return fail(QStringLiteral("The sheet '%1' has a column beyond the last one allowed").arg(entry.name));
+                    return stop(QStringLiteral("The sheet '%1' has a column beyond the last one allowed").arg(entry.name));
                 const QStringRef type = a.value(QLatin1String("t"));
                 const int style = attrInt(a, "s", 0);
                 QString value;
                 bool hasValue = false;
                 QString formula;
                 bool hasFormula = false;
-                int d = 1;
-                while (d > 0 && !x.atEnd()) {
-                    const QXmlStreamReader::TokenType ct = r.next();
-                    if (ct == QXmlStreamReader::EndElement) {
-                        --d;
-                        continue;
-                    }
-                    if (ct != QXmlStreamReader::StartElement)
-                        continue;
+                r.forEachInside([&](int) {
                     const QStringRef cn = x.name();
                     if (cn == QLatin1String("v")) {
                         value = x.readElementText();
@@ -1020,7 +959,7 @@ bool XlsxPackage::readSheet(int index)
                     } else {
                         r.skipElement();
                     }
-                }
+                });
                 if (refRow != rowIndex && refRow >= 0) {
                     // A cell reference names its row; trust it over the enclosing element.
                     if (size_t(refRow) >= sheet->m_rows.size())
@@ -1085,69 +1024,43 @@ bool XlsxPackage::readSheet(int index)
                         cells.insert(it, cell);
                 }
             }
-        } else if (name == QLatin1String("cols")) {
-            int d = 1;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::EndElement) {
-                    --d;
-                    continue;
-                }
-                if (st != QXmlStreamReader::StartElement)
-                    continue;
-                ++d;
+            // The cell data is held by the sheet; keeping its text would only double the memory.
+            return Keep::NameOnly;
+        }
+        if (name == QLatin1String("cols")) {
+            r.forEachInside([&](int) {
                 if (x.name() != QLatin1String("col"))
-                    continue;
+                    return;
                 const QXmlStreamAttributes a = x.attributes();
                 Worksheet::ColumnLayout layout;
                 layout.first = std::max(0, attrInt(a, "min", 1) - 1);
                 layout.last = std::min(Worksheet::MaxXlsxColumns - 1, attrInt(a, "max", layout.first + 1) - 1);
                 if (layout.last < layout.first)
-                    continue;
+                    return;
                 layout.width = attrDouble(a, "width", -1.0);
                 layout.hidden = attrBool(a, "hidden");
                 layout.format = quint32(std::max(0, attrInt(a, "style", 0)));
                 sheet->m_columns.append(layout);
-            }
+            });
         } else if (name == QLatin1String("sheetFormatPr")) {
             const QXmlStreamAttributes a = x.attributes();
             sheet->m_defaultRowHeight = attrDouble(a, "defaultRowHeight", 15.0);
             sheet->m_defaultColumnWidth = attrDouble(a, "defaultColWidth", attrDouble(a, "baseColWidth", 8.0) + 0.43);
-            split.children.append({name, r.rawElement()});
-            --depth;
-            continue;
+            r.skipElement();
         } else if (name == QLatin1String("mergeCells")) {
-            int d = 1;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::EndElement) {
-                    --d;
-                    continue;
-                }
-                if (st != QXmlStreamReader::StartElement)
-                    continue;
-                ++d;
+            r.forEachInside([&](int) {
                 Worksheet::Range range;
                 if (x.name() == QLatin1String("mergeCell") && parseRange(x.attributes().value(QLatin1String("ref")).toString(), &range))
                     sheet->m_merges.append(range);
-            }
+            });
         } else if (name == QLatin1String("hyperlinks")) {
-            int d = 1;
-            while (d > 0 && !x.atEnd()) {
-                const QXmlStreamReader::TokenType st = r.next();
-                if (st == QXmlStreamReader::EndElement) {
-                    --d;
-                    continue;
-                }
-                if (st != QXmlStreamReader::StartElement)
-                    continue;
-                ++d;
+            r.forEachInside([&](int) {
                 if (x.name() != QLatin1String("hyperlink"))
-                    continue;
+                    return;
                 const QXmlStreamAttributes a = x.attributes();
                 Worksheet::Link link;
                 if (!parseRange(a.value(QLatin1String("ref")).toString(), &link.range))
-                    continue;
+                    return;
                 link.location = a.value(QLatin1String("location")).toString();
                 link.tooltip = a.value(QLatin1String("tooltip")).toString();
                 const QString relId = a.value(relNs, QLatin1String("id")).toString();
@@ -1157,20 +1070,14 @@ bool XlsxPackage::readSheet(int index)
                     link.address = link.location;
                 if (!link.address.isEmpty())
                     sheet->m_links.append(link);
-            }
+            });
         } else {
-            const QString raw = r.rawElement();
-            --depth;
-            split.children.append({name, raw});
-            continue;
+            r.skipElement();
         }
-        --depth;
-        // The cell data is held by the sheet; keeping its text would only double the memory.
-        if (name == QLatin1String("sheetData"))
-            split.children.append({name, QString()});
-        else
-            split.children.append({name, xml.mid(int(start), int(r.offset() - start))});
-    }
+        return Keep::Text;
+    });
+    if (!read)
+        return false;
     if (x.hasError())
         return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, x.errorString()));
     if (split.tail.isEmpty())
@@ -1199,6 +1106,18 @@ void XlsxPackage::removeOverride(const QString &partName)
         if (m_overrides.at(i).first == partName)
             m_overrides.remove(i);
     }
+}
+
+QString XlsxPackage::addWorkbookPart(const QString &partName, const char *type, const char *contentType)
+{
+    Relationship rel;
+    rel.id = uniqueRelId(m_workbookRels);
+    rel.type = QString::fromLatin1(type);
+    rel.target = relativeTarget(m_workbookPart, partName);
+    m_workbookRels.append(rel);
+    setOverride(QLatin1Char('/') + partName, QString::fromLatin1(contentType));
+    m_workbookChanged = true;
+    return rel.id;
 }
 
 QByteArray XlsxPackage::writeContentTypes() const
@@ -1774,15 +1693,8 @@ bool XlsxPackage::save(const QString &path)
                 }
             }
             partNames.insert(entry.partName);
-            Relationship rel;
-            rel.id = uniqueRelId(m_workbookRels);
-            rel.type = QString::fromLatin1(WorksheetType);
-            rel.target = relativeTarget(m_workbookPart, entry.partName);
-            m_workbookRels.append(rel);
-            entry.relId = rel.id;
+            entry.relId = addWorkbookPart(entry.partName, WorksheetType, WorksheetContent);
             entry.sheetId = ++maxSheetId;
-            setOverride(QLatin1Char('/') + entry.partName, QString::fromLatin1(WorksheetContent));
-            m_workbookChanged = true;
             contentTypesChanged = true;
         }
         QVector<Relationship> rels = m_sheetRels.value(entry.partName);
@@ -1813,13 +1725,7 @@ bool XlsxPackage::save(const QString &path)
     if (int(m_book->m_texts.size()) > m_loadedTextCount || (m_sharedStringsPart.isEmpty() && !m_book->m_texts.empty())) {
         if (m_sharedStringsPart.isEmpty()) {
             m_sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
-            Relationship rel;
-            rel.id = uniqueRelId(m_workbookRels);
-            rel.type = QString::fromLatin1(SharedStringsType);
-            rel.target = relativeTarget(m_workbookPart, m_sharedStringsPart);
-            m_workbookRels.append(rel);
-            setOverride(QLatin1Char('/') + m_sharedStringsPart, QString::fromLatin1(SharedStringsContent));
-            m_workbookChanged = true;
+            addWorkbookPart(m_sharedStringsPart, SharedStringsType, SharedStringsContent);
             contentTypesChanged = true;
         }
         generated.insert(m_sharedStringsPart, writeSharedStrings());
@@ -1828,13 +1734,7 @@ bool XlsxPackage::save(const QString &path)
     if (m_book->m_stylesChanged || m_stylesPart.isEmpty()) {
         if (m_stylesPart.isEmpty()) {
             m_stylesPart = QStringLiteral("xl/styles.xml");
-            Relationship rel;
-            rel.id = uniqueRelId(m_workbookRels);
-            rel.type = QString::fromLatin1(StylesType);
-            rel.target = relativeTarget(m_workbookPart, m_stylesPart);
-            m_workbookRels.append(rel);
-            setOverride(QLatin1Char('/') + m_stylesPart, QString::fromLatin1(StylesContent));
-            m_workbookChanged = true;
+            addWorkbookPart(m_stylesPart, StylesType, StylesContent);
             contentTypesChanged = true;
         }
         generated.insert(m_stylesPart, writeStyles());

@@ -78,6 +78,8 @@ private:
     static QString uniqueRelId(const QVector<Relationship> &rels);
     void setOverride(const QString &partName, const QString &contentType);
     void removeOverride(const QString &partName);
+    // Relates a new part to the workbook and gives it its content type; returns the relationship id.
+    QString addWorkbookPart(const QString &partName, const char *type, const char *contentType);
 
     Workbook *m_book;
     zip *m_zip = nullptr;

@@ -206,16 +206,7 @@ QString XlsxText::rangeRef(int firstRow, int firstColumn, int lastRow, int lastC
 void XlsxText::appendInt(QByteArray &out, qint64 value)
 {
     char buffer[24];
-    int n = 0;
-    quint64 v = value < 0 ? quint64(-(value + 1)) + 1 : quint64(value);
-    do {
-        buffer[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (value < 0)
-        out.append('-');
-    while (n > 0)
-        out.append(buffer[--n]);
+    out.append(buffer, int(writeInt(buffer, value) - buffer));
 }
 
 void XlsxText::appendDouble(QByteArray &out, double value)

@@ -179,11 +179,7 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
-                                    QStringLiteral("allow drilldown"), QVariant(false));
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applySavedDefault(useSavedDefaults, drilldown);
-    addParameter(drilldown);
+    addDrilldownParameter(useSavedDefaults);
 }
 
 QList<EnabledOption> TransformBin::parameterEnabledStates() const
@@ -248,10 +244,8 @@ Dataset TransformBin::execute(const QList<DataNode *> &inputs)
                              .arg(formatInteger(out.rowCount(), true), formatInteger(counted, true)));
         return out;
     };
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key)))
-            return finish();
-    }
+    if (!hasParameters(parameterKeys))
+        return finish();
 
     const auto value = [this](const char *key) { return parameter(QLatin1String(key)); };
     const Dataset &in = inputs.first()->dataset();

@@ -73,11 +73,7 @@ void TransformCount::createParameters(const QList<DataNode *> &inputs, bool useS
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
-                                    QStringLiteral("allow drilldown"), QVariant(false));
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applySavedDefault(useSavedDefaults, drilldown);
-    addParameter(drilldown);
+    addDrilldownParameter(useSavedDefaults);
 }
 
 QList<EnabledOption> TransformCount::parameterEnabledStates() const
@@ -100,10 +96,8 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
                              .arg(formatInteger(out.rowCount(), true), formatInteger(counted, true)));
         return out;
     };
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key)))
-            return finish();
-    }
+    if (!hasParameters(parameterKeys))
+        return finish();
 
     const Dataset &in = inputs.first()->dataset();
     const Parameter *columnParameter = parameter(QStringLiteral("Column"));

@@ -90,11 +90,7 @@ void TransformNgram::createParameters(const QList<DataNode *> &inputs, bool useS
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
-                                    QStringLiteral("allow drilldown"), false);
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applySavedDefault(useSavedDefaults, drilldown);
-    addParameter(drilldown);
+    addDrilldownParameter(useSavedDefaults);
 }
 
 QStringList TransformNgram::splitWords(const QString &text, bool caseSensitive)

@@ -304,11 +304,7 @@ void TransformPivot::createParameters(const QList<DataNode *> &inputs, bool useS
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
-                                    QStringLiteral("allow drilldown"), QVariant(false));
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applySavedDefault(useSavedDefaults, drilldown);
-    addParameter(drilldown);
+    addDrilldownParameter(useSavedDefaults);
 }
 
 void TransformPivot::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
@@ -341,10 +337,8 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key)))
-            return out;
-    }
+    if (!hasParameters(parameterKeys))
+        return out;
 
     const Dataset &in = inputs.first()->dataset();
     const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(QStringLiteral("Rows")), in);

@@ -104,10 +104,8 @@ void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool 
 
 QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
 {
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key)))
-            return {};
-    }
+    if (!hasParameters(parameterKeys))
+        return {};
     const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
     const int t1 = parameter(QStringLiteral("Type1"))->selectedIndex();
     const int t2 = parameter(QStringLiteral("Type2"))->selectedIndex();
@@ -150,12 +148,10 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
 
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key))) {
-            setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
-                                 .arg(formatInteger(0, true), formatInteger(0, true)));
-            return out;
-        }
+    if (!hasParameters(parameterKeys)) {
+        setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
+                             .arg(formatInteger(0, true), formatInteger(0, true)));
+        return out;
     }
     const bool automaticName = parameter(QStringLiteral("Auto_New_Name"))->boolValue();
     const QString newName = parameter(QStringLiteral("New_Name"))->stringValue();

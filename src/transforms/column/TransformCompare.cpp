@@ -73,12 +73,10 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key))) {
-            setResultMessage(QStringLiteral("%1 true, %2 false")
-                                 .arg(formatInteger(0, true), formatInteger(0, true)));
-            return out;
-        }
+    if (!hasParameters(parameterKeys)) {
+        setResultMessage(
+            QStringLiteral("%1 true, %2 false").arg(formatInteger(0, true), formatInteger(0, true)));
+        return out;
     }
 
     const Dataset &input = inputs.first()->dataset();

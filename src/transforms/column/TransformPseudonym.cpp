@@ -128,10 +128,8 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    for (const char *key : parameterKeys) {
-        if (!parameter(QLatin1String(key)))
-            return out;
-    }
+    if (!hasParameters(parameterKeys))
+        return out;
 
     const Dataset &input = inputs.first()->dataset();
     const int rowCount = input.rowCount();

@@ -49,17 +49,22 @@ QList<EnabledOption> FillOptions::enabledStates(const Transform &transform)
     return states;
 }
 
-int FillOptions::keyColumn(const Transform &transform, int direction, int columnCount)
+namespace {
+
+int keyColumn(const Transform &transform, int direction, int columnCount)
 {
     const Parameter *forRows = transform.parameter(QStringLiteral("For"));
     const Parameter *key = transform.parameter(QStringLiteral("Key_Column"));
-    if (!forRows || !key || (direction != Down && direction != Up) || forRows->selectedIndex() != 1)
+    if (!forRows || !key || (direction != FillOptions::Down && direction != FillOptions::Up)
+        || forRows->selectedIndex() != 1)
         return -1;
     const int number = key->columnNumber();
     return number >= 1 && number <= columnCount ? number - 1 : -1;
 }
 
-bool FillOptions::beginRun(const Transform &transform, const QList<DataNode *> &inputs, Dataset &out,
+} // namespace
+
+bool FillOptions::beginRun(Transform &transform, const QList<DataNode *> &inputs, Dataset &out,
                            Selection &selection)
 {
     const Parameter *columnsParameter = transform.parameter(QStringLiteral("Columns"));
@@ -71,5 +76,10 @@ bool FillOptions::beginRun(const Transform &transform, const QList<DataNode *> &
     out = in;
     selection.columns = FormatSupport::selectedColumns(columnsParameter, in);
     selection.direction = directionParameter->selectedIndex();
+    if (selection.columns.isEmpty()) {
+        transform.setResultMessage(QStringLiteral("No changes"));
+        return false;
+    }
+    selection.keyColumn = keyColumn(transform, selection.direction, in.columnCount());
     return true;
 }

@@ -28,19 +28,19 @@ void declare(Transform &transform, const QList<DataNode *> &inputs, bool useSave
              const ToolTips &toolTips);
 QList<EnabledOption> enabledStates(const Transform &transform);
 
-// What every kind reads before it runs: the chosen columns and the direction.
+// What every kind reads before it runs.
 struct Selection
 {
     QList<ColumnIndex> columns;
     int direction = Down;
+    // The key column's position when the key rule applies (vertical direction, "Rows with same
+    // key value" and a chosen column); -1 otherwise.
+    int keyColumn = -1;
 };
 
-// Copies the single input's table into out and reads the chosen columns and the direction.
-// False when the item is not ready to run; out is then left empty.
-bool beginRun(const Transform &transform, const QList<DataNode *> &inputs, Dataset &out, Selection &selection);
-
-// The key column's position when the key rule applies (vertical direction, "Rows with same key
-// value" and a chosen column); -1 otherwise.
-int keyColumn(const Transform &transform, int direction, int columnCount);
+// Copies the single input's table into out and reads the selection. False when there is nothing
+// to run: the item is not ready (out is then left empty) or no column is chosen (out is then the
+// input unchanged and the result says "No changes").
+bool beginRun(Transform &transform, const QList<DataNode *> &inputs, Dataset &out, Selection &selection);
 
 } // namespace FillOptions

@@ -38,16 +38,12 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
     FillOptions::Selection selection;
     if (!FillOptions::beginRun(*this, inputs, out, selection))
         return out;
-    if (selection.columns.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
     const Dataset &in = inputs.first()->dataset();
     QList<ColumnIndex> columns = std::move(selection.columns);
     const int direction = selection.direction;
     if (direction == FillOptions::Left)
         std::reverse(columns.begin(), columns.end());
-    const int key = FillOptions::keyColumn(*this, direction, in.columnCount());
+    const int key = selection.keyColumn;
     const int rows = out.rowCount();
     const int lastColumn = out.columnCount() - 1;
     auto sameKey = [&in, key](int a, int b) {

@@ -69,10 +69,6 @@ Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
     FillOptions::Selection selection;
     if (!FillOptions::beginRun(*this, inputs, out, selection))
         return out;
-    if (selection.columns.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
     const Dataset &in = inputs.first()->dataset();
     const QList<ColumnIndex> columns = std::move(selection.columns);
     const int direction = selection.direction;
@@ -82,7 +78,7 @@ Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
 
     if (direction == FillOptions::Down || direction == FillOptions::Up) {
         const bool toBottom = direction == FillOptions::Down;
-        const int key = FillOptions::keyColumn(*this, direction, in.columnCount());
+        const int key = selection.keyColumn;
         for (int i = 0; i < columns.size(); ++i) {
             emit processed(double(i) / columns.size());
             const QStringList old = out.columnValues(columns.at(i));

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "data/ColumnIndex.h"
+#include "data/Dataset.h"
+#include "transform/Transform.h"
+#include "transforms/merge/MergeSupport.h"
+
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class DataNode;
-class Dataset;
 class Parameter;
-class Transform;
 
 // What Intersect and Subtract share: their key parameters, the swap by canvas position and the
 // start of a run.
@@ -20,4 +24,43 @@ void addCaseParameter(Transform &transform, bool useSavedDefaults);
 void guessKeys(Transform &transform, bool useSavedDefaults);
 bool orderInputsByPosition(const Transform &transform, const QList<DataNode *> &inputs);
 
+// The folded keys of the bottom table's column; reading it is the first half of the run's progress.
+// Inline: the loop runs once a row and compiles tighter inside each kind's run.
+inline QSet<QString> bottomKeys(Transform &transform, const Dataset &bottom, ColumnIndex column,
+                                bool caseSensitive)
+{
+    const int rows = bottom.rowCount();
+    QSet<QString> keys;
+    keys.reserve(rows);
+    for (int b = 0; b < rows; ++b) {
+        if (b % 1000 == 0)
+            emit transform.processed(0.5 * b / rows);
+        keys.insert(MergeSupport::foldedKey(bottom.cell(RowIndex(b), column), caseSensitive));
+    }
+    return keys;
+}
+
 } // namespace KeyFilterSupport
+
+// The kinds that keep or drop the top input's rows by whether their key is among the bottom
+// input's keys.
+class KeyFilterTransform : public Transform
+{
+    Q_OBJECT
+public:
+    TransformCategory category() const override { return TransformCategory::Merge; }
+    bool isAdvanced() const override { return true; }
+    bool changesValuesInPlace() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    bool orderInputsByPosition(const QList<DataNode *> &inputs) override
+    {
+        return KeyFilterSupport::orderInputsByPosition(*this, inputs);
+    }
+    int minInputs() const override { return 2; }
+    int maxInputs() const override { return 2; }
+    bool usesDateFormats() const override { return false; }
+    bool hasKeyColumns() const override { return true; }
+    QString topKeyParameterName() const override { return QStringLiteral("Column_1"); }
+    QString bottomKeyParameterName() const override { return QStringLiteral("Column_2"); }
+    QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
+};

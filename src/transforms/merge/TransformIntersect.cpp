@@ -27,11 +27,6 @@ void TransformIntersect::createParameters(const QList<DataNode *> &inputs, bool 
     KeyFilterSupport::guessKeys(*this, useSavedDefaults);
 }
 
-bool TransformIntersect::orderInputsByPosition(const QList<DataNode *> &inputs)
-{
-    return KeyFilterSupport::orderInputsByPosition(*this, inputs);
-}
-
 Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
 {
     using MergeSupport::foldedKey;
@@ -66,15 +61,9 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         const ColumnIndex topColumn(topNumber - 1);
         const ColumnIndex bottomColumn(bottomNumber - 1);
         const int topRows = top.rowCount();
-        const int bottomRows = bottom.rowCount();
 
-        QSet<QString> bottomKeys;
-        bottomKeys.reserve(bottomRows);
-        for (int b = 0; b < bottomRows; ++b) {
-            if (b % 1000 == 0)
-                emit processed(0.5 * b / bottomRows);
-            bottomKeys.insert(foldedKey(bottom.cell(RowIndex(b), bottomColumn), caseSensitive));
-        }
+        const QSet<QString> bottomKeys =
+            KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
         QSet<QString> common;
         Dataset::Rows rows;
         for (int r = 0; r < topRows; ++r) {

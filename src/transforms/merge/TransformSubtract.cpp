@@ -50,11 +50,6 @@ void TransformSubtract::createParameters(const QList<DataNode *> &inputs, bool u
     KeyFilterSupport::guessKeys(*this, useSavedDefaults);
 }
 
-bool TransformSubtract::orderInputsByPosition(const QList<DataNode *> &inputs)
-{
-    return KeyFilterSupport::orderInputsByPosition(*this, inputs);
-}
-
 Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
 {
     using MergeSupport::foldedKey;
@@ -100,13 +95,8 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
 
     Dataset::Rows rows;
     if (mode != 1 && mode != 2) {
-        QSet<QString> bottomKeys;
-        bottomKeys.reserve(bottomRows);
-        for (int b = 0; b < bottomRows; ++b) {
-            if (b % 1000 == 0)
-                emit processed(0.5 * b / bottomRows);
-            bottomKeys.insert(foldedKey(bottom.cell(RowIndex(b), bottomColumn), caseSensitive));
-        }
+        const QSet<QString> bottomKeys =
+            KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
         for (int r = 0; r < topRows; ++r) {
             if (r % 1000 == 0)
                 emit processed(0.5 * r / topRows + 0.5);

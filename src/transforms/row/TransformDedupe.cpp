@@ -297,11 +297,7 @@ void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, mode);
     addParameter(mode);
 
-    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
-                                    QStringLiteral("allow drilldown"), QVariant(false));
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applySavedDefault(useSavedDefaults, drilldown);
-    addParameter(drilldown);
+    addDrilldownParameter(useSavedDefaults);
 }
 
 QList<EnabledOption> TransformDedupe::parameterEnabledStates() const

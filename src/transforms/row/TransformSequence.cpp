@@ -288,10 +288,7 @@ Dataset TransformSequence::execute(const QList<DataNode *> &inputs)
     const Dataset &in = inputs.first()->dataset();
     out = in;
 
-    bool complete = true;
-    for (const char *key : parameterKeys)
-        complete = complete && parameter(QLatin1String(key));
-    if (complete && !addMissingRows(in, out))
+    if (hasParameters(parameterKeys) && !addMissingRows(in, out))
         out = in;
 
     const qint64 added = qint64(out.rowCount()) - in.rowCount();

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -20,8 +21,8 @@ const int dateColumnType = 3;
 
 bool hasConcatOption(const UniqueColumnOptions &options)
 {
-    return UniqueColumnOptions::countOption(options, TransformUnique::Concat) > 0
-           || UniqueColumnOptions::countOption(options, TransformUnique::ConcatDistinct) > 0;
+    return UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::Concat)) > 0
+           || UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::ConcatDistinct)) > 0;
 }
 
 QString numberText(double value)
@@ -103,8 +104,8 @@ bool TransformUnique::usesDateFormats() const
     if (!options)
         return false;
     const UniqueColumnOptions value = options->uniqueOptionsValue();
-    return UniqueColumnOptions::countOption(value, Max) > 0
-           || UniqueColumnOptions::countOption(value, Min) > 0;
+    return UniqueColumnOptions::countOption(value, enumToInt(AggregateFunction::Maximum)) > 0
+           || UniqueColumnOptions::countOption(value, enumToInt(AggregateFunction::Minimum)) > 0;
 }
 
 void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
@@ -146,11 +147,7 @@ void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *drilldown = new Parameter(ParameterKind::Bool, QStringLiteral("Drilldown"),
-                                    QStringLiteral("allow drilldown"), QVariant(false));
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applySavedDefault(useSavedDefaults, drilldown);
-    addParameter(drilldown);
+    addDrilldownParameter(useSavedDefaults);
 }
 
 QList<EnabledOption> TransformUnique::parameterEnabledStates() const
@@ -169,14 +166,15 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
                                    const QString &delimiter, bool ignoreEmpty,
                                    const QString &dateFormat)
 {
-    switch (option) {
-    case KeepUnique:
-    case KeepFirst:
+    const AggregateFunction function = static_cast<AggregateFunction>(option);
+    switch (function) {
+    case AggregateFunction::KeepUnique:
+    case AggregateFunction::KeepFirst:
         return values.isEmpty() ? QString() : values.first();
-    case KeepLast:
+    case AggregateFunction::KeepLast:
         return values.isEmpty() ? QString() : values.last();
-    case Sum:
-    case Average: {
+    case AggregateFunction::Sum:
+    case AggregateFunction::Average: {
         double sum = 0.0;
         int numbers = 0;
         for (const QString &value : values) {
@@ -189,58 +187,58 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
                 ++numbers;
             }
         }
-        if (option == Sum)
+        if (function == AggregateFunction::Sum)
             return numberText(sum);
         return numbers == 0 ? QString() : numberText(sum / numbers);
     }
-    case Max:
-    case Min:
+    case AggregateFunction::Maximum:
+    case AggregateFunction::Minimum:
         if (!dateFormat.isEmpty())
-            return extremeDate(values, option == Max, dateFormat);
-        return extremeNumber(values, option == Max);
-    case Concat:
+            return extremeDate(values, function == AggregateFunction::Maximum, dateFormat);
+        return extremeNumber(values, function == AggregateFunction::Maximum);
+    case AggregateFunction::Concat:
         return joined(values, delimiter, ignoreEmpty, false);
-    case ConcatDistinct:
+    case AggregateFunction::ConcatDistinct:
         return joined(values, delimiter, ignoreEmpty, true);
-    case KeepFirstNonEmpty:
+    case AggregateFunction::KeepFirstNonEmpty:
         for (const QString &value : values) {
             if (!value.isEmpty())
                 return value;
         }
         return QString();
-    case KeepLastNonEmpty:
+    case AggregateFunction::KeepLastNonEmpty:
         for (int i = values.size() - 1; i >= 0; --i) {
             if (!values.at(i).isEmpty())
                 return values.at(i);
         }
         return QString();
-    case CountDistinct:
-    case CountUnique:
-    case CountDuplicate: {
+    case AggregateFunction::CountDistinct:
+    case AggregateFunction::CountUnique:
+    case AggregateFunction::CountDuplicate: {
         QHash<QString, int> occurrences;
         for (const QString &value : values)
             ++occurrences[value];
-        if (option == CountDistinct)
+        if (function == AggregateFunction::CountDistinct)
             return formatInteger(occurrences.size());
         int count = 0;
         for (auto it = occurrences.cbegin(); it != occurrences.cend(); ++it) {
-            if ((option == CountUnique) == (it.value() == 1))
+            if ((function == AggregateFunction::CountUnique) == (it.value() == 1))
                 ++count;
         }
         return formatInteger(count);
     }
-    case CountEmpty:
-    case CountNonEmpty: {
+    case AggregateFunction::CountEmpty:
+    case AggregateFunction::CountNonEmpty: {
         int empty = 0;
         for (const QString &value : values) {
             if (value.isEmpty())
                 ++empty;
         }
-        return formatInteger(option == CountEmpty ? empty : values.size() - empty);
+        return formatInteger(function == AggregateFunction::CountEmpty ? empty : values.size() - empty);
     }
-    default:
-        return QString();
+    case AggregateFunction::SetEmpty: break;
     }
+    return QString();
 }
 
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
@@ -261,7 +259,9 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 
     const UniqueColumnOptions options = optionsParameter->uniqueOptionsValue();
     QList<int> keyColumns;
-    for (const ColumnId &id : UniqueColumnOptions::columnsWithOption(options, KeepUnique)) {
+    const QList<ColumnId> keyIds =
+        UniqueColumnOptions::columnsWithOption(options, UniqueColumnOption::KeepUnique);
+    for (const ColumnId &id : keyIds) {
         const ColumnIndex index = in.indexOfColumnId(id);
         if (index.isValid())
             keyColumns.append(index.value());
@@ -330,15 +330,16 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
             out.addDrilldownRow(group, -1, r);
     }
 
-    // Max and Min compare dates as dates in the columns that hold dates.
+    // Maximum and Minimum compare dates as dates in the columns that hold dates.
     const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
-    std::vector<int> optionOfIndex(size_t(columnCount), KeepFirst);
+    std::vector<int> optionOfIndex(size_t(columnCount), UniqueColumnOption::KeepFirst);
     QVector<QString> dateFormatOfIndex(columnCount);
     const QStringList dateFormats = Settings::current()->dateFormats();
     for (int c = 0; c < columnCount; ++c) {
-        const int option = optionOfColumn.value(in.columnId(c), KeepFirst);
+        const int option = optionOfColumn.value(in.columnId(c), UniqueColumnOption::KeepFirst);
         optionOfIndex[size_t(c)] = option;
-        if (option == Max || option == Min) {
+        if (option == enumToInt(AggregateFunction::Maximum)
+            || option == enumToInt(AggregateFunction::Minimum)) {
             QString format;
             if (in.detectColumnType(c, dateFormats, format, true) == dateColumnType)
                 dateFormatOfIndex[c] = format;
@@ -357,7 +358,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         outRow.reserve(columnCount + 1);
         for (int c = 0; c < columnCount; ++c) {
             const int option = optionOfIndex[size_t(c)];
-            if (option == KeepUnique || option == KeepFirst) {
+            if (option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst) {
                 outRow.append(c < first.size() ? first.at(c) : QString());
                 continue;
             }

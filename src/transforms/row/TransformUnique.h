@@ -10,26 +10,6 @@ class TransformUnique : public Transform
 {
     Q_OBJECT
 public:
-    enum AggregateFunction {
-        KeepUnique = 0,
-        KeepFirst = 1,
-        KeepLast = 2,
-        Sum = 3,
-        Max = 4,
-        Min = 5,
-        Average = 6,
-        Concat = 7,
-        ConcatDistinct = 8,
-        KeepFirstNonEmpty = 9,
-        KeepLastNonEmpty = 10,
-        CountDistinct = 11,
-        CountUnique = 12,
-        CountDuplicate = 13,
-        CountEmpty = 14,
-        CountNonEmpty = 15,
-        SetEmpty = 16
-    };
-
     int typeId() const override { return 71; }
     QSet<QString> keywords() const override;
     TransformCategory category() const override { return TransformCategory::Row; }
@@ -50,8 +30,9 @@ public:
     bool usesDateFormats() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 
-    // One column's output cell for a group. values are the group's cells in row order;
-    // dateFormat is the column's date format for Max and Min (empty when not a date column).
+    // One column's output cell for a group by an AggregateFunction code (empty for codes of no
+    // function and for Set empty). values are the group's cells in row order; dateFormat is the
+    // column's date format for Maximum and Minimum (empty when not a date column).
     static QString aggregate(int option, const QStringList &values, const QString &delimiter,
                              bool ignoreEmpty, const QString &dateFormat);
 };
