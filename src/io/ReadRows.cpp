@@ -2,6 +2,7 @@
 
 #include "io/InputText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -71,22 +72,51 @@ bool needsFullCleaning(const char *p, int n, bool simplify)
 
 } // namespace
 
-class ReadRows::Interner
+namespace {
+
+// One table of texts keyed by their raw bytes, shared by every column of a read: a value that
+// repeats across columns (numbers, codes, yes/no) is kept once, and a wide table costs no table
+// per column, only a few counters.
+class Interner
 {
 public:
-    QString intern(const char *p, int n)
+    // The text for these key bytes: the one made before, or a new one from make() that is kept.
+    template <typename Make>
+    QString lookup(const void *bytes, size_t length, Make make, bool &added)
     {
-        if (!m_enabled)
-            return QString::fromUtf8(p, n);
-        return lookup(p, size_t(n), [&]() { return QString::fromUtf8(p, n); });
+        if (m_table.empty())
+            m_table.resize(1024);
+        const quint32 hash = hashBytes(bytes, length);
+        const size_t mask = m_table.size() - 1;
+        size_t slot = hash & mask;
+        while (m_table[slot].length != 0) {
+            const Entry &entry = m_table[slot];
+            if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
+                added = false;
+                return entry.text;
+            }
+            slot = (slot + 1) & mask;
+        }
+        QString text = make();
+        Entry &entry = m_table[slot];
+        entry.hash = hash;
+        entry.length = quint32(length);
+        if (length <= inlineBytes) {
+            std::memcpy(entry.key.bytes, bytes, length);
+        } else {
+            entry.key.offset = m_keyBytes.size();
+            const char *begin = static_cast<const char *>(bytes);
+            m_keyBytes.insert(m_keyBytes.end(), begin, begin + length);
+        }
+        entry.text = text;
+        ++m_size;
+        if (m_size * 4 > m_table.size() * 3)
+            grow();
+        added = true;
+        return text;
     }
 
-    QString intern(const char16_t *p, int n)
-    {
-        if (!m_enabled)
-            return QString(reinterpret_cast<const QChar *>(p), n);
-        return lookup(p, size_t(n) * 2, [&]() { return QString(reinterpret_cast<const QChar *>(p), n); });
-    }
+    size_t size() const { return m_size; }
 
 private:
     // The key is the value's raw bytes, compared without touching the shared text: a probe that
@@ -110,40 +140,6 @@ private:
         return entry.length <= inlineBytes ? entry.key.bytes : m_keyBytes.data() + entry.key.offset;
     }
 
-    template <typename Make>
-    QString lookup(const void *bytes, size_t length, Make make)
-    {
-        if (m_table.empty())
-            m_table.resize(1024);
-        ++m_lookups;
-        const quint32 hash = hashBytes(bytes, length);
-        const size_t mask = m_table.size() - 1;
-        size_t slot = hash & mask;
-        while (m_table[slot].length != 0) {
-            const Entry &entry = m_table[slot];
-            if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0)
-                return entry.text;
-            slot = (slot + 1) & mask;
-        }
-        QString text = make();
-        Entry &entry = m_table[slot];
-        entry.hash = hash;
-        entry.length = quint32(length);
-        if (length <= inlineBytes) {
-            std::memcpy(entry.key.bytes, bytes, length);
-        } else {
-            entry.key.offset = m_keyBytes.size();
-            const char *begin = static_cast<const char *>(bytes);
-            m_keyBytes.insert(m_keyBytes.end(), begin, begin + length);
-        }
-        entry.text = text;
-        ++m_size;
-        if (m_size * 4 > m_table.size() * 3)
-            grow();
-        checkWorth();
-        return text;
-    }
-
     void grow()
     {
         std::vector<Entry> old;
@@ -160,40 +156,84 @@ private:
         }
     }
 
-    // A column whose values are mostly new (ids, e-mail addresses) gains nothing from sharing:
-    // drop its table and make plain texts from then on.
-    void checkWorth()
-    {
-        if (m_lookups < m_nextCheck)
-            return;
-        m_nextCheck *= 2;
-        if (double(m_size) > 0.5 * double(m_lookups)) {
-            m_enabled = false;
-            std::vector<Entry>().swap(m_table);
-            std::vector<char>().swap(m_keyBytes);
-        }
-    }
-
     std::vector<Entry> m_table;
     std::vector<char> m_keyBytes;
     size_t m_size = 0;
-    qint64 m_lookups = 0;
-    qint64 m_nextCheck = 16384;
-    bool m_enabled = true;
+};
+
+} // namespace
+
+// The texts of one read. UTF-8 and UTF-16 keys are kept apart, as equal bytes of the two are
+// different texts. Each column counts its lookups and the texts it added: a column whose values
+// are mostly new (ids, e-mail addresses) gains nothing from sharing and stops being looked up.
+class ReadRows::Tables
+{
+public:
+    template <typename Ch>
+    QString intern(int column, const Ch *p, int n)
+    {
+        if (size_t(column) >= m_columns.size())
+            m_columns.resize(std::max(size_t(column) + 1, m_columns.size() * 2));
+        Column &counts = m_columns[size_t(column)];
+        if (counts.lookups == disabled)
+            return plain(p, n);
+        Interner &table = sizeof(Ch) == 1 ? m_utf8 : m_utf16;
+        bool added = false;
+        QString text = table.lookup(p, size_t(n) * sizeof(Ch), [&]() { return plain(p, n); }, added);
+        ++counts.lookups;
+        if (added)
+            ++counts.added;
+        checkWorth(counts, table.size());
+        return text;
+    }
+
+private:
+    static QString plain(const char *p, int n) { return QString::fromUtf8(p, n); }
+    static QString plain(const char16_t *p, int n) { return QString(reinterpret_cast<const QChar *>(p), n); }
+
+    struct Column
+    {
+        quint32 lookups = 0;
+        quint32 added = 0;
+    };
+    static constexpr quint32 disabled = 0xFFFFFFFFu;
+
+    // Looked at when a column's lookups reach a power of two. From 16,384 lookups on, a column
+    // that added more than half of them is given up. Earlier, when many columns have already
+    // filled the table, a column of nearly all new values is given up too: a small sample of a
+    // column of a few thousand names still looks varied, so only a large table makes it worth
+    // judging that early.
+    static void checkWorth(Column &counts, size_t tableSize)
+    {
+        const quint32 lookups = counts.lookups;
+        if (lookups < 256 || (lookups & (lookups - 1)) != 0)
+            return;
+        const bool giveUp = lookups >= 16384 ? double(counts.added) > 0.5 * double(lookups)
+                                             : tableSize >= 65536 && double(counts.added) > 0.9 * double(lookups);
+        if (giveUp || lookups >= (1u << 31))
+            counts.lookups = disabled;
+    }
+
+    Interner m_utf8;
+    Interner m_utf16;
+    std::vector<Column> m_columns;
 };
 
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
-    : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
+    : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(new Tables)
 {
 }
 
 ReadRows::~ReadRows() = default;
 
-ReadRows::Interner &ReadRows::interner(int column)
+QString ReadRows::intern(int column, const char *utf8, int length)
 {
-    while (int(m_interners.size()) <= column)
-        m_interners.emplace_back(new Interner);
-    return *m_interners[size_t(column)];
+    return m_tables->intern(column, utf8, length);
+}
+
+QString ReadRows::intern(int column, const char16_t *utf16, int length)
+{
+    return m_tables->intern(column, utf16, length);
 }
 
 void ReadRows::appendCell(QString &&text)
@@ -222,12 +262,12 @@ void ReadRows::addValue(const char *p, int n)
             InputText::clean(text, m_trim, m_simplify);
             const QByteArray bytes = text.toUtf8();
             const int column = m_row.size();
-            appendCell(bytes.isEmpty() ? QString() : interner(column).intern(bytes.constData(), bytes.size()));
+            appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
             return;
         }
     }
     const int column = m_row.size();
-    appendCell(n == 0 ? QString() : interner(column).intern(p, n));
+    appendCell(n == 0 ? QString() : intern(column, p, n));
 }
 
 void ReadRows::addValue(const char16_t *p, int n)
@@ -248,14 +288,14 @@ void ReadRows::addValue(const char16_t *p, int n)
                 InputText::flatten(text);
                 const int column = m_row.size();
                 appendCell(text.isEmpty() ? QString()
-                                          : interner(column).intern(reinterpret_cast<const char16_t *>(text.constData()),
-                                                                    text.size()));
+                                          : intern(column, reinterpret_cast<const char16_t *>(text.constData()),
+                                                   text.size()));
                 return;
             }
         }
     }
     const int column = m_row.size();
-    appendCell(n == 0 ? QString() : interner(column).intern(reinterpret_cast<const char16_t *>(q), n));
+    appendCell(n == 0 ? QString() : intern(column, reinterpret_cast<const char16_t *>(q), n));
 }
 
 void ReadRows::addValue(QString text)
