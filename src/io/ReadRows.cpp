@@ -82,7 +82,7 @@ class Interner
 public:
     // The text for these key bytes: the one made before, or a new one from make() that is kept.
     template <typename Make>
-    QString lookup(const void *bytes, size_t length, Make make, bool &added)
+    QString lookup(const void *bytes, size_t length, quint32 owner, Make make, bool &added)
     {
         if (m_table.empty())
             m_table.resize(1024);
@@ -102,13 +102,15 @@ public:
         entry.hash = hash;
         entry.length = quint32(length);
         if (length <= inlineBytes) {
-            std::memcpy(entry.key.bytes, bytes, length);
+            std::memcpy(entry.key, bytes, length);
         } else {
-            entry.key.offset = m_keyBytes.size();
+            const size_t offset = m_keyBytes.size();
+            std::memcpy(entry.key, &offset, sizeof offset);
             const char *begin = static_cast<const char *>(bytes);
             m_keyBytes.insert(m_keyBytes.end(), begin, begin + length);
         }
         entry.text = text;
+        entry.owner = owner;
         ++m_size;
         if (m_size * 4 > m_table.size() * 3)
             grow();
@@ -118,26 +120,60 @@ public:
 
     size_t size() const { return m_size; }
 
+    // Drops the texts that a column added, when that column is given up: the table then stays
+    // as small as the columns that still repeat need, and its probes stay in the cache. The rows
+    // keep their texts; a later equal value of another column simply makes a new one.
+    void dropOwnedBy(quint32 owner)
+    {
+        std::vector<Entry> old;
+        old.swap(m_table);
+        size_t slots = 1024;
+        size_t kept = 0;
+        for (const Entry &entry : old)
+            kept += entry.length != 0 && entry.owner != owner ? 1 : 0;
+        while (kept * 4 > slots * 3)
+            slots *= 2;
+        m_table.resize(slots);
+        m_size = 0;
+        const size_t mask = slots - 1;
+        for (Entry &entry : old) {
+            if (entry.length == 0 || entry.owner == owner)
+                continue;
+            size_t slot = entry.hash & mask;
+            while (m_table[slot].length != 0)
+                slot = (slot + 1) & mask;
+            m_table[slot] = std::move(entry);
+            ++m_size;
+        }
+    }
+
 private:
     // The key is the value's raw bytes, compared without touching the shared text: a probe that
     // reads only the table stays in the cache while the rows stream through memory. Short keys
     // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
     // one growing block of key bytes.
-    static constexpr size_t inlineBytes = 16;
+    static constexpr size_t inlineBytes = 12;
     struct Entry
     {
         quint32 hash = 0;
         quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
-        union {
-            char bytes[inlineBytes];
-            size_t offset;
-        } key;
+        // The key itself when it fits, else its offset in the block of key bytes.
+        char key[inlineBytes];
+        quint32 owner = 0; // the column that added it
         QString text;
     };
+    static_assert(sizeof(size_t) <= inlineBytes, "an offset fits where a short key does");
+
+    static size_t offsetOf(const Entry &entry)
+    {
+        size_t offset;
+        std::memcpy(&offset, entry.key, sizeof offset);
+        return offset;
+    }
 
     const char *keyOf(const Entry &entry) const
     {
-        return entry.length <= inlineBytes ? entry.key.bytes : m_keyBytes.data() + entry.key.offset;
+        return entry.length <= inlineBytes ? entry.key : m_keyBytes.data() + offsetOf(entry);
     }
 
     void grow()
@@ -179,11 +215,15 @@ public:
             return plain(p, n);
         Interner &table = sizeof(Ch) == 1 ? m_utf8 : m_utf16;
         bool added = false;
-        QString text = table.lookup(p, size_t(n) * sizeof(Ch), [&]() { return plain(p, n); }, added);
+        QString text = table.lookup(p, size_t(n) * sizeof(Ch), quint32(column), [&]() { return plain(p, n); }, added);
         ++counts.lookups;
         if (added)
             ++counts.added;
-        checkWorth(counts, table.size());
+        if (checkWorth(counts, table.size()) && size_t(counts.added) * 8 >= table.size()) {
+            // Only a column that filled a good part of the table is worth a rebuild: each
+            // rebuild then shrinks the table by that part, so their cost stays linear.
+            table.dropOwnedBy(quint32(column));
+        }
         return text;
     }
 
@@ -203,15 +243,18 @@ private:
     // filled the table, a column of nearly all new values is given up too: a small sample of a
     // column of a few thousand names still looks varied, so only a large table makes it worth
     // judging that early.
-    static void checkWorth(Column &counts, size_t tableSize)
+    // True when the column is given up now.
+    static bool checkWorth(Column &counts, size_t tableSize)
     {
         const quint32 lookups = counts.lookups;
         if (lookups < 256 || (lookups & (lookups - 1)) != 0)
-            return;
+            return false;
         const bool giveUp = lookups >= 16384 ? double(counts.added) > 0.5 * double(lookups)
                                              : tableSize >= 65536 && double(counts.added) > 0.9 * double(lookups);
-        if (giveUp || lookups >= (1u << 31))
-            counts.lookups = disabled;
+        if (!giveUp && lookups < (1u << 31))
+            return false;
+        counts.lookups = disabled;
+        return true;
     }
 
     Interner m_utf8;

@@ -355,6 +355,37 @@ private slots:
         QCOMPARE(got.at(rowCount - 1).at(0).constData(), got.at(rowCount - 11).at(0).constData());
     }
 
+    // An id column is given up after its first thousands of values and its texts leave the
+    // shared table, among them texts another column shares ("1" to "49" below): that column
+    // keeps its values and goes on sharing them, short and long alike.
+    void givenUpColumnLeavesTheTable_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::newRow("UTF-8 bytes") << int(FromUtf8Bytes);
+        QTest::newRow("UTF-16 text") << int(FromText);
+    }
+
+    void givenUpColumnLeavesTheTable()
+    {
+        QFETCH(int, path);
+        const int rowCount = 40000;
+        QString text;
+        Rows expected;
+        for (int i = 1; i <= rowCount; ++i) {
+            const QStringList row{QString::number(i), QString::number(i % 50),
+                                  QStringLiteral("a value longer than any short key %1").arg(i % 300)};
+            text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+            expected.append(row);
+        }
+        const Rows got = parse(Path(path), text, false, QLatin1Char(','), false, 0);
+        QCOMPARE(got, expected);
+        for (int c = 1; c < 3; ++c) {
+            const int period = c == 1 ? 50 : 300;
+            QCOMPARE(got.at(rowCount - 1).at(c).constData(), got.at(rowCount - 1 - period).at(c).constData());
+            QCOMPARE(got.at(rowCount - 1).at(c).constData(), got.at(rowCount - 1 - 4 * period).at(c).constData());
+        }
+    }
+
     // The size the start of a text promises is asked before anything is kept; a refusal reads
     // nothing. Quoted delimiters and line ends are not counted by the quoted parser.
     void sizeRefusal_data()
