@@ -344,13 +344,16 @@ void MainWindow::refreshAfterGraphChange()
 
 void MainWindow::onGraphSelectionChanged()
 {
-    if (!m_scene)
+    // An undo or redo swaps scenes; the selection settles when its re-run starts.
+    if (!m_scene || isUndoTimerActive())
         return;
     const QList<Node *> selected = m_scene->nodes(true);
-    const bool anySelected = !selected.isEmpty() || !m_scene->connections(true).isEmpty();
+    const int selectedConnections = m_scene->connections(true).size();
+    const bool anySelected = !selected.isEmpty() || selectedConnections > 0;
     m_editDeleteAction->setEnabled(anySelected);
     m_viewZoomSelectedAction->setEnabled(!selected.isEmpty());
     m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
     m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
+    onShowStatusBarMessage(selectionText(selected.size(), selectedConnections));
     onUpdateRunStatus();
 }
