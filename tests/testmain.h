@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Test mains fix the hash seed as the program does, so that a failure seen once can be seen again.
@@ -10,6 +12,9 @@
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         qSetGlobalQHashSeed(0);                                                                    \
+        /* Recovery copies of the windows a test makes stay out of the user's own state folder. */ \
+        QTemporaryDir stateHome;                                                                   \
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));                            \
         AppClass app(argc, argv);                                                                  \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -145,6 +145,9 @@ void Application::endAfterException(int code, const QString &warning, const QStr
     if (window)
         window->clearAllData();
     qWarning("%s", qPrintable(warning));
+    // Saved before the box: a user who kills the program at the box still finds the copy.
+    if (window)
+        window->saveAutoRecoveryNow();
     if (fatalErrorHandler())
         fatalErrorHandler()(message);
     else if (window && window->isCommandLineMode())

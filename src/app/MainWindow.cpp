@@ -17,6 +17,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationContext.h"
+#include "app/AutoRecovery.h"
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
@@ -102,6 +103,9 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
+    connectDocumentAndViewCommands();
+    onUpdateRecentDocs();
+    updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
         m_viewLogAction->setChecked(settings->logPaneShown());
 
@@ -110,7 +114,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     // The start-up document: the one named on the command line (in command-line mode the console
     // run, which ends the process), else the previous one when the settings ask for it. A path
     // that no longer exists opens nothing, silently.
-    if (!commandLineDocument().isEmpty()) {
+    const QString recovery = offerAutoRecovery();
+    if (!recovery.isEmpty()) {
+        openDocument(recovery);
+    } else if (!commandLineDocument().isEmpty()) {
         openCommandLineDocument();
     } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
         const QString previous = settings->previousPath();
@@ -119,6 +126,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
         if (!path.isEmpty() && QFileInfo::exists(path)
             && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_documentPath)
             openDocument(path);
+    } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
+        showOpenRecentAtStart();
     }
 
     refreshAfterGraphChange();
@@ -268,28 +277,6 @@ QString MainWindow::documentPath() const
     return m_documentPath;
 }
 
-void MainWindow::setDocumentPath(const QString &path)
-{
-    m_documentPath = path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    updateCommandLineAction();
-}
-
-bool MainWindow::askSaveChanges()
-{
-    // The "Save changes?" question comes with the document commands.
-    return true;
-}
-
-void MainWindow::onFileSaveAction()
-{
-    save();
-}
-
-void MainWindow::onFileSaveAsAction()
-{
-    saveAs();
-}
-
 bool MainWindow::isAutoRun() const
 {
     return m_runAutoAction->isChecked();
@@ -341,6 +328,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    // Only a close that goes ahead may take the copy: after a cancelled close the edits go on.
+    removeAutoRecoveryFile();
     if (!m_cliMode) {
         Settings *settings = Settings::current();
         settings->setValue(QStringLiteral("geometry"), saveGeometry());

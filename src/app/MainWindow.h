@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 #include "canvas/CanvasHost.h"
@@ -461,4 +462,78 @@ private:
 
     QPointer<FindItemsDialog> m_findItemsDialog;
     // ---- end of the canvas block ----
+
+    // ---- Document commands, auto-recovery, view and pane commands, batch runs
+    //      (MainWindowFile.cpp, MainWindowRecovery.cpp, MainWindowView.cpp, MainWindowBatch.cpp) ----
+public:
+    // Writes the recovery copy before an edit: at most once a minute, only for a modified document
+    // with items.
+    void saveAutoRecovery();
+    // The copy written when the program has to end: auto run off. True when it was written.
+    bool saveAutoRecoveryNow();
+    // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
+    QString offerAutoRecovery();
+
+    void addRecentDocument(const QString &path);
+    void saveRecentDocumentLists();
+    void updateWindowTitle();
+    QStringList recentDocuments() const { return m_recentDocs; }
+    QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
+    QMenu *recentDocumentsMenu() const { return m_fileRecentDocsMenu; }
+    QAction *openRecentAction() const { return m_fileOpenRecentAction; }
+    QAction *newAction() const { return m_fileNewAction; }
+    QAction *newWindowAction() const { return m_fileNewWindowAction; }
+    // Starts a program as an independent process; File > New Window uses it. Replaceable for tests.
+    using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+    static void setProcessStarter(ProcessStarter starter);
+    // The status-bar text of a selection: "3 items + 1 conection selected"; empty for none.
+    static QString selectionText(int items, int connections);
+    // The geometry moved into the available area (and no larger than it).
+    static QRect fittedGeometry(const QRect &geometry, const QRect &available);
+
+public slots:
+    void onFileNewAction();
+    void onFileNewWindowAction();
+    void onFileOpenAction();
+    void onFileOpen(const QString &path);
+    void onFileOpenRecentAction();
+    void onRecentDocSelected();
+    void onClearRecentDocSelected();
+    void onUpdateRecentDocs();
+    void onFileNotesAction();
+    void onBatchProcessAction();
+    void onShowCommentsToggled(bool on);
+    void onShowChangesToggled(bool on);
+    void onShowWarningsToggled(bool on);
+    void onShowCenterToolTipsOffToggled(bool on);
+    void onShowCenterToolTipsBriefToggled(bool on);
+    void onShowCenterToolTipsDetailedToggled(bool on);
+    void onToolBarVisibilityToggled(bool on);
+    void onToolBarVisibilityChanged();
+    void onActionPaneVisibilityToggled(bool on);
+    void onItemPaneVisibilityToggled(bool on);
+    void onHSplitterMoved(int pos, int index);
+    void onTwoScreenModeToggled(bool on);
+    void onEnableTwoScreenMode();
+    void onCenterPaneFocus();
+    void onRightPaneFocus();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void connectDocumentAndViewCommands();
+    // The start-up choice among the recent documents ("open_previous_at_start" 2).
+    void showOpenRecentAtStart();
+    // Whether this is the program's own window (not one built inside a tool or a test): only that
+    // window offers the recovery copy and makes the start-up choice.
+    static bool isProgramWindow();
+    // Keeps the window inside the available area of its screen.
+    void keepWithinScreen();
+    bool m_keepingWithinScreen = false;
+    // The widths of the side panes when they were hidden; a collapsed pane keeps no width of its own.
+    int m_leftPaneWidth = 0;
+    int m_rightPaneWidth = 0;
+    // ---- end of documents, recovery, view and batch ----
 };

@@ -347,7 +347,8 @@ void MainWindow::refreshAfterGraphChange()
 
 void MainWindow::onGraphSelectionChanged()
 {
-    if (!m_scene)
+    // An undo or redo swaps scenes; the selection settles when its re-run starts.
+    if (!m_scene || isUndoTimerActive())
         return;
     const QList<Node *> selected = m_scene->nodes(true);
     const QList<Connection *> selectedConnections = m_scene->connections(true);
@@ -357,5 +358,6 @@ void MainWindow::onGraphSelectionChanged()
     m_viewZoomSelectedAction->setEnabled(!selected.isEmpty());
     m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
     m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
+    onShowStatusBarMessage(selectionText(selected.size(), selectedConnections.size()));
     onUpdateRunStatus();
 }

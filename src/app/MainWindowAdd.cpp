@@ -1,3 +1,4 @@
+#include "app/AutoRecovery.h"
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
@@ -120,8 +121,8 @@ void MainWindow::addInputFiles(const QList<QUrl> &urls, QPointF position)
     for (const QString &path : qAsConst(paths)) {
         if (fileSuffixLower(path) == QLatin1String("transform")) {
             // A document among the files is opened; nothing else of the list is added.
-            if (!m_scene->isRunning() && askSaveChanges())
-                openDocument(path);
+            if (!m_scene->isRunning() && askSaveChanges() && openDocument(path))
+                removeAutoRecoveryFile();
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
+#include "app/AutoRecovery.h"
 #include "app/ConsoleReport.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
@@ -127,7 +128,11 @@ bool MainWindow::openDocument(const QString &givenPath)
     if (!m_cliMode)
         statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
 
-    if (!takeDocumentLock(path, !m_cliMode))
+    // The recovery copy is read like any document but never held or named as the window's document.
+    const bool recovery = isAutoRecoveryPath(path);
+    if (recovery)
+        m_documentLock.close();
+    else if (!takeDocumentLock(path, !m_cliMode))
         return false;
 
     DocumentReader::Result result;
@@ -171,8 +176,9 @@ bool MainWindow::openDocument(const QString &givenPath)
             changed = true;
     }
 
-    setDocumentPath(path);
-    setLastDocDir(path);
+    setDocumentPath(recovery ? QString() : path);
+    if (!recovery)
+        setLastDocDir(path);
     for (Node *node : m_scene->nodes())
         node->setMoving(false);
     if (applyFileArguments())
@@ -188,7 +194,7 @@ bool MainWindow::openDocument(const QString &givenPath)
         m_runAutoAction->setChecked(autoRun);
     warnDuplicateOutputFiles();
 
-    setWindowModified(changed || autoRun != result.autoRun);
+    setWindowModified(recovery || changed || autoRun != result.autoRun);
     if (result.laterVersion) {
         const QMessageBox::StandardButton answer = showWarningBox(
             this,

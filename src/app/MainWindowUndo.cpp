@@ -74,6 +74,8 @@ void MainWindow::onPrepareUndo(const QString &hint)
 {
     if (!m_scene)
         return;
+    // The copy holds the document as it was before this edit.
+    saveAutoRecovery();
     WaitCursor waitCursor;
     if (m_undoIndex >= 0) {
         // The user edits after undoing: the states that Redo would return to are gone.

@@ -203,11 +203,13 @@ void StatusBar::resizeEvent(QResizeEvent *event)
     QStatusBar::resizeEvent(event);
     if (!m_feedbackButton)
         return;
-    int sum = m_itemStatusWidget->width() + m_localeLabel->width() + m_memoryLabel->width();
+    // The room the widgets want, not what they got: the bar may be narrower than its contents.
+    int sum = m_itemStatusWidget->sizeHint().width() + m_localeLabel->sizeHint().width()
+              + m_memoryLabel->sizeHint().width();
     // The buttons of the log pane, two-screen and theme actions.
     for (int i : {2, 4, 5}) {
         if (i < m_toolButtons.size())
-            sum += m_toolButtons[i]->width();
+            sum += m_toolButtons[i]->sizeHint().width();
     }
     m_feedbackButton->setText(width() > 2 * sum ? tr("Email us questions/feedback") : QString());
 }

@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,16 +103,50 @@ void setLastOutputDir(const QString &path)
     folders().output = folderToRemember(path);
 }
 
-// Other users cannot plant or read files there.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+bool ensurePrivateFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    struct stat info;
+    if (::lstat(QFile::encodeName(absolute).constData(), &info) != 0) {
+        QDir().mkpath(QFileInfo(absolute).absolutePath());
+        // mkdir with the mode itself: the folder is never open to others, not even for a moment.
+        if (::mkdir(QFile::encodeName(absolute).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        ::chmod(QFile::encodeName(absolute).constData(), 0700);
+    }
+    return isPrivateFolder(absolute);
+}
+
+// Other users cannot plant or read files there: a folder of the expected name that someone else
+// made (or a link to elsewhere) is passed over for a fresh one with an unpredictable name.
 QString privateTempFolder()
 {
+    static QString fresh;
+    if (!fresh.isEmpty() && isPrivateFolder(fresh))
+        return fresh;
     QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty() || !QFileInfo(base).isDir())
         base = QDir::tempPath();
-    const QString folder = QDir(base).filePath(QStringLiteral("mirovane-%1").arg(::getuid()));
-    QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    return folder;
+    const QString folder = QDir(base).filePath(QStringLiteral("mirovane-%1").arg(::geteuid()));
+    if (ensurePrivateFolder(folder))
+        return folder;
+    QByteArray pattern = QFile::encodeName(folder + QLatin1String("-XXXXXX"));
+    if (::mkdtemp(pattern.data())) {
+        fresh = QFile::decodeName(pattern);
+        return fresh;
+    }
+    pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("mirovane-%1-XXXXXX").arg(::geteuid())));
+    if (::mkdtemp(pattern.data()))
+        fresh = QFile::decodeName(pattern);
+    return fresh;
 }
 
 QString newTempFilePath(const QString &suffix)

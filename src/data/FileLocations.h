@@ -18,8 +18,16 @@ void setLastDocDir(const QString &path);
 void setLastDataDir(const QString &path);
 void setLastOutputDir(const QString &path);
 
-// The user's own temporary folder (mode 0700), under the runtime folder when there is one.
+// The user's own temporary folder (mode 0700), under the runtime folder when there is one. A folder
+// found there that is not the user's own real directory with mode 0700 is never used: a fresh one
+// is made beside it instead.
 QString privateTempFolder();
+
+// Whether the path is a real directory (not a symbolic link) owned by the user, with mode 0700.
+bool isPrivateFolder(const QString &path);
+// Makes the folder with mode 0700 (its missing parents with the usual mode) when it does not exist.
+// True when the folder then passes isPrivateFolder.
+bool ensurePrivateFolder(const QString &path);
 // A new path "mirovane_<n>.<suffix>" in the private temporary folder, not in use yet and deleted at
 // exit. The caller creates the file.
 QString newTempFilePath(const QString &suffix);

@@ -146,6 +146,11 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
     // The swapped-in scene is wired to the window like the first one.
     QVERIFY(window.isUndoTimerActive());
+    // Selection changes wait for the re-run, which starts with no selection.
+    window.scene()->nodes().first()->setSelected(true);
+    QVERIFY(!window.deleteAction()->isEnabled());
+    QTRY_VERIFY(!window.isUndoTimerActive());
+    QVERIFY(window.scene()->nodes(true).isEmpty());
     window.scene()->nodes().first()->setSelected(true);
     QVERIFY(window.deleteAction()->isEnabled());
 }

@@ -1,0 +1,178 @@
+// The costs of the document machinery around runs:
+//   bench_batch                 an undo step and a recovery save on a 200-item document, and
+//                               100 batch runs over 1,000-row files (overhead per run beyond the
+//                               read, sort and write of one run on its own)
+//   bench_batch memory FILE N   a batch of N runs over hard links to FILE (e.g. people-1000000.csv
+//                               of gen_data.py); prints the peak resident memory. Compare N = 1
+//                               with N = 10: each run's tables are released before the next.
+#include "app/Application.h"
+#include "app/AutoRecovery.h"
+#include "app/BatchPathCell.h"
+#include "app/BatchProcessDialog.h"
+#include "app/MainWindow.h"
+#include "graph/DocumentWriter.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/UndoScope.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+QString documentText(const QString &input, const QString &output)
+{
+    // in -> Sort (first column) -> out, auto run off.
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><!DOCTYPE Mirovane><Mirovane><root><meta><version value=\"83\"/>"
+               "<auto_run_on value=\"0\"/></meta><inputs><input id=\"1\" medium=\"0\" header=\"1\" path=\"%1\" "
+               "file_type=\"0\" alias=\"in\" delimiter=\"1\" encoding=\"UTF-8\" pos_v12=\"100,100\"/></inputs>"
+               "<transforms><transform id=\"2\" name=\"Sort\" pos_v12=\"350,100\"><parameters><parameter "
+               "name=\"Columns\" value=\"1\"/></parameters></transform></transforms><outputs><output id=\"3\" "
+               "path=\"%2\" file_type=\"0\" alias=\"out\" delimiter=\"1\" line_endings=\"2\" quote=\"0\" bom=\"0\" "
+               "enable_output=\"1\" encoding=\"UTF-8\" pos_v12=\"600,100\"/></outputs><charts/><notes/><connections>"
+               "<connection start_id=\"1\" end_id=\"2\"/><connection start_id=\"2\" end_id=\"3\"/></connections>"
+               "</root></Mirovane>")
+        .arg(input.toHtmlEscaped(), output.toHtmlEscaped());
+}
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return true;
+}
+
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Runs the batch dialog of the window over the pattern; returns the milliseconds it took.
+qint64 runBatch(MainWindow &window, const QString &document, const QString &pattern, const QString &output)
+{
+    BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), document);
+    dialog.pathCell(0, 0)->setPath(pattern);
+    dialog.pathCell(0, 1)->setPath(output);
+    QElapsedTimer timer;
+    timer.start();
+    dialog.processButton()->click();
+    return timer.elapsed();
+}
+
+void documentCosts(const QString &folder)
+{
+    MainWindow window;
+    for (int i = 0; i < 200; ++i)
+        window.addNote(NoteArrowType::None);
+    window.setWindowModified(true);
+    std::printf("document of %d items\n", int(window.scene()->nodes().size()));
+
+    QElapsedTimer timer;
+    const int steps = 20;
+    timer.start();
+    for (int i = 0; i < steps; ++i) {
+        UndoScope scope(QStringLiteral("bench"));
+        window.scene()->nodes().first()->setComment(QStringLiteral("step %1").arg(i));
+    }
+    std::printf("undo step (snapshot and comparison):      %8.2f ms\n", timer.nsecsElapsed() / 1e6 / steps);
+
+    timer.restart();
+    for (int i = 0; i < steps; ++i)
+        DocumentWriter::documentText(*window.scene(), window.notes(), window.batchSettings(), autoRecoveryPath(), false);
+    const double textMs = timer.nsecsElapsed() / 1e6 / steps;
+    timer.restart();
+    for (int i = 0; i < steps; ++i)
+        writeAutoRecoveryFile(*window.scene(), window.notes(), window.batchSettings(), false, nullptr);
+    const double saveMs = timer.nsecsElapsed() / 1e6 / steps;
+    std::printf("recovery save: document text            %8.2f ms\n", textMs);
+    std::printf("recovery save: text, write, sync, rename %8.2f ms\n", saveMs);
+    Q_UNUSED(folder)
+}
+
+void batchOverhead(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("in"));
+    QDir(folder).mkpath(QStringLiteral("out"));
+    for (int f = 0; f < 100; ++f) {
+        QString text = QStringLiteral("name,value,city\n");
+        for (int r = 0; r < 1000; ++r)
+            text += QStringLiteral("n%1,%2,c%3\n").arg((r * 7919 + f) % 1000).arg(r).arg(r % 37);
+        writeText(QStringLiteral("%1/in/f%2.csv").arg(folder).arg(f, 3, 10, QLatin1Char('0')), text);
+    }
+    const QString document = folder + QStringLiteral("/doc.transform");
+    writeText(document, documentText(folder + QStringLiteral("/in/f000.csv"), folder + QStringLiteral("/out/one.csv")));
+    MainWindow window;
+    window.openDocument(document);
+
+    // One run of the document on its own: read, sort, write.
+    const int singles = 20;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < singles; ++i) {
+        std::unique_ptr<GraphScene> copy(window.scene()->clone());
+        copy->run(RunBatch, true);
+    }
+    const double singleMs = timer.nsecsElapsed() / 1e6 / singles;
+    const qint64 batchMs = runBatch(window, document, folder + QStringLiteral("/in/*.csv"),
+                                    folder + QStringLiteral("/out/sorted_{in}.csv"));
+    std::printf("one run on its own (read, sort, write)   %8.2f ms\n", singleMs);
+    std::printf("100 batch runs                           %8lld ms, %.2f ms a run beyond the run itself\n",
+                batchMs, batchMs / 100.0 - singleMs);
+}
+
+void batchMemory(const QString &folder, const QString &file, int count)
+{
+    QDir(folder).mkpath(QStringLiteral("in"));
+    for (int i = 0; i < count; ++i) {
+        const QString link = QStringLiteral("%1/in/f%2.csv").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
+        if (::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) != 0)
+            QFile::copy(file, link);
+    }
+    const QString document = folder + QStringLiteral("/doc.transform");
+    writeText(document, documentText(folder + QStringLiteral("/in/f00.csv"), folder + QStringLiteral("/out.csv")));
+    MainWindow window;
+    window.openDocument(document);
+    const long before = peakResidentKiB();
+    const qint64 ms = runBatch(window, document, folder + QStringLiteral("/in/*.csv"), folder + QStringLiteral("/out_{in}.csv"));
+    std::printf("%d runs in %lld ms; peak resident %ld MiB (%ld MiB before the batch)\n", count, ms,
+                peakResidentKiB() / 1024, before / 1024);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("state"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
+    Application app(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "memory") == 0) {
+        batchMemory(folder.path(), QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        return 0;
+    }
+    documentCosts(folder.path());
+    batchOverhead(folder.path());
+    return 0;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+#include "settings/IoOptions.h"
+
+class BatchPathCell;
+class BatchSettings;
+class ChartNode;
+class GraphScene;
+class InputNode;
+class Node;
+class OutputNode;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTextStream;
+class QToolButton;
+class TableWidget;
+
+// File > Batch Process: a table with one column per input, output and chart alias and one row per
+// set of files, and the runs of the document over them. Every run works on a copy of the scene;
+// the document itself never changes.
+class BatchProcessDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BatchProcessDialog(QWidget *parent, GraphScene *scene, BatchSettings *batchSettings, const QString &documentPath);
+    ~BatchProcessDialog() override;
+
+    // One entry per alias for each run: the first alias varies slowest, the last fastest.
+    static QList<QStringList> combinations(const QMap<QString, QStringList> &filesByAlias);
+
+    // Writes the table and the log options back into the batch settings.
+    void saveSettings();
+    // One line of the results pane and, while a run logs to a file, of the log file.
+    void appendLog(QTextStream *stream, const QString &line, bool isError);
+    void setPathCell(int row, int column, const QString &path, int mode);
+    void setMultipleFilesCell(int row, int column);
+    void updateHeader();
+
+    TableWidget *table() const { return m_tableWidget; }
+    QStringList columnAliases() const { return m_columnAliases; }
+    BatchPathCell *pathCell(int row, int column) const;
+    QPlainTextEdit *resultsPane() const { return m_logTextEdit; }
+    QPushButton *processButton() const { return m_processButton; }
+    QPushButton *stopButton() const { return m_stopButton; }
+    QPushButton *addButton() const { return m_addButton; }
+    QCheckBox *logCheckBox() const { return m_logCheckBox; }
+    QLineEdit *logLineEdit() const { return m_logLineEdit; }
+    QCheckBox *verboseCheckBox() const { return m_verboseCheckBox; }
+    QCheckBox *clearAppendCheckBox() const { return m_clearAppendCheckBox; }
+    // The results pane as plain text lines.
+    QStringList resultLines() const;
+    // Called with the row and its percentage each time a run of the row ends (tests, screenshots).
+    void setProgressObserver(std::function<void(int row, int percent)> observer) { m_progressObserver = std::move(observer); }
+    // Called before each run starts, with its number from 1 (tests).
+    void setRunObserver(std::function<void(int run)> observer) { m_runObserver = std::move(observer); }
+
+public slots:
+    void onAddRow();
+    void onRemoveRows();
+    void onClear();
+    void onUpdateButtons();
+    void onProcess();
+    void onStop();
+    void onHelpRequested();
+    void onPathModified();
+    void onEnableLogging(bool on);
+    void onEditLogFile();
+    void onBrowseLogFile();
+    void onModeChangeLogFile();
+    void onTipsToggled(bool on);
+    void onSetSplitterDefaultLayout();
+    void onNodeProcessed(Node *node);
+
+private:
+    void buildForm();
+    void collectItems();
+    void fillTable();
+    void markModified();
+    // The input entries of one cell: files (wildcards expanded) and, for Excel, sheets.
+    QStringList inputEntries(InputNode *input, BatchPathCell *cell, int *errors);
+
+    GraphScene *m_scene = nullptr;
+    QList<InputNode *> m_inputs;
+    QList<OutputNode *> m_outputs;
+    QList<ChartNode *> m_charts;
+    BatchSettings *m_batchSettings = nullptr;
+    QString m_documentPath;
+    QStringList m_columnAliases;
+    QStringList m_inputAliases;
+    QStringList m_outputAliases;
+    QStringList m_chartAliases;
+    QMap<QString, bool> m_inputIsExcel;
+    QHash<QString, WriteMode> m_writeModes;
+    bool m_stopRequested = false;
+    QTextStream *m_logStream = nullptr;
+    // The stream of the construction messages: it has no device, so they reach the pane only.
+    QTextStream *m_paneStream = nullptr;
+    std::function<void(int, int)> m_progressObserver;
+    std::function<void(int)> m_runObserver;
+
+    QLabel *m_helpLabel = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_removeButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QCheckBox *m_clearAppendCheckBox = nullptr;
+    QCheckBox *m_tipsCheckBox = nullptr;
+    QSplitter *m_splitter = nullptr;
+    TableWidget *m_tableWidget = nullptr;
+    QPushButton *m_processButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QCheckBox *m_soundCheckBox = nullptr;
+    QPlainTextEdit *m_logTextEdit = nullptr;
+    QCheckBox *m_verboseCheckBox = nullptr;
+    QCheckBox *m_logCheckBox = nullptr;
+    QLineEdit *m_logLineEdit = nullptr;
+    QToolButton *m_logBrowseButton = nullptr;
+    QComboBox *m_logModeComboBox = nullptr;
+    QDialogButtonBox *m_buttonBox = nullptr;
+};

@@ -1,0 +1,387 @@
+#include "app/Application.h"
+#include "app/AutoRecovery.h"
+#include "app/MainWindow.h"
+#include "data/FileLocations.h"
+#include "graph/BatchSettings.h"
+#include "graph/DocumentHandle.h"
+#include "graph/DocumentWriter.h"
+#include "graph/GraphScene.h"
+#include "settings/StateFolder.h"
+
+#include "testmain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const childVariable = "MIROVANE_RECOVERY_CHILD";
+
+// The child: the program's window, two edits, then it waits to be killed. After the first edit it
+// saves the document as it then stands beside the recovery copy, for the parent to compare.
+int runChild(const QString &folder)
+{
+    static int argc = 1;
+    static char name[] = "tst_recovery";
+    static char *argv[] = {name, nullptr};
+    Application application(argc, argv);
+    auto *window = new MainWindow;
+    window->setNotes(QStringLiteral("notes of the child"));
+    window->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("/data/*.csv"));
+    window->addNote(NoteArrowType::None);
+    window->setWindowModified(true);
+    DocumentWriter::writeDocument(nullptr, *window->scene(), window->notes(), window->batchSettings(),
+                                  folder + QStringLiteral("/after_first_edit.transform"), window->isAutoRun(), nullptr);
+    window->addNote(NoteArrowType::Up);
+    std::printf("edited\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+const int childStarted = [] {
+    const QByteArray folder = qgetenv(childVariable);
+    if (!folder.isEmpty())
+        runChild(QString::fromLocal8Bit(folder));
+    return 0;
+}();
+
+// Presses a button of every message box that opens while it lives, and keeps the texts.
+class BoxCatcher : public QObject
+{
+public:
+    explicit BoxCatcher(QMessageBox::StandardButton press) : m_press(press)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts.append(box->text());
+            QAbstractButton *button = box->button(m_press);
+            (button ? button : box->buttons().value(0))->click();
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+    QMessageBox::StandardButton m_press;
+};
+
+void setAge(const QString &path, int seconds)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// A window holding one note, marked modified.
+void addEditedNote(MainWindow &window)
+{
+    window.addNote(NoteArrowType::None);
+    window.setWindowModified(true);
+}
+
+} // namespace
+
+class TstRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        removeAutoRecoveryFile();
+        setRunningInstanceCounter([] { return 1; });
+    }
+
+    void durationTexts_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("under a minute") << qint64(59) << "59 second(s)";
+        QTest::newRow("minutes round") << qint64(90) << "2 minute(s)";
+        QTest::newRow("just under an hour") << qint64(3599) << "60 minute(s)";
+        QTest::newRow("hours") << qint64(5400) << "2 hour(s)";
+        QTest::newRow("days") << qint64(3 * 86400) << "3 day(s)";
+    }
+
+    void durationTexts()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(durationText(seconds), text);
+    }
+
+    // The state folder is used only when it is the user's own real directory with mode 0700.
+    void stateFolderIsChecked_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("missing: made private") << "" << true;
+        QTest::newRow("own, 0700") << "dir0700" << true;
+        QTest::newRow("open to others") << "dir0755" << false;
+        QTest::newRow("a link to elsewhere") << "link" << false;
+    }
+
+    void stateFolderIsChecked()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, usable);
+        QTemporaryDir home;
+        const QByteArray saved = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home.path()));
+        const QString folder = home.filePath(QStringLiteral("mirovane"));
+        if (plant == QLatin1String("dir0700") || plant == QLatin1String("dir0755")) {
+            QVERIFY(QDir().mkdir(folder));
+            ::chmod(QFile::encodeName(folder).constData(), plant == QLatin1String("dir0700") ? 0700 : 0755);
+        } else if (plant == QLatin1String("link")) {
+            QVERIFY(QDir().mkdir(home.filePath(QStringLiteral("elsewhere"))));
+            ::chmod(QFile::encodeName(home.filePath(QStringLiteral("elsewhere"))).constData(), 0700);
+            QVERIFY(QFile::link(home.filePath(QStringLiteral("elsewhere")), folder));
+        }
+        const QString found = userStateFolder();
+        QCOMPARE(!found.isEmpty(), usable);
+        if (usable)
+            QCOMPARE(modeOf(found), mode_t(0700));
+        else
+            QVERIFY(autoRecoveryPath().isEmpty());
+
+        // Nothing is written where the folder fails the checks.
+        MainWindow window;
+        addEditedNote(window);
+        window.saveAutoRecovery();
+        QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("elsewhere/MRVAutoRecovery.transform"))), false);
+        QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/MRVAutoRecovery.transform")), usable);
+        qputenv("XDG_STATE_HOME", saved);
+    }
+
+    // A planted folder of the expected name is passed over for a fresh private one.
+    void privateTempFolderIsChecked()
+    {
+        QTemporaryDir runtime;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString planted = runtime.filePath(QStringLiteral("mirovane-%1").arg(::geteuid()));
+        QVERIFY(QDir().mkdir(runtime.filePath(QStringLiteral("target"))));
+        QVERIFY(QFile::link(runtime.filePath(QStringLiteral("target")), planted));
+        const QString folder = privateTempFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(QFileInfo(folder).absoluteFilePath() != QFileInfo(planted).absoluteFilePath());
+        QVERIFY(isPrivateFolder(folder));
+        QVERIFY(!newTempFilePath(QStringLiteral("csv")).startsWith(planted + QLatin1Char('/')));
+        qputenv("XDG_RUNTIME_DIR", saved);
+    }
+
+    void savedBeforeEditsAtMostOnceAMinute()
+    {
+        MainWindow window;
+        // Nothing to keep: no items.
+        window.setWindowModified(true);
+        window.saveAutoRecovery();
+        QCOMPARE(secondsSinceAutoRecoverySave(), qint64(-1));
+
+        addEditedNote(window);
+        // Not modified: nothing to lose.
+        window.setWindowModified(false);
+        window.saveAutoRecovery();
+        QCOMPARE(secondsSinceAutoRecoverySave(), qint64(-1));
+
+        window.setWindowModified(true);
+        window.saveAutoRecovery();
+        const QString path = autoRecoveryPath();
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QCOMPARE(modeOf(QFileInfo(path).absolutePath()), mode_t(0700));
+
+        // 30 seconds later an edit leaves the copy; 61 seconds later it is written again.
+        setAge(path, 30);
+        window.addNote(NoteArrowType::Up);
+        QVERIFY(secondsSinceAutoRecoverySave() >= 29);
+        setAge(path, 61);
+        window.addNote(NoteArrowType::Down);
+        QVERIFY(secondsSinceAutoRecoverySave() <= 1);
+        QVERIFY(readFile(path).contains("<auto_run_on value=\"1\"/>"));
+
+        // The copy written when the program has to end runs nothing by itself.
+        setAge(path, 5);
+        QVERIFY(window.saveAutoRecoveryNow());
+        QVERIFY(readFile(path).contains("<auto_run_on value=\"0\"/>"));
+        // Within the same second it is kept.
+        QVERIFY(!window.saveAutoRecoveryNow());
+    }
+
+    void offeredOnlyWhenNoOtherInstanceRuns_data()
+    {
+        QTest::addColumn<int>("instances");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("alone") << 1 << true;
+        QTest::newRow("another window runs") << 2 << false;
+    }
+
+    void offeredOnlyWhenNoOtherInstanceRuns()
+    {
+        QFETCH(int, instances);
+        QFETCH(bool, offered);
+        {
+            MainWindow source;
+            addEditedNote(source);
+            source.saveAutoRecovery();
+        }
+        setAge(autoRecoveryPath(), 90);
+        setRunningInstanceCounter([instances] { return instances; });
+        BoxCatcher catcher(QMessageBox::Cancel);
+        MainWindow window;
+        if (offered)
+            QCOMPARE(catcher.texts, QStringList{QStringLiteral(
+                                        "An automatic recovery file was created 2 minute(s) ago. Do you wish to open it?")});
+        else
+            QVERIFY(catcher.texts.isEmpty());
+        QVERIFY(window.scene()->nodes().isEmpty());
+        // Cancel keeps the copy for the next start.
+        QVERIFY(QFileInfo::exists(autoRecoveryPath()));
+    }
+
+    void instancesAreCountedFromTheProcessTable()
+    {
+        setRunningInstanceCounter(nullptr);
+        QCOMPARE(runningInstanceCount(), 1);
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childVariable), QDir::tempPath() + QStringLiteral("/no-such-folder"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        other.setProcessEnvironment(environment);
+        other.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(other.waitForStarted());
+        QTRY_COMPARE(runningInstanceCount(), 2);
+        other.kill();
+        other.waitForFinished();
+        QCOMPARE(runningInstanceCount(), 1);
+    }
+
+    // The program killed after two edits: the next start offers the copy, which holds the document
+    // as it was after the first edit, untitled, modified and not locked.
+    void killedProgramIsRecovered()
+    {
+        QTemporaryDir folder;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childVariable), folder.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY2_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("edited\n"),
+                                  (out + child.readAllStandardError()).constData(), 60000);
+        child.kill(); // SIGKILL: nothing of the program's own ending runs.
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        BoxCatcher catcher(QMessageBox::Ok);
+        MainWindow window;
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY(catcher.texts.first().startsWith(QStringLiteral("An automatic recovery file was created ")));
+        QVERIFY(catcher.texts.first().endsWith(QStringLiteral(" ago. Do you wish to open it?")));
+
+        MainWindow reference;
+        QVERIFY(reference.openDocument(folder.filePath(QStringLiteral("after_first_edit.transform"))));
+        QCOMPARE(window.scene()->nodes().size(), 1);
+        QVERIFY(window.scene()->isSameAs(reference.scene()));
+        QCOMPARE(window.notes(), QStringLiteral("notes of the child"));
+        QCOMPARE(window.batchSettings().rowCount(), 1);
+        QCOMPARE(window.batchSettings().value(qMakePair(0, QStringLiteral("in"))), QStringLiteral("/data/*.csv"));
+        QVERIFY(window.documentPath().isEmpty());
+        QVERIFY(window.isWindowModified());
+        QVERIFY(!window.windowTitle().contains(QStringLiteral("MRVAutoRecovery")));
+        QVERIFY(!DocumentHandle::isLockedElsewhere(autoRecoveryPath()));
+        QVERIFY(!window.recentDocuments().contains(QDir::toNativeSeparators(autoRecoveryPath())));
+    }
+
+    // Closing deletes the copy only when the close goes ahead.
+    void closeDeletesTheCopyWhenItGoesAhead()
+    {
+        auto *window = new MainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        addEditedNote(*window);
+        window->saveAutoRecovery();
+        QVERIFY(QFileInfo::exists(autoRecoveryPath()));
+        {
+            BoxCatcher cancel(QMessageBox::Cancel);
+            QVERIFY(!window->close());
+            QCOMPARE(cancel.texts, QStringList{QStringLiteral("Save changes?")});
+        }
+        QVERIFY(QFileInfo::exists(autoRecoveryPath()));
+        {
+            BoxCatcher discard(QMessageBox::Discard);
+            QVERIFY(window->close());
+        }
+        QVERIFY(!QFileInfo::exists(autoRecoveryPath()));
+        delete window;
+    }
+
+    // A copy that belongs to someone else is neither offered nor replaced.
+    void copyOfAnotherUserIsLeftAlone()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give the file to another user");
+        {
+            MainWindow source;
+            addEditedNote(source);
+            source.saveAutoRecovery();
+        }
+        const QString path = autoRecoveryPath();
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        setAge(path, 120);
+        const QByteArray before = readFile(path);
+        BoxCatcher catcher(QMessageBox::Ok);
+        MainWindow window;
+        QVERIFY(catcher.texts.isEmpty());
+        addEditedNote(window);
+        window.saveAutoRecovery();
+        QVERIFY(!window.saveAutoRecoveryNow());
+        QCOMPARE(readFile(path), before);
+        QVERIFY(::unlink(QFile::encodeName(path).constData()) == 0);
+    }
+
+private:
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    Q_UNUSED(childStarted)
+    qSetGlobalQHashSeed(0);
+    QTemporaryDir stateHome;
+    QTemporaryDir configHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    Application app(argc, argv);
+    TstRecovery tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_recovery.moc"
