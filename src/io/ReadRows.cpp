@@ -238,19 +238,25 @@ private:
     };
     static constexpr quint32 disabled = 0xFFFFFFFFu;
 
-    // Looked at when a column's lookups reach a power of two. From 16,384 lookups on, a column
-    // that added more than half of them is given up. Earlier, when many columns have already
-    // filled the table, a column of nearly all new values is given up too: a small sample of a
-    // column of a few thousand names still looks varied, so only a large table makes it worth
-    // judging that early.
-    // True when the column is given up now.
+    // Looked at when a column's lookups reach a power of two; true when the column is given up
+    // now. A column of nearly all new values (ids, e-mail addresses) is given up at 16,384
+    // lookups, or earlier when many columns have already filled the table. A column that repeats
+    // slowly (amounts, a few tens of thousands of codes) still adds most of its values early on,
+    // yet sharing them halves a large table's memory: it is given up only when it still adds
+    // more than half of its values after 262,144 lookups.
     static bool checkWorth(Column &counts, size_t tableSize)
     {
         const quint32 lookups = counts.lookups;
         if (lookups < 256 || (lookups & (lookups - 1)) != 0)
             return false;
-        const bool giveUp = lookups >= 16384 ? double(counts.added) > 0.5 * double(lookups)
-                                             : tableSize >= 65536 && double(counts.added) > 0.9 * double(lookups);
+        const double added = double(counts.added);
+        bool giveUp = false;
+        if (lookups >= 262144)
+            giveUp = added > 0.5 * double(lookups);
+        else if (lookups >= 16384)
+            giveUp = added > 0.98 * double(lookups);
+        else
+            giveUp = tableSize >= 65536 && added > 0.9 * double(lookups);
         if (!giveUp && lookups < (1u << 31))
             return false;
         counts.lookups = disabled;

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QTextCodec>
 
 using Rows = QList<QStringList>;
@@ -383,6 +384,38 @@ private slots:
             const int period = c == 1 ? 50 : 300;
             QCOMPARE(got.at(rowCount - 1).at(c).constData(), got.at(rowCount - 1 - period).at(c).constData());
             QCOMPARE(got.at(rowCount - 1).at(c).constData(), got.at(rowCount - 1 - 4 * period).at(c).constData());
+        }
+    }
+
+    // Amounts of 40,000 possible values: most of the first tens of thousands are new, yet the
+    // column goes on sharing its texts, while the id column beside it is given up.
+    void slowlyRepeatingColumnKeepsSharing()
+    {
+        const int rowCount = 300000;
+        QByteArray bytes;
+        Rows expected;
+        QRandomGenerator random(5);
+        for (int i = 0; i < rowCount; ++i) {
+            const QStringList row{QString::number(i), QStringLiteral("$%1").arg(random.bounded(40000))};
+            bytes += row.join(QLatin1Char(',')).toLatin1() + '\n';
+            expected.append(row);
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        ReadRows rows(false, false, false);
+        DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
+        rows.finish();
+        QCOMPARE(rows.rows(), expected);
+        const Rows &got = rows.rows();
+        // Equal amounts late in the text share one storage.
+        QHash<QString, const QChar *> storage;
+        for (int r = rowCount - 20000; r < rowCount; ++r) {
+            const QString &amount = got.at(r).at(1);
+            const QChar *&first = storage[amount];
+            if (!first)
+                first = amount.constData();
+            QCOMPARE(amount.constData(), first);
         }
     }
 
