@@ -6,12 +6,12 @@
 // table is refused (its run reads no cell), and the chart of an even sample of 10,000 rows is run
 // with its 1024 x 1024 PNG written, as a console run with a Sample in between would do.
 #include "BenchSupport.h"
+#include "BenchTableSource.h"
 
 #include "data/ProcessMemory.h"
 #include "charts/ChartNode.h"
 #include "charts/ChartWidget.h"
 #include "graph/GraphScene.h"
-#include "graph/IONode.h"
 #include "graph/RunMode.h"
 
 #include <QApplication>
@@ -23,38 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-// The source of every chart: holds the table it was given.
-class TableSource : public IONode
-{
-public:
-    explicit TableSource(const Dataset &table)
-        : IONode(0, -1, 0, QString(), QStringLiteral("data"), QStringLiteral("data.csv"), QString(), 1,
-                 QLatin1Char(','), QStringLiteral("UTF-8"))
-    {
-        dataset() = table;
-        assignColumnIds();
-        setStatus(NodeStatus::UpToDate, false);
-    }
-
-    int type() const override { return InputType; }
-    Node *clone() const override { return new TableSource(dataset()); }
-    QString defaultName() const override { return QStringLiteral("data.csv"); }
-    QColor borderColor(bool) const override { return Qt::black; }
-    QColor boxColor(bool) const override { return Qt::white; }
-    QColor textColor(bool) const override { return Qt::black; }
-    bool isReady() const override { return true; }
-    int maxInputs() const override { return 0; }
-    int maxOutputs() const override { return 2147483647; }
-    QString description() const override { return QString(); }
-    QString helpTopic() const override { return QString(); }
-    void inputsChanged() override {}
-    void updateColumnReferences(const QHash<int, int> &) override {}
-    SummaryRows infoTable(bool, bool) const override { return {}; }
-    SummaryRows optionList() const override { return {}; }
-    QString statusText() const override { return QString(); }
-    void process(bool, bool) override {}
-};
 
 // X 1..rows and columns Y1.. of a wavy, noisy series each.
 Dataset waves(int columns, int rows)
@@ -89,7 +57,7 @@ struct Scene
 {
     explicit Scene(const Dataset &table)
     {
-        source = new TableSource(table);
+        source = new BenchTableSource(table, QStringLiteral("data"), true);
         chart = new ChartNode(QStringLiteral("chart"));
         graph.addNode(source);
         graph.addNode(chart);
@@ -117,7 +85,7 @@ struct Scene
     }
 
     GraphScene graph;
-    TableSource *source;
+    BenchTableSource *source;
     ChartNode *chart;
 };
 

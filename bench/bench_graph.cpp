@@ -4,10 +4,11 @@
 //   bench_graph DIR/people-100000.csv
 // Without a file, a table of 100,000 generated rows is used. The overhead per item should stay
 // flat as the graph grows: 50 to 800 items are measured.
+#include "BenchTableSource.h"
+
 #include "app/Application.h"
 #include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
-#include "graph/IONode.h"
 #include "graph/TransformNode.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
@@ -54,54 +55,6 @@ public:
     }
 };
 
-// The source of every graph: holds the table it was given.
-class TableSource : public IONode
-{
-public:
-    explicit TableSource(const Dataset &table)
-        : IONode(0, -1, 0, QString(), QStringLiteral("people"), QStringLiteral("people.csv"), QString(), 1,
-                 QLatin1Char(','), QStringLiteral("UTF-8"))
-        , m_table(table)
-    {
-    }
-
-    int type() const override { return InputType; }
-    Node *clone() const override { return new TableSource(m_table); }
-    QString defaultName() const override { return QStringLiteral("people.csv"); }
-    QColor borderColor(bool) const override { return Qt::black; }
-    QColor boxColor(bool) const override { return Qt::white; }
-    QColor textColor(bool) const override { return Qt::black; }
-    bool isReady() const override { return true; }
-    int maxInputs() const override { return 0; }
-    int maxOutputs() const override { return 2147483647; }
-    QString description() const override { return QString(); }
-    QString helpTopic() const override { return QString(); }
-    void inputsChanged() override {}
-    void updateColumnReferences(const QHash<int, int> &) override {}
-    SummaryRows infoTable(bool, bool) const override { return {}; }
-    SummaryRows optionList() const override { return {}; }
-    QString statusText() const override { return QString(); }
-
-    void process(bool recursive, bool releaseInputs) override
-    {
-        if (stopRequested)
-            return;
-        if (status() != NodeStatus::UpToDate) {
-            setStatus(NodeStatus::Updating, false);
-            emit processingStart(this);
-            dataset() = m_table;
-            setStatus(NodeStatus::UpToDate, false);
-            emit processingEnd(this);
-            for (Node *output : outputNodes(true))
-                output->inputsChanged();
-        }
-        processOutputs(recursive, releaseInputs);
-    }
-
-private:
-    Dataset m_table;
-};
-
 Dataset loadTable(const QString &path)
 {
     Dataset table;
@@ -131,7 +84,7 @@ Dataset loadTable(const QString &path)
 // each part fed by the last item of the one before.
 void buildGraph(GraphScene &scene, const Dataset &table, int items)
 {
-    auto *source = new TableSource(table);
+    auto *source = new BenchTableSource(table, QStringLiteral("people"), false);
     scene.addNode(source);
     source->setPos(0, 0);
     Node *last = source;

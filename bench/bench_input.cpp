@@ -7,10 +7,13 @@
 // with every field quoted, a JSON array of 200,000 objects made from its first rows, and an xlsx
 // sheet of 200,000 rows x 20 columns. Each read runs in a child process of its own so that every
 // figure has its own peak memory. --hostile reads damaged and hostile files and reports how each
-// ended.
+// ended. --wide DIR reads and writes back tables of the same ten million values in four shapes
+// (10 x 1,000,000, 5,000 x 2,000, 50,000 x 2 and one line of 3,300,000 values): a wide table
+// should cost about what the tall one does.
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "io/InputNode.h"
+#include "io/TextWriters.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/Worksheet.h"
 #include "settings/FileType.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -74,6 +78,61 @@ int readOne(const QString &path, int fileType)
                 qPrintable(messages));
     std::fflush(stdout);
     return node.status() == NodeStatus::UpToDate ? 0 : 2;
+}
+
+// A table of small numbers that repeat within and across columns, its first line the header.
+bool writeShape(const QString &path, int columns, int rows, bool header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray line;
+    if (header) {
+        for (int c = 0; c < columns; ++c) {
+            if (c)
+                line += ',';
+            line += 'c' + QByteArray::number(c);
+        }
+        file.write(line + '\n');
+    }
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        for (int c = 0; c < columns; ++c) {
+            if (c)
+                line += ',';
+            line += QByteArray::number((qint64(r) * 7919 + qint64(c) * 104729) % 1000);
+        }
+        file.write(line + '\n');
+    }
+    return true;
+}
+
+// Reads one file through an input item, writes its table back as comma-separated text and prints
+// one line with both times.
+int readAndWrite(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    InputNode node(int(FileType::DelimitedText), path, QString(), QString());
+    node.process(false, false);
+    const qint64 read = timer.restart();
+    QTemporaryDir folder;
+    QSaveFile out(folder.filePath(QStringLiteral("out.csv")));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    {
+        QTextStream stream(&out);
+        writeDelimited(stream, node.dataset(), false, QStringLiteral("UTF-8"), Delimiter::Comma, QChar(),
+                       OutputQuoting::AsNeeded, LineEnding::Unix, true, nullptr, nullptr);
+    }
+    out.commit();
+    const qint64 written = timer.elapsed();
+    std::printf("%-22s %-10s %8d rows x %8d columns: read %6lld ms, write %6lld ms, peak %5ld MiB\n",
+                qPrintable(QFileInfo(path).fileName()), qPrintable(nodeStatusName(node.status())),
+                node.dataset().rowCount(), node.dataset().columnCount(), read, written,
+                statusKiB("/proc/self/status", "VmHWM:") / 1024);
+    std::fflush(stdout);
+    return 0;
 }
 
 bool writeQuoted(const QString &from, const QString &to)
@@ -226,9 +285,32 @@ int main(int argc, char *argv[])
         return readOne(arguments.at(1), arguments.at(2).toInt());
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--hostile"))
         return hostile(arguments.at(1));
+    if (arguments.size() == 2 && arguments.first() == QLatin1String("--read-write"))
+        return readAndWrite(arguments.at(1));
+    if (arguments.size() == 2 && arguments.first() == QLatin1String("--wide")) {
+        struct Shape
+        {
+            const char *name;
+            int columns;
+            int rows;
+            bool header;
+        };
+        const Shape shapes[] = {{"tall-10x1000000.csv", 10, 1000000, true},
+                                {"wide-5000x2000.csv", 5000, 2000, true},
+                                {"wide-50000x2.csv", 50000, 2, true},
+                                {"one-line-3300000.csv", 3300000, 1, false}};
+        for (const Shape &shape : shapes) {
+            const QString path = QDir(arguments.at(1)).filePath(QString::fromLatin1(shape.name));
+            if (!QFileInfo::exists(path) && !writeShape(path, shape.columns, shape.rows, shape.header))
+                return 1;
+            runChild({QStringLiteral("--read-write"), path});
+        }
+        return 0;
+    }
 
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_input people-N.csv [--keep DIR]\n       bench_input --hostile DIR\n");
+        std::fprintf(stderr, "usage: bench_input people-N.csv [--keep DIR]\n       bench_input --hostile DIR\n"
+                             "       bench_input --wide DIR\n");
         return 1;
     }
     const QString csv = arguments.first();

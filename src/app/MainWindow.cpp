@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
+#include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
@@ -97,6 +99,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     createShortcuts();
+    connectCanvasCommands();
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
@@ -130,6 +133,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     refreshAfterGraphChange();
     onUpdateRunStatus();
     m_graphPane->onAutoZoom();
+    if (!m_cliMode)
+        m_actionPane->showInputButtonTip();
     updateZoomActions();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
@@ -154,6 +159,8 @@ MainWindow::~MainWindow()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The find window goes while the actions its end reports to still exist.
+    delete m_findItemsDialog;
     Settings *settings = Settings::current();
     settings->incrementSessions();
     if (m_hSplitter)
@@ -250,6 +257,10 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     connect(scene, &GraphScene::toolTipOutdated, m_graphPane, &GraphPane::resetToolTip);
     connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
+    connect(scene, &GraphScene::doubleClickNode, this, &MainWindow::onShowNodeFullscreen);
+    // Undo and redo swap scenes: the find window searches the one shown.
+    if (m_findItemsDialog)
+        m_findItemsDialog->setScene(scene);
 }
 
 void MainWindow::loadRecentDocumentLists()
@@ -305,6 +316,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     QMainWindow::keyPressEvent(event);
+    const QString text = event->text();
+    if (m_graphPane && m_graphPane->isVisible() && (text == QLatin1String("#") || text == QLatin1String("=")))
+        m_graphPane->previewDataUnderCursor();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

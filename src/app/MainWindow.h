@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -12,12 +13,15 @@
 #include <functional>
 #include <memory>
 
+#include "canvas/CanvasHost.h"
 #include "graph/BatchSettings.h"
 #include "graph/DocumentHandle.h"
+#include "graph/Node.h"
 #include "settings/UiOptions.h"
 
 class ActionPane;
 class ConsoleReport;
+class FindItemsDialog;
 class GraphPane;
 class GraphScene;
 class ItemPane;
@@ -36,7 +40,7 @@ class TransformNode;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
 // status bar, and the host of every run the user starts.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public CanvasHost
 {
     Q_OBJECT
 
@@ -413,6 +417,52 @@ private:
     void addNoteAt(NoteArrowType arrow, QPointF position);
     // ---- end of adding items ----
 
+    // ---- The canvas, its views and the left pane (MainWindowCanvas.cpp) ----
+public:
+    FindItemsDialog *findItemsDialog() const;
+    QAction *zoomFitAction() const { return m_viewZoomFitAction; }
+    QAction *zoomInAction() const { return m_viewZoomInAction; }
+    QAction *zoomOutAction() const { return m_viewZoomOutAction; }
+    QAction *magnifyAction() const { return m_viewZoomMagnifyAction; }
+    QAction *findAction() const { return m_viewFindAction; }
+    QAction *timingProfileAction() const { return m_viewTimingProfileAction; }
+    QAction *helpAction() const { return m_helpAction; }
+    // Every processable, up-to-date item shows its share of their summed processing time.
+    void updateTimingProfile();
+    void hideTimingBars();
+
+    // CanvasHost
+    QAction *windowAction(WindowAction which) const override;
+    void connectCommand(Command command, QAction *entry) override;
+    void dropFiles(const QList<QUrl> &urls, QPointF scenePos) override;
+    void dropText(const QString &text, QPointF scenePos) override;
+
+public slots:
+    void onZoomToFitToggled(bool on);
+    void onZoomIn();
+    void onZoomOut();
+    void onZoomSelected();
+    void onMagnifyUnderCursor(bool on);
+    void onZoomButtonClicked();
+    void onFind();
+    void onFindItemsDialogDestroyed(QObject *object);
+    void onViewNodeSummary();
+    void onViewTimingProfileToggled(bool on);
+    void onSelectIconsOfType(NodeStatusIcon icon);
+    void onCtrlKeyUp();
+    void onCtrlKeyDown();
+    void onCtrlKeyLeft();
+    void onCtrlKeyRight();
+    void onSetFocusToTransformFilter();
+    void onShowNodeFullscreen();
+    void onHelp();
+
+private:
+    void connectCanvasCommands();
+
+    QPointer<FindItemsDialog> m_findItemsDialog;
+    // ---- end of the canvas block ----
+
     // ---- Document commands, auto-recovery, view and pane commands, batch runs
     //      (MainWindowFile.cpp, MainWindowRecovery.cpp, MainWindowView.cpp, MainWindowBatch.cpp) ----
 public:
@@ -467,7 +517,6 @@ public slots:
     void onEnableTwoScreenMode();
     void onCenterPaneFocus();
     void onRightPaneFocus();
-    void onSetFocusToTransformFilter();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "app/Application.h"
+#include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
@@ -340,6 +341,8 @@ void MainWindow::refreshAfterGraphChange()
     m_fileBatchProcessAction->setEnabled(hasItems);
     m_viewNodeSummaryAction->setEnabled(hasItems);
     updateCommandLineAction();
+    if (m_scene)
+        m_actionPane->updateForNodes(m_scene->nodes());
 }
 
 void MainWindow::onGraphSelectionChanged()
@@ -348,12 +351,13 @@ void MainWindow::onGraphSelectionChanged()
     if (!m_scene || isUndoTimerActive())
         return;
     const QList<Node *> selected = m_scene->nodes(true);
-    const int selectedConnections = m_scene->connections(true).size();
-    const bool anySelected = !selected.isEmpty() || selectedConnections > 0;
+    const QList<Connection *> selectedConnections = m_scene->connections(true);
+    m_actionPane->updateForSelection(selected, selectedConnections);
+    const bool anySelected = !selected.isEmpty() || !selectedConnections.isEmpty();
     m_editDeleteAction->setEnabled(anySelected);
     m_viewZoomSelectedAction->setEnabled(!selected.isEmpty());
     m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
     m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
-    onShowStatusBarMessage(selectionText(selected.size(), selectedConnections));
+    onShowStatusBarMessage(selectionText(selected.size(), selectedConnections.size()));
     onUpdateRunStatus();
 }

@@ -6,6 +6,8 @@
 #include "app/Application.h"
 #include "app/AutoRecovery.h"
 #include "app/ConsoleReport.h"
+#include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
 #include "data/WaitCursor.h"
@@ -371,6 +373,9 @@ void MainWindow::resetForNewDocument()
 {
     clearUndoSnapshots();
     m_scene->removeAllItems();
+    m_actionPane->resetFilters();
+    m_actionPane->updateForNodes({});
+    m_statusBar->clearItemStatusCounts();
     m_batchSettings.clear();
     setWindowModified(true);
 }

@@ -260,6 +260,8 @@ void MainWindow::onShowCriticalMessage(const QString &message)
 void MainWindow::onCompletedTransforms()
 {
     m_statusBar->showMessage(tr("Processing completed"), 2000);
+    if (m_viewTimingProfileAction->isChecked())
+        updateTimingProfile();
 
     Settings *settings = Settings::current();
     const quint64 total = settings->totalRowsProcessed();

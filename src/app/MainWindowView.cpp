@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -69,8 +68,6 @@ void MainWindow::connectDocumentAndViewCommands()
             connect(shortcut, &QShortcut::activated, this, &MainWindow::onCenterPaneFocus);
         else if (key == QKeySequence(QStringLiteral("Alt+Right")))
             connect(shortcut, &QShortcut::activated, this, &MainWindow::onRightPaneFocus);
-        else if (key == QKeySequence(QStringLiteral("Ctrl+K")))
-            connect(shortcut, &QShortcut::activated, this, &MainWindow::onSetFocusToTransformFilter);
     }
 }
 
@@ -250,13 +247,6 @@ void MainWindow::onRightPaneFocus()
     }
 }
 
-void MainWindow::onSetFocusToTransformFilter()
-{
-    activateWindow();
-    if (auto *filter = m_actionPane->findChild<QLineEdit *>())
-        filter->setFocus(Qt::ShortcutFocusReason);
-}
-
 QRect MainWindow::fittedGeometry(const QRect &geometry, const QRect &available)
 {
     if (!available.isValid())
@@ -277,7 +267,8 @@ QRect MainWindow::fittedGeometry(const QRect &geometry, const QRect &available)
 
 void MainWindow::keepWithinScreen()
 {
-    if (m_keepingWithinScreen || m_cliMode || !isVisible() || isMaximized() || isFullScreen())
+    // Windows built inside tools and tests keep the geometry their code gives them.
+    if (m_keepingWithinScreen || m_cliMode || !isProgramWindow() || !isVisible() || isMaximized() || isFullScreen())
         return;
     const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 
 #include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <type_traits>
@@ -530,9 +531,17 @@ bool Dataset::containsText(const QString &text, Qt::CaseSensitivity cs) const
 {
     if (text.isEmpty())
         return true;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (rowContainsText(RowIndex(r), text, cs))
-            return true;
+    // One matcher for the whole table: its skip table is built once, not once a cell. Cells shorter
+    // than the text cannot hold it.
+    const QStringMatcher matcher(text, cs);
+    const int needed = text.size();
+    for (const QStringList &texts : m_rows) {
+        const int width = std::min(texts.size(), m_columnCount);
+        for (int c = 0; c < width; ++c) {
+            const QString &cell = texts.at(c);
+            if (cell.size() >= needed && matcher.indexIn(cell) >= 0)
+                return true;
+        }
     }
     return false;
 }

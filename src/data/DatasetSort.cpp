@@ -72,6 +72,11 @@ struct SortKeyColumn
     std::vector<unsigned char> cellClass;
     std::vector<double> value;
     std::vector<int> textRank;
+    // Per row: the place of its value among the key's distinct values in the key's order, equal
+    // values sharing a place; usable when the values are strictly ordered (no NaN).
+    std::vector<quint32> place;
+    quint32 places = 0;
+    bool placesUsable = false;
 };
 
 struct DistinctValue
@@ -167,6 +172,28 @@ private:
     QCollator m_collator;
 };
 
+// Position of a class in the key's direction: empty first ascending and last descending;
+// parsed values before unparsed ones either way.
+inline int classOrder(unsigned char cellClass, bool ascending)
+{
+    if (ascending)
+        return cellClass;
+    return cellClass == EmptyCell ? 3 : cellClass;
+}
+
+// < 0 when value a goes first in this direction, > 0 when b does, 0 when equal.
+inline int compareValues(unsigned char ca, double va, int ra, unsigned char cb, double vb, int rb, bool ascending)
+{
+    if (ca != cb)
+        return classOrder(ca, ascending) - classOrder(cb, ascending);
+    int result = 0;
+    if (ca == ParsedCell)
+        result = va < vb ? -1 : (vb < va ? 1 : 0);
+    else if (ca == UnparsedCell)
+        result = ra < rb ? -1 : (rb < ra ? 1 : 0);
+    return ascending ? result : -result;
+}
+
 // Types and parses every distinct text of the key's column once.
 void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
 {
@@ -174,21 +201,31 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     const int c = key.column;
     std::vector<int> distinctOfRow(static_cast<size_t>(n));
     std::vector<DistinctValue> distinct;
-    // Interned cells share storage, so most rows are found by their storage address alone.
+    // Interned cells share storage, so most rows are found by their storage address alone. A
+    // column whose texts are mostly stored apart (values that rarely repeat are not interned)
+    // is looked up by text only: the addresses would cost a table entry per row for nothing.
     QHash<const QChar *, int> byStorage;
     QHash<QString, int> byText;
+    bool byAddress = true;
+    constexpr int addressTrial = 16384;
     for (int r = 0; r < n; ++r) {
         const QString &text = rows.at(r).at(c);
         const QChar *storage = text.constData();
-        auto found = byStorage.constFind(storage);
-        if (found != byStorage.constEnd()) {
-            distinctOfRow[size_t(r)] = found.value();
-            continue;
+        if (r == addressTrial && byStorage.size() > addressTrial / 2) {
+            byAddress = false;
+            byStorage = QHash<const QChar *, int>();
+        }
+        if (byAddress) {
+            auto found = byStorage.constFind(storage);
+            if (found != byStorage.constEnd()) {
+                distinctOfRow[size_t(r)] = found.value();
+                continue;
+            }
         }
         // Equal texts stored apart are merged by text only where parsing them again would cost;
         // for a text key they simply receive equal ranks.
         int index = -1;
-        if (key.kind != TextKey) {
+        if (key.kind != TextKey || !byAddress) {
             auto textFound = byText.constFind(text);
             if (textFound != byText.constEnd())
                 index = textFound.value();
@@ -198,10 +235,11 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
             DistinctValue value;
             value.text = text;
             distinct.push_back(value);
-            if (key.kind != TextKey)
+            if (key.kind != TextKey || !byAddress)
                 byText.insert(text, index);
         }
-        byStorage.insert(storage, index);
+        if (byAddress)
+            byStorage.insert(storage, index);
         distinctOfRow[size_t(r)] = index;
     }
 
@@ -248,35 +286,51 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         key.value[size_t(r)] = value.value;
         key.textRank[size_t(r)] = value.textRank;
     }
-}
 
-// Position of a class in the key's direction: empty first ascending and last descending;
-// parsed values before unparsed ones either way.
-inline int classOrder(unsigned char cellClass, bool ascending)
-{
-    if (ascending)
-        return cellClass;
-    return cellClass == EmptyCell ? 3 : cellClass;
+    // The distinct values in the key's order, so that rows compare by one small number each.
+    key.placesUsable = true;
+    for (const DistinctValue &value : distinct) {
+        if (value.cellClass == ParsedCell && std::isnan(value.value))
+            key.placesUsable = false;
+    }
+    if (!key.placesUsable)
+        return;
+    std::vector<int> order(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    auto compare = [&](int a, int b) {
+        return compareValues(distinct[size_t(a)].cellClass, distinct[size_t(a)].value, distinct[size_t(a)].textRank,
+                             distinct[size_t(b)].cellClass, distinct[size_t(b)].value, distinct[size_t(b)].textRank,
+                             key.ascending);
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    std::vector<quint32> placeOf(distinct.size());
+    quint32 place = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order[i - 1], order[i]) != 0)
+            ++place;
+        placeOf[size_t(order[i])] = place;
+    }
+    key.places = order.empty() ? 0 : place + 1;
+    key.place.resize(size_t(n));
+    for (int r = 0; r < n; ++r)
+        key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
 }
 
 // < 0 when row a goes first under this key, > 0 when b does, 0 when equal.
 inline int compareRows(const SortKeyColumn &key, int a, int b)
 {
-    const unsigned char ca = key.cellClass[size_t(a)];
-    const unsigned char cb = key.cellClass[size_t(b)];
-    if (ca != cb)
-        return classOrder(ca, key.ascending) - classOrder(cb, key.ascending);
-    int result = 0;
-    if (ca == ParsedCell) {
-        const double va = key.value[size_t(a)];
-        const double vb = key.value[size_t(b)];
-        result = va < vb ? -1 : (vb < va ? 1 : 0);
-    } else if (ca == UnparsedCell) {
-        const int ra = key.textRank[size_t(a)];
-        const int rb = key.textRank[size_t(b)];
-        result = ra < rb ? -1 : (rb < ra ? 1 : 0);
-    }
-    return key.ascending ? result : -result;
+    return compareValues(key.cellClass[size_t(a)], key.value[size_t(a)], key.textRank[size_t(a)],
+                         key.cellClass[size_t(b)], key.value[size_t(b)], key.textRank[size_t(b)], key.ascending);
+}
+
+// Bits that hold every number below count.
+int bitsFor(quint64 count)
+{
+    int bits = 0;
+    for (quint64 largest = count > 0 ? count - 1 : 0; largest != 0; largest >>= 1)
+        ++bits;
+    return bits;
 }
 
 // Ties for the rank: same day, same number, else identical texts.
@@ -324,16 +378,41 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             prepareKey(key, m_rows, ranker);
         const int n = m_rows.size();
         std::vector<int> order(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            order[size_t(i)] = i;
-        std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
-            for (const SortKeyColumn &key : columns) {
-                const int result = compareRows(key, a, b);
-                if (result != 0)
-                    return result < 0;
+        // When every key's place and the row's position fit in one 64-bit number, sorting those
+        // numbers gives the stable order at the cost of sorting integers.
+        int bits = bitsFor(quint64(n));
+        bool packed = true;
+        for (const SortKeyColumn &key : columns) {
+            packed = packed && key.placesUsable;
+            bits += bitsFor(key.places);
+        }
+        if (packed && bits <= 64) {
+            std::vector<quint64> keysAndRows(static_cast<size_t>(n));
+            const int rowBits = bitsFor(quint64(n));
+            for (int r = 0; r < n; ++r) {
+                quint64 value = 0;
+                for (const SortKeyColumn &key : columns) {
+                    const int keyBits = bitsFor(key.places);
+                    value = keyBits == 0 ? value : (value << keyBits) | key.place[size_t(r)];
+                }
+                keysAndRows[size_t(r)] = rowBits == 0 ? value : (value << rowBits) | quint64(r);
             }
-            return false;
-        });
+            std::sort(keysAndRows.begin(), keysAndRows.end());
+            const quint64 rowMask = rowBits == 64 ? ~quint64(0) : (quint64(1) << rowBits) - 1;
+            for (int i = 0; i < n; ++i)
+                order[size_t(i)] = int(keysAndRows[size_t(i)] & rowMask);
+        } else {
+            for (int i = 0; i < n; ++i)
+                order[size_t(i)] = i;
+            std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
+                for (const SortKeyColumn &key : columns) {
+                    const int result = compareRows(key, a, b);
+                    if (result != 0)
+                        return result < 0;
+                }
+                return false;
+            });
+        }
         Rows sorted;
         sorted.reserve(n);
         for (int i : order)

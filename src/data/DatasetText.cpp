@@ -254,6 +254,35 @@ QString Dataset::toText(int layout) const
     return text;
 }
 
+namespace {
+
+// Appends one table cell, escaped as QString::toHtmlEscaped does, without a temporary per cell:
+// copies of a million cells would otherwise spend most of their time allocating.
+void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, const QString &value)
+{
+    html += open;
+    const QChar *data = value.constData();
+    const int n = value.size();
+    int plainStart = 0;
+    for (int i = 0; i < n; ++i) {
+        QLatin1String entity;
+        switch (data[i].unicode()) {
+        case '<': entity = QLatin1String("&lt;"); break;
+        case '>': entity = QLatin1String("&gt;"); break;
+        case '&': entity = QLatin1String("&amp;"); break;
+        case '"': entity = QLatin1String("&quot;"); break;
+        default: continue;
+        }
+        html.append(data + plainStart, i - plainStart);
+        html += entity;
+        plainStart = i + 1;
+    }
+    html.append(data + plainStart, n - plainStart);
+    html += close;
+}
+
+} // namespace
+
 QString Dataset::toHtml() const
 {
     // Names and values are escaped: a copied table must not inject markup into the programs
@@ -263,13 +292,13 @@ QString Dataset::toHtml() const
     if (m_hasHeader) {
         html += QLatin1String("<tr>");
         for (const QString &name : m_header)
-            html += htmlElement(QStringLiteral("th"), name.toHtmlEscaped());
+            appendHtmlCell(html, QLatin1String("<th>"), QLatin1String("</th>"), name);
         html += QLatin1String("</tr>");
     }
     for (const QStringList &row : m_rows) {
         html += QLatin1String("<tr>");
         for (const QString &value : row)
-            html += htmlElement(QStringLiteral("td"), value.toHtmlEscaped());
+            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value);
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</tbody></table></body></html>");
@@ -279,8 +308,11 @@ QString Dataset::toHtml() const
 QMimeData *Dataset::toMimeData(int layout) const
 {
     auto *data = new QMimeData;
-    data->setText(toText(layout));
+    const QString text = toText(layout);
+    data->setText(text);
     data->setHtml(toHtml());
-    data->setData(QStringLiteral("text/csv"), toText(0).toUtf8());
+    // The comma layout is the CSV form itself.
+    const bool commaLayout = layout != 1 && layout != 2;
+    data->setData(QStringLiteral("text/csv"), (commaLayout ? text : toText(0)).toUtf8());
     return data;
 }

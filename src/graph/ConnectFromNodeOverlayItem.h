@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QGraphicsItem>
-
-class Node;
+#include "graph/NodeOverlayItem.h"
 
 // The button on a node's right edge that starts a new connection from it.
-class ConnectFromNodeOverlayItem : public QGraphicsItem
+class ConnectFromNodeOverlayItem : public NodeOverlayItem
 {
+    Q_OBJECT
+
 public:
+    enum { Type = UserType + 7 };
+
     explicit ConnectFromNodeOverlayItem(Node *node);
 
-    Node *node() const { return m_node; }
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    Node *m_node;
+    int type() const override { return Type; }
 };

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QGraphicsItem>
-
-class Node;
+#include "graph/NodeOverlayItem.h"
 
 // The button on a node's left edge that ends the connection being drawn at it.
-class ConnectToNodeOverlayItem : public QGraphicsItem
+class ConnectToNodeOverlayItem : public NodeOverlayItem
 {
+    Q_OBJECT
+
 public:
+    enum { Type = UserType + 8 };
+
     explicit ConnectToNodeOverlayItem(Node *node);
 
-    Node *node() const { return m_node; }
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-private:
-    Node *m_node;
+    int type() const override { return Type; }
 };

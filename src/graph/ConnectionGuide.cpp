@@ -2,19 +2,21 @@
 
 #include "graph/Connection.h"
 
+#include <QBrush>
 #include <QPainterPath>
 #include <QPen>
 
-ConnectionGuide::ConnectionGuide(const QPointF &start, const QColor &color, double width)
-    : m_line(start, start)
+ConnectionGuide::ConnectionGuide(const QLineF &line, const QColor &color, qreal width)
+    : m_line(line)
 {
-    setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-    setZValue(1000);
+    setZValue(GuideZ);
+    setPen(QPen(QBrush(color), width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    setBrush(QBrush(color));
+    updatePath(line);
 }
 
-void ConnectionGuide::setLine(const QLineF &line)
+void ConnectionGuide::updatePath(const QLineF &line)
 {
-    m_line = line;
     QPainterPath path(line.p1());
     path.lineTo(line.p2());
     path.addPolygon(arrowHeadPolygon(line, HalfTurn / 3, 8));

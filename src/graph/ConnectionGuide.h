@@ -4,15 +4,19 @@
 #include <QGraphicsPathItem>
 #include <QLineF>
 
-// The line drawn from a node to the mouse while the user drags a new connection.
+// The arrow drawn from a node's right edge to the mouse while the user draws a new connection. It
+// keeps the line it was created with; the drawn path follows the mouse.
 class ConnectionGuide : public QGraphicsPathItem
 {
 public:
-    ConnectionGuide(const QPointF &start, const QColor &color, double width);
+    ConnectionGuide(const QLineF &line, const QColor &color, qreal width);
 
     QLineF line() const { return m_line; }
-    // Redraws the guide as the line with an arrow head at its end.
-    void setLine(const QLineF &line);
+    // Draws the guide along the line, with an arrow head at its end; the stored line stays.
+    void updatePath(const QLineF &line);
+
+    // Above every item, connection and overlay.
+    static constexpr qreal GuideZ = 99999;
 
 private:
     QLineF m_line;

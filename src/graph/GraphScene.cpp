@@ -546,7 +546,8 @@ void GraphScene::startConnection(Node *from)
         return;
     const QRectF box = from->boundingRect();
     const QPointF start = from->mapToScene(QPointF(box.right(), box.height() / 2));
-    m_connectionGuide = new ConnectionGuide(start, color(ColorRole::Arrow, true), connectionThickness() + 2);
+    m_connectionGuide = new ConnectionGuide(QLineF(start, start), color(ColorRole::Arrow, true),
+                                             connectionThickness() + 2);
     addItem(m_connectionGuide);
     m_connectFrom = from;
     from->setFlag(QGraphicsItem::ItemIsMovable, false);
@@ -637,7 +638,7 @@ void GraphScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_connectionGuide) {
         const QLineF line = m_connectionGuide->line();
-        m_connectionGuide->setLine(QLineF(line.p1(), event->scenePos()));
+        m_connectionGuide->updatePath(QLineF(line.p1(), event->scenePos()));
     }
     QGraphicsScene::mouseMoveEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace DelimitedReader {
@@ -314,45 +315,88 @@ private:
     ValueBuffer<Ch> m_value;
 };
 
+// Rows and values that the start of a text promises for the whole (see Options::sizeAccepted):
+// the line ends and delimiters of the sample, outside quoted values when quotes count, scaled to
+// the whole length.
+template <typename Ch>
+void estimateSize(const Ch *p, qint64 length, qint64 totalLength, Ch delimiter, bool quotes, qint64 &rows,
+                  qint64 &values)
+{
+    qint64 lineEnds = 0;
+    qint64 delimiters = 0;
+    bool quoted = false;
+    for (qint64 i = 0; i < length; ++i) {
+        const Ch c = p[i];
+        if (quotes && c == Ch('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == Ch('\n'))
+            ++lineEnds;
+        else if (c == delimiter)
+            ++delimiters;
+    }
+    // A sample that stops within a row holds that row's start too.
+    if (length > 0 && p[length - 1] != Ch('\n'))
+        ++lineEnds;
+    const double scale = length > 0 ? double(std::max(totalLength, length)) / double(length) : 1.0;
+    rows = std::max<qint64>(1, qint64(double(lineEnds) * scale));
+    values = std::max<qint64>(1, qint64(double(lineEnds + delimiters) * scale));
+}
+
+template <typename Ch>
+bool sizeAccepted(const Options &options, bool quotes, const Ch *p, qint64 length, qint64 totalLength)
+{
+    if (!options.sizeAccepted)
+        return true;
+    qint64 rows = 0;
+    qint64 values = 0;
+    estimateSize(p, length, totalLength, Ch(options.delimiter.unicode()), quotes, rows, values);
+    return options.sizeAccepted(rows, values);
+}
+
 template <typename Ch, typename Parser>
-void run(TextSource &source, Parser &parser, const Progress &progress)
+bool run(TextSource &source, Parser &parser, const Options &options, bool quotes, const Progress &progress)
 {
     Chunk<Ch> chunk;
     source.rewind();
     LargeReadMemory memory(source.totalLength() * 3);
+    bool first = true;
     while (source.next(chunk.data)) {
+        if (first && !sizeAccepted(options, quotes, chunk.begin(), chunk.end() - chunk.begin(), source.totalLength()))
+            return false;
+        first = false;
         memory.poll();
         parser.feed(chunk.begin(), chunk.end());
         if (progress)
             progress(source.consumed(), source.totalLength());
     }
     parser.finish();
+    return true;
+}
+
+template <template <typename> class Parser>
+bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &rows, const Progress &progress)
+{
+    if (source.isBytes() && options.delimiter.unicode() < 0x80) {
+        Parser<char> parser(options, rows);
+        return run<char>(source, parser, options, quotes, progress);
+    }
+    source.setDecodeAlways(true);
+    Parser<char16_t> parser(options, rows);
+    return run<char16_t>(source, parser, options, quotes, progress);
 }
 
 } // namespace
 
-void parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
+bool parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
 {
-    if (source.isBytes() && options.delimiter.unicode() < 0x80) {
-        QuotedParser<char> parser(options, rows);
-        run<char>(source, parser, progress);
-    } else {
-        source.setDecodeAlways(true);
-        QuotedParser<char16_t> parser(options, rows);
-        run<char16_t>(source, parser, progress);
-    }
+    return parse<QuotedParser>(source, options, true, rows, progress);
 }
 
-void parseUnquoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
+bool parseUnquoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
 {
-    if (source.isBytes() && options.delimiter.unicode() < 0x80) {
-        UnquotedParser<char> parser(options, rows);
-        run<char>(source, parser, progress);
-    } else {
-        source.setDecodeAlways(true);
-        UnquotedParser<char16_t> parser(options, rows);
-        run<char16_t>(source, parser, progress);
-    }
+    return parse<UnquotedParser>(source, options, false, rows, progress);
 }
 
 } // namespace DelimitedReader

@@ -37,17 +37,21 @@ struct Options
     QChar delimiter = QLatin1Char(',');
     bool ignoreRepeated = false;
     qint64 ignoredRows = 0;
+    // Asked once, before any value is kept, with the rows and values the start of the text
+    // promises for the whole; false refuses the text (the parse then returns false, nothing read).
+    std::function<bool(qint64 rows, qint64 values)> sizeAccepted;
 };
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // Quote-aware parser: values may be double-quoted, hold delimiters and line ends, and double a
-// quote to write one. Never fails: an unterminated quote takes the rest of the text.
-void parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress = Progress());
+// quote to write one. An unterminated quote takes the rest of the text. False only when
+// sizeAccepted refused the text.
+bool parseQuoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress = Progress());
 
 // Plain parser: a line end ends a row, every delimiter ends a value, quotes are kept as text.
 // A delimiter of LF splits nothing: every line is one value (plain text).
-void parseUnquoted(TextSource &source, const Options &options, ReadRows &rows,
+bool parseUnquoted(TextSource &source, const Options &options, ReadRows &rows,
                    const Progress &progress = Progress());
 
 } // namespace DelimitedReader

@@ -1,6 +1,7 @@
 #include "io/InputNode.h"
 
 #include "data/Conversion.h"
+#include "data/ProcessMemory.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
@@ -457,20 +458,37 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.delimiter = delimiter;
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
+        options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
         auto progress = [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));
         };
-        if (quoted)
-            DelimitedReader::parseQuoted(source, options, rows, progress);
-        else
-            DelimitedReader::parseUnquoted(source, options, rows, progress);
+        const bool read = quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
+                                 : DelimitedReader::parseUnquoted(source, options, rows, progress);
+        if (!read) {
+            tooBig(path());
+            return;
+        }
         takeRows(rows, true);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {
         tooBig(path());
     }
+}
+
+bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
+{
+    Settings *settings = Settings::current();
+    if (!settings || rows <= 0 || values <= 0)
+        return true;
+    // Every value costs at least its place in its row, and every row its list: the least the
+    // table can take, however much its texts are shared. A text whose least exceeds what the
+    // limit leaves cannot be read, so it is refused before its values are made rather than after
+    // they have filled the memory.
+    const double leastBytes = double(values) * 8.0 + double(rows) * 40.0;
+    const double leftBytes = (settings->maxMemoryUsage() - processMemoryGiB()) * 1024.0 * 1024.0 * 1024.0;
+    return leastBytes <= leftBytes;
 }
 
 void InputNode::takeRows(ReadRows &rows, bool delimited)

@@ -146,6 +146,8 @@ private:
     void loadXml(const QString &text);
     void loadVCard(const QString &text);
     void tooBig(const QString &path);
+    // Whether a delimited text of about this many rows and values can be read within the memory limit.
+    bool sizeFitsMemoryLimit(qint64 rows, qint64 values) const;
     void startWatching(const QString &path);
     void stopWatching();
     void checkExtension();

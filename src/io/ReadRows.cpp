@@ -2,6 +2,7 @@
 
 #include "io/InputText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -71,58 +72,29 @@ bool needsFullCleaning(const char *p, int n, bool simplify)
 
 } // namespace
 
-class ReadRows::Interner
+namespace {
+
+// One table of texts keyed by their raw bytes, shared by every column of a read: a value that
+// repeats across columns (numbers, codes, yes/no) is kept once, and a wide table costs no table
+// per column, only a few counters.
+class Interner
 {
 public:
-    QString intern(const char *p, int n)
-    {
-        if (!m_enabled)
-            return QString::fromUtf8(p, n);
-        return lookup(p, size_t(n), [&]() { return QString::fromUtf8(p, n); });
-    }
-
-    QString intern(const char16_t *p, int n)
-    {
-        if (!m_enabled)
-            return QString(reinterpret_cast<const QChar *>(p), n);
-        return lookup(p, size_t(n) * 2, [&]() { return QString(reinterpret_cast<const QChar *>(p), n); });
-    }
-
-private:
-    // The key is the value's raw bytes, compared without touching the shared text: a probe that
-    // reads only the table stays in the cache while the rows stream through memory. Short keys
-    // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
-    // one growing block of key bytes.
-    static constexpr size_t inlineBytes = 16;
-    struct Entry
-    {
-        quint32 hash = 0;
-        quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
-        union {
-            char bytes[inlineBytes];
-            size_t offset;
-        } key;
-        QString text;
-    };
-
-    const char *keyOf(const Entry &entry) const
-    {
-        return entry.length <= inlineBytes ? entry.key.bytes : m_keyBytes.data() + entry.key.offset;
-    }
-
+    // The text for these key bytes: the one made before, or a new one from make() that is kept.
     template <typename Make>
-    QString lookup(const void *bytes, size_t length, Make make)
+    QString lookup(const void *bytes, size_t length, quint32 owner, Make make, bool &added)
     {
         if (m_table.empty())
             m_table.resize(1024);
-        ++m_lookups;
         const quint32 hash = hashBytes(bytes, length);
         const size_t mask = m_table.size() - 1;
         size_t slot = hash & mask;
         while (m_table[slot].length != 0) {
             const Entry &entry = m_table[slot];
-            if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0)
+            if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
+                added = false;
                 return entry.text;
+            }
             slot = (slot + 1) & mask;
         }
         QString text = make();
@@ -130,18 +102,78 @@ private:
         entry.hash = hash;
         entry.length = quint32(length);
         if (length <= inlineBytes) {
-            std::memcpy(entry.key.bytes, bytes, length);
+            std::memcpy(entry.key, bytes, length);
         } else {
-            entry.key.offset = m_keyBytes.size();
+            const size_t offset = m_keyBytes.size();
+            std::memcpy(entry.key, &offset, sizeof offset);
             const char *begin = static_cast<const char *>(bytes);
             m_keyBytes.insert(m_keyBytes.end(), begin, begin + length);
         }
         entry.text = text;
+        entry.owner = owner;
         ++m_size;
         if (m_size * 4 > m_table.size() * 3)
             grow();
-        checkWorth();
+        added = true;
         return text;
+    }
+
+    size_t size() const { return m_size; }
+
+    // Drops the texts that a column added, when that column is given up: the table then stays
+    // as small as the columns that still repeat need, and its probes stay in the cache. The rows
+    // keep their texts; a later equal value of another column simply makes a new one.
+    void dropOwnedBy(quint32 owner)
+    {
+        std::vector<Entry> old;
+        old.swap(m_table);
+        size_t slots = 1024;
+        size_t kept = 0;
+        for (const Entry &entry : old)
+            kept += entry.length != 0 && entry.owner != owner ? 1 : 0;
+        while (kept * 4 > slots * 3)
+            slots *= 2;
+        m_table.resize(slots);
+        m_size = 0;
+        const size_t mask = slots - 1;
+        for (Entry &entry : old) {
+            if (entry.length == 0 || entry.owner == owner)
+                continue;
+            size_t slot = entry.hash & mask;
+            while (m_table[slot].length != 0)
+                slot = (slot + 1) & mask;
+            m_table[slot] = std::move(entry);
+            ++m_size;
+        }
+    }
+
+private:
+    // The key is the value's raw bytes, compared without touching the shared text: a probe that
+    // reads only the table stays in the cache while the rows stream through memory. Short keys
+    // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
+    // one growing block of key bytes.
+    static constexpr size_t inlineBytes = 12;
+    struct Entry
+    {
+        quint32 hash = 0;
+        quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
+        // The key itself when it fits, else its offset in the block of key bytes.
+        char key[inlineBytes];
+        quint32 owner = 0; // the column that added it
+        QString text;
+    };
+    static_assert(sizeof(size_t) <= inlineBytes, "an offset fits where a short key does");
+
+    static size_t offsetOf(const Entry &entry)
+    {
+        size_t offset;
+        std::memcpy(&offset, entry.key, sizeof offset);
+        return offset;
+    }
+
+    const char *keyOf(const Entry &entry) const
+    {
+        return entry.length <= inlineBytes ? entry.key : m_keyBytes.data() + offsetOf(entry);
     }
 
     void grow()
@@ -160,40 +192,91 @@ private:
         }
     }
 
-    // A column whose values are mostly new (ids, e-mail addresses) gains nothing from sharing:
-    // drop its table and make plain texts from then on.
-    void checkWorth()
-    {
-        if (m_lookups < m_nextCheck)
-            return;
-        m_nextCheck *= 2;
-        if (double(m_size) > 0.5 * double(m_lookups)) {
-            m_enabled = false;
-            std::vector<Entry>().swap(m_table);
-            std::vector<char>().swap(m_keyBytes);
-        }
-    }
-
     std::vector<Entry> m_table;
     std::vector<char> m_keyBytes;
     size_t m_size = 0;
-    qint64 m_lookups = 0;
-    qint64 m_nextCheck = 16384;
-    bool m_enabled = true;
+};
+
+} // namespace
+
+// The texts of one read. UTF-8 and UTF-16 keys are kept apart, as equal bytes of the two are
+// different texts. Each column counts its lookups and the texts it added: a column whose values
+// are mostly new (ids, e-mail addresses) gains nothing from sharing and stops being looked up.
+class ReadRows::Tables
+{
+public:
+    template <typename Ch>
+    QString intern(int column, const Ch *p, int n)
+    {
+        if (size_t(column) >= m_columns.size())
+            m_columns.resize(std::max(size_t(column) + 1, m_columns.size() * 2));
+        Column &counts = m_columns[size_t(column)];
+        if (counts.lookups == disabled)
+            return plain(p, n);
+        Interner &table = sizeof(Ch) == 1 ? m_utf8 : m_utf16;
+        bool added = false;
+        QString text = table.lookup(p, size_t(n) * sizeof(Ch), quint32(column), [&]() { return plain(p, n); }, added);
+        ++counts.lookups;
+        if (added)
+            ++counts.added;
+        if (checkWorth(counts, table.size()) && size_t(counts.added) * 8 >= table.size()) {
+            // Only a column that filled a good part of the table is worth a rebuild: each
+            // rebuild then shrinks the table by that part, so their cost stays linear.
+            table.dropOwnedBy(quint32(column));
+        }
+        return text;
+    }
+
+private:
+    static QString plain(const char *p, int n) { return QString::fromUtf8(p, n); }
+    static QString plain(const char16_t *p, int n) { return QString(reinterpret_cast<const QChar *>(p), n); }
+
+    struct Column
+    {
+        quint32 lookups = 0;
+        quint32 added = 0;
+    };
+    static constexpr quint32 disabled = 0xFFFFFFFFu;
+
+    // Looked at when a column's lookups reach a power of two. From 16,384 lookups on, a column
+    // that added more than half of them is given up. Earlier, when many columns have already
+    // filled the table, a column of nearly all new values is given up too: a small sample of a
+    // column of a few thousand names still looks varied, so only a large table makes it worth
+    // judging that early.
+    // True when the column is given up now.
+    static bool checkWorth(Column &counts, size_t tableSize)
+    {
+        const quint32 lookups = counts.lookups;
+        if (lookups < 256 || (lookups & (lookups - 1)) != 0)
+            return false;
+        const bool giveUp = lookups >= 16384 ? double(counts.added) > 0.5 * double(lookups)
+                                             : tableSize >= 65536 && double(counts.added) > 0.9 * double(lookups);
+        if (!giveUp && lookups < (1u << 31))
+            return false;
+        counts.lookups = disabled;
+        return true;
+    }
+
+    Interner m_utf8;
+    Interner m_utf16;
+    std::vector<Column> m_columns;
 };
 
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
-    : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
+    : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(new Tables)
 {
 }
 
 ReadRows::~ReadRows() = default;
 
-ReadRows::Interner &ReadRows::interner(int column)
+QString ReadRows::intern(int column, const char *utf8, int length)
 {
-    while (int(m_interners.size()) <= column)
-        m_interners.emplace_back(new Interner);
-    return *m_interners[size_t(column)];
+    return m_tables->intern(column, utf8, length);
+}
+
+QString ReadRows::intern(int column, const char16_t *utf16, int length)
+{
+    return m_tables->intern(column, utf16, length);
 }
 
 void ReadRows::appendCell(QString &&text)
@@ -222,12 +305,12 @@ void ReadRows::addValue(const char *p, int n)
             InputText::clean(text, m_trim, m_simplify);
             const QByteArray bytes = text.toUtf8();
             const int column = m_row.size();
-            appendCell(bytes.isEmpty() ? QString() : interner(column).intern(bytes.constData(), bytes.size()));
+            appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
             return;
         }
     }
     const int column = m_row.size();
-    appendCell(n == 0 ? QString() : interner(column).intern(p, n));
+    appendCell(n == 0 ? QString() : intern(column, p, n));
 }
 
 void ReadRows::addValue(const char16_t *p, int n)
@@ -248,14 +331,14 @@ void ReadRows::addValue(const char16_t *p, int n)
                 InputText::flatten(text);
                 const int column = m_row.size();
                 appendCell(text.isEmpty() ? QString()
-                                          : interner(column).intern(reinterpret_cast<const char16_t *>(text.constData()),
-                                                                    text.size()));
+                                          : intern(column, reinterpret_cast<const char16_t *>(text.constData()),
+                                                   text.size()));
                 return;
             }
         }
     }
     const int column = m_row.size();
-    appendCell(n == 0 ? QString() : interner(column).intern(reinterpret_cast<const char16_t *>(q), n));
+    appendCell(n == 0 ? QString() : intern(column, reinterpret_cast<const char16_t *>(q), n));
 }
 
 void ReadRows::addValue(QString text)

@@ -48,8 +48,9 @@ public:
     const QMap<qint64, ValueCount> &valueCounts() const { return m_valueCounts; }
 
 private:
-    class Interner;
-    Interner &interner(int column);
+    class Tables;
+    QString intern(int column, const char *utf8, int length);
+    QString intern(int column, const char16_t *utf16, int length);
     void appendCell(QString &&text);
 
     bool m_trim;
@@ -63,5 +64,5 @@ private:
     qint64 m_emptyRowsIgnored = 0;
     qint64 m_recordedRows = 0;
     QMap<qint64, ValueCount> m_valueCounts;
-    std::vector<std::unique_ptr<Interner>> m_interners;
+    std::unique_ptr<Tables> m_tables;
 };

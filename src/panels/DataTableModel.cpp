@@ -784,21 +784,27 @@ QModelIndex DataTableModel::nextRowDiff(const QModelIndex &start) const
         const int shown = shownRow(it.key());
         if (shown < 0 || it->isEmpty())
             continue;
-        QVector<int> columns = *it;
-        std::sort(columns.begin(), columns.end());
-        int shownCol = 0;
-        for (int candidate : columns) {
-            if (candidate == -1)
-                break;
-            const int position = shownColumn(candidate);
-            if (position >= 0) {
-                shownCol = position;
-                break;
-            }
-        }
-        return index(shown, shownCol);
+        return index(shown, firstShownDifference(*it, false, 0));
     }
     return QModelIndex();
+}
+
+// The first marked column still shown, in reading order or backwards; a -1
+// entry (the whole row differs) ends the search at the fallback.
+int DataTableModel::firstShownDifference(QVector<int> columns, bool backwards, int fallback) const
+{
+    if (backwards)
+        std::sort(columns.begin(), columns.end(), std::greater<int>());
+    else
+        std::sort(columns.begin(), columns.end());
+    for (int candidate : columns) {
+        if (candidate == -1)
+            break;
+        const int position = shownColumn(candidate);
+        if (position >= 0)
+            return position;
+    }
+    return fallback;
 }
 
 QModelIndex DataTableModel::prevDiff(const QModelIndex &start) const
@@ -833,19 +839,7 @@ QModelIndex DataTableModel::prevRowDiff(const QModelIndex &start) const
         const int shown = shownRow(it.key());
         if (shown < 0 || it->isEmpty())
             continue;
-        QVector<int> columns = *it;
-        std::sort(columns.begin(), columns.end(), std::greater<int>());
-        int shownCol = columnsShown - 1;
-        for (int candidate : columns) {
-            if (candidate == -1)
-                break;
-            const int position = shownColumn(candidate);
-            if (position >= 0) {
-                shownCol = position;
-                break;
-            }
-        }
-        return index(shown, shownCol);
+        return index(shown, firstShownDifference(*it, true, columnsShown - 1));
     }
     return QModelIndex();
 }

@@ -154,6 +154,7 @@ public:
     QModelIndex prevRowDiff(const QModelIndex &start) const;
 
 private:
+    int firstShownDifference(QVector<int> columns, bool backwards, int fallback) const;
     // The dataset, or null once the node that owned it is gone.
     const Dataset *liveDataset() const;
     bool canShow() const;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -26,18 +29,42 @@ public:
     QString title() const { return m_title; }
     QString text() const { return m_text; }
 
+    // Where a balloon goes and what outline it has, for a target centre pos on a screen whose
+    // available area is screen. firstSize is the balloon's size before the arrow's room is added to
+    // its margins and size after it (the same either way the arrow points). The arrow's tip is at pos.
+    struct Placement
+    {
+        bool arrowAtTop = true;
+        bool arrowAtLeft = true;
+        QPoint topLeft;
+        QPainterPath outline;
+    };
+    static Placement place(const QPoint &pos, const QSize &firstSize, const QSize &size, const QRect &screen,
+                           bool showArrow);
+    bool isArrowAtTop() const { return m_arrowAtTop; }
+
 private slots:
     void onCheckParentVis();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Places the balloon with its arrow at pos (global) and shapes it; starts the close timer when
+    // msecs > 0.
+    void balloon(const QPoint &pos, int msecs, bool showArrow);
+    QPoint targetCentre() const;
+
     QPointer<QWidget> m_target;
     QString m_title;
     QString m_text;
+    QPixmap m_pixmap;
     int m_timerId = -1;
+    QPoint m_parentPos;
+    bool m_showArrow = true;
+    bool m_arrowAtTop = true;
 };
 
 // Shows the tip once per settings store: nothing (false) while another balloon is up, before the

@@ -4,21 +4,26 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TextEditDlg::TextEditDlg(QWidget *parent, const QString &title, const QString &text, bool useTitleAsToolTip)
-    : QDialog(parent)
+TextEditDlg::TextEditDlg(QWidget *parent, const QString &title, const QString &text, bool readOnly)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    setObjectName(QStringLiteral("TextEditDlg"));
     setWindowTitle(title);
     setModal(true);
     m_edit = new QPlainTextEdit(this);
+    m_edit->setObjectName(QStringLiteral("m_plainTextEdit"));
+    m_edit->setTabChangesFocus(true);
     m_edit->setPlainText(text);
-    m_edit->setReadOnly(useTitleAsToolTip);
-    m_edit->setToolTip(useTitleAsToolTip ? title : tr("Edit the %1.").arg(title.toLower()));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_edit->setReadOnly(readOnly);
+    m_edit->setToolTip(readOnly ? title : tr("Edit the %1.").arg(title.toLower()));
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttonBox->setObjectName(QStringLiteral("m_buttonBox"));
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->addWidget(m_edit);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttonBox);
     resize(600, 400);
 }
 

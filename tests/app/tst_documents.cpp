@@ -10,6 +10,7 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 
+#include "BoxCatcher.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -58,32 +59,6 @@ public:
     bool openWithoutLock = false;
     bool disableAutoRun = false;
     bool disableOutputs = false;
-};
-
-// Closes every message box that opens while it lives, pressing the given button, and keeps the texts.
-class BoxCatcher : public QObject
-{
-public:
-    explicit BoxCatcher(QMessageBox::StandardButton press) : m_press(press)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.append(box->text());
-            QAbstractButton *button = box->button(m_press);
-            if (!button)
-                button = box->buttons().value(0);
-            button->click();
-        });
-        m_timer.start(10);
-    }
-
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-    QMessageBox::StandardButton m_press;
 };
 
 // Answers file dialogs in turn from a list (an empty answer cancels) and counts them; message boxes

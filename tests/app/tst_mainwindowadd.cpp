@@ -11,6 +11,7 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 
+#include "BoxCatcher.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -54,27 +55,6 @@ public:
     QString savePath;
     bool answerOk = true;
     bool cancelWasDefault = false;
-};
-
-// Closes every message box that opens while it lives with its first button, and keeps the texts.
-class BoxCatcher : public QObject
-{
-public:
-    BoxCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.append(box->text());
-            box->buttons().value(0)->click();
-        });
-        m_timer.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
 };
 
 QList<QUrl> urlsOf(const QStringList &paths)

@@ -4,37 +4,13 @@
 #include "io/OutputNode.h"
 #include "settings/Settings.h"
 
+#include "BoxCatcher.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-
-namespace {
-
-// Closes every message box that opens while it lives and keeps the texts.
-class BoxCatcher : public QObject
-{
-public:
-    BoxCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.append(box->text());
-            box->buttons().value(0)->click();
-        });
-        m_timer.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-} // namespace
 
 // Charts that write files are among the items the main window protects files from: they are
 // listed, disabled and checked for files written twice like the outputs.

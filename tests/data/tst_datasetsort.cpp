@@ -234,6 +234,88 @@ private slots:
         QVERIFY(!d.cell(0, 0).isEmpty());
     }
 
+    // Rows sorted by packing every key's place with the row's position, and rows sorted by
+    // comparing key after key when the places do not fit, both give the stable order of a plain
+    // comparison: ties keep their input order, empty cells first ascending and last descending,
+    // numbers before the words of a number column.
+    void packedAndComparedOrders_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("text up, number down: packed") << QList<int>{1, -2};
+        QTest::newRow("number up, text down: packed") << QList<int>{2, -1};
+        QTest::newRow("five keys: too wide to pack") << QList<int>{1, -2, 3, -4, 5};
+    }
+
+    void packedAndComparedOrders()
+    {
+        QFETCH(QList<int>, keys);
+        const QStringList words{"b", "a", "", "B", "aa", "ab"};
+        const QStringList odd{"", "n/a", "x"};
+        QRandomGenerator random(11);
+        const int n = 70000;
+        Dataset d;
+        d.setColumnCount(6);
+        for (int i = 0; i < n; ++i) {
+            QString number = QString::number(int(random.bounded(300)) - 100);
+            if (i >= 100 && random.bounded(20) == 0)
+                number = odd.at(int(random.bounded(odd.size())));
+            // Texts stored apart, as a column that is not interned has them.
+            const QString &word = words.at(int(random.bounded(words.size())));
+            d.appendRow({QString(word.constData(), word.size()), number,
+                         QString::number(random.bounded(n)), QString::number(random.bounded(n)),
+                         QString::number(random.bounded(n)), QString::number(i)});
+        }
+        for (int i = 0; i < 100; ++i) {
+            d.setCell(i, 2, QString::number(i));
+            d.setCell(i, 3, QString::number(i));
+            d.setCell(i, 4, QString::number(i));
+        }
+
+        // The order expected, by a plain comparison of each key in turn.
+        QList<QStringList> expected;
+        for (int r = 0; r < n; ++r)
+            expected.append(d.row(r));
+        auto order = [](const QString &text, bool numeric, double &value) {
+            if (text.isEmpty())
+                return 0;
+            bool ok = false;
+            value = text.toDouble(&ok);
+            return numeric && ok ? 1 : 2;
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](const QStringList &a, const QStringList &b) {
+            for (const int key : keys) {
+                const int c = std::abs(key) - 1;
+                const bool up = key > 0;
+                double va = 0, vb = 0;
+                int ca = order(a.at(c), c != 0, va);
+                int cb = order(b.at(c), c != 0, vb);
+                if (!up) {
+                    ca = ca == 0 ? 3 : ca;
+                    cb = cb == 0 ? 3 : cb;
+                }
+                if (ca != cb)
+                    return ca < cb;
+                int result = 0;
+                if (ca == 1)
+                    result = va < vb ? -1 : (vb < va ? 1 : 0);
+                else if (ca == 2)
+                    result = QString::compare(a.at(c), b.at(c));
+                if (result != 0)
+                    return up ? result < 0 : result > 0;
+            }
+            return false;
+        });
+
+        d.sort(keys, {}, false, 0, 0, false, true, true, nullptr);
+        QCOMPARE(d.rowCount(), n);
+        for (int r = 0; r < n; ++r) {
+            if (d.row(r) != expected.at(r))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
+                                     .arg(r)
+                                     .arg(d.row(r).join(QLatin1Char('|')), expected.at(r).join(QLatin1Char('|')))));
+        }
+    }
+
     void typedPairs()
     {
         bool bothDates = false, bothNumbers = false;

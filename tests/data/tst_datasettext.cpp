@@ -194,10 +194,11 @@ private slots:
 
     void toHtmlEscapes()
     {
-        const Dataset d = headed({"A", "<b>"}, {{"1", "<script>x</script>&"}});
+        const Dataset d = headed({"A", "<b>"}, {{"1", "<script>x</script>&"}, {"say \"hi\"", ""}});
         QCOMPARE(d.toHtml(), QString("<html><head><meta charset=\"utf-8\"/></head><body><table><tbody>"
                                      "<tr><th>A</th><th>&lt;b&gt;</th></tr>"
                                      "<tr><td>1</td><td>&lt;script&gt;x&lt;/script&gt;&amp;</td></tr>"
+                                     "<tr><td>say &quot;hi&quot;</td><td></td></tr>"
                                      "</tbody></table></body></html>"));
         QCOMPARE(Dataset().toHtml(),
                  QString("<html><head><meta charset=\"utf-8\"/></head><body><table><tbody>"
@@ -214,6 +215,12 @@ private slots:
         QVERIFY(data->html().contains("<td>\u00e9</td>"));
         QCOMPARE(data->data("text/csv"), QString("A,B\r\n\u00e9,x\ty").toUtf8());
         QVERIFY(!data->data("text/csv").startsWith("\xEF\xBB\xBF"));
+        // Whatever the plain-text layout, the CSV form is the comma layout.
+        for (int layout : {0, 2, 7}) {
+            QScopedPointer<QMimeData> other(d.toMimeData(layout));
+            QCOMPARE(other->data("text/csv"), QString("A,B\r\n\u00e9,x\ty").toUtf8());
+            QCOMPARE(other->text(), d.toText(layout));
+        }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "data/CodecNames.h"
+#include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "io/ExcelSheetChooser.h"
@@ -305,6 +306,35 @@ private slots:
         QCOMPARE(node.warnings().size(), 1);
         QVERIFY2(node.warnings().first().startsWith(QStringLiteral("Unable to open file '%1'").arg(folder)),
                  qPrintable(node.warnings().first()));
+    }
+
+    // A delimited file that cannot fit in what the memory limit leaves is refused before its
+    // values are made: too big to read, nothing kept. Under the limit it is read.
+    void refusedBeyondMemoryLimit()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("many_values.csv"));
+        QByteArray bytes = "a,b\n";
+        for (int i = 0; i < 100000; ++i)
+            bytes += "1,2,3,4,5,6,7,8,9,10\n";
+        QVERIFY(writeFile(path, bytes));
+        Settings *settings = Settings::current();
+        const double limit = settings->maxMemoryUsage();
+        setProcessMemoryProvider([] { return 0.0; });
+        for (const double gib : {0.004, 1.0}) {
+            settings->setMaxMemoryUsage(gib);
+            InputNode node(int(FileType::DelimitedText), path, QString(), QString());
+            node.process(false, false);
+            if (gib < 0.01) {
+                QCOMPARE(node.status(), NodeStatus::Error);
+                QCOMPARE(node.warnings(), QStringList{QStringLiteral("'%1' is too big for Mirovane to read").arg(path)});
+                QCOMPARE(node.dataset().rowCount(), 0);
+            } else {
+                QCOMPARE(node.status(), NodeStatus::UpToDate);
+                QCOMPARE(node.dataset().rowCount(), 100000);
+            }
+        }
+        setProcessMemoryProvider({});
+        settings->setMaxMemoryUsage(limit);
     }
 
     void rememberedOptions()

@@ -292,6 +292,146 @@ private slots:
             QCOMPARE(storage.size(), c == 4 ? 9 : distinct);
         }
     }
+
+    // Tables far wider than tall: every value in its place, and equal values of different
+    // columns kept once.
+    void wideTables_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("50,000 x 3, UTF-8") << int(FromUtf8Bytes) << 50000 << 3;
+        QTest::newRow("50,000 x 3, UTF-16") << int(FromText) << 50000 << 3;
+        QTest::newRow("one line of 300,000") << int(FromUtf8Bytes) << 300000 << 1;
+        QTest::newRow("2,000 x 60") << int(FromUtf8Bytes) << 2000 << 60;
+    }
+
+    void wideTables()
+    {
+        QFETCH(int, path);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QString text;
+        Rows expected;
+        for (int r = 0; r < rows; ++r) {
+            QStringList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(QString::number((r * 31 + c * 7) % 1000));
+            text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+            expected.append(row);
+        }
+        const Rows got = parse(Path(path), text, false, QLatin1Char(','), false, 0);
+        QCOMPARE(got, expected);
+        QHash<QString, const QChar *> storage;
+        for (const QStringList &row : got) {
+            for (const QString &value : row) {
+                const QChar *&first = storage[value];
+                if (!first)
+                    first = value.constData();
+                QCOMPARE(value.constData(), first);
+            }
+        }
+        QCOMPARE(storage.size(), 1000);
+    }
+
+    // Many columns of values that never repeat fill the shared table, and the columns are given
+    // up early; a column that repeats keeps sharing, and every value stays exact.
+    void uniqueColumnsBesideRepeatingOnes()
+    {
+        const int columns = 300;
+        const int rowCount = 1500;
+        QString text;
+        Rows expected;
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row{QStringLiteral("city%1").arg(r % 10)};
+            for (int c = 1; c < columns; ++c)
+                row.append(QStringLiteral("r%1c%2").arg(r).arg(c));
+            text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+            expected.append(row);
+        }
+        const Rows got = parse(FromUtf8Bytes, text, true, QLatin1Char(','), false, 0);
+        QCOMPARE(got, expected);
+        QCOMPARE(got.at(rowCount - 1).at(0).constData(), got.at(rowCount - 11).at(0).constData());
+    }
+
+    // An id column is given up after its first thousands of values and its texts leave the
+    // shared table, among them texts another column shares ("1" to "49" below): that column
+    // keeps its values and goes on sharing them, short and long alike.
+    void givenUpColumnLeavesTheTable_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::newRow("UTF-8 bytes") << int(FromUtf8Bytes);
+        QTest::newRow("UTF-16 text") << int(FromText);
+    }
+
+    void givenUpColumnLeavesTheTable()
+    {
+        QFETCH(int, path);
+        const int rowCount = 40000;
+        QString text;
+        Rows expected;
+        for (int i = 1; i <= rowCount; ++i) {
+            const QStringList row{QString::number(i), QString::number(i % 50),
+                                  QStringLiteral("a value longer than any short key %1").arg(i % 300)};
+            text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+            expected.append(row);
+        }
+        const Rows got = parse(Path(path), text, false, QLatin1Char(','), false, 0);
+        QCOMPARE(got, expected);
+        for (int c = 1; c < 3; ++c) {
+            const int period = c == 1 ? 50 : 300;
+            QCOMPARE(got.at(rowCount - 1).at(c).constData(), got.at(rowCount - 1 - period).at(c).constData());
+            QCOMPARE(got.at(rowCount - 1).at(c).constData(), got.at(rowCount - 1 - 4 * period).at(c).constData());
+        }
+    }
+
+    // The size the start of a text promises is asked before anything is kept; a refusal reads
+    // nothing. Quoted delimiters and line ends are not counted by the quoted parser.
+    void sizeRefusal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<qint64>("values");
+        QTest::newRow("plain") << "a,b,c\nd,e,f\n" << false << qint64(2) << qint64(6);
+        QTest::newRow("quoted line end and comma") << "\"x,\ny\",z\n1,2\n" << true << qint64(2) << qint64(4);
+        QTest::newRow("quotes kept as text") << "\"x,\ny\",z\n" << false << qint64(2) << qint64(4);
+        QTest::newRow("one line without end") << "1,2,3,4" << false << qint64(1) << qint64(4);
+    }
+
+    void sizeRefusal()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, quoted);
+        QFETCH(qint64, rows);
+        QFETCH(qint64, values);
+        for (const bool accept : {false, true}) {
+            QByteArray bytes = text.toUtf8();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            DelimitedReader::Options options;
+            qint64 askedRows = -1;
+            qint64 askedValues = -1;
+            int asked = 0;
+            options.sizeAccepted = [&](qint64 r, qint64 v) {
+                ++asked;
+                askedRows = r;
+                askedValues = v;
+                return accept;
+            };
+            ReadRows read(false, false, false);
+            const bool done = quoted ? DelimitedReader::parseQuoted(source, options, read)
+                                     : DelimitedReader::parseUnquoted(source, options, read);
+            read.finish();
+            QCOMPARE(done, accept);
+            QCOMPARE(asked, 1);
+            QCOMPARE(askedRows, rows);
+            QCOMPARE(askedValues, values);
+            QCOMPARE(read.rows().isEmpty(), !accept);
+        }
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstReadDelimited)

@@ -12,6 +12,7 @@
 #include "widgets/ColumnComboDelegate.h"
 #include "widgets/ColumnsTableWidget.h"
 #include "widgets/CompleterComboBox.h"
+#include "widgets/FocusPair.h"
 #include "widgets/NodeColumnComboBox.h"
 #include "widgets/ReorderListWidget.h"
 
@@ -39,22 +40,6 @@ FakeNode *nodeWithColumns(const QStringList &names)
     return node;
 }
 
-// A window with the widget and a line edit that can take the focus.
-struct FocusPair {
-    QWidget window;
-    QLineEdit *other = nullptr;
-    explicit FocusPair(QWidget *first)
-    {
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(first);
-        other = new QLineEdit(&window);
-        layout->addWidget(other);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        first->setFocus();
-    }
-};
 
 } // namespace
 

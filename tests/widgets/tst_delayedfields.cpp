@@ -9,6 +9,7 @@
 #include "widgets/DelayedEditLineEdit.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
 #include "widgets/DelayedFilterEdit.h"
+#include "widgets/FocusPair.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/HighlightFirstItemCombo.h"
 #include "widgets/HighlightNotLastItemCombo.h"
@@ -26,22 +27,6 @@ bool hasWarningFrame(QWidget *widget)
     return image.pixelColor(2, image.height() / 2) == warning && image.pixelColor(image.width() / 2, 2) == warning;
 }
 
-// Two widgets in a window, so that the focus can move from one to the other.
-struct FocusPair {
-    QWidget window;
-    QLineEdit *other = nullptr;
-    explicit FocusPair(QWidget *first)
-    {
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(first);
-        other = new QLineEdit(&window);
-        layout->addWidget(other);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        first->setFocus();
-    }
-};
 
 } // namespace
 

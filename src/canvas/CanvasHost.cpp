@@ -1,0 +1,3 @@
+#include "canvas/CanvasHost.h"
+
+CanvasHost::~CanvasHost() = default;

@@ -1,0 +1,96 @@
+#include "panels/ParameterWidgetFactory.h"
+
+#include "transform/Parameter.h"
+#include "widgets/FilterColumnsParameterWidget.h"
+#include "widgets/IfParameterWidget.h"
+#include "widgets/MultipleColumnsParameterWidget.h"
+#include "widgets/RenameColumnsParameterWidget.h"
+#include "widgets/ReorderColumnsParameterWidget.h"
+#include "widgets/ReplaceTermsParameterWidget.h"
+#include "widgets/ScalarParameterWidgets.h"
+#include "widgets/ScriptParameterWidget.h"
+#include "widgets/SingleColumnFilteredWidget.h"
+#include "widgets/SortColumnsParameterWidget.h"
+#include "widgets/SplitRowsParameterWidget.h"
+#include "widgets/UniqueParameterWidget.h"
+#include "widgets/VerifyRulesParameterWidget.h"
+
+namespace {
+
+template <class Editor>
+QWidget *make(QWidget *panel, Parameter *parameter, const ParameterWidgetHooks &hooks)
+{
+    auto *editor = new Editor(panel, parameter);
+    ParameterWidget *interface = editor;
+    QObject::connect(editor, &Editor::parameterValueChanged, editor, [interface, hooks](bool startTimer) {
+        if (hooks.valueChanged)
+            hooks.valueChanged(interface, startTimer);
+    });
+    QObject::connect(editor, &Editor::processNow, editor, [interface, hooks] {
+        if (hooks.processNow)
+            hooks.processNow(interface);
+    });
+    QObject::connect(editor, &Editor::userInteraction, editor, [interface, hooks] {
+        if (hooks.interaction)
+            hooks.interaction(interface);
+    });
+    return editor;
+}
+
+} // namespace
+
+QWidget *createParameterWidget(QWidget *panel, Parameter *parameter, const ParameterWidgetHooks &hooks)
+{
+    if (!parameter)
+        return nullptr;
+    // Every kind is listed: a new kind must be given its editor here.
+    switch (parameter->kind()) {
+    case ParameterKind::Column:
+        return make<SingleColumnFilteredParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Columns:
+    case ParameterKind::ColumnsToKeep:
+        return make<MultipleColumnsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::SortColumns:
+    case ParameterKind::PivotColumns:
+        return make<SortColumnsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::FilterTerms:
+        return make<FilterColumnsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::ColumnOrder:
+        return make<ReorderColumnsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Bool:
+        return make<BoolParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Selection:
+        return make<SelectionParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Text:
+        return make<TextParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Int:
+        return make<IntParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Char:
+        return make<CharParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Script:
+        return make<ScriptParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Real:
+        return make<RealParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::LongText:
+        return make<LongTextParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Label:
+        return make<LabelParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Date:
+        return make<DateParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::Locale:
+        return make<LocaleParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::RowSplitter:
+        return make<SplitRowsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::UniqueOptions:
+        return make<UniqueParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::RenameColumns:
+        return make<RenameColumnsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::ReplaceTerms:
+        return make<ReplaceTermsParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::IfTable:
+        return make<IfParameterWidget>(panel, parameter, hooks);
+    case ParameterKind::VerifyRules:
+        return make<VerifyRulesParameterWidget>(panel, parameter, hooks);
+    }
+    return nullptr;
+}

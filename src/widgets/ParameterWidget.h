@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class DataNode;
+class Parameter;
+
+// What the transform panel sees of every option editor. It is the second base of each editor (the
+// first is the editor's Qt widget class), so the panel keeps plain QWidget pointers and reaches this
+// interface by dynamic_cast.
+//
+// The three "signals" below are declared again, under the same names, as Qt signals of each concrete
+// editor, first in its class; calling them through this interface emits the editor's signal.
+//
+// Contract: building or refilling an editor emits nothing; every change the user makes (and every
+// value set on a control from code) is written into the Parameter as one undo step and announced by
+// parameterValueChanged. The Parameter belongs to its transform and outlives the editor.
+class ParameterWidget
+{
+public:
+    explicit ParameterWidget(Parameter *parameter);
+    virtual ~ParameterWidget();
+
+    // Sets the controls from the Parameter (value, choices, tooltip) with their signals blocked.
+    virtual void updateFromParameter() = 0;
+    // A drop-down list, pop-up or cell editor of the editor is open.
+    virtual bool isPopupOpen() const = 0;
+    virtual void updateIcons() = 0;
+    // Signal: the user changed the value; startTimer asks the panel to (re)start its processing delay.
+    virtual void parameterValueChanged(bool startTimer) = 0;
+    // Signal: the user asks for the transform to be processed at once.
+    virtual void processNow() {}
+    // Signal: the user is working in the editor without a committed change.
+    virtual void userInteraction() = 0;
+    // The edited value in the Parameter's value form for its kind.
+    virtual QVariant value() const = 0;
+
+    Parameter *parameter() const { return m_parameter; }
+    QString parameterKey() const;
+    QString parameterToolTip() const;
+
+    // Writes value() into the Parameter as one undo step named "'<label>' change" (unnamed without a
+    // label); inside a step that is already open it joins that step. Nothing is written while the
+    // Parameter still holds a value a document left pending: the controls cannot show that value, so
+    // writing theirs would lose it. Returns whether the value was written.
+    bool commitValue();
+    // commitValue, then parameterValueChanged(true) when something was written.
+    void commitAndAnnounce();
+
+protected:
+    // Gives a pending document value to the Parameter when its column source allows it, before the
+    // controls are filled. True while the value is still pending (the controls must not edit it).
+    bool applyPendingValue();
+    // The Parameter's column source exists and has been run (up to date or failed), so its columns
+    // are known.
+    bool isColumnSourceProcessed() const;
+    const DataNode *columnSource() const;
+    // The processed column source's column names and sample texts (first three values, each cut to
+    // 20 characters); false, with both lists empty, while there is no processed source.
+    bool sourceColumns(QStringList *names, QStringList *samples) const;
+    // Whether controls that would rewrite stored columns may be used: the value is not pending and
+    // the column source is processed.
+    bool canEditColumns() const;
+
+private:
+    Parameter *m_parameter = nullptr;
+};
