@@ -10,12 +10,16 @@
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
 #include "app/MainWindow.h"
+#include "graph/DocumentValues.h"
 #include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
 
 #include <QApplication>
+#include <QDomDocument>
+#include <QMap>
+#include <QPointF>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,20 +34,64 @@
 
 namespace {
 
+// in -> Sort (first column) -> out, auto run off, in the document format.
 QString documentText(const QString &input, const QString &output)
 {
-    // in -> Sort (first column) -> out, auto run off.
-    return QStringLiteral(
-               "<?xml version=\"1.0\"?><!DOCTYPE Mirovane><Mirovane><root><meta><version value=\"83\"/>"
-               "<auto_run_on value=\"0\"/></meta><inputs><input id=\"1\" medium=\"0\" header=\"1\" path=\"%1\" "
-               "file_type=\"0\" alias=\"in\" delimiter=\"1\" encoding=\"UTF-8\" pos_v12=\"100,100\"/></inputs>"
-               "<transforms><transform id=\"2\" name=\"Sort\" pos_v12=\"350,100\"><parameters><parameter "
-               "name=\"Columns\" value=\"1\"/></parameters></transform></transforms><outputs><output id=\"3\" "
-               "path=\"%2\" file_type=\"0\" alias=\"out\" delimiter=\"1\" line_endings=\"2\" quote=\"0\" bom=\"0\" "
-               "enable_output=\"1\" encoding=\"UTF-8\" pos_v12=\"600,100\"/></outputs><charts/><notes/><connections>"
-               "<connection start_id=\"1\" end_id=\"2\"/><connection start_id=\"2\" end_id=\"3\"/></connections>"
-               "</root></Mirovane>")
-        .arg(input.toHtmlEscaped(), output.toHtmlEscaped());
+    QDomDocument doc(QStringLiteral("Mirovane"));
+    QDomElement root = doc.createElement(QStringLiteral("root"));
+    doc.appendChild(root);
+    QDomElement meta = doc.createElement(QStringLiteral("meta"));
+    addIntValueElement(doc, meta, QStringLiteral("version"), 83);
+    addIntValueElement(doc, meta, QStringLiteral("auto_run_on"), 0);
+    root.appendChild(meta);
+    QMap<QString, QDomElement> containers;
+    for (const char *tag : {"inputs", "transforms", "outputs", "charts", "notes", "connections"}) {
+        QDomElement e = doc.createElement(QLatin1String(tag));
+        root.appendChild(e);
+        containers.insert(QLatin1String(tag), e);
+    }
+    const auto item = [&doc](const QString &tag, int id) {
+        QDomElement e = doc.createElement(tag);
+        setIntAttribute(e, QStringLiteral("id"), id);
+        setPointAttribute(e, QStringLiteral("pos_v12"), QPointF(100 + 250 * (id - 1), 100));
+        return e;
+    };
+    QDomElement in = item(QStringLiteral("input"), 1);
+    setIntAttribute(in, QStringLiteral("medium"), 0);
+    setIntAttribute(in, QStringLiteral("header"), 1);
+    setStringAttribute(in, QStringLiteral("path"), input);
+    setIntAttribute(in, QStringLiteral("file_type"), 0);
+    setStringAttribute(in, QStringLiteral("alias"), QStringLiteral("in"));
+    setIntAttribute(in, QStringLiteral("delimiter"), 1);
+    setStringAttribute(in, QStringLiteral("encoding"), QStringLiteral("UTF-8"));
+    containers[QStringLiteral("inputs")].appendChild(in);
+    QDomElement sort = item(QStringLiteral("transform"), 2);
+    setStringAttribute(sort, QStringLiteral("name"), QStringLiteral("Sort"));
+    QDomElement parameters = doc.createElement(QStringLiteral("parameters"));
+    QDomElement parameter = doc.createElement(QStringLiteral("parameter"));
+    setStringAttribute(parameter, QStringLiteral("name"), QStringLiteral("Columns"));
+    setStringAttribute(parameter, QStringLiteral("value"), QStringLiteral("1"), false, false);
+    parameters.appendChild(parameter);
+    sort.appendChild(parameters);
+    containers[QStringLiteral("transforms")].appendChild(sort);
+    QDomElement out = item(QStringLiteral("output"), 3);
+    setStringAttribute(out, QStringLiteral("path"), output);
+    setIntAttribute(out, QStringLiteral("file_type"), 0);
+    setStringAttribute(out, QStringLiteral("alias"), QStringLiteral("out"));
+    setIntAttribute(out, QStringLiteral("delimiter"), 1);
+    setIntAttribute(out, QStringLiteral("line_endings"), 2);
+    setIntAttribute(out, QStringLiteral("quote"), 0);
+    setIntAttribute(out, QStringLiteral("bom"), 0);
+    setIntAttribute(out, QStringLiteral("enable_output"), 1);
+    setStringAttribute(out, QStringLiteral("encoding"), QStringLiteral("UTF-8"));
+    containers[QStringLiteral("outputs")].appendChild(out);
+    for (const QPair<int, int> &link : {qMakePair(1, 2), qMakePair(2, 3)}) {
+        QDomElement e = doc.createElement(QStringLiteral("connection"));
+        setIntAttribute(e, QStringLiteral("start_id"), link.first);
+        setIntAttribute(e, QStringLiteral("end_id"), link.second);
+        containers[QStringLiteral("connections")].appendChild(e);
+    }
+    return doc.toString(2);
 }
 
 bool writeText(const QString &path, const QString &text)
@@ -121,11 +169,15 @@ void batchOverhead(const QString &folder)
     }
     const QString document = folder + QStringLiteral("/doc.transform");
     writeText(document, documentText(folder + QStringLiteral("/in/f000.csv"), folder + QStringLiteral("/out/one.csv")));
+    // The copy the first window left would be offered to this one.
+    removeAutoRecoveryFile();
     MainWindow window;
     window.openDocument(document);
 
-    // One run of the document on its own: read, sort, write.
-    const int singles = 20;
+    const qint64 batchMs = runBatch(window, document, folder + QStringLiteral("/in/*.csv"),
+                                    folder + QStringLiteral("/out/sorted_{in}.csv"));
+    // One run of the document on its own, as warm as the batch's: copy, read, sort, write.
+    const int singles = 100;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < singles; ++i) {
@@ -133,8 +185,6 @@ void batchOverhead(const QString &folder)
         copy->run(RunBatch, true);
     }
     const double singleMs = timer.nsecsElapsed() / 1e6 / singles;
-    const qint64 batchMs = runBatch(window, document, folder + QStringLiteral("/in/*.csv"),
-                                    folder + QStringLiteral("/out/sorted_{in}.csv"));
     std::printf("one run on its own (read, sort, write)   %8.2f ms\n", singleMs);
     std::printf("100 batch runs                           %8lld ms, %.2f ms a run beyond the run itself\n",
                 batchMs, batchMs / 100.0 - singleMs);
@@ -168,6 +218,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("state"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
     Application app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 4 && std::strcmp(argv[1], "memory") == 0) {
         batchMemory(folder.path(), QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
         return 0;

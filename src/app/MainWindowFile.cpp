@@ -7,6 +7,7 @@
 #include "app/LogPane.h"
 #include "app/OpenRecentDialog.h"
 #include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
 #include "canvas/ItemPane.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
@@ -195,6 +196,8 @@ void MainWindow::onFileNewAction()
     m_logPane->clear();
     m_scene->removeAllItems();
     emit m_scene->nodesDeleted();
+    m_actionPane->resetFilters();
+    m_actionPane->updateForNodes({});
     m_statusBar->clearItemStatusCounts();
     m_batchSettings.clear();
     // A new document starts without the notes of the one before.

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -268,7 +267,8 @@ QRect MainWindow::fittedGeometry(const QRect &geometry, const QRect &available)
 
 void MainWindow::keepWithinScreen()
 {
-    if (m_keepingWithinScreen || m_cliMode || !isVisible() || isMaximized() || isFullScreen())
+    // Windows built inside tools and tests keep the geometry their code gives them.
+    if (m_keepingWithinScreen || m_cliMode || !isProgramWindow() || !isVisible() || isMaximized() || isFullScreen())
         return;
     const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -203,13 +203,13 @@ void StatusBar::resizeEvent(QResizeEvent *event)
     QStatusBar::resizeEvent(event);
     if (!m_feedbackButton)
         return;
-    // The room the widgets want, not what they got: the bar may be narrower than its contents.
-    int sum = m_itemStatusWidget->sizeHint().width() + m_localeLabel->sizeHint().width()
-              + m_memoryLabel->sizeHint().width();
+    // A bar narrower than its contents squeezes them: count what each needs at least.
+    const auto room = [](const QWidget *widget) { return qMax(widget->width(), widget->minimumSizeHint().width()); };
+    int sum = room(m_itemStatusWidget) + room(m_localeLabel) + room(m_memoryLabel);
     // The buttons of the log pane, two-screen and theme actions.
     for (int i : {2, 4, 5}) {
         if (i < m_toolButtons.size())
-            sum += m_toolButtons[i]->sizeHint().width();
+            sum += room(m_toolButtons[i]);
     }
     m_feedbackButton->setText(width() > 2 * sum ? tr("Email us questions/feedback") : QString());
 }

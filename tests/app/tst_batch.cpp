@@ -11,7 +11,11 @@
 
 #include "testmain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -134,6 +138,13 @@ private slots:
         QVERIFY(log.contains("\r\n0 Input/Transform/Output/Chart errors\r\n"));
         QVERIFY(!log.contains("**"));
 
+        // MIROVANE_SHOTS=<folder> keeps a picture of the dialog after the run, to look at.
+        if (!qEnvironmentVariableIsEmpty("MIROVANE_SHOTS")) {
+            dialog.resize(1100, 700);
+            dialog.show();
+            QTest::qWait(300);
+            dialog.grab().save(qEnvironmentVariable("MIROVANE_SHOTS") + QStringLiteral("/batch_dialog.png"));
+        }
         QVERIFY(window.scene()->isSameAs(before.get()));
         for (Node *node : window.scene()->nodes())
             QCOMPARE(int(node->status()), int(NodeStatus::NeedsUpdating));
@@ -254,6 +265,64 @@ private slots:
         QVERIFY(results.contains(QStringLiteral("0 file Inputs read")));
         QVERIFY(results.contains(QStringLiteral("0 single file Outputs written")));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out/never.csv"))));
+    }
+
+    // The first check the document fails is told; a fit document opens the dialog.
+    void documentMustFitBatchRuns_data()
+    {
+        QTest::addColumn<QString>("inputAlias");
+        QTest::addColumn<QStringList>("outputAliases");
+        QTest::addColumn<int>("writeMode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("input without alias") << "" << QStringList{"out"} << 1
+                                             << "All Input items must have an alias for batch processing.";
+        QTest::newRow("output without alias") << "in" << QStringList{""} << 1
+                                              << "All Output items must have an alias for batch processing.";
+        QTest::newRow("two outputs, one alias") << "in" << QStringList{"out", "out"} << 1
+                                                << "Cannot have more than 1 Output item with the same alias ('out').";
+        QTest::newRow("nothing writes") << "in" << QStringList{"out"} << 0
+                                        << "There must be at least 1 Output/Chart item that is writing to a file.";
+        QTest::newRow("input and output share an alias")
+            << "x" << QStringList{"x"} << 1 << "Input and Output items cannot have the same alias for batch processing ('x').";
+        QTest::newRow("fit") << "in" << QStringList{"out"} << 1 << "";
+    }
+
+    void documentMustFitBatchRuns()
+    {
+        QFETCH(QString, inputAlias);
+        QFETCH(QStringList, outputAliases);
+        QFETCH(int, writeMode);
+        QFETCH(QString, message);
+        DocumentBuilder doc;
+        const int in = doc.input(inputAlias, path(QStringLiteral("data/in.csv")), 0);
+        for (int i = 0; i < outputAliases.size(); ++i)
+            doc.connect(in, doc.output(outputAliases.at(i), path(QStringLiteral("out/o%1.csv").arg(i)), writeMode, 1));
+        QByteArray text = doc.text();
+        text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
+        QVERIFY(writeFile(path(QStringLiteral("fit.transform")), text));
+        MainWindow window;
+        QVERIFY(window.openDocument(path(QStringLiteral("fit.transform"))));
+        // Reading gives every item an alias; the user may clear it.
+        if (inputAlias.isEmpty())
+            window.scene()->inputNodes().first()->setAlias(QString());
+        if (outputAliases.first().isEmpty())
+            window.scene()->nodesOfType(Node::OutputType).first()->setAlias(QString());
+
+        QStringList shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&shown] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                shown << box->text();
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto *dialog = qobject_cast<BatchProcessDialog *>(modal)) {
+                shown << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start(10);
+        window.batchProcessAction()->trigger();
+        QCOMPARE(shown, QStringList{message.isEmpty() ? QStringLiteral("Batch Process[*]") : message});
     }
 
     // The table goes back into the document's batch settings; a new dialog shows it again.

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "canvas/GraphPane.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
@@ -73,11 +74,10 @@ private slots:
         window.resize(1200, 800);
         auto *splitter = window.findChild<QSplitter *>(QStringLiteral("m_hSplitter"));
         QVERIFY(splitter);
-        // The left pane has a minimum width of its own: it comes back as wide as it was, whatever
-        // that is.
-        splitter->setSizes({200, 700, 300});
-        QTRY_VERIFY(splitter->sizes().at(0) >= 200);
+        splitter->setSizes({350, 550, 300});
+        QTest::qWait(50);
         const QList<int> before = splitter->sizes();
+        QVERIFY(before.at(0) > 0 && before.at(2) > 0);
         window.leftPaneAction()->setChecked(false);
         QCOMPARE(splitter->sizes().at(0), 0);
         QCOMPARE(splitter->sizes().at(1), before.at(0) + before.at(1));
@@ -88,6 +88,18 @@ private slots:
         QCOMPARE(splitter->sizes().at(2), 0);
         window.rightPaneAction()->setChecked(true);
         QCOMPARE(splitter->sizes(), before);
+    }
+
+    // Alt+Left takes the keyboard to the canvas from anywhere in the window.
+    void altLeftFocusesTheCanvas()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.statusBarWidget()->setFocus();
+        QVERIFY(!window.graphPane()->hasFocus());
+        QTest::keyClick(window.statusBarWidget(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(window.graphPane()->hasFocus());
     }
 
     void geometryIsFittedToTheScreen_data()

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,9 +52,46 @@ int runChild(const QString &folder)
         QThread::sleep(1);
 }
 
+// Throws from an event handler, as a fault in the program would.
+class Thrower : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        throw std::runtime_error("fault");
+    }
+};
+
+// A child whose edited document meets a fault: the barrier saves the copy before telling the user.
+int runBarrierChild()
+{
+    static int argc = 1;
+    static char name[] = "tst_recovery";
+    static char *argv[] = {name, nullptr};
+    Application application(argc, argv);
+    auto *window = new MainWindow;
+    window->addNote(NoteArrowType::None);
+    window->setWindowModified(true);
+    std::printf("auto run %d\n", int(window->isAutoRun()));
+    Application::setFatalErrorHandler([](const QString &) {
+        QFile copy(autoRecoveryPath());
+        const bool opened = copy.open(QIODevice::ReadOnly);
+        std::printf("copy at the box: %d, auto run off: %d\n", int(opened),
+                    int(copy.readAll().contains("<auto_run_on value=\"0\"/>")));
+        std::fflush(stdout);
+    });
+    Thrower thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    std::_Exit(application.exec());
+}
+
 const int childStarted = [] {
     const QByteArray folder = qgetenv(childVariable);
-    if (!folder.isEmpty())
+    if (folder == "barrier")
+        runBarrierChild();
+    else if (!folder.isEmpty())
         runChild(QString::fromLocal8Bit(folder));
     return 0;
 }();
@@ -315,6 +353,22 @@ private slots:
         QVERIFY(!window.windowTitle().contains(QStringLiteral("MRVAutoRecovery")));
         QVERIFY(!DocumentHandle::isLockedElsewhere(autoRecoveryPath()));
         QVERIFY(!window.recentDocuments().contains(QDir::toNativeSeparators(autoRecoveryPath())));
+    }
+
+    void faultSavesTheCopyBeforeTheBox()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childVariable), QStringLiteral("barrier"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput();
+        QCOMPARE(child.exitCode(), 2);
+        QVERIFY2(out.contains("auto run 1\n"), out.constData());
+        QVERIFY2(out.contains("copy at the box: 1, auto run off: 1\n"), out.constData());
+        QVERIFY(QFileInfo::exists(autoRecoveryPath()));
     }
 
     // Closing deletes the copy only when the close goes ahead.

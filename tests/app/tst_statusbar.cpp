@@ -161,10 +161,10 @@ void TstStatusBar::mirrorsWindowActions()
     MainWindow window;
     StatusBar *bar = window.statusBarWidget();
     QCOMPARE(bar->toolButtons().size(), 6);
-    // Wide, the feedback button has its text. The bar is widened on its own: the window stays
-    // within the test screen, which may be narrower than the bar's contents need.
-    bar->resize(4000, bar->height());
-    QCOMPARE(bar->feedbackButton()->text(), QStringLiteral("Email us questions/feedback"));
+    // Wide, the feedback button says what it is for.
+    window.showNormal();
+    window.resize(1600, 500);
+    QTRY_COMPARE(bar->feedbackButton()->text(), QStringLiteral("Email us questions/feedback"));
     bar->setItemStatusCounts(1, 2, 3, 4, 5);
     QCOMPARE(bar->itemStatusWidget()->counts(), (QList<int>{1, 2, 3, 4, 5}));
     bar->clearItemStatusCounts();
