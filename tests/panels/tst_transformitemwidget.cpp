@@ -17,6 +17,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -99,6 +102,9 @@ private slots:
     void helpGoesToTheHelpService();
     void exploreDuplicates_data();
     void exploreDuplicates();
+    void clipboardAsksForLargeTables_data();
+    void clipboardAsksForLargeTables();
+    void filterRowsAndFromTheContextMenu();
 
 private:
     QTemporaryDir m_dir;
@@ -616,6 +622,72 @@ void TstTransformItemWidget::exploreDuplicates()
     }
     PanelDialogs::setCurrent(nullptr);
     QVERIFY(undo.steps.isEmpty());
+}
+
+void TstTransformItemWidget::clipboardAsksForLargeTables_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("999 x 1000") << 999 << int(QMessageBox::Cancel) << false << true;
+    QTest::newRow("1000 x 1000, OK") << 1000 << int(QMessageBox::Ok) << true << true;
+    QTest::newRow("1000 x 1000, Cancel") << 1000 << int(QMessageBox::Cancel) << true << false;
+}
+
+void TstTransformItemWidget::clipboardAsksForLargeTables()
+{
+    QFETCH(int, rows);
+    QFETCH(int, press);
+    QFETCH(bool, asked);
+    QFETCH(bool, copied);
+    OneTransform t(nullptr);
+    Dataset table;
+    table.setColumnCount(1000);
+    QStringList row;
+    for (int c = 0; c < 1000; ++c)
+        row.append(QStringLiteral("v"));
+    for (int r = 0; r < rows; ++r)
+        table.appendRow(row, true);
+    t.node->dataset() = table;
+    TransformItemWidget panel(nullptr, t.node);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    BoxCatcher boxes{QMessageBox::StandardButton(press)};
+    panel.findChild<QToolButton *>(QStringLiteral("clipboardButton"))->click();
+    QCOMPARE(boxes.texts.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(boxes.texts.first(),
+                 QStringLiteral("Are you sure you want to copy 1000 rows x 1000 cols into the clipboard?"));
+    QCOMPARE(QApplication::clipboard()->text() != QStringLiteral("before"), copied);
+}
+
+void TstTransformItemWidget::filterRowsAndFromTheContextMenu()
+{
+    OneTransform t(nullptr);
+    TransformItemWidget panel(nullptr, t.node);
+    DataTableView *view = panel.dataTableView();
+    auto *toggle = panel.findChild<QToolButton *>(QStringLiteral("filterButton"));
+    auto *field = panel.findChild<QLineEdit *>(QStringLiteral("filterEdit"));
+    auto *kind = panel.findChild<QComboBox *>(QStringLiteral("filterCombo"));
+    toggle->click();
+    QVERIFY(!field->isHidden() && !kind->isHidden());
+    kind->setCurrentIndex(1);
+    QVERIFY(!view->rowsHidden());
+    field->setText(QStringLiteral("no cell holds this"));
+    panel.onDataFilterTextChanged();
+    QVERIFY(view->rowsHidden());
+    QCOMPARE(view->model()->rowCount(), 0);
+    // Closing the filter clears it; the table shows everything again after the pause.
+    toggle->click();
+    QVERIFY(field->isHidden());
+    QTRY_VERIFY(!view->rowsHidden());
+    QCOMPARE(view->model()->rowCount(), 3);
+
+    panel.onFilterRowColContains(t.node->dataset().cell(RowIndex(1), ColumnIndex(0)), true);
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(kind->currentIndex(), 1);
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("1"));
 }
 
 MIROVANE_TEST_MAIN(TstTransformItemWidget)
