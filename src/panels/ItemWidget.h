@@ -1,0 +1,228 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class DataTableView;
+class DelayedEditPlainTextEdit;
+class DelayedFilterEdit;
+class HeaderLabel;
+class HelpButton;
+class LabelWithEllipsis;
+class Node;
+class QAbstractButton;
+class QBoxLayout;
+class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// The panel of the right pane for the single selected item. The base builds what every panel shares:
+// the header with the view buttons, the options area with its registry of option rows, the tabs with
+// the result table and its tools, and the processing contract with the pane's delay timer (the pane
+// owns the timer and reacts to the timer signals below). The panel never owns its node.
+class ItemWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    ItemWidget(QWidget *parent, Node *node);
+    ~ItemWidget() override;
+
+    Node *node() const { return m_node; }
+
+    // Registers a row; it is shown by the next layoutOptions. An empty text gives a full-width row.
+    void addOptionRow(const QString &text, QWidget *editor);
+    QLabel *addOptionRow(const QString &text, QWidget *editor, QFormLayout *form);
+    // Rebuilds every registered form from the registry; with hideDisabled, rows whose editor is
+    // disabled are left out (they come back at their place on the next layout without it).
+    void layoutOptions(bool hideDisabled);
+    // The undo description of a change made in the editor ("'<row text>' change"), empty when the
+    // editor is not registered or its row has no text.
+    QString changeText(QWidget *editor) const;
+    // Processing must wait for the user: a modal window or an open list of an option editor.
+    bool isEditorBusy() const;
+    void focusFirstOption();
+    void updateCaption();
+    void updateHeaderColors();
+    void showHelp();
+
+    void setCurrentTab(const QString &text);
+    QString currentTabText() const;
+    QString selectionSummary() const;
+    void setDataFont(const QFont &font);
+
+    static void openWrittenFile(QWidget *parent, const QString &path);
+    static void openWrittenFolder(QWidget *parent, const QString &path);
+
+    virtual void refresh();
+    virtual void nodeChanged(Node *node) = 0;
+    virtual void updateTheme();
+    virtual void updateRunButton() = 0;
+    virtual void insertTypedChar(QChar c);
+    virtual void optionsChanged(bool startTimer) = 0;
+    virtual void updateDataButtons() = 0;
+
+    void updateStatus();
+    void updateSizeText();
+    void updateWarningsTab();
+    void updateInfoTab();
+    void updateDetails();
+    void updateCommentTab();
+    void updateEnabledState();
+
+    // For tests and the right pane.
+    QWidget *optionsArea() const { return m_optionsArea; }
+    QFormLayout *optionsForm() const { return m_optionsForm; }
+    QTabWidget *tabWidget() const { return m_tabs; }
+    DataTableView *dataTableView() const { return m_dataTableView; }
+    HeaderLabel *header() const { return m_header; }
+    QToolButton *fullScreenButton() const { return m_fullScreenButton; }
+    bool isFullScreenShown() const { return m_fullScreen; }
+    // The themed icon name of each tool button.
+    QHash<QAbstractButton *, QString> iconNames() const { return m_iconNames; }
+
+signals:
+    void fullScreenReleased(ItemWidget *widget);
+    void nodeStatusChanged();
+    void nodeCommentChanged(Node *node);
+    void warnOverwritingOutputMoreThanOnce();
+    void flushTimer();
+    void restartTimer();
+    void stopTimer();
+    void restartTimerIfActive();
+    void selectedDataCellsChanged();
+    void changeNeedsSave();
+    void currentTabChanged(int index);
+
+public slots:
+    virtual void onProcessChanges() = 0;
+    virtual void onProcessSelected() = 0;
+    virtual void onClickedRunButton();
+    void showFullscreen(bool on);
+    void onClickedFullscreen(bool on);
+    void onClickedShowOptionsAndData();
+    void onClickedShowOptions();
+    void onClickedShowData();
+
+    void onClickedClipboard();
+    void onClickedEditTemp();
+    void onClickedShowWhitespace();
+    void onToggledDataFilterButton();
+    void onDataFilterTextChanged();
+    void onDataFilterComboChanged();
+    void onFilterRowColContains(const QString &value, bool row);
+    void onScrollXLeft();
+    void onScrollLeft();
+    void onScrollRight();
+    void onScrollXRight();
+    void onScrollTop();
+    void onScrollUp();
+    void onScrollDown();
+    void onScrollBottom();
+    void onUpdateDataScrollButtons();
+    void onShowSelectedRowData();
+    void onShowSelectedColData();
+    void onUpdateRowValuesButtonStatus();
+    void onUpdateColFrequencyButtonStatus();
+    void onCommentChanged();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    void createMessageTabs();
+    void createStatusRow(QBoxLayout *layout);
+    QToolButton *createRunButton(QBoxLayout *layout);
+    QToolButton *createClipboardButton(QBoxLayout *layout);
+    QToolButton *createShowWhitespaceButton(QBoxLayout *layout);
+    QToolButton *createColumnValuesButton(QBoxLayout *layout);
+    QToolButton *createRowValuesButton(QBoxLayout *layout);
+    void createFilterControls(QBoxLayout *layout);
+    void createScrollButtons(QBoxLayout *layout);
+    void createDataTableView(Node *node);
+
+    // A tool button with a themed icon that follows theme changes.
+    QToolButton *createToolButton(const QString &iconName, const QString &toolTip);
+    void registerIcon(QAbstractButton *button, const QString &iconName);
+
+    // The first steps of processing (busy test, timer, focus, run); false when the change has to wait.
+    bool runScene();
+    void restoreRememberedFocus();
+    void updateOptionsStretch();
+
+    struct OptionRow
+    {
+        QLabel *label = nullptr;
+        QWidget *editor = nullptr;
+    };
+
+    Node *m_node = nullptr;
+    QToolButton *m_showOptionsAndDataButton = nullptr;
+    QToolButton *m_showOptionsButton = nullptr;
+    QToolButton *m_showDataButton = nullptr;
+    HeaderLabel *m_header = nullptr;
+    QWidget *m_optionsArea = nullptr;
+    QVBoxLayout *m_optionsAreaLayout = nullptr;
+
+    QToolButton *m_runButton = nullptr;
+    QToolButton *m_clipboardButton = nullptr;
+    QToolButton *m_showWhitespaceButton = nullptr;
+    QToolButton *m_columnValuesButton = nullptr;
+    QToolButton *m_rowValuesButton = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    DelayedFilterEdit *m_filterEdit = nullptr;
+    QComboBox *m_filterCombo = nullptr;
+    QToolButton *m_scrollXLeftButton = nullptr;
+    QToolButton *m_scrollLeftButton = nullptr;
+    QToolButton *m_scrollRightButton = nullptr;
+    QToolButton *m_scrollXRightButton = nullptr;
+    QToolButton *m_scrollTopButton = nullptr;
+    QToolButton *m_scrollUpButton = nullptr;
+    QToolButton *m_scrollDownButton = nullptr;
+    QToolButton *m_scrollBottomButton = nullptr;
+
+    DataTableView *m_dataTableView = nullptr;
+    QTextEdit *m_detailsView = nullptr;
+    QPlainTextEdit *m_warningsView = nullptr;
+    QPlainTextEdit *m_infoView = nullptr;
+    DelayedEditPlainTextEdit *m_commentEdit = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QLabel *m_statusIconLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+
+    QVBoxLayout *m_mainLayout = nullptr;
+    QHBoxLayout *m_headerLayout = nullptr;
+    QFormLayout *m_optionsForm = nullptr;
+
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_dataPage = nullptr;
+    QVBoxLayout *m_dataLayout = nullptr;
+    QWidget *m_charsPage = nullptr;
+    QWidget *m_charsWidget = nullptr;
+    QWidget *m_warningsPage = nullptr;
+    QWidget *m_infoPage = nullptr;
+    QWidget *m_commentPage = nullptr;
+    QWidget *m_detailsPage = nullptr;
+
+    QList<QFormLayout *> m_forms;
+    QHash<QFormLayout *, QList<OptionRow>> m_optionRows;
+    QHash<QAbstractButton *, QString> m_iconNames;
+    QPointer<QWidget> m_rememberedFocus;
+    QWidget *m_homeParent = nullptr;
+    QToolButton *m_fullScreenButton = nullptr;
+    HelpButton *m_helpButton = nullptr;
+    LabelWithEllipsis *m_descriptionLabel = nullptr;
+    bool m_fullScreen = false;
+};
