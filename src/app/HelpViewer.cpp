@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -119,6 +120,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window), m_browser(new QTextBrow
     setAttribute(Qt::WA_QuitOnClose, false);
     m_browser->setObjectName(QStringLiteral("m_browser"));
     m_browser->setOpenLinks(true);
+    m_browser->document()->setDocumentMargin(12);
     // Web links go to the default browser; links between pages are followed in place.
     m_browser->setOpenExternalLinks(true);
     auto *layout = new QVBoxLayout(this);
