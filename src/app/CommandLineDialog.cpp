@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/SystemInfo.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 
 namespace {
@@ -78,5 +79,5 @@ void CommandLineDialog::onCopy()
 
 void CommandLineDialog::onHelpRequested()
 {
-    // Help topics come with the help viewer.
+    requestHelpTopic(this, QStringLiteral("Command_line_arguments"));
 }
