@@ -14,6 +14,7 @@
 #include "widgets/BarDelegate.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -189,7 +190,7 @@ void CharsWidget::refresh()
                         tip += tr("\nRow %1: %2").arg(QString::number(row.value() + 1),
                                                        elideText(dataset.cell(row, column), 128));
                 }
-                item->setToolTip(tip);
+                item->setToolTip(plainToolTip(tip));
                 m_table->setItem(r, c, item);
             }
         }

@@ -10,6 +10,7 @@
 #include "widgets/BalloonTip.h"
 #include "widgets/BarDelegate.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/SingleColumnFilteredWidget.h"
 #include "widgets/ValuesTableWidget.h"
 
@@ -258,7 +259,7 @@ void ColFrequenciesDialog::update()
             showInvisibleChars(shown);
         }
         auto *valueItem = new QTableWidgetItem(shown);
-        valueItem->setToolTip(shown);
+        valueItem->setToolTip(plainToolTip(shown));
         valueItem->setData(Qt::UserRole, line.rawValue);
         m_frequencyTable->setItem(i, 0, valueItem);
 
@@ -299,7 +300,7 @@ void ColFrequenciesDialog::fillMetrics()
         auto *labelItem = new QTableWidgetItem(line.label);
         labelItem->setToolTip(line.labelToolTip);
         auto *valueItem = new QTableWidgetItem(line.value);
-        valueItem->setToolTip(line.valueToolTip);
+        valueItem->setToolTip(plainToolTip(line.valueToolTip));
         if (line.value != na)
             valueItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (line.highlighted) {

@@ -4,6 +4,7 @@
 #include "data/WaitCursor.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,7 +113,9 @@ QVariant DrilldownTableModel::data(const QModelIndex &index, int role) const
             return QVariant();
         return role == Qt::BackgroundRole ? QColor(0xFF, 0xC6, 0xC6) : QColor(Qt::black);
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role == Qt::ToolTipRole)
+        return plainToolTip(m_table.cell(RowIndex(index.row()), ColumnIndex(index.column())));
+    if (role != Qt::DisplayRole)
         return QVariant();
     return m_table.cell(RowIndex(index.row()), ColumnIndex(index.column()));
 }
@@ -246,7 +249,7 @@ DrilldownDuplicatesDialog::DrilldownDuplicatesDialog(QWidget *parent, const Data
         auto *item = new CountTreeItem;
         item->count = it.value().size();
         item->setText(0, it.key());
-        item->setToolTip(0, it.key());
+        item->setToolTip(0, plainToolTip(it.key()));
         item->setText(1, formatInteger(item->count, true));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);

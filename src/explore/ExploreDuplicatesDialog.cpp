@@ -262,15 +262,33 @@ QString ExploreDuplicatesDialog::timeText(qint64 milliseconds)
     return formatDouble(double(milliseconds) / 1000.0, true, 2, true);
 }
 
+namespace {
+
+QString stoppedPrefix()
+{
+    return QStringLiteral("<span style=\"color: %1;\">stopped by user</span> -").arg(QStringLiteral("#aa0000"));
+}
+
+QString foundText(int nonDupes, int dupes, qint64 milliseconds)
+{
+    return ExploreDuplicatesDialog::tr("Found %1 %2 and %3 %4 in %5 seconds")
+        .arg(formatInteger(nonDupes, true),
+             nonDupes == 1 ? ExploreDuplicatesDialog::tr("non-duplicate") : ExploreDuplicatesDialog::tr("non-duplicates"),
+             formatInteger(dupes, true),
+             dupes == 1 ? ExploreDuplicatesDialog::tr("duplicate") : ExploreDuplicatesDialog::tr("duplicates"),
+             ExploreDuplicatesDialog::timeText(milliseconds));
+}
+
+} // namespace
+
 QString ExploreDuplicatesDialog::infoText(int nonDupes, int dupes, qint64 milliseconds, bool stopped)
 {
-    QString text = tr("Found %1 %2 and %3 %4 in %5 seconds")
-                       .arg(formatInteger(nonDupes, true), nonDupes == 1 ? tr("non-duplicate") : tr("non-duplicates"),
-                            formatInteger(dupes, true), dupes == 1 ? tr("duplicate") : tr("duplicates"),
-                            timeText(milliseconds));
-    if (stopped)
-        text.prepend(QStringLiteral("<span style=\"color: %1;\">stopped by user</span> -").arg(QStringLiteral("#aa0000")));
-    return text;
+    return (stopped ? stoppedPrefix() : QString()) + foundText(nonDupes, dupes, milliseconds);
+}
+
+QString ExploreDuplicatesDialog::infoHtml(int nonDupes, int dupes, qint64 milliseconds, bool stopped)
+{
+    return (stopped ? stoppedPrefix() : QString()) + foundText(nonDupes, dupes, milliseconds).toHtmlEscaped();
 }
 
 void ExploreDuplicatesDialog::done(int result)
@@ -469,7 +487,7 @@ void ExploreDuplicatesDialog::onPopulateTable()
         m_matchesTableWidget->setItem(largest - k, 1, second);
     }
 
-    m_infoLabel->setText(infoText(nonDupes, dupes, elapsed, stopped));
+    m_infoLabel->setText(infoHtml(nonDupes, dupes, elapsed, stopped));
     if (m_hideNonDupeRowsCheckBox->isChecked())
         onHideNonDupeRowsChanged();
     if (m_hideUncheckedColsCheckBox->isChecked())

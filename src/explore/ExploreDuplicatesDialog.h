@@ -48,6 +48,8 @@ public:
 
     static QString timeText(qint64 milliseconds);
     static QString infoText(int nonDupes, int dupes, qint64 milliseconds, bool stopped);
+    // The same for the rich-text label: "<0.1" must not read as markup.
+    static QString infoHtml(int nonDupes, int dupes, qint64 milliseconds, bool stopped);
 
     void done(int result) override;
 

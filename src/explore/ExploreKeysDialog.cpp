@@ -6,6 +6,7 @@
 #include "graph/Node.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/NodeColumnComboBox.h"
 
 #include <QCheckBox>
@@ -146,12 +147,12 @@ QVariant KeysTableModel::data(const QModelIndex &index, int role) const
         return count > 1 ? QStringLiteral("%1 (%2)").arg(KeyComparison::label(key.key)).arg(count)
                          : KeyComparison::label(key.key);
     case Qt::ToolTipRole:
-        return top ? QCoreApplication::translate("ExploreKeysDialog",
+        return plainToolTip(top ? QCoreApplication::translate("ExploreKeysDialog",
                                                  "Key '%1' occurs %2 time(s) in column '%3' in the top dataset")
                          .arg(KeyComparison::label(key.key), QString::number(count), m_topColumn)
                    : QCoreApplication::translate("ExploreKeysDialog",
                                                  "Key '%1' occurs %2 time(s) in column '%3' in the bottom dataset")
-                         .arg(KeyComparison::label(key.key), QString::number(count), m_bottomColumn);
+                         .arg(KeyComparison::label(key.key), QString::number(count), m_bottomColumn));
     case Qt::BackgroundRole:
         return otherCount == 0 ? QVariant(onlyOneBackground) : QVariant();
     case Qt::ForegroundRole:

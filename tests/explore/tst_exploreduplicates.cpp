@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -163,6 +164,16 @@ void TestExploreDuplicates::texts()
     QFETCH(bool, stopped);
     QFETCH(QString, text);
     QCOMPARE(ExploreDuplicatesDialog::infoText(nonDupes, dupes, ms, stopped), text);
+    // The label is rich text: what it shows must read the same.
+    QTextDocument document;
+    document.setHtml(ExploreDuplicatesDialog::infoHtml(nonDupes, dupes, ms, stopped));
+    QTextDocument expected;
+    expected.setHtml(text.contains(QLatin1String("<span")) ? text.replace(QLatin1String("<0.1"), QLatin1String("&lt;0.1"))
+                                                           : text.toHtmlEscaped());
+    QCOMPARE(document.toPlainText(), expected.toPlainText());
+    QVERIFY(document.toPlainText().contains(QLatin1String(" seconds")));
+    if (ms < 100)
+        QVERIFY(document.toPlainText().contains(QLatin1String("<0.1 seconds")));
 }
 
 void TestExploreDuplicates::stopClearsTheFlag()
