@@ -43,7 +43,7 @@ QToolButton *clipboardButton(QWidget *parent)
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("m_clipboardButton"));
     button->setText(QStringLiteral("..."));
-    button->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2")));
+    button->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
     button->setToolTip(QObject::tr("Copy the drilldown dataset to the clipboard."));
     return button;
 }

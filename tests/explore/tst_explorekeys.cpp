@@ -54,6 +54,7 @@ private slots:
     void caseAndEmptyKeys();
     void countsSortNumerically();
     void noKeyColumnHidesResults();
+    void markupInKeysShowsLiterally();
 
 private:
     QTemporaryDir m_dir;
@@ -168,6 +169,16 @@ void TestExploreKeys::noKeyColumnHidesResults()
     QVERIFY(!dialog.keyResultsLabel()->isVisible());
     QVERIFY(!dialog.rowResultsLabel()->isVisible());
     QCOMPARE(dialog.topKeyColumnIndex(), 0);
+}
+
+void TestExploreKeys::markupInKeysShowsLiterally()
+{
+    auto top = keyNode("top", {"<b>x</b>"});
+    auto bottom = keyNode("bottom", {"y"});
+    ExploreKeysDialog dialog(nullptr, top.get(), 1, bottom.get(), 1, true);
+    const QString tip = dialog.keysModel()->index(0, 0).data(Qt::ToolTipRole).toString();
+    QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+    QCOMPARE(dialog.keysModel()->index(0, 0).data().toString(), QStringLiteral("<b>x</b>"));
 }
 
 MIROVANE_TEST_MAIN(TestExploreKeys)
