@@ -87,6 +87,8 @@ KeyComparison KeyComparison::compute(const Dataset &top, int topColumn, const Da
     }
     // Listed by their labels, so the empty key sits where "(empty)" would.
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (!a.key.isEmpty() && !b.key.isEmpty())
+            return a.key < b.key;
         const QString la = label(a.key), lb = label(b.key);
         return la < lb || (la == lb && a.key.size() < b.key.size());
     });
