@@ -8,12 +8,15 @@
 #include "data/CharacterClassCounts.h"
 #include "data/ColumnSummary.h"
 #include "explore/ColumnValues.h"
+#include "explore/CompareDatasetsModel.h"
 #include "explore/ExploreKeysDialog.h"
 #include "explore/SamplingComboBox.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/TransformDedupe.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QTableView>
 #include <QTimer>
 
 #include <malloc.h>
@@ -139,6 +142,49 @@ int main(int argc, char *argv[])
         TransformDedupe::findDuplicates(&progress, part, {2, 3}, false, false, false, 80, 2, false, &nonDupes, &dupes);
         std::printf("%-58s %8.3f s\n", "duplicates, Stop answered after", (timer.elapsed() - askedAt) / 1e3);
         stopDuplicateSearch = false;
+    }
+    {
+        const Dataset first = firstRows(table, 0, 200000);
+        Dataset changed = first;
+        for (int row = 0; row < changed.rowCount(); ++row) {
+            for (int column = 1; column < changed.columnCount(); ++column) {
+                if ((row * 31 + column * 7) % 100 == 0)
+                    changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
+            }
+        }
+        {
+            Timed t;
+            const DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
+            t.print("compare 200,000 rows, 1% cells differ, by rows",
+                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        }
+        {
+            Timed t;
+            const DatasetComparison result =
+                DatasetComparison::byKeys(first, true, 0, changed, true, 0, true, false, QString());
+            t.print("compare 200,000 rows, 1% cells differ, by id",
+                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        }
+        const Dataset next = firstRows(table, 200000, 200000);
+        Timed t;
+        const DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
+        t.print("compare 200,000 rows against the next 200,000, by rows",
+                QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        CompareTableModel model;
+        model.setTable(result.left, result.leftMarks, result.leftGaps);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(600, 800);
+        DiffsOverview strip;
+        strip.resize(30, 800);
+        strip.setView(&view);
+        strip.setColor(QColor(0x4d, 0x8a, 0xff));
+        QImage image(30, 800, QImage::Format_ARGB32);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 100; ++i)
+            strip.render(&image);
+        std::printf("%-58s %8.3f ms\n", "differences strip repaint", timer.nsecsElapsed() / 1e6 / 100);
     }
     {
         const Dataset top = firstRows(table, 0, 500000);

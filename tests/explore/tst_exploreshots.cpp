@@ -4,6 +4,7 @@
 // Without it the test only builds the dialogs once.
 #include "explore/CharsWidget.h"
 #include "explore/ColFrequenciesDialog.h"
+#include "explore/CompareDatasetsDialog.h"
 #include "explore/CompareHeadersDialog.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/ExploreDuplicatesDialog.h"
@@ -105,6 +106,17 @@ void TestExploreShots::shots()
         b->dataset().setHeader({"first", "id", "town", "income"});
         CompareHeadersDialog dialog(nullptr, {a.get(), b.get()});
         save(&dialog, QStringLiteral("compare-headers"));
+
+        auto c = std::make_unique<FakeNode>(QStringLiteral("people v2"));
+        c->dataset() = data;
+        c->dataset().setCell(RowIndex(3), ColumnIndex(2), QStringLiteral("Nguyen"));
+        c->dataset().setCell(RowIndex(20), ColumnIndex(4), QStringLiteral("99"));
+        c->dataset().removeRow(RowIndex(30));
+        c->setPos(500, 0);
+        Settings::current()->setCompareDataByIndex(0);
+        CompareDatasetsDialog compare(nullptr, {a.get(), c.get()});
+        compare.resize(1000, 600);
+        save(&compare, QStringLiteral("compare-data"));
 
         ExploreKeysDialog keys(nullptr, a.get(), 2, a.get(), 3, true);
         save(&keys, QStringLiteral("explore-keys"));
