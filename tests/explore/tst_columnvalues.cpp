@@ -2,6 +2,7 @@
 #include "explore/ColFrequenciesDialog.h"
 #include "explore/ColumnValues.h"
 #include "explore/DrilldownDialog.h"
+#include "explore/RowValuesDialog.h"
 #include "explore/SamplingComboBox.h"
 #include "settings/Settings.h"
 #include "widgets/DelayedFilterEdit.h"
@@ -91,6 +92,7 @@ private slots:
     void drilldownRowsAndLabels();
     void drilldownAsksBeforeLargeCopy();
     void duplicatesDrilldownSortsByCount();
+    void rowValuesStepThroughRows();
 
 private:
     QTemporaryDir m_dir;
@@ -535,6 +537,37 @@ void TestColumnValues::duplicatesDrilldownSortsByCount()
     QCOMPARE(dialog.table().cell(RowIndex(0), ColumnIndex(0)), QStringLiteral("b"));
     tree->clearSelection();
     QCOMPARE(dialog.table().rowCount(), 0);
+}
+
+void TestColumnValues::rowValuesStepThroughRows()
+{
+    Dataset source;
+    source.setColumnCount(3);
+    source.appendRow({"x", "", "$12"});
+    source.appendRow({"(empty)", "b ", "7"});
+    RowValuesDialog dialog(nullptr, source, 1, true);
+    const ValuesTableWidget *table = dialog.table();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1")); // no header: numbered
+    QCOMPARE(table->item(0, 1)->data(Qt::UserRole).toString(), QStringLiteral("(empty)"));
+    QVERIFY(table->item(1, 1)->text() != QLatin1String("b ")); // the space made visible
+    QCOMPARE(table->item(1, 1)->data(Qt::UserRole).toString(), QStringLiteral("b "));
+    QVERIFY(table->item(2, 1)->textAlignment() & Qt::AlignRight);
+    auto *first = dialog.findChild<QToolButton *>(QStringLiteral("m_firstToolButton"));
+    auto *last = dialog.findChild<QToolButton *>(QStringLiteral("m_lastToolButton"));
+    QVERIFY(first->isEnabled() && !last->isEnabled());
+    first->click();
+    QCOMPARE(dialog.rowSpinBox()->value(), 1);
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("(empty)"));
+    QVERIFY(!(table->item(1, 1)->textAlignment() & Qt::AlignRight));
+    QVERIFY(table->item(2, 1)->textAlignment() & Qt::AlignRight); // "$12" once its currency is dropped
+
+    Dataset one;
+    one.setColumnCount(1);
+    one.appendRow({"a"});
+    RowValuesDialog single(nullptr, one, 0);
+    for (QToolButton *button : single.findChildren<QToolButton *>())
+        QVERIFY(!button->isEnabled());
 }
 
 MIROVANE_TEST_MAIN(TestColumnValues)
