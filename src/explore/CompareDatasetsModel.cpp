@@ -86,27 +86,58 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
         result.mark();
         return result;
     }
-    QHash<QString, QList<int>> leftRows;
-    QHash<QString, QList<int>> rightRows;
+    // Rows of each key as chains through one array per side: no list per key, and one hash
+    // lookup per row.
+    QHash<QString, int> keyIndex;
+    keyIndex.reserve(left.rowCount() + right.rowCount());
     QStringList keys;
-    QSet<QString> seen;
-    auto collect = [&](const Dataset &table, int column, QHash<QString, QList<int>> &rows) {
+    struct Chains
+    {
+        std::vector<int> head, tail, count, next;
+    };
+    Chains leftChains, rightChains;
+    leftChains.next.assign(size_t(left.rowCount()), -1);
+    rightChains.next.assign(size_t(right.rowCount()), -1);
+    auto collect = [&](const Dataset &table, int column, Chains &chains, Chains &other) {
         const int count = table.rowCount();
         for (int row = 0; row < count; ++row) {
             const QString &cell = table.rows().at(row).at(column);
             const QString key = caseSensitive ? cell : cell.toLower();
-            QList<int> &list = rows[key];
-            if (list.isEmpty() && !seen.contains(key)) {
-                seen.insert(key);
+            auto it = keyIndex.constFind(key);
+            int index;
+            if (it == keyIndex.constEnd()) {
+                index = keys.size();
+                keyIndex.insert(key, index);
                 keys.append(key);
+                for (Chains *c : {&chains, &other}) {
+                    c->head.push_back(-1);
+                    c->tail.push_back(-1);
+                    c->count.push_back(0);
+                }
+            } else {
+                index = it.value();
             }
-            list.append(row);
+            const size_t i = size_t(index);
+            if (chains.head[i] < 0)
+                chains.head[i] = row;
+            else
+                chains.next[size_t(chains.tail[i])] = row;
+            chains.tail[i] = row;
+            ++chains.count[i];
         }
     };
-    collect(left, leftColumn, leftRows);
-    collect(right, rightColumn, rightRows);
-    if (sortByKey)
-        sortValues(keys, dateFormat);
+    collect(left, leftColumn, leftChains, rightChains);
+    collect(right, rightColumn, rightChains, leftChains);
+    QVector<int> order(keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        order[i] = i;
+    if (sortByKey) {
+        QStringList sorted = keys;
+        sortValues(sorted, dateFormat);
+        for (int i = 0; i < sorted.size(); ++i)
+            order[i] = keyIndex.value(sorted.at(i));
+        keys = sorted;
+    }
 
     auto prepare = [](Dataset &out, const Dataset &in, bool hasHeader) {
         out.setColumnCount(in.columnCount());
@@ -115,18 +146,24 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
     };
     prepare(result.left, left, leftHasHeader);
     prepare(result.right, right, rightHasHeader);
-    for (const QString &key : keys) {
-        const QList<int> l = leftRows.value(key);
-        const QList<int> r = rightRows.value(key);
-        for (int i = 0; i < std::max(l.size(), r.size()); ++i) {
-            if (i < l.size())
-                result.left.appendRow(left.row(RowIndex(l.at(i))));
-            else
+    for (int index : order) {
+        const size_t k = size_t(index);
+        int l = leftChains.head[k];
+        int r = rightChains.head[k];
+        const int pairs = std::max(leftChains.count[k], rightChains.count[k]);
+        for (int i = 0; i < pairs; ++i) {
+            if (l >= 0) {
+                result.left.appendRow(left.row(RowIndex(l)));
+                l = leftChains.next[size_t(l)];
+            } else {
                 appendGap(result.left, result.leftGaps);
-            if (i < r.size())
-                result.right.appendRow(right.row(RowIndex(r.at(i))));
-            else
+            }
+            if (r >= 0) {
+                result.right.appendRow(right.row(RowIndex(r)));
+                r = rightChains.next[size_t(r)];
+            } else {
                 appendGap(result.right, result.rightGaps);
+            }
         }
     }
     result.keyOrder = keys;

@@ -40,6 +40,7 @@ QHash<QString, int> countKeys(const Dataset &table, int column, bool caseSensiti
     QHash<QString, int> counts;
     if (column < 0 || column >= table.columnCount())
         return counts;
+    counts.reserve(table.rowCount());
     const int rows = table.rowCount();
     for (int row = 0; row < rows; ++row) {
         const QString &cell = table.rows().at(row).at(column);
