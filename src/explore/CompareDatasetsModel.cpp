@@ -146,6 +146,13 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
     };
     prepare(result.left, left, leftHasHeader);
     prepare(result.right, right, rightHasHeader);
+    // Rows are shared with the sources, not copied or pooled again.
+    Dataset::Rows leftRows;
+    Dataset::Rows rightRows;
+    const QStringList leftGap = QVector<QString>(left.columnCount()).toList();
+    const QStringList rightGap = QVector<QString>(right.columnCount()).toList();
+    leftRows.reserve(left.rowCount());
+    rightRows.reserve(right.rowCount());
     for (int index : order) {
         const size_t k = size_t(index);
         int l = leftChains.head[k];
@@ -153,19 +160,23 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
         const int pairs = std::max(leftChains.count[k], rightChains.count[k]);
         for (int i = 0; i < pairs; ++i) {
             if (l >= 0) {
-                result.left.appendRow(left.row(RowIndex(l)));
+                leftRows.append(left.row(RowIndex(l)));
                 l = leftChains.next[size_t(l)];
             } else {
-                appendGap(result.left, result.leftGaps);
+                result.leftGaps.insert(leftRows.size());
+                leftRows.append(leftGap);
             }
             if (r >= 0) {
-                result.right.appendRow(right.row(RowIndex(r)));
+                rightRows.append(right.row(RowIndex(r)));
                 r = rightChains.next[size_t(r)];
             } else {
-                appendGap(result.right, result.rightGaps);
+                result.rightGaps.insert(rightRows.size());
+                rightRows.append(rightGap);
             }
         }
     }
+    result.left.setRows(std::move(leftRows));
+    result.right.setRows(std::move(rightRows));
     result.keyOrder = keys;
     result.mark();
     return result;
