@@ -65,10 +65,14 @@ int main(int argc, char *argv[])
         return 1;
     const Dataset &table = people->dataset();
     const QStringList dateFormats{QStringLiteral("yyyy-MM-dd")};
+    // An optional second argument runs only the parts whose name holds it: values, characters,
+    // duplicates, compare or keys.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto want = [&only](const char *part) { return only.isEmpty() || QString::fromLatin1(part).contains(only); };
     const int income = table.header().indexOf(QStringLiteral("income"));
     const int joined = table.header().indexOf(QStringLiteral("joined"));
 
-    {
+    if (want("values")) {
         const QList<RowIndex> rows = SamplingComboBox::sampleRows(table.rowCount(), 10000);
         Timed t;
         ColumnSummary summary;
@@ -78,6 +82,8 @@ int main(int argc, char *argv[])
         t.print("column values, income, 10,000-row sample");
     }
     for (int column : {income, joined}) {
+        if (!want("values"))
+            break;
         const QList<RowIndex> rows = SamplingComboBox::sampleRows(table.rowCount(), table.rowCount());
         Timed t;
         ColumnSummary summary;
@@ -87,7 +93,7 @@ int main(int argc, char *argv[])
         t.print(column == income ? "column values, income, all rows, dates+stats"
                                  : "column values, joined, all rows, dates+stats");
     }
-    {
+    if (want("characters")) {
         Dataset wide;
         const int columns = 50;
         wide.setColumnCount(columns);
@@ -103,7 +109,7 @@ int main(int argc, char *argv[])
         const CharacterClassCounts counts = wide.characterClassCounts(SamplingComboBox::sampleRows(100000, 100000));
         t.print("characters, 100,000 rows x 50 columns", QString::number(counts.total(CharacterClassAll)));
     }
-    {
+    if (want("duplicates")) {
         QList<int> all;
         for (int c = 1; c <= table.columnCount(); ++c)
             all << c;
@@ -114,7 +120,7 @@ int main(int argc, char *argv[])
             TransformDedupe::findDuplicates(&progress, table, all, true, false, false, 100, 2, false, &nonDupes, &dupes);
         t.print("duplicates, exact on all columns", QStringLiteral("%1 / %2").arg(nonDupes).arg(dupes));
     }
-    {
+    if (want("duplicates")) {
         const Dataset part = firstRows(table, 0, 5000);
         const int first = part.header().indexOf(QStringLiteral("first")) + 1;
         const int last = part.header().indexOf(QStringLiteral("last")) + 1;
@@ -125,7 +131,7 @@ int main(int argc, char *argv[])
                                         &dupes);
         t.print("duplicates, 5,000 rows fuzzy first+last at 80%", QStringLiteral("%1 / %2").arg(nonDupes).arg(dupes));
     }
-    {
+    if (want("duplicates")) {
         // Stop asked for 0.3 s into a long fuzzy search: how long until it returns.
         const Dataset part = firstRows(table, 0, 50000);
         DedupeProgress progress;
@@ -143,7 +149,7 @@ int main(int argc, char *argv[])
         std::printf("%-58s %8.3f s\n", "duplicates, Stop answered after", (timer.elapsed() - askedAt) / 1e3);
         stopDuplicateSearch = false;
     }
-    {
+    if (want("compare")) {
         const Dataset first = firstRows(table, 0, 200000);
         Dataset changed = first;
         for (int row = 0; row < changed.rowCount(); ++row) {
@@ -186,7 +192,7 @@ int main(int argc, char *argv[])
             strip.render(&image);
         std::printf("%-58s %8.3f ms\n", "differences strip repaint", timer.nsecsElapsed() / 1e6 / 100);
     }
-    {
+    if (want("keys")) {
         const Dataset top = firstRows(table, 0, 500000);
         const Dataset bottom = firstRows(table, 500000, 500000);
         const int email = table.header().indexOf(QStringLiteral("email"));
