@@ -40,6 +40,9 @@ enum SummaryMetric
 struct ColumnSummary
 {
     QList<QPair<QString, QString>> topValues; // (label, count text)
+    // The raw texts of the listed values, in topValues order; a trailing "other values" entry of
+    // topValues has none, so a cell that reads like a label still stands for itself.
+    QStringList topRawValues;
     QString mostFrequentText;
     bool sampled = true;
     int uniqueCount = 0;

@@ -252,6 +252,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                 const Entry &entry = entries[size_t(i)];
                 summary.topValues.append({entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text,
                                           formatInteger(entry.count, true)});
+                summary.topRawValues.append(entry.text);
                 ++listed;
                 listedRows += entry.count;
             }

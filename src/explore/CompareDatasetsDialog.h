@@ -1,30 +1,99 @@
 #pragma once
 
+#include "explore/CompareDatasetsModel.h"
+
 #include <QDialog>
 #include <QList>
 
-class CompareDatasetsModel;
+class ColorButton;
 class Node;
+class NodeColumnComboBox;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QTableView;
+class QToolButton;
 
-// Shows the tables of the first two given items side by side, row by row, with the differing
-// cells marked and a count of the rows that differ.
+// The tables of two items side by side, aligned by row number or by key, every differing cell
+// coloured, the differing rows and headers counted, with stepping from difference to difference.
 class CompareDatasetsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    // Compares the first two items; the one further left (or up) on the canvas goes left.
     CompareDatasetsDialog(QWidget *parent, const QList<Node *> &nodes);
-    // Keeps the choices and the geometry for the next comparison.
     ~CompareDatasetsDialog() override;
+    static void open(QWidget *parent, const QList<Node *> &nodes);
 
-    CompareDatasetsModel *model() const { return m_model; }
+    const DatasetComparison &comparison() const { return m_comparison; }
+    CompareTableModel *leftModel() const { return m_leftModel; }
+    CompareTableModel *rightModel() const { return m_rightModel; }
+    QTableView *leftView() const { return m_leftDataTableView; }
+    QTableView *rightView() const { return m_rightDataTableView; }
+    DiffsOverview *overview() const { return m_diffsOverview; }
+    Node *leftNode() const { return m_leftNode; }
+
+protected slots:
+    void onChangeCompareBy();
+    void onShowComboChanged();
+    void onLeftKeyColumnChanged();
+    void onRightKeyColumnChanged();
+    void onSortByKeyChanged();
+    void onCaseSensitiveChanged();
+    void onScrollTop();
+    void onNextRowDiff();
+    void onNextDiff();
+    void onPrevDiff();
+    void onPrevRowDiff();
+    void onScrollBottom();
+    void onLeftVertScroll();
+    void onLeftHorizScroll();
+    void onRightVertScroll();
+    void onRightHorizScroll();
+    void onSyncVert();
+    void onSyncHoriz();
+    void onChangeColor(const QColor &color);
+    void onLeftViewCurrentRowChange();
+    void onSwap();
 
 private:
-    CompareDatasetsModel *m_model = nullptr;
-    QTableView *m_view = nullptr;
-    QCheckBox *m_differencesOnly = nullptr;
-    QLabel *m_summary = nullptr;
+    void compare();
+    void updateButtons();
+    void updateItemLabels();
+    void navigate(QModelIndex (CompareTableModel::*step)(const QModelIndex &) const);
+    void syncHorizontal(QTableView *from, QTableView *to);
+
+    QComboBox *m_compareByComboBox = nullptr;
+    QComboBox *m_showComboBox = nullptr;
+    QCheckBox *m_sortByKeyCheckBox = nullptr;
+    QCheckBox *m_caseSensitiveCheckBox = nullptr;
+    QLabel *m_numRowDifferencesLabel = nullptr;
+    QLabel *m_numColDifferencesLabel = nullptr;
+    QLabel *m_leftItemLabel = nullptr;
+    QLabel *m_rightItemLabel = nullptr;
+    QLabel *m_leftKeyLabel = nullptr;
+    QLabel *m_rightKeyLabel = nullptr;
+    NodeColumnComboBox *m_leftKeyComboBox = nullptr;
+    NodeColumnComboBox *m_rightKeyComboBox = nullptr;
+    DiffsOverview *m_diffsOverview = nullptr;
+    QTableView *m_leftDataTableView = nullptr;
+    QTableView *m_rightDataTableView = nullptr;
+    QToolButton *m_scrollTopButton = nullptr;
+    QToolButton *m_scrollPrevDiffRowButton = nullptr;
+    QToolButton *m_scrollPrevDiffButton = nullptr;
+    QToolButton *m_scrollNextDiffButton = nullptr;
+    QToolButton *m_scrollNextDiffRowButton = nullptr;
+    QToolButton *m_scrollBottomButton = nullptr;
+    QToolButton *m_swapButton = nullptr;
+    QCheckBox *m_syncVertScrollCheckBox = nullptr;
+    QCheckBox *m_syncHorizScrollCheckBox = nullptr;
+    ColorButton *m_colorButton = nullptr;
+
+    bool m_syncingScroll = false;
+    Node *m_leftNode = nullptr;
+    Node *m_rightNode = nullptr;
+    DatasetComparison m_comparison;
+    CompareTableModel *m_leftModel = nullptr;
+    CompareTableModel *m_rightModel = nullptr;
 };

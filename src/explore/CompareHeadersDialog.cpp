@@ -1,114 +1,212 @@
 #include "explore/CompareHeadersDialog.h"
 
+#include "data/UpdateBlocker.h"
+#include "data/ValueLessThan.h"
+#include "data/WaitCursor.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
+#include "widgets/ColorButton.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/TableWidgetWithBorders.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QLabel>
+#include <QMap>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString geometryKey = QStringLiteral("compare_headers_geometry");
-const QString caseKey = QStringLiteral("compare_headers_case_sensitive");
-const QString differencesKey = QStringLiteral("compare_headers_differences_only");
-
-} // namespace
+#include "data/Conversion.h"
 
 CompareHeadersDialog::CompareHeadersDialog(QWidget *parent, const QList<Node *> &nodes)
-    : QDialog(parent)
-    , m_nodes(nodes)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_nodes(nodes)
 {
-    setWindowTitle(QStringLiteral("Compare Headers"));
+    setObjectName(QStringLiteral("CompareHeadersDialog"));
+    setWindowTitle(tr("Compare Headers"));
+    resize(649, 300);
     auto *layout = new QVBoxLayout(this);
-    auto *options = new QHBoxLayout;
-    m_caseSensitive = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    m_differencesOnly = new QCheckBox(QStringLiteral("Differences only"), this);
-    Settings *settings = Settings::current();
-    m_caseSensitive->setChecked(settings->value(caseKey, true).toBool());
-    m_differencesOnly->setChecked(settings->value(differencesKey, false).toBool());
-    options->addWidget(m_caseSensitive);
-    options->addWidget(m_differencesOnly);
-    options->addStretch();
-    layout->addLayout(options);
-    m_table = new QTableWidget(this);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_table);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    connect(m_caseSensitive, &QCheckBox::toggled, this, &CompareHeadersDialog::fill);
-    connect(m_differencesOnly, &QCheckBox::toggled, this, &CompareHeadersDialog::fill);
-    resize(700, 500);
-    restoreWidgetGeometry(this, geometryKey);
-    fill();
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto *byRow = new QHBoxLayout;
+    m_byCombo = new QComboBox(this);
+    m_byCombo->setObjectName(QStringLiteral("m_byCombo"));
+    m_byCombo->addItems({tr("Column name"), tr("Column index")});
+    m_byCombo->setToolTip(tr("Whether to compare headers by column name or column index (position)."));
+    byRow->addWidget(m_byCombo);
+    byRow->addWidget(new QLabel(tr("Show:"), this));
+    m_showCombo = new QComboBox(this);
+    m_showCombo->setObjectName(QStringLiteral("m_showCombo"));
+    m_showCombo->addItems({tr("All"), tr("Only matches"), tr("Only differences")});
+    m_showCombo->setToolTip(tr("Whether to show all columns, only column matches or only column differences."));
+    byRow->addWidget(m_showCombo);
+    byRow->addStretch(1);
+    form->addRow(tr("Compare headers by:"), byRow);
+    auto *sameRow = new QHBoxLayout;
+    m_sameLabel = new QLabel(tr("message"), this);
+    m_sameLabel->setObjectName(QStringLiteral("m_sameLabel"));
+    sameRow->addWidget(m_sameLabel);
+    sameRow->addStretch(1);
+    form->addRow(tr("Column differences:"), sameRow);
+    layout->addLayout(form);
+
+    m_tableWidget = new TableWidgetWithBorders(this);
+    m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
+    m_tableWidget->verticalHeader()->hide();
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableWidget->setAlternatingRowColors(true);
+    m_tableWidget->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (m_nodes.size() < 10)
+        m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    layout->addWidget(m_tableWidget, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(new QLabel(tr("Differences:"), this));
+    m_colorButton = new ColorButton(this, Settings::current()->changedDataColor());
+    m_colorButton->setObjectName(QStringLiteral("m_colorButton"));
+    m_colorButton->setFocusPolicy(Qt::StrongFocus);
+    m_colorButton->setToolTip(tr("The color to show differences in."));
+    bottom->addWidget(m_colorButton);
+    layout->addLayout(bottom);
+    setTabOrder(m_byCombo, m_showCombo);
+    setTabOrder(m_showCombo, m_tableWidget);
+
+    m_byCombo->setCurrentIndex(qBound(0, Settings::current()->compareHeadersByIndex(), 1));
+    m_showCombo->setCurrentIndex(qBound(0, Settings::current()->compareHeadersShowIndex(), 2));
+    connect(m_byCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CompareHeadersDialog::onChangeCompareBy);
+    connect(m_showCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CompareHeadersDialog::onChangeShow);
+    connect(m_colorButton, &ColorButton::colorChanged, this, &CompareHeadersDialog::onChangeColor);
+    onChangeCompareBy();
+    restoreWidgetGeometry(this, QStringLiteral("compare_headers_window_geometry"));
 }
 
 CompareHeadersDialog::~CompareHeadersDialog()
 {
-    Settings *settings = Settings::current();
-    settings->setValue(caseKey, m_caseSensitive->isChecked());
-    settings->setValue(differencesKey, m_differencesOnly->isChecked());
-    saveWidgetGeometry(this, geometryKey);
+    Settings::current()->setCompareHeadersByIndex(m_byCombo->currentIndex());
+    Settings::current()->setCompareHeadersShowIndex(m_showCombo->currentIndex());
+    saveWidgetGeometry(this, QStringLiteral("compare_headers_window_geometry"));
 }
 
-void CompareHeadersDialog::fill()
+void CompareHeadersDialog::open(QWidget *parent, const QList<Node *> &nodes)
 {
-    const bool caseSensitive = m_caseSensitive->isChecked();
-    auto keyOf = [caseSensitive](const QString &name) { return caseSensitive ? name : name.toCaseFolded(); };
-    // One row per name; the first spelling met names the row.
-    QStringList rowNames;
-    QHash<QString, int> rowOfKey;
-    QList<QHash<int, QString>> present; // per item: row -> its own spelling
-    for (Node *node : qAsConst(m_nodes)) {
-        QHash<int, QString> mine;
-        for (const QString &name : node->dataset().columnNames()) {
-            const QString key = keyOf(name);
-            auto it = rowOfKey.constFind(key);
-            int row;
-            if (it == rowOfKey.constEnd()) {
-                row = rowNames.size();
-                rowOfKey.insert(key, row);
-                rowNames.append(name);
-            } else {
-                row = it.value();
+    CompareHeadersDialog dialog(parent, nodes);
+    dialog.exec();
+}
+
+void CompareHeadersDialog::onChangeCompareBy()
+{
+    WaitCursor wait;
+    UpdateBlocker updates(m_tableWidget);
+    const int n = m_nodes.size();
+    const bool byIndex = m_byCombo->currentIndex() == 1;
+    m_tableWidget->clear();
+    m_tableWidget->setRowCount(0);
+    m_tableWidget->setColumnCount(n + 1);
+
+    auto header = [this](int column, const QString &text, const QString &tip) {
+        auto *item = new QTableWidgetItem(text);
+        item->setToolTip(tip);
+        m_tableWidget->setHorizontalHeaderItem(column, item);
+    };
+    if (byIndex)
+        header(0, tr("Column Index"), tr("The column index in all items."));
+    else
+        header(0, tr("Column Name"), tr("The column names in all items, in alphabetical order."));
+    for (int i = 0; i < n; ++i) {
+        const Node *node = m_nodes.at(i);
+        const QString name = node->defaultName();
+        const QString id = QString::number(node->id());
+        if (byIndex)
+            header(i + 1, tr("Name in '%1', Id=%2").arg(name, id),
+                   tr("The name of the column at this index in '%1'.").arg(name));
+        else
+            header(i + 1, tr("Index(es) in '%1', Id=%2").arg(name, id),
+                   tr("Index(es) of the named column in item '%1'.").arg(name));
+    }
+
+    auto setText = [this](int row, int column, const QString &text) {
+        m_tableWidget->setItem(row, column, new QTableWidgetItem(text));
+    };
+    if (byIndex) {
+        int rows = 0;
+        for (const Node *node : m_nodes)
+            rows = std::max(rows, node->dataset().columnCount());
+        m_tableWidget->setRowCount(rows + 1);
+        for (int r = 0; r < rows; ++r) {
+            setText(r, 0, QString::number(r + 1));
+            for (int i = 0; i < n; ++i) {
+                const Dataset &dataset = m_nodes.at(i)->dataset();
+                setText(r, i + 1, r < dataset.columnCount() ? dataset.columnName(ColumnIndex(r)) : QString());
             }
-            mine.insert(row, name);
         }
-        present.append(mine);
-    }
-    QList<int> shown;
-    for (int row = 0; row < rowNames.size(); ++row) {
-        bool everywhere = true;
-        for (const auto &mine : qAsConst(present))
-            everywhere = everywhere && mine.contains(row);
-        if (!everywhere || !m_differencesOnly->isChecked())
-            shown.append(row);
-    }
-    m_table->clear();
-    m_table->setColumnCount(m_nodes.size());
-    m_table->setRowCount(shown.size());
-    QStringList captions;
-    for (Node *node : qAsConst(m_nodes))
-        captions.append(node->caption());
-    m_table->setHorizontalHeaderLabels(captions);
-    const QColor missing(255, 210, 210);
-    for (int i = 0; i < shown.size(); ++i) {
-        const int row = shown.at(i);
-        bool everywhere = true;
-        for (const auto &mine : qAsConst(present))
-            everywhere = everywhere && mine.contains(row);
-        for (int column = 0; column < present.size(); ++column) {
-            auto *item = new QTableWidgetItem(present.at(column).value(row));
-            if (!everywhere)
-                item->setBackground(missing);
-            m_table->setItem(i, column, item);
+    } else {
+        QMap<QString, QVector<QStringList>> positions;
+        for (int i = 0; i < n; ++i) {
+            const QStringList names = m_nodes.at(i)->columnNames();
+            for (int p = 0; p < names.size(); ++p) {
+                QVector<QStringList> &cells = positions[names.at(p)];
+                if (cells.isEmpty())
+                    cells.resize(n);
+                cells[i].append(QString::number(p + 1));
+            }
+        }
+        QStringList names = positions.keys();
+        sortValues(names, QString());
+        m_tableWidget->setRowCount(names.size() + 1);
+        for (int r = 0; r < names.size(); ++r) {
+            setText(r, 0, names.at(r));
+            const QVector<QStringList> &cells = positions.value(names.at(r));
+            for (int i = 0; i < n; ++i)
+                setText(r, i + 1, cells.at(i).join(QStringLiteral(", ")));
         }
     }
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const int countRow = m_tableWidget->rowCount() - 1;
+    setText(countRow, 0, tr("Column Count"));
+    for (int i = 0; i < n; ++i)
+        setText(countRow, i + 1, QString::number(m_nodes.at(i)->dataset().columnCount()));
+    m_tableWidget->setBorderRows({countRow});
+
+    m_diffRows.clear();
+    int differing = 0;
+    const QColor color = m_colorButton->color();
+    for (int r = 0; r <= countRow; ++r) {
+        bool differs = false;
+        for (int i = 2; i <= n && !differs; ++i)
+            differs = m_tableWidget->item(r, i)->text() != m_tableWidget->item(r, i - 1)->text();
+        if (!differs)
+            continue;
+        m_diffRows.insert(r);
+        for (int c = 0; c <= n; ++c) {
+            QTableWidgetItem *item = m_tableWidget->item(r, c);
+            item->setBackground(QBrush(color, item->text().isEmpty() ? Qt::BDiagPattern : Qt::SolidPattern));
+        }
+        if (r != countRow)
+            ++differing;
+    }
+    m_sameLabel->setText(formatInteger(differing, true));
+    onChangeShow();
+    m_tableWidget->setCurrentItem(nullptr);
+}
+
+void CompareHeadersDialog::onChangeShow()
+{
+    WaitCursor wait;
+    UpdateBlocker updates(m_tableWidget);
+    const int show = m_showCombo->currentIndex();
+    for (int r = 0; r < m_tableWidget->rowCount(); ++r) {
+        const bool differs = m_diffRows.contains(r);
+        m_tableWidget->setRowHidden(r, (show == 1 && differs) || (show == 2 && !differs));
+    }
+}
+
+void CompareHeadersDialog::onChangeColor(const QColor &color)
+{
+    Settings::current()->setChangedDataColor(color);
+    onChangeCompareBy();
 }

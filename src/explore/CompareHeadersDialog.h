@@ -2,29 +2,43 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 
+class ColorButton;
 class Node;
-class QCheckBox;
-class QTableWidget;
+class QComboBox;
+class QLabel;
+class TableWidgetWithBorders;
 
-// Shows the column names of several items side by side: one column per item, one row per name
-// (in the order names first appear), rows that not every item has marked.
+// Lines up the column headers of two or more items: by name (the positions of each name in each
+// item) or by position (the name at each position). Rows that differ between items are coloured,
+// counted and can be filtered.
 class CompareHeadersDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     CompareHeadersDialog(QWidget *parent, const QList<Node *> &nodes);
-    // Keeps the choices and the geometry for the next comparison.
     ~CompareHeadersDialog() override;
+    static void open(QWidget *parent, const QList<Node *> &nodes);
 
-    QTableWidget *table() const { return m_table; }
+    TableWidgetWithBorders *table() const { return m_tableWidget; }
+    QComboBox *byCombo() const { return m_byCombo; }
+    QComboBox *showCombo() const { return m_showCombo; }
+    QLabel *sameLabel() const { return m_sameLabel; }
+    const QSet<int> &diffRows() const { return m_diffRows; }
+
+protected slots:
+    void onChangeCompareBy();
+    void onChangeShow();
+    void onChangeColor(const QColor &color);
 
 private:
-    void fill();
-
+    QComboBox *m_byCombo = nullptr;
+    QComboBox *m_showCombo = nullptr;
+    QLabel *m_sameLabel = nullptr;
+    TableWidgetWithBorders *m_tableWidget = nullptr;
+    ColorButton *m_colorButton = nullptr;
     QList<Node *> m_nodes;
-    QTableWidget *m_table = nullptr;
-    QCheckBox *m_caseSensitive = nullptr;
-    QCheckBox *m_differencesOnly = nullptr;
+    QSet<int> m_diffRows;
 };

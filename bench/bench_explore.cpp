@@ -1,0 +1,207 @@
+// Speed of the exploration dialogs' computations on generated data, single-threaded:
+//   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
+//   build/bench_explore bench-data/people-1000000.csv
+// Column values (sampled and whole), character classes, duplicate search (exact, fuzzy, Stop)
+// and the key comparison of two halves, with the heap they take above the table.
+#include "BenchSupport.h"
+
+#include "data/CharacterClassCounts.h"
+#include "data/ColumnSummary.h"
+#include "explore/ColumnValues.h"
+#include "explore/CompareDatasetsModel.h"
+#include "explore/ExploreKeysDialog.h"
+#include "explore/SamplingComboBox.h"
+#include "transforms/row/DedupeProgress.h"
+#include "transforms/row/TransformDedupe.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTableView>
+#include <QTimer>
+
+#include <malloc.h>
+
+namespace {
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct Timed
+{
+    QElapsedTimer timer;
+    double cpu = bench::cpuSeconds();
+    size_t heap = heapInUse();
+    Timed() { timer.start(); }
+    void print(const char *label, const QString &extra = QString())
+    {
+        const double mb = (double(heapInUse()) - double(heap)) / 1e6;
+        std::printf("%-58s %8.3f s (cpu %.3f s) %+9.1f MB  %s\n", label, timer.nsecsElapsed() / 1e9,
+                    bench::cpuSeconds() - cpu, mb, qPrintable(extra));
+    }
+};
+
+Dataset firstRows(const Dataset &table, int from, int count)
+{
+    Dataset part;
+    part.setColumnCount(table.columnCount());
+    part.setHeader(table.header());
+    for (int row = from; row < from + count && row < table.rowCount(); ++row)
+        part.appendRow(table.row(RowIndex(row)));
+    return part;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    bench::useScratchSettings();
+    std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_explore");
+    if (!people)
+        return 1;
+    const Dataset &table = people->dataset();
+    const QStringList dateFormats{QStringLiteral("yyyy-MM-dd")};
+    // An optional second argument runs only the parts whose name holds it: values, characters,
+    // duplicates, compare or keys.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto want = [&only](const char *part) { return only.isEmpty() || QString::fromLatin1(part).contains(only); };
+    const int income = table.header().indexOf(QStringLiteral("income"));
+    const int joined = table.header().indexOf(QStringLiteral("joined"));
+
+    if (want("values")) {
+        const QList<RowIndex> rows = SamplingComboBox::sampleRows(table.rowCount(), 10000);
+        Timed t;
+        ColumnSummary summary;
+        table.columnSummary(summary, ColumnIndex(income), rows, 20, true, false, false, false, dateFormats, -1);
+        ColumnValues::frequencyLines(summary, rows.size(), true);
+        ColumnValues::metricLines(summary, table, ColumnIndex(income), rows.size(), false, false);
+        t.print("column values, income, 10,000-row sample");
+    }
+    for (int column : {income, joined}) {
+        if (!want("values"))
+            break;
+        const QList<RowIndex> rows = SamplingComboBox::sampleRows(table.rowCount(), table.rowCount());
+        Timed t;
+        ColumnSummary summary;
+        table.columnSummary(summary, ColumnIndex(column), rows, 20, true, false, true, true, dateFormats, -1);
+        ColumnValues::frequencyLines(summary, rows.size(), true);
+        ColumnValues::metricLines(summary, table, ColumnIndex(column), rows.size(), true, true);
+        t.print(column == income ? "column values, income, all rows, dates+stats"
+                                 : "column values, joined, all rows, dates+stats");
+    }
+    if (want("characters")) {
+        Dataset wide;
+        const int columns = 50;
+        wide.setColumnCount(columns);
+        for (int row = 0; row < 100000; ++row) {
+            const QStringList &source = table.row(RowIndex(row));
+            QStringList texts;
+            texts.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                texts << source.at(c % source.size());
+            wide.appendRow(texts);
+        }
+        Timed t;
+        const CharacterClassCounts counts = wide.characterClassCounts(SamplingComboBox::sampleRows(100000, 100000));
+        t.print("characters, 100,000 rows x 50 columns", QString::number(counts.total(CharacterClassAll)));
+    }
+    if (want("duplicates")) {
+        QList<int> all;
+        for (int c = 1; c <= table.columnCount(); ++c)
+            all << c;
+        DedupeProgress progress;
+        int nonDupes = 0, dupes = 0;
+        Timed t;
+        Dataset result =
+            TransformDedupe::findDuplicates(&progress, table, all, true, false, false, 100, 2, false, &nonDupes, &dupes);
+        t.print("duplicates, exact on all columns", QStringLiteral("%1 / %2").arg(nonDupes).arg(dupes));
+    }
+    if (want("duplicates")) {
+        const Dataset part = firstRows(table, 0, 5000);
+        const int first = part.header().indexOf(QStringLiteral("first")) + 1;
+        const int last = part.header().indexOf(QStringLiteral("last")) + 1;
+        DedupeProgress progress;
+        int nonDupes = 0, dupes = 0;
+        Timed t;
+        TransformDedupe::findDuplicates(&progress, part, {first, last}, false, false, false, 80, 2, false, &nonDupes,
+                                        &dupes);
+        t.print("duplicates, 5,000 rows fuzzy first+last at 80%", QStringLiteral("%1 / %2").arg(nonDupes).arg(dupes));
+    }
+    if (want("duplicates")) {
+        // Stop asked for 0.3 s into a long fuzzy search: how long until it returns.
+        const Dataset part = firstRows(table, 0, 50000);
+        DedupeProgress progress;
+        QElapsedTimer timer;
+        qint64 askedAt = -1;
+        QObject::connect(&progress, QOverload<double, int, int>::of(&DedupeProgress::processed), [&] {
+            if (askedAt < 0 && timer.elapsed() >= 300) {
+                askedAt = timer.elapsed();
+                stopDuplicateSearch = true;
+            }
+        });
+        int nonDupes = 0, dupes = 0;
+        timer.start();
+        TransformDedupe::findDuplicates(&progress, part, {2, 3}, false, false, false, 80, 2, false, &nonDupes, &dupes);
+        std::printf("%-58s %8.3f s\n", "duplicates, Stop answered after", (timer.elapsed() - askedAt) / 1e3);
+        stopDuplicateSearch = false;
+    }
+    if (want("compare")) {
+        const Dataset first = firstRows(table, 0, 200000);
+        Dataset changed = first;
+        for (int row = 0; row < changed.rowCount(); ++row) {
+            for (int column = 1; column < changed.columnCount(); ++column) {
+                if ((row * 31 + column * 7) % 100 == 0)
+                    changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
+            }
+        }
+        {
+            Timed t;
+            const DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
+            t.print("compare 200,000 rows, 1% cells differ, by rows",
+                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        }
+        {
+            Timed t;
+            const DatasetComparison result =
+                DatasetComparison::byKeys(first, true, 0, changed, true, 0, true, false, QString());
+            t.print("compare 200,000 rows, 1% cells differ, by id",
+                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        }
+        const Dataset next = firstRows(table, 200000, 200000);
+        Timed t;
+        const DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
+        t.print("compare 200,000 rows against the next 200,000, by rows",
+                QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        CompareTableModel model;
+        model.setTable(result.left, result.leftMarks, result.leftGaps);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(600, 800);
+        DiffsOverview strip;
+        strip.resize(30, 800);
+        strip.setView(&view);
+        strip.setColor(QColor(0x4d, 0x8a, 0xff));
+        QImage image(30, 800, QImage::Format_ARGB32);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 100; ++i)
+            strip.render(&image);
+        std::printf("%-58s %8.3f ms\n", "differences strip repaint", timer.nsecsElapsed() / 1e6 / 100);
+    }
+    if (want("keys")) {
+        const Dataset top = firstRows(table, 0, 500000);
+        const Dataset bottom = firstRows(table, 500000, 500000);
+        const int email = table.header().indexOf(QStringLiteral("email"));
+        Timed t;
+        const KeyComparison keys = KeyComparison::compute(top, email, bottom, email, false, 0);
+        KeysTableModel model;
+        model.setKeys(keys.shown, QStringLiteral("email"), QStringLiteral("email"));
+        t.print("keys, first vs last 500,000 rows on email",
+                QStringLiteral("%1 keys, %2 in both").arg(keys.shown.size()).arg(keys.inBoth));
+    }
+    return 0;
+}
