@@ -94,6 +94,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     connect(m_itemPane, &ItemPane::nodeCommentChanged, this, &MainWindow::onNodeCommentChange);
     connect(m_itemPane, &ItemPane::selectedDataCellsChanged, this, &MainWindow::onUpdateSelectedDataCellsSummary);
     connect(m_itemPane, &ItemPane::changeNeedsSave, this, &MainWindow::onChangeNeedsSave);
+    connectItemPane();
     if (Application *app = Application::instance())
         connect(app, &Application::heartBeat, m_statusBar, &StatusBar::onHeartBeat);
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);

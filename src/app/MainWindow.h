@@ -132,6 +132,8 @@ public slots:
     void onNodesPosChanged();
     void onNodeCommentChange(Node *node);
     void onGraphSelectionChanged();
+    // A letter typed on the canvas with one note selected goes into the note's panel.
+    void onAppendToNote(QChar c);
 
     void onShowLogMessage(const QString &message);
     void onShowLogMessage(Node *node);
@@ -302,6 +304,7 @@ public:
     void warnDuplicateOutputFiles();
 
 private:
+    void connectItemPane();
     void initDocumentState();
     bool takeDocumentLock(const QString &path, bool askToGoOn);
     bool askMissingInputFiles();

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "canvas/ItemPane.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -359,5 +360,6 @@ void MainWindow::onGraphSelectionChanged()
     m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
     m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
     onShowStatusBarMessage(selectionText(selected.size(), selectedConnections.size()));
+    m_itemPane->setSelectedNodes(selected);
     onUpdateRunStatus();
 }

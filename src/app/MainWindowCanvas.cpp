@@ -251,11 +251,11 @@ void MainWindow::onSetFocusToTransformFilter()
 
 void MainWindow::onShowNodeFullscreen()
 {
-    // The right pane shows the selected item's panel over the whole window; until it offers that
-    // view, the request has nowhere to go.
+    m_itemPane->showItemFullScreen();
 }
 
 void MainWindow::onHelp()
 {
-    requestHelpTopic(this, QStringLiteral("Introduction"));
+    if (!m_itemPane->showItemHelp())
+        requestHelpTopic(this, QStringLiteral("Introduction"));
 }

@@ -2,6 +2,7 @@
 // outputs write files.
 
 #include "app/MainWindow.h"
+#include "canvas/ItemPane.h"
 
 #include "app/Application.h"
 #include "app/AutoRecovery.h"
@@ -371,6 +372,7 @@ bool MainWindow::saveAs()
 
 void MainWindow::resetForNewDocument()
 {
+    m_itemPane->clear();
     clearUndoSnapshots();
     m_scene->removeAllItems();
     m_actionPane->resetFilters();

@@ -58,6 +58,8 @@ void MainWindow::onEditDeleteAction()
 {
     if (!m_scene || m_scene->isRunning())
         return;
+    // The panel delivers its pending edit while its item still stands.
+    m_itemPane->clear();
     m_scene->deleteSelected();
     updateItemStatusCounts();
     onGraphSelectionChanged();

@@ -2,6 +2,7 @@
 // swapping a snapshot in as the live scene.
 
 #include "app/MainWindow.h"
+#include "canvas/ItemPane.h"
 
 #include "app/Application.h"
 #include "canvas/ActionPane.h"
@@ -111,6 +112,13 @@ void MainWindow::onEditUndo()
 {
     if (!m_scene || m_scene->isRunning())
         return;
+    // A pending edit becomes its own step before the list moves, never a step inside the restore.
+    m_itemPane->clear();
+    if (m_scene->isRunning()) {
+        onGraphSelectionChanged();
+        return;
+    }
+    GraphScene *before = m_scene;
     WaitCursor waitCursor;
     if (m_undoIndex == -1) {
         // Keep the present state, so that Redo can come back to it.
@@ -123,18 +131,30 @@ void MainWindow::onEditUndo()
     if (m_undoIndex >= 0 && m_undoIndex < m_undoScenes.size())
         restoreUndoSnapshot();
     updateUndoActions();
+    // Nothing to undo: the selection stands, and so does its panel.
+    if (m_scene == before)
+        onGraphSelectionChanged();
 }
 
 void MainWindow::onEditRedo()
 {
     if (!m_scene || m_scene->isRunning())
         return;
+    // A pending edit becomes its own step before the list moves, never a step inside the restore.
+    m_itemPane->clear();
+    if (m_scene->isRunning()) {
+        onGraphSelectionChanged();
+        return;
+    }
+    GraphScene *before = m_scene;
     WaitCursor waitCursor;
     if (m_undoIndex > 0 && m_undoIndex < m_undoScenes.size()) {
         --m_undoIndex;
         restoreUndoSnapshot();
     }
     updateUndoActions();
+    if (m_scene == before)
+        onGraphSelectionChanged();
 }
 
 void MainWindow::restoreUndoSnapshot()
@@ -145,6 +165,7 @@ void MainWindow::restoreUndoSnapshot()
     GraphScene *arriving = m_undoScenes.at(m_undoIndex);
     if (leaving == arriving)
         return;
+    m_itemPane->clear();
     // A user who zoomed by hand keeps the view; otherwise the swapped-in graph is fitted.
     const bool autoZoom = m_graphPane->isAutoZoom();
     const QRectF visible = m_graphPane->visibleSceneRect();

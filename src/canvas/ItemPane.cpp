@@ -1,35 +1,284 @@
 #include "canvas/ItemPane.h"
 
-#include <QLabel>
+#include "data/UpdateBlocker.h"
+#include "data/WaitCursor.h"
+#include "graph/Node.h"
+#include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QVBoxLayout>
 
 ItemPane::ItemPane(QWidget *parent)
     : QWidget(parent)
 {
+    UpdateBlocker blocker(this);
     setObjectName(QStringLiteral("ItemPane"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto *hint = new QLabel(tr("Select an item to see its options and data."), this);
-    hint->setWordWrap(true);
-    layout->addWidget(hint);
-    layout->addStretch();
+    setMinimumWidth(510);
+    QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(0);
+    policy.setVerticalStretch(1);
+    setSizePolicy(policy);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(1, 1, 1, 1);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ItemPane::onProcessChanges);
+}
+
+ItemPane::~ItemPane()
+{
+    // The panel goes before the pane's members, while its node and the timer still stand.
+    m_timer.stop();
+    dropPanel();
+}
+
+QString ItemPane::placeholderText()
+{
+    return tr("Select 1 item in the Center pane to view");
+}
+
+void ItemPane::setPanelFactory(ItemPanelFactory factory)
+{
+    m_factory = std::move(factory);
+}
+
+QWidget *ItemPane::panelWidget() const
+{
+    return m_panel ? m_panel->widget() : nullptr;
+}
+
+void ItemPane::setSelectedNodes(const QList<Node *> &nodes)
+{
+    if (nodes.size() == 1)
+        showNode(nodes.first());
+    else
+        clear();
+    update();
+}
+
+void ItemPane::showNode(Node *node)
+{
+    clear();
+    if (!node || !m_factory)
+        return;
+    {
+        WaitCursor waitCursor;
+        m_panel = m_factory(this, node);
+    }
+    if (!m_panel || !m_panel->widget()) {
+        m_panel.reset();
+        return;
+    }
+    m_node = node;
+    m_panelWidget = m_panel->widget();
+    // A node deleted by some other path (a run that replaces items, a scene torn down) must not
+    // leave the panel editing freed memory.
+    m_nodeDestroyed = connect(node, &QObject::destroyed, this, &ItemPane::onNodeDestroyed);
+    m_layout->addWidget(m_panelWidget);
+    m_panel->setCurrentTab(m_currentTabText);
+    m_panelWidget->show();
+}
+
+void ItemPane::clear()
+{
+    if (!m_panel)
+        return;
+    // A field with a delayed edit delivers it when it loses focus; that edit may start the timer.
+    // The panel's focus field gets the focus-out even while another window is active.
+    if (QWidget *focus = m_panelWidget ? m_panelWidget->focusWidget() : nullptr) {
+        if (focus->hasFocus()) {
+            focus->clearFocus();
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(focus, &out);
+        }
+    }
+    if (m_panel && m_timer.isActive())
+        m_panel->processChanges();
+    dropPanel();
+}
+
+void ItemPane::dropPanel()
+{
+    if (m_nodeDestroyed)
+        disconnect(m_nodeDestroyed);
+    m_nodeDestroyed = {};
+    std::unique_ptr<ItemPanel> panel = std::move(m_panel);
+    QPointer<QWidget> widget = m_panelWidget;
+    m_panelWidget = nullptr;
+    m_node = nullptr;
+    if (widget) {
+        widget->hide();
+        m_layout->removeWidget(widget);
+        delete widget.data();
+    }
+    panel.reset();
+    update();
+}
+
+void ItemPane::onNodeDestroyed()
+{
+    // Nothing may be processed any more: the node is gone.
+    m_timer.stop();
+    dropPanel();
 }
 
 void ItemPane::notifyNodeChanged(Node *node)
 {
-    Q_UNUSED(node)
+    if (m_panel && node && node == m_node)
+        m_panel->nodeChanged(node);
 }
 
 void ItemPane::refreshNode(Node *node)
 {
-    Q_UNUSED(node)
+    if (m_panel && node && node == m_node)
+        m_panel->refresh();
 }
 
-void ItemPane::updateRunButton()
+void ItemPane::showItemFullScreen()
 {
+    if (m_panel && !m_panel->isFullScreen())
+        m_panel->setFullScreen(true);
+}
+
+void ItemPane::leaveItemFullScreen()
+{
+    if (m_panel && m_panel->isFullScreen())
+        m_panel->setFullScreen(false);
+}
+
+void ItemPane::resizeDataColumns()
+{
+    if (m_panel)
+        m_panel->resizeDataColumns();
 }
 
 QString ItemPane::selectedCellsSummary() const
 {
+    if (m_panel && m_panelWidget && m_panelWidget->isVisible())
+        return m_panel->selectionSummary();
     return QString();
+}
+
+void ItemPane::setDataFont(const QFont &font)
+{
+    if (m_panel)
+        m_panel->setDataFont(font);
+}
+
+bool ItemPane::showItemHelp()
+{
+    if (!m_panel)
+        return false;
+    m_panel->showHelp();
+    return true;
+}
+
+void ItemPane::updateItemColors()
+{
+    if (!m_panel)
+        return;
+    m_panel->updateHeaderColors();
+    repaint();
+}
+
+void ItemPane::updateTheme()
+{
+    if (m_panel)
+        m_panel->updateTheme();
+}
+
+void ItemPane::updateRunButton()
+{
+    if (m_panel)
+        m_panel->updateRunButton();
+}
+
+void ItemPane::insertTypedChar(QChar c)
+{
+    if (m_panel)
+        m_panel->insertTypedChar(c);
+}
+
+void ItemPane::onProcessChanges()
+{
+    if (m_panel)
+        m_panel->processChanges();
+}
+
+void ItemPane::onRestartTimer()
+{
+    m_timer.stop();
+    m_timer.setSingleShot(true);
+    m_timer.start(int(Settings::current()->processingDelay() * 1000.0));
+}
+
+void ItemPane::onRestartTimerIfActive()
+{
+    if (m_timer.isActive())
+        onRestartTimer();
+}
+
+void ItemPane::onStopTimer()
+{
+    m_timer.stop();
+}
+
+void ItemPane::onFlushTimer()
+{
+    if (!m_panel)
+        return;
+    if (m_timer.isActive()) {
+        m_timer.stop();
+        m_panel->processChanges();
+    } else if (m_node && m_node->isReady() && m_node->status() == NodeStatus::NeedsUpdating) {
+        m_panel->processChanges();
+    }
+}
+
+void ItemPane::onItemCurrentTabChanged()
+{
+    if (m_panel)
+        m_currentTabText = m_panel->currentTabText();
+}
+
+void ItemPane::onFullScreenReleased(QWidget *widget)
+{
+    if (widget && widget == m_panelWidget) {
+        widget->setParent(this);
+        m_layout->addWidget(widget);
+        widget->show();
+    }
+}
+
+void ItemPane::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_panel)
+        paintCenteredMessage(this, placeholderText(), false);
+}
+
+void ItemPane::closeEvent(QCloseEvent *event)
+{
+    if (parentWidget()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit closed();
+}
+
+void ItemPane::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) {
+        // The two windows come to the front together.
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != this && top->inherits("QMainWindow") && top->isVisible())
+                top->raise();
+        }
+    }
+    QWidget::changeEvent(event);
 }

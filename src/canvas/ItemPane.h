@@ -1,25 +1,90 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
-class Node;
+#include <functional>
+#include <memory>
 
-// The right pane: hosts the panel of the selected item.
+class Node;
+class QVBoxLayout;
+
+// What the right pane needs of an item's panel. The panels live beside this folder, so the pane
+// reaches them only through this handle, made by the factory the main window installs.
+class ItemPanel
+{
+public:
+    virtual ~ItemPanel() = default;
+
+    // The panel itself; the pane parents, shows and deletes it.
+    virtual QWidget *widget() const = 0;
+    virtual void processChanges() = 0;
+    virtual void refresh() = 0;
+    virtual void nodeChanged(Node *node) = 0;
+    virtual void setCurrentTab(const QString &text) = 0;
+    virtual QString currentTabText() const = 0;
+    virtual bool isFullScreen() const = 0;
+    virtual void setFullScreen(bool on) = 0;
+    virtual void resizeDataColumns() = 0;
+    virtual QString selectionSummary() const = 0;
+    virtual void setDataFont(const QFont &font) = 0;
+    virtual void showHelp() = 0;
+    virtual void updateHeaderColors() = 0;
+    virtual void updateTheme() = 0;
+    virtual void updateRunButton() = 0;
+    virtual void insertTypedChar(QChar c) = 0;
+};
+
+class ItemPane;
+
+// Builds the panel for node with the pane as parent and wires the panel's signals to the pane's
+// slots and signals; null when the node's kind has no panel.
+using ItemPanelFactory = std::function<std::unique_ptr<ItemPanel>(ItemPane *pane, Node *node)>;
+
+// The right pane: hosts the panel of the one selected item and the timer through which the panel's
+// edits are processed a moment after the last change.
 class ItemPane : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit ItemPane(QWidget *parent = nullptr);
+    ~ItemPane() override;
+
+    void setPanelFactory(ItemPanelFactory factory);
+
+    void setSelectedNodes(const QList<Node *> &nodes);
+    void showNode(Node *node);
+    // Delivers the panel's pending edits, then deletes it.
+    void clear();
+    bool hasPanel() const { return m_panel != nullptr; }
+    QWidget *panelWidget() const;
+    Node *shownNode() const { return m_node; }
+    bool isTimerActive() const { return m_timer.isActive(); }
+    QString storedTabText() const { return m_currentTabText; }
 
     // The item's options or data changed outside the panel.
     void notifyNodeChanged(Node *node);
     // Shows the item's state again when the pane shows it.
-    void refreshNode(Node *node);
-    void updateRunButton();
+    virtual void refreshNode(Node *node);
+    void showItemFullScreen();
+    void leaveItemFullScreen();
+    void resizeDataColumns();
     // Simple statistics of the cells selected in the data table; empty when none are selected.
     QString selectedCellsSummary() const;
+    void setDataFont(const QFont &font);
+    // False without a panel, so that the caller can show general help instead.
+    bool showItemHelp();
+    void updateItemColors();
+    void updateTheme();
+    void updateRunButton();
+    void insertTypedChar(QChar c);
+
+    static QString placeholderText();
 
 signals:
     void nodeStatusChanged();
@@ -27,4 +92,33 @@ signals:
     void closed();
     void selectedDataCellsChanged();
     void changeNeedsSave();
+    // The panel asks to report output files written more than once.
+    void warnOverwritingOutputMoreThanOnce();
+
+public slots:
+    void onProcessChanges();
+    void onRestartTimer();
+    void onRestartTimerIfActive();
+    void onStopTimer();
+    void onFlushTimer();
+    void onItemCurrentTabChanged();
+    void onFullScreenReleased(QWidget *widget);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void dropPanel();
+    void onNodeDestroyed();
+
+    QVBoxLayout *m_layout = nullptr;
+    std::unique_ptr<ItemPanel> m_panel;
+    QPointer<QWidget> m_panelWidget;
+    Node *m_node = nullptr;
+    QMetaObject::Connection m_nodeDestroyed;
+    QTimer m_timer;
+    QString m_currentTabText;
+    ItemPanelFactory m_factory;
 };

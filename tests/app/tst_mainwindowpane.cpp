@@ -1,0 +1,246 @@
+#include "app/MainWindow.h"
+#include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "graph/GraphScene.h"
+#include "graph/NoteNode.h"
+#include "graph/UndoScope.h"
+#include "panels/ItemWidget.h"
+#include "panels/NoteItemWidget.h"
+#include "settings/Prompter.h"
+#include "settings/Settings.h"
+#include "widgets/DelayedEditPlainTextEdit.h"
+
+#include "graph/FakeNode.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace {
+
+NoteNode *addNote(MainWindow &window, const QString &text, QPointF position)
+{
+    UndoScope undo(QStringLiteral("add note"));
+    auto *note = new NoteNode(-1, text, 0, Qt::yellow);
+    window.scene()->addNode(note);
+    note->setPos(position);
+    return note;
+}
+
+FakeNode *addInput(MainWindow &window, QPointF position)
+{
+    UndoScope undo(QStringLiteral("add input"));
+    auto *input = new FakeNode(QStringLiteral("In"));
+    window.scene()->addNode(input);
+    input->setPos(position);
+    return input;
+}
+
+void select(MainWindow &window, const QList<Node *> &nodes)
+{
+    window.scene()->clearSelection();
+    for (Node *node : nodes)
+        node->setSelected(true);
+}
+
+NoteItemWidget *notePanel(MainWindow &window)
+{
+    return qobject_cast<NoteItemWidget *>(window.itemPane()->panelWidget());
+}
+
+// Types into the note's own field, as a user does after the first letter moved the focus there.
+void typeIntoNote(MainWindow &window, const QString &text)
+{
+    NoteItemWidget *panel = notePanel(window);
+    QVERIFY(panel);
+    panel->noteEdit()->setFocus(Qt::OtherFocusReason);
+    panel->noteEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel->noteEdit(), text);
+}
+
+} // namespace
+
+class TstMainWindowPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void oneSelectedItemShowsItsPanel();
+    void typedLettersGoIntoTheOneNote_data();
+    void typedLettersGoIntoTheOneNote();
+    void pendingEditSurvivesLeavingThePanel_data();
+    void pendingEditSurvivesLeavingThePanel();
+    void panelOfDeletedNodeIsDropped();
+    void fullScreenAndHelpReachThePanel();
+};
+
+void TstMainWindowPane::init()
+{
+    Prompter::setCurrent(nullptr);
+    // Long enough that nothing is processed by the timer while a test types.
+    Settings::current()->setProcessingDelay(30.0);
+}
+
+void TstMainWindowPane::oneSelectedItemShowsItsPanel()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    ItemPane *pane = window.itemPane();
+    NoteNode *first = addNote(window, "a", {0, 0});
+    NoteNode *second = addNote(window, "b", {200, 0});
+    FakeNode *input = addInput(window, {0, 200});
+    QVERIFY(!pane->hasPanel());
+
+    select(window, {first});
+    QVERIFY(notePanel(window));
+    QCOMPARE(pane->shownNode(), first);
+    QPointer<QWidget> old = pane->panelWidget();
+
+    select(window, {first, second});
+    QVERIFY(!pane->hasPanel());
+    // Deleted at once, not later.
+    QVERIFY(old.isNull());
+
+    select(window, {second});
+    QCOMPARE(pane->shownNode(), second);
+
+    // Inputs have no panel yet: the placeholder stays.
+    select(window, {input});
+    QVERIFY(!pane->hasPanel());
+    QCOMPARE(ItemPane::placeholderText(), QStringLiteral("Select 1 item in the Center pane to view"));
+
+    select(window, {});
+    QVERIFY(!pane->hasPanel());
+}
+
+void TstMainWindowPane::typedLettersGoIntoTheOneNote_data()
+{
+    QTest::addColumn<bool>("withInput");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("newSteps");
+    QTest::newRow("note alone") << false << "abc" << 1;
+    QTest::newRow("note and input") << true << "" << 0;
+}
+
+void TstMainWindowPane::typedLettersGoIntoTheOneNote()
+{
+    QFETCH(bool, withInput);
+    QFETCH(QString, expected);
+    QFETCH(int, newSteps);
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    NoteNode *note = addNote(window, "", {0, 0});
+    QList<Node *> chosen{note};
+    if (withInput)
+        chosen << addInput(window, {0, 200});
+    select(window, chosen);
+    const int steps = window.undoScenes().size();
+
+    window.graphPane()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window.graphPane(), Qt::Key_A);
+    if (NoteItemWidget *panel = notePanel(window)) {
+        // The first letter moved the focus into the note, where the rest is typed.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(panel->noteEdit()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+    }
+    select(window, {});
+    QCOMPARE(note->comment(), expected);
+    QCOMPARE(window.undoScenes().size(), steps + newSteps);
+    if (newSteps > 0)
+        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo comment changed"));
+}
+
+void TstMainWindowPane::pendingEditSurvivesLeavingThePanel_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("other selection") << "select";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("undo") << "undo";
+}
+
+void TstMainWindowPane::pendingEditSurvivesLeavingThePanel()
+{
+    QFETCH(QString, how);
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    NoteNode *note = addNote(window, "a", {0, 0});
+    NoteNode *other = addNote(window, "z", {200, 0});
+    select(window, {note});
+    typeIntoNote(window, QStringLiteral("x"));
+    QCOMPARE(note->comment(), QStringLiteral("a"));
+
+    if (how == "select") {
+        select(window, {other});
+        QCOMPARE(note->comment(), QStringLiteral("ax"));
+        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo comment changed"));
+    } else if (how == "delete") {
+        window.deleteAction()->trigger();
+        QVERIFY(!window.itemPane()->hasPanel());
+        QCOMPARE(window.scene()->nodes().size(), 1);
+        // The edit is its own step before the delete: undoing the delete brings back the edited note.
+        window.undoAction()->trigger();
+        QStringList comments;
+        for (Node *node : window.scene()->nodes())
+            comments << node->comment();
+        comments.sort();
+        QCOMPARE(comments, (QStringList{"ax", "z"}));
+    } else {
+        // The edit lands as a step before the list moves, so Undo takes back exactly the edit.
+        window.undoAction()->trigger();
+        QVERIFY(!window.itemPane()->hasPanel());
+        QStringList comments;
+        for (Node *node : window.scene()->nodes())
+            comments << node->comment();
+        comments.sort();
+        QCOMPARE(comments, (QStringList{"a", "z"}));
+        window.redoAction()->trigger();
+        comments.clear();
+        for (Node *node : window.scene()->nodes())
+            comments << node->comment();
+        comments.sort();
+        QCOMPARE(comments, (QStringList{"ax", "z"}));
+    }
+}
+
+void TstMainWindowPane::panelOfDeletedNodeIsDropped()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    NoteNode *note = addNote(window, "a", {0, 0});
+    select(window, {note});
+    QVERIFY(window.itemPane()->hasPanel());
+    QPointer<QWidget> panel = window.itemPane()->panelWidget();
+    window.scene()->removeAllItems();
+    QVERIFY(!window.itemPane()->hasPanel());
+    QVERIFY(panel.isNull());
+    // Forwarded calls find no panel and do nothing.
+    window.itemPane()->onFlushTimer();
+    window.itemPane()->updateRunButton();
+    QCOMPARE(window.itemPane()->selectedCellsSummary(), QString());
+}
+
+void TstMainWindowPane::fullScreenAndHelpReachThePanel()
+{
+    MainWindow window;
+    window.autoRunAction()->setChecked(false);
+    ItemPane *pane = window.itemPane();
+    QVERIFY(!pane->showItemHelp());
+    NoteNode *note = addNote(window, "a", {0, 0});
+    select(window, {note});
+    auto *panel = qobject_cast<ItemWidget *>(pane->panelWidget());
+    QVERIFY(panel);
+    window.onShowNodeFullscreen();
+    QVERIFY(panel->isFullScreenShown());
+    pane->leaveItemFullScreen();
+    QVERIFY(!panel->isFullScreenShown());
+    QCOMPARE(panel->parentWidget(), static_cast<QWidget *>(pane));
+}
+
+MIROVANE_TEST_MAIN(TstMainWindowPane)
+#include "tst_mainwindowpane.moc"
