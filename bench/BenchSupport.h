@@ -42,6 +42,25 @@ inline Dataset timeKind(const char *label, Transform &kind, const QList<DataNode
     return out;
 }
 
+// A table of rows x columns named column_1, column_2, ... with distinct numbers in every cell.
+inline Dataset generatedTable(int rows, int columns)
+{
+    Dataset table;
+    table.setColumnCount(columns);
+    QStringList header;
+    for (int c = 0; c < columns; ++c)
+        header.append(QStringLiteral("column_%1").arg(c + 1));
+    table.setHeader(header);
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(QString::number(r * 31 + c));
+        table.appendRow(row, true);
+    }
+    return table;
+}
+
 // Settings in a scratch folder that lasts as long as the program, so no run touches the user's.
 inline void useScratchSettings()
 {

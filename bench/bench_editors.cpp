@@ -49,26 +49,9 @@ struct Stopwatch
     }
 };
 
-Dataset generated(int rows, int columns)
-{
-    Dataset table;
-    table.setColumnCount(columns);
-    QStringList header;
-    for (int c = 0; c < columns; ++c)
-        header.append(QStringLiteral("column_%1").arg(c + 1));
-    table.setHeader(header);
-    for (int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(QString::number(r * 31 + c));
-        table.appendRow(row, true);
-    }
-    return table;
-}
-
 void verifyTree()
 {
-    BenchNode node(generated(5, 2000));
+    BenchNode node(bench::generatedTable(5, 2000));
     // 1,000 columns with one rule each checked ("Match column name" takes the column's own name).
     VerifyRules rules;
     const QList<ColumnId> ids = node.dataset().columnIds();
@@ -115,7 +98,7 @@ void build(const char *label, ParameterKind kind, BenchNode &node)
 
 void filterPaste()
 {
-    BenchNode node(generated(5, 20));
+    BenchNode node(bench::generatedTable(5, 20));
     Parameter parameter(ParameterKind::FilterTerms, QStringLiteral("Terms"), QStringLiteral("Terms"), &node);
     FilterColumnsParameterWidget editor(nullptr, &parameter);
     editor.resize(700, 900);
@@ -151,7 +134,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     verifyTree();
-    BenchNode wide(generated(5, 5000));
+    BenchNode wide(bench::generatedTable(5, 5000));
     build<RenameColumnsParameterWidget>("rename editor, 5,000 columns: build and show", ParameterKind::RenameColumns,
                                         wide);
     build<UniqueParameterWidget>("unique editor, 5,000 columns: build and show", ParameterKind::UniqueOptions, wide);

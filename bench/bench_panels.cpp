@@ -91,24 +91,6 @@ private:
     QList<ParameterKind> m_kinds;
 };
 
-Dataset generated(int rows, int columns)
-{
-    Dataset table;
-    table.setColumnCount(columns);
-    QStringList header;
-    for (int c = 0; c < columns; ++c)
-        header.append(QStringLiteral("column_%1").arg(c + 1));
-    table.setHeader(header);
-    for (int r = 0; r < rows; ++r) {
-        QStringList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(QString::number(r * 31 + c));
-        table.appendRow(row, true);
-    }
-    return table;
-}
-
 TransformNode *addNode(GraphScene &scene, Transform *kind, Node *input, const Dataset &table, double y)
 {
     auto *node = new TransformNode(kind);
@@ -142,7 +124,7 @@ double openPanel(TransformNode *node)
 void wideInput()
 {
     GraphScene scene;
-    const Dataset table = generated(1000, 5000);
+    const Dataset table = bench::generatedTable(1000, 5000);
     TransformNode *source = addNode(scene, new PassKind, nullptr, table, 0);
     std::unique_ptr<Transform> rename = transformRegistry().create(QStringLiteral("Rename_Cols"));
     TransformNode *renameNode = addNode(scene, rename.release(), source, table, 200);
@@ -161,7 +143,7 @@ void wideInput()
 void switchPanels()
 {
     GraphScene scene;
-    const Dataset table = generated(1000000, 9);
+    const Dataset table = bench::generatedTable(1000000, 9);
     TransformNode *source = addNode(scene, new PassKind, nullptr, table, 0);
     TransformNode *a = addNode(scene, new PassKind({ParameterKind::Text, ParameterKind::Column}), source, table, 200);
     TransformNode *b = addNode(scene, new PassKind({ParameterKind::Columns}), source, table, 400);
@@ -192,7 +174,7 @@ void typing()
     context.autoRun = true;
     AppContext::setCurrent(&context);
     GraphScene scene;
-    const Dataset table = generated(100000, 9);
+    const Dataset table = bench::generatedTable(100000, 9);
     auto *kind = new PassKind({ParameterKind::Text});
     TransformNode *edited = addNode(scene, kind, nullptr, table, 0);
     Node *above = edited;

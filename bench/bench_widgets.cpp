@@ -61,23 +61,6 @@ public:
     }
 };
 
-Dataset generated(int rows, int columns)
-{
-    Dataset table;
-    table.setColumnCount(columns);
-    QStringList header;
-    for (int c = 0; c < columns; ++c)
-        header.append(QStringLiteral("column_%1").arg(c + 1));
-    table.setHeader(header);
-    for (int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(QString::number(r * 31 + c));
-        table.appendRow(row, true);
-    }
-    return table;
-}
-
 void chooser()
 {
     QStringList names;
@@ -108,7 +91,7 @@ void chooser()
 
 void singleColumn()
 {
-    BenchNode node(generated(20, 5000));
+    BenchNode node(bench::generatedTable(20, 5000));
     Parameter parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), &node);
     parameter.setValue(parameter.columnVariantForNumber(2500));
     QElapsedTimer timer;
@@ -192,7 +175,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useScratchSettings();
-    const Dataset table = generated(100000, 9);
+    const Dataset table = bench::generatedTable(100000, 9);
     chooser();
     singleColumn();
     valuesCopy();

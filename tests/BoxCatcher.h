@@ -9,7 +9,7 @@
 
 // Answers every message box that opens while it lives and keeps the texts, so that a test can
 // drive code that asks questions through modal boxes. It presses the given button, or the box's
-// first one when the box has no such button.
+// first one when the box has no such button. The last box's buttons are kept too.
 class BoxCatcher : public QObject
 {
 public:
@@ -20,6 +20,7 @@ public:
             if (!box)
                 return;
             texts.append(box->text());
+            buttons = box->standardButtons();
             QAbstractButton *button = m_press == QMessageBox::NoButton ? nullptr : box->button(m_press);
             if (!button)
                 button = box->buttons().value(0);
@@ -29,6 +30,7 @@ public:
     }
 
     QStringList texts;
+    QMessageBox::StandardButtons buttons;
 
 private:
     QTimer m_timer;

@@ -4,7 +4,6 @@
 #include "widgets/InterfaceHelpers.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -120,12 +119,8 @@ void ColumnsListWidget::paintEvent(QPaintEvent *event)
     QListWidget::paintEvent(event);
     if (count() == 0)
         paintCenteredMessage(viewport(), tr("No columns"), false);
-    if (showsWarning()) {
-        QPainter painter(viewport());
-        painter.setPen(QPen(QColor(0xFC, 0x33, 0x00), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
-    }
+    if (showsWarning())
+        paintViewportWarningFrame(viewport());
 }
 
 void ColumnsListWidget::toggle(QListWidgetItem *item)

@@ -21,7 +21,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
 #include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,26 +212,16 @@ void FilterColumnsTableWidget::paintEvent(QPaintEvent *event)
     if (rowCount() > 0)
         return;
     paintCenteredMessage(viewport(), tr("Add filter terms"), false);
-    if (isEnabled()) {
-        QPainter painter(viewport());
-        painter.setPen(QPen(QColor(0xfc, 0x33, 0x00), 1));
-        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
-    }
+    if (isEnabled())
+        paintViewportWarningFrame(viewport());
 }
 
 FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterWidget(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        row->addWidget(button);
-        return button;
-    };
+    auto makeButton = [this, row](const QString &toolTip) { return addRowButton(this, row, toolTip); };
     m_add = makeButton(tr("Add a filter. (%1)").arg(nativeKeyName(Qt::Key_Insert)));
     m_remove = makeButton(tr("Remove selected filter term(s). (%1)").arg(nativeKeyName(Qt::Key_Delete)));
     m_copy = makeButton(tr("Copy filter terms to the clipboard."));

@@ -435,18 +435,14 @@ void IfTableWidget::keyPressEvent(QKeyEvent *event)
 IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterWidget(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     auto makeButton = [this, row](const QString &text, const QString &toolTip) {
-        auto *button = new QToolButton(this);
+        QToolButton *button = addRowButton(this, row, toolTip);
         if (!text.isEmpty()) {
             button->setText(text);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         }
-        button->setToolTip(toolTip);
-        row->addWidget(button);
         return button;
     };
     const auto native = [](const QKeySequence &keys) { return keys.toString(QKeySequence::NativeText); };

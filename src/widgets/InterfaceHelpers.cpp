@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "data/ColorText.h"
@@ -330,6 +332,32 @@ void paintWarningFrame(QWidget *widget)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(widget->rect().adjusted(2, 2, -2, -2));
+}
+
+void paintViewportWarningFrame(QWidget *viewport)
+{
+    if (!viewport)
+        return;
+    QPainter painter(viewport);
+    painter.setPen(QPen(QColor(0xfc, 0x33, 0x00), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(viewport->rect().adjusted(1, 1, -2, -2));
+}
+
+QVBoxLayout *editorColumnLayout(QWidget *editor)
+{
+    auto *layout = new QVBoxLayout(editor);
+    layout->setSpacing(4);
+    layout->setContentsMargins(1, 1, 1, 1);
+    return layout;
+}
+
+QToolButton *addRowButton(QWidget *parent, QBoxLayout *row, const QString &toolTip)
+{
+    auto *button = new QToolButton(parent);
+    button->setToolTip(toolTip);
+    row->addWidget(button);
+    return button;
 }
 
 int screenAvailableHeight(const QWidget *widget)

@@ -15,9 +15,12 @@
 #include "data/ColorShade.h"
 #include "settings/UiOptions.h"
 
+class QBoxLayout;
 class QComboBox;
 class QMimeData;
 class QTableWidget;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // Helpers that every window shares, so that boxes, icons, colours, file dialogs and remembered window
@@ -95,6 +98,14 @@ QFont messageFontFor(const QWidget *widget);
 void paintCenteredMessage(QWidget *widget, const QString &text, bool withBubble);
 // Paints a thin warning outline 2 pixels inside the widget's edge (from its paint event).
 void paintWarningFrame(QWidget *widget);
+// Paints a thin warning outline just inside a view's viewport (from the view's paint event): the
+// view still wants entries.
+void paintViewportWarningFrame(QWidget *viewport);
+
+// The outer column of a composite option editor, set on it: tight spacing and a one-pixel margin.
+QVBoxLayout *editorColumnLayout(QWidget *editor);
+// A new tool button of parent with its tooltip, added to a button row.
+QToolButton *addRowButton(QWidget *parent, QBoxLayout *row, const QString &toolTip);
 
 // The available height of the widget's screen; 0 without a widget or screen.
 int screenAvailableHeight(const QWidget *widget);

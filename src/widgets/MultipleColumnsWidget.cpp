@@ -43,9 +43,7 @@ MultipleColumnsWidget::MultipleColumnsWidget(QWidget *parent) : QWidget(parent)
     m_countLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_countLabel->setToolTip(tr("Number of columns selected."));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     row->addWidget(m_selectAllButton);
     row->addWidget(m_unselectAllButton);

@@ -380,9 +380,7 @@ int RenameColumnsTableWidget::replaceInNames(int matchType, const QString &find,
 RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterWidget(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     const QStringList toolTips{
         tr("Set all to lower case."),
@@ -395,12 +393,8 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
         tr("Reset all to original name."),
         tr("Copy new names to the clipboard."),
         tr("Paste in new names from the clipboard. Click the ? button for details.")};
-    for (const QString &toolTip : toolTips) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        row->addWidget(button);
-        m_buttons.append(button);
-    }
+    for (const QString &toolTip : toolTips)
+        m_buttons.append(addRowButton(this, row, toolTip));
     m_copy = m_buttons.at(8);
     m_filter = new DelayedFilterEdit(this, tr("Filter columns"), true);
     QSizePolicy policy = m_filter->sizePolicy();

@@ -24,16 +24,9 @@ ReorderColumnsParameterWidget::ReorderColumnsParameterWidget(QWidget *parent, Pa
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
     setSizePolicy(policy);
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        row->addWidget(button);
-        return button;
-    };
+    auto makeButton = [this, row](const QString &toolTip) { return addRowButton(this, row, toolTip); };
     const QKeySequence topKey(Qt::ALT | Qt::Key_Up);
     const QKeySequence bottomKey(Qt::ALT | Qt::Key_Down);
     m_top = makeButton(tr("Move selected column(s) first in column order. (%1)")

@@ -194,9 +194,7 @@ void ReplaceTableWidget::paintEvent(QPaintEvent *event)
 ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterWidget(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     const QStringList toolTips{tr("Add a replace term. (%1)").arg(nativeKeyName(Qt::Key_Insert)),
                                tr("Move selected replace term(s) up."),
@@ -205,12 +203,8 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
                                tr("Copy replacement terms to the clipboard."),
                                tr("Paste in replacement terms from the clipboard. Click the ? button for details."),
                                tr("Remove all replacement term(s).")};
-    for (const QString &toolTip : toolTips) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        row->addWidget(button);
-        m_buttons.append(button);
-    }
+    for (const QString &toolTip : toolTips)
+        m_buttons.append(addRowButton(this, row, toolTip));
     row->addStretch();
     layout->addLayout(row);
     updateIcons();

@@ -17,10 +17,23 @@ const QColor kWarningColor(0xfc, 0x33, 0x00);
 
 } // namespace
 
+void ScalarParameterWidget::refillControl(QWidget *control, const std::function<void(const Parameter &)> &fill)
+{
+    Parameter *p = parameter();
+    if (!p)
+        return;
+    applyPendingValue();
+    SignalsBlocker blocker;
+    blocker.add(control);
+    fill(*p);
+    if (!p->toolTip().isEmpty())
+        control->setToolTip(p->toolTip());
+}
+
 // ---- Selection ------------------------------------------------------------------------------------
 
 SelectionParameterWidget::SelectionParameterWidget(QWidget *parent, Parameter *parameter)
-    : QComboBox(parent), ParameterWidget(parameter)
+    : QComboBox(parent), ScalarParameterWidget(parameter)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFilter(this);
@@ -30,19 +43,13 @@ SelectionParameterWidget::SelectionParameterWidget(QWidget *parent, Parameter *p
 
 void SelectionParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    clear();
-    const QStringList options = p->options().toStringList();
-    addItems(options);
-    if (!options.isEmpty())
-        setCurrentIndex(std::max(0, int(options.indexOf(p->stringValue()))));
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) {
+        clear();
+        const QStringList options = p.options().toStringList();
+        addItems(options);
+        if (!options.isEmpty())
+            setCurrentIndex(std::max(0, int(options.indexOf(p.stringValue()))));
+    });
 }
 
 bool SelectionParameterWidget::isPopupOpen() const
@@ -70,7 +77,7 @@ void SelectionParameterWidget::paintEvent(QPaintEvent *event)
 // ---- Bool -----------------------------------------------------------------------------------------
 
 BoolParameterWidget::BoolParameterWidget(QWidget *parent, Parameter *parameter)
-    : QCheckBox(parent), ParameterWidget(parameter)
+    : QCheckBox(parent), ScalarParameterWidget(parameter)
 {
     if (parameter)
         setText(parameter->label());
@@ -80,15 +87,7 @@ BoolParameterWidget::BoolParameterWidget(QWidget *parent, Parameter *parameter)
 
 void BoolParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    setChecked(p->boolValue());
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) { setChecked(p.boolValue()); });
 }
 
 QVariant BoolParameterWidget::value() const
@@ -119,7 +118,7 @@ void BoolParameterWidget::paintEvent(QPaintEvent *event)
 // ---- Text -----------------------------------------------------------------------------------------
 
 TextParameterWidget::TextParameterWidget(QWidget *parent, Parameter *parameter)
-    : LineEditWithInsertControlChars(parent), ParameterWidget(parameter)
+    : LineEditWithInsertControlChars(parent), ScalarParameterWidget(parameter)
 {
     if (parameter && parameter->isSecret())
         setEchoMode(QLineEdit::Password);
@@ -129,15 +128,7 @@ TextParameterWidget::TextParameterWidget(QWidget *parent, Parameter *parameter)
 
 void TextParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    setText(p->stringValue());
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) { setText(p.stringValue()); });
 }
 
 QVariant TextParameterWidget::value() const
@@ -160,7 +151,7 @@ void TextParameterWidget::paintEvent(QPaintEvent *event)
 // ---- Int ------------------------------------------------------------------------------------------
 
 IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
-    : QSpinBox(parent), ParameterWidget(parameter)
+    : QSpinBox(parent), ScalarParameterWidget(parameter)
 {
     if (parameter) {
         setRange(parameter->intMinimum(), parameter->intMaximum());
@@ -177,15 +168,7 @@ IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
 
 void IntParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    setValue(p->intValue());
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) { setValue(p.intValue()); });
 }
 
 QVariant IntParameterWidget::value() const
@@ -208,7 +191,7 @@ void IntParameterWidget::paintEvent(QPaintEvent *event)
 // ---- Char -----------------------------------------------------------------------------------------
 
 CharParameterWidget::CharParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ScalarParameterWidget(parameter)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(4);
@@ -294,7 +277,7 @@ void CharParameterWidget::onComboChanged()
 // ---- Real -----------------------------------------------------------------------------------------
 
 RealParameterWidget::RealParameterWidget(QWidget *parent, Parameter *parameter)
-    : QDoubleSpinBox(parent), ParameterWidget(parameter)
+    : QDoubleSpinBox(parent), ScalarParameterWidget(parameter)
 {
     if (parameter)
         setRange(parameter->realMinimum(), parameter->realMaximum());
@@ -305,15 +288,7 @@ RealParameterWidget::RealParameterWidget(QWidget *parent, Parameter *parameter)
 
 void RealParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    setValue(p->realValue());
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) { setValue(p.realValue()); });
 }
 
 QVariant RealParameterWidget::value() const
@@ -329,7 +304,7 @@ void RealParameterWidget::onChanged()
 // ---- Long text ------------------------------------------------------------------------------------
 
 LongTextParameterWidget::LongTextParameterWidget(QWidget *parent, Parameter *parameter)
-    : QPlainTextEdit(parent), ParameterWidget(parameter)
+    : QPlainTextEdit(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
     connect(this, &QPlainTextEdit::textChanged, this, &LongTextParameterWidget::onChanged);
@@ -337,15 +312,7 @@ LongTextParameterWidget::LongTextParameterWidget(QWidget *parent, Parameter *par
 
 void LongTextParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    setPlainText(p->stringValue());
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) { setPlainText(p.stringValue()); });
 }
 
 QVariant LongTextParameterWidget::value() const
@@ -372,7 +339,7 @@ void LongTextParameterWidget::paintEvent(QPaintEvent *event)
 // ---- Label ----------------------------------------------------------------------------------------
 
 LabelParameterWidget::LabelParameterWidget(QWidget *parent, Parameter *parameter)
-    : QLabel(parent), ParameterWidget(parameter)
+    : QLabel(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
 }
@@ -397,7 +364,7 @@ QVariant LabelParameterWidget::value() const
 // ---- Date -----------------------------------------------------------------------------------------
 
 DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
-    : QDateEdit(parent), ParameterWidget(parameter)
+    : QDateEdit(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
     connect(this, &QDateEdit::dateChanged, this, &DateParameterWidget::onChanged);
@@ -405,15 +372,7 @@ DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
 
 void DateParameterWidget::updateFromParameter()
 {
-    Parameter *p = parameter();
-    if (!p)
-        return;
-    applyPendingValue();
-    SignalsBlocker blocker;
-    blocker.add(this);
-    setDate(p->dateValue());
-    if (!p->toolTip().isEmpty())
-        setToolTip(p->toolTip());
+    refillControl(this, [this](const Parameter &p) { setDate(p.dateValue()); });
 }
 
 QVariant DateParameterWidget::value() const
@@ -429,7 +388,7 @@ void DateParameterWidget::onChanged()
 // ---- Locale ---------------------------------------------------------------------------------------
 
 LocaleParameterWidget::LocaleParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ScalarParameterWidget(parameter)
 {
     m_languages = localeLanguageNames();
     m_languageCombo = new QComboBox(this);
@@ -437,9 +396,7 @@ LocaleParameterWidget::LocaleParameterWidget(QWidget *parent, Parameter *paramet
     m_languageCombo->addItems(m_languages.keys());
     installWheelFilter(m_languageCombo);
     installWheelFilter(m_countryCombo);
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     row->addWidget(m_languageCombo);
     row->addWidget(m_countryCombo);

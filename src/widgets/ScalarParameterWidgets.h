@@ -13,14 +13,32 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include <functional>
+
 class HighlightEmptyLineEdit;
 
 // The editors of the options that one control shows: each writes every user change into its option
 // as one undo step and announces it with parameterValueChanged(true). Filling a control from the
 // option emits nothing.
 
+// What these editors share besides their Qt signals (which each must declare itself).
+class ScalarParameterWidget : public ParameterWidget
+{
+public:
+    using ParameterWidget::ParameterWidget;
+
+    bool isPopupOpen() const override { return false; }
+    void updateIcons() override {}
+
+protected:
+    // The refill of an editor that is one control: the pending document value goes to the option
+    // first, then fill sets the control with its signals blocked, and the option's tooltip, when it
+    // has one, goes on the control.
+    void refillControl(QWidget *control, const std::function<void(const Parameter &)> &fill);
+};
+
 // A choice among the option's fixed texts; the stored text is kept until the user picks.
-class SelectionParameterWidget : public QComboBox, public ParameterWidget
+class SelectionParameterWidget : public QComboBox, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -29,7 +47,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -44,7 +61,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class BoolParameterWidget : public QCheckBox, public ParameterWidget
+class BoolParameterWidget : public QCheckBox, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -52,8 +69,6 @@ public:
     BoolParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -69,7 +84,7 @@ protected:
 };
 
 // One line of text; every keystroke commits. A secret is typed behind a password echo.
-class TextParameterWidget : public LineEditWithInsertControlChars, public ParameterWidget
+class TextParameterWidget : public LineEditWithInsertControlChars, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -77,8 +92,6 @@ public:
     TextParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -93,7 +106,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class IntParameterWidget : public QSpinBox, public ParameterWidget
+class IntParameterWidget : public QSpinBox, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -101,8 +114,6 @@ public:
     IntParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -118,7 +129,7 @@ protected:
 };
 
 // A character: "Zeros", "Spaces" or "<Other>" with a one-character field.
-class CharParameterWidget : public QWidget, public ParameterWidget
+class CharParameterWidget : public QWidget, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -127,7 +138,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override {}
     QVariant value() const override;
 
     QComboBox *comboBox() const { return m_combo; }
@@ -149,7 +159,7 @@ private:
     HighlightEmptyLineEdit *m_edit = nullptr;
 };
 
-class RealParameterWidget : public QDoubleSpinBox, public ParameterWidget
+class RealParameterWidget : public QDoubleSpinBox, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -157,8 +167,6 @@ public:
     RealParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -170,7 +178,7 @@ protected slots:
     void onChanged();
 };
 
-class LongTextParameterWidget : public QPlainTextEdit, public ParameterWidget
+class LongTextParameterWidget : public QPlainTextEdit, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -178,8 +186,6 @@ public:
     LongTextParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -195,7 +201,7 @@ protected:
 };
 
 // A fixed text; it never changes and never commits.
-class LabelParameterWidget : public QLabel, public ParameterWidget
+class LabelParameterWidget : public QLabel, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -203,8 +209,6 @@ public:
     LabelParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -213,7 +217,7 @@ signals:
     void userInteraction() override;
 };
 
-class DateParameterWidget : public QDateEdit, public ParameterWidget
+class DateParameterWidget : public QDateEdit, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -221,8 +225,6 @@ public:
     DateParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
     QVariant value() const override;
 
 signals:
@@ -235,7 +237,7 @@ protected slots:
 };
 
 // A language and one of its countries; a new language brings its default country in the same step.
-class LocaleParameterWidget : public QWidget, public ParameterWidget
+class LocaleParameterWidget : public QWidget, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -244,7 +246,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override {}
     QVariant value() const override;
 
     QComboBox *languageCombo() const { return m_languageCombo; }

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,11 +104,8 @@ void SortColumnsTableWidget::paintEvent(QPaintEvent *event)
     if (rowCount() > 0)
         return;
     paintCenteredMessage(viewport(), isPivot(m_kind) ? tr("Add pivot columns") : tr("Add sort columns"), false);
-    if (m_entriesRequired && isEnabled()) {
-        QPainter painter(viewport());
-        painter.setPen(QPen(QColor(0xfc, 0x33, 0x00), 1));
-        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
-    }
+    if (m_entriesRequired && isEnabled())
+        paintViewportWarningFrame(viewport());
 }
 
 SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Parameter *parameter)
@@ -119,16 +115,9 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
     const QString level = isPivot(kind) ? tr("pivot") : tr("sort");
     QString upperLevel = level;
     upperLevel[0] = upperLevel.at(0).toUpper();
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        row->addWidget(button);
-        return button;
-    };
+    auto makeButton = [this, row](const QString &toolTip) { return addRowButton(this, row, toolTip); };
     m_add = makeButton(tr("Add a %1 level. (%2)").arg(level, nativeKeyName(Qt::Key_Insert)));
     m_up = makeButton(tr("Move selected %1 levels up.").arg(level));
     m_down = makeButton(tr("Move selected %1 levels down.").arg(level));

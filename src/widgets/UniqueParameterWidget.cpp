@@ -115,9 +115,7 @@ void UniqueTableWidget::applyFilter()
 UniqueParameterWidget::UniqueParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterWidget(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     m_filter = new DelayedFilterEdit(this, tr("Filter columns"), false);
     QSizePolicy filterPolicy = m_filter->sizePolicy();
     filterPolicy.setHorizontalStretch(1);

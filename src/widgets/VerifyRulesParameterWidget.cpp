@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -732,11 +731,8 @@ bool VerifyRulesWidget::eventFilter(QObject *watched, QEvent *event)
 void VerifyRulesWidget::paintEvent(QPaintEvent *event)
 {
     QTreeWidget::paintEvent(event);
-    if (!isEnabled() || !m_noRuleActive)
-        return;
-    QPainter painter(viewport());
-    painter.setPen(QPen(kWarning, 1));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    if (isEnabled() && m_noRuleActive)
+        paintViewportWarningFrame(viewport());
 }
 
 QTreeWidgetItem *VerifyRulesWidget::lastVisibleDescendant(QTreeWidgetItem *item) const
@@ -776,9 +772,7 @@ VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Paramete
     : QWidget(parent), ParameterWidget(parameter)
 {
     UpdateBlocker updates(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
+    auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     m_expand = new QToolButton(this);
     m_expand->setToolTip(tr("Expand all.\nCould be slow if there are many columns."));

@@ -9,6 +9,7 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 
+#include "BoxCatcher.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -27,31 +28,6 @@ class SavePrompter : public CommandLinePrompter
 public:
     QString askSavePath(QWidget *, const QString &, const QString &, const QString &) override { return savePath; }
     QString savePath;
-};
-
-// Presses a button of every message box that opens while it lives, and keeps the texts.
-class BoxCatcher : public QObject
-{
-public:
-    explicit BoxCatcher(QMessageBox::StandardButton press) : m_press(press)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.append(box->text());
-            buttons = box->standardButtons();
-            QAbstractButton *button = box->button(m_press);
-            (button ? button : box->buttons().value(0))->click();
-        });
-        m_timer.start(10);
-    }
-    QStringList texts;
-    QMessageBox::StandardButtons buttons;
-
-private:
-    QTimer m_timer;
-    QMessageBox::StandardButton m_press;
 };
 
 QStringList menuTexts(const QMenu *menu)

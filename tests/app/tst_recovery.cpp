@@ -8,6 +8,7 @@
 #include "graph/GraphScene.h"
 #include "settings/StateFolder.h"
 
+#include "BoxCatcher.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -95,29 +96,6 @@ const int childStarted = [] {
         runChild(QString::fromLocal8Bit(folder));
     return 0;
 }();
-
-// Presses a button of every message box that opens while it lives, and keeps the texts.
-class BoxCatcher : public QObject
-{
-public:
-    explicit BoxCatcher(QMessageBox::StandardButton press) : m_press(press)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts.append(box->text());
-            QAbstractButton *button = box->button(m_press);
-            (button ? button : box->buttons().value(0))->click();
-        });
-        m_timer.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-    QMessageBox::StandardButton m_press;
-};
 
 void setAge(const QString &path, int seconds)
 {

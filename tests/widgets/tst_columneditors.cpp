@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "UndoRecorder.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -37,16 +38,6 @@
 #include <QSpinBox>
 
 namespace {
-
-struct UndoRecorder
-{
-    QStringList snapshots;
-    UndoRecorder()
-    {
-        UndoScope::setHandlers([this](const QString &hint) { snapshots.append(hint); }, [] {});
-    }
-    ~UndoRecorder() { UndoScope::setHandlers(nullptr, nullptr); }
-};
 
 // Name, Amount, Amount, 3, City: two columns share a name and one is named like a column number.
 Dataset fixture()

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "UndoRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,16 +16,6 @@
 #include "widgets/MultipleColumnsSelectDialog.h"
 
 namespace {
-
-struct UndoRecorder
-{
-    QStringList snapshots;
-    UndoRecorder()
-    {
-        UndoScope::setHandlers([this](const QString &hint) { snapshots.append(hint); }, [] {});
-    }
-    ~UndoRecorder() { UndoScope::setHandlers(nullptr, nullptr); }
-};
 
 Dataset wide(int columns, const QList<QStringList> &rows)
 {

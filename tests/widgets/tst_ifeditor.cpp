@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "UndoRecorder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,16 +12,6 @@
 #include "widgets/IfParameterWidget.h"
 
 namespace {
-
-struct UndoRecorder
-{
-    QStringList snapshots;
-    UndoRecorder()
-    {
-        UndoScope::setHandlers([this](const QString &hint) { snapshots.append(hint); }, [] {});
-    }
-    ~UndoRecorder() { UndoScope::setHandlers(nullptr, nullptr); }
-};
 
 Dataset fixture()
 {

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "UndoRecorder.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -16,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Records the undo steps that the editors open: the description of each snapshot and the closes.
-struct UndoRecorder
-{
-    QStringList snapshots;
-    int finishes = 0;
-
-    UndoRecorder()
-    {
-        UndoScope::setHandlers([this](const QString &hint) { snapshots.append(hint); }, [this] { ++finishes; });
-    }
-    ~UndoRecorder() { UndoScope::setHandlers(nullptr, nullptr); }
-};
 
 Dataset threeColumns()
 {

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "UndoRecorder.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,16 +16,6 @@
 #include "widgets/RenameColumnsParameterWidget.h"
 
 namespace {
-
-struct UndoRecorder
-{
-    QStringList snapshots;
-    UndoRecorder()
-    {
-        UndoScope::setHandlers([this](const QString &hint) { snapshots.append(hint); }, [] {});
-    }
-    ~UndoRecorder() { UndoScope::setHandlers(nullptr, nullptr); }
-};
 
 QStringList shownNames(const RenameColumnsTableWidget *table)
 {

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "UndoRecorder.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -9,20 +10,6 @@
 #include "transform/Parameter.h"
 #include "transform/ReplaceTerm.h"
 #include "widgets/ReplaceTermsParameterWidget.h"
-
-namespace {
-
-struct UndoRecorder
-{
-    QStringList snapshots;
-    UndoRecorder()
-    {
-        UndoScope::setHandlers([this](const QString &hint) { snapshots.append(hint); }, [] {});
-    }
-    ~UndoRecorder() { UndoScope::setHandlers(nullptr, nullptr); }
-};
-
-} // namespace
 
 // The replace-terms editor: rows, clipboard forms and the find fields of types without text.
 class TstReplaceTerms : public QObject
