@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/ApplicationContext.h"
+#include "app/ExplorePanelDialogs.h"
 #include "explore/CompareDialogs.h"
 
 #include <QDir>
@@ -73,6 +74,8 @@ Application::Application(int &argc, char **argv)
     Prompter::setCurrent(m_prompter.get());
     m_compareService = std::make_unique<CompareDialogs>();
     CompareService::setCurrent(m_compareService.get());
+    m_panelDialogs = std::make_unique<ExplorePanelDialogs>();
+    PanelDialogs::setCurrent(m_panelDialogs.get());
 }
 
 Application::~Application()
@@ -84,6 +87,8 @@ Application::~Application()
     if (Colors::current() == m_colors.get())
         Colors::setCurrent(nullptr);
     m_colors.reset();
+    if (PanelDialogs::current() == m_panelDialogs.get())
+        PanelDialogs::setCurrent(nullptr);
 }
 
 const TransformRegistry &Application::transformRegistry()

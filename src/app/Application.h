@@ -10,6 +10,7 @@
 
 class Colors;
 class CompareService;
+class PanelDialogs;
 class Transform;
 class TransformRegistry;
 class Prompter;
@@ -90,4 +91,5 @@ private:
     std::unique_ptr<Colors> m_colors;
     std::unique_ptr<Prompter> m_prompter;
     std::unique_ptr<CompareService> m_compareService;
+    std::unique_ptr<PanelDialogs> m_panelDialogs;
 };
