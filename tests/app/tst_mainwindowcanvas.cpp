@@ -234,9 +234,7 @@ void TstMainWindowCanvas::statusIconsSelectAndZoom()
     counts->groupButton(1)->click();
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{later});
     QVERIFY(!window.graphPane()->isAutoZoom());
-    // The window stays within the test screen, so the view may be narrow and scrolled against the
-    // scene's edge, where whole-pixel scrolling leaves up to a unit uncovered.
-    QVERIFY(window.graphPane()->visibleSceneRect().adjusted(-1, -1, 1, 1).contains(later->sceneBoundingRect()));
+    QVERIFY(window.graphPane()->visibleSceneRect().contains(later->sceneBoundingRect()));
     QVERIFY(!window.graphPane()->visibleSceneRect().intersects(done->sceneBoundingRect()));
     counts->groupButton(3)->click();
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{failing});
