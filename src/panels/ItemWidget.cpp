@@ -455,6 +455,8 @@ void ItemWidget::showFullscreen(bool on)
         QWidget *top = parentWidget() ? parentWidget()->window() : this;
         UpdateBlocker blocker(this);
         QScreen *screen = top->screen();
+        // Home is where the panel sits now: a pane may have adopted it after it was made.
+        m_homeParent = parentWidget();
         setParent(nullptr);
         show();
         if (windowHandle() && screen)
