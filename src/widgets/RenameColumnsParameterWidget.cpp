@@ -495,9 +495,71 @@ void RenameColumnsParameterWidget::onFilterChanged()
     m_table->setFilter(m_filter->text());
 }
 
+// ---- RenamePreviewDialog --------------------------------------------------------------------------
+
+RenamePreviewDialog::RenamePreviewDialog(RenameColumnsTableWidget *table, const QString &geometryKey)
+    : QDialog(table, kDialogFlags), m_table(table), m_geometryKey(geometryKey)
+{
+}
+
+RenamePreviewDialog::~RenamePreviewDialog()
+{
+    saveWidgetGeometry(this, m_geometryKey);
+}
+
+QSize RenamePreviewDialog::sizeHint() const
+{
+    QSize size = QDialog::sizeHint();
+    size.setWidth(600);
+    return size;
+}
+
+QLabel *RenamePreviewDialog::makePreviewLabel()
+{
+    m_resultsLabel = new QLabel(tr("No changes"), this);
+    // The preview quotes column names: data, never markup.
+    m_resultsLabel->setTextFormat(Qt::PlainText);
+    m_resultsLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    return m_resultsLabel;
+}
+
+QDialogButtonBox *RenamePreviewDialog::makeButtonBox()
+{
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, Qt::Horizontal, this);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return m_buttonBox;
+}
+
+void RenamePreviewDialog::finishSetUp()
+{
+    onEdited();
+    connect(m_buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &RenamePreviewDialog::onApply);
+    restoreWidgetGeometry(this, m_geometryKey, true);
+}
+
+void RenamePreviewDialog::onEdited()
+{
+    WaitCursor wait;
+    QString first;
+    const int count = rename(false, &first);
+    m_resultsLabel->setText(previewText(count, first));
+    m_buttonBox->button(QDialogButtonBox::Apply)->setEnabled(count > 0);
+}
+
+void RenamePreviewDialog::onApply()
+{
+    WaitCursor wait;
+    QString first;
+    rename(true, &first);
+    m_buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
+    m_resultsLabel->setText(tr("Changes applied"));
+}
+
 // ---- PrefixSuffixDialog ---------------------------------------------------------------------------
 
-PrefixSuffixDialog::PrefixSuffixDialog(RenameColumnsTableWidget *table) : QDialog(table, kDialogFlags), m_table(table)
+PrefixSuffixDialog::PrefixSuffixDialog(RenameColumnsTableWidget *table)
+    : RenamePreviewDialog(table, QStringLiteral("prefix_suffix_col_names_window_geometry"))
 {
     setWindowTitle(tr("Add Prefix/Suffix"));
     resize(416, 138);
@@ -517,57 +579,24 @@ PrefixSuffixDialog::PrefixSuffixDialog(RenameColumnsTableWidget *table) : QDialo
            "\"x:\" and this checkbox is checked then a column called \"x:1\" will be unchanged."));
     grid->addWidget(m_ignoreAlreadyCheckBox, 2, 1);
     grid->addWidget(new QLabel(tr("Preview:"), this), 3, 0);
-    m_resultsLabel = new QLabel(tr("No changes"), this);
-    // The preview quotes column names: data, never markup.
-    m_resultsLabel->setTextFormat(Qt::PlainText);
-    grid->addWidget(m_resultsLabel, 3, 1);
-    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, Qt::Horizontal, this);
-    grid->addWidget(m_buttonBox, 4, 0, 1, 2);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    onEdited();
-    connect(m_buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &PrefixSuffixDialog::onApply);
+    grid->addWidget(makePreviewLabel(), 3, 1);
+    grid->addWidget(makeButtonBox(), 4, 0, 1, 2);
     connect(m_typeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PrefixSuffixDialog::onEdited);
     connect(m_lineEdit, &QLineEdit::textEdited, this, &PrefixSuffixDialog::onEdited);
     connect(m_ignoreAlreadyCheckBox, &QCheckBox::toggled, this, &PrefixSuffixDialog::onEdited);
-    restoreWidgetGeometry(this, QStringLiteral("prefix_suffix_col_names_window_geometry"), true);
+    finishSetUp();
 }
 
-PrefixSuffixDialog::~PrefixSuffixDialog()
+int PrefixSuffixDialog::rename(bool apply, QString *first)
 {
-    saveWidgetGeometry(this, QStringLiteral("prefix_suffix_col_names_window_geometry"));
-}
-
-QSize PrefixSuffixDialog::sizeHint() const
-{
-    QSize size = QDialog::sizeHint();
-    size.setWidth(600);
-    return size;
-}
-
-void PrefixSuffixDialog::onEdited()
-{
-    WaitCursor wait;
-    QString first;
-    const int count = m_table->addPrefixOrSuffix(m_typeComboBox->currentIndex() == 0, m_lineEdit->text(),
-                                                 m_ignoreAlreadyCheckBox->isChecked(), false, &first);
-    m_resultsLabel->setText(previewText(count, first));
-    m_buttonBox->button(QDialogButtonBox::Apply)->setEnabled(count > 0);
-}
-
-void PrefixSuffixDialog::onApply()
-{
-    WaitCursor wait;
-    QString first;
-    m_table->addPrefixOrSuffix(m_typeComboBox->currentIndex() == 0, m_lineEdit->text(),
-                               m_ignoreAlreadyCheckBox->isChecked(), true, &first);
-    m_buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
-    m_resultsLabel->setText(tr("Changes applied"));
+    return m_table->addPrefixOrSuffix(m_typeComboBox->currentIndex() == 0, m_lineEdit->text(),
+                                      m_ignoreAlreadyCheckBox->isChecked(), apply, first);
 }
 
 // ---- ReplaceDialog --------------------------------------------------------------------------------
 
-ReplaceDialog::ReplaceDialog(RenameColumnsTableWidget *table) : QDialog(table, kDialogFlags), m_table(table)
+ReplaceDialog::ReplaceDialog(RenameColumnsTableWidget *table)
+    : RenamePreviewDialog(table, QStringLiteral("replace_col_names_window_geometry"))
 {
     setWindowTitle(tr("Replace"));
     resize(410, 185);
@@ -596,55 +625,20 @@ ReplaceDialog::ReplaceDialog(RenameColumnsTableWidget *table) : QDialog(table, k
     m_withLineEdit->setSizePolicy(fieldPolicy);
     m_withLineEdit->setToolTip(tr("The text to replace it with."));
     form->addRow(tr("With:"), m_withLineEdit);
-    m_resultsLabel = new QLabel(tr("No changes"), this);
-    m_resultsLabel->setTextFormat(Qt::PlainText);
-    m_resultsLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    form->addRow(tr("Preview:"), m_resultsLabel);
-    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, Qt::Horizontal, this);
-    form->addRow(m_buttonBox);
+    form->addRow(tr("Preview:"), makePreviewLabel());
+    form->addRow(makeButtonBox());
     setTabOrder(m_replaceTypeComboBox, m_caseSensitiveCheckBox);
     setTabOrder(m_caseSensitiveCheckBox, m_replaceLineEdit);
     setTabOrder(m_replaceLineEdit, m_withLineEdit);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    onEdited();
-    connect(m_buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &ReplaceDialog::onApply);
     connect(m_replaceTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ReplaceDialog::onEdited);
     connect(m_replaceLineEdit, &QLineEdit::textEdited, this, &ReplaceDialog::onEdited);
     connect(m_withLineEdit, &QLineEdit::textEdited, this, &ReplaceDialog::onEdited);
     connect(m_caseSensitiveCheckBox, &QCheckBox::toggled, this, &ReplaceDialog::onEdited);
-    restoreWidgetGeometry(this, QStringLiteral("replace_col_names_window_geometry"), true);
+    finishSetUp();
 }
 
-ReplaceDialog::~ReplaceDialog()
+int ReplaceDialog::rename(bool apply, QString *first)
 {
-    saveWidgetGeometry(this, QStringLiteral("replace_col_names_window_geometry"));
-}
-
-QSize ReplaceDialog::sizeHint() const
-{
-    QSize size = QDialog::sizeHint();
-    size.setWidth(600);
-    return size;
-}
-
-void ReplaceDialog::onEdited()
-{
-    WaitCursor wait;
-    QString first;
-    const int count = m_table->replaceInNames(m_replaceTypeComboBox->currentIndex(), m_replaceLineEdit->text(),
-                                              m_withLineEdit->text(), m_caseSensitiveCheckBox->isChecked(), false,
-                                              &first);
-    m_resultsLabel->setText(previewText(count, first));
-    m_buttonBox->button(QDialogButtonBox::Apply)->setEnabled(count > 0);
-}
-
-void ReplaceDialog::onApply()
-{
-    WaitCursor wait;
-    QString first;
-    m_table->replaceInNames(m_replaceTypeComboBox->currentIndex(), m_replaceLineEdit->text(), m_withLineEdit->text(),
-                            m_caseSensitiveCheckBox->isChecked(), true, &first);
-    m_buttonBox->button(QDialogButtonBox::Apply)->setEnabled(false);
-    m_resultsLabel->setText(tr("Changes applied"));
+    return m_table->replaceInNames(m_replaceTypeComboBox->currentIndex(), m_replaceLineEdit->text(),
+                                   m_withLineEdit->text(), m_caseSensitiveCheckBox->isChecked(), apply, first);
 }

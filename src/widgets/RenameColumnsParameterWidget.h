@@ -111,64 +111,83 @@ private:
     RenameColumnsTableWidget *m_table = nullptr;
 };
 
+// A dialog that changes every new name at once: it previews how many names its choices change and
+// applies them on request. Subclasses give the choices and the change itself.
+class RenamePreviewDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    RenamePreviewDialog(RenameColumnsTableWidget *table, const QString &geometryKey);
+    ~RenamePreviewDialog() override;
+
+    QSize sizeHint() const override;
+
+    QLabel *previewLabel() const { return m_resultsLabel; }
+    QDialogButtonBox *buttonBox() const { return m_buttonBox; }
+
+protected slots:
+    void onApply();
+    void onEdited();
+
+protected:
+    // Changes the names (or only counts them when !apply); the count of names changed, the first
+    // new name in first.
+    virtual int rename(bool apply, QString *first) = 0;
+    // The preview label and buttons, made by the subclass in its own layout; then the first
+    // preview and the saved geometry.
+    QLabel *makePreviewLabel();
+    QDialogButtonBox *makeButtonBox();
+    void finishSetUp();
+
+    RenameColumnsTableWidget *m_table = nullptr;
+
+private:
+    QString m_geometryKey;
+    QLabel *m_resultsLabel = nullptr;
+    QDialogButtonBox *m_buttonBox = nullptr;
+};
+
 // Adds a text in front of or behind every new name; previews the change before applying it.
-class PrefixSuffixDialog : public QDialog
+class PrefixSuffixDialog : public RenamePreviewDialog
 {
     Q_OBJECT
 
 public:
     explicit PrefixSuffixDialog(RenameColumnsTableWidget *table);
-    ~PrefixSuffixDialog() override;
-
-    QSize sizeHint() const override;
 
     QComboBox *typeCombo() const { return m_typeComboBox; }
     QLineEdit *textEdit() const { return m_lineEdit; }
     QCheckBox *skipBox() const { return m_ignoreAlreadyCheckBox; }
-    QLabel *previewLabel() const { return m_resultsLabel; }
-    QDialogButtonBox *buttonBox() const { return m_buttonBox; }
 
-protected slots:
-    void onApply();
-    void onEdited();
+protected:
+    int rename(bool apply, QString *first) override;
 
 private:
-    RenameColumnsTableWidget *m_table = nullptr;
     QComboBox *m_typeComboBox = nullptr;
     QLineEdit *m_lineEdit = nullptr;
     QCheckBox *m_ignoreAlreadyCheckBox = nullptr;
-    QLabel *m_resultsLabel = nullptr;
-    QDialogButtonBox *m_buttonBox = nullptr;
 };
 
 // Replaces text in every new name, as text, whole name or regular expression.
-class ReplaceDialog : public QDialog
+class ReplaceDialog : public RenamePreviewDialog
 {
     Q_OBJECT
 
 public:
     explicit ReplaceDialog(RenameColumnsTableWidget *table);
-    ~ReplaceDialog() override;
-
-    QSize sizeHint() const override;
 
     QComboBox *matchTypeCombo() const { return m_replaceTypeComboBox; }
     QCheckBox *caseBox() const { return m_caseSensitiveCheckBox; }
     QLineEdit *findEdit() const { return m_replaceLineEdit; }
     QLineEdit *withEdit() const { return m_withLineEdit; }
-    QLabel *previewLabel() const { return m_resultsLabel; }
-    QDialogButtonBox *buttonBox() const { return m_buttonBox; }
 
-protected slots:
-    void onApply();
-    void onEdited();
+protected:
+    int rename(bool apply, QString *first) override;
 
 private:
-    RenameColumnsTableWidget *m_table = nullptr;
     QComboBox *m_replaceTypeComboBox = nullptr;
     QCheckBox *m_caseSensitiveCheckBox = nullptr;
     QLineEdit *m_replaceLineEdit = nullptr;
     QLineEdit *m_withLineEdit = nullptr;
-    QLabel *m_resultsLabel = nullptr;
-    QDialogButtonBox *m_buttonBox = nullptr;
 };
