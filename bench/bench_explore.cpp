@@ -8,7 +8,9 @@
 #include "data/CharacterClassCounts.h"
 #include "data/ColumnSummary.h"
 #include "explore/ColumnValues.h"
-#include "explore/CompareDatasetsModel.h"
+#include "explore/DatasetComparison.h"
+#include "explore/DiffsOverview.h"
+#include "panels/DataTableModel.h"
 #include "explore/ExploreKeysDialog.h"
 #include "explore/SamplingComboBox.h"
 #include "transforms/row/DedupeProgress.h"
@@ -158,26 +160,34 @@ int main(int argc, char *argv[])
                     changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
             }
         }
+        // Aligning, comparing and marking both views' models, as the dialog does.
         {
             Timed t;
-            const DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
+            DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
+            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
+            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+            result.mark(&left, &right);
             t.print("compare 200,000 rows, 1% cells differ, by rows",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
         {
             Timed t;
-            const DatasetComparison result =
+            DatasetComparison result =
                 DatasetComparison::byKeys(first, true, 0, changed, true, 0, true, false, QString());
+            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
+            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+            result.mark(&left, &right);
             t.print("compare 200,000 rows, 1% cells differ, by id",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
         const Dataset next = firstRows(table, 200000, 200000);
         Timed t;
-        const DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
+        DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
+        DataTableModel model(nullptr, &result.left, nullptr, nullptr);
+        DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+        result.mark(&model, &right);
         t.print("compare 200,000 rows against the next 200,000, by rows",
                 QStringLiteral("%1 rows differ").arg(result.rowDifferences));
-        CompareTableModel model;
-        model.setTable(result.left, result.leftMarks, result.leftGaps);
         QTableView view;
         view.setModel(&model);
         view.resize(600, 800);
