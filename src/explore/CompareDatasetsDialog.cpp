@@ -229,6 +229,9 @@ CompareDatasetsDialog::~CompareDatasetsDialog()
     settings->setCompareDataSyncVert(m_syncVertScrollCheckBox->isChecked());
     settings->setCompareDataSyncHoriz(m_syncHorizScrollCheckBox->isChecked());
     saveWidgetGeometry(this, QStringLiteral("compare_data_window_geometry"));
+    // The views show the dataset members, which die before the base class takes the children down.
+    delete m_leftDataTableView;
+    delete m_rightDataTableView;
 }
 
 void CompareDatasetsDialog::open(QWidget *parent, const QList<Node *> &nodes)
