@@ -9,6 +9,7 @@
 #include "data/ColumnSummary.h"
 #include "explore/ColumnValues.h"
 #include "explore/DatasetComparison.h"
+#include "explore/DrilldownDialog.h"
 #include "explore/DiffsOverview.h"
 #include "panels/DataTableModel.h"
 #include "explore/ExploreKeysDialog.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <malloc.h>
@@ -212,6 +214,18 @@ int main(int argc, char *argv[])
         model.setKeys(keys.shown, QStringLiteral("email"), QStringLiteral("email"));
         t.print("keys, first vs last 500,000 rows on email",
                 QStringLiteral("%1 keys, %2 in both").arg(keys.shown.size()).arg(keys.inBoth));
+    }
+    if (want("tree")) {
+        // The drill-down tree of a column's duplicated values: 100,000 values of two rows each.
+        QMap<QString, QList<RowIndex>> duplicates;
+        for (int i = 0; i < 100000; ++i)
+            duplicates.insert(QStringLiteral("value %1").arg(i, 6, 10, QLatin1Char('0')),
+                              {RowIndex(2 * i), RowIndex(2 * i + 1)});
+        Timed t;
+        DrilldownDuplicatesDialog dialog(nullptr, table, duplicates);
+        dialog.show();
+        QCoreApplication::processEvents();
+        t.print("duplicates tree of 100,000 values opened", QString::number(dialog.treeWidget()->topLevelItemCount()));
     }
     return 0;
 }
