@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -374,22 +375,28 @@ void FixedWidthManualDialog::setWidths(const QList<int> &widths)
         SignalsBlocker blocker;
         blocker.add(m_tableWidget);
         const int rows = widths.size();
-        m_tableWidget->setRowCount(0);
+        // Rows that stay keep their spin boxes: an edit of a long list changes a row or two, and
+        // making a thousand editors anew for it would be the whole cost.
         m_tableWidget->setRowCount(rows);
         for (int row = 0; row < rows; ++row) {
-            m_tableWidget->setVerticalHeaderItem(row, new QTableWidgetItem(tr("Column %1").arg(row + 1)));
-            auto *spin = new QSpinBox;
-            spin->setRange(1, 9999);
-            spin->setValue(widths.at(row));
-            spin->setFocusPolicy(Qt::StrongFocus);
-            installWheelFilter(spin);
-            m_tableWidget->setCellWidget(row, 0, spin);
-            connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &FixedWidthManualDialog::onColWidthChange);
-            for (int column = 1; column <= 2; ++column) {
-                auto *item = new QTableWidgetItem;
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                m_tableWidget->setItem(row, column, item);
+            auto *spin = qobject_cast<QSpinBox *>(m_tableWidget->cellWidget(row, 0));
+            if (!spin) {
+                m_tableWidget->setVerticalHeaderItem(row, new QTableWidgetItem(tr("Column %1").arg(row + 1)));
+                spin = new QSpinBox;
+                spin->setRange(1, 9999);
+                spin->setFocusPolicy(Qt::StrongFocus);
+                installWheelFilter(spin);
+                m_tableWidget->setCellWidget(row, 0, spin);
+                connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                        &FixedWidthManualDialog::onColWidthChange);
+                for (int column = 1; column <= 2; ++column) {
+                    auto *item = new QTableWidgetItem;
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                    m_tableWidget->setItem(row, column, item);
+                }
             }
+            const QSignalBlocker spinBlocker(spin);
+            spin->setValue(widths.at(row));
         }
         m_columnsCountLabel->setText(tr("Columns: %1").arg(rows));
         onColWidthChange();

@@ -212,6 +212,8 @@ void InputItemWidget::createOptionRows(InputNode *node)
                           tr("Within each cell convert Tabs and Line Feeds into Spaces and remove Carriage Returns "
                              "(including headers)."),
                           node && node->simplifyWhitespace());
+    // Kept together at the left: spread over the row, the second box reads as a separate option.
+    m_whitespaceRow->hLayout()->addStretch();
     addOptionRow(tr("Whitespace:"), m_whitespaceRow);
     connect(m_trim, &QCheckBox::toggled, this, &InputItemWidget::onToggledTrimWhitespace);
     connect(m_simplify, &QCheckBox::toggled, this, &InputItemWidget::onToggledSimplifyWhitespace);
@@ -222,6 +224,7 @@ void InputItemWidget::createOptionRows(InputNode *node)
     m_ignoreEmptyCols =
         addCheck(m_ignoreEmptyRow, tr("columns"), tr("Ignore empty columns (columns where all non-header cells are empty)."),
                  node && node->ignoreEmptyCols());
+    m_ignoreEmptyRow->hLayout()->addStretch();
     addOptionRow(tr("Ignore empty:"), m_ignoreEmptyRow);
     connect(m_ignoreEmptyRows, &QCheckBox::toggled, this, &InputItemWidget::onToggledIgnoreEmptyRows);
     connect(m_ignoreEmptyCols, &QCheckBox::toggled, this, &InputItemWidget::onToggledIgnoreEmptyCols);
@@ -231,6 +234,7 @@ void InputItemWidget::createOptionRows(InputNode *node)
                                   node && node->ignoreExcelHiddenRows());
     m_ignoreHiddenCols = addCheck(m_ignoreHiddenRow, tr("columns"), tr("Ignore columns that are hidden in Excel."),
                                   node && node->ignoreExcelHiddenCols());
+    m_ignoreHiddenRow->hLayout()->addStretch();
     addOptionRow(tr("Ignore hidden:"), m_ignoreHiddenRow);
     connect(m_ignoreHiddenRows, &QCheckBox::toggled, this, &InputItemWidget::onToggledIgnoreHiddenExcelRows);
     connect(m_ignoreHiddenCols, &QCheckBox::toggled, this, &InputItemWidget::onToggledIgnoreHiddenExcelCols);
