@@ -5,8 +5,10 @@
 #include "charts/ChartNode.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "io/InputNode.h"
 #include "panels/ChartItemWidget.h"
 #include "panels/DataTableView.h"
+#include "panels/InputItemWidget.h"
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
 #include "panels/TransformItemWidget.h"
@@ -51,8 +53,12 @@ private:
 
 ItemWidget *createItemWidget(ItemPane *pane, Node *node)
 {
-    // Inputs and outputs get their panels later; until then the pane keeps its placeholder.
+    // Outputs get their panels later; until then the pane keeps its placeholder.
     switch (node->type()) {
+    case Node::InputType:
+        if (auto *input = qobject_cast<InputNode *>(node))
+            return new InputItemWidget(pane, input);
+        break;
     case Node::TransformType:
         if (auto *transform = qobject_cast<TransformNode *>(node))
             return new TransformItemWidget(pane, transform);
