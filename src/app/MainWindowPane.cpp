@@ -5,10 +5,12 @@
 #include "charts/ChartNode.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "io/OutputNode.h"
 #include "panels/ChartItemWidget.h"
 #include "panels/DataTableView.h"
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
+#include "panels/OutputItemWidget.h"
 #include "panels/TransformItemWidget.h"
 
 #include <QPointer>
@@ -51,7 +53,7 @@ private:
 
 ItemWidget *createItemWidget(ItemPane *pane, Node *node)
 {
-    // Inputs and outputs get their panels later; until then the pane keeps its placeholder.
+    // Inputs get their panel later; until then the pane keeps its placeholder for them.
     switch (node->type()) {
     case Node::TransformType:
         if (auto *transform = qobject_cast<TransformNode *>(node))
@@ -60,6 +62,10 @@ ItemWidget *createItemWidget(ItemPane *pane, Node *node)
     case Node::NoteType:
         if (auto *note = qobject_cast<NoteNode *>(node))
             return new NoteItemWidget(pane, note);
+        break;
+    case Node::OutputType:
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            return new OutputItemWidget(pane, output);
         break;
     case Node::ChartType:
         if (auto *chart = qobject_cast<ChartNode *>(node))
