@@ -690,6 +690,7 @@ void TstInputItemWidget::panelOfRealMainWindow_data()
     QTest::newRow("other selection") << "select";
     QTest::newRow("ctrl+down") << "ctrl+down";
     QTest::newRow("delete") << "delete";
+    QTest::newRow("undo") << "undo";
 }
 
 void TstInputItemWidget::panelOfRealMainWindow()
@@ -729,8 +730,10 @@ void TstInputItemWidget::panelOfRealMainWindow()
     } else if (how == "ctrl+down") {
         QTest::keyClick(panel->aliasEdit(), Qt::Key_Down, Qt::ControlModifier);
         QVERIFY(below->isSelected());
-    } else {
+    } else if (how == "delete") {
         window.deleteAction()->trigger();
+    } else {
+        window.undoAction()->trigger();
     }
     QVERIFY(gone.isNull());
     if (how == "delete") {
@@ -744,6 +747,18 @@ void TstInputItemWidget::panelOfRealMainWindow()
             }
         }
         QVERIFY(found);
+    } else if (how == "undo") {
+        // The alias landed as its own step before the list moved, so Undo took back exactly it.
+        auto aliasOfInput = [&window] {
+            for (Node *node : window.scene()->nodes()) {
+                if (qobject_cast<InputNode *>(node))
+                    return node->alias();
+            }
+            return QStringLiteral("<none>");
+        };
+        QCOMPARE(aliasOfInput(), QString());
+        window.redoAction()->trigger();
+        QCOMPARE(aliasOfInput(), QStringLiteral("north"));
     } else {
         QCOMPARE(input->alias(), QStringLiteral("north"));
         QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo 'Alias' change"));
