@@ -381,6 +381,9 @@ void InputItemWidget::onPathChanged()
         const FileType type =
             Settings::current()->inputFormatForExtension(this, path, FileType::DelimitedText, false);
         offerFileType(int(type));
+        // The question ran an event loop: the item may have gone meanwhile.
+        if (!m_inputNode)
+            return;
     }
     m_inputNode->setPathAndSheet(path, sheet);
     m_inputNode->setWatching(m_watch && m_watch->isChecked());

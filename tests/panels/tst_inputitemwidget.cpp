@@ -98,6 +98,9 @@ private slots:
     void clipboardImport();
     void runButtonFollowsAutoRun_data();
     void runButtonFollowsAutoRun();
+    void autoRunProcessesNewPathAtOnce();
+    void clipboardRunButton_data();
+    void clipboardRunButton();
     void unknownEncodingShowsAutomatic();
     void headerBoxShowsHeaderUsed();
     void fixedWidthsThroughTheDialog();
@@ -518,6 +521,62 @@ void TstInputItemWidget::runButtonFollowsAutoRun()
     }
 }
 
+void TstInputItemWidget::autoRunProcessesNewPathAtOnce()
+{
+    m_context.autoRun = true;
+    auto *node = new InputNode(int(FileType::DelimitedText), m_dir.filePath("data.csv"), QString(), QString());
+    GraphScene scene;
+    scene.addNode(node);
+    scene.run(RunEverything, true);
+    InputItemWidget panel(nullptr, node);
+    QSignalSpy restart(&panel, &ItemWidget::restartTimer);
+    QSignalSpy stop(&panel, &ItemWidget::stopTimer);
+    // Another option waits for the pane's delay.
+    panel.trimCheck()->click();
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
+    // A new path is read at once.
+    {
+        BoxCatcher boxes(QMessageBox::Yes);
+        enterPath(panel, m_dir.filePath("data.xml"));
+        QCOMPARE(boxes.texts, QStringList{"Change file type to 'XML'?"});
+    }
+    QCOMPARE(node->fileType(), int(FileType::Xml));
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QCOMPARE(node->dataset().columnNames(), QStringList{"a"});
+    QCOMPARE(restart.count(), 1);
+    QVERIFY(stop.count() >= 1);
+}
+
+void TstInputItemWidget::clipboardRunButton_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("auto run re-imports") << true << "new,text";
+    QTest::newRow("otherwise the old text is processed") << false << "old,text";
+}
+
+void TstInputItemWidget::clipboardRunButton()
+{
+    QFETCH(bool, autoRun);
+    QFETCH(QString, stored);
+    m_context.autoRun = autoRun;
+    auto *node = new InputNode(int(FileType::DelimitedText), QStringLiteral("old,text"));
+    GraphScene scene;
+    scene.addNode(node);
+    // As on the canvas: the item of the shown panel is the selected one.
+    node->setSelected(true);
+    InputItemWidget panel(nullptr, node);
+    QApplication::clipboard()->setText(QStringLiteral("new,text"));
+    panel.runButton()->click();
+    QCOMPARE(node->clipboardText(), stored);
+    if (!autoRun) {
+        // Processed there and then, the pane's timer not involved.
+        QCOMPARE(node->status(), NodeStatus::UpToDate);
+        QCOMPARE(node->dataset().columnNames(), (QStringList{"old", "text"}));
+    }
+}
+
 void TstInputItemWidget::unknownEncodingShowsAutomatic()
 {
     InputNode node(int(FileType::DelimitedText), m_dir.filePath("data.csv"), QString(), QString());
@@ -631,6 +690,7 @@ void TstInputItemWidget::panelOfRealMainWindow_data()
     QTest::newRow("other selection") << "select";
     QTest::newRow("ctrl+down") << "ctrl+down";
     QTest::newRow("delete") << "delete";
+    QTest::newRow("undo") << "undo";
 }
 
 void TstInputItemWidget::panelOfRealMainWindow()
@@ -670,8 +730,10 @@ void TstInputItemWidget::panelOfRealMainWindow()
     } else if (how == "ctrl+down") {
         QTest::keyClick(panel->aliasEdit(), Qt::Key_Down, Qt::ControlModifier);
         QVERIFY(below->isSelected());
-    } else {
+    } else if (how == "delete") {
         window.deleteAction()->trigger();
+    } else {
+        window.undoAction()->trigger();
     }
     QVERIFY(gone.isNull());
     if (how == "delete") {
@@ -685,6 +747,18 @@ void TstInputItemWidget::panelOfRealMainWindow()
             }
         }
         QVERIFY(found);
+    } else if (how == "undo") {
+        // The alias landed as its own step before the list moved, so Undo took back exactly it.
+        auto aliasOfInput = [&window] {
+            for (Node *node : window.scene()->nodes()) {
+                if (qobject_cast<InputNode *>(node))
+                    return node->alias();
+            }
+            return QStringLiteral("<none>");
+        };
+        QCOMPARE(aliasOfInput(), QString());
+        window.redoAction()->trigger();
+        QCOMPARE(aliasOfInput(), QStringLiteral("north"));
     } else {
         QCOMPARE(input->alias(), QStringLiteral("north"));
         QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo 'Alias' change"));
