@@ -436,8 +436,9 @@ QWidget *PreferencesDialog::createExtensionsTab(bool output)
 
     auto *layout = new QVBoxLayout(tab);
     auto *top = new QHBoxLayout;
-    top->addWidget(table, 1);
-    top->addWidget(buttons);
+    // The table keeps the height of its rows; it starts level with the buttons.
+    top->addWidget(table, 1, Qt::AlignTop);
+    top->addWidget(buttons, 0, Qt::AlignTop);
     layout->addLayout(top, 1);
     layout->addWidget(new QLabel(output ? tr("Block output to files with extensions:")
                                         : tr("Block input from files with extensions:"),

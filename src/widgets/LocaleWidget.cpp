@@ -29,6 +29,12 @@ LocaleWidget::LocaleWidget(QWidget *parent)
     row->addWidget(m_defaultButton);
     layout->addLayout(row);
 
+    // Both names get the same room, whatever their lengths.
+    for (QComboBox *combo : {m_languageCombo, m_countryCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+        combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     installWheelFilter(m_languageCombo);
     installWheelFilter(m_countryCombo);
     m_languageCombo->addItems(m_languages.keys());

@@ -314,6 +314,8 @@ private slots:
                 return;
             child<QComboBox>(dialog, "m_iconSizeComboBox")->setCurrentIndex(2);
             child<QDoubleSpinBox>(dialog, "m_maxMemorySpinBox")->setValue(12);
+            auto *schemes = child<QComboBox>(dialog, "m_colorSchemeComboBox");
+            schemes->setCurrentIndex(schemes->findData(int(ColorScheme::Candy)));
             click(*dialog, QDialogButtonBox::Ok);
         });
         const QList<QAction *> actions = window.findChildren<QAction *>(QStringLiteral("m_editPreferencesAction"));
@@ -321,6 +323,8 @@ private slots:
         actions.first()->trigger();
         QCOMPARE(window.mainToolBar()->iconSize(), QSize(32, 32));
         QCOMPARE(Settings::current()->maxMemoryUsage(), 12.0);
+        QCOMPARE(window.scene()->backgroundBrush().color(),
+                 Colors::current()->colorForScheme(ColorScheme::Candy, ColorRole::Background));
     }
 };
 

@@ -118,6 +118,33 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    void startAppliesTheEffectiveTheme_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("desktopDark");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("automatic, light desktop") << int(UiTheme::Automatic) << false << int(UiTheme::Light);
+        QTest::newRow("automatic, dark desktop") << int(UiTheme::Automatic) << true << int(UiTheme::Dark);
+        QTest::newRow("light, dark desktop") << int(UiTheme::Light) << true << int(UiTheme::Light);
+        QTest::newRow("dark, light desktop") << int(UiTheme::Dark) << false << int(UiTheme::Dark);
+    }
+
+    void startAppliesTheEffectiveTheme()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, desktopDark);
+        QFETCH(int, applied);
+        Settings::current()->setUiTheme(UiTheme(stored));
+        desktopIsDark = desktopDark;
+        MainWindow window;
+        QCOMPARE(int(window.appliedUiTheme()), applied);
+        QCOMPARE(qApp->styleSheet().isEmpty(), applied == int(UiTheme::Light));
+        const QString expected = applied == int(UiTheme::Dark) ? QStringLiteral(":/icons/dark/save@2x.png")
+                                                                : QStringLiteral(":/icons/light/save@2x.png");
+        QCOMPARE(keyOfIcon(window.findChild<QAction *>(QStringLiteral("m_fileSaveAction"))->icon()),
+                 pixelKey(QImage(expected)));
+    }
+
     void toggleStoresTheOppositeTheme()
     {
         MainWindow window;
