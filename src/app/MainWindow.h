@@ -25,6 +25,7 @@ class ConsoleReport;
 class FindItemsDialog;
 class GraphPane;
 class GraphScene;
+class HowDoIButton;
 class ItemPane;
 class LogPane;
 class Node;
@@ -571,4 +572,53 @@ private:
     bool m_changingUiTheme = false;
     QTimer *m_uiThemeTimer = nullptr;
     // ---- end of preferences, locale and themes ----
+
+    // ---- Help, guidance and the update check (MainWindowHelp.cpp) ----
+public:
+    // The event that makes the automatic update check once the event loop runs.
+    static const int UpdateCheckEventType = 1002;
+
+    HowDoIButton *howDoIButton() const { return m_howDoIButton; }
+    QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
+    QAction *helpAboutAction() const { return m_helpAboutAction; }
+    QList<QAction *> helpMenuActions() const;
+    // Asks the update service and tells the user (automatic: the check made at start).
+    void checkForUpdates(bool automatic);
+    // Whether first-start guidance (Getting Started, the hint on adding transforms) and the automatic
+    // update check come up: in the program's own window, not in windows built by tools and tests
+    // unless they ask for it.
+    static bool showsGuidance();
+    static void setShowsGuidance(bool on);
+
+public slots:
+    void onHelpQuickStart();
+    void onHelpExpertTips();
+    void onHelpKeyboardShortcuts();
+    void onHelpIntroVideo();
+    void onHelpFAQ();
+    void onHelpForum();
+    void onHelpSupport();
+    void onHelpSubToNewsletter();
+    void onHelpAbout();
+    void onHelpCheckForUpdates();
+    void onAutoCheckForUpdates();
+    void onFeedbackClicked();
+    // The left pane found the first input without a transform: the animated hint, once.
+    void onTransformHint();
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    void connectHelpCommands();
+    // The first-start steps of the window's construction: Getting Started and the update check timer.
+    void startGuidance();
+    // At most one one-time tip on what the graph now allows.
+    void offerGraphTip(const QList<Node *> &nodes);
+
+    HowDoIButton *m_howDoIButton = nullptr;
+    // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
+    // next start while the pane is hidden.
+    QList<int> m_widthsBeforeRightPaneHidden;
+    // ---- end of help, guidance and the update check ----
 };
