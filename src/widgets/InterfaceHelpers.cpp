@@ -29,9 +29,17 @@ QWidget *mainWindow()
 
 namespace {
 
-QString boxTitle()
+// The texts of these boxes carry paths, names and cell values: shown as plain text, so that one
+// that looks like markup reads as it is.
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget *parent, const QString &text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return QStringLiteral("Mirovane");
+    QMessageBox box(icon, QStringLiteral("Mirovane"), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
 }
 
 } // namespace
@@ -39,20 +47,20 @@ QString boxTitle()
 QMessageBox::StandardButton showCriticalBox(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::critical(parent, boxTitle(), text, buttons, defaultButton);
+    return showBox(QMessageBox::Critical, parent, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton showWarningBox(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::warning(parent, boxTitle(), text, buttons, defaultButton);
+    return showBox(QMessageBox::Warning, parent, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton showInformationBox(QWidget *parent, const QString &text,
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::information(parent, boxTitle(), text, buttons, defaultButton);
+    return showBox(QMessageBox::Information, parent, text, buttons, defaultButton);
 }
 
 UiTheme uiTheme()

@@ -15,6 +15,10 @@
 #include "data/ColorText.h"
 #include "settings/Settings.h"
 #include "testmain.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
 #include "widgets/InterfaceHelpers.h"
 
 namespace {
@@ -57,6 +61,7 @@ class TstInterfaceHelpers : public QObject
     Q_OBJECT
 
 private slots:
+    void boxesShowTextAsItIs();
     void initTestCase();
     void cleanupTestCase();
 
@@ -86,6 +91,27 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+// A path or cell value that looks like markup reads as it is, and the pressed button comes back.
+void TstInterfaceHelpers::boxesShowTextAsItIs()
+{
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    timer.start(10);
+    const QString text = QStringLiteral("File '<b>a</b>.csv' not found.");
+    QCOMPARE(showWarningBox(nullptr, text, QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
+}
 
 void TstInterfaceHelpers::initTestCase()
 {
