@@ -6,6 +6,7 @@
 #include "settings/IoOptions.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/OptionRow.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,34 +39,16 @@ const char *const geometryKey = "fixed_width_window_geometry";
 
 FixedWidthAutoManualWidget::FixedWidthAutoManualWidget(QWidget *parent, bool automatic) : QWidget(parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHorizontalStretch(1);
-    setSizePolicy(policy);
-    auto *layout = new QHBoxLayout(this);
-    layout->setSpacing(1);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("fixedWidthCombo"));
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *layout = makeOptionRow(this);
+    m_combo = addOptionCombo(this, layout, QStringLiteral("fixedWidthCombo"));
     m_combo->addItem(fixedWidthColumnsModeName(FixedWidthColumnsMode::Automatic), int(FixedWidthColumnsMode::Automatic));
     m_combo->addItem(fixedWidthColumnsModeName(FixedWidthColumnsMode::Manual), int(FixedWidthColumnsMode::Manual));
     m_combo->setCurrentIndex(automatic ? 0 : 1);
     m_combo->setToolTip(tr("Choose whether to set fixed column widths manually or make an intelligent guess."));
-    QSizePolicy comboPolicy(QSizePolicy::Preferred, m_combo->sizePolicy().verticalPolicy());
-    comboPolicy.setHorizontalStretch(1);
-    m_combo->setSizePolicy(comboPolicy);
-    installWheelFilter(m_combo);
-    layout->addWidget(m_combo);
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &FixedWidthAutoManualWidget::onComboChanged);
 
-    m_editButton = new QToolButton(this);
-    m_editButton->setObjectName(QStringLiteral("fixedWidthEditButton"));
-    m_editButton->setText(QString(QChar(0x2026)));
-    m_editButton->setToolTip(tr("Change the column widths."));
-    m_editButton->setMaximumHeight(widgetSizeHintHeight(m_combo));
-    layout->addWidget(m_editButton);
+    m_editButton = addEditButton(this, layout, m_combo, QStringLiteral("fixedWidthEditButton"), tr("Change the column widths."));
     connect(m_editButton, &QToolButton::clicked, this, &FixedWidthAutoManualWidget::manualEditClicked);
     m_editButton->setVisible(!isAutomatic());
 }

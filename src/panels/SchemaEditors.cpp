@@ -9,6 +9,7 @@
 #include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/TableWidget.h"
+#include "widgets/OptionRow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,33 +49,15 @@ SchemaWidget::SchemaWidget(QWidget *parent, InputNode *node) : QWidget(parent), 
 {
     if (node)
         m_schema = node->schema();
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHorizontalStretch(1);
-    setSizePolicy(policy);
-    auto *layout = new QHBoxLayout(this);
-    layout->setSpacing(1);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("schemaCombo"));
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *layout = makeOptionRow(this);
+    m_combo = addOptionCombo(this, layout, QStringLiteral("schemaCombo"));
     m_combo->addItem(tr("No"));
     m_combo->addItem(tr("Yes"));
     m_combo->setCurrentIndex(m_schema.inUse ? 1 : 0);
     m_combo->setToolTip(tr("Use a schema to manage what happens if columns are added, removed or change position in "
                            "the input."));
-    QSizePolicy comboPolicy(QSizePolicy::Preferred, m_combo->sizePolicy().verticalPolicy());
-    comboPolicy.setHorizontalStretch(1);
-    m_combo->setSizePolicy(comboPolicy);
-    installWheelFilter(m_combo);
-    layout->addWidget(m_combo);
 
-    m_editButton = new QToolButton(this);
-    m_editButton->setObjectName(QStringLiteral("schemaEditButton"));
-    m_editButton->setText(QString(QChar(0x2026)));
-    m_editButton->setToolTip(tr("Edit the input schema."));
-    m_editButton->setMaximumHeight(widgetSizeHintHeight(m_combo));
-    layout->addWidget(m_editButton);
+    m_editButton = addEditButton(this, layout, m_combo, QStringLiteral("schemaEditButton"), tr("Edit the input schema."));
     m_editButton->setVisible(m_combo->currentIndex() == 1);
 
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SchemaWidget::onShowChanged);

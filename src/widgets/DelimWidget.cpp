@@ -2,6 +2,7 @@
 
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/OptionRow.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -10,16 +11,8 @@
 DelimWidget::DelimWidget(QWidget *parent, Delimiter delimiter, QChar customChar, bool withAutomatic)
     : QWidget(parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHorizontalStretch(1);
-    setSizePolicy(policy);
-    auto *layout = new QHBoxLayout(this);
-    layout->setSpacing(1);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("delimiterCombo"));
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *layout = makeOptionRow(this);
+    m_combo = addOptionCombo(this, layout, QStringLiteral("delimiterCombo"), QSizePolicy::Expanding);
     for (Delimiter entry : delimiters(withAutomatic, true, true))
         m_combo->addItem(delimiterName(entry), int(entry));
     selectComboData(m_combo, int(delimiter));
@@ -27,11 +20,6 @@ DelimWidget::DelimWidget(QWidget *parent, Delimiter delimiter, QChar customChar,
                       .arg(delimiterName(Delimiter::Custom));
     tip += withAutomatic ? tr("\n'Automatic' makes an intelligent guess.") : tr("\nIf in doubt, choose Comma.");
     m_combo->setToolTip(tip);
-    QSizePolicy comboPolicy(QSizePolicy::Expanding, m_combo->sizePolicy().verticalPolicy());
-    comboPolicy.setHorizontalStretch(1);
-    m_combo->setSizePolicy(comboPolicy);
-    installWheelFilter(m_combo);
-    layout->addWidget(m_combo);
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DelimWidget::onComboChanged);
 
     m_customEdit = new HighlightEmptyLineEdit(this);

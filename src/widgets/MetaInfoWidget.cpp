@@ -5,6 +5,7 @@
 #include "widgets/HelpRequest.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/OptionRow.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,33 +20,15 @@ MetaInfoWidget::MetaInfoWidget(QWidget *parent, int placement, const QString &te
                                bool offerFileVariables)
     : QWidget(parent), m_text(text), m_columnName(columnName), m_offerFileVariables(offerFileVariables)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHorizontalStretch(1);
-    setSizePolicy(policy);
-    auto *layout = new QHBoxLayout(this);
-    layout->setSpacing(1);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("metaInfoCombo"));
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *layout = makeOptionRow(this);
+    m_combo = addOptionCombo(this, layout, QStringLiteral("metaInfoCombo"));
     for (MetaInfoPlacement entry : metaInfoPlacements())
         m_combo->addItem(metaInfoPlacementName(entry), int(entry));
     const int index = m_combo->findData(int(metaInfoPlacementFromInt(placement)));
     m_combo->setCurrentIndex(index < 0 ? 0 : index);
     m_combo->setToolTip(tr("Choose whether to add meta information and where to display it."));
-    QSizePolicy comboPolicy(QSizePolicy::Preferred, m_combo->sizePolicy().verticalPolicy());
-    comboPolicy.setHorizontalStretch(1);
-    m_combo->setSizePolicy(comboPolicy);
-    installWheelFilter(m_combo);
-    layout->addWidget(m_combo);
 
-    m_editButton = new QToolButton(this);
-    m_editButton->setObjectName(QStringLiteral("metaInfoEditButton"));
-    m_editButton->setText(QString(QChar(0x2026)));
-    m_editButton->setToolTip(tr("Edit the meta information to display."));
-    m_editButton->setMaximumHeight(widgetSizeHintHeight(m_combo));
-    layout->addWidget(m_editButton);
+    m_editButton = addEditButton(this, layout, m_combo, QStringLiteral("metaInfoEditButton"), tr("Edit the meta information to display."));
     m_editButton->setVisible(this->placement() != int(MetaInfoPlacement::NotAdded));
 
     m_previousPlacement = this->placement();
