@@ -1,15 +1,13 @@
 #include "app/GuiPrompter.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "app/DisableAutoRunDlg.h"
 #include "app/InsufficientMemoryDialog.h"
 #include "app/MainWindow.h"
+#include "panels/DisableOutputsDlg.h"
 #include "panels/ExcelWorksheetDialog.h"
 #include "panels/ExcelWorksheetsDialog.h"
 #include "panels/FileExtensionTypeDialog.h"
@@ -86,25 +84,7 @@ bool GuiPrompter::confirmDisconnect(QWidget *parent, const QString &text)
 
 bool GuiPrompter::askDisableOutputs(QWidget *parent, const QString &documentPath, const QStringList &lines)
 {
-    // The question about the outputs of an opened document; accepted means "Disable output(s)".
-    QDialog dialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    dialog.setWindowTitle(QStringLiteral("Disable outputs"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *label = new QLabel(QStringLiteral("%1 items in '%2' write to these file(s):\n\n%3\n\nDo you wish to disable all "
-                                            "Output items (you can re-enable them at any time)?\n\nYou can disable this "
-                                            "check in 'Preferences'.")
-                                 .arg(QStringLiteral("Output/Chart"), QDir::toNativeSeparators(documentPath),
-                                      lines.join(QLatin1Char('\n'))),
-                             &dialog);
-    layout->addWidget(label);
-    auto *buttons = new QDialogButtonBox(Qt::Horizontal, &dialog);
-    buttons->addButton(QStringLiteral("Disable output(s)"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Write to output(s)"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.resize(353, 102);
-    dialog.adjustSize();
+    DisableOutputsDlg dialog(parent, documentPath, lines);
     return dialog.exec() == QDialog::Accepted;
 }
 

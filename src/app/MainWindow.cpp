@@ -70,6 +70,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     optimizeForValue = static_cast<int>(settings->optimizeFor());
 
     readCommandLine(arguments);
+    if (!m_cliMode)
+        applyUiTheme();
 
     applyToolbarIconSize();
     m_mainToolBar->addSeparator();
@@ -109,6 +111,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
 
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
+    connectPreferencesCommands();
     onUpdateRecentDocs();
     updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())

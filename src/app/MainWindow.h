@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointF>
 #include <QPixmap>
@@ -540,6 +541,37 @@ private:
     int m_leftPaneWidth = 0;
     int m_rightPaneWidth = 0;
     // ---- end of documents, recovery, view and batch ----
+
+    // ---- Preferences, document locale and themes (PreferencesCommands.cpp, MainWindowTheme.cpp) ----
+public:
+    // Makes the locale the document's: every transform and chart, with everything below them, is
+    // run again (at once under auto run) and the document is marked modified. False, changing
+    // nothing, when the locale is already in force.
+    bool applyDocumentLocale(const QLocale &locale);
+    // Applies the effective interface theme: the dark style sheet or none, and every themed icon
+    // again from the matching set.
+    void applyUiTheme();
+    void updateThemeIcons();
+    // The theme last applied: Automatic before the first application, then Light or Dark.
+    UiTheme appliedUiTheme() const { return m_uiTheme; }
+    QTimer *uiThemeTimer() const { return m_uiThemeTimer; }
+
+public slots:
+    void onEditPreferences();
+    void onEditLocale();
+    void onToggleUITheme();
+    void onUpdateUITheme();
+
+private:
+    void connectPreferencesCommands();
+    // Applies what the accepted Preferences dialog changed, against the values before it opened.
+    struct PreferencesSnapshot;
+    void applyChangedPreferences(const PreferencesSnapshot &before);
+
+    UiTheme m_uiTheme = UiTheme::Automatic;
+    bool m_changingUiTheme = false;
+    QTimer *m_uiThemeTimer = nullptr;
+    // ---- end of preferences, locale and themes ----
 
     // ---- Help, guidance and the update check (MainWindowHelp.cpp) ----
 public:

@@ -371,6 +371,11 @@ void MainWindow::onGraphSelectionChanged()
     m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
     m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
     onShowStatusBarMessage(selectionText(selected.size(), selectedConnections.size()));
-    m_itemPane->setSelectedNodes(selected);
+    // The end of every run comes through here too, often while the shown panel is still inside the
+    // handler that started the run: rebuilding it then would delete it under its own feet.
+    const bool shownAlready =
+        selected.size() == 1 && m_itemPane->hasPanel() && m_itemPane->shownNode() == selected.first();
+    if (!shownAlready)
+        m_itemPane->setSelectedNodes(selected);
     onUpdateRunStatus();
 }

@@ -396,14 +396,20 @@ QStringList MainWindow::writtenFileList(int maxLines) const
 {
     QStringList outputs;
     for (const OutputNode *output : outputsOf(m_scene)) {
-        if (output->writeMode() != WriteMode::Disabled)
-            outputs.append(output->displayName());
+        if (output->writeMode() == WriteMode::Disabled)
+            continue;
+        if (output->singleOrMulti() == OutputFilesMode::MultipleFiles)
+            outputs.append(QStringLiteral("%1 (paths calculated from data)")
+                               .arg(outputFilesModeName(OutputFilesMode::MultipleFiles)));
+        else
+            outputs.append(QStringLiteral("%1 (%2)").arg(output->displayPath(true), writeModeName(output->writeMode())));
     }
     std::sort(outputs.begin(), outputs.end());
     QStringList charts;
     for (const ChartNode *chart : chartsOf(m_scene)) {
         if (chart->isWritingToFile())
-            charts.append(chart->displayName());
+            charts.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
+                                                        writeModeName(WriteMode::Overwrite)));
     }
     std::sort(charts.begin(), charts.end());
     QStringList lines = outputs + charts;

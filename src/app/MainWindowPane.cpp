@@ -5,10 +5,14 @@
 #include "charts/ChartNode.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "io/InputNode.h"
+#include "io/OutputNode.h"
 #include "panels/ChartItemWidget.h"
 #include "panels/DataTableView.h"
+#include "panels/InputItemWidget.h"
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
+#include "panels/OutputItemWidget.h"
 #include "panels/TransformItemWidget.h"
 
 #include <QPointer>
@@ -51,8 +55,11 @@ private:
 
 ItemWidget *createItemWidget(ItemPane *pane, Node *node)
 {
-    // Inputs and outputs get their panels later; until then the pane keeps its placeholder.
     switch (node->type()) {
+    case Node::InputType:
+        if (auto *input = qobject_cast<InputNode *>(node))
+            return new InputItemWidget(pane, input);
+        break;
     case Node::TransformType:
         if (auto *transform = qobject_cast<TransformNode *>(node))
             return new TransformItemWidget(pane, transform);
@@ -60,6 +67,10 @@ ItemWidget *createItemWidget(ItemPane *pane, Node *node)
     case Node::NoteType:
         if (auto *note = qobject_cast<NoteNode *>(node))
             return new NoteItemWidget(pane, note);
+        break;
+    case Node::OutputType:
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            return new OutputItemWidget(pane, output);
         break;
     case Node::ChartType:
         if (auto *chart = qobject_cast<ChartNode *>(node))

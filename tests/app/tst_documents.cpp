@@ -317,7 +317,7 @@ private slots:
             m_prompter.disableAutoRun = true;
             QVERIFY(window.openDocument(writeDocument(QStringLiteral("on3.transform"), true)));
             QCOMPARE(m_prompter.asked, QStringList{QStringLiteral("disable auto run")});
-            QCOMPARE(m_prompter.shownLines, QStringList{path(QStringLiteral("out.csv"))});
+            QCOMPARE(m_prompter.shownLines, QStringList{path(QStringLiteral("out.csv (Overwrite)"))});
             QVERIFY(!window.isAutoRun());
         }
     }
@@ -331,8 +331,8 @@ private slots:
         QVERIFY(window.openDocument(writeDocument(QStringLiteral("many.transform"), false, outputs)));
         const QStringList lines = window.writtenFileList(20);
         QCOMPARE(lines.size(), 21);
-        QCOMPARE(lines.first(), path(QStringLiteral("o00.csv")));
-        QCOMPARE(lines.at(19), path(QStringLiteral("o19.csv")));
+        QCOMPARE(lines.first(), path(QStringLiteral("o00.csv (Overwrite)")));
+        QCOMPARE(lines.at(19), path(QStringLiteral("o19.csv (Overwrite)")));
         QCOMPARE(lines.last(), QStringLiteral("...+5 more"));
     }
 

@@ -44,8 +44,9 @@ private slots:
         ChartNode *a = addChart(window, "/out/a.pdf");
         ChartNode *off = addChart(window, "/out/off.png", false);
         ChartNode *noPath = addChart(window, QString());
-        QCOMPARE(window.writtenFileList(20), (QStringList{"/out/z.csv", "/out/a.pdf", "/out/b.png"}));
-        QCOMPARE(window.writtenFileList(2), (QStringList{"/out/z.csv", "/out/a.pdf", "...+1 more"}));
+        QCOMPARE(window.writtenFileList(20),
+                 (QStringList{"/out/z.csv (Overwrite)", "/out/a.pdf (Overwrite)", "/out/b.png (Overwrite)"}));
+        QCOMPARE(window.writtenFileList(2), (QStringList{"/out/z.csv (Overwrite)", "/out/a.pdf (Overwrite)", "...+1 more"}));
 
         QVERIFY(window.disableFileWritingOutputs(false, QString()));
         QVERIFY(!a->writeToFile() && !b->writeToFile());

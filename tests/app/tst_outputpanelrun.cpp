@@ -1,0 +1,88 @@
+#include "app/MainWindow.h"
+#include "canvas/ItemPane.h"
+#include "graph/GraphScene.h"
+#include "io/InputNode.h"
+#include "io/OutputNode.h"
+#include "panels/OutputItemWidget.h"
+#include "settings/Settings.h"
+#include "widgets/BrowseFileWidget.h"
+#include "widgets/HighlightEmptyLineEdit.h"
+
+#include "testmain.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QToolButton>
+
+// The output panel in the main window: a run it starts ends while the panel is still in the handler
+// that started it, so the window must leave that panel in place.
+class TstOutputPanelRun : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    OutputNode *addOutput(MainWindow &window, const QString &file)
+    {
+        GraphScene *scene = window.scene();
+        scene->addInputFiles({path(QStringLiteral("in.csv"))}, QPointF(0, 0));
+        auto *output = new OutputNode(FileType::DelimitedText, file, QString(), QStringLiteral("out"));
+        scene->addNode(output);
+        output->setPos(0, 300);
+        scene->addConnection(scene->inputNodes().first(), output);
+        scene->run(RunEverything, true);
+        scene->clearSelection();
+        output->setSelected(true);
+        return output;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Settings::setCurrent(new Settings(path(QStringLiteral("run.ini"))));
+        Settings::current()->setFlag(QStringLiteral("tip_auto_output"));
+        QFile in(path(QStringLiteral("in.csv")));
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write("name\nb\na\n");
+    }
+
+    void runButtonKeepsThePanel()
+    {
+        MainWindow window;
+        window.autoRunAction()->setChecked(false);
+        OutputNode *output = addOutput(window, path(QStringLiteral("first.csv")));
+        QPointer<OutputItemWidget> panel = qobject_cast<OutputItemWidget *>(window.itemPane()->panelWidget());
+        QVERIFY(panel);
+        QFile::remove(path(QStringLiteral("first.csv")));
+        panel->runButton()->click();
+        QVERIFY(QFile::exists(path(QStringLiteral("first.csv"))));
+        QCOMPARE(output->status(), NodeStatus::UpToDate);
+        QCOMPARE(window.itemPane()->panelWidget(), panel.data());
+    }
+
+    void autoRunWritesANewPathAtOnce()
+    {
+        MainWindow window;
+        QVERIFY(window.isAutoRun());
+        OutputNode *output = addOutput(window, path(QStringLiteral("auto.csv")));
+        QPointer<OutputItemWidget> panel = qobject_cast<OutputItemWidget *>(window.itemPane()->panelWidget());
+        QVERIFY(panel);
+        QLineEdit *edit = panel->fileWidget()->lineEdit();
+        edit->setText(path(QStringLiteral("moved.csv")));
+        edit->setModified(true);
+        panel->fileWidget()->onPathEdited();
+        QVERIFY(QFile::exists(path(QStringLiteral("moved.csv"))));
+        QCOMPARE(output->path(), path(QStringLiteral("moved.csv")));
+        QCOMPARE(window.itemPane()->panelWidget(), panel.data());
+        // Selecting another item still replaces the panel.
+        window.scene()->clearSelection();
+        window.scene()->inputNodes().first()->setSelected(true);
+        QVERIFY(!panel);
+    }
+};
+
+MIROVANE_TEST_MAIN(TstOutputPanelRun)
+#include "tst_outputpanelrun.moc"
