@@ -10,6 +10,11 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -50,11 +55,13 @@ public:
     void setSilent(bool silent) { m_silent = silent; }
 
     QList<QByteArray> requests;
+    int connections = 0;
 
 private slots:
     void onConnection()
     {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            ++connections;
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                 QByteArray &buffer = m_buffers[socket];
@@ -73,6 +80,43 @@ private:
     QByteArray m_reply;
     bool m_silent = false;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// An https server with a certificate that no authority signed, answering like LocalServer.
+class SelfSignedServer : public QTcpServer
+{
+public:
+    SelfSignedServer(const QSslKey &key, const QSslCertificate &certificate, const QByteArray &reply)
+        : m_key(key), m_certificate(certificate), m_reply(reply)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+
+    QList<QByteArray> requests;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(m_key);
+        socket->setLocalCertificate(m_certificate);
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+            m_buffer += socket->readAll();
+            if (!m_buffer.contains("\r\n\r\n"))
+                return;
+            requests.append(m_buffer.left(m_buffer.indexOf("\r\n")));
+            socket->write(m_reply);
+            socket->disconnectFromHost();
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslKey m_key;
+    QSslCertificate m_certificate;
+    QByteArray m_reply;
+    QByteArray m_buffer;
 };
 
 // Takes the pages the program would open in the browser or mail program.
@@ -408,6 +452,8 @@ private slots:
         QTest::newRow("https to a plain server") << "https to a plain server";
         QTest::newRow("plain http elsewhere") << "plain http elsewhere";
         QTest::newRow("redirect to plain http") << "redirect to plain http";
+        // Followed, but the other server speaks no TLS.
+        QTest::newRow("redirect to https") << "redirect to https";
         QTest::newRow("no answer in time") << "no answer in time";
     }
 
@@ -430,6 +476,8 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
         } else if (kind == QLatin1String("redirect to plain http")) {
             server.setReply(LocalServer::redirect(other.address().toUtf8()));
+        } else if (kind == QLatin1String("redirect to https")) {
+            server.setReply(LocalServer::redirect(other.address(QStringLiteral("https")).toUtf8()));
         } else if (kind == QLatin1String("no answer in time")) {
             server.setSilent(true);
         }
@@ -438,8 +486,44 @@ private slots:
         UpdateCheck::run(nullptr, true);
         QCOMPARE(catcher.texts, QStringList{offlineText});
         QVERIFY(other.requests.isEmpty());
+        QCOMPARE(other.connections, kind == QLatin1String("redirect to https") ? 1 : 0);
         // Stored even on failure: a failed automatic check waits for the next interval.
         QCOMPARE(Settings::current()->lastUpdatedCheck(), QDate::currentDate());
+    }
+
+    // A certificate that no authority signed is refused: the reply never reaches the program.
+    void certificatesAreChecked()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("Qt has no TLS support here");
+        QTemporaryDir dir;
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
+                       dir.filePath("cert.pem")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            QSKIP("openssl could not make a test certificate");
+        QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+        QFile certificateFile(dir.filePath(QStringLiteral("cert.pem")));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        QVERIFY(certificateFile.open(QIODevice::ReadOnly));
+        const QSslKey key(&keyFile, QSsl::Rsa);
+        const QSslCertificate certificate(&certificateFile);
+        QVERIFY(!key.isNull());
+        QVERIFY(!certificate.isNull());
+
+        const QVersionNumber v = programVersion();
+        SelfSignedServer server(key, certificate,
+                                LocalServer::ok(replyXml(versionOf(v.majorVersion(), v.minorVersion(), v.microVersion()),
+                                                         QStringLiteral("https://127.0.0.1/"))));
+        QVERIFY(server.isListening());
+        Settings::current()->setValue(QLatin1String(UpdateCheck::addressKey),
+                                      QStringLiteral("https://127.0.0.1:%1/updates.php").arg(server.serverPort()));
+        BoxCatcher catcher;
+        UpdateCheck::run(nullptr, false);
+        QCOMPARE(catcher.texts, QStringList{offlineText});
+        QVERIFY(server.requests.isEmpty());
     }
 
     void addressIsASettingWithAnEncryptedDefault()
