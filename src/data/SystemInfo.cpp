@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QSysInfo>
 #include <QStringList>
+#include <QUrlQuery>
 
 QString platformName()
 {
@@ -83,12 +84,16 @@ bool openMailTo(const QString &to, const QString &cc, const QString &bcc, const 
 QUrl webPageUrl(const QString &pageAddress)
 {
     const QVersionNumber version = programVersion();
-    const QString address = QStringLiteral("%1?utm_source=%2&v=%3_%4_%5")
-                                .arg(pageAddress, QStringLiteral("desktop"))
-                                .arg(version.majorVersion())
-                                .arg(version.minorVersion())
-                                .arg(version.microVersion());
-    return QUrl(address, QUrl::TolerantMode);
+    // Added to a query the page already has, and before any fragment.
+    QUrl url(pageAddress, QUrl::TolerantMode);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("utm_source"), QStringLiteral("desktop"));
+    query.addQueryItem(QStringLiteral("v"), QStringLiteral("%1_%2_%3")
+                                                .arg(version.majorVersion())
+                                                .arg(version.minorVersion())
+                                                .arg(version.microVersion()));
+    url.setQuery(query);
+    return url;
 }
 
 bool openWebPage(const QString &pageAddress)

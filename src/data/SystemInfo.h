@@ -34,6 +34,6 @@ QUrl mailToUrl(const QString &to, const QString &cc, const QString &bcc, const Q
 bool openMailTo(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                 const QString &body);
 
-// The page address followed by "?utm_source=desktop&v=<major>_<minor>_<patch>".
+// The page address with "utm_source=desktop&v=<major>_<minor>_<patch>" added to its query.
 QUrl webPageUrl(const QString &pageAddress);
 bool openWebPage(const QString &pageAddress);

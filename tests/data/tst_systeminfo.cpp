@@ -118,6 +118,13 @@ void TstSystemInfo::webPageLink()
                               .arg(v.majorVersion())
                               .arg(v.minorVersion())
                               .arg(v.microVersion()));
+    // A page with a query and a fragment keeps both.
+    const QUrl withQuery = webPageUrl(QStringLiteral("https://www.example.org/faq.php?topic=a#top"));
+    QCOMPARE(withQuery.query(), QStringLiteral("topic=a&utm_source=desktop&v=%1_%2_%3")
+                                    .arg(v.majorVersion())
+                                    .arg(v.minorVersion())
+                                    .arg(v.microVersion()));
+    QCOMPARE(withQuery.fragment(), QStringLiteral("top"));
 }
 
 void TstSystemInfo::colorText_data()
