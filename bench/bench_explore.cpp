@@ -8,7 +8,10 @@
 #include "data/CharacterClassCounts.h"
 #include "data/ColumnSummary.h"
 #include "explore/ColumnValues.h"
-#include "explore/CompareDatasetsModel.h"
+#include "explore/DatasetComparison.h"
+#include "explore/DrilldownDialog.h"
+#include "explore/DiffsOverview.h"
+#include "panels/DataTableModel.h"
 #include "explore/ExploreKeysDialog.h"
 #include "explore/SamplingComboBox.h"
 #include "transforms/row/DedupeProgress.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <malloc.h>
@@ -158,26 +162,34 @@ int main(int argc, char *argv[])
                     changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
             }
         }
+        // Aligning, comparing and marking both views' models, as the dialog does.
         {
             Timed t;
-            const DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
+            DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
+            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
+            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+            result.mark(&left, &right);
             t.print("compare 200,000 rows, 1% cells differ, by rows",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
         {
             Timed t;
-            const DatasetComparison result =
+            DatasetComparison result =
                 DatasetComparison::byKeys(first, true, 0, changed, true, 0, true, false, QString());
+            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
+            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+            result.mark(&left, &right);
             t.print("compare 200,000 rows, 1% cells differ, by id",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
         const Dataset next = firstRows(table, 200000, 200000);
         Timed t;
-        const DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
+        DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
+        DataTableModel model(nullptr, &result.left, nullptr, nullptr);
+        DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+        result.mark(&model, &right);
         t.print("compare 200,000 rows against the next 200,000, by rows",
                 QStringLiteral("%1 rows differ").arg(result.rowDifferences));
-        CompareTableModel model;
-        model.setTable(result.left, result.leftMarks, result.leftGaps);
         QTableView view;
         view.setModel(&model);
         view.resize(600, 800);
@@ -202,6 +214,18 @@ int main(int argc, char *argv[])
         model.setKeys(keys.shown, QStringLiteral("email"), QStringLiteral("email"));
         t.print("keys, first vs last 500,000 rows on email",
                 QStringLiteral("%1 keys, %2 in both").arg(keys.shown.size()).arg(keys.inBoth));
+    }
+    if (want("tree")) {
+        // The drill-down tree of a column's duplicated values: 100,000 values of two rows each.
+        QMap<QString, QList<RowIndex>> duplicates;
+        for (int i = 0; i < 100000; ++i)
+            duplicates.insert(QStringLiteral("value %1").arg(i, 6, 10, QLatin1Char('0')),
+                              {RowIndex(2 * i), RowIndex(2 * i + 1)});
+        Timed t;
+        DrilldownDuplicatesDialog dialog(nullptr, table, duplicates);
+        dialog.show();
+        QCoreApplication::processEvents();
+        t.print("duplicates tree of 100,000 values opened", QString::number(dialog.treeWidget()->topLevelItemCount()));
     }
     return 0;
 }

@@ -96,7 +96,40 @@ add_custom_command(
   COMMENT "Compiling the dark style sheet"
   VERBATIM)
 
-add_library(mirovane_resources OBJECT ${generated_dir}/qrc_icons.cpp ${generated_dir}/qrc_qdarkstyle.cpp)
+# Animations among the images: drawn in layers, put together into GIF (which QMovie plays) by a tool
+# of ours.
+add_executable(mirovane_gifanim ${resources_dir}/tools/gifanim.cpp)
+set_target_properties(mirovane_gifanim PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_link_libraries(mirovane_gifanim PRIVATE Qt5::Gui Qt5::Svg Qt5::Xml)
+file(MAKE_DIRECTORY ${generated_dir}/animations)
+add_custom_command(
+  OUTPUT ${generated_dir}/animations/add-transform-w.gif
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:mirovane_gifanim>
+    --svg ${resources_dir}/drawn/add-transform.svg
+    --out ${generated_dir}/animations/add-transform-w.gif
+    --frame layer-input-selected,layer-pointer-canvas:90
+    --frame layer-input-selected,layer-hover,layer-pointer-button:80
+    --frame layer-input-selected,layer-press,layer-pointer-button:30
+    --frame layer-new,layer-hover,layer-pointer-button:180
+  DEPENDS mirovane_gifanim ${resources_dir}/drawn/add-transform.svg
+  COMMENT "Drawing animations"
+  VERBATIM)
+file(CONFIGURE OUTPUT ${generated_dir}/animations.qrc CONTENT "<RCC>
+  <qresource prefix=\"/images\">
+    <file alias=\"add-transform-w.gif\">${generated_dir}/animations/add-transform-w.gif</file>
+  </qresource>
+</RCC>
+")
+add_custom_command(
+  OUTPUT ${generated_dir}/qrc_animations.cpp
+  COMMAND Qt5::rcc --name mirovane_animations --no-compress
+    -o ${generated_dir}/qrc_animations.cpp ${generated_dir}/animations.qrc
+  DEPENDS ${generated_dir}/animations.qrc ${generated_dir}/animations/add-transform-w.gif
+  COMMENT "Compiling animation resources"
+  VERBATIM)
+
+add_library(mirovane_resources OBJECT ${generated_dir}/qrc_icons.cpp ${generated_dir}/qrc_qdarkstyle.cpp
+  ${generated_dir}/qrc_animations.cpp)
 set_target_properties(mirovane_resources PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_link_libraries(mirovane_resources PRIVATE Qt5::Core)
 

@@ -189,6 +189,10 @@ bool Application::switchToPortableSettings(const QString &iniPath)
     if (!portable->isWritable())
         return false;
     copySettings(*Settings::current(), *portable);
+    // The file appears at once, and a store that cannot really be written is found out now.
+    portable->sync();
+    if (portable->status() != QSettings::NoError)
+        return false;
     Settings::setCurrent(portable.release());
     return true;
 }

@@ -18,6 +18,7 @@
 #include "app/Application.h"
 #include "app/ApplicationContext.h"
 #include "app/AutoRecovery.h"
+#include "app/HowDoIButton.h"
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
@@ -69,9 +70,13 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     optimizeForValue = static_cast<int>(settings->optimizeFor());
 
     readCommandLine(arguments);
+    if (!m_cliMode)
+        applyUiTheme();
 
     applyToolbarIconSize();
     m_mainToolBar->addSeparator();
+    m_howDoIButton = new HowDoIButton(m_mainToolBar);
+    m_mainToolBar->addWidget(m_howDoIButton);
     m_mainToolBar->addAction(m_helpAction);
 
     createPanes();
@@ -101,10 +106,12 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     connectScene();
     createShortcuts();
     connectCanvasCommands();
+    connectHelpCommands();
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
+    connectPreferencesCommands();
     onUpdateRecentDocs();
     updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
@@ -152,6 +159,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
                                  "permission\nor store 'Preferences' in the %2.")
                                   .arg(settings->fileName(), settingsStorageName(SettingsStorage::Native)));
     }
+    startGuidance();
 
     qApp->installEventFilter(this);
 }
@@ -164,8 +172,12 @@ MainWindow::~MainWindow()
     delete m_findItemsDialog;
     Settings *settings = Settings::current();
     settings->incrementSessions();
-    if (m_hSplitter)
-        settings->setSplitterWidths(m_hSplitter->sizes());
+    if (m_hSplitter) {
+        // A hidden pane counts as width 0, which would make the next start forget all three widths.
+        const bool emptyCanvasHidPane = m_itemPane && m_itemPane->parentWidget() == m_hSplitter && m_itemPane->isHidden()
+                                        && m_widthsBeforeRightPaneHidden.size() == 3;
+        settings->setSplitterWidths(emptyCanvasHidPane ? m_widthsBeforeRightPaneHidden : m_hSplitter->sizes());
+    }
     settings->setLogPaneShown(m_viewLogAction->isChecked());
     releaseUndo();
     // The scene goes first: deleting its items changes the selection, which must not reach a

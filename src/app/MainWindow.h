@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointF>
 #include <QPixmap>
@@ -24,6 +25,7 @@ class ConsoleReport;
 class FindItemsDialog;
 class GraphPane;
 class GraphScene;
+class HowDoIButton;
 class ItemPane;
 class LogPane;
 class Node;
@@ -539,4 +541,84 @@ private:
     int m_leftPaneWidth = 0;
     int m_rightPaneWidth = 0;
     // ---- end of documents, recovery, view and batch ----
+
+    // ---- Preferences, document locale and themes (PreferencesCommands.cpp, MainWindowTheme.cpp) ----
+public:
+    // Makes the locale the document's: every transform and chart, with everything below them, is
+    // run again (at once under auto run) and the document is marked modified. False, changing
+    // nothing, when the locale is already in force.
+    bool applyDocumentLocale(const QLocale &locale);
+    // Applies the effective interface theme: the dark style sheet or none, and every themed icon
+    // again from the matching set.
+    void applyUiTheme();
+    void updateThemeIcons();
+    // The theme last applied: Automatic before the first application, then Light or Dark.
+    UiTheme appliedUiTheme() const { return m_uiTheme; }
+    QTimer *uiThemeTimer() const { return m_uiThemeTimer; }
+
+public slots:
+    void onEditPreferences();
+    void onEditLocale();
+    void onToggleUITheme();
+    void onUpdateUITheme();
+
+private:
+    void connectPreferencesCommands();
+    // Applies what the accepted Preferences dialog changed, against the values before it opened.
+    struct PreferencesSnapshot;
+    void applyChangedPreferences(const PreferencesSnapshot &before);
+
+    UiTheme m_uiTheme = UiTheme::Automatic;
+    bool m_changingUiTheme = false;
+    QTimer *m_uiThemeTimer = nullptr;
+    // ---- end of preferences, locale and themes ----
+
+    // ---- Help, guidance and the update check (MainWindowHelp.cpp) ----
+public:
+    // The event that makes the automatic update check once the event loop runs.
+    static const int UpdateCheckEventType = 1002;
+
+    HowDoIButton *howDoIButton() const { return m_howDoIButton; }
+    QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
+    QAction *helpAboutAction() const { return m_helpAboutAction; }
+    QList<QAction *> helpMenuActions() const;
+    // Asks the update service and tells the user (automatic: the check made at start).
+    void checkForUpdates(bool automatic);
+    // Whether first-start guidance (Getting Started, the hint on adding transforms) and the automatic
+    // update check come up: in the program's own window, not in windows built by tools and tests
+    // unless they ask for it.
+    static bool showsGuidance();
+    static void setShowsGuidance(bool on);
+
+public slots:
+    void onHelpQuickStart();
+    void onHelpExpertTips();
+    void onHelpKeyboardShortcuts();
+    void onHelpIntroVideo();
+    void onHelpFAQ();
+    void onHelpForum();
+    void onHelpSupport();
+    void onHelpSubToNewsletter();
+    void onHelpAbout();
+    void onHelpCheckForUpdates();
+    void onAutoCheckForUpdates();
+    void onFeedbackClicked();
+    // The left pane found the first input without a transform: the animated hint, once.
+    void onTransformHint();
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    void connectHelpCommands();
+    // The first-start steps of the window's construction: Getting Started and the update check timer.
+    void startGuidance();
+    // At most one one-time tip on what the graph now allows.
+    void offerGraphTip(const QList<Node *> &nodes);
+
+    HowDoIButton *m_howDoIButton = nullptr;
+    // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
+    // next start while the pane is hidden.
+    QList<int> m_widthsBeforeRightPaneHidden;
+    // ---- end of help, guidance and the update check ----
 };

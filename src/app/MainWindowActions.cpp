@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QToolBar>
 
 #include "app/Application.h"
@@ -338,12 +339,22 @@ void MainWindow::updateZoomActions()
 
 void MainWindow::refreshAfterGraphChange()
 {
-    const bool hasItems = m_scene && !m_scene->nodes().isEmpty();
+    const QList<Node *> nodes = m_scene ? m_scene->nodes() : QList<Node *>();
+    const bool hasItems = !nodes.isEmpty();
+    // The right pane has nothing to show without items; a pane moved to a window of its own stays.
+    if (m_itemPane && m_itemPane->parentWidget() == m_hSplitter && m_itemPane->isHidden() == hasItems) {
+        const QList<int> widths = m_hSplitter->sizes();
+        if (!hasItems && widths.size() == 3 && !widths.contains(0))
+            m_widthsBeforeRightPaneHidden = widths;
+        m_itemPane->setVisible(hasItems);
+        m_hSplitter->refresh();
+    }
+    if (m_scene)
+        m_actionPane->updateForNodes(nodes);
     m_fileBatchProcessAction->setEnabled(hasItems);
     m_viewNodeSummaryAction->setEnabled(hasItems);
     updateCommandLineAction();
-    if (m_scene)
-        m_actionPane->updateForNodes(m_scene->nodes());
+    offerGraphTip(nodes);
 }
 
 void MainWindow::onGraphSelectionChanged()

@@ -5,9 +5,11 @@
 #include "charts/ChartNode.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "io/InputNode.h"
 #include "io/OutputNode.h"
 #include "panels/ChartItemWidget.h"
 #include "panels/DataTableView.h"
+#include "panels/InputItemWidget.h"
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
 #include "panels/OutputItemWidget.h"
@@ -53,8 +55,11 @@ private:
 
 ItemWidget *createItemWidget(ItemPane *pane, Node *node)
 {
-    // Inputs get their panel later; until then the pane keeps its placeholder for them.
     switch (node->type()) {
+    case Node::InputType:
+        if (auto *input = qobject_cast<InputNode *>(node))
+            return new InputItemWidget(pane, input);
+        break;
     case Node::TransformType:
         if (auto *transform = qobject_cast<TransformNode *>(node))
             return new TransformItemWidget(pane, transform);

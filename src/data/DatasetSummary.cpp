@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -56,10 +57,20 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
     const bool readDates = checkDates && !summary.dateFormat.isEmpty();
 
-    auto record = [&summary, maxRowsPerMetric](int metric, int row, bool restart) {
+    // Rows per metric gathered in plain arrays (a table lookup per cell and metric would cost more
+    // than the rest of the pass) and handed to the summary at the end.
+    constexpr int metricCount = SummaryUnique + 1;
+    std::array<std::vector<int>, metricCount> metricRows;
+    std::array<bool, metricCount> metricSeen{};
+    auto record = [&metricRows, &metricSeen, maxRowsPerMetric](int metric, int row, bool restart) {
         if (maxRowsPerMetric == 0)
             return;
-        Dataset::addSummaryExampleRow(summary.metricRows, metric, row, maxRowsPerMetric, restart);
+        std::vector<int> &list = metricRows[size_t(metric)];
+        metricSeen[size_t(metric)] = true;
+        if (restart)
+            list.clear();
+        if (maxRowsPerMetric < 0 || int(list.size()) < maxRowsPerMetric)
+            list.push_back(row);
     };
 
     const int given = rows.size();
@@ -68,6 +79,8 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     std::vector<int> nextPosition(static_cast<size_t>(given), -1);
     QHash<const QChar *, int> byStorage;
     QHash<QString, int> byText;
+    bool byAddress = true;
+    constexpr int addressTrial = 16384;
     QList<double> numbers;
     QSet<qint64> dates;
     qint64 totalLength = 0;
@@ -77,9 +90,15 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         const int row = rows.at(p).value();
         const QString &value = m_rows.at(row).at(c);
 
-        // The value's entry: found by its storage when interned, else by its text.
+        // The value's entry: found by its storage when interned, else by its text. A column whose
+        // cells are mostly stored apart (values that rarely repeat are not interned) is looked up by
+        // text only: the addresses would cost a table entry per row for nothing.
+        if (p == addressTrial && byStorage.size() > addressTrial / 2) {
+            byAddress = false;
+            byStorage = QHash<const QChar *, int>();
+        }
         int index;
-        auto found = byStorage.constFind(value.constData());
+        auto found = byAddress ? byStorage.constFind(value.constData()) : byStorage.constEnd();
         if (found != byStorage.constEnd() && entries[size_t(found.value())].text.size() == value.size()) {
             index = found.value();
         } else {
@@ -113,7 +132,8 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                 entries.push_back(entry);
                 byText.insert(value, index);
             }
-            byStorage.insert(value.constData(), index);
+            if (byAddress)
+                byStorage.insert(value.constData(), index);
         }
         Entry &entry = entries[size_t(index)];
         ++entry.count;
@@ -244,8 +264,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         int listed = 0;
         qint64 listedRows = 0;
         auto take = [&](std::vector<int> &group) {
-            std::sort(group.begin(), group.end(),
-                      [&entries](int a, int b) { return entries[size_t(a)].text < entries[size_t(b)].text; });
+            // Only as many as are still wanted need their place in text order.
+            const size_t needed = std::min(group.size(), size_t(wanted - listed));
+            std::partial_sort(group.begin(), group.begin() + std::ptrdiff_t(needed), group.end(),
+                              [&entries](int a, int b) { return entries[size_t(a)].text < entries[size_t(b)].text; });
+            group.resize(needed);
             for (int i : group) {
                 if (listed >= wanted)
                     return;
@@ -315,9 +338,15 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             summary.duplicates.insert(entry.text, rowsOf(entry));
         }
     }
-    if (summary.metricRows.contains(SummaryUnique)) {
-        QList<RowIndex> &unique = summary.metricRows[SummaryUnique];
-        std::sort(unique.begin(), unique.end());
+    std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());
+    for (int metric = 0; metric < metricCount; ++metric) {
+        if (!metricSeen[size_t(metric)])
+            continue;
+        const std::vector<int> &gathered = metricRows[size_t(metric)];
+        QList<RowIndex> &list = summary.metricRows[metric];
+        list.reserve(int(gathered.size()));
+        for (int row : gathered)
+            list.append(RowIndex(row));
     }
 
     summary.numericCount = numbers.size();

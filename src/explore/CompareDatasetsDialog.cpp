@@ -4,7 +4,10 @@
 #include "data/SignalsBlocker.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
+#include "explore/DiffsOverview.h"
 #include "graph/Node.h"
+#include "panels/DataTableModel.h"
+#include "panels/DataTableView.h"
 #include "settings/Settings.h"
 #include "widgets/ColorButton.h"
 #include "widgets/InterfaceHelpers.h"
@@ -18,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,12 +35,11 @@ QToolButton *toolButton(QWidget *parent, const char *name, const char *icon, con
     return button;
 }
 
-QTableView *dataView(QWidget *parent, const char *name, const QString &tip)
+DataTableView *dataView(QWidget *parent, const char *name, const QString &tip)
 {
-    auto *view = new QTableView(parent);
+    auto *view = new DataTableView(parent, false);
     view->setObjectName(QString::fromLatin1(name));
     view->setToolTip(tip);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
@@ -168,12 +169,8 @@ CompareDatasetsDialog::CompareDatasetsDialog(QWidget *parent, const QList<Node *
                             (first->pos().x() == second->pos().x() && first->pos().y() < second->pos().y()));
     m_leftNode = firstLeft ? first : second;
     m_rightNode = firstLeft ? second : first;
-    m_leftModel = new CompareTableModel(this);
-    m_rightModel = new CompareTableModel(this);
-    m_leftModel->setChangedDataColor(m_colorButton->color());
-    m_rightModel->setChangedDataColor(m_colorButton->color());
-    m_leftDataTableView->setModel(m_leftModel);
-    m_rightDataTableView->setModel(m_rightModel);
+    m_leftDataTableView->setDataset(&m_leftDataset, nullptr, nullptr);
+    m_rightDataTableView->setDataset(&m_rightDataset, nullptr, nullptr);
     m_diffsOverview->setView(m_leftDataTableView);
     m_diffsOverview->setColor(m_colorButton->color());
     updateItemLabels();
@@ -232,12 +229,25 @@ CompareDatasetsDialog::~CompareDatasetsDialog()
     settings->setCompareDataSyncVert(m_syncVertScrollCheckBox->isChecked());
     settings->setCompareDataSyncHoriz(m_syncHorizScrollCheckBox->isChecked());
     saveWidgetGeometry(this, QStringLiteral("compare_data_window_geometry"));
+    // The views show the dataset members, which die before the base class takes the children down.
+    delete m_leftDataTableView;
+    delete m_rightDataTableView;
 }
 
 void CompareDatasetsDialog::open(QWidget *parent, const QList<Node *> &nodes)
 {
     CompareDatasetsDialog dialog(parent, nodes);
     dialog.exec();
+}
+
+DataTableModel *CompareDatasetsDialog::leftModel() const
+{
+    return m_leftDataTableView->dataModel();
+}
+
+DataTableModel *CompareDatasetsDialog::rightModel() const
+{
+    return m_rightDataTableView->dataModel();
 }
 
 void CompareDatasetsDialog::compare()
@@ -262,13 +272,17 @@ void CompareDatasetsDialog::compare()
     } else {
         m_comparison = DatasetComparison::byRowNumbers(left, right);
     }
-    m_leftModel->setTable(m_comparison.left, m_comparison.leftMarks, m_comparison.leftGaps);
-    m_rightModel->setTable(m_comparison.right, m_comparison.rightMarks, m_comparison.rightGaps);
+    // The views show these; copies share the rows with the comparison.
+    m_leftDataset = m_comparison.left;
+    m_rightDataset = m_comparison.right;
+    m_comparison.mark(leftModel(), rightModel());
     m_numRowDifferencesLabel->setText(formatInteger(m_comparison.rowDifferences, true));
     m_numColDifferencesLabel->setText(formatInteger(m_comparison.headerDifferences, true));
 
+    m_leftDataTableView->refresh();
+    m_rightDataTableView->refresh();
     const int show = m_showComboBox->currentIndex();
-    for (int row = 0; row < m_leftModel->rowCount(); ++row) {
+    for (int row = 0; row < leftModel()->rowCount(); ++row) {
         const bool differs = m_comparison.differs[size_t(row)];
         const bool hide = (show == 1 && differs) || (show == 2 && !differs);
         m_leftDataTableView->setRowHidden(row, hide);
@@ -292,10 +306,10 @@ void CompareDatasetsDialog::updateButtons()
     m_scrollBottomButton->setEnabled(!(left->value() == left->maximum() && right->value() == right->maximum()));
     const bool onlyMatches = m_showComboBox->currentIndex() == 1;
     const QModelIndex current = m_leftDataTableView->currentIndex();
-    m_scrollNextDiffButton->setEnabled(!onlyMatches && m_leftModel->nextDiff(current).isValid());
-    m_scrollPrevDiffButton->setEnabled(!onlyMatches && m_leftModel->prevDiff(current).isValid());
-    m_scrollNextDiffRowButton->setEnabled(!onlyMatches && m_leftModel->nextRowDiff(current).isValid());
-    m_scrollPrevDiffRowButton->setEnabled(!onlyMatches && m_leftModel->prevRowDiff(current).isValid());
+    m_scrollNextDiffButton->setEnabled(!onlyMatches && leftModel()->nextDiff(current).isValid());
+    m_scrollPrevDiffButton->setEnabled(!onlyMatches && leftModel()->prevDiff(current).isValid());
+    m_scrollNextDiffRowButton->setEnabled(!onlyMatches && leftModel()->nextRowDiff(current).isValid());
+    m_scrollPrevDiffRowButton->setEnabled(!onlyMatches && leftModel()->prevRowDiff(current).isValid());
 }
 
 void CompareDatasetsDialog::updateItemLabels()
@@ -365,9 +379,9 @@ void CompareDatasetsDialog::onScrollBottom()
     m_rightDataTableView->verticalScrollBar()->setValue(m_rightDataTableView->verticalScrollBar()->maximum());
 }
 
-void CompareDatasetsDialog::navigate(QModelIndex (CompareTableModel::*step)(const QModelIndex &) const)
+void CompareDatasetsDialog::navigate(QModelIndex (DataTableModel::*step)(const QModelIndex &) const)
 {
-    const QModelIndex index = (m_leftModel->*step)(m_leftDataTableView->currentIndex());
+    const QModelIndex index = (leftModel()->*step)(m_leftDataTableView->currentIndex());
     if (!index.isValid())
         return;
     m_leftDataTableView->setCurrentIndex(index);
@@ -377,22 +391,22 @@ void CompareDatasetsDialog::navigate(QModelIndex (CompareTableModel::*step)(cons
 
 void CompareDatasetsDialog::onNextRowDiff()
 {
-    navigate(&CompareTableModel::nextRowDiff);
+    navigate(&DataTableModel::nextRowDiff);
 }
 
 void CompareDatasetsDialog::onNextDiff()
 {
-    navigate(&CompareTableModel::nextDiff);
+    navigate(&DataTableModel::nextDiff);
 }
 
 void CompareDatasetsDialog::onPrevDiff()
 {
-    navigate(&CompareTableModel::prevDiff);
+    navigate(&DataTableModel::prevDiff);
 }
 
 void CompareDatasetsDialog::onPrevRowDiff()
 {
-    navigate(&CompareTableModel::prevRowDiff);
+    navigate(&DataTableModel::prevRowDiff);
 }
 
 void CompareDatasetsDialog::onLeftVertScroll()
@@ -415,7 +429,7 @@ void CompareDatasetsDialog::onRightVertScroll()
     updateButtons();
 }
 
-void CompareDatasetsDialog::syncHorizontal(QTableView *from, QTableView *to)
+void CompareDatasetsDialog::syncHorizontal(DataTableView *from, DataTableView *to)
 {
     if (m_syncingScroll || !m_syncHorizScrollCheckBox->isChecked())
         return;
@@ -452,8 +466,8 @@ void CompareDatasetsDialog::onSyncHoriz()
 void CompareDatasetsDialog::onChangeColor(const QColor &color)
 {
     Settings::current()->setChangedDataColor(color);
-    m_leftModel->setChangedDataColor(color);
-    m_rightModel->setChangedDataColor(color);
+    leftModel()->setChangedDataColor(color);
+    rightModel()->setChangedDataColor(color);
     m_diffsOverview->setColor(color);
 }
 

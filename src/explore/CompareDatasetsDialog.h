@@ -1,17 +1,19 @@
 #pragma once
 
-#include "explore/CompareDatasetsModel.h"
+#include "explore/DatasetComparison.h"
 
 #include <QDialog>
 #include <QList>
 
 class ColorButton;
+class DataTableModel;
+class DataTableView;
+class DiffsOverview;
 class Node;
 class NodeColumnComboBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QTableView;
 class QToolButton;
 
 // The tables of two items side by side, aligned by row number or by key, every differing cell
@@ -27,10 +29,10 @@ public:
     static void open(QWidget *parent, const QList<Node *> &nodes);
 
     const DatasetComparison &comparison() const { return m_comparison; }
-    CompareTableModel *leftModel() const { return m_leftModel; }
-    CompareTableModel *rightModel() const { return m_rightModel; }
-    QTableView *leftView() const { return m_leftDataTableView; }
-    QTableView *rightView() const { return m_rightDataTableView; }
+    DataTableModel *leftModel() const;
+    DataTableModel *rightModel() const;
+    DataTableView *leftView() const { return m_leftDataTableView; }
+    DataTableView *rightView() const { return m_rightDataTableView; }
     DiffsOverview *overview() const { return m_diffsOverview; }
     Node *leftNode() const { return m_leftNode; }
 
@@ -61,8 +63,8 @@ private:
     void compare();
     void updateButtons();
     void updateItemLabels();
-    void navigate(QModelIndex (CompareTableModel::*step)(const QModelIndex &) const);
-    void syncHorizontal(QTableView *from, QTableView *to);
+    void navigate(QModelIndex (DataTableModel::*step)(const QModelIndex &) const);
+    void syncHorizontal(DataTableView *from, DataTableView *to);
 
     QComboBox *m_compareByComboBox = nullptr;
     QComboBox *m_showComboBox = nullptr;
@@ -77,8 +79,8 @@ private:
     NodeColumnComboBox *m_leftKeyComboBox = nullptr;
     NodeColumnComboBox *m_rightKeyComboBox = nullptr;
     DiffsOverview *m_diffsOverview = nullptr;
-    QTableView *m_leftDataTableView = nullptr;
-    QTableView *m_rightDataTableView = nullptr;
+    DataTableView *m_leftDataTableView = nullptr;
+    DataTableView *m_rightDataTableView = nullptr;
     QToolButton *m_scrollTopButton = nullptr;
     QToolButton *m_scrollPrevDiffRowButton = nullptr;
     QToolButton *m_scrollPrevDiffButton = nullptr;
@@ -93,7 +95,8 @@ private:
     bool m_syncingScroll = false;
     Node *m_leftNode = nullptr;
     Node *m_rightNode = nullptr;
+    // What the views show: the aligned tables, owned here for the dialog's life.
+    Dataset m_leftDataset;
+    Dataset m_rightDataset;
     DatasetComparison m_comparison;
-    CompareTableModel *m_leftModel = nullptr;
-    CompareTableModel *m_rightModel = nullptr;
 };

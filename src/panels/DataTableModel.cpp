@@ -421,6 +421,14 @@ void DataTableModel::addDifference(int row, int column)
     m_changedColumns.insert(column);
 }
 
+void DataTableModel::addDifferences(int row, const QVector<int> &columns)
+{
+    QVector<int> &marked = m_differences[row];
+    marked += columns;
+    for (int column : columns)
+        m_changedColumns.insert(column);
+}
+
 void DataTableModel::addChangedColumn(int column)
 {
     m_changedColumns.insert(column);

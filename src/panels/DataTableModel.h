@@ -77,6 +77,9 @@ public:
     void setFillerRows(const QSet<int> &rows);
     void clearFillerRows();
     void addDifference(int row, int column);
+    // Marks several columns of a row at once (no duplicate check): the comparison's way of marking
+    // millions of cells.
+    void addDifferences(int row, const QVector<int> &columns);
     void addChangedColumn(int column);
     void clearDifferences();
     bool rowHasDiff(int row) const;

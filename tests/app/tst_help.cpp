@@ -1,4 +1,5 @@
 #include "app/HelpViewer.h"
+#include "app/HowDoIButton.h"
 #include "charts/ChartNode.h"
 #include "graph/NoteNode.h"
 #include "io/InputNode.h"
@@ -58,6 +59,7 @@ class TstHelp : public QObject
 private slots:
     void everyTopicHasAPage_data();
     void everyTopicHasAPage();
+    void everyQuestionLeadsToAPage();
     void linksBetweenPagesResolve();
     void badTopicsGiveTheMessage_data();
     void badTopicsGiveTheMessage();
@@ -105,6 +107,25 @@ void TstHelp::everyTopicHasAPage()
     QVERIFY2(helpTopicExists(topic), qPrintable(topic));
     const QString text = pageText(QStringLiteral(":/help/%1.html").arg(topic));
     QVERIFY(text.contains(QStringLiteral("<h1>")));
+}
+
+// The questions of the "How Do I?" button, as the program carries them.
+void TstHelp::everyQuestionLeadsToAPage()
+{
+    QFile file(QStringLiteral(MIROVANE_FIXTURES "/../../resources/howdoi.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    int questions = 0;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        QString question;
+        QString topic;
+        if (!parseHowDoILine(line, &question, &topic))
+            continue;
+        ++questions;
+        QVERIFY2(!question.isEmpty(), qPrintable(line));
+        QVERIFY2(helpTopicExists(topic), qPrintable(line));
+    }
+    QVERIFY(questions >= 10);
 }
 
 void TstHelp::linksBetweenPagesResolve()

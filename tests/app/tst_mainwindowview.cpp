@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
@@ -72,6 +73,9 @@ private slots:
     {
         MainWindow window;
         window.resize(1200, 800);
+        // The right pane shows only while the canvas holds items.
+        window.addNote(NoteArrowType::None);
+        QVERIFY(!window.itemPane()->isHidden());
         auto *splitter = window.findChild<QSplitter *>(QStringLiteral("m_hSplitter"));
         QVERIFY(splitter);
         splitter->setSizes({350, 550, 300});

@@ -1,19 +1,19 @@
 #include "explore/CompareDatasetsDialog.h"
-#include "explore/CompareDatasetsModel.h"
-#include <QTableView>
-#include <QToolButton>
 #include "explore/CompareHeadersDialog.h"
-
+#include "explore/DatasetComparison.h"
+#include "explore/DiffsOverview.h"
 #include "graph/FakeNode.h"
-#include "testmain.h"
-
+#include "panels/DataTableModel.h"
+#include "panels/DataTableView.h"
 #include "settings/Settings.h"
+#include "testmain.h"
 #include "widgets/TableWidgetWithBorders.h"
 
-#include <QLabel>
 #include <QComboBox>
-#include <QTemporaryDir>
+#include <QLabel>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -38,6 +38,34 @@ QStringList tableRows(const QTableWidget *table)
     }
     return rows;
 }
+
+// What a comparison view shows of its marks: the cell's fill, hatched for a gap row.
+enum class Fill { None, Solid, Hatched };
+
+Fill cellFill(const DataTableModel &model, int row, int column)
+{
+    const QVariant brush = model.data(model.index(row, column), Qt::BackgroundRole);
+    if (!brush.isValid())
+        return Fill::None;
+    return brush.value<QBrush>().style() == Qt::BDiagPattern ? Fill::Hatched : Fill::Solid;
+}
+
+bool headerFilled(const DataTableModel &model, int column)
+{
+    return model.headerData(column, Qt::Horizontal, Qt::BackgroundRole).isValid();
+}
+
+// The two models a comparison dialog marks, over the aligned tables.
+struct MarkedModels
+{
+    explicit MarkedModels(DatasetComparison &comparison)
+        : left(nullptr, &comparison.left, nullptr, nullptr), right(nullptr, &comparison.right, nullptr, nullptr)
+    {
+        comparison.mark(&left, &right);
+    }
+    DataTableModel left;
+    DataTableModel right;
+};
 
 } // namespace
 
@@ -164,13 +192,17 @@ void TstCompareDialogs::datasetsByRowNumbers()
             left.appendRow({QString::number(i), QStringLiteral("x")});
         right.appendRow({QString::number(i), QStringLiteral("x")});
     }
-    const DatasetComparison result = DatasetComparison::byRowNumbers(left, right);
+    DatasetComparison result = DatasetComparison::byRowNumbers(left, right);
+    MarkedModels marked(result);
     QCOMPARE(result.left.rowCount(), 12);
     QCOMPARE(result.leftGaps, (QSet<int>{10, 11}));
     QCOMPARE(result.rowDifferences, 2);
     QCOMPARE(result.headerDifferences, 0);
-    QVERIFY(result.leftMarks.isWholeRow(10) && result.rightMarks.isWholeRow(11));
-    QVERIFY(result.leftMarks.headerHasDiff(0) && result.rightMarks.headerHasDiff(1)); // whole rows mark every header
+    QCOMPARE(cellFill(marked.left, 10, 1), Fill::Hatched);
+    QCOMPARE(cellFill(marked.right, 11, 0), Fill::Solid); // facing a gap: the whole row differs
+    QCOMPARE(cellFill(marked.left, 9, 0), Fill::None);
+    QVERIFY(marked.left.rowHasDiff(10) && marked.right.rowHasDiff(11) && !marked.right.rowHasDiff(9));
+    QVERIFY(headerFilled(marked.left, 0) && headerFilled(marked.right, 1)); // whole rows mark every header
 
     // Cells compare exactly; a wider right side marks its extra column and header.
     Dataset narrow;
@@ -181,12 +213,21 @@ void TstCompareDialogs::datasetsByRowNumbers()
     wide.setColumnCount(4);
     wide.setHeader({"a", "b", "c", "d"});
     wide.appendRow({"1", "x", "z", "w"});
-    const DatasetComparison cells = DatasetComparison::byRowNumbers(narrow, wide);
-    QVERIFY(cells.leftMarks.cellHasDiff(0, 0) && cells.rightMarks.cellHasDiff(0, 1));
-    QVERIFY(!cells.leftMarks.cellHasDiff(0, 2));
-    QVERIFY(cells.rightMarks.cellHasDiff(0, 3));
+    DatasetComparison cells = DatasetComparison::byRowNumbers(narrow, wide);
+    MarkedModels cellMarks(cells);
+    QCOMPARE(cellFill(cellMarks.left, 0, 0), Fill::Solid);
+    QCOMPARE(cellFill(cellMarks.right, 0, 1), Fill::Solid);
+    QCOMPARE(cellFill(cellMarks.left, 0, 2), Fill::None);
+    QCOMPARE(cellFill(cellMarks.right, 0, 3), Fill::Solid);
     QCOMPARE(cells.headerDifferences, 1);
-    QVERIFY(cells.rightMarks.headerHasDiff(3) && !cells.leftMarks.headerHasDiff(0));
+    // A marked cell fills its column header too; column c has none.
+    QVERIFY(headerFilled(cellMarks.right, 3) && headerFilled(cellMarks.left, 0) && !headerFilled(cellMarks.left, 2));
+
+    // Navigation steps through the marked cells in reading order.
+    const QModelIndex first = cellMarks.left.nextDiff(QModelIndex());
+    QCOMPARE(first, cellMarks.left.index(0, 0));
+    QCOMPARE(cellMarks.left.nextDiff(first), cellMarks.left.index(0, 1));
+    QVERIFY(!cellMarks.left.nextDiff(cellMarks.left.index(0, 1)).isValid());
 }
 
 void TstCompareDialogs::datasetsByKeys_data()
@@ -256,8 +297,8 @@ void TstCompareDialogs::datasetsDialog()
     auto *next = dialog.findChild<QToolButton *>(QStringLiteral("m_scrollNextDiffButton"));
     QVERIFY(next->isEnabled());
     next->click();
-    QVERIFY(dialog.leftModel()->marks().cellHasDiff(dialog.leftView()->currentIndex().row(),
-                                                    dialog.leftView()->currentIndex().column()));
+    const QModelIndex current = dialog.leftView()->currentIndex();
+    QCOMPARE(cellFill(*dialog.leftModel(), current.row(), current.column()) != Fill::None, true);
 
     auto *show = dialog.findChild<QComboBox *>(QStringLiteral("m_showComboBox"));
     show->setCurrentIndex(1); // only matches
@@ -301,10 +342,9 @@ void TstCompareDialogs::overviewRuns()
         left.appendRow({QString::number(row), QStringLiteral("x")});
         right.appendRow({QString::number(row), different.contains(row) ? QStringLiteral("y") : QStringLiteral("x")});
     }
-    const DatasetComparison result = DatasetComparison::byRowNumbers(left, right);
-    CompareTableModel model;
-    model.setTable(result.left, result.leftMarks, result.leftGaps);
-    QCOMPARE(DiffsOverview::runRects(model, 30, height), rects);
+    DatasetComparison result = DatasetComparison::byRowNumbers(left, right);
+    MarkedModels marked(result);
+    QCOMPARE(DiffsOverview::runRects(marked.left, 30, height), rects);
 }
 
 MIROVANE_TEST_MAIN(TstCompareDialogs)

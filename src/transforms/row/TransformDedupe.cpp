@@ -205,6 +205,47 @@ private:
     std::vector<int> m_values;
 };
 
+// The groups of an exact search: each distinct key once, numbered in order of first appearance.
+// A whole-row key is not stored at all: the group's first input row stands for it.
+class ExactGroups
+{
+public:
+    ExactGroups(const Dataset &in, bool rowIsKey, int expected)
+        : m_in(in), m_rowIsKey(rowIsKey), m_columnCount(in.columnCount()), m_keys(expected)
+    {
+        m_firstRow.reserve(size_t(expected));
+    }
+
+    // The value of the group the key of input row v belongs to, or null after starting a new
+    // group with this value.
+    const int *findOrAdd(int v, const QStringList &key, int value)
+    {
+        auto keyAt = [this](int k) -> const QStringList & {
+            const QStringList &row = m_in.row(m_firstRow[size_t(k)]);
+            if (isRowItself(row))
+                return row;
+            return m_builtKeys.at(k);
+        };
+        if (const int *found = m_keys.findOrAdd(key, value, keyAt))
+            return found;
+        m_firstRow.push_back(v);
+        m_builtKeys.append(isRowItself(m_in.row(v)) ? QStringList() : key);
+        return nullptr;
+    }
+
+    int count() const { return m_keys.count(); }
+
+private:
+    bool isRowItself(const QStringList &row) const { return m_rowIsKey && row.size() == m_columnCount; }
+
+    const Dataset &m_in;
+    bool m_rowIsKey;
+    int m_columnCount;
+    ExactKeys m_keys;
+    std::vector<int> m_firstRow;
+    QList<QStringList> m_builtKeys;
+};
+
 bool isWholeRowKey(const QList<int> &columns, int columnCount)
 {
     if (columns.size() != columnCount)
@@ -375,40 +416,25 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     if (mode != AddDuplicateInformation) {
         KeptRows kept(columnCount);
         if (exact) {
-            // Keys are kept only when they are not the input rows themselves: the first row of
-            // each key stands for it.
-            ExactKeys keys(rowCount);
-            std::vector<int> firstRowOfKey;
-            QList<QStringList> builtKeys;
-            firstRowOfKey.reserve(size_t(rowCount));
-            auto keyAt = [&](int k) -> const QStringList & {
-                const QStringList &row = in.row(firstRowOfKey[size_t(k)]);
-                if (rowIsKey && row.size() == columnCount)
-                    return row;
-                return builtKeys.at(k);
-            };
+            ExactGroups groups(in, rowIsKey, rowCount);
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
                 if (v % progressStep == 0)
                     report(v);
-                const QStringList key = keyOf(v);
                 const int resultRow = mode == RemoveDuplicates ? kept.count() : -1;
-                if (const int *found = keys.findOrAdd(key, resultRow, keyAt)) {
+                if (const int *found = groups.findOrAdd(v, keyOf(v), resultRow)) {
                     if (mode == KeepOnlyDuplicates)
                         kept.append(in.row(v));
                     else if (drilldown)
                         out.addDrilldownRow(*found, -1, v);
                     continue;
                 }
-                // A new key: its number is the next one.
-                firstRowOfKey.push_back(v);
-                builtKeys.append(rowIsKey && in.row(v).size() == columnCount ? QStringList() : key);
                 if (mode == RemoveDuplicates) {
                     kept.append(in.row(v));
                     if (drilldown)
                         out.addDrilldownRow(resultRow, -1, v);
                 }
             }
-            nonDupes = keys.count();
+            nonDupes = groups.count();
         } else {
             FuzzyRepresentatives representatives(columns.size());
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
@@ -439,68 +465,100 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     } else {
         appendInformationColumns(out);
         const int groupColumn = columnCount;
-        KeptRows annotated(columnCount + 5, rowCount);
+        Dataset::Rows rows;
+        rows.reserve(rowCount);
         FuzzyRepresentatives representatives(columns.size());
-        QList<int> duplicatesOfGroup;
+        ExactGroups exactGroups(in, rowIsKey, exact ? rowCount : 0);
+        std::vector<int> duplicatesOfGroup;
         std::vector<int> groupOfRow;
         std::vector<char> rowIsDuplicate;
         groupOfRow.reserve(size_t(rowCount));
         rowIsDuplicate.reserve(size_t(rowCount));
         for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+            const int groups = int(duplicatesOfGroup.size());
             if (v % progressStep == 0 && progress) {
                 const double fraction = double(v) / rowCount;
-                emit progress->processed(fraction, representatives.count(), dupes);
+                emit progress->processed(fraction, groups, dupes);
                 emit progress->processed(fraction);
             }
             const QStringList key = keyOf(v);
-            int bestGroup = representatives.exactIndex(key);
-            int best = bestGroup >= 0 ? 100 : -1;
-            if (bestGroup < 0 && !exact) {
-                const Probe probe(key);
-                for (int g = 0; g < representatives.count(); ++g) {
-                    // A later group must beat the best so far: between equals the earlier wins.
-                    const int minimum = best < 0 ? closeness : best + 1;
-                    const int percent = representatives.closeness(probe, g, minimum);
-                    if (percent < 0)
-                        continue;
-                    best = percent;
-                    bestGroup = g;
-                    if (best >= 100)
-                        break;
+            int bestGroup = -1;
+            int best = -1;
+            if (exact) {
+                if (const int *found = exactGroups.findOrAdd(v, key, groups)) {
+                    bestGroup = *found;
+                    best = 100;
+                }
+            } else {
+                bestGroup = representatives.exactIndex(key);
+                best = bestGroup >= 0 ? 100 : -1;
+                if (bestGroup < 0) {
+                    const Probe probe(key);
+                    for (int g = 0; g < representatives.count(); ++g) {
+                        // A later group must beat the best so far: between equals the earlier wins.
+                        const int minimum = best < 0 ? closeness : best + 1;
+                        const int percent = representatives.closeness(probe, g, minimum);
+                        if (percent < 0)
+                            continue;
+                        best = percent;
+                        bestGroup = g;
+                        if (best >= 100)
+                            break;
+                    }
                 }
             }
             QStringList row = fittedRow(in.row(v), columnCount);
+            row.reserve(columnCount + 5);
             if (bestGroup < 0) {
-                representatives.add(key);
-                duplicatesOfGroup.append(0);
-                bestGroup = representatives.count() - 1;
+                if (!exact)
+                    representatives.add(key);
+                bestGroup = groups;
+                duplicatesOfGroup.push_back(0);
                 row << QString::number(bestGroup + 1) << QString::number(v + 1) << QString()
                     << QStringLiteral("false") << QString();
                 rowIsDuplicate.push_back(0);
             } else {
-                ++duplicatesOfGroup[bestGroup];
+                ++duplicatesOfGroup[size_t(bestGroup)];
                 ++dupes;
                 row << QString::number(bestGroup + 1) << QString::number(v + 1)
                     << QString::number(best) << QStringLiteral("true") << QString();
                 rowIsDuplicate.push_back(1);
             }
             groupOfRow.push_back(bestGroup);
-            annotated.append(row);
+            rows.append(row);
         }
-        annotated.moveInto(out);
-        for (int r = 0; r < out.rowCount(); ++r) {
+        for (int r = 0; r < rows.size(); ++r) {
             if (!rowIsDuplicate[size_t(r)])
-                out.setCell(r, groupColumn + 4,
-                            QString::number(duplicatesOfGroup.at(groupOfRow[size_t(r)])));
+                rows[r][groupColumn + 4] = QString::number(duplicatesOfGroup[size_t(groupOfRow[size_t(r)])]);
         }
+        nonDupes = int(duplicatesOfGroup.size());
         if (rowCount > 0 && progress) {
-            emit progress->processed(1.0, representatives.count(), dupes);
+            emit progress->processed(1.0, nonDupes, dupes);
             emit progress->processed(1.0);
         }
-        const QList<int> keys = {groupColumn + 1, groupColumn + 4, -(groupColumn + 3),
-                                 groupColumn + 2};
-        out.sort(keys, QStringList(), false, 0, 0, false, true, true, nullptr);
-        nonDupes = representatives.count();
+        if (exact) {
+            // Ordered by group, then "false" before "true", then closeness (always 100 here), then
+            // row: since a group starts at its first row, that is the input order grouped, which a
+            // counting sort gives without parsing a million numbers back.
+            std::vector<int> next(duplicatesOfGroup.size() + 1, 0);
+            for (int group : groupOfRow)
+                ++next[size_t(group) + 1];
+            for (size_t g = 1; g < next.size(); ++g)
+                next[g] += next[g - 1];
+            std::vector<int> order(groupOfRow.size());
+            for (size_t r = 0; r < groupOfRow.size(); ++r)
+                order[size_t(next[size_t(groupOfRow[r])]++)] = int(r);
+            Dataset::Rows sorted;
+            sorted.reserve(rows.size());
+            for (int r : order)
+                sorted.append(rows.at(r));
+            out.setRows(std::move(sorted));
+        } else {
+            out.setRows(std::move(rows));
+            const QList<int> keys = {groupColumn + 1, groupColumn + 4, -(groupColumn + 3),
+                                     groupColumn + 2};
+            out.sort(keys, QStringList(), false, 0, 0, false, true, true, nullptr);
+        }
     }
 
     if (nonDupesFound)

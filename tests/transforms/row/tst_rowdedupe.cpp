@@ -142,6 +142,29 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("Duplicate information added"));
     }
 
+    // The exact search orders its groups itself; the order must be the general sort's, which the
+    // fuzzy search still uses. Keys at most 67 % alike make a 99 % fuzzy search group exactly, and
+    // more than nine groups tell numeric from text order.
+    void exactInformationOrderMatchesTheSort()
+    {
+        QStringList lines{"k,n"};
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("k%1,%2").arg((i * 7) % 13).arg(i);
+        TableNode node(makeTable(lines));
+        int exactGroups = 0;
+        int exactDuplicates = 0;
+        const Dataset exact = TransformDedupe::findDuplicates(nullptr, node.dataset(), {1}, true, false, false, 100,
+                                                              2, false, &exactGroups, &exactDuplicates);
+        int fuzzyGroups = 0;
+        int fuzzyDuplicates = 0;
+        const Dataset sorted = TransformDedupe::findDuplicates(nullptr, node.dataset(), {1}, true, false, false, 99,
+                                                               2, false, &fuzzyGroups, &fuzzyDuplicates);
+        QCOMPARE(rowTexts(exact), rowTexts(sorted));
+        QCOMPARE(exactGroups, 13);
+        QCOMPARE(exactDuplicates, 47);
+        QCOMPARE(rowTexts(exact).mid(0, 2), (QStringList{"k0,0,1,1,,false,4", "k0,13,1,14,100,true,"}));
+    }
+
     void fuzzyGroupPrefersHighestThenEarliest()
     {
         // At 85 % the two first keys form two groups. The third is 90 % close to both, so the

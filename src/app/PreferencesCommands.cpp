@@ -1,0 +1,127 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QPointer>
+
+#include "app/Application.h"
+#include "app/LocaleDialog.h"
+#include "app/PreferencesDialog.h"
+#include "canvas/ActionPane.h"
+#include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
+#include "app/StatusBar.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/TransformNode.h"
+
+void MainWindow::onEditLocale()
+{
+    if (m_scene->isRunning())
+        return;
+    QPointer<LocaleDialog> dialog = new LocaleDialog(this, QLocale());
+    const int result = dialog->exec();
+    if (!dialog)
+        return;
+    const QLocale chosen = dialog->locale();
+    delete dialog;
+    if (result == QDialog::Accepted)
+        applyDocumentLocale(chosen);
+}
+
+bool MainWindow::applyDocumentLocale(const QLocale &locale)
+{
+    if (locale == QLocale())
+        return false;
+    QLocale::setDefault(locale);
+    setLocale(locale);
+    m_statusBar->updateLocale();
+    m_statusBar->updateMemoryUsage();
+
+    // Every text on the canvas is formatted with the default locale.
+    const QList<Node *> nodes = m_scene->nodes();
+    for (Node *node : nodes)
+        node->update();
+
+    // Parsing changes with the locale, so every computed table is stale, and so is everything
+    // built from it: the outputs below must be written again, not only the transforms re-run.
+    bool reset = false;
+    for (Node *node : nodes) {
+        if (node->type() == Node::TransformType || node->type() == Node::ChartType) {
+            node->setStatus(NodeStatus::NeedsUpdating, true);
+            reset = true;
+        }
+    }
+    if (reset)
+        m_scene->runChangesIfAutoRun();
+    setWindowModified(true);
+    return true;
+}
+
+// What the main window shows of the preferences, as it was before the dialog opened.
+struct MainWindow::PreferencesSnapshot
+{
+    UiTheme uiTheme;
+    IconSize iconSize;
+    QFont uiFont;
+    QFont dataFont;
+    int dataPadding;
+    ColorScheme colorScheme;
+    bool grayLeftPaneButtons;
+    double maxMemory;
+
+    static PreferencesSnapshot take()
+    {
+        const Settings *settings = Settings::current();
+        return {settings->uiTheme(),          settings->toolbarIconSize(),
+                settings->uiFont(),           settings->dataFont(),
+                settings->dataFontVerticalPadding(), settings->colorScheme(),
+                settings->grayLeftPaneButtons(), settings->maxMemoryUsage()};
+    }
+};
+
+void MainWindow::onEditPreferences()
+{
+    if (m_scene->isRunning())
+        return;
+    const PreferencesSnapshot before = PreferencesSnapshot::take();
+    QPointer<PreferencesDialog> dialog = new PreferencesDialog(this);
+    const int result = dialog->exec();
+    delete dialog;
+    if (result == QDialog::Accepted)
+        applyChangedPreferences(before);
+}
+
+void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
+{
+    // The store may have moved while the dialog was open: ask for it anew.
+    const PreferencesSnapshot now = PreferencesSnapshot::take();
+    if (now.iconSize != before.iconSize)
+        applyToolbarIconSize();
+    if (now.uiFont != before.uiFont)
+        QApplication::setFont(now.uiFont);
+    if (now.uiFont != before.uiFont || now.dataFont != before.dataFont || now.dataPadding != before.dataPadding) {
+        m_itemPane->setDataFont(now.dataFont);
+        // Column widths were fitted to the old font.
+        m_itemPane->resizeDataColumns();
+    }
+    // Custom colours may have changed under an unchanged scheme.
+    if (now.colorScheme != before.colorScheme || now.colorScheme == ColorScheme::Custom) {
+        m_scene->setBackgroundBrush(Colors::current()->color(ColorRole::Background));
+        for (QGraphicsItem *item : m_scene->items())
+            item->update();
+        m_graphPane->viewport()->update();
+        m_actionPane->updateColors();
+        m_itemPane->updateItemColors();
+    }
+    if (now.grayLeftPaneButtons != before.grayLeftPaneButtons)
+        onGraphSelectionChanged();
+    if (!qFuzzyCompare(now.maxMemory, before.maxMemory))
+        m_statusBar->updateMemoryUsage();
+    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_changingUiTheme
+        && uiTheme() != m_uiTheme)
+        applyUiTheme();
+}

@@ -1,0 +1,206 @@
+#include "app/LocaleDialog.h"
+#include "app/MainWindow.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/RunMode.h"
+#include "settings/Settings.h"
+#include "widgets/LocaleWidget.h"
+
+#include "BoxCatcher.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// The document locale decides how every item reads numbers: changing it runs the graph again.
+class TstDocumentLocale : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    static QString readFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+    // An input of numbers written with decimal commas, sorted ascending into an output file.
+    QString writeSortDocument(bool autoRun)
+    {
+        writeFile(path(QStringLiteral("in.csv")), "value\n\"1,5\"\n10\n\"2,25\"\n");
+        QFile::remove(path(QStringLiteral("out.csv")));
+        const QString document = path(QStringLiteral("sort.transform"));
+        writeFile(document,
+                  QStringLiteral("<!DOCTYPE Mirovane>\n<root>\n <meta>\n  <version value=\"83\"/>\n"
+                                 "  <auto_run_on value=\"%1\"/>\n </meta>\n <inputs>\n"
+                                 "  <input id=\"1\" medium=\"0\" header=\"1\" path=\"%2\" file_type=\"0\" alias=\"in\" "
+                                 "delimiter=\"1\" encoding=\"UTF-8\" pos_v12=\"100100\"/>\n </inputs>\n <transforms>\n"
+                                 "  <transform id=\"2\" name=\"Sort\" pos_v12=\"350100\">\n   <parameters>\n"
+                                 "    <parameter name=\"Columns\" value=\"1\"/>\n   </parameters>\n  </transform>\n"
+                                 " </transforms>\n <outputs>\n"
+                                 "  <output id=\"3\" path=\"%3\" file_type=\"0\" alias=\"out\" delimiter=\"1\" "
+                                 "line_endings=\"2\" quote=\"0\" bom=\"0\" enable_output=\"1\" encoding=\"UTF-8\" "
+                                 "pos_v12=\"600100\"/>\n </outputs>\n <charts/>\n <notes/>\n <connections>\n"
+                                 "  <connection start_id=\"1\" end_id=\"2\"/>\n  <connection start_id=\"2\" end_id=\"3\"/>\n"
+                                 " </connections>\n</root>\n")
+                      .arg(autoRun ? 1 : 0)
+                      .arg(path(QStringLiteral("in.csv")), path(QStringLiteral("out.csv")))
+                      .toUtf8());
+        return document;
+    }
+
+    static Node *nodeOfType(MainWindow &window, int type)
+    {
+        for (Node *node : window.scene()->nodes()) {
+            if (node->type() == type)
+                return node;
+        }
+        return nullptr;
+    }
+
+    // True when the three numbers stand in the output in the order their decimal-comma values give.
+    static bool sortedAsDecimalCommas(const QString &text)
+    {
+        const int a = text.indexOf(QStringLiteral("1,5"));
+        const int b = text.indexOf(QStringLiteral("2,25"));
+        const int c = text.indexOf(QStringLiteral("\n10"));
+        return a >= 0 && b > a && c > b;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Settings::setCurrent(new Settings(path(QStringLiteral("settings.ini"))));
+        Settings::current()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
+        // The window starts on the preferred locale.
+        Settings::current()->setLocale(QLocale(QStringLiteral("en_US")));
+    }
+
+    void init()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    }
+
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    }
+
+    // en_US -> de_DE: the transform and the output below it run again, so the written file now
+    // follows the German reading of "1,5" as one and a half.
+    void changeRerunsTransformsAndRewritesOutputs()
+    {
+        BoxCatcher boxes(QMessageBox::No);
+        MainWindow window;
+        window.setLocale(QLocale());
+        QVERIFY(window.openDocument(writeSortDocument(true)));
+        const QString out = path(QStringLiteral("out.csv"));
+        QTRY_VERIFY(!readFile(out).isEmpty());
+        const QString english = readFile(out);
+        QVERIFY2(!sortedAsDecimalCommas(english), qPrintable(english));
+        Node *input = nodeOfType(window, Node::InputType);
+        QVERIFY(input);
+        QCOMPARE(input->status(), NodeStatus::UpToDate);
+
+        window.setWindowModified(false);
+        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
+        QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
+        QCOMPARE(window.locale().name(), QStringLiteral("de_DE"));
+        QVERIFY(window.isWindowModified());
+        QTRY_VERIFY2(sortedAsDecimalCommas(readFile(out)), qPrintable(readFile(out)));
+        for (Node *node : window.scene()->nodes())
+            QCOMPARE(node->status(), NodeStatus::UpToDate);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void sameLocaleChangesNothing()
+    {
+        MainWindow window;
+        QVERIFY(window.openDocument(writeSortDocument(true)));
+        QTRY_VERIFY(!readFile(path(QStringLiteral("out.csv"))).isEmpty());
+        window.setWindowModified(false);
+        QVERIFY(!window.applyDocumentLocale(QLocale(QStringLiteral("en_US"))));
+        QVERIFY(!window.isWindowModified());
+        for (Node *node : window.scene()->nodes())
+            QCOMPARE(node->status(), NodeStatus::UpToDate);
+    }
+
+    // Without auto run, the items built from the data wait for the user; the input keeps its table.
+    void withoutAutoRunItemsWait()
+    {
+        MainWindow window;
+        QVERIFY(window.openDocument(writeSortDocument(false)));
+        window.scene()->run(RunChanges, true);
+        QTRY_VERIFY(!readFile(path(QStringLiteral("out.csv"))).isEmpty());
+        QVERIFY(!window.isAutoRun());
+        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
+        QTest::qWait(50);
+        QCOMPARE(nodeOfType(window, Node::InputType)->status(), NodeStatus::UpToDate);
+        QCOMPARE(nodeOfType(window, Node::TransformType)->status(), NodeStatus::NeedsUpdating);
+        QCOMPARE(nodeOfType(window, Node::OutputType)->status(), NodeStatus::NeedsUpdating);
+    }
+
+    // Through the menu: the dialog starts on the locale in force, marks itself changed, and OK
+    // makes the choice the document's; Cancel leaves everything as it was.
+    void menuCommandRunsTheDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void menuCommandRunsTheDialog()
+    {
+        QFETCH(bool, accept);
+        MainWindow window;
+        window.setWindowModified(false);
+        QString shownAtStart;
+        QString titleAfterEdit;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<LocaleDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownAtStart = dialog->locale().name();
+            dialog->localeWidget()->languageCombo()->setCurrentText(QStringLiteral("German"));
+            titleAfterEdit = dialog->isWindowModified() ? dialog->windowTitle().replace(QStringLiteral("[*]"), QStringLiteral("*"))
+                                                        : dialog->windowTitle();
+            QDialogButtonBox *buttons = dialog->buttonBox();
+            buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        window.localeAction()->trigger();
+        QCOMPARE(shownAtStart, QStringLiteral("en_US"));
+        QCOMPARE(titleAfterEdit, QStringLiteral("Locale*"));
+        QCOMPARE(QLocale().name(), accept ? QStringLiteral("de_DE") : QStringLiteral("en_US"));
+        QCOMPARE(window.isWindowModified(), accept);
+    }
+
+    // The document dialog's Default is the preferred locale, not the system's.
+    void dialogDefaultIsThePreferredLocale()
+    {
+        Settings::current()->setLocale(QLocale(QStringLiteral("it_IT")));
+        LocaleDialog dialog(nullptr, QLocale(QStringLiteral("en_US")));
+        QTest::mouseClick(dialog.localeWidget()->defaultButton(), Qt::LeftButton);
+        QCOMPARE(dialog.locale().name(), QStringLiteral("it_IT"));
+        Settings::current()->setLocale(QLocale(QStringLiteral("en_US")));
+    }
+};
+
+MIROVANE_TEST_MAIN(TstDocumentLocale)
+#include "tst_documentlocale.moc"

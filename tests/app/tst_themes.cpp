@@ -1,0 +1,264 @@
+#include "app/MainWindow.h"
+#include "canvas/ItemPane.h"
+#include "data/ColorText.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
+
+#include "BoxCatcher.h"
+#include "testmain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+bool desktopIsDark = false;
+
+// Identifies an image by its pixels, whatever file or icon it came from.
+QByteArray pixelKey(const QImage &image)
+{
+    if (image.isNull())
+        return QByteArray();
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray key(reinterpret_cast<const char *>(argb.constBits()), int(argb.sizeInBytes()));
+    key.prepend(QByteArray::number(argb.width()) + 'x' + QByteArray::number(argb.height()) + ':');
+    return key;
+}
+
+QSet<QByteArray> keysOfSet(const QString &folder)
+{
+    QSet<QByteArray> keys;
+    QDirIterator it(folder, QDir::Files);
+    while (it.hasNext())
+        keys.insert(pixelKey(QImage(it.next())));
+    return keys;
+}
+
+QByteArray keyOfIcon(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        return QByteArray();
+    return pixelKey(icon.pixmap(sizes.first()).toImage());
+}
+
+} // namespace
+
+// The interface theme: the dark style sheet and the two icon sets.
+class TstThemes : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A copy of an example document with its data, so that its runs write into the scratch folder.
+    QString copyExample()
+    {
+        const QString examples = QStringLiteral(MIROVANE_FIXTURES "/../../examples/");
+        for (const char *name : {"large_orders.transform", "sales.csv"}) {
+            const QString target = m_dir.filePath(QLatin1String(name));
+            QFile::remove(target);
+            QFile::copy(examples + QLatin1String(name), target);
+        }
+        return m_dir.filePath(QStringLiteral("large_orders.transform"));
+    }
+
+    // Icons the window shows that are found in only one of the two sets.
+    static void countIcons(MainWindow &window, int *lightOnly, int *darkOnly, QStringList *lightNames)
+    {
+        static const QSet<QByteArray> light = keysOfSet(QStringLiteral(":/icons/light"));
+        static const QSet<QByteArray> dark = keysOfSet(QStringLiteral(":/icons/dark"));
+        *lightOnly = 0;
+        *darkOnly = 0;
+        const auto count = [&](const QIcon &icon, const QString &name) {
+            const QByteArray key = keyOfIcon(icon);
+            if (key.isEmpty() || (light.contains(key) && dark.contains(key)))
+                return;
+            if (light.contains(key)) {
+                ++*lightOnly;
+                lightNames->append(name);
+            } else if (dark.contains(key)) {
+                ++*darkOnly;
+            }
+        };
+        for (QAction *action : window.findChildren<QAction *>())
+            count(action->icon(), action->objectName());
+        for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+            count(button->icon(), QString::fromLatin1(button->metaObject()->className()) + QLatin1Char(' ')
+                                      + button->objectName() + QLatin1Char(' ') + button->toolTip().left(40));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("MIROVANE_THEME");
+        Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
+        Settings::current()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
+    }
+
+    void init()
+    {
+        desktopIsDark = false;
+        setDarkThemeProbe([] { return desktopIsDark; });
+        Settings::current()->setUiTheme(UiTheme::Automatic);
+    }
+
+    void cleanup()
+    {
+        setDarkThemeProbe({});
+        qApp->setStyleSheet(QString());
+    }
+
+    void startAppliesTheEffectiveTheme_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("desktopDark");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("automatic, light desktop") << int(UiTheme::Automatic) << false << int(UiTheme::Light);
+        QTest::newRow("automatic, dark desktop") << int(UiTheme::Automatic) << true << int(UiTheme::Dark);
+        QTest::newRow("light, dark desktop") << int(UiTheme::Light) << true << int(UiTheme::Light);
+        QTest::newRow("dark, light desktop") << int(UiTheme::Dark) << false << int(UiTheme::Dark);
+    }
+
+    void startAppliesTheEffectiveTheme()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, desktopDark);
+        QFETCH(int, applied);
+        Settings::current()->setUiTheme(UiTheme(stored));
+        desktopIsDark = desktopDark;
+        MainWindow window;
+        QCOMPARE(int(window.appliedUiTheme()), applied);
+        QCOMPARE(qApp->styleSheet().isEmpty(), applied == int(UiTheme::Light));
+        const QString expected = applied == int(UiTheme::Dark) ? QStringLiteral(":/icons/dark/save@2x.png")
+                                                                : QStringLiteral(":/icons/light/save@2x.png");
+        QCOMPARE(keyOfIcon(window.findChild<QAction *>(QStringLiteral("m_fileSaveAction"))->icon()),
+                 pixelKey(QImage(expected)));
+    }
+
+    void toggleStoresTheOppositeTheme()
+    {
+        MainWindow window;
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QVERIFY(window.toggleThemeAction()->isEnabled());
+
+        window.toggleThemeAction()->trigger();
+        QCOMPARE(Settings::current()->uiTheme(), UiTheme::Dark);
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        QVERIFY(qApp->styleSheet().contains(QLatin1String("QWidget")));
+        QVERIFY(Settings::current()->flag(QStringLiteral("top_center_pane_colors")));
+
+        window.toggleThemeAction()->trigger();
+        QCOMPARE(Settings::current()->uiTheme(), UiTheme::Light);
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
+        QVERIFY(qApp->styleSheet().isEmpty());
+    }
+
+    // A switch gives every themed icon of the window again from the new set: the tool bar and
+    // menus, the left pane, the panel in the right pane, the log pane and the status bar.
+    void everyIconComesFromTheNewSet()
+    {
+        BoxCatcher boxes(QMessageBox::No);
+        MainWindow window;
+        window.resize(1400, 900);
+        QVERIFY(window.openDocument(copyExample()));
+        QList<Node *> transforms = window.scene()->nodesOfType(Node::TransformType);
+        QVERIFY(!transforms.isEmpty());
+        // The Filter's panel holds editors with icons of their own.
+        for (Node *node : transforms) {
+            if (node->documentName() == QLatin1String("Filter"))
+                node->setSelected(true);
+        }
+        QVERIFY(window.itemPane()->hasPanel());
+
+        int lightOnly = 0;
+        int darkOnly = 0;
+        QStringList lightNames;
+        countIcons(window, &lightOnly, &darkOnly, &lightNames);
+        QVERIFY(lightOnly > 20);
+        QCOMPARE(darkOnly, 0);
+
+        desktopIsDark = true;
+        window.onUpdateUITheme();
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        lightNames.clear();
+        countIcons(window, &lightOnly, &darkOnly, &lightNames);
+        QVERIFY2(lightOnly == 0, qPrintable(lightNames.join(QStringLiteral(", "))));
+        QVERIFY(darkOnly > 20);
+
+        desktopIsDark = false;
+        window.onUpdateUITheme();
+        countIcons(window, &lightOnly, &darkOnly, &lightNames);
+        QCOMPARE(darkOnly, 0);
+    }
+
+    // The check follows the desktop, but never under a modal window.
+    void checkWaitsForModalWindows()
+    {
+        MainWindow window;
+        QVERIFY(window.uiThemeTimer());
+        QCOMPARE(window.uiThemeTimer()->interval(), 5000);
+        desktopIsDark = true;
+        UiTheme seenUnderModal = UiTheme::Automatic;
+        QDialog modal(&window);
+        QTimer::singleShot(0, &modal, [&] {
+            window.onUpdateUITheme();
+            seenUnderModal = window.appliedUiTheme();
+            modal.reject();
+        });
+        modal.exec();
+        QCOMPARE(seenUnderModal, UiTheme::Light);
+        window.onUpdateUITheme();
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+    }
+
+    // Automatic asks the desktop's palette: the palette our dark sheet paints on the widgets must
+    // not count as the desktop going dark.
+    void automaticIgnoresOurOwnSheet()
+    {
+        setDarkThemeProbe({});
+        MainWindow window;
+        QVERIFY(!systemUsesDarkTheme());
+        window.toggleThemeAction()->trigger();
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        window.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!systemUsesDarkTheme());
+        Settings::current()->setUiTheme(UiTheme::Automatic);
+        window.onUpdateUITheme();
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
+    }
+
+    // In the dark theme a disabled icon is its image under a half-transparent dark grey.
+    void darkDisabledIconsAreDimmed()
+    {
+        Settings::current()->setUiTheme(UiTheme::Dark);
+        const QString name = QStringLiteral("save@2x.png");
+        const QPixmap normal = themedPixmap(name);
+        const QIcon icon = themedIcon(name);
+        const QSize size = normal.size();
+        const QImage disabled = icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage source = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(disabled.size(), source.size());
+        QImage expected = source;
+        expected.setDevicePixelRatio(disabled.devicePixelRatio());
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), QColor(48, 47, 47, 128));
+        }
+        QCOMPARE(disabled, expected);
+    }
+};
+
+MIROVANE_TEST_MAIN(TstThemes)
+#include "tst_themes.moc"
