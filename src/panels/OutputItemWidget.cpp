@@ -9,13 +9,13 @@
 #include "panels/DataTableView.h"
 #include "panels/ExcelColumnFormats.h"
 #include "panels/JsonColumnTypes.h"
-#include "panels/OutputDelimWidget.h"
 #include "settings/AppContext.h"
 #include "settings/FileNameVariables.h"
 #include "settings/Settings.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/BrowseFileWidget.h"
 #include "widgets/DelayedEditLineEdit.h"
+#include "widgets/DelimWidget.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/NodeColumnComboBox.h"
@@ -135,8 +135,8 @@ void OutputItemWidget::createOptionRows()
     m_jsonTypesWidget->setObjectName(QStringLiteral("jsonTypesWidget"));
     addOptionRow(tr("Value types:"), m_jsonTypesWidget);
 
-    m_delimWidget = new OutputDelimWidget(this, node ? delimiterFromInt(node->delimiter()) : Delimiter::Comma,
-                                          node ? node->customDelimiterChar() : QChar());
+    m_delimWidget = new DelimWidget(this, node ? delimiterFromInt(node->delimiter()) : Delimiter::Comma,
+                                    node ? node->customDelimiterChar() : QChar(), false);
     m_delimWidget->setObjectName(QStringLiteral("delimWidget"));
     addOptionRow(tr("Delimiter:"), m_delimWidget);
 
@@ -284,7 +284,7 @@ void OutputItemWidget::createOptionRows()
     connect(m_jsonTypesWidget, &ColumnChoiceModeWidget::comboChanged, this, &OutputItemWidget::onJsonOutputTypeChanged);
     connect(m_jsonTypesWidget, &ColumnChoiceModeWidget::manualEditClicked, this,
             &OutputItemWidget::onJsonOutputTypeSetManual);
-    connect(m_delimWidget, &OutputDelimWidget::delimChanged, this, &OutputItemWidget::onDelimiterChanged);
+    connect(m_delimWidget, &DelimWidget::delimChanged, this, &OutputItemWidget::onDelimiterChanged);
     connect(m_quotingCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &OutputItemWidget::onQuoteDelimitedChanged);
     connect(m_lineEndingsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
