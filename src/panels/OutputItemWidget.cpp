@@ -259,6 +259,8 @@ void OutputItemWidget::createOptionRows()
     m_fileCommentEdit = new QLineEdit(this);
     m_fileCommentEdit->setObjectName(QStringLiteral("fileCommentEdit"));
     m_fileCommentEdit->setText(options.fileComment);
+    // A long comment in a narrow pane would otherwise show only its end.
+    m_fileCommentEdit->setCursorPosition(0);
     m_fileCommentEdit->setToolTip(
         tr("A comment to be added to the top of the output file.\nCan include variables such as: %1, %2, %3 and "
            "%4.\nLeave empty for no comment.\nSee 'File name variables' in the help for more details.")
