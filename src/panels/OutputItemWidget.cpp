@@ -9,13 +9,13 @@
 #include "panels/DataTableView.h"
 #include "panels/ExcelColumnFormats.h"
 #include "panels/JsonColumnTypes.h"
-#include "panels/OutputDelimWidget.h"
 #include "settings/AppContext.h"
 #include "settings/FileNameVariables.h"
 #include "settings/Settings.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/BrowseFileWidget.h"
 #include "widgets/DelayedEditLineEdit.h"
+#include "widgets/DelimWidget.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/NodeColumnComboBox.h"
@@ -135,8 +135,8 @@ void OutputItemWidget::createOptionRows()
     m_jsonTypesWidget->setObjectName(QStringLiteral("jsonTypesWidget"));
     addOptionRow(tr("Value types:"), m_jsonTypesWidget);
 
-    m_delimWidget = new OutputDelimWidget(this, node ? delimiterFromInt(node->delimiter()) : Delimiter::Comma,
-                                          node ? node->customDelimiterChar() : QChar());
+    m_delimWidget = new DelimWidget(this, node ? delimiterFromInt(node->delimiter()) : Delimiter::Comma,
+                                    node ? node->customDelimiterChar() : QChar(), false);
     m_delimWidget->setObjectName(QStringLiteral("delimWidget"));
     addOptionRow(tr("Delimiter:"), m_delimWidget);
 
@@ -259,6 +259,8 @@ void OutputItemWidget::createOptionRows()
     m_fileCommentEdit = new QLineEdit(this);
     m_fileCommentEdit->setObjectName(QStringLiteral("fileCommentEdit"));
     m_fileCommentEdit->setText(options.fileComment);
+    // A long comment in a narrow pane would otherwise show only its end.
+    m_fileCommentEdit->setCursorPosition(0);
     m_fileCommentEdit->setToolTip(
         tr("A comment to be added to the top of the output file.\nCan include variables such as: %1, %2, %3 and "
            "%4.\nLeave empty for no comment.\nSee 'File name variables' in the help for more details.")
@@ -284,7 +286,7 @@ void OutputItemWidget::createOptionRows()
     connect(m_jsonTypesWidget, &ColumnChoiceModeWidget::comboChanged, this, &OutputItemWidget::onJsonOutputTypeChanged);
     connect(m_jsonTypesWidget, &ColumnChoiceModeWidget::manualEditClicked, this,
             &OutputItemWidget::onJsonOutputTypeSetManual);
-    connect(m_delimWidget, &OutputDelimWidget::delimChanged, this, &OutputItemWidget::onDelimiterChanged);
+    connect(m_delimWidget, &DelimWidget::delimChanged, this, &OutputItemWidget::onDelimiterChanged);
     connect(m_quotingCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &OutputItemWidget::onQuoteDelimitedChanged);
     connect(m_lineEndingsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

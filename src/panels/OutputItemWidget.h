@@ -7,11 +7,11 @@
 
 class BrowseFileWidget;
 class DelayedEditLineEdit;
+class DelimWidget;
 class ExcelColumnFormatsWidget;
 class HighlightEmptyLineEdit;
 class JsonColumnTypesWidget;
 class NodeColumnComboBox;
-class OutputDelimWidget;
 class OutputNode;
 class QCheckBox;
 class QLineEdit;
@@ -54,7 +54,7 @@ public:
     QCheckBox *confirmFilesBox() const { return m_confirmFilesBox; }
     QComboBox *typeCombo() const { return m_typeCombo; }
     JsonColumnTypesWidget *jsonTypesWidget() const { return m_jsonTypesWidget; }
-    OutputDelimWidget *delimWidget() const { return m_delimWidget; }
+    DelimWidget *delimWidget() const { return m_delimWidget; }
     QComboBox *quotingCombo() const { return m_quotingCombo; }
     QComboBox *lineEndingsCombo() const { return m_lineEndingsCombo; }
     QComboBox *encodingCombo() const { return m_encodingCombo; }
@@ -130,7 +130,7 @@ private:
     QCheckBox *m_confirmFilesBox = nullptr;
     QComboBox *m_typeCombo = nullptr;
     JsonColumnTypesWidget *m_jsonTypesWidget = nullptr;
-    OutputDelimWidget *m_delimWidget = nullptr;
+    DelimWidget *m_delimWidget = nullptr;
     QComboBox *m_quotingCombo = nullptr;
     QComboBox *m_lineEndingsCombo = nullptr;
     QComboBox *m_encodingCombo = nullptr;

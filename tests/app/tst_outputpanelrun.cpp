@@ -6,6 +6,7 @@
 #include "panels/OutputItemWidget.h"
 #include "settings/Settings.h"
 #include "widgets/BrowseFileWidget.h"
+#include "widgets/DelayedEditLineEdit.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 
 #include "testmain.h"
@@ -81,6 +82,24 @@ private slots:
         window.scene()->clearSelection();
         window.scene()->inputNodes().first()->setSelected(true);
         QVERIFY(!panel);
+    }
+
+    // An alias typed and not yet delivered when the user selects another item is kept.
+    void pendingAliasSurvivesLeavingThePanel()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        OutputNode *output = addOutput(window, path(QStringLiteral("alias.csv")));
+        auto *panel = qobject_cast<OutputItemWidget *>(window.itemPane()->panelWidget());
+        QVERIFY(panel);
+        panel->aliasEdit()->setFocus();
+        panel->aliasEdit()->selectAll();
+        QTest::keyClicks(panel->aliasEdit(), QStringLiteral("result"));
+        QCOMPARE(output->alias(), QStringLiteral("out"));
+        window.scene()->clearSelection();
+        window.scene()->inputNodes().first()->setSelected(true);
+        QCOMPARE(output->alias(), QStringLiteral("result"));
     }
 };
 

@@ -2,8 +2,8 @@
 
 #include "panels/ExcelColumnFormats.h"
 #include "panels/JsonColumnTypes.h"
-#include "panels/OutputDelimWidget.h"
 #include "settings/Settings.h"
+#include "widgets/DelimWidget.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 // The small editors of the output panel: the per-column Excel format and JSON type dialogs with their
-// mode widgets, and the delimiter chooser.
+// mode widgets, and the delimiter chooser as outputs use it.
 class TstOutputEditors : public QObject
 {
     Q_OBJECT
@@ -113,13 +113,14 @@ private slots:
 
     void delimiterChooser()
     {
-        OutputDelimWidget widget(nullptr, Delimiter::Automatic, QChar());
+        // The chooser as outputs use it: without Automatic.
+        DelimWidget widget(nullptr, Delimiter::Automatic, QChar(), false);
         QComboBox *combo = widget.combo();
         QCOMPARE(combo->count(), 9);
         QCOMPARE(widget.delimiter(), Delimiter::Comma);
         QCOMPARE(combo->itemData(8).toInt(), int(Delimiter::Custom));
         QVERIFY(widget.customEdit()->isHidden());
-        QSignalSpy changes(&widget, &OutputDelimWidget::delimChanged);
+        QSignalSpy changes(&widget, &DelimWidget::delimChanged);
         combo->setCurrentIndex(8);
         QVERIFY(!widget.customEdit()->isHidden());
         QVERIFY(widget.customDelimiterChar().isNull());

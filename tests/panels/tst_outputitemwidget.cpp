@@ -7,11 +7,11 @@
 #include "panels/ColumnChoiceEditors.h"
 #include "panels/ExcelColumnFormats.h"
 #include "panels/JsonColumnTypes.h"
-#include "panels/OutputDelimWidget.h"
 #include "panels/OutputItemWidget.h"
 #include "settings/Settings.h"
 #include "widgets/BrowseFileWidget.h"
 #include "widgets/DelayedEditLineEdit.h"
+#include "widgets/DelimWidget.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/NodeColumnComboBox.h"
@@ -117,6 +117,7 @@ private slots:
     void unknownEncodingLeavesTheItemAlone();
     void typeChangeOffersTheExtension_data();
     void typeChangeOffersTheExtension();
+    void typeChangeWithoutAPathAsksNothing();
     void pathChangeOffersTheType_data();
     void pathChangeOffersTheType();
     void blockedExtensionPutsTheOldPathBack();
@@ -300,6 +301,19 @@ void TstOutputItemWidget::typeChangeOffersTheExtension()
     QCOMPARE(panel.fileWidget()->path(true), dir.filePath(field));
     QCOMPARE(f.output->path(), dir.filePath(nodePath));
     QVERIFY(f.output->worksheet().isEmpty());
+}
+
+void TstOutputItemWidget::typeChangeWithoutAPathAsksNothing()
+{
+    // There is no file name to give the new extension: the path stays empty rather than becoming ".json".
+    OutputFixture f(FileType::DelimitedText, QString());
+    OutputItemWidget panel(nullptr, f.output);
+    BoxCatcher catcher;
+    panel.typeCombo()->setCurrentIndex(panel.typeCombo()->findData(int(FileType::Json)));
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(f.output->fileType(), int(FileType::Json));
+    QVERIFY(f.output->path().isEmpty());
+    QVERIFY(panel.fileWidget()->path(true).isEmpty());
 }
 
 void TstOutputItemWidget::pathChangeOffersTheType_data()
