@@ -640,15 +640,7 @@ void ChartItemWidget::optionsChanged(bool startTimer)
 
 void ChartItemWidget::onProcessChanges()
 {
-    if (!runScene())
-        return;
-    if (m_chartNode)
-        m_chartNode->update();
-    restoreRememberedFocus();
-    if (m_duplicateOutputCheckPending) {
-        m_duplicateOutputCheckPending = false;
-        emit warnOverwritingOutputMoreThanOnce();
-    }
+    processWritingNode(m_chartNode, m_duplicateOutputCheckPending);
 }
 
 void ChartItemWidget::onProcessSelected()

@@ -319,6 +319,19 @@ void ItemWidget::onClickedRunButton()
 
 // ---- processing
 
+void ItemWidget::processWritingNode(Node *node, bool &duplicateCheckPending)
+{
+    if (!runScene())
+        return;
+    if (node)
+        node->update();
+    restoreRememberedFocus();
+    if (duplicateCheckPending) {
+        duplicateCheckPending = false;
+        emit warnOverwritingOutputMoreThanOnce();
+    }
+}
+
 bool ItemWidget::runScene()
 {
     if (isAutoRunOn()) {

@@ -160,6 +160,9 @@ protected:
     // The first steps of processing (busy test, timer, focus, run); false when the change has to wait.
     bool runScene();
     void restoreRememberedFocus();
+    // The delayed run of a panel whose item writes a file: the graph runs, the item is repainted,
+    // the focus goes back, and a duplicate-output warning an edit asked for follows once.
+    void processWritingNode(Node *node, bool &duplicateCheckPending);
     void updateOptionsStretch();
 
     struct OptionRow

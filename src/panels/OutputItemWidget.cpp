@@ -446,15 +446,7 @@ void OutputItemWidget::optionsChanged(bool startTimer)
 
 void OutputItemWidget::onProcessChanges()
 {
-    if (!runScene())
-        return;
-    if (m_outputNode)
-        m_outputNode->update();
-    restoreRememberedFocus();
-    if (m_duplicateCheckPending) {
-        m_duplicateCheckPending = false;
-        emit warnOverwritingOutputMoreThanOnce();
-    }
+    processWritingNode(m_outputNode, m_duplicateCheckPending);
 }
 
 void OutputItemWidget::onProcessSelected()
