@@ -1,3 +1,5 @@
+#include "app/HelpViewer.h"
+#include "app/LocaleDialog.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "canvas/GraphPane.h"
@@ -301,6 +303,24 @@ private slots:
         QCOMPARE(location->currentIndex(), 0);
         QCOMPARE(Settings::current(), before);
         QCOMPARE(Settings::current()->storage(), SettingsStorage::Native);
+    }
+
+    // Each dialog's Help opens its own page.
+    void helpButtonsShowTheirTopics()
+    {
+        BoxCatcher boxes;
+        {
+            PreferencesDialog dialog;
+            click(dialog, QDialogButtonBox::Help);
+            QVERIFY(HelpWindow::existing());
+            QCOMPARE(HelpWindow::existing()->currentTopic(), QStringLiteral("Preferences_window"));
+        }
+        {
+            LocaleDialog dialog(nullptr, QLocale(QStringLiteral("en_US")));
+            click(dialog, QDialogButtonBox::Help);
+            QCOMPARE(HelpWindow::existing()->currentTopic(), QStringLiteral("Locale"));
+        }
+        QVERIFY(boxes.texts.isEmpty());
     }
 
     // Edit > Preferences... in the window: what OK changed reaches the window at once.
