@@ -1,5 +1,6 @@
 #include "app/LocaleDialog.h"
 #include "app/MainWindow.h"
+#include "app/StatusBar.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/RunMode.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,6 +126,10 @@ private slots:
         QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
         QCOMPARE(window.locale().name(), QStringLiteral("de_DE"));
         QVERIFY(window.isWindowModified());
+        bool labelShown = false;
+        for (QLabel *label : window.statusBarWidget()->findChildren<QLabel *>())
+            labelShown = labelShown || label->text() == QLatin1String("German/Germany");
+        QVERIFY(labelShown);
         QTRY_VERIFY2(sortedAsDecimalCommas(readFile(out)), qPrintable(readFile(out)));
         for (Node *node : window.scene()->nodes())
             QCOMPARE(node->status(), NodeStatus::UpToDate);
