@@ -4,6 +4,7 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/RunMode.h"
+#include "graph/UndoScope.h"
 #include "settings/Settings.h"
 #include "widgets/LocaleWidget.h"
 
@@ -195,6 +196,20 @@ private slots:
         QCOMPARE(titleAfterEdit, QStringLiteral("Locale*"));
         QCOMPARE(QLocale().name(), accept ? QStringLiteral("de_DE") : QStringLiteral("en_US"));
         QCOMPARE(window.isWindowModified(), accept);
+    }
+
+    // The locale is no edit of the graph: Undo takes back the edit before it and leaves the locale.
+    void undoKeepsTheLocale()
+    {
+        MainWindow window;
+        {
+            UndoScope undo(QStringLiteral("add a note"));
+            window.scene()->addNote(QPointF(0, 0), NoteArrowType::None);
+        }
+        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
+        window.undoAction()->trigger();
+        QCOMPARE(window.scene()->nodes().size(), 0);
+        QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
     }
 
     // The document dialog's Default is the preferred locale, not the system's.
