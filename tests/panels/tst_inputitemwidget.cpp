@@ -698,7 +698,8 @@ void TstInputItemWidget::panelOfRealMainWindow()
     QFETCH(QString, how);
     AppContext::setCurrent(nullptr);
     Prompter::setCurrent(nullptr);
-    Settings::current()->setProcessingDelay(30.0);
+    // Short, as users set it: the alias must arrive before the panel goes, not by the timer.
+    Settings::current()->setProcessingDelay(0.1);
     MainWindow window;
     window.autoRunAction()->setChecked(false);
     window.activateWindow();
