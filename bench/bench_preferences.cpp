@@ -34,9 +34,14 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A recovery copy left in the user's state folder would be offered, and wait for an answer.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     Application app(argc, argv);
     bench::useScratchSettings();
     Settings::current()->setUiTheme(UiTheme::Light);
+    // First-start guidance would wait for an answer.
+    MainWindow::setShowsGuidance(false);
 
     MainWindow window;
     window.resize(1600, 1000);

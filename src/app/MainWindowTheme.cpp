@@ -75,6 +75,8 @@ void MainWindow::updateThemeIcons()
         m_itemPane->updateTheme();
     if (m_logPane)
         m_logPane->updateIcons();
+    if (m_howDoIButton)
+        m_howDoIButton->updateIcon();
     if (m_statusBar)
         m_statusBar->updateIcons();
     if (m_howDoIButton)

@@ -1,8 +1,10 @@
 #include "app/LocaleDialog.h"
 #include "app/MainWindow.h"
+#include "app/StatusBar.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/RunMode.h"
+#include "graph/UndoScope.h"
 #include "settings/Settings.h"
 #include "widgets/LocaleWidget.h"
 
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,6 +127,10 @@ private slots:
         QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
         QCOMPARE(window.locale().name(), QStringLiteral("de_DE"));
         QVERIFY(window.isWindowModified());
+        bool labelShown = false;
+        for (QLabel *label : window.statusBarWidget()->findChildren<QLabel *>())
+            labelShown = labelShown || label->text() == QLatin1String("German/Germany");
+        QVERIFY(labelShown);
         QTRY_VERIFY2(sortedAsDecimalCommas(readFile(out)), qPrintable(readFile(out)));
         for (Node *node : window.scene()->nodes())
             QCOMPARE(node->status(), NodeStatus::UpToDate);
@@ -189,6 +196,20 @@ private slots:
         QCOMPARE(titleAfterEdit, QStringLiteral("Locale*"));
         QCOMPARE(QLocale().name(), accept ? QStringLiteral("de_DE") : QStringLiteral("en_US"));
         QCOMPARE(window.isWindowModified(), accept);
+    }
+
+    // The locale is no edit of the graph: Undo takes back the edit before it and leaves the locale.
+    void undoKeepsTheLocale()
+    {
+        MainWindow window;
+        {
+            UndoScope undo(QStringLiteral("add a note"));
+            window.scene()->addNote(QPointF(0, 0), NoteArrowType::None);
+        }
+        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
+        window.undoAction()->trigger();
+        QCOMPARE(window.scene()->nodes().size(), 0);
+        QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
     }
 
     // The document dialog's Default is the preferred locale, not the system's.

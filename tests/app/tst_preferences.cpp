@@ -1,3 +1,6 @@
+#include "app/Application.h"
+#include "app/HelpViewer.h"
+#include "app/LocaleDialog.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "canvas/GraphPane.h"
@@ -301,6 +304,47 @@ private slots:
         QCOMPARE(location->currentIndex(), 0);
         QCOMPARE(Settings::current(), before);
         QCOMPARE(Settings::current()->storage(), SettingsStorage::Native);
+    }
+
+    // Each dialog's Help opens its own page.
+    void helpButtonsShowTheirTopics()
+    {
+        BoxCatcher boxes;
+        {
+            PreferencesDialog dialog;
+            click(dialog, QDialogButtonBox::Help);
+            QVERIFY(HelpWindow::existing());
+            QCOMPARE(HelpWindow::existing()->currentTopic(), QStringLiteral("Preferences_window"));
+        }
+        {
+            LocaleDialog dialog(nullptr, QLocale(QStringLiteral("en_US")));
+            click(dialog, QDialogButtonBox::Help);
+            QCOMPARE(HelpWindow::existing()->currentTopic(), QStringLiteral("Locale"));
+        }
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // Moving back fails when the native store cannot be written: the ini file stays the store, and
+    // the user is told instead of finding the preferences gone at the next start.
+    void unwritableNativeStoreKeepsTheIni()
+    {
+        const QString ini = PreferencesDialog::iniFilePath();
+        QVERIFY(Application::switchToPortableSettings(ini));
+        const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+        {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+        PreferencesDialog dialog;
+        auto *location = child<QComboBox>(&dialog, "m_prefsLocationComboBox");
+        QCOMPARE(location->currentIndex(), 1);
+        BoxCatcher boxes;
+        location->setCurrentIndex(0);
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot write preferences to the System settings store.")});
+        QCOMPARE(location->currentIndex(), 1);
+        QVERIFY(QFile::exists(ini));
+        QCOMPARE(Settings::current()->storage(), SettingsStorage::PortableIni);
     }
 
     // Edit > Preferences... in the window: what OK changed reaches the window at once.
