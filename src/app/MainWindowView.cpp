@@ -220,6 +220,8 @@ void MainWindow::onTwoScreenModeToggled(bool on)
                 m_itemPane->windowHandle()->setScreen(target);
         }
     } else if (!inSplitter) {
+        // A panel shown full screen from the detached pane comes back with it.
+        m_itemPane->leaveItemFullScreen();
         m_itemPane->setWindowFlags(Qt::Widget);
         m_hSplitter->addWidget(m_itemPane);
         m_itemPane->show();
