@@ -25,10 +25,7 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
+using bench::msSince;
 
 // Wall and processor time of one step: on a busy machine the processor time shows the editor's own
 // cost better.

@@ -28,16 +28,8 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using bench::median;
+using bench::msSince;
 
 class AutoRunContext : public AppContext
 {

@@ -27,10 +27,7 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
+using bench::msSince;
 
 // A kind with one text option that passes its input on.
 class TextKind : public Transform
