@@ -11,9 +11,9 @@
 #include "explore/DatasetComparison.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/DiffsOverview.h"
-#include "panels/DataTableModel.h"
 #include "explore/ExploreKeysDialog.h"
 #include "explore/SamplingComboBox.h"
+#include "panels/DataTableModel.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/TransformDedupe.h"
 

@@ -61,12 +61,10 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     // than the rest of the pass) and handed to the summary at the end.
     constexpr int metricCount = SummaryUnique + 1;
     std::array<std::vector<int>, metricCount> metricRows;
-    std::array<bool, metricCount> metricSeen{};
-    auto record = [&metricRows, &metricSeen, maxRowsPerMetric](int metric, int row, bool restart) {
+    auto record = [&metricRows, maxRowsPerMetric](int metric, int row, bool restart) {
         if (maxRowsPerMetric == 0)
             return;
         std::vector<int> &list = metricRows[size_t(metric)];
-        metricSeen[size_t(metric)] = true;
         if (restart)
             list.clear();
         if (maxRowsPerMetric < 0 || int(list.size()) < maxRowsPerMetric)
@@ -339,10 +337,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         }
     }
     std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());
+    // Every metric recorded at all holds a row: a restart records the row it restarts with.
     for (int metric = 0; metric < metricCount; ++metric) {
-        if (!metricSeen[size_t(metric)])
-            continue;
         const std::vector<int> &gathered = metricRows[size_t(metric)];
+        if (gathered.empty())
+            continue;
         QList<RowIndex> &list = summary.metricRows[metric];
         list.reserve(int(gathered.size()));
         for (int row : gathered)

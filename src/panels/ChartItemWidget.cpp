@@ -92,13 +92,7 @@ ChartItemWidget::ChartItemWidget(QWidget *parent, ChartNode *node) : ItemWidget(
     buildChartPage();
 
     auto *tools = new QHBoxLayout;
-    createShowWhitespaceButton(tools);
-    createColumnValuesButton(tools);
-    createRowValuesButton(tools);
-    createFilterControls(tools);
-    tools->addStretch();
-    createScrollButtons(tools);
-    m_dataLayout->addLayout(tools);
+    addDataTools(tools);
     createDataTableView(node);
     m_tabs->setCurrentIndex(0);
 

@@ -288,13 +288,7 @@ void InputItemWidget::createToolRow()
         connect(m_folderButton, &QToolButton::clicked, this, &InputItemWidget::onClickedShowOutputFolder);
         tools->addWidget(m_folderButton);
     }
-    createShowWhitespaceButton(tools);
-    createColumnValuesButton(tools);
-    createRowValuesButton(tools);
-    createFilterControls(tools);
-    tools->addStretch();
-    createScrollButtons(tools);
-    m_dataLayout->addLayout(tools);
+    addDataTools(tools);
 }
 
 QStringList InputItemWidget::shownRowTexts() const

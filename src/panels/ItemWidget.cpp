@@ -679,6 +679,17 @@ void ItemWidget::createFilterControls(QBoxLayout *layout)
     layout->addWidget(m_filterCombo);
 }
 
+void ItemWidget::addDataTools(QHBoxLayout *tools)
+{
+    createShowWhitespaceButton(tools);
+    createColumnValuesButton(tools);
+    createRowValuesButton(tools);
+    createFilterControls(tools);
+    tools->addStretch();
+    createScrollButtons(tools);
+    m_dataLayout->addLayout(tools);
+}
+
 void ItemWidget::createScrollButtons(QBoxLayout *layout)
 {
     auto add = [this, layout](QToolButton **member, const char *icon, const QString &tip, void (ItemWidget::*slot)()) {

@@ -151,6 +151,9 @@ protected:
     QToolButton *createRowValuesButton(QBoxLayout *layout);
     void createFilterControls(QBoxLayout *layout);
     void createScrollButtons(QBoxLayout *layout);
+    // Ends the row of data tools that a panel began with its own buttons: the tools every data
+    // table has, the scroll buttons on the right; the row goes above the table.
+    void addDataTools(QHBoxLayout *tools);
     void createDataTableView(Node *node);
 
     // A tool button with a themed icon that follows theme changes.

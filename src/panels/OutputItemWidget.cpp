@@ -332,13 +332,7 @@ void OutputItemWidget::createToolRow()
     m_folderButton->setObjectName(QStringLiteral("folderButton"));
     connect(m_folderButton, &QToolButton::clicked, this, &OutputItemWidget::onClickedShowOutputFolder);
     tools->addWidget(m_folderButton);
-    createShowWhitespaceButton(tools);
-    createColumnValuesButton(tools);
-    createRowValuesButton(tools);
-    createFilterControls(tools);
-    tools->addStretch();
-    createScrollButtons(tools);
-    m_dataLayout->addLayout(tools);
+    addDataTools(tools);
 }
 
 // ---- option states

@@ -73,13 +73,7 @@ TransformItemWidget::TransformItemWidget(QWidget *parent, TransformNode *node)
     m_editButton->setObjectName(QStringLiteral("editButton"));
     connect(m_editButton, &QToolButton::clicked, this, &ItemWidget::onClickedEditTemp);
     tools->addWidget(m_editButton);
-    createShowWhitespaceButton(tools);
-    createColumnValuesButton(tools);
-    createRowValuesButton(tools);
-    createFilterControls(tools);
-    tools->addStretch();
-    createScrollButtons(tools);
-    m_dataLayout->addLayout(tools);
+    addDataTools(tools);
     updateRunButton();
 
     createParameterWidgets();
