@@ -39,15 +39,6 @@ bool isAutoRunOn()
     return AppContext::current()->isAutoRunOn();
 }
 
-// Paths and extensions in these questions come from the user's files: shown as plain text.
-QMessageBox::StandardButton askPlain(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                     QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon, QStringLiteral("Mirovane"), text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    return QMessageBox::StandardButton(box.exec());
-}
-
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -550,10 +541,8 @@ void OutputItemWidget::onPathChanged()
         const QString path = m_fileWidget->path(false);
         Settings *settings = Settings::current();
         if (settings->isOutputExtensionBlocked(path)) {
-            askPlain(this, QMessageBox::Warning,
-                     tr("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
-                         .arg(nativePath(path)),
-                     QMessageBox::Ok);
+            showWarningBox(this, tr("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
+                                     .arg(nativePath(path)));
             m_fileWidget->setPath(node->displayPath(node->isExcel()));
             return;
         }
@@ -563,8 +552,8 @@ void OutputItemWidget::onPathChanged()
         const FileType type = settings->outputFormatForExtension(this, path, FileType::DelimitedText, true);
         // A type question the user cancelled gives no type: the item keeps its own.
         if (outputFileTypes().contains(type) && int(type) != node->fileType()) {
-            if (askPlain(this, QMessageBox::Information, tr("Change file type to '%1'?").arg(fileTypeName(type)),
-                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            if (showInformationBox(this, tr("Change file type to '%1'?").arg(fileTypeName(type)),
+                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
                 selectFileType(type);
                 node->setFileType(int(type));
             }
@@ -602,15 +591,14 @@ void OutputItemWidget::onFileTypeChanged()
     if (!path.trimmed().isEmpty() && settings->outputFormatForExtension(this, path, type, true) != type) {
         const QString extension = settings->outputExtensionForType(type);
         if (!extension.isEmpty() &&
-            askPlain(this, QMessageBox::Information, tr("Change file extension to '%1'?").arg(extension),
-                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            showInformationBox(this, tr("Change file extension to '%1'?").arg(extension),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             const QFileInfo info(path);
             const QString newPath =
                 nativePath(info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + extension);
             const bool keep = QFileInfo::exists(newPath) &&
-                              askPlain(this, QMessageBox::Warning,
-                                       tr("%1 already exists.\nDo you want to replace it?").arg(newPath),
-                                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes;
+                              showWarningBox(this, tr("%1 already exists.\nDo you want to replace it?").arg(newPath),
+                                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes;
             if (!keep) {
                 const QString shownSheet =
                     isExcelFileType(type) ? (sheet.isEmpty() ? QStringLiteral("Mirovane") : sheet) : QString();
