@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+// Work of one item spread over the cores. The result of every caller is exactly that of one
+// thread: each range writes only its own part, and the caller combines the parts in order. The
+// calling thread takes the first range itself and returns only when every range is done, so no
+// thread outlives the call and an exception (memory) reaches the caller after all have stopped.
+namespace Parallel {
+
+// Threads one step may use: every core, unless limited (tests compare against one thread).
+int threadCount();
+// 0: every core; 1: everything on the calling thread.
+void setThreadLimit(int threads);
+// Tests set a small minimum so that small tables split too; 0 restores the callers' minimums.
+void setMinimumRangeOverride(qint64 items);
+qint64 minimumRangeOverride();
+
+// How many ranges forRanges cuts count items into: 1 when the work is too small to share.
+inline int rangeCount(qint64 count, qint64 minimumPerRange)
+{
+    const qint64 override = minimumRangeOverride();
+    const qint64 minimum = std::max<qint64>(1, override > 0 ? override : minimumPerRange);
+    const qint64 byWork = count / minimum;
+    return int(std::max<qint64>(1, std::min<qint64>(byWork, threadCount())));
+}
+
+// Range part of parts over count items: [begin, end).
+inline qint64 rangeBegin(qint64 count, int parts, int part)
+{
+    return count * part / parts;
+}
+
+// Runs work(begin, end, part) for each of rangeCount(count, minimumPerRange) consecutive ranges
+// of [0, count), in parallel.
+template <typename Work>
+void forRanges(qint64 count, qint64 minimumPerRange, Work work)
+{
+    const int parts = rangeCount(count, minimumPerRange);
+    if (parts <= 1) {
+        work(qint64(0), count, 0);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(parts - 1));
+    auto runPart = [&](int part) {
+        try {
+            work(rangeBegin(count, parts, part), rangeBegin(count, parts, part + 1), part);
+        } catch (...) {
+            errors[size_t(part)] = std::current_exception();
+        }
+    };
+    try {
+        for (int part = 1; part < parts; ++part)
+            threads.emplace_back(runPart, part);
+    } catch (...) {
+        // No thread to be had: the rest runs here.
+        for (int part = int(threads.size()) + 1; part < parts; ++part)
+            runPart(part);
+    }
+    runPart(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
+} // namespace Parallel
