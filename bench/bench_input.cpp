@@ -12,6 +12,7 @@
 // should cost about what the tall one does.
 #include "app/Application.h"
 #include "data/Dataset.h"
+#include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "io/TextWriters.h"
 #include "io/workbook/Workbook.h"
@@ -281,6 +282,9 @@ int main(int argc, char *argv[])
     QTemporaryDir settingsDir;
     Settings::setCurrent(new Settings(settingsDir.filePath(QStringLiteral("bench.ini"))));
     QStringList arguments = app.arguments().mid(1);
+    // BENCH_ONE_THREAD=1 reads delimited text on one thread, to set the parallel read beside it.
+    if (qEnvironmentVariableIntValue("BENCH_ONE_THREAD") == 1)
+        DelimitedReader::setParallelBlockBytes(0);
     if (arguments.size() == 3 && arguments.first() == QLatin1String("--read"))
         return readOne(arguments.at(1), arguments.at(2).toInt());
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--hostile"))

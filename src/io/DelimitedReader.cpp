@@ -1,10 +1,17 @@
 #include "io/DelimitedReader.h"
 
+#include "data/Parallel.h"
 #include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace DelimitedReader {
@@ -104,6 +111,31 @@ struct Chunk<char16_t>
     const char16_t *end() const { return begin() + data.size(); }
 };
 
+// The states of the quote-aware parser: 0 start of a row, 1 in a plain value, 2 just after an
+// opening quote, 3 in a quoted value, 4 just after a quote in a quoted value (closing, or the
+// first of a doubled one), 5 just after a delimiter, 6 just after a line end. By the class of the
+// next character: delimiter, quote, line end, any other.
+constexpr int quotedTransitions[7][4] = {
+    {5, 2, 6, 1}, {5, 1, 6, 1}, {3, 4, 3, 3}, {3, 4, 3, 3}, {5, 3, 6, 3}, {5, 2, 6, 1}, {5, 2, 6, 1},
+};
+
+// The class of the character at p in the given state, or -1 for a CR that only leads the LF
+// ending the line.
+template <typename Ch>
+int quotedClass(const Ch *p, const Ch *end, Ch delimiter, int state)
+{
+    const Ch c = *p;
+    if (c == delimiter)
+        return 0;
+    if (c == Ch('"'))
+        return 1;
+    if (c == Ch('\n'))
+        return 2;
+    if (c == Ch('\r'))
+        return state != 2 && state != 3 && p + 1 < end && p[1] == Ch('\n') ? -1 : 2;
+    return 3;
+}
+
 template <typename Ch>
 class QuotedParser
 {
@@ -171,26 +203,10 @@ private:
     // One character by the transition table.
     void step(const Ch *p, const Ch *end)
     {
-        static const int table[7][4] = {
-            // delimiter, quote, line end, other
-            {5, 2, 6, 1}, {5, 1, 6, 1}, {3, 4, 3, 3}, {3, 4, 3, 3}, {5, 3, 6, 3}, {5, 2, 6, 1}, {5, 2, 6, 1},
-        };
-        const Ch c = *p;
-        int cls;
-        if (c == m_delimiter) {
-            cls = 0;
-        } else if (c == Ch('"')) {
-            cls = 1;
-        } else if (c == Ch('\n')) {
-            cls = 2;
-        } else if (c == Ch('\r')) {
-            if (m_state != 2 && m_state != 3 && p + 1 < end && p[1] == Ch('\n'))
-                return; // the LF that follows ends the line
-            cls = 2;
-        } else {
-            cls = 3;
-        }
-        const int next = table[m_state][cls];
+        const int cls = quotedClass(p, end, m_delimiter, m_state);
+        if (cls < 0)
+            return; // the LF that follows ends the line
+        const int next = quotedTransitions[m_state][cls];
         m_state = next;
         switch (next) {
         case 1:
@@ -355,6 +371,176 @@ bool sizeAccepted(const Options &options, bool quotes, const Ch *p, qint64 lengt
     return options.sizeAccepted(rows, values);
 }
 
+int blockBytes = 1 << 20;
+
+// Just past the line feed that ends the last whole row of the block, for a parse that starts at a
+// row start; null when no row ends in it. Rows end where the quote-aware parser ends them: its
+// transitions are followed here without keeping any value.
+const char *lastRowEndQuoted(const char *p, const char *end, char delimiter)
+{
+    if (!std::memchr(p, '"', size_t(end - p))) {
+        const void *found = memrchr(p, '\n', size_t(end - p));
+        return found ? static_cast<const char *>(found) + 1 : nullptr;
+    }
+    int state = 0;
+    const char *last = nullptr;
+    for (; p < end; ++p) {
+        const int cls = quotedClass(p, end, delimiter, state);
+        if (cls < 0)
+            continue;
+        state = quotedTransitions[state][cls];
+        if (state == 6 && *p == '\n')
+            last = p + 1;
+    }
+    return last;
+}
+
+const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quotes)
+{
+    if (quotes)
+        return lastRowEndQuoted(p, end, delimiter);
+    const void *found = memrchr(p, '\n', size_t(end - p));
+    return found ? static_cast<const char *>(found) + 1 : nullptr;
+}
+
+// Whole rows parsed on a thread of their own into rows of their own.
+template <template <typename> class Parser>
+struct Block
+{
+    Block(QByteArray text, const Options &options, ReadRows &whole, int thread)
+        : bytes(std::move(text)), rows(whole.partOfSameRead(thread))
+    {
+        try {
+            worker = std::thread([this, &options] { parse(options); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the block is parsed here.
+            parse(options);
+        }
+    }
+    ~Block()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+
+    void parse(const Options &options)
+    {
+        try {
+            rows->startPart();
+            Parser<char> parser(options, *rows);
+            // Fed in slices so that each new heap of this thread is advised early on.
+            constexpr int slice = 256 << 10;
+            const char *begin = bytes.constData();
+            const char *end = begin + bytes.size();
+            while (begin < end) {
+                LargeReadMemory::adviseThreadHeap();
+                const char *sliceEnd = end - begin > slice ? begin + slice : end;
+                // A CR LF pair stays in one slice, as in one chunk of the source.
+                while (sliceEnd < end && sliceEnd[-1] == '\r')
+                    ++sliceEnd;
+                parser.feed(begin, sliceEnd);
+                begin = sliceEnd;
+            }
+            parser.finish();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+
+    QByteArray bytes;
+    std::unique_ptr<ReadRows> rows;
+    std::exception_ptr error;
+    std::thread worker;
+};
+
+// The text cut into blocks of whole rows, parsed on as many threads as there are cores and
+// merged in order: the rows, counts and messages are those of one parse from start to end. A
+// block still running when the read ends early (Stop, memory limit) is waited for on the way out.
+template <template <typename> class Parser>
+void runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
+                 const Progress &progress, LargeReadMemory &memory, int threads)
+{
+    std::deque<std::unique_ptr<Block<Parser>>> running;
+    const char delimiter = char(options.delimiter.unicode());
+    qint64 merged = 0;
+    auto mergeOldest = [&]() {
+        std::unique_ptr<Block<Parser>> block = std::move(running.front());
+        running.pop_front();
+        if (block->worker.joinable())
+            block->worker.join();
+        if (block->error)
+            std::rethrow_exception(block->error);
+        rows.appendRows(*block->rows);
+        merged += block->bytes.size();
+        block.reset();
+        memory.poll();
+        if (progress)
+            progress(std::min(merged, source.totalLength()), source.totalLength());
+    };
+    // Block k goes to thread number k % threads: the block before it on that number has been
+    // merged (waited for) by the time it starts.
+    int blocks = 0;
+    int offset = 0; // where the next block starts in pending: always at the start of a row
+    auto startBlock = [&](int length) {
+        running.push_back(std::make_unique<Block<Parser>>(pending.mid(offset, length), options, rows, blocks++ % threads));
+        offset += length;
+        while (int(running.size()) >= threads)
+            mergeOldest();
+    };
+    // A row this long is no table to share out: the rest is read here, in one piece.
+    const qint64 longRow = 16 * qint64(blockBytes);
+    QByteArray chunk;
+    bool atEnd = false;
+    for (;;) {
+        const int available = pending.size() - offset;
+        if (available >= blockBytes || (atEnd && available > 0)) {
+            const char *begin = pending.constData() + offset;
+            const char *cut = lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
+            if (!cut && available > blockBytes)
+                cut = lastRowEnd(begin, begin + available, delimiter, quotes);
+            if (cut) {
+                startBlock(int(cut - begin));
+                continue;
+            }
+            if (atEnd) {
+                startBlock(available);
+                continue;
+            }
+            if (available > longRow) {
+                while (!running.empty())
+                    mergeOldest();
+                rows.endParts();
+                Parser<char> parser(options, rows);
+                parser.feed(begin, begin + available);
+                pending.clear();
+                while (source.next(chunk)) {
+                    memory.poll();
+                    parser.feed(chunk.constData(), chunk.constData() + chunk.size());
+                    if (progress)
+                        progress(source.consumed(), source.totalLength());
+                }
+                parser.finish();
+                return;
+            }
+        } else if (atEnd) {
+            break;
+        }
+        if (!source.next(chunk)) {
+            atEnd = true;
+            continue;
+        }
+        pending.remove(0, offset);
+        offset = 0;
+        pending += chunk;
+    }
+    while (!running.empty())
+        mergeOldest();
+    rows.endParts();
+    // What the threads' heaps hold free (their small tables, the rows lists they grew) goes back
+    // to the system rather than stay beside the table for the rest of the run.
+    LargeReadMemory::releaseFreeMemory();
+}
+
 template <typename Ch, typename Parser>
 bool run(TextSource &source, Parser &parser, const Options &options, bool quotes, const Progress &progress)
 {
@@ -379,6 +565,20 @@ template <template <typename> class Parser>
 bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &rows, const Progress &progress)
 {
     if (source.isBytes() && options.delimiter.unicode() < 0x80) {
+        // A large text whose rows all count is read on every core; a small one costs more in
+        // threads than it saves.
+        const int threads = Parallel::threadCount();
+        if (blockBytes > 0 && threads > 1 && options.ignoredRows == 0 && source.totalLength() >= 4 * qint64(blockBytes)) {
+            source.rewind();
+            QByteArray first;
+            if (!source.next(first))
+                return true;
+            if (!sizeAccepted(options, quotes, first.constData(), first.size(), source.totalLength()))
+                return false;
+            LargeReadMemory memory(source.totalLength() * 3);
+            runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, memory, threads);
+            return true;
+        }
         Parser<char> parser(options, rows);
         return run<char>(source, parser, options, quotes, progress);
     }
@@ -397,6 +597,16 @@ bool parseQuoted(TextSource &source, const Options &options, ReadRows &rows, con
 bool parseUnquoted(TextSource &source, const Options &options, ReadRows &rows, const Progress &progress)
 {
     return parse<UnquotedParser>(source, options, false, rows, progress);
+}
+
+void setParallelBlockBytes(int bytes)
+{
+    blockBytes = bytes;
+}
+
+int parallelBlockBytes()
+{
+    return blockBytes;
 }
 
 } // namespace DelimitedReader

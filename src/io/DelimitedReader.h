@@ -54,4 +54,10 @@ bool parseQuoted(TextSource &source, const Options &options, ReadRows &rows, con
 bool parseUnquoted(TextSource &source, const Options &options, ReadRows &rows,
                    const Progress &progress = Progress());
 
+// A UTF-8 text of at least four blocks of this many bytes (and no ignored rows) is cut into blocks
+// of whole rows that are parsed on every core; 0 parses every text on one thread. Tests make it
+// small so that block borders fall inside small texts.
+void setParallelBlockBytes(int bytes);
+int parallelBlockBytes();
+
 } // namespace DelimitedReader

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -27,6 +29,9 @@ char *currentBreak()
 {
     return static_cast<char *>(sbrk(0));
 }
+
+// The C library's heaps of threads other than the first: mappings of this size, aligned to it.
+constexpr std::uintptr_t threadHeapBytes = std::uintptr_t(64) << 20;
 
 } // namespace
 
@@ -76,9 +81,36 @@ void LargeReadMemory::poll()
     m_advisedEnd = end;
 }
 
+void LargeReadMemory::adviseThreadHeap()
+{
+    void *probe = malloc(64);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(probe);
+    free(probe);
+    // The main heap lies below the program break and is advised by poll().
+    if (address <= reinterpret_cast<std::uintptr_t>(currentBreak()))
+        return;
+    const std::uintptr_t heap = address & ~(threadHeapBytes - 1);
+    static std::mutex mutex;
+    static std::set<std::uintptr_t> advised;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!advised.insert(heap).second)
+            return;
+    }
+    // Parts of the range beyond the heap's mapping are refused; the heap itself is advised.
+    madvise(reinterpret_cast<void *>(heap), threadHeapBytes, MADV_HUGEPAGE);
+}
+
+void LargeReadMemory::releaseFreeMemory()
+{
+    malloc_trim(0);
+}
+
 #else
 
 LargeReadMemory::LargeReadMemory(long long) {}
+void LargeReadMemory::releaseFreeMemory() {}
+void LargeReadMemory::adviseThreadHeap() {}
 LargeReadMemory::~LargeReadMemory() = default;
 void LargeReadMemory::poll() {}
 

@@ -18,6 +18,14 @@ public:
 
     void poll();
 
+    // The same for a thread other than the first: the C library gives each such thread heaps of
+    // its own, mapped apart from the main one. Advises the heap the calling thread allocates
+    // from now; call it now and then while the thread fills its part of a table.
+    static void adviseThreadHeap();
+    // Gives the free memory of every heap back to the system, once threads that filled a table
+    // are done: memory freed on one thread's heap is not reused by another's.
+    static void releaseFreeMemory();
+
 private:
     bool m_active = false;
     char *m_advisedEnd = nullptr;

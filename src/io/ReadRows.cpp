@@ -3,7 +3,10 @@
 #include "io/InputText.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -84,20 +87,30 @@ public:
     template <typename Make>
     QString lookup(const void *bytes, size_t length, quint32 owner, Make make, bool &added)
     {
+        return lookup(hashBytes(bytes, length), bytes, length, owner, make, added);
+    }
+
+    template <typename Make>
+    QString lookup(quint32 hash, const void *bytes, size_t length, quint32 owner, Make make, bool &added)
+    {
         if (m_table.empty())
             m_table.resize(1024);
-        const quint32 hash = hashBytes(bytes, length);
         const size_t mask = m_table.size() - 1;
         size_t slot = hash & mask;
         while (m_table[slot].length != 0) {
-            const Entry &entry = m_table[slot];
+            Entry &entry = m_table[slot];
             if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
                 added = false;
+                if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter)
+                    entry.text = QString(entry.text.constData(), entry.text.size());
                 return entry.text;
             }
             slot = (slot + 1) & mask;
         }
         QString text = make();
+        added = true;
+        if (m_limit != 0 && m_size >= m_limit)
+            return text;
         Entry &entry = m_table[slot];
         entry.hash = hash;
         entry.length = quint32(length);
@@ -114,11 +127,17 @@ public:
         ++m_size;
         if (m_size * 4 > m_table.size() * 3)
             grow();
-        added = true;
         return text;
     }
 
     size_t size() const { return m_size; }
+    // A table that stops taking texts once it holds this many (0: no limit).
+    void setLimit(size_t limit) { m_limit = limit; }
+    // A text found this many times gets a copy of its own in this table (0: never). Threads that
+    // share one text all write its reference count, so a value repeated on every thread would
+    // make them wait on one another's caches; a few copies of the most frequent values cost
+    // little memory.
+    void setOwnCopyAfter(quint8 hits) { m_ownCopyAfter = hits; }
 
     // Drops the texts that a column added, when that column is given up: the table then stays
     // as small as the columns that still repeat need, and its probes stay in the cache. The rows
@@ -152,17 +171,19 @@ private:
     // reads only the table stays in the cache while the rows stream through memory. Short keys
     // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
     // one growing block of key bytes.
-    static constexpr size_t inlineBytes = 12;
+    static constexpr size_t inlineBytes = 11;
     struct Entry
     {
         quint32 hash = 0;
         quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
         // The key itself when it fits, else its offset in the block of key bytes.
         char key[inlineBytes];
+        quint8 hits = 0; // counted up to the own-copy threshold
         quint32 owner = 0; // the column that added it
         QString text;
     };
     static_assert(sizeof(size_t) <= inlineBytes, "an offset fits where a short key does");
+    static_assert(sizeof(Entry) == 32, "a slot stays half a cache line");
 
     static size_t offsetOf(const Entry &entry)
     {
@@ -195,23 +216,122 @@ private:
     std::vector<Entry> m_table;
     std::vector<char> m_keyBytes;
     size_t m_size = 0;
+    size_t m_limit = 0;
+    quint8 m_ownCopyAfter = 0;
 };
+
+// Whether a column is worth sharing, judged from its lookups and the texts it added so far.
+// Looked at when the lookups reach a power of two. A column of nearly all new values (ids,
+// e-mail addresses) is given up at 16,384 lookups, or earlier when many columns have already
+// filled the table. A column that repeats slowly (amounts, a few tens of thousands of codes)
+// still adds most of its values early on, yet sharing them halves a large table's memory: it
+// is given up only when it still adds more than half of its values after 262,144 lookups.
+bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize)
+{
+    if (lookups >= 262144)
+        return double(added) > 0.5 * double(lookups);
+    if (lookups >= 16384)
+        return double(added) > 0.98 * double(lookups);
+    return lookups >= 256 && tableSize >= 65536 && double(added) > 0.9 * double(lookups);
+}
+
+constexpr size_t hugeCount = size_t(1) << 31;
 
 } // namespace
 
-// The texts of one read. UTF-8 and UTF-16 keys are kept apart, as equal bytes of the two are
-// different texts. Each column counts its lookups and the texts it added: a column whose values
-// are mostly new (ids, e-mail addresses) gains nothing from sharing and stops being looked up.
+// The texts of one read that is parsed in several parts at once, on several threads: a single
+// table for all of them, so that equal values of different parts share one text just as they
+// do in a read on one thread. It is cut into shards with a lock each, chosen by the hash, so
+// that threads seldom wait on one another. Each thread keeps a small table of its own in front
+// of it for the values that repeat most, and decides for itself when a column is not worth
+// sharing; the others follow from their next part on.
+class ReadRows::SharedTexts
+{
+public:
+    QString intern(quint32 hash, int column, const char *p, int n, bool &added)
+    {
+        Shard &shard = m_shards[hash >> (32 - shardBits)];
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        QString text = shard.table.lookup(hash, p, size_t(n), quint32(column),
+                                          [&]() { return QString::fromUtf8(p, n); }, added);
+        if (added)
+            shard.size.store(shard.table.size(), std::memory_order_relaxed);
+        return text;
+    }
+
+    // Read now and then only, so no counter is written by every thread.
+    size_t size() const
+    {
+        size_t total = 0;
+        for (const Shard &shard : m_shards)
+            total += shard.size.load(std::memory_order_relaxed);
+        return total;
+    }
+
+    // The columns given up so far, one flag each.
+    std::vector<char> givenUpColumns()
+    {
+        std::lock_guard<std::mutex> lock(m_columnsMutex);
+        return m_givenUp;
+    }
+
+    // A thread gives the column up; its texts leave the table when they fill a good part of it.
+    void giveUp(int column, size_t addedByColumn)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_columnsMutex);
+            if (size_t(column) >= m_givenUp.size())
+                m_givenUp.resize(size_t(column) + 1, 0);
+            if (m_givenUp[size_t(column)])
+                return;
+            m_givenUp[size_t(column)] = 1;
+        }
+        // As on one thread, only a column that filled a good part of the table is worth a
+        // rebuild, so that a wide table's many small columns cost no rebuild each.
+        if (addedByColumn * 8 < size())
+            return;
+        for (Shard &shard : m_shards) {
+            std::lock_guard<std::mutex> lock(shard.mutex);
+            shard.table.dropOwnedBy(quint32(column));
+            shard.size.store(shard.table.size(), std::memory_order_relaxed);
+        }
+    }
+
+private:
+    static constexpr int shardBits = 6;
+    // Each on cache lines of its own, as every thread writes them.
+    struct alignas(64) Shard
+    {
+        std::mutex mutex;
+        Interner table;
+        std::atomic<size_t> size{0};
+    };
+    std::array<Shard, 1 << shardBits> m_shards;
+    std::mutex m_columnsMutex;
+    std::vector<char> m_givenUp;
+};
+
+// The texts of one read, or of one part of a read parsed on several threads. UTF-8 and UTF-16
+// keys are kept apart, as equal bytes of the two are different texts. Each column counts its
+// lookups and the texts it added: a column whose values are mostly new (ids, e-mail addresses)
+// gains nothing from sharing and stops being looked up.
 class ReadRows::Tables
 {
 public:
+    Tables() = default;
+    explicit Tables(std::shared_ptr<SharedTexts> shared) : m_shared(std::move(shared))
+    {
+        // In front of the shared table: the values that repeat most fit, and the part's own
+        // memory stays small whatever the values.
+        m_utf8.setLimit(16384);
+        m_utf8.setOwnCopyAfter(8);
+    }
+
     template <typename Ch>
     QString intern(int column, const Ch *p, int n)
     {
-        if (size_t(column) >= m_columns.size())
-            m_columns.resize(std::max(size_t(column) + 1, m_columns.size() * 2));
-        Column &counts = m_columns[size_t(column)];
-        if (counts.lookups == disabled)
+        Column &counts = columnCounts(column);
+        if (counts.givenUp)
             return plain(p, n);
         Interner &table = sizeof(Ch) == 1 ? m_utf8 : m_utf16;
         bool added = false;
@@ -219,12 +339,59 @@ public:
         ++counts.lookups;
         if (added)
             ++counts.added;
-        if (checkWorth(counts, table.size()) && size_t(counts.added) * 8 >= table.size()) {
+        if (checkWorth(counts, [&table]() { return table.size(); }) && size_t(counts.added) * 8 >= table.size()) {
             // Only a column that filled a good part of the table is worth a rebuild: each
             // rebuild then shrinks the table by that part, so their cost stays linear.
             table.dropOwnedBy(quint32(column));
         }
         return text;
+    }
+
+    // A read on several threads: the thread's small table, then the shared one.
+    QString internShared(int column, const char *p, int n)
+    {
+        Column &counts = columnCounts(column);
+        if (counts.givenUp)
+            return plain(p, n);
+        const quint32 hash = hashBytes(p, size_t(n));
+        bool addedToRead = false;
+        bool addedHere = false;
+        QString text;
+        if (counts.skipsOwnTable) {
+            text = m_shared->intern(hash, column, p, n, addedToRead);
+        } else {
+            text = m_utf8.lookup(hash, p, size_t(n), quint32(column),
+                                 [&]() { return m_shared->intern(hash, column, p, n, addedToRead); }, addedHere);
+            if (!addedHere)
+                ++counts.foundHere;
+            // A column whose values seldom repeat on this thread (amounts, ids) would only crowd
+            // its table: it goes to the shared one directly, and leaves room for the others.
+            if (counts.lookups == 4095 && counts.foundHere < 256) {
+                counts.skipsOwnTable = true;
+                m_utf8.dropOwnedBy(quint32(column));
+            }
+        }
+        ++counts.lookups;
+        if (addedToRead)
+            ++counts.added;
+        if (checkWorth(counts, [this]() { return m_shared->size(); })) {
+            if (size_t(counts.added) * 8 >= m_utf8.size())
+                m_utf8.dropOwnedBy(quint32(column));
+            m_shared->giveUp(column, counts.added);
+        }
+        return text;
+    }
+
+    bool isShared() const { return m_shared != nullptr; }
+
+    // Before each part: the columns other threads gave up meanwhile.
+    void followGivenUpColumns()
+    {
+        const std::vector<char> givenUp = m_shared->givenUpColumns();
+        for (size_t column = 0; column < givenUp.size(); ++column) {
+            if (givenUp[column])
+                columnCounts(int(column)).givenUp = true;
+        }
     }
 
 private:
@@ -235,49 +402,104 @@ private:
     {
         quint32 lookups = 0;
         quint32 added = 0;
+        bool givenUp = false;
+        // Parts of a read on several threads only:
+        bool skipsOwnTable = false;
+        quint32 foundHere = 0;
     };
-    static constexpr quint32 disabled = 0xFFFFFFFFu;
+
+    Column &columnCounts(int column)
+    {
+        if (size_t(column) >= m_columns.size())
+            m_columns.resize(std::max(size_t(column) + 1, m_columns.size() * 2));
+        return m_columns[size_t(column)];
+    }
 
     // Looked at when a column's lookups reach a power of two; true when the column is given up
-    // now. A column of nearly all new values (ids, e-mail addresses) is given up at 16,384
-    // lookups, or earlier when many columns have already filled the table. A column that repeats
-    // slowly (amounts, a few tens of thousands of codes) still adds most of its values early on,
-    // yet sharing them halves a large table's memory: it is given up only when it still adds
-    // more than half of its values after 262,144 lookups.
-    static bool checkWorth(Column &counts, size_t tableSize)
+    // now.
+    template <typename TableSize>
+    static bool checkWorth(Column &counts, TableSize tableSize)
     {
         const quint32 lookups = counts.lookups;
         if (lookups < 256 || (lookups & (lookups - 1)) != 0)
             return false;
-        const double added = double(counts.added);
-        bool giveUp = false;
-        if (lookups >= 262144)
-            giveUp = added > 0.5 * double(lookups);
-        else if (lookups >= 16384)
-            giveUp = added > 0.98 * double(lookups);
-        else
-            giveUp = tableSize >= 65536 && added > 0.9 * double(lookups);
-        if (!giveUp && lookups < (1u << 31))
+        if (!worthGivingUp(lookups, counts.added, tableSize()) && lookups < hugeCount)
             return false;
-        counts.lookups = disabled;
+        counts.givenUp = true;
         return true;
     }
 
     Interner m_utf8;
     Interner m_utf16;
     std::vector<Column> m_columns;
+    std::shared_ptr<SharedTexts> m_shared;
 };
 
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
-    : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(new Tables)
+    : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(std::make_shared<Tables>())
 {
 }
 
 ReadRows::~ReadRows() = default;
 
+std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
+{
+    if (!m_shared)
+        m_shared = std::make_shared<SharedTexts>();
+    if (size_t(thread) >= m_threadTables.size())
+        m_threadTables.resize(size_t(thread) + 1);
+    std::shared_ptr<Tables> &tables = m_threadTables[size_t(thread)];
+    if (!tables)
+        tables = std::make_shared<Tables>(m_shared);
+    std::unique_ptr<ReadRows> part(new ReadRows(m_trim, m_simplify, m_ignoreEmptyRows));
+    part->m_tables = tables;
+    return part;
+}
+
+void ReadRows::endParts()
+{
+    m_threadTables.clear();
+    m_shared.reset();
+}
+
+void ReadRows::startPart()
+{
+    m_tables->followGivenUpColumns();
+}
+
+void ReadRows::appendRows(ReadRows &next)
+{
+    for (auto it = next.m_valueCounts.cbegin(); it != next.m_valueCounts.cend(); ++it) {
+        ValueCount &count = m_valueCounts[it.key()];
+        if (count.rows == 0)
+            count.firstPosition = m_recordedRows + it->firstPosition;
+        count.rows += it->rows;
+    }
+    m_recordedRows += next.m_recordedRows;
+    m_emptyRowsIgnored += next.m_emptyRowsIgnored;
+    if (!next.m_rows.isEmpty()) {
+        m_columnCount = std::max(m_columnCount, next.m_columnCount);
+        m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
+        if (m_rows.isEmpty()) {
+            m_rows.swap(next.m_rows);
+        } else {
+            // Handed over one by one without touching a reference count.
+            for (QStringList &row : next.m_rows) {
+                m_rows.append(QStringList());
+                m_rows.last().swap(row);
+            }
+        }
+    }
+    next.m_rows.clear();
+    next.m_valueCounts.clear();
+    next.m_recordedRows = 0;
+    next.m_emptyRowsIgnored = 0;
+}
+
 QString ReadRows::intern(int column, const char *utf8, int length)
 {
-    return m_tables->intern(column, utf8, length);
+    return m_tables->isShared() ? m_tables->internShared(column, utf8, length)
+                                : m_tables->intern(column, utf8, length);
 }
 
 QString ReadRows::intern(int column, const char16_t *utf16, int length)

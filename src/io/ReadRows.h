@@ -24,6 +24,18 @@ public:
     ReadRows(const ReadRows &) = delete;
     ReadRows &operator=(const ReadRows &) = delete;
 
+    // Empty rows with the same cleaning for a part of the text parsed on another thread; every
+    // part shares its texts with the others. The parts of one thread number follow one another
+    // (never two at once) and share that thread's table of the most frequent values.
+    std::unique_ptr<ReadRows> partOfSameRead(int thread);
+    // Called on the part's thread before it parses.
+    void startPart();
+    // Once every part is appended: the tables of the parts are no longer needed.
+    void endParts();
+    // Takes over the rows of the part read next, as if they had been read here (the calling
+    // thread, once the part's thread is done).
+    void appendRows(ReadRows &next);
+
     void addValue(const char *utf8, int length);
     void addValue(const char16_t *utf16, int length);
     void addValue(QString text);
@@ -49,6 +61,7 @@ public:
 
 private:
     class Tables;
+    class SharedTexts;
     QString intern(int column, const char *utf8, int length);
     QString intern(int column, const char16_t *utf16, int length);
     void appendCell(QString &&text);
@@ -64,5 +77,8 @@ private:
     qint64 m_emptyRowsIgnored = 0;
     qint64 m_recordedRows = 0;
     QMap<qint64, ValueCount> m_valueCounts;
-    std::unique_ptr<Tables> m_tables;
+    std::shared_ptr<Tables> m_tables;
+    // A read parsed in parts: the texts of all parts, and each thread's own table in front.
+    std::shared_ptr<SharedTexts> m_shared;
+    std::vector<std::shared_ptr<Tables>> m_threadTables;
 };

@@ -1,3 +1,4 @@
+#include "data/Parallel.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -5,9 +6,13 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTextCodec>
+
+#include <stdexcept>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -39,6 +44,68 @@ private:
             DelimitedReader::parseUnquoted(*source, options, rows);
         rows.finish();
         return rows.rows();
+    }
+
+
+    // Everything a read hands on, as text: rows, sizes, counts of values per row.
+    static QString readOutcome(const QByteArray &bytes, bool quoted, bool trim, bool simplify, bool ignoreEmpty,
+                               bool ignoreRepeated)
+    {
+        ReadRows rows(trim, simplify, ignoreEmpty);
+        DelimitedReader::Options options;
+        options.ignoreRepeated = ignoreRepeated;
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        if (quoted)
+            DelimitedReader::parseQuoted(source, options, rows);
+        else
+            DelimitedReader::parseUnquoted(source, options, rows);
+        rows.finish();
+        QString out = QStringLiteral("columns %1, recorded %2, empty ignored %3\n")
+                          .arg(rows.columnCount())
+                          .arg(rows.recordedRows())
+                          .arg(rows.emptyRowsIgnored());
+        for (auto it = rows.valueCounts().cbegin(); it != rows.valueCounts().cend(); ++it)
+            out += QStringLiteral("%1 values: %2 rows from %3\n").arg(it.key()).arg(it->rows).arg(it->firstPosition);
+        for (const QStringList &row : rows.rows())
+            out += row.join(QChar(0x1F)) + QLatin1Char('\n');
+        return out;
+    }
+
+    // A text of rows whose borders fall anywhere: quoted values holding delimiters, quotes and
+    // line ends, CR LF and LF, empty and short rows, spaces to trim, values that repeat.
+    static QByteArray mixedText(int rows, quint32 seed)
+    {
+        QRandomGenerator random(seed);
+        const QList<QByteArray> pool = {"alpha", "beta", "  gamma ", "d\xc3\xa9j\xc3\xa0", "1", "22", "", "x y\tz"};
+        QByteArray text;
+        for (int r = 0; r < rows; ++r) {
+            const int kind = random.bounded(20);
+            if (kind == 0) {
+                text += "\n"; // empty row
+                continue;
+            }
+            const int values = kind == 1 ? 1 + random.bounded(3) : 5;
+            for (int v = 0; v < values; ++v) {
+                if (v)
+                    text += kind == 2 ? ",," : ",";
+                switch (random.bounded(6)) {
+                case 0:
+                    text += "\"q,\"\"uoted\n" + QByteArray::number(random.bounded(50)) + "\"";
+                    break;
+                case 1:
+                    text += QByteArray::number(r); // unique
+                    break;
+                default:
+                    text += pool.at(random.bounded(pool.size()));
+                    break;
+                }
+            }
+            text += random.bounded(4) == 0 ? "\r\n" : "\n";
+        }
+        return text;
     }
 
 private slots:
@@ -464,6 +531,89 @@ private slots:
             QCOMPARE(askedValues, values);
             QCOMPARE(read.rows().isEmpty(), !accept);
         }
+    }
+    // A large text is parsed in blocks on several threads; the outcome must be that of one
+    // parse from start to end, wherever the block borders fall.
+    void parallelReadMatchesOneThread_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<bool>("simplify");
+        QTest::addColumn<bool>("ignoreEmpty");
+        QTest::addColumn<bool>("ignoreRepeated");
+        QTest::addColumn<int>("blockBytes");
+        const QByteArray mixed = mixedText(3000, 7);
+        QTest::newRow("quoted") << mixed << true << false << false << false << false << 256;
+        QTest::newRow("quoted, cleaned, empty rows dropped") << mixed << true << true << true << true << false << 97;
+        QTest::newRow("unquoted, repeated delimiters") << mixed << false << false << false << false << true << 256;
+        QTest::newRow("unquoted, cleaned") << mixed << false << true << false << true << false << 1000;
+        QByteArray noFinalLineEnd = mixed;
+        noFinalLineEnd.chop(1);
+        if (noFinalLineEnd.endsWith('\r'))
+            noFinalLineEnd.chop(1);
+        QTest::newRow("last row without a line end") << noFinalLineEnd << true << false << false << false << false << 300;
+        // A quoted value longer than many blocks.
+        QByteArray longValue = mixed.left(5000);
+        longValue += "\"" + QByteArray(20000, 'v') + "\n\",end\n" + mixed.mid(5000, 5000);
+        QTest::newRow("row far longer than a block") << longValue << true << false << false << false << false << 128;
+        // Enough rows per thread for a column of new values (ids) to be given up and for the
+        // slowly repeating one to be shared across threads.
+        QByteArray tall;
+        for (int r = 0; r < 120000; ++r)
+            tall += QByteArray::number(r) + ',' + QByteArray::number(r % 9973) + ",c" + QByteArray::number(r % 7) + '\n';
+        QTest::newRow("tall") << tall << false << false << false << false << false << 16384;
+    }
+    void parallelReadMatchesOneThread()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, quoted);
+        QFETCH(bool, trim);
+        QFETCH(bool, simplify);
+        QFETCH(bool, ignoreEmpty);
+        QFETCH(bool, ignoreRepeated);
+        QFETCH(int, blockBytes);
+        const int usual = DelimitedReader::parallelBlockBytes();
+        DelimitedReader::setParallelBlockBytes(0);
+        const QString oneThread = readOutcome(text, quoted, trim, simplify, ignoreEmpty, ignoreRepeated);
+        DelimitedReader::setParallelBlockBytes(blockBytes);
+        Parallel::setThreadLimit(3);
+        const QString blocks = readOutcome(text, quoted, trim, simplify, ignoreEmpty, ignoreRepeated);
+        Parallel::setThreadLimit(0);
+        DelimitedReader::setParallelBlockBytes(usual);
+        QCOMPARE(blocks.size(), oneThread.size());
+        QVERIFY(blocks == oneThread);
+    }
+    // The memory limit stops a read from the progress report: the parse ends at once, with
+    // every block thread waited for.
+    void parallelReadStopsWithoutThreadsLeft()
+    {
+        const auto threadsNow = []() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        const int before = threadsNow();
+        const QByteArray text = mixedText(20000, 3);
+        const int usual = DelimitedReader::parallelBlockBytes();
+        DelimitedReader::setParallelBlockBytes(512);
+        ReadRows rows(false, false, false);
+        QByteArray copy = text;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        int reports = 0;
+        bool stopped = false;
+        try {
+            DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows, [&](qint64, qint64) {
+                if (++reports == 3)
+                    throw std::runtime_error("Maximum memory exceeded");
+            });
+        } catch (const std::runtime_error &) {
+            stopped = true;
+        }
+        DelimitedReader::setParallelBlockBytes(usual);
+        QVERIFY(stopped);
+        QCOMPARE(reports, 3);
+        QVERIFY(rows.rows().size() < 20000);
+        if (QFileInfo::exists(QStringLiteral("/proc/self/task")))
+            QCOMPARE(threadsNow(), before);
     }
 };
 
