@@ -458,7 +458,7 @@ struct Block
 // block still running when the read ends early (Stop, memory limit) is waited for on the way out.
 template <template <typename> class Parser>
 void runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
-                 const Progress &progress, LargeReadMemory &memory, int threads)
+                 const Progress &progress, int threads)
 {
     std::deque<std::unique_ptr<Block<Parser>>> running;
     const char delimiter = char(options.delimiter.unicode());
@@ -473,7 +473,6 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         rows.appendRows(*block->rows);
         merged += block->bytes.size();
         block.reset();
-        memory.poll();
         if (progress)
             progress(std::min(merged, source.totalLength()), source.totalLength());
     };
@@ -510,6 +509,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
                 while (!running.empty())
                     mergeOldest();
                 rows.endParts();
+                LargeReadMemory memory((source.totalLength() - merged) * 3);
                 Parser<char> parser(options, rows);
                 parser.feed(begin, begin + available);
                 pending.clear();
@@ -575,8 +575,8 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
                 return true;
             if (!sizeAccepted(options, quotes, first.constData(), first.size(), source.totalLength()))
                 return false;
-            LargeReadMemory memory(source.totalLength() * 3);
-            runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, memory, threads);
+            // The table grows on the threads' heaps, so the main one keeps its usual steps.
+            runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
             return true;
         }
         Parser<char> parser(options, rows);
