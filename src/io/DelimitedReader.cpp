@@ -575,7 +575,7 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
                 return true;
             if (!sizeAccepted(options, quotes, first.constData(), first.size(), source.totalLength()))
                 return false;
-            // The table grows on the threads' heaps, so the main one keeps its usual steps.
+            LargeReadMemory memory(source.totalLength() * 3, LargeReadMemory::Heap::Threads);
             runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
             return true;
         }

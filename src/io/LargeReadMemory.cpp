@@ -35,10 +35,20 @@ constexpr std::uintptr_t threadHeapBytes = std::uintptr_t(64) << 20;
 
 } // namespace
 
-LargeReadMemory::LargeReadMemory(long long expectedBytes)
+LargeReadMemory::LargeReadMemory(long long expectedBytes, Heap heap)
 {
     if (expectedBytes < minimumBytes)
         return;
+    if (heap == Heap::Threads) {
+        // The threads' heaps grow in whole steps too (at most one mapping of theirs at a time),
+        // large blocks come from them rather than from mappings of their own, and
+        // adviseThreadHeap() advises them. The main heap, which holds only the text in flight,
+        // is not advised: its pages stay small.
+        m_threadsOnly = mallopt(M_TOP_PAD, int(threadHeapBytes)) == 1;
+        if (m_threadsOnly)
+            mallopt(M_MMAP_THRESHOLD, largeBlock);
+        return;
+    }
     // One step of the expected size: the heap grows once, and the whole step is advised before
     // the table touches it.
     const long long step = std::min(std::max(expectedBytes, growthStep), maximumStep);
@@ -59,6 +69,10 @@ LargeReadMemory::LargeReadMemory(long long expectedBytes)
 
 LargeReadMemory::~LargeReadMemory()
 {
+    if (m_threadsOnly) {
+        mallopt(M_TOP_PAD, defaultTopPad);
+        mallopt(M_MMAP_THRESHOLD, defaultMmapThreshold);
+    }
     if (!m_active)
         return;
     poll();
@@ -108,7 +122,7 @@ void LargeReadMemory::releaseFreeMemory()
 
 #else
 
-LargeReadMemory::LargeReadMemory(long long) {}
+LargeReadMemory::LargeReadMemory(long long, Heap) {}
 void LargeReadMemory::releaseFreeMemory() {}
 void LargeReadMemory::adviseThreadHeap() {}
 LargeReadMemory::~LargeReadMemory() = default;

@@ -11,7 +11,10 @@
 class LargeReadMemory
 {
 public:
-    explicit LargeReadMemory(long long expectedBytes);
+    // Which heap the table grows on: the main one (a read on the calling thread) or those of
+    // other threads (a read in blocks on several threads).
+    enum class Heap { Main, Threads };
+    explicit LargeReadMemory(long long expectedBytes, Heap heap = Heap::Main);
     ~LargeReadMemory();
     LargeReadMemory(const LargeReadMemory &) = delete;
     LargeReadMemory &operator=(const LargeReadMemory &) = delete;
@@ -28,5 +31,6 @@ public:
 
 private:
     bool m_active = false;
+    bool m_threadsOnly = false;
     char *m_advisedEnd = nullptr;
 };
