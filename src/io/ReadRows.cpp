@@ -94,7 +94,7 @@ public:
     QString lookup(quint32 hash, const void *bytes, size_t length, quint32 owner, Make make, bool &added)
     {
         if (m_table.empty())
-            m_table.resize(1024);
+            m_table.resize(m_initialSlots);
         const size_t mask = m_table.size() - 1;
         size_t slot = hash & mask;
         while (m_table[slot].length != 0) {
@@ -133,6 +133,8 @@ public:
     size_t size() const { return m_size; }
     // A table that stops taking texts once it holds this many (0: no limit).
     void setLimit(size_t limit) { m_limit = limit; }
+    // A power of two.
+    void setInitialSlots(size_t slots) { m_initialSlots = slots; }
     // A text found this many times gets a copy of its own in this table (0: never). Threads that
     // share one text all write its reference count, so a value repeated on every thread would
     // make them wait on one another's caches; a few copies of the most frequent values cost
@@ -216,6 +218,7 @@ private:
     std::vector<Entry> m_table;
     std::vector<char> m_keyBytes;
     size_t m_size = 0;
+    size_t m_initialSlots = 1024;
     size_t m_limit = 0;
     quint8 m_ownCopyAfter = 0;
 };
@@ -248,6 +251,14 @@ constexpr size_t hugeCount = size_t(1) << 31;
 class ReadRows::SharedTexts
 {
 public:
+    SharedTexts()
+    {
+        // Every thread adds texts at once when the read starts: shards that begin larger are
+        // rebuilt (under their lock) less often.
+        for (Shard &shard : m_shards)
+            shard.table.setInitialSlots(4096);
+    }
+
     QString intern(quint32 hash, int column, const char *p, int n, bool &added)
     {
         Shard &shard = m_shards[hash >> (32 - shardBits)];
