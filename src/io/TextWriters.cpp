@@ -9,6 +9,9 @@
 
 #include <condition_variable>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -172,6 +175,63 @@ private:
     qint64 m_size = 0;
 };
 
+// Encodes a value that needs neither quotes nor replacements, as encodeUtf8 does, and returns the
+// end; null when the value holds the delimiter, a double quote, CR or LF (what was written is then
+// of no use). out must have room for three bytes per character.
+char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
+{
+    const ushort *src = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *const end = src + value.size();
+#ifdef __SSE2__
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i separator = _mm_set1_epi16(short(delimiter));
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    while (src != end) {
+#ifdef __SSE2__
+        // Eight ASCII characters at a time, none of them special, while it lasts.
+        while (end - src >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, separator)),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
+            if (_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+            out += 8;
+            src += 8;
+        }
+        if (src == end)
+            break;
+#endif
+        const ushort u = *src++;
+        if (u < 0x80) {
+            if (u == delimiter || u == '"' || u == '\n' || u == '\r')
+                return nullptr;
+            *out++ = char(u);
+        } else if (u == delimiter) {
+            return nullptr;
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A surrogate: the general way, which pairs it with its other half or writes '?'.
+            const bool pair = QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src);
+            out = encodeUtf8(out, reinterpret_cast<const QChar *>(src - 1), pair ? 2 : 1);
+            src += pair ? 1 : 0;
+        }
+    }
+    return out;
+}
+
 // One delimited row as UTF-8, the same bytes as the row's text encoded by the stream. The delimiter
 // is never a surrogate here: alone it could pair with a neighbouring value's half.
 struct Utf8RowFormat
@@ -184,22 +244,22 @@ struct Utf8RowFormat
     void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced) const
     {
         const int n = values.size();
-        int length = qMax(0, n - 1) + eol.size();
-        bool plain = quoting != OutputQuoting::Always;
-        for (int i = 0; i < n && plain; ++i) {
-            plain = isPlainDelimitedValue(values.at(i), delimiter);
-            length += values.at(i).size();
-        }
-        if (plain) {
-            char *p = out.room(qint64(length) * 3);
-            for (int i = 0; i < n; ++i) {
+        if (quoting != OutputQuoting::Always) {
+            // Most rows need no quoting and no replacement: encoded as they stand.
+            qint64 length = qMax(0, n - 1) + eol.size();
+            for (const QString &value : values)
+                length += value.size();
+            char *p = out.room(length * 3);
+            const ushort d = delimiter.unicode();
+            for (int i = 0; i < n && p; ++i) {
                 if (i > 0)
-                    p = encodeUtf8(p, &delimiter, 1);
-                const QString &value = values.at(i);
-                p = encodeUtf8(p, value.constData(), value.size());
+                    p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
+                p = encodePlainUtf8(p, values.at(i), d);
             }
-            out.commit(encodeUtf8(p, eol.constData(), eol.size()));
-            return;
+            if (p) {
+                out.commit(encodeUtf8(p, eol.constData(), eol.size()));
+                return;
+            }
         }
         scratch.resize(0);
         for (int i = 0; i < n; ++i) {
@@ -242,7 +302,8 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
     }
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable blockReady; // this thread waits for the next block
+    std::condition_variable slotFree;   // the others wait for room in the window
     qint64 nextBlock = 0; // the first block nobody has taken
     qint64 written = 0;   // blocks written so far
     bool stopped = false; // a thread failed: the others stop as soon as they can
@@ -280,14 +341,14 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
                 ++encoders;
                 for (;;) {
                     qint64 block = -1;
-                    changed.wait(lock, [&] { return stopped || nextBlock >= blockCount || (block = take()) >= 0; });
+                    slotFree.wait(lock, [&] { return stopped || nextBlock >= blockCount || (block = take()) >= 0; });
                     if (block < 0)
                         return;
                     lock.unlock();
                     encode(block, scratch, part);
                     lock.lock();
                     readyBlock[size_t(block % window)] = block;
-                    changed.notify_all();
+                    blockReady.notify_one();
                 }
             }
             for (qint64 block = 0; block < blockCount; ++block) {
@@ -301,7 +362,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
                     // Encoding here would hold up the writing, which the others cannot do.
                     const qint64 own = encoders == 0 ? take() : -1;
                     if (own < 0) {
-                        changed.wait(lock);
+                        blockReady.wait(lock);
                         continue;
                     }
                     lock.unlock();
@@ -314,14 +375,17 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
                 out.writeBytes(bytes.data(), bytes.size());
                 lock.lock();
                 written = block + 1;
-                changed.notify_all();
+                slotFree.notify_one();
             }
+            // Those still waiting learn that every block is taken.
+            slotFree.notify_all();
         } catch (...) {
             {
                 const std::lock_guard<std::mutex> guard(mutex);
                 stopped = true;
             }
-            changed.notify_all();
+            blockReady.notify_all();
+            slotFree.notify_all();
             throw;
         }
     });

@@ -134,7 +134,13 @@ const QStringList trickyValues{"plain", "", "a,b", "say \"hi\"", "two\nlines", "
                                QString::fromUtf8("na\xC3\xAFve"), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"),
                                QString::fromUtf8("smile \xF0\x9F\x98\x80"), QString(QChar(0xD83D)) + "x",
                                "y" + QString(QChar(0xDE00)), QString(QChar(0xD83D)), QString::fromUtf8("\xC2\xA7;"),
-                               "1234567890", "\"", ",", "end "};
+                               "1234567890", "\"", ",", "end ",
+                               // Long values: specials and non-ASCII text past the first eight
+                               // characters, a pair split over them, a half at the very end.
+                               "a plain value of some length", "abcdefghij,klm", "abcdefghijklmnop\"q",
+                               "abcdefghijklmnopq\n", QString::fromUtf8("abcdefghij\xC3\xA9\xE6\x97\xA5 tail"),
+                               QString::fromUtf8("abcdefg\xF0\x9F\x98\x80xyz"), "abcdefghijklmnop" + QString(QChar(0xD83D)),
+                               QString::fromUtf8("abcdefghij\xC2\xA7klm")};
 
 Dataset trickyTable(int rows, bool header)
 {
@@ -263,12 +269,14 @@ void TstWriteText::delimitedThreads()
     QCOMPARE(oneWarning.isEmpty(), replaced == 0);
     if (replaced > 0)
         QVERIFY2(oneWarning.contains(QStringLiteral("within %1 unquoted").arg(replaced)), qPrintable(oneWarning));
-    // Blocks of 1, 3 and 7 rows: many rounds, and rounds whose last block is short.
-    for (const qint64 blockRows : {1, 3, 7}) {
-        ThreadLimit limit(0, blockRows);
-        QString manyWarning;
-        QCOMPARE(write(&manyWarning), expected);
-        QCOMPARE(manyWarning, oneWarning);
+    // Two threads or every core, blocks of 1, 3 and 7 rows: a full window, and a short last block.
+    for (const int threads : {2, 0}) {
+        for (const qint64 blockRows : {1, 3, 7}) {
+            ThreadLimit limit(threads, blockRows);
+            QString manyWarning;
+            QCOMPARE(write(&manyWarning), expected);
+            QCOMPARE(manyWarning, oneWarning);
+        }
     }
 }
 
