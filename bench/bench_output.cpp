@@ -1,8 +1,9 @@
 // Times the dataset writers on the people table of gen_data.py:
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_output bench-data/people-1000000.csv [formats...]
-// Formats: csv json xml xlsx html md yaml (default: csv json xml xlsx).
+// Formats: csv json xml xlsx html md yaml (default: csv json xml xlsx); csv1 is csv on one thread.
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/JsonWriter.h"
 #include "io/TextWriters.h"
@@ -88,7 +89,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_output people-N.csv [csv json xml xlsx html md yaml]\n");
+        std::fprintf(stderr, "usage: bench_output people-N.csv [csv csv1 json xml xlsx html md yaml]\n");
         return 2;
     }
     QStringList formats = args.mid(1);
@@ -105,11 +106,13 @@ int main(int argc, char *argv[])
     const QString codec = QStringLiteral("UTF-8");
     for (const QString &format : qAsConst(formats)) {
         const QString path = dir.filePath("out." + format);
-        if (format == "csv") {
-            timeText("csv", path, [&](QTextStream &s) {
+        if (format == "csv" || format == "csv1") {
+            Parallel::setThreadLimit(format == "csv1" ? 1 : 0);
+            timeText(format == "csv" ? "csv" : "csv1", path, [&](QTextStream &s) {
                 writeDelimited(s, table, true, codec, Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
                                LineEnding::Windows, true, nullptr, nullptr);
             });
+            Parallel::setThreadLimit(0);
         } else if (format == "json") {
             JsonTypeMap types;
             for (int c = 0; c < table.columnCount(); ++c)

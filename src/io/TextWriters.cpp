@@ -1,11 +1,20 @@
 #include "io/TextWriters.h"
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "graph/Node.h"
 #include "io/WriterBuffer.h"
 
 #include <QTextStream>
 
+#include <condition_variable>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,10 +97,303 @@ bool isPlainDelimitedValue(const QString &value, QChar d)
     return true;
 }
 
+QString replacedCharactersWarning(int replaced, QChar d)
+{
+    return QStringLiteral("Delimiter, Line Feed or Carriage Return characters were found within %1 "
+                          "unquoted data value(s). These have been replaced with '%2'. You may want "
+                          "to use a 'Replace' transform to replace these characters or output the "
+                          "file with 'Quoting' set to '%3'.")
+        .arg(QString::number(replaced), QString(delimiterReplacement(d)),
+             outputQuotingName(OutputQuoting::AsNeeded));
+}
+
+// Encodes text as UTF-8 at out, byte for byte as QString::toUtf8 does (a '?' for each unpaired
+// surrogate), and returns the end. out must have room for three bytes per character.
+char *encodeUtf8(char *out, const QChar *text, int length)
+{
+    const ushort *src = reinterpret_cast<const ushort *>(text);
+    const ushort *const end = src + length;
+    while (src != end) {
+        // Most text is ASCII: four characters at a time while it lasts.
+        while (end - src >= 4) {
+            quint64 four;
+            std::memcpy(&four, src, sizeof four);
+            if (four & Q_UINT64_C(0xFF80FF80FF80FF80))
+                break;
+            out[0] = char(src[0]);
+            out[1] = char(src[1]);
+            out[2] = char(src[2]);
+            out[3] = char(src[3]);
+            out += 4;
+            src += 4;
+        }
+        if (src == end)
+            break;
+        const ushort u = *src++;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            const uint code = QChar::surrogateToUcs4(u, *src++);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
+// Encoded text that grows as rows are added and keeps its memory when cleared, so that one slot
+// serves block after block. Each has a cache line of its own: threads filling neighbouring blocks
+// would otherwise slow each other down at every row.
+class alignas(64) ByteBlock
+{
+public:
+    void clear() { m_size = 0; }
+    const char *data() const { return m_bytes.constData(); }
+    qint64 size() const { return m_size; }
+    // Room for at least bytes more; hand the end of what was written to commit.
+    char *room(qint64 bytes)
+    {
+        if (m_size + bytes > m_bytes.size())
+            m_bytes.resize(int(qMax<qint64>(m_size + bytes, qint64(m_bytes.size()) * 2)));
+        return m_bytes.data() + m_size;
+    }
+    void commit(const char *end) { m_size = end - m_bytes.constData(); }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_size = 0;
+};
+
+// Encodes a value that needs neither quotes nor replacements, as encodeUtf8 does, and returns the
+// end; null when the value holds the delimiter, a double quote, CR or LF (what was written is then
+// of no use). out must have room for three bytes per character.
+char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
+{
+    const ushort *src = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *const end = src + value.size();
+#ifdef __SSE2__
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i separator = _mm_set1_epi16(short(delimiter));
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    while (src != end) {
+#ifdef __SSE2__
+        // Eight ASCII characters at a time, none of them special, while it lasts.
+        while (end - src >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, separator)),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
+            if (_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+            out += 8;
+            src += 8;
+        }
+        if (src == end)
+            break;
+#endif
+        const ushort u = *src++;
+        if (u < 0x80) {
+            if (u == delimiter || u == '"' || u == '\n' || u == '\r')
+                return nullptr;
+            *out++ = char(u);
+        } else if (u == delimiter) {
+            return nullptr;
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A surrogate: the general way, which pairs it with its other half or writes '?'.
+            const bool pair = QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src);
+            out = encodeUtf8(out, reinterpret_cast<const QChar *>(src - 1), pair ? 2 : 1);
+            src += pair ? 1 : 0;
+        }
+    }
+    return out;
+}
+
+// One delimited row as UTF-8, the same bytes as the row's text encoded by the stream. The delimiter
+// is never a surrogate here: alone it could pair with a neighbouring value's half.
+struct Utf8RowFormat
+{
+    QChar delimiter;
+    QString eol;
+    OutputQuoting quoting;
+
+    // scratch holds the text of a row that needs quotes or replacements; replaced counts those.
+    void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced) const
+    {
+        const int n = values.size();
+        if (quoting != OutputQuoting::Always) {
+            // Most rows need no quoting and no replacement: encoded as they stand.
+            qint64 length = qMax(0, n - 1) + eol.size();
+            for (const QString &value : values)
+                length += value.size();
+            char *p = out.room(length * 3);
+            const ushort d = delimiter.unicode();
+            for (int i = 0; i < n && p; ++i) {
+                if (i > 0)
+                    p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
+                p = encodePlainUtf8(p, values.at(i), d);
+            }
+            if (p) {
+                out.commit(encodeUtf8(p, eol.constData(), eol.size()));
+                return;
+            }
+        }
+        scratch.resize(0);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                scratch += delimiter;
+            appendDelimitedValue(scratch, values.at(i), delimiter, quoting, replaced);
+        }
+        scratch += eol;
+        char *p = out.room(qint64(scratch.size()) * 3);
+        out.commit(encodeUtf8(p, scratch.constData(), scratch.size()));
+    }
+};
+
+// Rows are encoded in blocks of about this many cells: half a megabyte of text in a typical
+// table, so the blocks waiting to be written stay small beside the table.
+constexpr qint64 CellsPerBlock = qint64(1) << 16;
+
+// Writes the rows as UTF-8 straight to the device. The other threads encode blocks of rows as they
+// come, at most a few blocks ahead of the writing; this thread writes the blocks in order and reports
+// progress, and encodes the blocks itself when no other thread does. The text is one thread's.
+void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8RowFormat &format,
+                        bool writeHeader, int *replaced, Node *progressNode)
+{
+    const qint64 rows = dataset.rowCount();
+    const qint64 override = Parallel::minimumRangeOverride();
+    const qint64 blockRows =
+        override > 0 ? override : qMax<qint64>(1, CellsPerBlock / qMax(1, dataset.columnCount()));
+    const int parts = Parallel::rangeCount(rows, blockRows);
+    const qint64 blockCount = (rows + blockRows - 1) / blockRows;
+    const qint64 window = 2 * parts;
+    std::vector<ByteBlock> blocks(static_cast<size_t>(window));
+    // The block each slot holds, ready to be written; -1 for none.
+    std::vector<qint64> readyBlock(static_cast<size_t>(window), -1);
+    std::vector<int> replacedByPart(static_cast<size_t>(parts), 0);
+
+    QString headerScratch;
+    if (writeHeader) {
+        format.append(blocks[0], dataset.columnNames(), headerScratch, replaced);
+        out.writeBytes(blocks[0].data(), blocks[0].size());
+    }
+
+    std::mutex mutex;
+    std::condition_variable blockReady; // this thread waits for the next block
+    std::condition_variable slotFree;   // the others wait for room in the window
+    qint64 nextBlock = 0; // the first block nobody has taken
+    qint64 written = 0;   // blocks written so far
+    bool stopped = false; // a thread failed: the others stop as soon as they can
+    int encoders = 0;     // threads encoding besides this one
+
+    auto encode = [&](qint64 block, QString &scratch, int part) {
+        ByteBlock &bytes = blocks[size_t(block % window)];
+        bytes.clear();
+        int count = 0;
+        const qint64 end = qMin(rows, (block + 1) * blockRows);
+        for (qint64 r = block * blockRows; r < end; ++r) {
+            prefetchRows(dataset, int(r));
+            format.append(bytes, dataset.row(RowIndex(int(r))), scratch, &count);
+        }
+        replacedByPart[size_t(part)] += count;
+    };
+    // With the mutex held: a block to encode, or -1 while the window is full or all are taken.
+    auto take = [&]() -> qint64 {
+        if (nextBlock < blockCount && nextBlock < written + window)
+            return nextBlock++;
+        return -1;
+    };
+
+    const std::thread::id caller = std::this_thread::get_id();
+    Parallel::forRanges(rows, blockRows, [&](qint64, qint64, int part) {
+        // Without threads to be had the parts run here, one after another: the writing part then
+        // encodes every block itself.
+        if (part > 0 && std::this_thread::get_id() == caller)
+            return;
+        QString scratch;
+        scratch.reserve(256); // keeps its memory when emptied
+        try {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (part > 0) {
+                ++encoders;
+                for (;;) {
+                    qint64 block = -1;
+                    slotFree.wait(lock, [&] { return stopped || nextBlock >= blockCount || (block = take()) >= 0; });
+                    if (block < 0)
+                        return;
+                    lock.unlock();
+                    encode(block, scratch, part);
+                    lock.lock();
+                    readyBlock[size_t(block % window)] = block;
+                    blockReady.notify_one();
+                }
+            }
+            for (qint64 block = 0; block < blockCount; ++block) {
+                lock.unlock();
+                if (progressNode)
+                    progressNode->reportProgress(block * blockRows, rows, 1, 0.0, 1.0);
+                lock.lock();
+                while (readyBlock[size_t(block % window)] != block) {
+                    if (stopped)
+                        return;
+                    // Encoding here would hold up the writing, which the others cannot do.
+                    const qint64 own = encoders == 0 ? take() : -1;
+                    if (own < 0) {
+                        blockReady.wait(lock);
+                        continue;
+                    }
+                    lock.unlock();
+                    encode(own, scratch, part);
+                    lock.lock();
+                    readyBlock[size_t(own % window)] = own;
+                }
+                lock.unlock();
+                const ByteBlock &bytes = blocks[size_t(block % window)];
+                out.writeBytes(bytes.data(), bytes.size());
+                lock.lock();
+                written = block + 1;
+                slotFree.notify_one();
+            }
+            // Those still waiting learn that every block is taken.
+            slotFree.notify_all();
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> guard(mutex);
+                stopped = true;
+            }
+            blockReady.notify_all();
+            slotFree.notify_all();
+            throw;
+        }
+    });
+    for (int count : replacedByPart)
+        *replaced += count;
+}
+
 } // namespace
-
-
-
 
 QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting, int *replacedCount)
 {
@@ -135,6 +437,13 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
     const QChar d = delimiterChar(delimiter, customDelimiter);
     const QString eol = lineEndingText(lineEnding);
     int replaced = 0;
+    if (out.directDevice() && !d.isSurrogate()) {
+        writeDelimitedUtf8(out, dataset, Utf8RowFormat{d, eol, quoting}, writeHeader, &replaced, progressNode);
+        out.finish();
+        if (replaced > 0 && warning)
+            *warning = replacedCharactersWarning(replaced, d);
+        return;
+    }
     auto appendRow = [&](const QStringList &values) {
         QString &text = out.text();
         const int n = values.size();
@@ -171,14 +480,8 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
         appendRow(dataset.columnNames());
     forEachRow(dataset, progressNode, appendRow);
     out.finish();
-    if (replaced > 0 && warning) {
-        *warning = QStringLiteral("Delimiter, Line Feed or Carriage Return characters were found within %1 "
-                                  "unquoted data value(s). These have been replaced with '%2'. You may want "
-                                  "to use a 'Replace' transform to replace these characters or output the "
-                                  "file with 'Quoting' set to '%3'.")
-                       .arg(QString::number(replaced), QString(delimiterReplacement(d)),
-                            outputQuotingName(OutputQuoting::AsNeeded));
-    }
+    if (replaced > 0 && warning)
+        *warning = replacedCharactersWarning(replaced, d);
 }
 
 void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,

@@ -48,6 +48,13 @@ void WriterBuffer::flush()
     m_text.resize(0); // keeps the capacity for the next piece
 }
 
+void WriterBuffer::writeBytes(const char *data, qint64 size)
+{
+    flush();
+    if (size > 0 && m_device->write(data, size) != size)
+        m_failed = true;
+}
+
 void WriterBuffer::finish()
 {
     flush();

@@ -35,6 +35,12 @@ public:
     // Hands everything on and flushes the stream.
     void finish();
 
+    // The device that UTF-8 goes to directly (the byte-order mark already written), or null when the
+    // text goes through the stream. writeBytes hands already encoded text to it, after any text
+    // collected so far; a failed write shows in the stream's status at finish.
+    QIODevice *directDevice() const { return m_device; }
+    void writeBytes(const char *data, qint64 size);
+
 private:
     void flush();
 

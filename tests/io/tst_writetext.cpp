@@ -1,7 +1,15 @@
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "data/ProcessMemory.h"
+#include "graph/FakeNode.h"
+#include "graph/MaxMemoryException.h"
 #include "io/TextWriters.h"
+#include "settings/Prompter.h"
+#include "settings/Settings.h"
 #include "outputtestutil.h"
 #include "testmain.h"
+
+#include <QTextCodec>
 
 using outputtest::fixture;
 using outputtest::table;
@@ -17,6 +25,12 @@ private slots:
     void delimitedValue();
     void delimitedFile();
     void delimitedWarning();
+    void delimitedThreads_data();
+    void delimitedThreads();
+    void delimitedWriteFailure_data();
+    void delimitedWriteFailure();
+    void delimitedMemoryLimit_data();
+    void delimitedMemoryLimit();
     void lineEndings_data();
     void lineEndings();
     void golden_data();
@@ -110,6 +124,229 @@ void TstWriteText::delimitedWarning()
                               "data value(s). These have been replaced with ' '. You may want to use a 'Replace' "
                               "transform to replace these characters or output the file with 'Quoting' set to "
                               "'As needed'."));
+}
+
+namespace {
+
+// Values that test each branch of the writer, cycled over many rows so that every kind lands on
+// both sides of the borders between threads' blocks. The surrogates alone are written as '?'.
+const QStringList trickyValues{"plain", "", "a,b", "say \"hi\"", "two\nlines", "cr\rhere", "a b", "tab\there",
+                               QString::fromUtf8("na\xC3\xAFve"), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"),
+                               QString::fromUtf8("smile \xF0\x9F\x98\x80"), QString(QChar(0xD83D)) + "x",
+                               "y" + QString(QChar(0xDE00)), QString(QChar(0xD83D)), QString::fromUtf8("\xC2\xA7;"),
+                               "1234567890", "\"", ",", "end ",
+                               // Long values: specials and non-ASCII text past the first eight
+                               // characters, a pair split over them, a half at the very end.
+                               "a plain value of some length", "abcdefghij,klm", "abcdefghijklmnop\"q",
+                               "abcdefghijklmnopq\n", QString::fromUtf8("abcdefghij\xC3\xA9\xE6\x97\xA5 tail"),
+                               QString::fromUtf8("abcdefg\xF0\x9F\x98\x80xyz"), "abcdefghijklmnop" + QString(QChar(0xD83D)),
+                               QString::fromUtf8("abcdefghij\xC2\xA7klm")};
+
+Dataset trickyTable(int rows, bool header)
+{
+    QList<QStringList> cells;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < 4; ++c)
+            row << trickyValues.at((r * 3 + c * 7 + r / 5) % trickyValues.size());
+        // Runs of plain rows and of rows needing quotes, as in real tables.
+        if (r % 11 < 5)
+            row = QStringList{QString::number(r), "x", "y", "z"};
+        cells << row;
+    }
+    return table(header ? QStringList{"id", "na,me", "city", QString::fromUtf8("\xC3\xA9t\xC3\xA9")} : QStringList(),
+                 cells);
+}
+
+// The file as the row formatting and the codec make it, line by line.
+QByteArray expectedDelimited(const Dataset &d, const QString &codec, bool bom, QChar delimiter,
+                             OutputQuoting quoting, const QString &eol, bool header, int *replaced)
+{
+    QString text;
+    if (header)
+        text += formatDelimitedRow(d.columnNames(), delimiter, quoting, replaced) + eol;
+    for (int r = 0; r < d.rowCount(); ++r)
+        text += formatDelimitedRow(d.row(RowIndex(r)), delimiter, quoting, replaced) + eol;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QByteArray bytes = QTextCodec::codecForName(codec.toLatin1())->fromUnicode(text.constData(), text.size(), &state);
+    return (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + bytes;
+}
+
+// Refuses to raise the memory limit.
+class RefusingPrompter : public Prompter
+{
+public:
+    bool askRaiseMemoryLimit(QWidget *, double, double, double *) override { return false; }
+    bool confirmMultipleFiles(QWidget *, const QString &) override { return true; }
+    bool askFileType(QWidget *, const QString &, const QList<FileType> &, FileType *) override { return false; }
+    QStringList chooseWorksheets(QWidget *, const QStringList &, const QString &, bool, int) override { return {}; }
+};
+
+struct ThreadLimit
+{
+    ThreadLimit(int threads, qint64 minimumRange)
+    {
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(minimumRange);
+    }
+    ~ThreadLimit()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
+    }
+};
+
+} // namespace
+
+void TstWriteText::delimitedThreads_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<int>("delimiter_");
+    QTest::addColumn<QChar>("custom");
+    QTest::addColumn<int>("quoting_");
+    QTest::addColumn<int>("ending_");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<int>("rows");
+
+    const int comma = int(Delimiter::Comma);
+    const int needed = int(OutputQuoting::AsNeeded);
+    const int always = int(OutputQuoting::Always);
+    const int never = int(OutputQuoting::Never);
+    const int crlf = int(LineEnding::Windows);
+    const int lf = int(LineEnding::Unix);
+    QTest::newRow("as needed crlf header bom") << "UTF-8" << true << comma << QChar() << needed << crlf << true << 97;
+    QTest::newRow("as needed lf no header") << "UTF-8" << false << comma << QChar() << needed << lf << false << 97;
+    QTest::newRow("always") << "UTF-8" << false << comma << QChar() << always << crlf << true << 97;
+    QTest::newRow("never comma") << "UTF-8" << false << comma << QChar() << never << lf << true << 97;
+    QTest::newRow("never space") << "UTF-8" << false << int(Delimiter::Space) << QChar() << never << lf << true
+                                 << 97;
+    QTest::newRow("never custom non-ascii") << "UTF-8" << true << int(Delimiter::Custom) << QChar(0xA7) << never
+                                            << crlf << true << 97;
+    QTest::newRow("as needed record separator") << "UTF-8" << false << int(Delimiter::Semicolon) << QChar()
+                                                << needed << int(LineEnding::RecordSeparator) << true << 97;
+    QTest::newRow("surrogate delimiter") << "UTF-8" << false << int(Delimiter::Custom) << QChar(0xDE00) << needed
+                                         << lf << true << 40;
+    QTest::newRow("latin-1") << "ISO-8859-1" << false << comma << QChar() << needed << crlf << true << 40;
+    QTest::newRow("header only") << "UTF-8" << true << comma << QChar() << needed << crlf << true << 0;
+    QTest::newRow("nothing") << "UTF-8" << false << comma << QChar() << needed << crlf << false << 0;
+    QTest::newRow("one row") << "UTF-8" << false << comma << QChar() << never << lf << false << 1;
+}
+
+// Writing with many threads gives the very bytes and warning of one thread, and of the rows'
+// own formatting, whatever the split.
+void TstWriteText::delimitedThreads()
+{
+    QFETCH(QString, codec);
+    QFETCH(bool, bom);
+    QFETCH(int, delimiter_);
+    QFETCH(QChar, custom);
+    QFETCH(int, quoting_);
+    QFETCH(int, ending_);
+    QFETCH(bool, header);
+    QFETCH(int, rows);
+    const Delimiter delimiter = Delimiter(delimiter_);
+    const OutputQuoting quoting = OutputQuoting(quoting_);
+    const LineEnding ending = LineEnding(ending_);
+    const Dataset d = trickyTable(rows, header);
+
+    int replaced = 0;
+    const QByteArray expected = expectedDelimited(d, codec, bom, delimiterChar(delimiter, custom), quoting,
+                                                  lineEndingText(ending), header, &replaced);
+    auto write = [&](QString *warning) {
+        return written([&](QTextStream &s) {
+            writeDelimited(s, d, bom, codec, delimiter, custom, quoting, ending, header, warning, nullptr);
+            QCOMPARE(s.status(), QTextStream::Ok);
+        });
+    };
+    QString oneWarning;
+    QByteArray one;
+    {
+        ThreadLimit limit(1, 0);
+        one = write(&oneWarning);
+    }
+    QCOMPARE(one, expected);
+    QCOMPARE(oneWarning.isEmpty(), replaced == 0);
+    if (replaced > 0)
+        QVERIFY2(oneWarning.contains(QStringLiteral("within %1 unquoted").arg(replaced)), qPrintable(oneWarning));
+    // Two threads or every core, blocks of 1, 3 and 7 rows: a full window, and a short last block.
+    for (const int threads : {2, 0}) {
+        for (const qint64 blockRows : {1, 3, 7}) {
+            ThreadLimit limit(threads, blockRows);
+            QString manyWarning;
+            QCOMPARE(write(&manyWarning), expected);
+            QCOMPARE(manyWarning, oneWarning);
+        }
+    }
+}
+
+// A device that takes nothing shows as a failed stream, with one thread or many.
+void TstWriteText::delimitedWriteFailure_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("every core") << 0;
+}
+
+void TstWriteText::delimitedWriteFailure()
+{
+    QFETCH(int, threads);
+    // Takes no byte, as a full disk would.
+    class RefusingDevice : public QIODevice
+    {
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *, qint64) override { return -1; }
+    };
+    const Dataset d = trickyTable(50, true);
+    ThreadLimit limit(threads, 4);
+    RefusingDevice device;
+    device.open(QIODevice::WriteOnly);
+    QTextStream stream(&device);
+    writeDelimited(stream, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded, LineEnding::Unix,
+                   true, nullptr, nullptr);
+    QCOMPARE(stream.status(), QTextStream::WriteFailed);
+}
+
+void TstWriteText::delimitedMemoryLimit_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("every core") << 0;
+}
+
+// The memory limit, checked as progress is reported, ends the writing at once, with or without
+// threads at work; what was written by then is the start of the file.
+void TstWriteText::delimitedMemoryLimit()
+{
+    QFETCH(int, threads);
+    Settings::current()->setMaxMemoryUsage(4.0);
+    RefusingPrompter prompter;
+    Prompter::setCurrent(&prompter);
+    int checks = 0;
+    setProcessMemoryProvider([&checks] { return ++checks > 5 ? 100.0 : 0.5; });
+    FakeNode node("out");
+
+    const Dataset d = trickyTable(97, true);
+    int replaced = 0;
+    const QByteArray whole = expectedDelimited(d, "UTF-8", false, QChar(','), OutputQuoting::AsNeeded, "\n", true,
+                                               &replaced);
+    ThreadLimit limit(threads, 3);
+    bool stopped = false;
+    const QByteArray bytes = written([&](QTextStream &s) {
+        try {
+            writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
+                           LineEnding::Unix, true, nullptr, &node);
+        } catch (const MaxMemoryException &) {
+            stopped = true;
+        }
+    });
+    setProcessMemoryProvider([] { return 0.5; });
+    Prompter::setCurrent(nullptr);
+    QVERIFY(stopped);
+    QVERIFY(checks > 5);
+    QVERIFY(bytes.size() < whole.size());
+    QVERIFY(whole.startsWith(bytes));
 }
 
 void TstWriteText::lineEndings_data()
