@@ -6,6 +6,7 @@
 // keeps the comparison a strict weak order, which std::stable_sort needs.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/RankType.h"
 #include "data/TextIdentityCache.h"
@@ -47,6 +48,49 @@ TextIdentityCache<ParsedNumber> &typedPairIdentityCache()
 {
     static TextIdentityCache<ParsedNumber> cache;
     return cache;
+}
+
+// Below this many rows per range the threads cost more than they save.
+constexpr qint64 minimumRowsPerRange = 16384;
+
+// Sorts on every core: ranges are sorted apart, then merged pairwise. std::merge takes from the
+// earlier range on ties, so with stable range sorts the result is that of one stable sort.
+template <typename T, typename Less>
+void sortOnEveryCore(std::vector<T> &items, Less less, bool stable)
+{
+    const qint64 n = qint64(items.size());
+    const int parts = Parallel::rangeCount(n, minimumRowsPerRange);
+    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        if (stable)
+            std::stable_sort(items.begin() + begin, items.begin() + end, less);
+        else
+            std::sort(items.begin() + begin, items.begin() + end, less);
+    });
+    if (parts <= 1)
+        return;
+    std::vector<qint64> runs;
+    for (int part = 0; part <= parts; ++part)
+        runs.push_back(Parallel::rangeBegin(n, parts, part));
+    std::vector<T> merged(items.size());
+    while (runs.size() > 2) {
+        const qint64 pairs = qint64(runs.size()) / 2;
+        Parallel::forRanges(pairs, 1, [&](qint64 first, qint64 last, int) {
+            for (qint64 pair = first; pair < last; ++pair) {
+                const size_t a = size_t(2 * pair);
+                const auto begin = items.begin() + runs[a];
+                const auto middle = items.begin() + runs[a + 1];
+                const auto end = a + 2 < runs.size() ? items.begin() + runs[a + 2] : middle;
+                std::merge(begin, middle, middle, end, merged.begin() + runs[a], less);
+            }
+        });
+        std::vector<qint64> next;
+        for (size_t a = 0; a < runs.size(); a += 2)
+            next.push_back(runs[a]);
+        if (next.back() != n)
+            next.push_back(n);
+        runs.swap(next);
+        items.swap(merged);
+    }
 }
 
 enum KeyKind
@@ -115,7 +159,8 @@ public:
             auto compare = [&](int a, int b) {
                 return keys[size_t(keyOf[size_t(a)])].compare(keys[size_t(keyOf[size_t(b)])]);
             };
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+            // Ties fall in any order: they share a rank.
+            sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         } else {
             // The first twelve code units (case-folded when case does not matter), packed into
@@ -152,7 +197,8 @@ public:
                 }
                 return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
             };
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+            // Ties fall in any order: they share a rank.
+            sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         }
     }
@@ -210,7 +256,29 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     QHash<QString, int> byText;
     bool byAddress = true;
     constexpr int addressTrial = 16384;
-    for (int r = 0; r < n; ++r) {
+    const bool shared = Parallel::rangeCount(n, minimumRowsPerRange) > 1;
+    if (shared) {
+        // A large table finds its distinct texts on every core: each row learns the first row
+        // with its text, and the first rows become the distinct values in row order. Equal texts
+        // stored apart are one value here, where they would be two of equal rank below: the
+        // places and ranks are the same.
+        KeyGroups<QString> groups(n);
+        groups.addRows(0, n, [&rows, c](int r, QString &) -> const QString & {
+            return rows.at(r).at(c);
+        });
+        for (int r = 0; r < n; ++r) {
+            const int first = groups.firstRow(r);
+            if (first != r) {
+                distinctOfRow[size_t(r)] = distinctOfRow[size_t(first)];
+                continue;
+            }
+            distinctOfRow[size_t(r)] = int(distinct.size());
+            DistinctValue value;
+            value.text = rows.at(r).at(c);
+            distinct.push_back(value);
+        }
+    }
+    for (int r = 0; r < n && !shared; ++r) {
         const QString &text = rows.at(r).at(c);
         const QChar *storage = text.constData();
         if (r == addressTrial && byStorage.size() > addressTrial / 2) {
@@ -245,49 +313,57 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         distinctOfRow[size_t(r)] = index;
     }
 
+    // Each distinct value typed on its own, on every core when there are many.
+    Parallel::forRanges(qint64(distinct.size()), minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        // A locale of its own spares the thread the lock and shared count behind QLocale().
+        const QLocale locale;
+        for (qint64 i = begin; i < end; ++i) {
+            DistinctValue &value = distinct[size_t(i)];
+            if (key.kind == TextKey) {
+                value.cellClass = value.text.isEmpty() ? EmptyCell : UnparsedCell;
+                continue;
+            }
+            if (value.text.isEmpty()) {
+                value.cellClass = EmptyCell;
+                continue;
+            }
+            if (key.kind == DateKey) {
+                const QDate date = parseDate(value.text, key.dateFormat);
+                if (date.isValid()) {
+                    value.cellClass = ParsedCell;
+                    value.value = double(date.toJulianDay());
+                    continue;
+                }
+            } else {
+                bool ok = false;
+                const double number = parseDoubleWithLocale(locale, value.text, false, true, &ok);
+                if (ok) {
+                    value.cellClass = ParsedCell;
+                    value.value = number;
+                    continue;
+                }
+            }
+            value.cellClass = UnparsedCell;
+        }
+    });
     std::vector<int> needText;
-    const QLocale locale;
     for (size_t i = 0; i < distinct.size(); ++i) {
-        DistinctValue &value = distinct[i];
-        if (key.kind == TextKey) {
-            value.cellClass = value.text.isEmpty() ? EmptyCell : UnparsedCell;
+        if (key.kind == TextKey || distinct[i].cellClass == UnparsedCell)
             needText.push_back(int(i));
-            continue;
-        }
-        if (value.text.isEmpty()) {
-            value.cellClass = EmptyCell;
-            continue;
-        }
-        if (key.kind == DateKey) {
-            const QDate date = parseDate(value.text, key.dateFormat);
-            if (date.isValid()) {
-                value.cellClass = ParsedCell;
-                value.value = double(date.toJulianDay());
-                continue;
-            }
-        } else {
-            bool ok = false;
-            const double number = parseDoubleWithLocale(locale, value.text, false, true, &ok);
-            if (ok) {
-                value.cellClass = ParsedCell;
-                value.value = number;
-                continue;
-            }
-        }
-        value.cellClass = UnparsedCell;
-        needText.push_back(int(i));
     }
     ranker.rank(distinct, needText);
 
     key.cellClass.resize(size_t(n));
     key.value.resize(size_t(n));
     key.textRank.resize(size_t(n));
-    for (int r = 0; r < n; ++r) {
-        const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
-        key.cellClass[size_t(r)] = value.cellClass;
-        key.value[size_t(r)] = value.value;
-        key.textRank[size_t(r)] = value.textRank;
-    }
+    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
+            key.cellClass[size_t(r)] = value.cellClass;
+            key.value[size_t(r)] = value.value;
+            key.textRank[size_t(r)] = value.textRank;
+        }
+    });
 
     // The distinct values in the key's order, so that rows compare by one small number each.
     key.placesUsable = true;
@@ -305,7 +381,8 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
                              distinct[size_t(b)].cellClass, distinct[size_t(b)].value, distinct[size_t(b)].textRank,
                              key.ascending);
     };
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    // Ties fall in any order: they share a place.
+    sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
     std::vector<quint32> placeOf(distinct.size());
     quint32 place = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -315,165 +392,9 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     }
     key.places = order.empty() ? 0 : place + 1;
     key.place.resize(size_t(n));
-    for (int r = 0; r < n; ++r)
-        key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
-}
-
-// Below this many rows per range the threads cost more than they save.
-constexpr qint64 minimumRowsPerRange = 16384;
-
-// Sorts on every core: ranges are sorted apart, then merged pairwise. std::merge takes from the
-// earlier range on ties, so with stable range sorts the result is that of one stable sort.
-template <typename T, typename Less>
-void sortOnEveryCore(std::vector<T> &items, Less less, bool stable)
-{
-    const qint64 n = qint64(items.size());
-    const int parts = Parallel::rangeCount(n, minimumRowsPerRange);
     Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        if (stable)
-            std::stable_sort(items.begin() + begin, items.begin() + end, less);
-        else
-            std::sort(items.begin() + begin, items.begin() + end, less);
-    });
-    if (parts <= 1)
-        return;
-    std::vector<qint64> runs;
-    for (int part = 0; part <= parts; ++part)
-        runs.push_back(Parallel::rangeBegin(n, parts, part));
-    std::vector<T> merged(items.size());
-    while (runs.size() > 2) {
-        const qint64 pairs = qint64(runs.size()) / 2;
-        Parallel::forRanges(pairs, 1, [&](qint64 first, qint64 last, int) {
-            for (qint64 pair = first; pair < last; ++pair) {
-                const size_t a = size_t(2 * pair);
-                const auto begin = items.begin() + runs[a];
-                const auto middle = items.begin() + runs[a + 1];
-                const auto end = a + 2 < runs.size() ? items.begin() + runs[a + 2] : middle;
-                std::merge(begin, middle, middle, end, merged.begin() + runs[a], less);
-            }
-        });
-        std::vector<qint64> next;
-        for (size_t a = 0; a < runs.size(); a += 2)
-            next.push_back(runs[a]);
-        if (next.back() != n)
-            next.push_back(n);
-        runs.swap(next);
-        items.swap(merged);
-    }
-}
-
-// prepareKey for a number key of a table large enough to share out: every row's text is parsed
-// where it stands, on every core, instead of looking each one up among the distinct texts.
-// Parsing is a function of the text alone, so the classes, values, text ranks and places are
-// those prepareKey gives.
-void prepareNumberKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
-{
-    const int n = rows.size();
-    const int c = key.column;
-    key.cellClass.assign(size_t(n), EmptyCell);
-    key.value.assign(size_t(n), 0.0);
-    key.textRank.assign(size_t(n), 0);
-    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        // A locale of its own spares the thread the lock and shared count behind QLocale().
-        const QLocale locale;
-        for (qint64 r = begin; r < end; ++r) {
-            const QString &text = rows.at(int(r)).at(c);
-            if (text.isEmpty())
-                continue;
-            bool ok = false;
-            const double number = parseDoubleWithLocale(locale, text, false, true, &ok);
-            if (ok) {
-                key.cellClass[size_t(r)] = ParsedCell;
-                key.value[size_t(r)] = number;
-            } else {
-                key.cellClass[size_t(r)] = UnparsedCell;
-            }
-        }
-    });
-
-    // Texts that are no numbers: ranked among themselves, each distinct text once.
-    std::vector<DistinctValue> unparsed;
-    std::vector<int> unparsedOfRow;
-    std::vector<int> unparsedRows;
-    QHash<QString, int> byText;
-    bool anyEmpty = false;
-    for (int r = 0; r < n; ++r) {
-        const unsigned char cellClass = key.cellClass[size_t(r)];
-        anyEmpty = anyEmpty || cellClass == EmptyCell;
-        if (cellClass != UnparsedCell)
-            continue;
-        const QString &text = rows.at(r).at(c);
-        auto found = byText.constFind(text);
-        int index = found == byText.constEnd() ? -1 : found.value();
-        if (index < 0) {
-            index = int(unparsed.size());
-            DistinctValue value;
-            value.text = text;
-            unparsed.push_back(value);
-            byText.insert(text, index);
-        }
-        unparsedRows.push_back(r);
-        unparsedOfRow.push_back(index);
-    }
-    std::vector<int> all(unparsed.size());
-    for (size_t i = 0; i < all.size(); ++i)
-        all[i] = int(i);
-    ranker.rank(unparsed, all);
-    int rankCount = 0;
-    for (size_t i = 0; i < unparsedRows.size(); ++i) {
-        const int rank = unparsed[size_t(unparsedOfRow[i])].textRank;
-        key.textRank[size_t(unparsedRows[i])] = rank;
-        rankCount = std::max(rankCount, rank + 1);
-    }
-
-    // The distinct numbers in ascending order; equal numbers (0 and -0 too) share a place.
-    std::vector<double> numbers;
-    numbers.reserve(size_t(n));
-    key.placesUsable = true;
-    for (int r = 0; r < n; ++r) {
-        if (key.cellClass[size_t(r)] != ParsedCell)
-            continue;
-        const double number = key.value[size_t(r)];
-        if (std::isnan(number))
-            key.placesUsable = false;
-        numbers.push_back(number + 0.0);
-    }
-    if (!key.placesUsable)
-        return;
-    sortOnEveryCore(numbers, std::less<double>(), false);
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-
-    // Places in the key's order: empty cells first ascending and last descending, numbers before
-    // other texts, both reversed descending.
-    const quint32 emptyPlaces = anyEmpty ? 1 : 0;
-    const quint32 numberPlaces = quint32(numbers.size());
-    const quint32 textPlaces = quint32(rankCount);
-    key.places = emptyPlaces + numberPlaces + textPlaces;
-    key.place.resize(size_t(n));
-    const bool ascending = key.ascending;
-    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r) {
-            quint32 place = 0;
-            switch (key.cellClass[size_t(r)]) {
-            case EmptyCell:
-                place = ascending ? 0 : numberPlaces + textPlaces;
-                break;
-            case ParsedCell: {
-                const auto found = std::lower_bound(numbers.begin(), numbers.end(),
-                                                    key.value[size_t(r)] + 0.0);
-                const quint32 index = quint32(found - numbers.begin());
-                place = ascending ? emptyPlaces + index : numberPlaces - 1 - index;
-                break;
-            }
-            default: {
-                const quint32 rank = quint32(key.textRank[size_t(r)]);
-                place = ascending ? emptyPlaces + numberPlaces + rank
-                                  : numberPlaces + textPlaces - 1 - rank;
-                break;
-            }
-            }
-            key.place[size_t(r)] = place;
-        }
+        for (qint64 r = begin; r < end; ++r)
+            key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
     });
 }
 
@@ -534,14 +455,9 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     if (!m_rows.isEmpty() && !columns.empty()) {
         // 2. Keys parsed once, then a stable sort of row positions.
         const TextRanker ranker(localeAware, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        for (SortKeyColumn &key : columns)
+            prepareKey(key, m_rows, ranker);
         const int n = m_rows.size();
-        const bool shared = Parallel::rangeCount(n, minimumRowsPerRange) > 1;
-        for (SortKeyColumn &key : columns) {
-            if (shared && key.kind == NumberKey)
-                prepareNumberKey(key, m_rows, ranker);
-            else
-                prepareKey(key, m_rows, ranker);
-        }
         std::vector<int> order(static_cast<size_t>(n));
         // When every key's place and the row's position fit in one 64-bit number, sorting those
         // numbers gives the stable order at the cost of sorting integers.

@@ -6,7 +6,7 @@
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/KeptRows.h"
-#include "transforms/row/KeyGroups.h"
+#include "data/KeyGroups.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QHash>

@@ -9,7 +9,7 @@
 #include "transform/Parameter.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/row/KeptRows.h"
-#include "transforms/row/KeyGroups.h"
+#include "data/KeyGroups.h"
 
 #include <QHash>
 #include <QLocale>
