@@ -263,9 +263,11 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         // stored apart are one value here, where they would be two of equal rank below: the
         // places and ranks are the same.
         KeyGroups<QString> groups(n);
-        groups.addRows(0, n, [&rows, c](int r, QString &) -> const QString & {
-            return rows.at(r).at(c);
-        });
+        const qint64 block = KeyGroups<QString>::blockRows();
+        for (qint64 begin = 0; begin < n; begin += block) {
+            groups.addRows(int(begin), int(std::min<qint64>(n, begin + block)),
+                           [&rows, c](int r, QString &) -> const QString & { return rows.at(r).at(c); });
+        }
         for (int r = 0; r < n; ++r) {
             const int first = groups.firstRow(r);
             if (first != r) {
