@@ -1,5 +1,6 @@
 // Times the row kinds alone on a table already in memory:
-//   bench_row <people-N.csv>
+//   bench_row <people-N.csv> [text]
+// With a text, only the lines whose label contains it are timed (for profiling one kind).
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
 #include "app/Application.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -34,9 +36,16 @@ namespace {
 
 
 
+QString onlyLabelsWith;
+
 void time(const char *label, Transform &kind, BenchNode &node)
 {
-    bench::timeKind(label, kind, {&node});
+    if (!QString::fromUtf8(label).contains(onlyLabelsWith))
+        return;
+    // A profile of one kind wants it run many times against one read of the table.
+    const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_ROW_RUNS"));
+    for (int run = 0; run < runs; ++run)
+        bench::timeKind(label, kind, {&node});
 }
 
 } // namespace
@@ -45,6 +54,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     bench::useScratchSettings();
+    if (argc > 2)
+        onlyLabelsWith = QString::fromUtf8(argv[2]);
     const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_row");
     if (!people)
         return 1;
@@ -61,6 +72,12 @@ int main(int argc, char *argv[])
                                  QStringLiteral("S"))};
         filter.parameter(QStringLiteral("Columns"))->setValue(filterTermsToVariant(terms));
         time("Filter: income > 50000 and city starts S", filter, node);
+        terms.terms = {Condition(idOf(node, "age"), int(FilterOperator::GreaterThan),
+                                 QStringLiteral("40")),
+                       Condition(idOf(node, "city"), int(FilterOperator::StartsWith),
+                                 QStringLiteral("S"))};
+        filter.parameter(QStringLiteral("Columns"))->setValue(filterTermsToVariant(terms));
+        time("Filter: age > 40 and city starts S", filter, node);
     }
     {
         TransformSort sort;
@@ -69,6 +86,10 @@ int main(int argc, char *argv[])
             ->setValue(sortColumnsToVariant(
                 {SortColumn(idOf(node, "last"), true), SortColumn(idOf(node, "income"), false)}));
         time("Sort: last asc, income desc", sort, node);
+        sort.parameter(QStringLiteral("Columns"))
+            ->setValue(sortColumnsToVariant(
+                {SortColumn(idOf(node, "country"), true), SortColumn(idOf(node, "income"), false)}));
+        time("Sort: country asc, income desc", sort, node);
     }
     {
         TransformDedupe dedupe;

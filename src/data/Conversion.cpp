@@ -30,6 +30,20 @@ QString withoutGroupSeparators(QString text, const QLocale &locale)
 
 } // namespace
 
+namespace {
+
+bool hasCurrencySymbol(const QString &text)
+{
+    const QChar *data = text.constData();
+    for (int i = 0, n = text.size(); i < n; ++i) {
+        if (data[i].unicode() >= 0x24 && isCurrency(data[i]))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void removeCurrencySymbols(QString &text)
 {
     const QChar *data = text.constData();
@@ -56,14 +70,28 @@ void removeCurrencySymbols(QString &text)
 double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
                              bool *ok)
 {
-    QString value = text.trimmed();
-    if (isNonNumberWord(value)) {
+    // Most texts need neither trimming nor a currency symbol removed: they are read in place.
+    // A copy would touch the shared count of the text, which threads reading the same repeated
+    // texts at once would fight over.
+    QString adjusted;
+    const QString *read = &text;
+    const int n = text.size();
+    if (n > 0 && (text.at(0).isSpace() || text.at(n - 1).isSpace())) {
+        adjusted = text.trimmed();
+        read = &adjusted;
+    }
+    if (isNonNumberWord(*read)) {
         if (ok)
             *ok = false;
         return 0;
     }
-    if (dropCurrency)
-        removeCurrencySymbols(value);
+    if (dropCurrency && hasCurrencySymbol(*read)) {
+        if (read != &adjusted)
+            adjusted = text;
+        removeCurrencySymbols(adjusted);
+        read = &adjusted;
+    }
+    const QString &value = *read;
     if (emptyIsOk && value.isEmpty()) {
         if (ok)
             *ok = true;

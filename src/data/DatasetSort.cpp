@@ -6,6 +6,8 @@
 // keeps the comparison a strict weak order, which std::stable_sort needs.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyGroups.h"
+#include "data/Parallel.h"
 #include "data/RankType.h"
 #include "data/TextIdentityCache.h"
 
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -45,6 +48,49 @@ TextIdentityCache<ParsedNumber> &typedPairIdentityCache()
 {
     static TextIdentityCache<ParsedNumber> cache;
     return cache;
+}
+
+// Below this many rows per range the threads cost more than they save.
+constexpr qint64 minimumRowsPerRange = 16384;
+
+// Sorts on every core: ranges are sorted apart, then merged pairwise. std::merge takes from the
+// earlier range on ties, so with stable range sorts the result is that of one stable sort.
+template <typename T, typename Less>
+void sortOnEveryCore(std::vector<T> &items, Less less, bool stable)
+{
+    const qint64 n = qint64(items.size());
+    const int parts = Parallel::rangeCount(n, minimumRowsPerRange);
+    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        if (stable)
+            std::stable_sort(items.begin() + begin, items.begin() + end, less);
+        else
+            std::sort(items.begin() + begin, items.begin() + end, less);
+    });
+    if (parts <= 1)
+        return;
+    std::vector<qint64> runs;
+    for (int part = 0; part <= parts; ++part)
+        runs.push_back(Parallel::rangeBegin(n, parts, part));
+    std::vector<T> merged(items.size());
+    while (runs.size() > 2) {
+        const qint64 pairs = qint64(runs.size()) / 2;
+        Parallel::forRanges(pairs, 1, [&](qint64 first, qint64 last, int) {
+            for (qint64 pair = first; pair < last; ++pair) {
+                const size_t a = size_t(2 * pair);
+                const auto begin = items.begin() + runs[a];
+                const auto middle = items.begin() + runs[a + 1];
+                const auto end = a + 2 < runs.size() ? items.begin() + runs[a + 2] : middle;
+                std::merge(begin, middle, middle, end, merged.begin() + runs[a], less);
+            }
+        });
+        std::vector<qint64> next;
+        for (size_t a = 0; a < runs.size(); a += 2)
+            next.push_back(runs[a]);
+        if (next.back() != n)
+            next.push_back(n);
+        runs.swap(next);
+        items.swap(merged);
+    }
 }
 
 enum KeyKind
@@ -113,7 +159,8 @@ public:
             auto compare = [&](int a, int b) {
                 return keys[size_t(keyOf[size_t(a)])].compare(keys[size_t(keyOf[size_t(b)])]);
             };
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+            // Ties fall in any order: they share a rank.
+            sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         } else {
             // The first twelve code units (case-folded when case does not matter), packed into
@@ -150,7 +197,8 @@ public:
                 }
                 return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
             };
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+            // Ties fall in any order: they share a rank.
+            sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         }
     }
@@ -208,7 +256,31 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     QHash<QString, int> byText;
     bool byAddress = true;
     constexpr int addressTrial = 16384;
-    for (int r = 0; r < n; ++r) {
+    const bool shared = Parallel::rangeCount(n, minimumRowsPerRange) > 1;
+    if (shared) {
+        // A large table finds its distinct texts on every core: each row learns the first row
+        // with its text, and the first rows become the distinct values in row order. Equal texts
+        // stored apart are one value here, where they would be two of equal rank below: the
+        // places and ranks are the same.
+        KeyGroups<QString> groups(n);
+        const qint64 block = KeyGroups<QString>::blockRows();
+        for (qint64 begin = 0; begin < n; begin += block) {
+            groups.addRows(int(begin), int(std::min<qint64>(n, begin + block)),
+                           [&rows, c](int r, QString &) -> const QString & { return rows.at(r).at(c); });
+        }
+        for (int r = 0; r < n; ++r) {
+            const int first = groups.firstRow(r);
+            if (first != r) {
+                distinctOfRow[size_t(r)] = distinctOfRow[size_t(first)];
+                continue;
+            }
+            distinctOfRow[size_t(r)] = int(distinct.size());
+            DistinctValue value;
+            value.text = rows.at(r).at(c);
+            distinct.push_back(value);
+        }
+    }
+    for (int r = 0; r < n && !shared; ++r) {
         const QString &text = rows.at(r).at(c);
         const QChar *storage = text.constData();
         if (r == addressTrial && byStorage.size() > addressTrial / 2) {
@@ -243,49 +315,57 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         distinctOfRow[size_t(r)] = index;
     }
 
+    // Each distinct value typed on its own, on every core when there are many.
+    Parallel::forRanges(qint64(distinct.size()), minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        // A locale of its own spares the thread the lock and shared count behind QLocale().
+        const QLocale locale;
+        for (qint64 i = begin; i < end; ++i) {
+            DistinctValue &value = distinct[size_t(i)];
+            if (key.kind == TextKey) {
+                value.cellClass = value.text.isEmpty() ? EmptyCell : UnparsedCell;
+                continue;
+            }
+            if (value.text.isEmpty()) {
+                value.cellClass = EmptyCell;
+                continue;
+            }
+            if (key.kind == DateKey) {
+                const QDate date = parseDate(value.text, key.dateFormat);
+                if (date.isValid()) {
+                    value.cellClass = ParsedCell;
+                    value.value = double(date.toJulianDay());
+                    continue;
+                }
+            } else {
+                bool ok = false;
+                const double number = parseDoubleWithLocale(locale, value.text, false, true, &ok);
+                if (ok) {
+                    value.cellClass = ParsedCell;
+                    value.value = number;
+                    continue;
+                }
+            }
+            value.cellClass = UnparsedCell;
+        }
+    });
     std::vector<int> needText;
-    const QLocale locale;
     for (size_t i = 0; i < distinct.size(); ++i) {
-        DistinctValue &value = distinct[i];
-        if (key.kind == TextKey) {
-            value.cellClass = value.text.isEmpty() ? EmptyCell : UnparsedCell;
+        if (key.kind == TextKey || distinct[i].cellClass == UnparsedCell)
             needText.push_back(int(i));
-            continue;
-        }
-        if (value.text.isEmpty()) {
-            value.cellClass = EmptyCell;
-            continue;
-        }
-        if (key.kind == DateKey) {
-            const QDate date = parseDate(value.text, key.dateFormat);
-            if (date.isValid()) {
-                value.cellClass = ParsedCell;
-                value.value = double(date.toJulianDay());
-                continue;
-            }
-        } else {
-            bool ok = false;
-            const double number = parseDoubleWithLocale(locale, value.text, false, true, &ok);
-            if (ok) {
-                value.cellClass = ParsedCell;
-                value.value = number;
-                continue;
-            }
-        }
-        value.cellClass = UnparsedCell;
-        needText.push_back(int(i));
     }
     ranker.rank(distinct, needText);
 
     key.cellClass.resize(size_t(n));
     key.value.resize(size_t(n));
     key.textRank.resize(size_t(n));
-    for (int r = 0; r < n; ++r) {
-        const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
-        key.cellClass[size_t(r)] = value.cellClass;
-        key.value[size_t(r)] = value.value;
-        key.textRank[size_t(r)] = value.textRank;
-    }
+    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
+            key.cellClass[size_t(r)] = value.cellClass;
+            key.value[size_t(r)] = value.value;
+            key.textRank[size_t(r)] = value.textRank;
+        }
+    });
 
     // The distinct values in the key's order, so that rows compare by one small number each.
     key.placesUsable = true;
@@ -303,7 +383,8 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
                              distinct[size_t(b)].cellClass, distinct[size_t(b)].value, distinct[size_t(b)].textRank,
                              key.ascending);
     };
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    // Ties fall in any order: they share a place.
+    sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
     std::vector<quint32> placeOf(distinct.size());
     quint32 place = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -313,8 +394,10 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     }
     key.places = order.empty() ? 0 : place + 1;
     key.place.resize(size_t(n));
-    for (int r = 0; r < n; ++r)
-        key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
+    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
+    });
 }
 
 // < 0 when row a goes first under this key, > 0 when b does, 0 when equal.
@@ -389,34 +472,48 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         if (packed && bits <= 64) {
             std::vector<quint64> keysAndRows(static_cast<size_t>(n));
             const int rowBits = bitsFor(quint64(n));
-            for (int r = 0; r < n; ++r) {
-                quint64 value = 0;
-                for (const SortKeyColumn &key : columns) {
-                    const int keyBits = bitsFor(key.places);
-                    value = keyBits == 0 ? value : (value << keyBits) | key.place[size_t(r)];
+            Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (qint64 r = begin; r < end; ++r) {
+                    quint64 value = 0;
+                    for (const SortKeyColumn &key : columns) {
+                        const int keyBits = bitsFor(key.places);
+                        value = keyBits == 0 ? value : (value << keyBits) | key.place[size_t(r)];
+                    }
+                    keysAndRows[size_t(r)] = rowBits == 0 ? value : (value << rowBits) | quint64(r);
                 }
-                keysAndRows[size_t(r)] = rowBits == 0 ? value : (value << rowBits) | quint64(r);
-            }
-            std::sort(keysAndRows.begin(), keysAndRows.end());
+            });
+            // The row in the low bits makes every number distinct: any sort gives one order.
+            sortOnEveryCore(keysAndRows, std::less<quint64>(), false);
             const quint64 rowMask = rowBits == 64 ? ~quint64(0) : (quint64(1) << rowBits) - 1;
             for (int i = 0; i < n; ++i)
                 order[size_t(i)] = int(keysAndRows[size_t(i)] & rowMask);
         } else {
             for (int i = 0; i < n; ++i)
                 order[size_t(i)] = i;
-            std::stable_sort(order.begin(), order.end(), [&columns](int a, int b) {
-                for (const SortKeyColumn &key : columns) {
-                    const int result = compareRows(key, a, b);
-                    if (result != 0)
-                        return result < 0;
-                }
-                return false;
-            });
+            sortOnEveryCore(
+                order,
+                [&columns](int a, int b) {
+                    for (const SortKeyColumn &key : columns) {
+                        const int result = compareRows(key, a, b);
+                        if (result != 0)
+                            return result < 0;
+                    }
+                    return false;
+                },
+                true);
         }
+        // The result rows are made on this thread, then filled on every core, each thread
+        // writing only its own range of them.
         Rows sorted;
         sorted.reserve(n);
-        for (int i : order)
-            sorted.append(m_rows.at(i));
+        for (int i = 0; i < n; ++i)
+            sorted.append(QStringList());
+        sorted.detach();
+        const Rows &source = m_rows;
+        Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                sorted[int(i)] = source.at(order[size_t(i)]);
+        });
 
         // 3. Ranks, group by group, written into the last column.
         if (addRank && m_columnCount > 0) {

@@ -72,7 +72,8 @@ bool regexMatches(const QString &cell, const QString &pattern, bool caseSensitiv
 
 // Sign of the typed comparison of the cell with the comparison text.
 int compareTyped(const QString &cell, const QString &comparison, const QString &cellFormat,
-                 const QString &comparisonFormat, Qt::CaseSensitivity cs, bool cached)
+                 const QString &comparisonFormat, Qt::CaseSensitivity cs, bool cached,
+                 const QLocale *locale)
 {
     bool bothDates = false;
     bool bothNumbers = false;
@@ -91,9 +92,16 @@ int compareTyped(const QString &cell, const QString &comparison, const QString &
         }
         if (!bothDates) {
             bool ok = false;
-            cellNumber = parseDouble(cell, false, true, &ok);
-            if (ok)
-                comparisonNumber = parseDouble(comparison, false, true, &bothNumbers);
+            if (locale) {
+                cellNumber = parseDoubleWithLocale(*locale, cell, false, true, &ok);
+                if (ok)
+                    comparisonNumber = parseDoubleWithLocale(*locale, comparison, false, true,
+                                                             &bothNumbers);
+            } else {
+                cellNumber = parseDouble(cell, false, true, &ok);
+                if (ok)
+                    comparisonNumber = parseDouble(comparison, false, true, &bothNumbers);
+            }
         }
     }
     if (bothDates) {
@@ -108,7 +116,8 @@ int compareTyped(const QString &cell, const QString &comparison, const QString &
 }
 
 bool evaluate(int code, const QString &cell, const QString &comparison, const QString &cellFormat,
-              const QString &comparisonFormat, bool caseSensitive, bool cached)
+              const QString &comparisonFormat, bool caseSensitive, bool cached,
+              const QLocale *locale = nullptr)
 {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     switch (static_cast<FilterOperator>(code)) {
@@ -129,17 +138,17 @@ bool evaluate(int code, const QString &cell, const QString &comparison, const QS
     case FilterOperator::DoesntMatchRegex:
         return !regexMatches(cell, comparison, caseSensitive);
     case FilterOperator::EqualTo:
-        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) == 0;
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) == 0;
     case FilterOperator::NotEqualTo:
-        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) != 0;
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) != 0;
     case FilterOperator::GreaterThan:
-        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) > 0;
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) > 0;
     case FilterOperator::LessThan:
-        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) < 0;
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) < 0;
     case FilterOperator::GreaterThanOrEqual:
-        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) >= 0;
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) >= 0;
     case FilterOperator::LessThanOrEqual:
-        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached) <= 0;
+        return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) <= 0;
     case FilterOperator::Fuzzy90:
     case FilterOperator::Fuzzy80:
     case FilterOperator::Fuzzy70:
@@ -243,6 +252,15 @@ bool evaluateComparisonCached(int code, const QString &cell, const QString &comp
 {
     return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
                     true);
+}
+
+bool evaluateComparisonInLocale(int code, const QString &cell, const QString &comparison,
+                                const QString &cellDateFormat,
+                                const QString &comparisonDateFormat, bool caseSensitive,
+                                const QLocale &locale)
+{
+    return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
+                    false, &locale);
 }
 
 void clearComparisonCaches()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 // Comparison operators of conditions. The codes are stored in documents: never renumber.
@@ -55,6 +56,12 @@ bool evaluateComparison(int code, const QString &cell, const QString &comparison
 bool evaluateComparisonCached(int code, const QString &cell, const QString &comparison,
                               const QString &cellDateFormat, const QString &comparisonDateFormat,
                               bool caseSensitive);
+// The same results as evaluateComparison, with numbers read in this locale, which is to be the
+// default one: threads that each hold their own copy then share nothing while they compare.
+bool evaluateComparisonInLocale(int code, const QString &cell, const QString &comparison,
+                                const QString &cellDateFormat,
+                                const QString &comparisonDateFormat, bool caseSensitive,
+                                const QLocale &locale);
 // Empties the parse caches of evaluateComparisonCached (the Filter transform calls it after its
 // row loop).
 void clearComparisonCaches();

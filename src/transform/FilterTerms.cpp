@@ -23,7 +23,13 @@ bool rowTest(const FilterTerms &filter, const Dataset &dataset, const ColumnRefe
         if (!isActive(term))
             continue;
         anyActive = true;
-        const QString expanded = references.expand(dataset, row, term.value);
+        // A text without references is used as it stands: a copy would touch its shared count,
+        // which threads matching rows at once would fight over.
+        QString expandedText;
+        const bool refers = term.value.contains(QLatin1String("$("));
+        if (refers)
+            expandedText = references.expand(dataset, row, term.value);
+        const QString &expanded = refers ? expandedText : term.value;
         const bool holds = conditionHoldsOnRow(term, dataset, row, dateFormats,
                                                [&](const QString &cell, const QString &format) {
                                                    return evaluate(term.op, cell, expanded, format);
@@ -90,6 +96,17 @@ bool FilterTerms::matchesRowUncached(const Dataset &dataset, const ColumnReferen
     return rowTest(*this, dataset, references, row, dateFormats,
                    [&](int op, const QString &cell, const QString &comparison, const QString &format) {
                        return evaluateComparison(op, cell, comparison, format, format, caseSensitive);
+                   });
+}
+
+bool FilterTerms::matchesRowInLocale(const Dataset &dataset, const ColumnReferences &references,
+                                     RowIndex row, const ColumnDateFormats &dateFormats,
+                                     bool caseSensitive, const QLocale &locale) const
+{
+    return rowTest(*this, dataset, references, row, dateFormats,
+                   [&](int op, const QString &cell, const QString &comparison, const QString &format) {
+                       return evaluateComparisonInLocale(op, cell, comparison, format, format,
+                                                         caseSensitive, locale);
                    });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +44,10 @@ public:
     bool matchesRowUncached(const Dataset &dataset, const ColumnReferences &references,
                             RowIndex row, const ColumnDateFormats &dateFormats,
                             bool caseSensitive) const;
+    // The same, with numbers read in this locale (the default one, held by the calling thread).
+    bool matchesRowInLocale(const Dataset &dataset, const ColumnReferences &references,
+                            RowIndex row, const ColumnDateFormats &dateFormats,
+                            bool caseSensitive, const QLocale &locale) const;
 
     // One warning line per regular-expression term whose pattern does not compile; such a term
     // matches no row (its negated form every row).

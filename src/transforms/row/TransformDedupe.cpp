@@ -6,11 +6,13 @@
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/KeptRows.h"
+#include "data/KeyGroups.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -141,110 +143,6 @@ void appendInformationColumns(Dataset &out)
         out.setColumnName(out.lastColumnIndex(), QLatin1String(name));
     }
 }
-
-// The distinct keys of an exact search, each with the result row of its first occurrence. Open
-// addressing over key numbers and hashes: a key is stored once (a whole-row key not at all, it
-// is the input row itself), and a probe compares texts only when the hashes agree.
-class ExactKeys
-{
-public:
-    explicit ExactKeys(int expected)
-    {
-        size_t size = 1024;
-        while (size < size_t(expected) * 2)
-            size *= 2;
-        m_slots.assign(size, Slot());
-    }
-
-    // The value of an equal key found before, or null after adding this one with the value as
-    // number count() - 1. keyAt(i) gives the i-th key added (it is not asked for the new one).
-    template <typename KeyAt>
-    const int *findOrAdd(const QStringList &key, int value, KeyAt keyAt)
-    {
-        const uint hash = qHash(key);
-        size_t mask = m_slots.size() - 1;
-        size_t slot = hash & mask;
-        while (m_slots[slot].key >= 0) {
-            const Slot &candidate = m_slots[slot];
-            if (candidate.hash == hash && keyAt(candidate.key) == key)
-                return &m_values[size_t(candidate.key)];
-            slot = (slot + 1) & mask;
-        }
-        m_slots[slot] = Slot{hash, int(m_values.size())};
-        m_values.push_back(value);
-        if (m_values.size() * 2 > m_slots.size())
-            grow();
-        return nullptr;
-    }
-
-    int count() const { return int(m_values.size()); }
-
-private:
-    struct Slot
-    {
-        uint hash = 0;
-        int key = -1;
-    };
-
-    void grow()
-    {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &entry : old) {
-            if (entry.key < 0)
-                continue;
-            size_t slot = entry.hash & mask;
-            while (m_slots[slot].key >= 0)
-                slot = (slot + 1) & mask;
-            m_slots[slot] = entry;
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    std::vector<int> m_values;
-};
-
-// The groups of an exact search: each distinct key once, numbered in order of first appearance.
-// A whole-row key is not stored at all: the group's first input row stands for it.
-class ExactGroups
-{
-public:
-    ExactGroups(const Dataset &in, bool rowIsKey, int expected)
-        : m_in(in), m_rowIsKey(rowIsKey), m_columnCount(in.columnCount()), m_keys(expected)
-    {
-        m_firstRow.reserve(size_t(expected));
-    }
-
-    // The value of the group the key of input row v belongs to, or null after starting a new
-    // group with this value.
-    const int *findOrAdd(int v, const QStringList &key, int value)
-    {
-        auto keyAt = [this](int k) -> const QStringList & {
-            const QStringList &row = m_in.row(m_firstRow[size_t(k)]);
-            if (isRowItself(row))
-                return row;
-            return m_builtKeys.at(k);
-        };
-        if (const int *found = m_keys.findOrAdd(key, value, keyAt))
-            return found;
-        m_firstRow.push_back(v);
-        m_builtKeys.append(isRowItself(m_in.row(v)) ? QStringList() : key);
-        return nullptr;
-    }
-
-    int count() const { return m_keys.count(); }
-
-private:
-    bool isRowItself(const QStringList &row) const { return m_rowIsKey && row.size() == m_columnCount; }
-
-    const Dataset &m_in;
-    bool m_rowIsKey;
-    int m_columnCount;
-    ExactKeys m_keys;
-    std::vector<int> m_firstRow;
-    QList<QStringList> m_builtKeys;
-};
 
 bool isWholeRowKey(const QList<int> &columns, int columnCount)
 {
@@ -405,6 +303,14 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             return row;
         return rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
     };
+    // The same key, without copying the row when it is its own key (see KeyGroups).
+    auto exactKeyOf = [&](int r, QStringList &scratch) -> const QStringList & {
+        const QStringList &row = in.row(r);
+        if (rowIsKey && row.size() == columnCount)
+            return row;
+        scratch = rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
+        return scratch;
+    };
     auto report = [&](int r) {
         if (progress)
             emit progress->processed(double(r) / rowCount);
@@ -416,25 +322,34 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     if (mode != AddDuplicateInformation) {
         KeptRows kept(columnCount);
         if (exact) {
-            ExactGroups groups(in, rowIsKey, rowCount);
+            KeyGroups<QStringList> groups(rowCount);
+            // The result row of each group's first row, for the drill-down of its duplicates.
+            std::vector<int> resultRowOf(drilldown && mode == RemoveDuplicates ? size_t(rowCount) : 0);
+            int blockEnd = 0;
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+                if (v == blockEnd) {
+                    blockEnd = int(std::min<qint64>(rowCount, v + KeyGroups<QStringList>::blockRows()));
+                    groups.addRows(v, blockEnd, exactKeyOf);
+                }
                 if (v % progressStep == 0)
                     report(v);
-                const int resultRow = mode == RemoveDuplicates ? kept.count() : -1;
-                if (const int *found = groups.findOrAdd(v, keyOf(v), resultRow)) {
+                const int first = groups.firstRow(v);
+                if (first != v) {
                     if (mode == KeepOnlyDuplicates)
                         kept.append(in.row(v));
                     else if (drilldown)
-                        out.addDrilldownRow(*found, -1, v);
+                        out.addDrilldownRow(resultRowOf[size_t(first)], -1, v);
                     continue;
                 }
+                ++nonDupes;
                 if (mode == RemoveDuplicates) {
+                    if (drilldown) {
+                        resultRowOf[size_t(v)] = kept.count();
+                        out.addDrilldownRow(kept.count(), -1, v);
+                    }
                     kept.append(in.row(v));
-                    if (drilldown)
-                        out.addDrilldownRow(resultRow, -1, v);
                 }
             }
-            nonDupes = groups.count();
         } else {
             FuzzyRepresentatives representatives(columns.size());
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
@@ -468,7 +383,8 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
         Dataset::Rows rows;
         rows.reserve(rowCount);
         FuzzyRepresentatives representatives(columns.size());
-        ExactGroups exactGroups(in, rowIsKey, exact ? rowCount : 0);
+        KeyGroups<QStringList> exactGroups(exact ? rowCount : 0);
+        int blockEnd = 0;
         std::vector<int> duplicatesOfGroup;
         std::vector<int> groupOfRow;
         std::vector<char> rowIsDuplicate;
@@ -481,15 +397,21 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 emit progress->processed(fraction, groups, dupes);
                 emit progress->processed(fraction);
             }
-            const QStringList key = keyOf(v);
             int bestGroup = -1;
             int best = -1;
+            QStringList key;
             if (exact) {
-                if (const int *found = exactGroups.findOrAdd(v, key, groups)) {
-                    bestGroup = *found;
+                if (v == blockEnd) {
+                    blockEnd = int(std::min<qint64>(rowCount, v + KeyGroups<QStringList>::blockRows()));
+                    exactGroups.addRows(v, blockEnd, exactKeyOf);
+                }
+                const int first = exactGroups.firstRow(v);
+                if (first != v) {
+                    bestGroup = groupOfRow[size_t(first)];
                     best = 100;
                 }
             } else {
+                key = keyOf(v);
                 bestGroup = representatives.exactIndex(key);
                 best = bestGroup >= 0 ? 100 : -1;
                 if (bestGroup < 0) {

@@ -1,12 +1,44 @@
 #include "transforms/row/TransformFilter.h"
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
 #include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Below this many rows per range the threads cost more than they save.
+const qint64 minimumRowsPerRange = 16384;
+
+// Rows matched between two reports of progress (tests make it small to cross blocks).
+qint64 blockRows()
+{
+    const qint64 override = Parallel::minimumRangeOverride();
+    return override > 0 ? 4 * override : qint64(1) << 18;
+}
+
+// Compiled patterns are kept in a cache for the process, which only one thread may fill; such
+// filters match on the calling thread alone.
+bool usesRegex(const FilterTerms &terms)
+{
+    for (const Condition &term : terms.terms) {
+        if (term.op == int(FilterOperator::MatchesRegex)
+            || term.op == int(FilterOperator::DoesntMatchRegex))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QSet<QString> TransformFilter::keywords() const
 {
@@ -82,11 +114,38 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 const auto dateFormats = detectDateFormats(in, terms.columnIndexes(in));
                 const bool caseSensitive = caseParameter->boolValue();
                 KeptRows kept(in.columnCount());
-                for (int r = 0; r < rowCount; ++r) {
-                    if (r % 1000 == 0)
-                        emit processed(double(r) / rowCount);
-                    if (terms.matchesRow(in, references, r, dateFormats, caseSensitive))
-                        kept.append(in.row(r));
+                if (Parallel::rangeCount(rowCount, minimumRowsPerRange) > 1 && !usesRegex(terms)) {
+                    // Rows are matched on every core a block at a time, into one flag per row;
+                    // progress and the kept rows then follow in row order on this thread.
+                    in.indexOfColumnId(ColumnId());
+                    const int block = int(std::min<qint64>(rowCount, blockRows()));
+                    std::vector<unsigned char> matches(static_cast<size_t>(block));
+                    for (int begin = 0; begin < rowCount; begin += block) {
+                        const int end = int(std::min<qint64>(rowCount, qint64(begin) + block));
+                        Parallel::forRanges(end - begin, minimumRowsPerRange,
+                                            [&](qint64 from, qint64 to, int) {
+                                                // A locale of its own spares each thread the
+                                                // lock and shared count behind every QLocale().
+                                                const QLocale locale;
+                                                for (qint64 i = from; i < to; ++i)
+                                                    matches[size_t(i)] = terms.matchesRowInLocale(
+                                                        in, references, begin + int(i),
+                                                        dateFormats, caseSensitive, locale);
+                                            });
+                        for (int r = begin; r < end; ++r) {
+                            if (r % 1000 == 0)
+                                emit processed(double(r) / rowCount);
+                            if (matches[size_t(r - begin)])
+                                kept.append(in.row(r));
+                        }
+                    }
+                } else {
+                    for (int r = 0; r < rowCount; ++r) {
+                        if (r % 1000 == 0)
+                            emit processed(double(r) / rowCount);
+                        if (terms.matchesRow(in, references, r, dateFormats, caseSensitive))
+                            kept.append(in.row(r));
+                    }
                 }
                 kept.moveInto(out);
             }

@@ -2,16 +2,21 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/row/KeptRows.h"
+#include "data/KeyGroups.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
+#include <QVector>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -23,6 +28,14 @@ bool hasConcatOption(const UniqueColumnOptions &options)
 {
     return UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::Concat)) > 0
            || UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::ConcatDistinct)) > 0;
+}
+
+// A text of the table in storage of its own. Keys are built on several threads at once; a
+// plain copy would share the storage and touch its count, which all threads would fight over
+// for texts that repeat.
+QString ownCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
 }
 
 QString numberText(double value)
@@ -291,44 +304,56 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
     out.setColumnIds(ids);
 
-    // Grouping pass. A single key column, the common case, is hashed by its text alone.
+    // Grouping pass: the first row of every row's key, found on every core, then the groups
+    // numbered in order of their first rows. A single key column, the common case, is hashed by
+    // its text alone.
     std::vector<std::vector<int>> groups;
-    const bool singleKey = keyColumns.size() == 1;
-    const int singleColumn = keyColumns.first();
-    QHash<QString, int> groupOfText;
-    QHash<QStringList, int> groupOfKey;
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 * r / rowCount);
-        const QStringList &row = in.row(r);
-        int group = int(groups.size());
-        if (singleKey) {
-            const QString &cell = singleColumn < row.size() ? row.at(singleColumn) : QString();
-            const QString key = caseSensitive ? cell : cell.toLower();
-            auto found = groupOfText.constFind(key);
-            if (found == groupOfText.constEnd())
-                groupOfText.insert(key, group);
+    std::vector<int> groupOfRow(static_cast<size_t>(rowCount));
+    auto group = [&](auto groupsOfKeys, auto keyOf) {
+        int blockEnd = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            if (r == blockEnd) {
+                blockEnd = int(std::min<qint64>(rowCount, r + groupsOfKeys.blockRows()));
+                groupsOfKeys.addRows(r, blockEnd, keyOf);
+            }
+            if (r % 1000 == 0)
+                emit processed(0.5 * r / rowCount);
+            const int first = groupsOfKeys.firstRow(r);
+            int g = int(groups.size());
+            if (first == r)
+                groups.emplace_back();
             else
-                group = found.value();
-        } else {
-            QStringList key;
+                g = groupOfRow[size_t(first)];
+            groupOfRow[size_t(r)] = g;
+            groups[size_t(g)].push_back(r);
+            if (drilldown)
+                out.addDrilldownRow(g, -1, r);
+        }
+    };
+    if (keyColumns.size() == 1) {
+        const int column = keyColumns.first();
+        const QString missing;
+        group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
+            const QStringList &row = in.row(r);
+            const QString &cell = column < row.size() ? row.at(column) : missing;
+            if (caseSensitive)
+                return cell;
+            scratch = ownCopy(cell).toLower();
+            return scratch;
+        });
+    } else {
+        group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
+            const QStringList &row = in.row(r);
+            key.clear();
             key.reserve(keyColumns.size());
             for (int column : qAsConst(keyColumns)) {
-                const QString cell = column < row.size() ? row.at(column) : QString();
-                key.append(caseSensitive ? cell : cell.toLower());
+                QString cell = column < row.size() ? ownCopy(row.at(column)) : QString();
+                key.append(caseSensitive ? cell : std::move(cell).toLower());
             }
-            auto found = groupOfKey.constFind(key);
-            if (found == groupOfKey.constEnd())
-                groupOfKey.insert(key, group);
-            else
-                group = found.value();
-        }
-        if (group == int(groups.size()))
-            groups.emplace_back();
-        groups[size_t(group)].push_back(r);
-        if (drilldown)
-            out.addDrilldownRow(group, -1, r);
+            return key;
+        });
     }
+    groupOfRow = std::vector<int>();
 
     // Maximum and Minimum compare dates as dates in the columns that hold dates.
     const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
@@ -347,6 +372,46 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
 
     const int groupCount = int(groups.size());
+    // Sums and averages read a number from every member: each row's text is parsed once, on
+    // every core, one column at a time; the numbers are then added in the members' order.
+    std::vector<QVector<QString>> numberResults(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c) {
+        const int option = optionOfIndex[size_t(c)];
+        if (option != enumToInt(AggregateFunction::Sum)
+            && option != enumToInt(AggregateFunction::Average))
+            continue;
+        std::vector<double> numberOfRow(static_cast<size_t>(rowCount));
+        std::vector<unsigned char> rowHasNumber(static_cast<size_t>(rowCount));
+        Parallel::forRanges(rowCount, KeyGroups<QString>::minimumRowsPerRange,
+                            [&](qint64 begin, qint64 end, int) {
+                                const QLocale locale;
+                                for (qint64 r = begin; r < end; ++r) {
+                                    const QStringList &row = in.row(int(r));
+                                    bool ok = false;
+                                    if (c < row.size() && !row.at(c).isEmpty())
+                                        numberOfRow[size_t(r)] = parseDoubleWithLocale(
+                                            locale, row.at(c), false, true, &ok);
+                                    rowHasNumber[size_t(r)] = ok;
+                                }
+                            });
+        QVector<QString> &results = numberResults[size_t(c)];
+        results.resize(groupCount);
+        for (int g = 0; g < groupCount; ++g) {
+            double sum = 0.0;
+            int numbers = 0;
+            for (int r : groups[size_t(g)]) {
+                if (rowHasNumber[size_t(r)]) {
+                    sum += numberOfRow[size_t(r)];
+                    ++numbers;
+                }
+            }
+            if (option == enumToInt(AggregateFunction::Sum))
+                results[g] = numberText(sum);
+            else if (numbers > 0)
+                results[g] = numberText(sum / numbers);
+        }
+    }
+
     KeptRows groupRows(out.columnCount(), groupCount);
     QStringList values;
     for (int g = 0; g < groupCount; ++g) {
@@ -360,6 +425,10 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
             const int option = optionOfIndex[size_t(c)];
             if (option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst) {
                 outRow.append(c < first.size() ? first.at(c) : QString());
+                continue;
+            }
+            if (!numberResults[size_t(c)].isEmpty()) {
+                outRow.append(numberResults[size_t(c)].at(g));
                 continue;
             }
             values.clear();

@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/DedupeProgress.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QHash>
 #include <QLocale>
@@ -306,6 +307,68 @@ private slots:
         auto kind = dedupe(node, {"v"}, TransformDedupe::RemoveDuplicates);
         runKind(*kind, node);
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 row removed"));
+    }
+
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("ignoreSpaces");
+        QTest::addColumn<bool>("ignorePunctuation");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("drilldown");
+
+        const QStringList all = {"name", "city", "n"};
+        QTest::newRow("whole rows, remove, drill-down")
+            << all << true << false << false << int(TransformDedupe::RemoveDuplicates) << true;
+        QTest::newRow("whole rows, keep only")
+            << all << true << false << false << int(TransformDedupe::KeepOnlyDuplicates) << false;
+        QTest::newRow("whole rows, information")
+            << all << true << false << false << int(TransformDedupe::AddDuplicateInformation)
+            << false;
+        QTest::newRow("one column folded, remove, drill-down")
+            << QStringList{"name"} << false << true << true
+            << int(TransformDedupe::RemoveDuplicates) << true;
+        QTest::newRow("two columns reordered, information")
+            << QStringList{"city", "name"} << false << false << false
+            << int(TransformDedupe::AddDuplicateInformation) << false;
+        QTest::newRow("two columns, keep only")
+            << QStringList{"n", "city"} << true << true << false
+            << int(TransformDedupe::KeepOnlyDuplicates) << false;
+    }
+
+    // Equal keys lie in different ranges and blocks of rows; the kept rows, their order, the
+    // counts, the drill-down and the progress must not depend on the number of threads.
+    void everyCoreGivesTheResultOfOne()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, ignoreSpaces);
+        QFETCH(bool, ignorePunctuation);
+        QFETCH(int, mode);
+        QFETCH(bool, drilldown);
+
+        const QStringList names = {"Ann Lee", "ann lee", "AnnLee", "Ann-Lee", "Bob", "", "\u00c9mile"};
+        const QStringList cities = {"Sola", "sola", "Oslo", ""};
+        QStringList lines = {"name,city,n"};
+        for (int r = 0; r < 300; ++r)
+            lines.append(QStringList{names.at((r * 7 + r / 5) % names.size()),
+                                     cities.at((r * 3 + r / 7) % cities.size()),
+                                     QString::number(r % 5)}
+                             .join(QLatin1Char(',')));
+        TableNode node(makeTable(lines));
+        auto kind = dedupe(node, columns, mode);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        setValue(*kind, "Ignore_Spaces", ignoreSpaces);
+        setValue(*kind, "Ignore_Punctuation", ignorePunctuation);
+        setValue(*kind, "Drilldown", drilldown);
+
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        compareOutcomes(parallel, single);
+        if (mode != TransformDedupe::AddDuplicateInformation)
+            QVERIFY(single.rows.size() > 1 && single.rows.size() < 300);
+        QVERIFY(!single.progress.isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -200,6 +201,72 @@ private slots:
         const Dataset out = filter->execute({&node, &node});
         QCOMPARE(out.columnCount(), 0);
         QVERIFY(filter->resultMessage().isEmpty());
+    }
+
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("matchAny");
+        QTest::addColumn<QList<int>>("columns"); // per condition; -1: any column
+        QTest::addColumn<QList<int>>("ops");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("caseSensitive");
+
+        // Columns: name, city, age, joined.
+        QTest::newRow("number and start, all") << true << false << QList<int>{2, 1}
+                                               << QList<int>{4, 2} << QStringList{"40", "S"}
+                                               << true;
+        QTest::newRow("contains or at most, removed")
+            << false << true << QList<int>{1, 2} << QList<int>{0, 7} << QStringList{"o", "12"}
+            << true;
+        QTest::newRow("any column, case insensitive")
+            << true << true << QList<int>{-1} << QList<int>{0} << QStringList{"ANN"} << false;
+        QTest::newRow("dates") << true << true << QList<int>{3} << QList<int>{4}
+                               << QStringList{"2010-06-01"} << true;
+        QTest::newRow("column reference and emptiness")
+            << true << true << QList<int>{0, 1} << QList<int>{3, 19} << QStringList{"$(city)", ""}
+            << true;
+        QTest::newRow("fuzzy") << true << true << QList<int>{0} << QList<int>{15}
+                               << QStringList{"Annie"} << false;
+        QTest::newRow("regular expression") << true << true << QList<int>{0} << QList<int>{8}
+                                            << QStringList{"^[A-C]"} << true;
+    }
+
+    // Rows are matched in ranges and blocks on every core; the kept rows, their order, the
+    // summary and the progress must not depend on the number of threads.
+    void everyCoreGivesTheResultOfOne()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, matchAny);
+        QFETCH(QList<int>, columns);
+        QFETCH(QList<int>, ops);
+        QFETCH(QStringList, values);
+        QFETCH(bool, caseSensitive);
+
+        const QStringList names = {"Ann", "anne", "Bob", "Cid", "Sola", "Annie", ""};
+        const QStringList cities = {"Sola", "Oslo", "sola", "", "Sandvik", "Rome"};
+        const QStringList ages = {"41", "9", "40", "100", "x", "", "40.5"};
+        const QStringList days = {"2001-02-03", "2012-12-31", "", "2010-06-01", "soon"};
+        QStringList lines = {"name,city,age,joined"};
+        for (int r = 0; r < 300; ++r)
+            lines.append(QStringList{names.at((r * 3 + r / 7) % names.size()),
+                                     cities.at((r * 5 + r / 3) % cities.size()),
+                                     ages.at(r % ages.size()), days.at((r / 2) % days.size())}
+                             .join(QLatin1Char(',')));
+        TableNode node(makeTable(lines));
+        QList<Condition> conditions;
+        for (int i = 0; i < columns.size(); ++i) {
+            const ColumnId id = columns.at(i) < 0 ? ColumnId() : node.dataset().columnId(columns.at(i));
+            conditions.append(Condition(id, ops.at(i), values.at(i)));
+        }
+        auto filter = makeKind<TransformFilter>(node);
+        setValue(*filter, "Columns", filterTermsToVariant(terms(keep, matchAny, conditions)));
+        setValue(*filter, "Case_Sensitive", caseSensitive);
+
+        const RunOutcome single = runOnThreads(*filter, node, 1);
+        const RunOutcome parallel = runOnThreads(*filter, node, 0);
+        compareOutcomes(parallel, single);
+        QVERIFY(single.rows.size() > 0 && single.rows.size() < 300);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transform/SortColumn.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -260,6 +261,66 @@ private slots:
                     .endsWith(QStringLiteral("Cumulative: Proportion of rows with the same or lower "
                                              "numbered rank.\nClick the ? button for details.")));
     }
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("intelligent");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QString>("rankType"); // empty: no rank
+        QTest::addColumn<QString>("rankBy");
+
+        // Columns: name, amount, day, code.
+        QTest::newRow("number ascending") << QList<int>{2} << true << true << "" << "";
+        QTest::newRow("number descending, ranked") << QList<int>{-2} << true << true << "Average"
+                                                   << "";
+        QTest::newRow("text ascending, number descending")
+            << QList<int>{1, -2} << true << true << "Minimum" << "";
+        QTest::newRow("text folded descending, number, ranked by group")
+            << QList<int>{-1, 2} << true << false << "Dense" << "name";
+        QTest::newRow("date, then code") << QList<int>{3, 4} << true << true << "Cumulative" << "";
+        QTest::newRow("everything as text") << QList<int>{2, -4} << false << true << "Maximum"
+                                            << "";
+        QTest::newRow("code number, then date descending") << QList<int>{4, -3} << true << false
+                                                            << "" << "";
+    }
+
+    // Rows are typed, sorted and merged in ranges on every core; the order (stable: ties keep
+    // the input order), the ranks and the messages must not depend on the number of threads.
+    void everyCoreGivesTheResultOfOne()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, intelligent);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QString, rankType);
+        QFETCH(QString, rankBy);
+
+        const QStringList names = {"ann", "Bob", "bob", "", "Ann", "cid"};
+        const QStringList amounts = {"10", "9.5", "", "-0", "0", "x", "X", "1e2", "$7", " 3", "10.0", "abc"};
+        const QStringList days = {"2001-02-03", "2012-12-31", "", "1999-01-01", "never"};
+        QStringList lines = {"name,amount,day,code"};
+        for (int r = 0; r < 300; ++r)
+            lines.append(QStringList{names.at((r * 7 + r / 5) % names.size()),
+                                     amounts.at((r * 5 + r / 3) % amounts.size()),
+                                     days.at((r / 2) % days.size()), QString::number(r % 13)}
+                             .join(QLatin1Char(',')));
+        TableNode node(makeTable(lines));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, keys);
+        setValue(*sort, "Intelligent_Sort", intelligent);
+        setValue(*sort, "Case_Sensitive", caseSensitive);
+        if (!rankType.isEmpty()) {
+            setValue(*sort, "Rank_Add", true);
+            setValue(*sort, "Rank_Types", rankType);
+            if (!rankBy.isEmpty())
+                setColumn(*sort, "Rank_By", node, rankBy);
+        }
+
+        const RunOutcome single = runOnThreads(*sort, node, 1);
+        const RunOutcome parallel = runOnThreads(*sort, node, 0);
+        compareOutcomes(parallel, single);
+        QCOMPARE(single.rows.size(), 300);
+    }
+
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstRowSort)

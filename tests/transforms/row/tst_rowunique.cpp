@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -196,6 +197,61 @@ private slots:
         setOptions(*kind, node, {0, 8});
         QCOMPARE(kind->parameterEnabledStates().at(0).enabled, 1);
         QVERIFY(!kind->usesDateFormats());
+    }
+
+    // Sums and averages skip empty cells and texts that are no numbers, and read currency.
+    void sumsAndAveragesOfGroups()
+    {
+        TableNode node(makeTable({"k,s,a", "a,1.5,1.5", "b,,", "a,,", "a,x,x", "a,$2,$2",
+                                  "a,-0.5,-0.5", "b,,"}));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 3, 6});
+        QCOMPARE(rowTexts(runKind(*kind, node)), (QStringList{"a,3,1", "b,0,"}));
+    }
+
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<QList<int>>("options");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("count");
+
+        // Columns: key, second key, amount, word.
+        QTest::newRow("one key, sum and count") << QList<int>{0, 1, 3, 2} << true << true;
+        QTest::newRow("one key folded, average, concat")
+            << QList<int>{0, 9, 6, 8} << false << false;
+        QTest::newRow("two keys, sum, concat") << QList<int>{0, 0, 3, 7} << true << true;
+        QTest::newRow("two keys folded, maximum, count distinct")
+            << QList<int>{0, 0, 4, 11} << false << true;
+    }
+
+    // Equal keys lie in different ranges and blocks of rows; the groups, their order, the sums
+    // (added in row order), the drill-down and the progress must not depend on the threads.
+    void everyCoreGivesTheResultOfOne()
+    {
+        QFETCH(QList<int>, options);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, count);
+
+        const QStringList keys = {"a", "A", "b", "B", "", "c"};
+        const QStringList amounts = {"0.1", "0.2", "", "x", "1e3", "-7.25", "$3", "0.3"};
+        QStringList lines = {"k,j,amount,word"};
+        for (int r = 0; r < 300; ++r)
+            lines.append(QStringList{keys.at((r * 5 + r / 11) % keys.size()),
+                                     QString::number((r / 3) % 3),
+                                     amounts.at((r * 3 + r / 4) % amounts.size()),
+                                     QStringLiteral("w%1").arg(r % 4)}
+                             .join(QLatin1Char(',')));
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, options);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        setValue(*kind, "Count", count);
+        setValue(*kind, "Drilldown", true);
+
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        compareOutcomes(parallel, single);
+        QVERIFY(single.rows.size() > 1 && single.rows.size() < 100);
     }
 };
 

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "data/Parallel.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace KeyHash {
+
+// Hashing of keys 8 bytes at a time, all 32 bits of the result well mixed: the high bits choose
+// a thread's share of the table and the low bits the slot in it. (qHash of a text with seed 0
+// reads one character at a time and leaves the top bits empty.)
+inline quint64 mix(quint64 state, quint64 word)
+{
+    state = (state ^ word) * 0x9E3779B97F4A7C15ull;
+    return state ^ (state >> 32);
+}
+
+inline quint64 addText(quint64 state, const QString &text)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
+    state = mix(state, quint64(size));
+    int i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        state = mix(state, word);
+    }
+    if (i < size) {
+        quint64 word = 0;
+        std::memcpy(&word, data + i, size_t(size - i) * sizeof(QChar));
+        state = mix(state, word);
+    }
+    return state;
+}
+
+inline uint finish(quint64 state)
+{
+    state ^= state >> 33;
+    state *= 0xFF51AFD7ED558CCDull;
+    state ^= state >> 33;
+    state *= 0xC4CEB9FE1A85EC53ull;
+    state ^= state >> 33;
+    return uint(state >> 32);
+}
+
+inline uint of(const QString &key)
+{
+    return finish(addText(0, key));
+}
+
+inline uint of(const QStringList &key)
+{
+    quint64 state = quint64(key.size());
+    for (const QString &text : key)
+        state = addText(state, text);
+    return finish(state);
+}
+
+} // namespace KeyHash
+
+// Rows grouped by equal keys: for every row, the first row that has its key. The rows are taken
+// block by block, so that the caller can report progress and stop between blocks, and each
+// block is worked on by every core: the keys are hashed by ranges of rows, then every thread
+// looks up the keys whose hashes fall into its own share of the table, in row order. A key
+// therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
+// of threads.
+//
+// Key is QString or QStringList. keyOf(row, scratch) gives the row's key: a reference into the
+// table where the key is a cell or a whole row, else a key built in scratch. It is called from
+// several threads at once and again for the rows whose keys are compared, so it must not copy
+// a text of the table: a copy touches the text's shared count, which every thread would fight
+// over for the texts that repeat. Keys built in scratch are kept for the first row of a group.
+template <typename Key>
+class KeyGroups
+{
+public:
+    // Rows a block holds: a few per core, while Stop and progress wait no longer than a block.
+    static qint64 blockRows()
+    {
+        const qint64 override = Parallel::minimumRangeOverride();
+        return override > 0 ? 4 * override : qint64(1) << 18;
+    }
+    // Below this many rows per range the threads cost more than they save.
+    static constexpr qint64 minimumRowsPerRange = 16384;
+
+    explicit KeyGroups(int rowCount)
+        : m_firstRow(static_cast<size_t>(rowCount)),
+          m_shards(size_t(Parallel::rangeCount(rowCount, minimumRowsPerRange)))
+    {
+    }
+
+    // Groups rows [begin, end), which follow the rows added before.
+    template <typename KeyOf>
+    void addRows(int begin, int end, KeyOf keyOf)
+    {
+        const int count = end - begin;
+        if (count <= 0)
+            return;
+        m_hashes.resize(size_t(count));
+        m_builtKeys.resize(size_t(count));
+        Parallel::forRanges(count, minimumRowsPerRange, [&](qint64 from, qint64 to, int) {
+            Key scratch;
+            for (qint64 i = from; i < to; ++i) {
+                const int row = begin + int(i);
+                const Key &key = keyOf(row, scratch);
+                m_hashes[size_t(i)] = KeyHash::of(key);
+                // Assigning drops the key of the block before, in the thread that owns the range.
+                m_builtKeys[size_t(i)] = &key == &scratch ? std::move(scratch) : Key();
+                m_firstRow[size_t(row)] = row;
+            }
+        });
+        // The threads of the lookup read all of the block's hashes but write only the rows that
+        // repeat an earlier key.
+        const quint64 shardCount = m_shards.size();
+        Parallel::forRanges(qint64(shardCount), 1, [&](qint64 from, qint64 to, int) {
+            Key scratch;
+            for (qint64 s = from; s < to; ++s) {
+                Shard &shard = m_shards[size_t(s)];
+                for (int i = 0; i < count; ++i) {
+                    const uint hash = m_hashes[size_t(i)];
+                    if ((quint64(hash) * shardCount) >> 32 != quint64(s))
+                        continue;
+                    const int row = begin + i;
+                    const Key &built = m_builtKeys[size_t(i)];
+                    const bool isBuilt = !isEmptyKey(built);
+                    const Key &key = isBuilt ? built : keyOf(row, scratch);
+                    const int first = shard.findOrAdd(hash, key, isBuilt || &key == &scratch, row,
+                                                      keyOf, scratch);
+                    if (first != row)
+                        m_firstRow[size_t(row)] = first;
+                }
+            }
+        });
+    }
+
+    // The first row (so far) with the key of this row; the row itself when it starts a group.
+    int firstRow(int row) const { return m_firstRow[size_t(row)]; }
+
+private:
+    static bool isEmptyKey(const Key &key) { return key.isEmpty(); }
+
+    // One share of the table: open addressing over hashes, each slot naming a group.
+    class Shard
+    {
+    public:
+        template <typename KeyOf>
+        int findOrAdd(uint hash, const Key &key, bool built, int row, KeyOf &keyOf, Key &scratch)
+        {
+            if (m_slots.empty())
+                m_slots.assign(64, Slot());
+            const size_t mask = m_slots.size() - 1;
+            size_t slot = hash & mask;
+            while (m_slots[slot].group >= 0) {
+                const Slot &candidate = m_slots[slot];
+                if (candidate.hash == hash && sameKey(candidate.group, key, keyOf, scratch))
+                    return m_groupRows[size_t(candidate.group)];
+                slot = (slot + 1) & mask;
+            }
+            m_slots[slot] = Slot{hash, int(m_groupRows.size())};
+            m_groupRows.push_back(row);
+            if (built) {
+                m_keptKeyOf.resize(m_groupRows.size(), -1);
+                m_keptKeyOf.back() = int(m_keptKeys.size());
+                m_keptKeys.push_back(key);
+            }
+            if (m_groupRows.size() * 2 > m_slots.size())
+                grow();
+            return row;
+        }
+
+    private:
+        struct Slot
+        {
+            uint hash = 0;
+            int group = -1;
+        };
+
+        template <typename KeyOf>
+        bool sameKey(int group, const Key &key, KeyOf &keyOf, Key &scratch)
+        {
+            if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
+                return m_keptKeys[size_t(m_keptKeyOf[size_t(group)])] == key;
+            // Not built, so keyOf gives a reference into the table and scratch stays untouched
+            // (key itself may live in scratch).
+            return keyOf(m_groupRows[size_t(group)], scratch) == key;
+        }
+
+        void grow()
+        {
+            std::vector<Slot> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            const size_t mask = m_slots.size() - 1;
+            for (const Slot &entry : old) {
+                if (entry.group < 0)
+                    continue;
+                size_t slot = entry.hash & mask;
+                while (m_slots[slot].group >= 0)
+                    slot = (slot + 1) & mask;
+                m_slots[slot] = entry;
+            }
+        }
+
+        std::vector<Slot> m_slots;
+        std::vector<int> m_groupRows;
+        // Keys that were built: only for groups whose first row needed one.
+        std::vector<int> m_keptKeyOf;
+        std::vector<Key> m_keptKeys;
+    };
+
+    std::vector<int> m_firstRow;
+    std::vector<Shard> m_shards;
+    // The hashes, and the keys that had to be built, of the block being added.
+    std::vector<uint> m_hashes;
+    std::vector<Key> m_builtKeys;
+};
