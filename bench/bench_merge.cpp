@@ -1,6 +1,6 @@
 // Times the merge kinds alone on tables already in memory:
-//   bench_merge <people-N.csv> <countries.csv>
-// The tables come from `python3 gen_data.py N`.
+//   bench_merge <people-N.csv> <countries.csv> [join]
+// The tables come from `python3 gen_data.py N`; "join" times the joins only.
 
 #include "app/Application.h"
 #include "data/Dataset.h"
@@ -73,6 +73,12 @@ int main(int argc, char *argv[])
     choose(join, "Column_1", "country");
     choose(join, "Column_2", "country");
     time("Join people x countries (inner)", join, inputs);
+    join.parameter(QStringLiteral("Include_Non_Matching_1"))->setValue(true);
+    join.parameter(QStringLiteral("Include_Non_Matching_2"))->setValue(true);
+    join.parameter(QStringLiteral("Case_Sensitive"))->setValue(false);
+    time("Join people x countries (outer, any case)", join, inputs);
+    if (argc > 3 && qstrcmp(argv[3], "join") == 0)
+        return 0;
 
     TransformLookup lookup;
     lookup.createParameters(inputs, false);

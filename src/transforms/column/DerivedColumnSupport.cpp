@@ -12,6 +12,12 @@ void reportRow(Transform &transform, int row, int rowCount, double from, double 
         emit transform.processed(from + share * double(row) / rowCount);
 }
 
+void reportFraction(Transform &transform, qint64 row, qint64 rowCount, double from, double share)
+{
+    if (rowCount > 0)
+        emit transform.processed(from + share * double(row) / double(rowCount));
+}
+
 QString countWord(qint64 count, const QString &singular, const QString &plural)
 {
     return count == 1 ? singular : plural;
@@ -56,7 +62,26 @@ void NewColumnBuilder::appendShared(const QString &cell)
     m_rows.last().swap(row);
 }
 
-void NewColumnBuilder::checkInterningWorth()
+namespace {
+
+// The input's table, column identities, header and pools included, with the rows given, which
+// already hold the new column's cells.
+Dataset withNewColumnRows(const Dataset &input, Dataset::Rows &&rows)
+{
+    Dataset out = input;
+    const bool headed = out.hasHeader();
+    const QStringList header = out.header();
+    out.setRows(std::move(rows));
+    // Every row already holds the new cell, so only the identities and the header grow here.
+    out.setColumnCount(out.columnCount() + 1);
+    if (headed)
+        out.setHeader(header + QStringList{QString()});
+    return out;
+}
+
+} // namespace
+
+void CellSharer::checkInterningWorth()
 {
     m_nextInternCheck *= 2;
     if (double(m_pool.size()) > 0.5 * double(m_internLookups)) {
@@ -69,15 +94,26 @@ Dataset NewColumnBuilder::finish()
 {
     while (m_rows.size() < m_input.rowCount())
         append(QString());
-    Dataset out = m_input;
-    const bool headed = out.hasHeader();
-    const QStringList header = out.header();
-    out.setRows(std::move(m_rows));
+    Dataset out = withNewColumnRows(m_input, std::move(m_rows));
     m_rows = Dataset::Rows();
-    // Every row already holds the new cell, so only the identities and the header grow here.
-    out.setColumnCount(out.columnCount() + 1);
-    if (headed)
-        out.setHeader(header + QStringList{QString()});
+    return out;
+}
+
+ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input) : m_input(input)
+{
+    const int rows = input.rowCount();
+    m_rows.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        m_rows.append(QStringList());
+    // Detached here, once: the threads only write the rows through this iterator.
+    m_first = m_rows.begin();
+}
+
+Dataset ParallelColumnBuilder::finish()
+{
+    Dataset out = withNewColumnRows(m_input, std::move(m_rows));
+    m_rows = Dataset::Rows();
+    m_first = m_rows.begin();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/StringPool.h"
 
 #include <QString>
@@ -24,6 +25,107 @@ QString othersLine(qint64 rest);
 // a header gets their numbers as names.
 void nameLastColumn(Dataset &dataset, const QString &name);
 
+// Emits progress as from + share * row / rowCount.
+void reportFraction(Transform &transform, qint64 row, qint64 rowCount, double from, double share);
+
+// Below this many rows a range of a derived column is not worth a thread of its own.
+constexpr qint64 minimumRowsPerRange = 16384;
+// Rows are handed to the cores in blocks: between blocks the calling thread reports progress,
+// which checks the memory limit and lets Stop in. Tables that tests split into small ranges are
+// cut into small blocks too.
+inline qint64 rowsPerBlock()
+{
+    const qint64 override = Parallel::minimumRangeOverride();
+    return override > 0 ? 4 * override : qint64(1) << 17;
+}
+
+// Runs work(begin, end, part) over the rows [0, rowCount), block after block, each block spread
+// over the cores; afterBlock() runs on the calling thread after each block, to merge what the
+// parts found in row order. Progress goes from `from` to `from + share`. A block that gets one
+// range (a small table, or not parallel) runs on the calling thread in pieces that end at every
+// 1000th row, with progress before each, as a plain row loop reports it; the ranges of one part
+// always come in row order.
+template <typename Work, typename AfterBlock>
+void forRowBlocks(Transform &transform, int rowCount, double from, double share, Work work,
+                  AfterBlock afterBlock, bool parallel = true)
+{
+    const qint64 blockRows = rowsPerBlock();
+    for (qint64 block = 0; block < rowCount; block += blockRows) {
+        const qint64 blockEnd = std::min<qint64>(rowCount, block + blockRows);
+        if (!parallel || Parallel::rangeCount(blockEnd - block, minimumRowsPerRange) <= 1) {
+            for (qint64 begin = block; begin < blockEnd;) {
+                const qint64 end = std::min(blockEnd, (begin / 1000 + 1) * 1000);
+                reportRow(transform, int(begin), rowCount, from, share);
+                work(int(begin), int(end), 0);
+                begin = end;
+            }
+        } else {
+            reportFraction(transform, block, rowCount, from, share);
+            Parallel::forRanges(blockEnd - block, minimumRowsPerRange,
+                                [&](qint64 begin, qint64 end, int part) {
+                                    work(int(block + begin), int(block + end), part);
+                                });
+        }
+        afterBlock();
+    }
+}
+
+// How many parts forRowBlocks may use at once: one state per part needs no locking.
+inline int partCount(int rowCount)
+{
+    return Parallel::rangeCount(std::min<qint64>(rowCount, rowsPerBlock()), minimumRowsPerRange);
+}
+
+// Lets equal texts of a new column share one storage, as interning would give them; a column of
+// mostly different texts (averages, products of unique values) gains nothing from a pool, which
+// is then dropped and later texts are kept as they come. One per thread.
+class CellSharer
+{
+public:
+    void intern(QString &text)
+    {
+        if (optimizeForValue == 1 || !m_interning)
+            return;
+        m_pool.intern(text);
+        if (++m_internLookups == m_nextInternCheck)
+            checkInterningWorth();
+    }
+
+private:
+    void checkInterningWorth();
+
+    StringPool m_pool;
+    bool m_interning = true;
+    qint64 m_internLookups = 0;
+    qint64 m_nextInternCheck = 16384;
+};
+
+// The input's table with one more column at the right, its rows made in place by ranges on
+// several threads: every row is allocated once, at its final size, by the thread that sets it.
+class ParallelColumnBuilder
+{
+public:
+    // Takes a slot for every row; calling thread only.
+    explicit ParallelColumnBuilder(const Dataset &input);
+
+    // Row r: the input's row and the cell at its right. Threads may set different rows at once.
+    void set(int row, const QString &cell) const
+    {
+        const QStringList &source = m_input.row(RowIndex(row));
+        QStringList &target = m_first[row];
+        target.reserve(source.size() + 1);
+        target.append(source);
+        target.append(cell);
+    }
+    // As NewColumnBuilder::finish; every row must have been set. Calling thread only.
+    Dataset finish();
+
+private:
+    const Dataset &m_input;
+    Dataset::Rows m_rows;
+    Dataset::Rows::iterator m_first;
+};
+
 // Builds the input's table with one more column at the right in one pass over the rows: each
 // new row is allocated once, at its final size, instead of being copied and then grown. Equal
 // texts of the new column share one storage, as interning would give them.
@@ -38,30 +140,16 @@ public:
     // taken from a table of results), which therefore needs no interning.
     void appendShared(const QString &cell);
     // Makes the text share the storage of an equal text of the new column.
-    void intern(QString &text)
-    {
-        if (optimizeForValue == 1 || !m_interning)
-            return;
-        m_pool.intern(text);
-        if (++m_internLookups == m_nextInternCheck)
-            checkInterningWorth();
-    }
+    void intern(QString &text) { m_sharer.intern(text); }
     // The input's table, column identities, header and pools included, with the new column: a
     // null identity and, when the table has a header, an empty name. Rows never appended get an
     // empty cell.
     Dataset finish();
 
 private:
-    // A column of mostly different texts (averages, products of unique values) gains nothing
-    // from a pool: it is dropped and later texts are kept as they come.
-    void checkInterningWorth();
-
     const Dataset &m_input;
     Dataset::Rows m_rows;
-    StringPool m_pool;
-    bool m_interning = true;
-    qint64 m_internLookups = 0;
-    qint64 m_nextInternCheck = 16384;
+    CellSharer m_sharer;
 };
 
 } // namespace DerivedColumnSupport

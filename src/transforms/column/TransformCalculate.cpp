@@ -200,72 +200,102 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
 
         // A row's result depends only on the texts of its values, so when one value is a
         // constant the results are kept by the other value's text: a repeated text is computed
-        // once. The cache stops growing at a bound, past which rows are simply computed.
+        // once. The caches stop growing at a bound, past which rows are simply computed. Ranges
+        // of rows run on the cores, each part with caches of its own; the failures each part
+        // lists are merged in row order after every block, so the messages are those of one
+        // pass.
         const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
-        constexpr int maxCachedTexts = 1 << 18;
-        // The distinct results, found by the key's text or, before that, by its storage; a row
-        // reads its result where it is kept rather than copying it.
-        std::vector<CalculateRowResult> distinct;
-        QHash<QString, int> cache;
-        TextIdentityCache<int> cacheByStorage(maxCachedTexts);
+        const int parts = DerivedColumnSupport::partCount(rowCount);
+        const int maxCachedTexts = (1 << 18) / parts;
+        struct Part
+        {
+            // The distinct results, found by the key's text or, before that, by its storage; a
+            // row reads its result where it is kept rather than copying it.
+            std::vector<CalculateRowResult> distinct;
+            QHash<QString, int> cache;
+            TextIdentityCache<int> cacheByStorage;
+            DerivedColumnSupport::CellSharer sharer;
+            QStringList messages;
+            qint64 failures = 0;
+            qint64 successes = 0;
+        };
+        std::vector<Part> partStates(static_cast<size_t>(parts));
+        for (Part &part : partStates)
+            part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
 
         const CalculateEvaluator evaluator(operation, values[0], values[1]);
-        DerivedColumnSupport::NewColumnBuilder builder(input);
+        DerivedColumnSupport::ParallelColumnBuilder builder(input);
         QStringList messages;
         qint64 failures = 0;
-        CalculateRowResult result;
         const QString &constant1 = values[0].constant;
         const QString &constant2 = values[1].constant;
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount);
-            const QStringList &row = input.row(RowIndex(r));
-            const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
-            const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
-            const CalculateRowResult *rowResult = &result;
-            bool cached = false;
-            if (keyValue >= 0) {
-                const QString &key = keyValue == 0 ? s1 : s2;
-                if (const int *known = cacheByStorage.find(key)) {
-                    rowResult = &distinct[size_t(*known)];
-                    cached = true;
-                } else {
-                    const auto found = cache.constFind(key);
-                    int index = -1;
-                    if (found != cache.cend()) {
-                        index = found.value();
+        auto calculateRange = [&](int begin, int end, int partIndex) {
+            Part &part = partStates[size_t(partIndex)];
+            CalculateRowResult result;
+            for (int r = begin; r < end; ++r) {
+                const QStringList &row = input.row(RowIndex(r));
+                const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
+                const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
+                const CalculateRowResult *rowResult = &result;
+                bool cached = false;
+                if (keyValue >= 0) {
+                    const QString &key = keyValue == 0 ? s1 : s2;
+                    if (const int *known = part.cacheByStorage.find(key)) {
+                        rowResult = &part.distinct[size_t(*known)];
+                        cached = true;
                     } else {
-                        evaluator.evaluate(s1, s2, result);
-                        if (cache.size() < maxCachedTexts) {
-                            // Interned once here, so that every later row shares the pooled text.
-                            builder.intern(result.text);
-                            index = int(distinct.size());
-                            distinct.push_back(result);
-                            cache.insert(key, index);
+                        const auto found = part.cache.constFind(key);
+                        int index = -1;
+                        if (found != part.cache.cend()) {
+                            index = found.value();
+                        } else {
+                            evaluator.evaluate(s1, s2, result);
+                            if (part.cache.size() < maxCachedTexts) {
+                                // Interned once here, so that every later row shares the pooled
+                                // text.
+                                part.sharer.intern(result.text);
+                                index = int(part.distinct.size());
+                                part.distinct.push_back(result);
+                                part.cache.insert(key, index);
+                            }
+                        }
+                        if (index >= 0) {
+                            part.cacheByStorage.insert(key, index);
+                            rowResult = &part.distinct[size_t(index)];
+                            cached = true;
                         }
                     }
-                    if (index >= 0) {
-                        cacheByStorage.insert(key, index);
-                        rowResult = &distinct[size_t(index)];
-                        cached = true;
-                    }
+                } else {
+                    evaluator.evaluate(s1, s2, result);
                 }
-            } else {
-                evaluator.evaluate(s1, s2, result);
+                if (rowResult->succeeded())
+                    ++part.successes;
+                for (int f = 0; f < rowResult->failureCount; ++f) {
+                    const CalculateFailure &failure = rowResult->failures[f];
+                    if (part.failures < maxFailureMessages)
+                        part.messages.append(evaluator.failureMessage(
+                            failure, failure.value == 1 ? s2 : s1, r + 1));
+                    ++part.failures;
+                }
+                if (!cached)
+                    part.sharer.intern(result.text);
+                builder.set(r, rowResult->text);
             }
-            if (rowResult->succeeded())
-                ++successes;
-            for (int f = 0; f < rowResult->failureCount; ++f) {
-                const CalculateFailure &failure = rowResult->failures[f];
-                if (failures < maxFailureMessages)
-                    messages.append(evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1,
-                                                             r + 1));
-                ++failures;
+        };
+        DerivedColumnSupport::forRowBlocks(*this, rowCount, 0.0, 1.0, calculateRange, [&] {
+            for (Part &part : partStates) {
+                for (const QString &line : qAsConst(part.messages)) {
+                    if (messages.size() < maxFailureMessages)
+                        messages.append(line);
+                }
+                failures += part.failures;
+                successes += part.successes;
+                part.messages.clear();
+                part.failures = 0;
+                part.successes = 0;
             }
-            if (cached)
-                builder.appendShared(rowResult->text);
-            else
-                builder.append(std::move(result.text));
-        }
+        });
+        partStates.clear();
         out = builder.finish();
 
         QString name = newName;

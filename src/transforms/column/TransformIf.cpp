@@ -10,6 +10,8 @@
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+#include <vector>
+
 namespace {
 
 // Whether every test of the branch holds for the row; a branch without tests never holds. The
@@ -91,22 +93,43 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     const ColumnDateFormats dateFormats = detectDateFormats(input, table.columnIndexes(input));
     const ColumnReferences references(input.columnNameIndex());
     const int rowCount = input.rowCount();
+    // Pass 1, in row order: the branch each row takes (the branch count for ELSE). The tests
+    // read through the comparison caches, which only one thread may use.
+    const int elseBranch = table.branches.size();
+    std::vector<int> branchOfRow(size_t(rowCount), elseBranch);
     qint64 elseCount = 0;
-    DerivedColumnSupport::NewColumnBuilder builder(input);
     for (int r = 0; r < rowCount; ++r) {
-        DerivedColumnSupport::reportRow(*this, r, rowCount);
-        const QString *value = &table.elseValue;
-        for (const IfBranch &branch : table.branches) {
-            if (branchHolds(branch, input, references, RowIndex(r), dateFormats, caseSensitive)) {
-                value = &branch.result;
+        DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5);
+        for (int b = 0; b < elseBranch; ++b) {
+            if (branchHolds(table.branches.at(b), input, references, RowIndex(r), dateFormats,
+                            caseSensitive)) {
+                branchOfRow[size_t(r)] = b;
                 break;
             }
         }
-        if (value == &table.elseValue)
+        if (branchOfRow[size_t(r)] == elseBranch)
             ++elseCount;
-        builder.append(references.expand(input, RowIndex(r), *value));
     }
     clearComparisonCaches();
+
+    // Pass 2, by ranges on the cores: each row's value, its references filled in, and the row.
+    std::vector<DerivedColumnSupport::CellSharer> sharers(
+        size_t(DerivedColumnSupport::partCount(rowCount)));
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    DerivedColumnSupport::forRowBlocks(
+        *this, rowCount, 0.5, 0.5,
+        [&](int begin, int end, int part) {
+            DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
+            for (int r = begin; r < end; ++r) {
+                const int branch = branchOfRow[size_t(r)];
+                const QString &value =
+                    branch == elseBranch ? table.elseValue : table.branches.at(branch).result;
+                QString cell = references.expand(input, RowIndex(r), value);
+                sharer.intern(cell);
+                builder.set(r, cell);
+            }
+        },
+        [] {});
     out = builder.finish();
     if (!name.isEmpty())
         out.setColumnName(out.lastColumnIndex(), name);

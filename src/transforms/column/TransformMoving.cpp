@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -149,58 +150,88 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
         const bool fromAvailable = parameter(QStringLiteral("Incomplete"))->selectedIndex() != 0;
         const int column = col - 1;
 
-        // Pass 1: every cell read once; numbers by row, with a running count for the windows.
+        // Pass 1: every cell read once, by ranges of rows on the cores. Each part keeps its own
+        // readings of repeated texts; its failures are merged in row order after each block, so
+        // the lines listed are those of one pass.
         std::vector<double> numbers(size_t(rowCount), 0.0);
         std::vector<char> isNumber(size_t(rowCount), 0);
-        std::vector<int> countBefore(size_t(rowCount) + 1, 0);
+        const int parts = DerivedColumnSupport::partCount(rowCount);
+        struct ReadPart
+        {
+            QHash<QString, double> parsed;
+            TextIdentityCache<double> parsedByStorage;
+            QStringList failureLines;
+            qint64 failures = 0;
+        };
+        std::vector<ReadPart> readParts(static_cast<size_t>(parts));
+        for (ReadPart &part : readParts)
+            part.parsedByStorage = TextIdentityCache<double>(maxParsedTexts / parts);
         QStringList failureLines;
         qint64 failures = 0;
         const QLocale locale;
-        QHash<QString, double> parsed;
-        TextIdentityCache<double> parsedByStorage(maxParsedTexts);
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5);
-            const QString &cell = input.cell(RowIndex(r), ColumnIndex(column));
-            bool ok = false;
-            double value = 0;
-            // Repeated texts are read once; failures are kept as NaN, which no number reads as.
-            // A text whose storage was seen before is found without reading its characters.
-            if (const double *known = parsedByStorage.find(cell)) {
-                value = *known;
-                ok = !std::isnan(value);
-            } else {
-                const auto found = parsed.constFind(cell);
-                if (found != parsed.cend()) {
-                    value = found.value();
-                    ok = !std::isnan(value);
-                } else {
-                    value = parseDoubleWithLocale(locale, cell, false, true, &ok);
-                    if (parsed.size() < maxParsedTexts)
-                        parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+        DerivedColumnSupport::forRowBlocks(
+            *this, rowCount, 0.0, 0.5,
+            [&](int begin, int end, int partIndex) {
+                ReadPart &part = readParts[size_t(partIndex)];
+                for (int r = begin; r < end; ++r) {
+                    const QString &cell = input.cell(RowIndex(r), ColumnIndex(column));
+                    bool ok = false;
+                    double value = 0;
+                    // Repeated texts are read once; failures are kept as NaN, which no number
+                    // reads as. A text whose storage was seen before is found without reading
+                    // its characters.
+                    if (const double *known = part.parsedByStorage.find(cell)) {
+                        value = *known;
+                        ok = !std::isnan(value);
+                    } else {
+                        const auto found = part.parsed.constFind(cell);
+                        if (found != part.parsed.cend()) {
+                            value = found.value();
+                            ok = !std::isnan(value);
+                        } else {
+                            value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                            if (part.parsed.size() < maxParsedTexts / parts)
+                                part.parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                        }
+                        part.parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                    }
+                    if (ok) {
+                        numbers[size_t(r)] = value;
+                        isNumber[size_t(r)] = 1;
+                    } else {
+                        ++part.failures;
+                        if (part.failures <= maxListedFailures)
+                            part.failureLines.append(
+                                QStringLiteral("'%1' is not a numerical value in row %2")
+                                    .arg(cell, QString::number(r + 1)));
+                    }
                 }
-                parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
-            }
-            if (ok) {
-                numbers[size_t(r)] = value;
-                isNumber[size_t(r)] = 1;
-            } else {
-                ++failures;
-                if (failures <= maxListedFailures)
-                    failureLines.append(QStringLiteral("'%1' is not a numerical value in row %2")
-                                            .arg(cell, QString::number(r + 1)));
-            }
-            countBefore[size_t(r) + 1] = countBefore[size_t(r)] + (ok ? 1 : 0);
-        }
+            },
+            [&] {
+                for (ReadPart &part : readParts) {
+                    for (const QString &line : qAsConst(part.failureLines)) {
+                        if (failureLines.size() < maxListedFailures)
+                            failureLines.append(line);
+                    }
+                    failures += part.failures;
+                    part.failureLines.clear();
+                    part.failures = 0;
+                }
+            });
+        readParts.clear();
         if (failures > maxListedFailures)
             failureLines.append(DerivedColumnSupport::othersLine(failures - maxListedFailures));
         for (const QString &line : qAsConst(failureLines))
             addWarning(line);
+        // A running count of the numbers, for the windows.
+        std::vector<int> countBefore(size_t(rowCount) + 1, 0);
+        for (int r = 0; r < rowCount; ++r)
+            countBefore[size_t(r) + 1] = countBefore[size_t(r)] + isNumber[size_t(r)];
 
         // Order statistics slide over the ranks of the values; sums over the values themselves.
         const bool ordered = calculation >= Median && calculation != Sum;
         std::vector<double> sortedValues;
         std::vector<int> rankOf;
-        OrderStatisticTree window;
         if (ordered) {
             for (int r = 0; r < rowCount; ++r) {
                 if (isNumber[size_t(r)])
@@ -217,36 +248,63 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
                                                              numbers[size_t(r)])
                                             - sortedValues.begin());
             }
-            window.reset(int(sortedValues.size()));
         }
+        // A sliding sum depends on the path the window took, so it keeps one pass in row order;
+        // order statistics depend only on the window's values, so every range slides its own.
         const bool slidingSum = !ordered && std::min<qint64>(interval, rowCount) > maxSummedWindow;
-        RunningSum runningSum;
-        qint64 addedUpTo = -1; // window rows [removedUpTo + 1, addedUpTo] are in the structures
-        qint64 removedUpTo = -1;
-        auto slideTo = [&](qint64 low, qint64 high) {
-            while (addedUpTo < high) {
-                ++addedUpTo;
-                if (!isNumber[size_t(addedUpTo)])
-                    continue;
-                if (ordered)
-                    window.add(rankOf[size_t(addedUpTo)], 1);
-                else
-                    runningSum.add(numbers[size_t(addedUpTo)]);
+        struct WindowPart
+        {
+            OrderStatisticTree window;
+            RunningSum runningSum;
+            bool empty = true;
+            qint64 addedUpTo = -1; // window rows [removedUpTo + 1, addedUpTo] are in the structures
+            qint64 removedUpTo = -1;
+            qint64 written = 0;
+        };
+        const int windowPartCount = slidingSum ? 1 : parts;
+        std::vector<WindowPart> windowParts(static_cast<size_t>(windowPartCount));
+        if (ordered) {
+            for (WindowPart &part : windowParts)
+                part.window.reset(int(sortedValues.size()));
+        }
+        auto slideTo = [&](WindowPart &part, qint64 low, qint64 high) {
+            // An order statistic window starts afresh where its part's rows jump ahead (the part's
+            // next range): its statistics depend only on the values inside, not on the path.
+            if (ordered && !part.empty && low > part.addedUpTo) {
+                for (qint64 i = part.removedUpTo + 1; i <= part.addedUpTo; ++i) {
+                    if (isNumber[size_t(i)])
+                        part.window.add(rankOf[size_t(i)], -1);
+                }
+                part.empty = true;
             }
-            while (removedUpTo < low - 1) {
-                ++removedUpTo;
-                if (!isNumber[size_t(removedUpTo)])
+            if (ordered && part.empty) {
+                part.addedUpTo = low - 1;
+                part.removedUpTo = low - 1;
+            }
+            part.empty = false;
+            while (part.addedUpTo < high) {
+                ++part.addedUpTo;
+                if (!isNumber[size_t(part.addedUpTo)])
                     continue;
                 if (ordered)
-                    window.add(rankOf[size_t(removedUpTo)], -1);
+                    part.window.add(rankOf[size_t(part.addedUpTo)], 1);
                 else
-                    runningSum.add(-numbers[size_t(removedUpTo)]);
+                    part.runningSum.add(numbers[size_t(part.addedUpTo)]);
+            }
+            while (part.removedUpTo < low - 1) {
+                ++part.removedUpTo;
+                if (!isNumber[size_t(part.removedUpTo)])
+                    continue;
+                if (ordered)
+                    part.window.add(rankOf[size_t(part.removedUpTo)], -1);
+                else
+                    part.runningSum.add(-numbers[size_t(part.removedUpTo)]);
             }
         };
 
         const qint64 last = rowCount - 1;
         // The statistic of row r's window; false when the row stays empty.
-        auto windowValue = [&](int r, double &result) {
+        auto windowValue = [&](WindowPart &part, int r, double &result) {
             qint64 end = r + offset;
             qint64 start = end - interval + 1;
             const bool incomplete = start < 0 || end > last;
@@ -259,7 +317,8 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
                 return false;
             result = 0;
             if (ordered) {
-                slideTo(start, end);
+                slideTo(part, start, end);
+                const OrderStatisticTree &window = part.window;
                 const double lowest = sortedValues[size_t(window.kth(0))];
                 const double highest = sortedValues[size_t(window.kth(count - 1))];
                 if (calculation == Minimum)
@@ -277,8 +336,8 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
                 return true;
             }
             if (slidingSum) {
-                slideTo(start, end);
-                result = runningSum.value();
+                slideTo(part, start, end);
+                result = part.runningSum.value();
             } else {
                 for (qint64 i = start; i <= end; ++i) {
                     if (isNumber[size_t(i)])
@@ -290,17 +349,31 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
             return true;
         };
 
-        DerivedColumnSupport::NewColumnBuilder builder(input);
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.5, 0.5);
-            double result = 0;
-            if (windowValue(r, result)) {
-                builder.append(formatDouble(result, false, -1, true));
-                ++written;
-            } else {
-                builder.append(QString());
-            }
-        }
+        // Pass 2: every row's window, by ranges; the rows are made in place.
+        std::vector<DerivedColumnSupport::CellSharer> sharers(static_cast<size_t>(windowPartCount));
+        DerivedColumnSupport::ParallelColumnBuilder builder(input);
+        DerivedColumnSupport::forRowBlocks(
+            *this, rowCount, 0.5, 0.5,
+            [&](int begin, int end, int partIndex) {
+                WindowPart &part = windowParts[size_t(partIndex)];
+                DerivedColumnSupport::CellSharer &sharer = sharers[size_t(partIndex)];
+                for (int r = begin; r < end; ++r) {
+                    double result = 0;
+                    if (windowValue(part, r, result)) {
+                        QString text = formatDouble(result, false, -1, true);
+                        sharer.intern(text);
+                        builder.set(r, text);
+                        ++part.written;
+                    } else {
+                        QString empty;
+                        sharer.intern(empty);
+                        builder.set(r, empty);
+                    }
+                }
+            },
+            [] {}, !slidingSum);
+        for (const WindowPart &part : windowParts)
+            written += part.written;
         out = builder.finish();
     } else {
         out = input;

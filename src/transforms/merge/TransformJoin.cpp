@@ -6,10 +6,15 @@
 #include "transform/Parameter.h"
 #include "transforms/merge/MergeSupport.h"
 
-#include <QSet>
+#include "data/Parallel.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,150 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
     if (top.hasHeader() || bottom.hasHeader())
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
+
+
+// Top rows are handed to the cores in blocks: between blocks the calling thread reports progress,
+// which checks the memory limit and lets Stop in, so a long join stays prompt to cancel.
+// Tables that tests split into small ranges are cut into small blocks too.
+qint64 rowsPerBlock()
+{
+    const qint64 override = Parallel::minimumRangeOverride();
+    return override > 0 ? 4 * override : qint64(1) << 17;
+}
+// Below this many rows a range is not worth a thread of its own.
+constexpr qint64 minimumRowsPerRange = 16384;
+
+// Runs work(begin, end, part) over [0, count) block after block, each block spread over the
+// cores; progress goes from `from` to `from + share`.
+template <typename Work>
+void forRowBlocks(Transform &transform, qint64 count, double from, double share, Work work)
+{
+    const qint64 blockRows = rowsPerBlock();
+    for (qint64 block = 0; block < count; block += blockRows) {
+        emit transform.processed(from + share * double(block) / double(count));
+        const qint64 blockEnd = std::min(count, block + blockRows);
+        Parallel::forRanges(blockEnd - block, minimumRowsPerRange,
+                            [&](qint64 begin, qint64 end, int part) {
+                                work(block + begin, block + end, part);
+                            });
+    }
+}
+
+// Appends, for every top row in order, outputs(r) result rows, which fill(r, first) writes in
+// place from the row's first slot on and returns the slot after its last. Each block is counted
+// and then filled by the cores, every range writing only its own slots, so the result holds
+// exactly the rows, in exactly the order, of a single pass.
+template <typename Outputs, typename Fill>
+void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, double from,
+                      double share, Outputs outputs, Fill fill)
+{
+    std::vector<qint64> slotOfPart;
+    const qint64 rowsInBlock = rowsPerBlock();
+    for (qint64 block = 0; block < topRows; block += rowsInBlock) {
+        emit transform.processed(from + share * double(block) / double(topRows));
+        const qint64 blockEnd = std::min<qint64>(topRows, block + rowsInBlock);
+        const qint64 blockRows = blockEnd - block;
+        slotOfPart.assign(size_t(Parallel::rangeCount(blockRows, minimumRowsPerRange)), 0);
+        Parallel::forRanges(blockRows, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            qint64 made = 0;
+            for (qint64 r = block + begin; r < block + end; ++r)
+                made += outputs(int(r));
+            slotOfPart[size_t(part)] = made;
+        });
+        // Empty lists take the slots first; the list is detached here, on the calling thread,
+        // so the ranges below only ever write their own slots.
+        qint64 next = rows.size();
+        for (qint64 &slot : slotOfPart) {
+            const qint64 made = slot;
+            slot = next;
+            next += made;
+        }
+        while (rows.size() < next)
+            rows.append(QStringList());
+        const Dataset::Rows::iterator first = rows.begin();
+        Parallel::forRanges(blockRows, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            Dataset::Rows::iterator out = first + int(slotOfPart[size_t(part)]);
+            for (qint64 r = block + begin; r < block + end; ++r)
+                out = fill(int(r), out);
+        });
+    }
+}
+
+// The rows of a table grouped by their key: the groups in order of first appearance, each with
+// its rows ascending. Lookups and marks may come from several threads at once; the groups
+// themselves are built before and never change.
+class KeyGroups
+{
+public:
+    KeyGroups(const Dataset &table, int column, bool caseSensitive)
+        : m_caseSensitive(caseSensitive), m_groupOfRow(size_t(table.rowCount()))
+    {
+        const int rows = table.rowCount();
+        m_index.reserve(rows);
+        std::vector<int> sizes;
+        for (int r = 0; r < rows; ++r) {
+            const QString key = MergeSupport::foldedKey(table.cell(RowIndex(r), ColumnIndex(column)),
+                                                        caseSensitive);
+            auto found = m_index.find(key);
+            if (found == m_index.end()) {
+                found = m_index.insert(key, int(m_keys.size()));
+                m_keys.append(key);
+                sizes.push_back(0);
+            }
+            m_groupOfRow[size_t(r)] = found.value();
+            ++sizes[size_t(found.value())];
+        }
+        m_start.assign(sizes.size() + 1, 0);
+        for (size_t g = 0; g < sizes.size(); ++g)
+            m_start[g + 1] = m_start[g] + sizes[g];
+        m_members.resize(size_t(rows));
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        for (int r = 0; r < rows; ++r)
+            m_members[size_t(next[size_t(m_groupOfRow[size_t(r)])]++)] = r;
+        m_matched.reset(new std::atomic<bool>[sizes.size() + 1]);
+        for (size_t g = 0; g <= sizes.size(); ++g)
+            m_matched[g].store(false, std::memory_order_relaxed);
+    }
+
+    // The group of a cell's key, -1 when no row has it. The key is only copied when folded.
+    int find(const QString &cell) const
+    {
+        const auto found = m_caseSensitive ? m_index.constFind(cell) : m_index.constFind(cell.toLower());
+        return found == m_index.cend() ? -1 : found.value();
+    }
+    int groupOfRow(int row) const { return m_groupOfRow[size_t(row)]; }
+    int size(int group) const { return m_start[size_t(group) + 1] - m_start[size_t(group)]; }
+    const int *begin(int group) const { return m_members.data() + m_start[size_t(group)]; }
+    const int *end(int group) const { return m_members.data() + m_start[size_t(group) + 1]; }
+
+    // A read first: a mark already made costs no write to a line other threads read.
+    void markMatched(int group)
+    {
+        if (!m_matched[size_t(group)].load(std::memory_order_relaxed))
+            m_matched[size_t(group)].store(true, std::memory_order_relaxed);
+    }
+    bool isMatched(int group) const { return m_matched[size_t(group)].load(std::memory_order_relaxed); }
+
+    // The keys of the groups marked, as their rows show them folded.
+    QSet<QString> matchedKeys() const
+    {
+        QSet<QString> keys;
+        for (int g = 0; g < m_keys.size(); ++g) {
+            if (isMatched(g))
+                keys.insert(m_keys.at(g));
+        }
+        return keys;
+    }
+
+private:
+    bool m_caseSensitive;
+    QHash<QString, int> m_index;
+    QVector<QString> m_keys;
+    std::vector<int> m_groupOfRow;
+    std::vector<int> m_start;
+    std::vector<int> m_members;
+    std::unique_ptr<std::atomic<bool>[]> m_matched;
+};
 
 } // namespace
 
@@ -224,15 +373,14 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
     const int topColumns = top.columnCount();
     const int bottomColumns = bottom.columnCount();
     const int width = topColumns + bottomColumns - 1;
+    const int topRows = top.rowCount();
+    const int bottomRows = bottom.rowCount();
 
-    // Each key's bottom rows in ascending order; one hash lookup per top row gives the same
-    // partners, in the same order, as an ordered multi-map would.
-    QHash<QString, QVector<int>> bottomIndex;
-    bottomIndex.reserve(bottom.rowCount());
-    for (int b = 0; b < bottom.rowCount(); ++b)
-        bottomIndex[foldedKey(bottom.cell(RowIndex(b), ColumnIndex(bottomKey)), caseSensitive)].append(b);
+    // The bottom rows grouped by key, each group's rows in ascending order: one hash lookup per
+    // top row gives the same partners, in the same order, as an ordered multi-map would.
+    KeyGroups groups(bottom, bottomKey, caseSensitive);
 
-    // Rows are built once, already without the bottom key column.
+    // Rows are built once, at their final size, already without the bottom key column.
     auto appendBottom = [&](QStringList &row, const QStringList &bottomRow) {
         for (int c = 0; c < bottomColumns; ++c) {
             if (c != bottomKey)
@@ -244,48 +392,57 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
             row.append(QString());
     };
 
-    const bool trackMatches = detailed || includeTop || includeBottom;
-    QSet<QString> matchedKeys;
+    // Each top row's group (-1: no partner), found by the cores; groups with a partner are marked.
+    std::vector<int> topGroup(size_t(topRows), -1);
+    forRowBlocks(*this, topRows, 0.0, 0.5, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            const int group = groups.find(top.cell(RowIndex(int(r)), ColumnIndex(topKey)));
+            topGroup[size_t(r)] = group;
+            if (group >= 0)
+                groups.markMatched(group);
+        }
+    });
+
     Dataset::Rows rows;
-    rows.reserve(top.rowCount());
-    qint64 pairs = 0;
-    const int topRows = top.rowCount();
-    for (int r = 0; r < topRows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / topRows);
-        const QStringList &topRow = top.row(RowIndex(r));
-        const QString key = foldedKey(topRow.at(topKey), caseSensitive);
-        const auto found = bottomIndex.constFind(key);
-        if (found == bottomIndex.constEnd())
-            continue;
-        for (const int b : *found) {
-            QStringList row;
-            row.reserve(width);
-            row.append(topRow);
-            appendBottom(row, bottom.row(RowIndex(b)));
-            rows.append(std::move(row));
-            ++pairs;
-        }
-        if (trackMatches)
-            matchedKeys.insert(key);
-    }
-    if (includeTop) {
-        for (int r = 0; r < topRows; ++r) {
+    rows.reserve(topRows);
+    appendInTopOrder(*this, rows, topRows, 0.5, includeTop ? 0.4 : 0.5,
+        [&](int r) {
+            const int group = topGroup[size_t(r)];
+            return group < 0 ? 0 : groups.size(group);
+        },
+        [&](int r, Dataset::Rows::iterator out) {
+            const int group = topGroup[size_t(r)];
+            if (group < 0)
+                return out;
             const QStringList &topRow = top.row(RowIndex(r));
-            if (matchedKeys.contains(foldedKey(topRow.at(topKey), caseSensitive)))
-                continue;
-            QStringList row;
-            row.reserve(width);
-            row.append(topRow);
-            appendEmpty(row, bottomColumns - 1);
-            rows.append(std::move(row));
-        }
+            for (const int *b = groups.begin(group); b != groups.end(group); ++b, ++out) {
+                QStringList &row = *out;
+                row.reserve(width);
+                row.append(topRow);
+                appendBottom(row, bottom.row(RowIndex(*b)));
+            }
+            return out;
+        });
+    const qint64 pairs = rows.size();
+    if (includeTop) {
+        appendInTopOrder(*this, rows, topRows, 0.9, 0.1,
+            [&](int r) { return topGroup[size_t(r)] < 0 ? 1 : 0; },
+            [&](int r, Dataset::Rows::iterator out) {
+                if (topGroup[size_t(r)] >= 0)
+                    return out;
+                QStringList &row = *out;
+                row.reserve(width);
+                row.append(top.row(RowIndex(r)));
+                appendEmpty(row, bottomColumns - 1);
+                return out + 1;
+            });
     }
+    std::vector<int>().swap(topGroup);
     if (includeBottom) {
-        for (int b = 0; b < bottom.rowCount(); ++b) {
-            const QStringList &bottomRow = bottom.row(RowIndex(b));
-            if (matchedKeys.contains(foldedKey(bottomRow.at(bottomKey), caseSensitive)))
+        for (int b = 0; b < bottomRows; ++b) {
+            if (groups.isMatched(groups.groupOfRow(b)))
                 continue;
+            const QStringList &bottomRow = bottom.row(RowIndex(b));
             QStringList row;
             row.reserve(width);
             appendEmpty(row, topColumns);
@@ -295,6 +452,9 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
             rows.append(std::move(row));
         }
     }
+    QSet<QString> matchedKeys;
+    if (detailed)
+        matchedKeys = groups.matchedKeys();
 
     Dataset result;
     result.setColumnCount(width);

@@ -1,3 +1,4 @@
+#include "data/Parallel.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
 
@@ -328,6 +329,65 @@ private slots:
         out = runKind(*kind, node);
         QCOMPARE(out.header(), (QStringList{"1", "2", ""}));
         QVERIFY(out.hasHeader());
+    }
+
+    void cleanup()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("secondIsConstant");
+        QTest::addColumn<bool>("firstIsConstant");
+        QTest::addColumn<int>("failEvery");
+        QTest::addColumn<int>("warnings");
+
+        // 150 rows in ranges of 3, blocks of 12: repeated texts, failures in a few ranges or in
+        // every one, so the listed ones, their order and the count of the rest cross borders.
+        QTest::newRow("by constant, few failures") << "* Multiply" << true << false << 37 << 5;
+        QTest::newRow("by constant, many failures") << "* Multiply" << true << false << 7 << 7;
+        QTest::newRow("constant by column") << "- Subtract" << false << true << 11 << 7;
+        QTest::newRow("two columns, both fail") << "/ Divide" << false << false << 5 << 7;
+        QTest::newRow("one value") << "Abs" << false << false << 60 << 3;
+        QTest::newRow("no failures") << "+ Add" << true << false << 1000 << 0;
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, secondIsConstant);
+        QFETCH(bool, firstIsConstant);
+        QFETCH(int, failEvery);
+        QFETCH(int, warnings);
+
+        QList<QPair<QString, QString>> cells;
+        for (int r = 0; r < 150; ++r) {
+            const bool fails = r % failEvery == failEvery - 1;
+            cells.append({fails ? QStringLiteral("x%1").arg(r % 4) : QString::number(r % 17 - 3),
+                          fails ? QStringLiteral("y") : QString::number(r % 5)});
+        }
+        TableNode node(pairTable(cells));
+        auto kind = makeKind<TransformCalculate>(node);
+        setValue(*kind, "Operation", operation);
+        setValueSource(*kind, 1, node, firstIsConstant, firstIsConstant ? "7" : "A");
+        setValueSource(*kind, 2, node, secondIsConstant, secondIsConstant ? "2" : "B");
+
+        Parallel::setMinimumRangeOverride(3);
+        Parallel::setThreadLimit(1);
+        const Dataset single = runKind(*kind, node);
+        const QStringList singleWarnings = kind->warnings();
+        const QString singleResult = kind->resultMessage();
+        QCOMPARE(singleWarnings.size(), warnings);
+
+        Parallel::setThreadLimit(0);
+        const Dataset parallel = runKind(*kind, node);
+        QCOMPARE(columnTexts(parallel, 2), columnTexts(single, 2));
+        QCOMPARE(parallel.columnNames(), single.columnNames());
+        QCOMPARE(kind->warnings(), singleWarnings);
+        QCOMPARE(kind->resultMessage(), singleResult);
     }
 
     void failureMessagesAreCapped_data()

@@ -1,3 +1,4 @@
+#include "data/Parallel.h"
 #include "transform/FilterOperator.h"
 #include "transform/IfTable.h"
 #include "transforms/column/TransformCompare.h"
@@ -102,6 +103,40 @@ private slots:
                  "else");
         const Dataset out = runKind(*kind, node);
         QCOMPARE(columnTexts(out, 2), (QStringList{"else", "both", "both"}));
+    }
+
+    void cleanup()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
+    }
+
+    // Ranges of 4 rows in blocks of 16: the values, references filled in, stay those of one
+    // thread, row for row.
+    void ifParallelMatchesOneThread()
+    {
+        QStringList lines{"Name,Price"};
+        for (int i = 0; i < 200; ++i)
+            lines.append(QStringLiteral("%1%2,%3").arg(i % 3 ? "s" : "t").arg(i % 7).arg(i % 13));
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformIf>(node);
+        setTable(*kind,
+                 {branch({test(idOf(node, "Price"), FilterOperator::GreaterThan, "8")}, "high"),
+                  branch({test(idOf(node, "Name"), FilterOperator::StartsWith, "t")}, "$(Name)!")},
+                 "$(Price)");
+
+        Parallel::setMinimumRangeOverride(4);
+        Parallel::setThreadLimit(1);
+        const Dataset single = runKind(*kind, node);
+        const QString singleResult = kind->resultMessage();
+        QCOMPARE(single.cell(9, 2), QStringLiteral("high"));
+        QCOMPARE(single.cell(3, 2), QStringLiteral("t3!"));
+        QCOMPARE(single.cell(1, 2), QStringLiteral("1"));
+
+        Parallel::setThreadLimit(0);
+        const Dataset parallel = runKind(*kind, node);
+        QCOMPARE(rowTexts(parallel), rowTexts(single));
+        QCOMPARE(kind->resultMessage(), singleResult);
     }
 
     void ifCaseSensitivity_data()

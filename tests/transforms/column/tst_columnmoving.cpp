@@ -1,4 +1,5 @@
 #include "data/Conversion.h"
+#include "data/Parallel.h"
 #include "data/Statistics.h"
 #include "transforms/column/TransformMoving.h"
 
@@ -175,6 +176,68 @@ private slots:
             }
             QCOMPARE(out.cell(r, 1), expected);
         }
+    }
+
+    void cleanup()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("calculation");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("fromAvailable");
+
+        // 400 rows in ranges of 5, blocks of 20: windows reach across several ranges and
+        // blocks, back and ahead.
+        QTest::newRow("average") << "Average" << 7 << 0 << false;
+        QTest::newRow("sum ahead, from available") << "Sum" << 9 << 4 << true;
+        QTest::newRow("median, long window") << "Median" << 37 << -2 << true;
+        QTest::newRow("minimum") << "Minimum" << 12 << 0 << false;
+        QTest::newRow("range, window of one") << "Range" << 1 << 0 << false;
+        QTest::newRow("maximum, wider than the table") << "Maximum" << 500 << 0 << true;
+        QTest::newRow("sliding sum") << "Average" << 5000 << 0 << true;
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QString, calculation);
+        QFETCH(int, interval);
+        QFETCH(int, offset);
+        QFETCH(bool, fromAvailable);
+
+        QRandomGenerator generator(11);
+        QStringList values;
+        for (int i = 0; i < 400; ++i) {
+            // Repeated values, texts scattered over the ranges and a run of texts.
+            if (i % 23 == 4 || (i >= 200 && i < 212))
+                values.append(QStringLiteral("n%1").arg(i % 3));
+            else
+                values.append(QString::number(int(generator.bounded(50)) - 10) + QStringLiteral(".5"));
+        }
+        TableNode node(valuesTable(values));
+        auto kind = makeKind<TransformMoving>(node);
+        setValue(*kind, "Calculation", calculation);
+        setValue(*kind, "Interval", interval);
+        setValue(*kind, "Offset", offset);
+        setValue(*kind, "Incomplete", fromAvailable ? "Calculate from available" : "Set empty");
+
+        Parallel::setMinimumRangeOverride(5);
+        Parallel::setThreadLimit(1);
+        const Dataset single = runKind(*kind, node);
+        const QStringList singleWarnings = kind->warnings();
+        const QString singleResult = kind->resultMessage();
+        QCOMPARE(singleWarnings.size(), 5);
+        QCOMPARE(singleWarnings.last(), QStringLiteral("+ 25 others"));
+
+        Parallel::setThreadLimit(0);
+        const Dataset parallel = runKind(*kind, node);
+        QCOMPARE(columnTexts(parallel, 1), columnTexts(single, 1));
+        QCOMPARE(kind->warnings(), singleWarnings);
+        QCOMPARE(kind->resultMessage(), singleResult);
     }
 
     void nonNumericCellsAreReported()

@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "data/Parallel.h"
 #include "transforms/merge/TransformJoin.h"
 
 class TstMergeJoin : public QObject
@@ -16,6 +17,13 @@ private slots:
     void oneInputAndMissingKey();
     void headerlessInputTakesNumbers();
     void swapByCanvasPosition();
+    void parallelMatchesOneThread_data();
+    void parallelMatchesOneThread();
+    void cleanup()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
+    }
 
 private:
     QTemporaryDir m_folder;
@@ -169,6 +177,67 @@ void TstMergeJoin::swapByCanvasPosition()
     const Dataset out = runKind(*join, {&lower, &upper});
     QCOMPARE(out.columnNames(), QStringList({"Key", "L", "U"}));
     QVERIFY(!join->orderInputsByPosition({&lower, &upper}));
+}
+
+void TstMergeJoin::parallelMatchesOneThread_data()
+{
+    QTest::addColumn<bool>("includeTop");
+    QTest::addColumn<bool>("includeBottom");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("detailed");
+    QTest::addColumn<int>("rows");
+
+    // 230 top rows: 145 have partners (some two or three), 85 have none; 3 bottom rows have none.
+    QTest::newRow("inner") << false << false << true << false << 195;
+    QTest::newRow("left") << true << false << true << false << 280;
+    QTest::newRow("right") << false << true << true << false << 198;
+    QTest::newRow("outer, report") << true << true << true << true << 283;
+    QTest::newRow("outer, any case, report") << true << true << false << true << 283;
+}
+
+// Ranges of a few rows each, in blocks of several ranges: duplicate keys, partners and rows
+// without one fall on every side of the range and block borders, and the result, its order and
+// every message stay those of one thread.
+void TstMergeJoin::parallelMatchesOneThread()
+{
+    QFETCH(bool, includeTop);
+    QFETCH(bool, includeBottom);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, detailed);
+    QFETCH(int, rows);
+
+    QStringList topLines{"Id,Top"};
+    for (int i = 0; i < 230; ++i)
+        topLines.append(QStringLiteral("%1,t%2").arg(i % 10 == 9 ? QStringLiteral("K3") : QStringLiteral("k%1").arg(i * 7 % 13)).arg(i));
+    QStringList bottomLines{"Id,Bottom,More"};
+    for (const QString key : {"k1", "k0", "k1", "k2", "k3", "k4", "k2", "k20", "k5", "k1", "k6",
+                              "k7", "k21", " k8", "k9"})
+        bottomLines.append(QStringLiteral("%1,b%2,m%2").arg(key).arg(bottomLines.size()));
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 50);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+    setColumn(*join, "Column_1", "Id");
+    setColumn(*join, "Column_2", "Id");
+    setValue(*join, "Include_Non_Matching_1", includeTop);
+    setValue(*join, "Include_Non_Matching_2", includeBottom);
+    setValue(*join, "Case_Sensitive", caseSensitive);
+    setValue(*join, "Detailed_Report", detailed);
+
+    Parallel::setMinimumRangeOverride(3);
+    Parallel::setThreadLimit(1);
+    const Dataset single = runKind(*join, {&top, &bottom});
+    const QStringList singleInfo = join->infoMessages();
+    const QStringList singleWarnings = join->warnings();
+    const QString singleResult = join->resultMessage();
+    QCOMPARE(single.rowCount(), rows);
+
+    Parallel::setThreadLimit(0);
+    const Dataset parallel = runKind(*join, {&top, &bottom});
+    QCOMPARE(rowTexts(parallel), rowTexts(single));
+    QCOMPARE(parallel.columnNames(), single.columnNames());
+    QCOMPARE(join->resultMessage(), singleResult);
+    QCOMPARE(join->infoMessages(), singleInfo);
+    QCOMPARE(join->warnings(), singleWarnings);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeJoin)
