@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -403,24 +407,81 @@ const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quot
     return found ? static_cast<const char *>(found) + 1 : nullptr;
 }
 
-// Whole rows parsed on a thread of their own into rows of their own.
+// Threads that live for the whole read, each taking the blocks of its number in turn: a
+// thread's own table of frequent values and its heap stay warm in its core's caches, and no
+// thread is started per block. The destructor lets each thread finish the block it is on and
+// joins it; blocks still waiting are dropped.
+class BlockThreads
+{
+public:
+    explicit BlockThreads(int count) : m_queues(size_t(count))
+    {
+        try {
+            for (int number = 0; number < count; ++number)
+                m_threads.emplace_back([this, number] { run(number); });
+        } catch (const std::system_error &) {
+            // Fewer threads to be had: the blocks of the missing numbers run on the caller.
+        }
+    }
+    ~BlockThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    BlockThreads(const BlockThreads &) = delete;
+    BlockThreads &operator=(const BlockThreads &) = delete;
+
+    // Runs work on thread number `number`, after what it was given before.
+    void post(int number, std::function<void()> work)
+    {
+        if (size_t(number) >= m_threads.size()) {
+            work();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queues[size_t(number)].push_back(std::move(work));
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    void run(int number)
+    {
+        std::deque<std::function<void()>> &queue = m_queues[size_t(number)];
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&]() { return m_stopping || !queue.empty(); });
+                if (m_stopping)
+                    return;
+                work = std::move(queue.front());
+                queue.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::deque<std::function<void()>>> m_queues;
+    std::vector<std::thread> m_threads;
+    bool m_stopping = false;
+};
+
+// Whole rows parsed on one of the block threads into rows of their own.
 template <template <typename> class Parser>
 struct Block
 {
-    Block(QByteArray text, const Options &options, ReadRows &whole, int thread)
-        : bytes(std::move(text)), rows(whole.partOfSameRead(thread))
+    Block(QByteArray text, ReadRows &whole, int thread)
+        : bytes(std::move(text)), rows(whole.partOfSameRead(thread)), finished(done.get_future())
     {
-        try {
-            worker = std::thread([this, &options] { parse(options); });
-        } catch (const std::system_error &) {
-            // No thread to be had: the block is parsed here.
-            parse(options);
-        }
-    }
-    ~Block()
-    {
-        if (worker.joinable())
-            worker.join();
     }
 
     void parse(const Options &options)
@@ -445,12 +506,14 @@ struct Block
         } catch (...) {
             error = std::current_exception();
         }
+        done.set_value();
     }
 
     QByteArray bytes;
     std::unique_ptr<ReadRows> rows;
     std::exception_ptr error;
-    std::thread worker;
+    std::promise<void> done;
+    std::future<void> finished;
 };
 
 // The text cut into blocks of whole rows, parsed on as many threads as there are cores and
@@ -466,8 +529,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     auto mergeOldest = [&]() {
         std::unique_ptr<Block<Parser>> block = std::move(running.front());
         running.pop_front();
-        if (block->worker.joinable())
-            block->worker.join();
+        block->finished.wait();
         if (block->error)
             std::rethrow_exception(block->error);
         rows.appendRows(*block->rows);
@@ -476,14 +538,20 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         if (progress)
             progress(std::min(merged, source.totalLength()), source.totalLength());
     };
-    // Block k goes to thread number k % threads: the block before it on that number has been
-    // merged (waited for) by the time it starts.
+    // Declared after the blocks, so that its threads are joined before any block goes.
+    BlockThreads blockThreads(threads);
+    // Block k goes to thread number k % threads. One block more than threads is out at a time,
+    // so that a thread that ends its block finds the next one while the oldest is merged.
+    const int inFlight = threads + 1;
     int blocks = 0;
     int offset = 0; // where the next block starts in pending: always at the start of a row
     auto startBlock = [&](int length) {
-        running.push_back(std::make_unique<Block<Parser>>(pending.mid(offset, length), options, rows, blocks++ % threads));
+        const int thread = blocks++ % threads;
+        running.push_back(std::make_unique<Block<Parser>>(pending.mid(offset, length), rows, thread));
+        Block<Parser> *block = running.back().get();
+        blockThreads.post(thread, [block, &options]() { block->parse(options); });
         offset += length;
-        while (int(running.size()) >= threads)
+        while (int(running.size()) >= inFlight)
             mergeOldest();
     };
     // A row this long is no table to share out: the rest is read here, in one piece.
