@@ -523,6 +523,13 @@ template <template <typename> class Parser>
 void runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
                  const Progress &progress, int threads)
 {
+    // Last, on every way out: what the threads' heaps hold free (their small tables, the rows
+    // lists they grew) goes back to the system rather than stay beside the table for the rest of
+    // the run.
+    struct ReleaseFreeMemory
+    {
+        ~ReleaseFreeMemory() { LargeReadMemory::releaseFreeMemory(); }
+    } releaseFreeMemory;
     std::deque<std::unique_ptr<Block<Parser>>> running;
     const char delimiter = char(options.delimiter.unicode());
     qint64 merged = 0;
@@ -588,7 +595,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
                         progress(source.consumed(), source.totalLength());
                 }
                 parser.finish();
-                return;
+                break;
             }
         } else if (atEnd) {
             break;
@@ -604,9 +611,6 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     while (!running.empty())
         mergeOldest();
     rows.endParts();
-    // What the threads' heaps hold free (their small tables, the rows lists they grew) goes back
-    // to the system rather than stay beside the table for the rest of the run.
-    LargeReadMemory::releaseFreeMemory();
 }
 
 template <typename Ch, typename Parser>

@@ -95,6 +95,14 @@ void LargeReadMemory::poll()
     m_advisedEnd = end;
 }
 
+namespace {
+
+// The threads' heaps advised so far, by their start.
+std::mutex advisedMutex;
+std::set<std::uintptr_t> advisedHeaps;
+
+} // namespace
+
 void LargeReadMemory::adviseThreadHeap()
 {
     void *probe = malloc(64);
@@ -104,11 +112,9 @@ void LargeReadMemory::adviseThreadHeap()
     if (address <= reinterpret_cast<std::uintptr_t>(currentBreak()))
         return;
     const std::uintptr_t heap = address & ~(threadHeapBytes - 1);
-    static std::mutex mutex;
-    static std::set<std::uintptr_t> advised;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!advised.insert(heap).second)
+        std::lock_guard<std::mutex> lock(advisedMutex);
+        if (!advisedHeaps.insert(heap).second)
             return;
     }
     // Parts of the range beyond the heap's mapping are refused; the heap itself is advised.
@@ -118,6 +124,13 @@ void LargeReadMemory::adviseThreadHeap()
 void LargeReadMemory::releaseFreeMemory()
 {
     malloc_trim(0);
+    // What other threads allocate on these heaps later (a transform's rows, a writer's blocks)
+    // goes in small pages again: huge pages half filled on every thread would add tens of
+    // megabytes beside a table of hundreds.
+    std::lock_guard<std::mutex> lock(advisedMutex);
+    for (std::uintptr_t heap : advisedHeaps)
+        madvise(reinterpret_cast<void *>(heap), threadHeapBytes, MADV_NOHUGEPAGE);
+    advisedHeaps.clear();
 }
 
 #else

@@ -26,7 +26,8 @@ public:
     // from now; call it now and then while the thread fills its part of a table.
     static void adviseThreadHeap();
     // Gives the free memory of every heap back to the system, once threads that filled a table
-    // are done: memory freed on one thread's heap is not reused by another's.
+    // are done (memory freed on one thread's heap is not reused by another's), and ends the
+    // advice of the threads' heaps.
     static void releaseFreeMemory();
 
 private:
