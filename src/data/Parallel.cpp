@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace Parallel {
@@ -11,9 +12,13 @@ std::atomic<int> threadLimit{0};
 std::atomic<qint64> minimumOverride{0};
 } // namespace
 
+// Past this many threads the steps here gain little, while every thread costs memory of its own
+// (a heap, a block in flight); a container may also see far more cores than it may use.
+constexpr int maximumThreads = 16;
+
 int threadCount()
 {
-    static const int cores = std::max(1, QThread::idealThreadCount());
+    static const int cores = std::clamp(QThread::idealThreadCount(), 1, maximumThreads);
     const int limit = threadLimit.load(std::memory_order_relaxed);
     return limit > 0 ? std::min(limit, cores) : cores;
 }
