@@ -273,9 +273,9 @@ struct Utf8RowFormat
     }
 };
 
-// Rows are encoded in blocks of about this many cells: half a megabyte of text in a typical
-// table, so the blocks waiting to be written stay small beside the table.
-constexpr qint64 CellsPerBlock = qint64(1) << 16;
+// Rows are encoded in blocks of about this many cells: some 160 KB of text in a typical table, so
+// that all the blocks in the window take a few megabytes beside the table.
+constexpr qint64 CellsPerBlock = qint64(1) << 14;
 
 // Writes the rows as UTF-8 straight to the device. The other threads encode blocks of rows as they
 // come, at most a few blocks ahead of the writing; this thread writes the blocks in order and reports
