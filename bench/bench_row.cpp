@@ -1,9 +1,11 @@
 // Times the row kinds alone on a table already in memory:
 //   bench_row <people-N.csv> [text]
 // With a text, only the lines whose label contains it are timed (for profiling one kind).
+// BENCH_ROW_RUNS=n times each kind n times; BENCH_ROW_THREADS=1 keeps the kinds on one thread.
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
 #include "app/Application.h"
+#include "data/Parallel.h"
 #include "data/Dataset.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
@@ -56,6 +58,8 @@ int main(int argc, char *argv[])
     bench::useScratchSettings();
     if (argc > 2)
         onlyLabelsWith = QString::fromUtf8(argv[2]);
+    // BENCH_ROW_THREADS=1 times the kinds on one thread, for their speed-up on every core.
+    Parallel::setThreadLimit(qEnvironmentVariableIntValue("BENCH_ROW_THREADS"));
     const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_row");
     if (!people)
         return 1;

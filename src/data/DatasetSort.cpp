@@ -256,12 +256,12 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     QHash<QString, int> byText;
     bool byAddress = true;
     constexpr int addressTrial = 16384;
-    const bool shared = Parallel::rangeCount(n, minimumRowsPerRange) > 1;
+    // A text key is looked up by storage below, which for the usual shared texts is quicker on
+    // one thread than hashing them on every core. A number or date key has its texts hashed.
+    const bool shared = Parallel::rangeCount(n, minimumRowsPerRange) > 1 && key.kind != TextKey;
     if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
-        // with its text, and the first rows become the distinct values in row order. Equal texts
-        // stored apart are one value here, where they would be two of equal rank below: the
-        // places and ranks are the same.
+        // with its text, and the first rows become the distinct values in row order.
         KeyGroups<QString> groups(n);
         const qint64 block = KeyGroups<QString>::blockRows();
         for (qint64 begin = 0; begin < n; begin += block) {

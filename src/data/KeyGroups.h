@@ -81,11 +81,13 @@ template <typename Key>
 class KeyGroups
 {
 public:
-    // Rows a block holds: a few per core, while Stop and progress wait no longer than a block.
+    // Rows a block holds. Each block is a few steps on every core, and each step waits for its
+    // slowest thread, which on a busy machine may start late: blocks are large, and still
+    // leave Stop waiting no longer than one block.
     static qint64 blockRows()
     {
         const qint64 override = Parallel::minimumRangeOverride();
-        return override > 0 ? 4 * override : qint64(1) << 18;
+        return override > 0 ? 4 * override : qint64(1) << 20;
     }
     // Below this many rows per range the threads cost more than they save.
     static constexpr qint64 minimumRowsPerRange = 16384;

@@ -2,11 +2,11 @@
 
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
+#include "data/KeyGroups.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/KeptRows.h"
-#include "data/KeyGroups.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QHash>

@@ -19,11 +19,12 @@ namespace {
 // Below this many rows per range the threads cost more than they save.
 const qint64 minimumRowsPerRange = 16384;
 
-// Rows matched between two reports of progress (tests make it small to cross blocks).
+// Rows matched in one step on every core, between which Stop and the memory limit are heard.
+// Each step waits for its slowest thread, so steps are few (tests make them small).
 qint64 blockRows()
 {
     const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 18;
+    return override > 0 ? 4 * override : qint64(1) << 20;
 }
 
 // Compiled patterns are kept in a cache for the process, which only one thread may fill; such

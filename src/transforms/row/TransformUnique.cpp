@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
@@ -9,7 +10,6 @@
 #include "transform/Parameter.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/row/KeptRows.h"
-#include "data/KeyGroups.h"
 
 #include <QHash>
 #include <QLocale>
