@@ -43,7 +43,7 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
 qint64 rowsPerBlock()
 {
     const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 17;
+    return override > 0 ? 4 * override : qint64(1) << 20;
 }
 // Below this many rows a range is not worth a thread of its own.
 constexpr qint64 minimumRowsPerRange = 16384;
