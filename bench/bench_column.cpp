@@ -1,9 +1,11 @@
 // Times the column kinds alone on a table already in memory:
-//   bench_column <people-N.csv>
+//   bench_column <people-N.csv> [derived]
+// "derived" times the kinds that derive one column only; BENCH_THREADS=n limits the threads.
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
 #include "app/Application.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
@@ -134,12 +136,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     bench::useScratchSettings();
+    // BENCH_THREADS=1 times the single-threaded form.
+    Parallel::setThreadLimit(qEnvironmentVariableIntValue("BENCH_THREADS"));
     const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_column");
     if (!people)
         return 1;
     BenchNode &node = *people;
 
     benchDerivedColumns(node);
+    if (argc > 2 && qstrcmp(argv[2], "derived") == 0)
+        return 0;
     benchStructure(node);
     return 0;
 }

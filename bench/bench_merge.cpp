@@ -1,9 +1,11 @@
 // Times the merge kinds alone on tables already in memory:
 //   bench_merge <people-N.csv> <countries.csv> [join]
-// The tables come from `python3 gen_data.py N`; "join" times the joins only.
+// The tables come from `python3 gen_data.py N`; "join" times the joins only; BENCH_THREADS=n
+// limits the threads.
 
 #include "app/Application.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -58,6 +60,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     bench::useScratchSettings();
+    Parallel::setThreadLimit(qEnvironmentVariableIntValue("BENCH_THREADS"));
     Dataset people;
     Dataset countries;
     if (!bench::readTable(argv[1], people) || !bench::readTable(argv[2], countries)) {

@@ -168,7 +168,12 @@ bool prepareIntegerText(QString &value, const QLocale &locale, bool emptyIsOk, b
 
 int parseInt(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
 {
-    const QLocale locale;
+    return parseIntWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);
+}
+
+int parseIntWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
+                       bool *ok)
+{
     QString value = text.trimmed();
     bool done = false;
     prepareIntegerText(value, locale, emptyIsOk, dropCurrency, ok, &done);
@@ -179,7 +184,12 @@ int parseInt(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
 
 qint64 parseLongLong(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
 {
-    const QLocale locale;
+    return parseLongLongWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);
+}
+
+qint64 parseLongLongWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk,
+                               bool dropCurrency, bool *ok)
+{
     QString value = text.trimmed();
     bool done = false;
     prepareIntegerText(value, locale, emptyIsOk, dropCurrency, ok, &done);
@@ -260,16 +270,25 @@ QTime parseTime(const QString &text)
 
 QString formatInteger(qint64 value, bool withGroupSeparator)
 {
-    const QLocale locale;
+    return formatIntegerWithLocale(QLocale(), value, withGroupSeparator);
+}
+
+QString formatIntegerWithLocale(const QLocale &locale, qint64 value, bool withGroupSeparator)
+{
     const QString text = locale.toString(value);
     return withGroupSeparator ? text : withoutGroupSeparators(text, locale);
 }
 
 QString formatDouble(double value, bool withGroupSeparator, int precision, bool trimZeros)
 {
+    return formatDoubleWithLocale(QLocale(), value, withGroupSeparator, precision, trimZeros);
+}
+
+QString formatDoubleWithLocale(const QLocale &locale, double value, bool withGroupSeparator,
+                               int precision, bool trimZeros)
+{
     if (std::isinf(value))
         return QStringLiteral("NaN");
-    const QLocale locale;
     if (precision == -1) {
         precision = 15;
         // log10 of 0 is -inf and of NaN is NaN: both keep 15 decimals.

@@ -20,6 +20,12 @@ QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk = false, 
 int parseInt(const QString &text, bool emptyIsOk = false, bool dropCurrency = false, bool *ok = nullptr);
 qint64 parseLongLong(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
                      bool *ok = nullptr);
+// The same in a locale the caller holds: threads that read many numbers at once then share no
+// count of references on the default locale.
+int parseIntWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk = false,
+                       bool dropCurrency = false, bool *ok = nullptr);
+qint64 parseLongLongWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk = false,
+                               bool dropCurrency = false, bool *ok = nullptr);
 bool parseBool(const QString &text, bool acceptNumbers = false, bool *ok = nullptr);
 void removeCurrencySymbols(QString &text);
 // JSON's number form, whatever the locale.
@@ -32,6 +38,10 @@ QString formatInteger(qint64 value, bool withGroupSeparator = false);
 // precision -1 is automatic: about 15 significant digits.
 QString formatDouble(double value, bool withGroupSeparator = false, int precision = -1,
                      bool trimZeros = true);
+// The same in a locale the caller holds (see parseIntWithLocale).
+QString formatIntegerWithLocale(const QLocale &locale, qint64 value, bool withGroupSeparator = false);
+QString formatDoubleWithLocale(const QLocale &locale, double value, bool withGroupSeparator = false,
+                               int precision = -1, bool trimZeros = true);
 QString formatDoubleList(const QList<double> &values);
 QString formatPercent(double fraction, double minimum, int precision, bool trimZeros);
 QString formatSeconds(qint64 milliseconds);

@@ -102,14 +102,14 @@ void fail(CalculateRowResult &result, CalculateFailureKind kind, int value)
         result.failures[result.failureCount++] = CalculateFailure{kind, value};
 }
 
-QString realText(double value)
+QString realText(const QLocale &locale, double value)
 {
-    return formatDouble(value, false, -1, true);
+    return formatDoubleWithLocale(locale, value, false, -1, true);
 }
 
-QString integerText(qint64 value)
+QString integerText(const QLocale &locale, qint64 value)
 {
-    return formatInteger(value, false);
+    return formatIntegerWithLocale(locale, value, false);
 }
 
 // Two or more digits, zero-padded on the left.
@@ -158,12 +158,12 @@ bool readTime(const QString &text, qint64 &milliseconds)
 }
 
 // The 32-bit results of the rounding operations, or the equal real when they fall outside.
-QString roundedText(double value)
+QString roundedText(const QLocale &locale, double value)
 {
     if (value >= double(std::numeric_limits<int>::min())
         && value <= double(std::numeric_limits<int>::max()))
-        return integerText(qint64(value));
-    return realText(value);
+        return integerText(locale, qint64(value));
+    return realText(locale, value);
 }
 
 int signOf(double value)
@@ -247,10 +247,10 @@ QString calculateOperationSymbol(int id)
 void CalculateEvaluator::Operand::fix(const QString &text, const QString &dateFormat)
 {
     m_dateFormat = dateFormat;
-    m_number = parseDouble(text, false, true, &m_numberOk);
-    m_whole = parseLongLong(text, false, true, &m_wholeOk);
-    m_count = parseLongLong(text, false, false, &m_countOk);
-    m_integer = parseInt(text, false, false, &m_integerOk);
+    m_number = parseDoubleWithLocale(m_locale, text, false, true, &m_numberOk);
+    m_whole = parseLongLongWithLocale(m_locale, text, false, true, &m_wholeOk);
+    m_count = parseLongLongWithLocale(m_locale, text, false, false, &m_countOk);
+    m_integer = parseIntWithLocale(m_locale, text, false, false, &m_integerOk);
     m_boolean = parseBool(text, true, &m_booleanOk);
     if (!dateFormat.isEmpty())
         m_date = parseDate(text, dateFormat);
@@ -263,7 +263,7 @@ double CalculateEvaluator::Operand::number(const QString &text, bool *ok) const
         *ok = m_numberOk;
         return m_number;
     }
-    return parseDouble(text, false, true, ok);
+    return parseDoubleWithLocale(m_locale, text, false, true, ok);
 }
 
 qint64 CalculateEvaluator::Operand::wholeNumber(const QString &text, bool *ok) const
@@ -272,7 +272,7 @@ qint64 CalculateEvaluator::Operand::wholeNumber(const QString &text, bool *ok) c
         *ok = m_wholeOk;
         return m_whole;
     }
-    return parseLongLong(text, false, true, ok);
+    return parseLongLongWithLocale(m_locale, text, false, true, ok);
 }
 
 qint64 CalculateEvaluator::Operand::wholeCount(const QString &text, bool *ok) const
@@ -281,7 +281,7 @@ qint64 CalculateEvaluator::Operand::wholeCount(const QString &text, bool *ok) co
         *ok = m_countOk;
         return m_count;
     }
-    return parseLongLong(text, false, false, ok);
+    return parseLongLongWithLocale(m_locale, text, false, false, ok);
 }
 
 int CalculateEvaluator::Operand::integer(const QString &text, bool *ok) const
@@ -290,7 +290,7 @@ int CalculateEvaluator::Operand::integer(const QString &text, bool *ok) const
         *ok = m_integerOk;
         return m_integer;
     }
-    return parseInt(text, false, false, ok);
+    return parseIntWithLocale(m_locale, text, false, false, ok);
 }
 
 bool CalculateEvaluator::Operand::boolean(const QString &text, bool *ok) const
@@ -362,17 +362,17 @@ void CalculateEvaluator::evaluateUnary(const QString &v, CalculateRowResult &res
 {
     switch (m_operation) {
     case Op::Length:
-        result.text = integerText(v.size());
+        result.text = integerText(m_locale, v.size());
         return;
     case Op::WordCount:
-        result.text = integerText(countWords(v));
+        result.text = integerText(m_locale, countWords(v));
         return;
     case Op::DateTimeToMSecs: {
         const QDateTime dateTime = QDateTime::fromString(v.trimmed(), Qt::ISODateWithMs);
         if (!dateTime.isValid())
             fail(result, CalculateFailureKind::IsoDateTimeExpected, 0);
         else
-            result.text = integerText(dateTime.toMSecsSinceEpoch());
+            result.text = integerText(m_locale, dateTime.toMSecsSinceEpoch());
         return;
     }
     case Op::MSecsToDateTime: {
@@ -394,7 +394,7 @@ void CalculateEvaluator::evaluateUnary(const QString &v, CalculateRowResult &res
     case Op::TimeToMSecs: {
         qint64 milliseconds = 0;
         if (readTime(v, milliseconds))
-            result.text = integerText(milliseconds);
+            result.text = integerText(m_locale, milliseconds);
         else
             fail(result, CalculateFailureKind::TimeExpected, 0);
         return;
@@ -483,19 +483,19 @@ void CalculateEvaluator::evaluateUnaryDate(const QString &v, CalculateRowResult 
         result.text = formatDateWithFormat(date.addDays(-1), format);
         return;
     case Op::DayOfWeek:
-        result.text = integerText(date.dayOfWeek());
+        result.text = integerText(m_locale, date.dayOfWeek());
         return;
     case Op::DayOfMonth:
-        result.text = integerText(date.day());
+        result.text = integerText(m_locale, date.day());
         return;
     case Op::DayOfYear:
-        result.text = integerText(date.dayOfYear());
+        result.text = integerText(m_locale, date.dayOfYear());
         return;
     case Op::Month:
-        result.text = integerText(date.month());
+        result.text = integerText(m_locale, date.month());
         return;
     case Op::Year:
-        result.text = integerText(date.year());
+        result.text = integerText(m_locale, date.year());
         return;
     case Op::WeekOfYear: {
         int year = 0;
@@ -504,16 +504,16 @@ void CalculateEvaluator::evaluateUnaryDate(const QString &v, CalculateRowResult 
         return;
     }
     case Op::DateToJulianDay:
-        result.text = integerText(date.toJulianDay());
+        result.text = integerText(m_locale, date.toJulianDay());
         return;
     case Op::Quarter:
-        result.text = integerText((date.month() - 1) / 3 + 1);
+        result.text = integerText(m_locale, (date.month() - 1) / 3 + 1);
         return;
     case Op::DaysInMonth:
-        result.text = integerText(date.daysInMonth());
+        result.text = integerText(m_locale, date.daysInMonth());
         return;
     case Op::DaysInYear:
-        result.text = integerText(date.daysInYear());
+        result.text = integerText(m_locale, date.daysInYear());
         return;
     default:
         fail(result, CalculateFailureKind::InvalidOnDate, 0);
@@ -553,25 +553,25 @@ void CalculateEvaluator::evaluateUnaryNumber(const QString &v, CalculateRowResul
     switch (m_operation) {
     case Op::Abs:
         // The 64-bit range has no positive counterpart of its lowest value: that one is real.
-        result.text = whole && n != lowest ? integerText(n < 0 ? -n : n) : realText(std::fabs(x));
+        result.text = whole && n != lowest ? integerText(m_locale, n < 0 ? -n : n) : realText(m_locale, std::fabs(x));
         return;
     case Op::Ceiling:
-        result.text = whole ? integerText(n) : roundedText(std::ceil(x));
+        result.text = whole ? integerText(m_locale, n) : roundedText(m_locale, std::ceil(x));
         return;
     case Op::Floor:
-        result.text = whole ? integerText(n) : roundedText(std::floor(x));
+        result.text = whole ? integerText(m_locale, n) : roundedText(m_locale, std::floor(x));
         return;
     case Op::Round:
-        result.text = whole ? integerText(n) : roundedText(std::floor(x + 0.5));
+        result.text = whole ? integerText(m_locale, n) : roundedText(m_locale, std::floor(x + 0.5));
         return;
     case Op::Sign:
-        result.text = integerText(whole ? (n > 0 ? 1 : (n < 0 ? -1 : 0)) : signOf(x));
+        result.text = integerText(m_locale, whole ? (n > 0 ? 1 : (n < 0 ? -1 : 0)) : signOf(x));
         return;
     case Op::Increment:
-        result.text = whole && n != highest ? integerText(n + 1) : realText(x + 1);
+        result.text = whole && n != highest ? integerText(m_locale, n + 1) : realText(m_locale, x + 1);
         return;
     case Op::Decrement:
-        result.text = whole && n != lowest ? integerText(n - 1) : realText(x - 1);
+        result.text = whole && n != lowest ? integerText(m_locale, n - 1) : realText(m_locale, x - 1);
         return;
     case Op::Log10:
     case Op::Ln:
@@ -584,7 +584,7 @@ void CalculateEvaluator::evaluateUnaryNumber(const QString &v, CalculateRowResul
         const double logarithm = m_operation == Op::Log10 ? std::log10(value)
                                  : m_operation == Op::Ln  ? std::log(value)
                                                       : std::log2(value);
-        result.text = realText(logarithm);
+        result.text = realText(m_locale, logarithm);
         return;
     }
     default:
@@ -615,28 +615,28 @@ void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
 {
     switch (m_operation) {
     case Op::LevDistance:
-        result.text = integerText(editDistance(s1, s2));
+        result.text = integerText(m_locale, editDistance(s1, s2));
         return;
     case Op::IndexOf: {
         const int position = s2.indexOf(s1);
         if (position >= 0)
-            result.text = integerText(position + 1);
+            result.text = integerText(m_locale, position + 1);
         return;
     }
     case Op::LastIndexOf: {
         if (s1.isEmpty()) {
-            result.text = integerText(s2.size() + 1);
+            result.text = integerText(m_locale, s2.size() + 1);
             return;
         }
         const int position = s2.lastIndexOf(s1);
         if (position >= 0)
-            result.text = integerText(position + 1);
+            result.text = integerText(m_locale, position + 1);
         return;
     }
     case Op::Occurrences:
         // QString::count counts overlapping occurrences ('aa' three times in 'aaaa').
         if (!s1.isEmpty())
-            result.text = integerText(s2.count(s1));
+            result.text = integerText(m_locale, s2.count(s1));
         return;
     default:
         break;
@@ -655,7 +655,7 @@ void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
             return;
         switch (m_operation) {
         case Op::Subtract:
-            result.text = integerText(d2.daysTo(d1));
+            result.text = integerText(m_locale, d2.daysTo(d1));
             return;
         case Op::Maximum:
             result.text = formatDateWithFormat(d2 > d1 ? d2 : d1, first.dateFormat());
@@ -716,28 +716,28 @@ void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
         return;
     switch (m_operation) {
     case Op::Add:
-        result.text = realText(x1 + x2);
+        result.text = realText(m_locale, x1 + x2);
         return;
     case Op::Subtract:
-        result.text = realText(x1 - x2);
+        result.text = realText(m_locale, x1 - x2);
         return;
     case Op::Multiply:
-        result.text = realText(x1 * x2);
+        result.text = realText(m_locale, x1 * x2);
         return;
     case Op::Divide:
         if (x2 == 0)
             fail(result, CalculateFailureKind::DivideByZero, 1);
         else
-            result.text = realText(x1 / x2);
+            result.text = realText(m_locale, x1 / x2);
         return;
     case Op::Power:
-        result.text = realText(std::pow(x1, x2));
+        result.text = realText(m_locale, std::pow(x1, x2));
         return;
     case Op::Maximum:
-        result.text = realText(x2 > x1 ? x2 : x1);
+        result.text = realText(m_locale, x2 > x1 ? x2 : x1);
         return;
     case Op::Minimum:
-        result.text = realText(x2 <= x1 ? x2 : x1);
+        result.text = realText(m_locale, x2 <= x1 ? x2 : x1);
         return;
     case Op::Modulus: {
         int a = 0;
@@ -749,7 +749,7 @@ void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
             return;
         }
         // In 64 bits the lowest 32-bit value modulo -1 is simply 0 instead of a trap.
-        result.text = integerText(qint64(a) % qint64(b));
+        result.text = integerText(m_locale, qint64(a) % qint64(b));
         return;
     }
     case Op::AndBitwise:
@@ -760,11 +760,11 @@ void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
         if (!readIntegers(s1, s2, a, b, result))
             return;
         const int value = m_operation == Op::AndBitwise ? (a & b) : m_operation == Op::OrBitwise ? (a | b) : (a ^ b);
-        result.text = integerText(value);
+        result.text = integerText(m_locale, value);
         return;
     }
     default:
-        result.text = realText(x1 + x2);
+        result.text = realText(m_locale, x1 + x2);
         return;
     }
 }

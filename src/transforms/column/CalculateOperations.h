@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -156,6 +157,9 @@ private:
         QDate date(const QString &text) const;
 
     private:
+        // The default locale when the run began, held so that threads reading numbers at once
+        // share no count of references on it.
+        QLocale m_locale;
         QString m_dateFormat;
         bool m_fixed = false;
         double m_number = 0;
@@ -178,6 +182,8 @@ private:
     bool readIntegers(const QString &s1, const QString &s2, int &a, int &b,
                       CalculateRowResult &result) const;
 
+    // As Operand::m_locale, for the texts of results.
+    QLocale m_locale;
     int m_operation;
     bool m_binary;
     CalculateValue m_values[2];

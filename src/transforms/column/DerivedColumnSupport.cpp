@@ -71,9 +71,11 @@ Dataset withNewColumnRows(const Dataset &input, Dataset::Rows &&rows)
     Dataset out = input;
     const bool headed = out.hasHeader();
     const QStringList header = out.header();
-    out.setRows(std::move(rows));
-    // Every row already holds the new cell, so only the identities and the header grow here.
+    // The count grows while the table has no rows: every row already holds the new cell, and a
+    // pass that only finds so would read a million rows other threads have just written.
+    out.setRows(Dataset::Rows());
     out.setColumnCount(out.columnCount() + 1);
+    out.setRows(std::move(rows));
     if (headed)
         out.setHeader(header + QStringList{QString()});
     return out;

@@ -36,7 +36,7 @@ constexpr qint64 minimumRowsPerRange = 16384;
 inline qint64 rowsPerBlock()
 {
     const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 17;
+    return override > 0 ? 4 * override : qint64(1) << 20;
 }
 
 // Runs work(begin, end, part) over the rows [0, rowCount), block after block, each block spread

@@ -360,7 +360,7 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
                 for (int r = begin; r < end; ++r) {
                     double result = 0;
                     if (windowValue(part, r, result)) {
-                        QString text = formatDouble(result, false, -1, true);
+                        QString text = formatDoubleWithLocale(locale, result, false, -1, true);
                         sharer.intern(text);
                         builder.set(r, text);
                         ++part.written;

@@ -36,38 +36,21 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
 
-
 // Top rows are handed to the cores in blocks: between blocks the calling thread reports progress,
 // which checks the memory limit and lets Stop in, so a long join stays prompt to cancel.
 // Tables that tests split into small ranges are cut into small blocks too.
 qint64 rowsPerBlock()
 {
     const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 17;
+    return override > 0 ? 4 * override : qint64(1) << 20;
 }
 // Below this many rows a range is not worth a thread of its own.
 constexpr qint64 minimumRowsPerRange = 16384;
 
-// Runs work(begin, end, part) over [0, count) block after block, each block spread over the
-// cores; progress goes from `from` to `from + share`.
-template <typename Work>
-void forRowBlocks(Transform &transform, qint64 count, double from, double share, Work work)
-{
-    const qint64 blockRows = rowsPerBlock();
-    for (qint64 block = 0; block < count; block += blockRows) {
-        emit transform.processed(from + share * double(block) / double(count));
-        const qint64 blockEnd = std::min(count, block + blockRows);
-        Parallel::forRanges(blockEnd - block, minimumRowsPerRange,
-                            [&](qint64 begin, qint64 end, int part) {
-                                work(block + begin, block + end, part);
-                            });
-    }
-}
-
 // Appends, for every top row in order, outputs(r) result rows, which fill(r, first) writes in
-// place from the row's first slot on and returns the slot after its last. Each block is counted
-// and then filled by the cores, every range writing only its own slots, so the result holds
-// exactly the rows, in exactly the order, of a single pass.
+// place from the row's first slot on and returns the slot after its last; outputs runs once per
+// row. Each block is counted and then filled by the cores, every range writing only its own
+// slots, so the result holds exactly the rows, in exactly the order, of a single pass.
 template <typename Outputs, typename Fill>
 void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, double from,
                       double share, Outputs outputs, Fill fill)
@@ -392,23 +375,19 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
             row.append(QString());
     };
 
-    // Each top row's group (-1: no partner), found by the cores; groups with a partner are marked.
+    // Each top row's group (-1: no partner), found while the rows are counted; groups with a
+    // partner are marked.
     std::vector<int> topGroup(size_t(topRows), -1);
-    forRowBlocks(*this, topRows, 0.0, 0.5, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r) {
-            const int group = groups.find(top.cell(RowIndex(int(r)), ColumnIndex(topKey)));
-            topGroup[size_t(r)] = group;
-            if (group >= 0)
-                groups.markMatched(group);
-        }
-    });
-
     Dataset::Rows rows;
     rows.reserve(topRows);
-    appendInTopOrder(*this, rows, topRows, 0.5, includeTop ? 0.4 : 0.5,
+    appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
-            const int group = topGroup[size_t(r)];
-            return group < 0 ? 0 : groups.size(group);
+            const int group = groups.find(top.cell(RowIndex(r), ColumnIndex(topKey)));
+            topGroup[size_t(r)] = group;
+            if (group < 0)
+                return 0;
+            groups.markMatched(group);
+            return groups.size(group);
         },
         [&](int r, Dataset::Rows::iterator out) {
             const int group = topGroup[size_t(r)];
