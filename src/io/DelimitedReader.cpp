@@ -523,13 +523,11 @@ template <template <typename> class Parser>
 void runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
                  const Progress &progress, int threads)
 {
-    // Last, on every way out: what the threads' heaps hold free (their small tables, the rows
-    // lists they grew) goes back to the system rather than stay beside the table for the rest of
-    // the run.
-    struct ReleaseFreeMemory
+    // Last, on every way out.
+    struct EndThreadHeapAdvice
     {
-        ~ReleaseFreeMemory() { LargeReadMemory::releaseFreeMemory(); }
-    } releaseFreeMemory;
+        ~EndThreadHeapAdvice() { LargeReadMemory::endThreadHeapAdvice(); }
+    } endThreadHeapAdvice;
     std::deque<std::unique_ptr<Block<Parser>>> running;
     const char delimiter = char(options.delimiter.unicode());
     qint64 merged = 0;

@@ -121,9 +121,8 @@ void LargeReadMemory::adviseThreadHeap()
     madvise(reinterpret_cast<void *>(heap), threadHeapBytes, MADV_HUGEPAGE);
 }
 
-void LargeReadMemory::releaseFreeMemory()
+void LargeReadMemory::endThreadHeapAdvice()
 {
-    malloc_trim(0);
     // What other threads allocate on these heaps later (a transform's rows, a writer's blocks)
     // goes in small pages again: huge pages half filled on every thread would add tens of
     // megabytes beside a table of hundreds.
@@ -136,7 +135,7 @@ void LargeReadMemory::releaseFreeMemory()
 #else
 
 LargeReadMemory::LargeReadMemory(long long, Heap) {}
-void LargeReadMemory::releaseFreeMemory() {}
+void LargeReadMemory::endThreadHeapAdvice() {}
 void LargeReadMemory::adviseThreadHeap() {}
 LargeReadMemory::~LargeReadMemory() = default;
 void LargeReadMemory::poll() {}

@@ -25,10 +25,8 @@ public:
     // its own, mapped apart from the main one. Advises the heap the calling thread allocates
     // from now; call it now and then while the thread fills its part of a table.
     static void adviseThreadHeap();
-    // Gives the free memory of every heap back to the system, once threads that filled a table
-    // are done (memory freed on one thread's heap is not reused by another's), and ends the
-    // advice of the threads' heaps.
-    static void releaseFreeMemory();
+    // Once the threads that filled a table are done: their heaps take small pages again.
+    static void endThreadHeapAdvice();
 
 private:
     bool m_active = false;
