@@ -16,10 +16,10 @@
 #include "widgets/BalloonTip.h"
 
 #include "BoxCatcher.h"
+#include "UrlCatcher.h"
 #include "testmain.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -28,28 +28,6 @@
 #include <QToolBar>
 
 namespace {
-
-// Takes the pages and mails the program would hand to other programs.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    UrlCatcher()
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 QString writeQuestions(QTemporaryFile &file, const QByteArray &text)
 {

@@ -4,12 +4,12 @@
 #include "settings/Settings.h"
 
 #include "BoxCatcher.h"
+#include "UrlCatcher.h"
 #include "testmain.h"
 
 #include <QAction>
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -117,28 +117,6 @@ private:
     QSslCertificate m_certificate;
     QByteArray m_reply;
     QByteArray m_buffer;
-};
-
-// Takes the pages the program would open in the browser or mail program.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    UrlCatcher()
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 QString versionOf(int major, int minor, int patch)

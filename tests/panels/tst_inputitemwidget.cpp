@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include "BoxCatcher.h"
+#include "UrlCatcher.h"
 #include "ModalDriver.h"
 #include "PanelTestSupport.h"
 
@@ -28,7 +29,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -41,16 +41,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
-
-// Takes the URLs the panel asks the desktop to open.
-class InputUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 namespace {
 
@@ -114,7 +104,7 @@ private:
 
     QTemporaryDir m_dir;
     PanelTestContext m_context;
-    InputUrlRecorder m_urls;
+    UrlCatcher m_urls{{QStringLiteral("file")}};
 };
 
 void TstInputItemWidget::initTestCase()
@@ -124,7 +114,6 @@ void TstInputItemWidget::initTestCase()
     Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("input.ini"))));
     setProcessMemoryProvider([] { return 0.5; });
     AppContext::setCurrent(&m_context);
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
     write("data.csv", "name,age\nann,3\nbob,4\n");
     write("data.json", "[{\"a\":1},{\"a\":2}]");
     write("data.xml", "<rows><row><a>1</a></row></rows>");

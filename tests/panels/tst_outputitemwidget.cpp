@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include "BoxCatcher.h"
+#include "UrlCatcher.h"
 #include "PanelTestSupport.h"
 
 #include "io/OutputNode.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
@@ -138,20 +138,8 @@ private slots:
 private:
     QTemporaryDir m_dir;
     PanelTestContext m_context;
-    QStringList m_opened;
+    UrlCatcher m_urls{{QStringLiteral("file")}};
 };
-
-// Receives the URLs the panel asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList *urls = nullptr;
-public slots:
-    void open(const QUrl &url) { urls->append(url.toLocalFile()); }
-};
-
-static UrlCatcher urlCatcher;
 
 void TstOutputItemWidget::initTestCase()
 {
@@ -159,8 +147,6 @@ void TstOutputItemWidget::initTestCase()
     qRegisterMetaType<Node *>("Node*");
     Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("outputpanel.ini"))));
     AppContext::setCurrent(&m_context);
-    urlCatcher.urls = &m_opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urlCatcher, "open");
     // The balloon tip is once ever; it would otherwise float over the boxes of the first test.
     Settings::current()->setFlag(QStringLiteral("tip_auto_output"));
 }
@@ -168,7 +154,7 @@ void TstOutputItemWidget::initTestCase()
 void TstOutputItemWidget::init()
 {
     m_context.autoRun = false;
-    m_opened.clear();
+    m_urls.urls.clear();
 }
 
 void TstOutputItemWidget::rowsFollowTheFileType_data()
@@ -633,7 +619,7 @@ void TstOutputItemWidget::editAndFolderButtonsOpenTheWrittenFile()
     QVERIFY(QFileInfo::exists(path));
     panel.editFileButton()->click();
     panel.folderButton()->click();
-    QCOMPARE(m_opened, (QStringList{path, dir.path()}));
+    QCOMPARE(m_urls.localFiles(), (QStringList{path, dir.path()}));
 }
 
 void TstOutputItemWidget::helpGoesToTheHelpService()

@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include "BoxCatcher.h"
+#include "UrlCatcher.h"
 #include "PanelTestSupport.h"
 
 #include "data/FileLocations.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -36,16 +36,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
-
-// Takes the URLs the panels ask the desktop to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 namespace {
 
@@ -109,7 +99,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     PanelTestContext m_context;
-    UrlRecorder m_urls;
+    UrlCatcher m_urls{{QStringLiteral("file")}};
 };
 
 void TstTransformItemWidget::initTestCase()
@@ -119,7 +109,6 @@ void TstTransformItemWidget::initTestCase()
     Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("panels.ini"))));
     setProcessMemoryProvider([] { return 0.5; });
     AppContext::setCurrent(&m_context);
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
 }
 
 void TstTransformItemWidget::init()
