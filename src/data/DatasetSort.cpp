@@ -50,17 +50,14 @@ TextIdentityCache<ParsedNumber> &typedPairIdentityCache()
     return cache;
 }
 
-// Below this many rows per range the threads cost more than they save.
-constexpr qint64 minimumRowsPerRange = 16384;
-
 // Sorts on every core: ranges are sorted apart, then merged pairwise. std::merge takes from the
 // earlier range on ties, so with stable range sorts the result is that of one stable sort.
 template <typename T, typename Less>
 void sortOnEveryCore(std::vector<T> &items, Less less, bool stable)
 {
     const qint64 n = qint64(items.size());
-    const int parts = Parallel::rangeCount(n, minimumRowsPerRange);
-    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         if (stable)
             std::stable_sort(items.begin() + begin, items.begin() + end, less);
         else
@@ -258,12 +255,12 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     constexpr int addressTrial = 16384;
     // A text key is looked up by storage below, which for the usual shared texts is quicker on
     // one thread than hashing them on every core. A number or date key has its texts hashed.
-    const bool shared = Parallel::rangeCount(n, minimumRowsPerRange) > 1 && key.kind != TextKey;
+    const bool shared = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1 && key.kind != TextKey;
     if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
         // with its text, and the first rows become the distinct values in row order.
         KeyGroups<QString> groups(n);
-        const qint64 block = KeyGroups<QString>::blockRows();
+        const qint64 block = Parallel::rowsPerStep();
         for (qint64 begin = 0; begin < n; begin += block) {
             groups.addRows(int(begin), int(std::min<qint64>(n, begin + block)),
                            [&rows, c](int r, QString &) -> const QString & { return rows.at(r).at(c); });
@@ -316,7 +313,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     }
 
     // Each distinct value typed on its own, on every core when there are many.
-    Parallel::forRanges(qint64(distinct.size()), minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    Parallel::forRanges(qint64(distinct.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         // A locale of its own spares the thread the lock and shared count behind QLocale().
         const QLocale locale;
         for (qint64 i = begin; i < end; ++i) {
@@ -358,7 +355,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     key.cellClass.resize(size_t(n));
     key.value.resize(size_t(n));
     key.textRank.resize(size_t(n));
-    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
             const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
             key.cellClass[size_t(r)] = value.cellClass;
@@ -394,7 +391,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     }
     key.places = order.empty() ? 0 : place + 1;
     key.place.resize(size_t(n));
-    Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)
             key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
     });
@@ -472,7 +469,7 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         if (packed && bits <= 64) {
             std::vector<quint64> keysAndRows(static_cast<size_t>(n));
             const int rowBits = bitsFor(quint64(n));
-            Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 for (qint64 r = begin; r < end; ++r) {
                     quint64 value = 0;
                     for (const SortKeyColumn &key : columns) {
@@ -510,7 +507,7 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             sorted.append(QStringList());
         sorted.detach();
         const Rows &source = m_rows;
-        Parallel::forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 i = begin; i < end; ++i)
                 sorted[int(i)] = source.at(order[size_t(i)]);
         });

@@ -81,20 +81,9 @@ template <typename Key>
 class KeyGroups
 {
 public:
-    // Rows a block holds. Each block is a few steps on every core, and each step waits for its
-    // slowest thread, which on a busy machine may start late: blocks are large, and still
-    // leave Stop waiting no longer than one block.
-    static qint64 blockRows()
-    {
-        const qint64 override = Parallel::minimumRangeOverride();
-        return override > 0 ? 4 * override : qint64(1) << 20;
-    }
-    // Below this many rows per range the threads cost more than they save.
-    static constexpr qint64 minimumRowsPerRange = 16384;
-
     explicit KeyGroups(int rowCount)
         : m_firstRow(static_cast<size_t>(rowCount)),
-          m_shards(size_t(Parallel::rangeCount(rowCount, minimumRowsPerRange)))
+          m_shards(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)))
     {
     }
 
@@ -107,7 +96,7 @@ public:
             return;
         m_hashes.resize(size_t(count));
         m_builtKeys.resize(size_t(count));
-        Parallel::forRanges(count, minimumRowsPerRange, [&](qint64 from, qint64 to, int) {
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int) {
             Key scratch;
             for (qint64 i = from; i < to; ++i) {
                 const int row = begin + int(i);

@@ -21,6 +21,19 @@ void setThreadLimit(int threads);
 void setMinimumRangeOverride(qint64 items);
 qint64 minimumRangeOverride();
 
+// Below this many rows a range of a table's work is not worth a thread of its own.
+constexpr qint64 minimumRowsPerRange = 16384;
+
+// Rows of a table that one step takes on every core. Between steps the calling thread reports
+// progress, which checks the memory limit and lets Stop in. Each step waits for its slowest
+// thread, which on a busy machine may start late, so steps are large; tables that tests split
+// into small ranges are cut into small steps too.
+inline qint64 rowsPerStep()
+{
+    const qint64 override = minimumRangeOverride();
+    return override > 0 ? 4 * override : qint64(1) << 20;
+}
+
 // How many ranges forRanges cuts count items into: 1 when the work is too small to share.
 inline int rangeCount(qint64 count, qint64 minimumPerRange)
 {

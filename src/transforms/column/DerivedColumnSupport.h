@@ -28,17 +28,6 @@ void nameLastColumn(Dataset &dataset, const QString &name);
 // Emits progress as from + share * row / rowCount.
 void reportFraction(Transform &transform, qint64 row, qint64 rowCount, double from, double share);
 
-// Below this many rows a range of a derived column is not worth a thread of its own.
-constexpr qint64 minimumRowsPerRange = 16384;
-// Rows are handed to the cores in blocks: between blocks the calling thread reports progress,
-// which checks the memory limit and lets Stop in. Tables that tests split into small ranges are
-// cut into small blocks too.
-inline qint64 rowsPerBlock()
-{
-    const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 20;
-}
-
 // Runs work(begin, end, part) over the rows [0, rowCount), block after block, each block spread
 // over the cores; afterBlock() runs on the calling thread after each block, to merge what the
 // parts found in row order. Progress goes from `from` to `from + share`. A block that gets one
@@ -49,10 +38,10 @@ template <typename Work, typename AfterBlock>
 void forRowBlocks(Transform &transform, int rowCount, double from, double share, Work work,
                   AfterBlock afterBlock, bool parallel = true)
 {
-    const qint64 blockRows = rowsPerBlock();
+    const qint64 blockRows = Parallel::rowsPerStep();
     for (qint64 block = 0; block < rowCount; block += blockRows) {
         const qint64 blockEnd = std::min<qint64>(rowCount, block + blockRows);
-        if (!parallel || Parallel::rangeCount(blockEnd - block, minimumRowsPerRange) <= 1) {
+        if (!parallel || Parallel::rangeCount(blockEnd - block, Parallel::minimumRowsPerRange) <= 1) {
             for (qint64 begin = block; begin < blockEnd;) {
                 const qint64 end = std::min(blockEnd, (begin / 1000 + 1) * 1000);
                 reportRow(transform, int(begin), rowCount, from, share);
@@ -61,7 +50,7 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
             }
         } else {
             reportFraction(transform, block, rowCount, from, share);
-            Parallel::forRanges(blockEnd - block, minimumRowsPerRange,
+            Parallel::forRanges(blockEnd - block, Parallel::minimumRowsPerRange,
                                 [&](qint64 begin, qint64 end, int part) {
                                     work(int(block + begin), int(block + end), part);
                                 });
@@ -73,7 +62,7 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
 // How many parts forRowBlocks may use at once: one state per part needs no locking.
 inline int partCount(int rowCount)
 {
-    return Parallel::rangeCount(std::min<qint64>(rowCount, rowsPerBlock()), minimumRowsPerRange);
+    return Parallel::rangeCount(std::min<qint64>(rowCount, Parallel::rowsPerStep()), Parallel::minimumRowsPerRange);
 }
 
 // Lets equal texts of a new column share one storage, as interning would give them; a column of

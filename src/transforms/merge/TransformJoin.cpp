@@ -36,17 +36,6 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
 
-// Top rows are handed to the cores in blocks: between blocks the calling thread reports progress,
-// which checks the memory limit and lets Stop in, so a long join stays prompt to cancel.
-// Tables that tests split into small ranges are cut into small blocks too.
-qint64 rowsPerBlock()
-{
-    const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 20;
-}
-// Below this many rows a range is not worth a thread of its own.
-constexpr qint64 minimumRowsPerRange = 16384;
-
 // Appends, for every top row in order, outputs(r) result rows, which fill(r, first) writes in
 // place from the row's first slot on and returns the slot after its last; outputs runs once per
 // row. Each block is counted and then filled by the cores, every range writing only its own
@@ -56,13 +45,13 @@ void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, do
                       double share, Outputs outputs, Fill fill)
 {
     std::vector<qint64> slotOfPart;
-    const qint64 rowsInBlock = rowsPerBlock();
+    const qint64 rowsInBlock = Parallel::rowsPerStep();
     for (qint64 block = 0; block < topRows; block += rowsInBlock) {
         emit transform.processed(from + share * double(block) / double(topRows));
         const qint64 blockEnd = std::min<qint64>(topRows, block + rowsInBlock);
         const qint64 blockRows = blockEnd - block;
-        slotOfPart.assign(size_t(Parallel::rangeCount(blockRows, minimumRowsPerRange)), 0);
-        Parallel::forRanges(blockRows, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        slotOfPart.assign(size_t(Parallel::rangeCount(blockRows, Parallel::minimumRowsPerRange)), 0);
+        Parallel::forRanges(blockRows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             qint64 made = 0;
             for (qint64 r = block + begin; r < block + end; ++r)
                 made += outputs(int(r));
@@ -79,7 +68,7 @@ void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, do
         while (rows.size() < next)
             rows.append(QStringList());
         const Dataset::Rows::iterator first = rows.begin();
-        Parallel::forRanges(blockRows, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Parallel::forRanges(blockRows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             Dataset::Rows::iterator out = first + int(slotOfPart[size_t(part)]);
             for (qint64 r = block + begin; r < block + end; ++r)
                 out = fill(int(r), out);
@@ -90,10 +79,10 @@ void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, do
 // The rows of a table grouped by their key: the groups in order of first appearance, each with
 // its rows ascending. Lookups and marks may come from several threads at once; the groups
 // themselves are built before and never change.
-class KeyGroups
+class PartnerGroups
 {
 public:
-    KeyGroups(const Dataset &table, int column, bool caseSensitive)
+    PartnerGroups(const Dataset &table, int column, bool caseSensitive)
         : m_caseSensitive(caseSensitive), m_groupOfRow(size_t(table.rowCount()))
     {
         const int rows = table.rowCount();
@@ -361,7 +350,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
 
     // The bottom rows grouped by key, each group's rows in ascending order: one hash lookup per
     // top row gives the same partners, in the same order, as an ordered multi-map would.
-    KeyGroups groups(bottom, bottomKey, caseSensitive);
+    PartnerGroups groups(bottom, bottomKey, caseSensitive);
 
     // Rows are built once, at their final size, already without the bottom key column.
     auto appendBottom = [&](QStringList &row, const QStringList &bottomRow) {

@@ -328,7 +328,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             int blockEnd = 0;
             for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
                 if (v == blockEnd) {
-                    blockEnd = int(std::min<qint64>(rowCount, v + KeyGroups<QStringList>::blockRows()));
+                    blockEnd = int(std::min<qint64>(rowCount, v + Parallel::rowsPerStep()));
                     groups.addRows(v, blockEnd, exactKeyOf);
                 }
                 if (v % progressStep == 0)
@@ -402,7 +402,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             QStringList key;
             if (exact) {
                 if (v == blockEnd) {
-                    blockEnd = int(std::min<qint64>(rowCount, v + KeyGroups<QStringList>::blockRows()));
+                    blockEnd = int(std::min<qint64>(rowCount, v + Parallel::rowsPerStep()));
                     exactGroups.addRows(v, blockEnd, exactKeyOf);
                 }
                 const int first = exactGroups.firstRow(v);

@@ -16,17 +16,6 @@
 
 namespace {
 
-// Below this many rows per range the threads cost more than they save.
-const qint64 minimumRowsPerRange = 16384;
-
-// Rows matched in one step on every core, between which Stop and the memory limit are heard.
-// Each step waits for its slowest thread, so steps are few (tests make them small).
-qint64 blockRows()
-{
-    const qint64 override = Parallel::minimumRangeOverride();
-    return override > 0 ? 4 * override : qint64(1) << 20;
-}
-
 // Compiled patterns are kept in a cache for the process, which only one thread may fill; such
 // filters match on the calling thread alone.
 bool usesRegex(const FilterTerms &terms)
@@ -115,15 +104,15 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 const auto dateFormats = detectDateFormats(in, terms.columnIndexes(in));
                 const bool caseSensitive = caseParameter->boolValue();
                 KeptRows kept(in.columnCount());
-                if (Parallel::rangeCount(rowCount, minimumRowsPerRange) > 1 && !usesRegex(terms)) {
+                if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1 && !usesRegex(terms)) {
                     // Rows are matched on every core a block at a time, into one flag per row;
                     // progress and the kept rows then follow in row order on this thread.
                     in.indexOfColumnId(ColumnId());
-                    const int block = int(std::min<qint64>(rowCount, blockRows()));
+                    const int block = int(std::min<qint64>(rowCount, Parallel::rowsPerStep()));
                     std::vector<unsigned char> matches(static_cast<size_t>(block));
                     for (int begin = 0; begin < rowCount; begin += block) {
                         const int end = int(std::min<qint64>(rowCount, qint64(begin) + block));
-                        Parallel::forRanges(end - begin, minimumRowsPerRange,
+                        Parallel::forRanges(end - begin, Parallel::minimumRowsPerRange,
                                             [&](qint64 from, qint64 to, int) {
                                                 // A locale of its own spares each thread the
                                                 // lock and shared count behind every QLocale().

@@ -313,7 +313,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         int blockEnd = 0;
         for (int r = 0; r < rowCount; ++r) {
             if (r == blockEnd) {
-                blockEnd = int(std::min<qint64>(rowCount, r + groupsOfKeys.blockRows()));
+                blockEnd = int(std::min<qint64>(rowCount, r + Parallel::rowsPerStep()));
                 groupsOfKeys.addRows(r, blockEnd, keyOf);
             }
             if (r % 1000 == 0)
@@ -382,7 +382,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
             continue;
         std::vector<double> numberOfRow(static_cast<size_t>(rowCount));
         std::vector<unsigned char> rowHasNumber(static_cast<size_t>(rowCount));
-        Parallel::forRanges(rowCount, KeyGroups<QString>::minimumRowsPerRange,
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
                             [&](qint64 begin, qint64 end, int) {
                                 const QLocale locale;
                                 for (qint64 r = begin; r < end; ++r) {
