@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/KeyHash.h"
 #include "data/Parallel.h"
 
 #include <QString>
@@ -9,61 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-namespace KeyHash {
-
-// Hashing of keys 8 bytes at a time, all 32 bits of the result well mixed: the high bits choose
-// a thread's share of the table and the low bits the slot in it. (qHash of a text with seed 0
-// reads one character at a time and leaves the top bits empty.)
-inline quint64 mix(quint64 state, quint64 word)
-{
-    state = (state ^ word) * 0x9E3779B97F4A7C15ull;
-    return state ^ (state >> 32);
-}
-
-inline quint64 addText(quint64 state, const QString &text)
-{
-    const QChar *data = text.constData();
-    const int size = text.size();
-    state = mix(state, quint64(size));
-    int i = 0;
-    for (; i + 4 <= size; i += 4) {
-        quint64 word;
-        std::memcpy(&word, data + i, sizeof word);
-        state = mix(state, word);
-    }
-    if (i < size) {
-        quint64 word = 0;
-        std::memcpy(&word, data + i, size_t(size - i) * sizeof(QChar));
-        state = mix(state, word);
-    }
-    return state;
-}
-
-inline uint finish(quint64 state)
-{
-    state ^= state >> 33;
-    state *= 0xFF51AFD7ED558CCDull;
-    state ^= state >> 33;
-    state *= 0xC4CEB9FE1A85EC53ull;
-    state ^= state >> 33;
-    return uint(state >> 32);
-}
-
-inline uint of(const QString &key)
-{
-    return finish(addText(0, key));
-}
-
-inline uint of(const QStringList &key)
-{
-    quint64 state = quint64(key.size());
-    for (const QString &text : key)
-        state = addText(state, text);
-    return finish(state);
-}
-
-} // namespace KeyHash
 
 // Rows grouped by equal keys: for every row, the first row that has its key. The rows are taken
 // block by block, so that the caller can report progress and stop between blocks, and each

@@ -1,5 +1,6 @@
 #include "io/ReadRows.h"
 
+#include "data/KeyHash.h"
 #include "io/InputText.h"
 
 #include <algorithm>
@@ -9,25 +10,6 @@
 #include <mutex>
 
 namespace {
-
-inline quint32 hashBytes(const void *data, size_t length)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(data);
-    quint64 h = 0x9E3779B97F4A7C15ull ^ (length * 0xff51afd7ed558ccdull);
-    while (length >= 8) {
-        quint64 v;
-        std::memcpy(&v, p, 8);
-        h = (h ^ v) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-        p += 8;
-        length -= 8;
-    }
-    quint64 v = 0;
-    std::memcpy(&v, p, length);
-    h = (h ^ v) * 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 29;
-    return quint32(h ^ (h >> 32));
-}
 
 inline bool isAsciiSpace(uchar c)
 {
@@ -87,7 +69,7 @@ public:
     template <typename Make>
     QString lookup(const void *bytes, size_t length, quint32 owner, Make make, bool &added)
     {
-        return lookup(hashBytes(bytes, length), bytes, length, owner, make, added);
+        return lookup(KeyHash::ofBytes(bytes, length), bytes, length, owner, make, added);
     }
 
     template <typename Make>
@@ -364,7 +346,7 @@ public:
         Column &counts = columnCounts(column);
         if (counts.givenUp)
             return plain(p, n);
-        const quint32 hash = hashBytes(p, size_t(n));
+        const quint32 hash = KeyHash::ofBytes(p, size_t(n));
         bool addedToRead = false;
         bool addedHere = false;
         QString text;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstring>
+
+namespace KeyHash {
+
+// Hashing of keys 8 bytes at a time, all 32 bits of the result well mixed: the high bits choose
+// a thread's share of the table and the low bits the slot in it. (qHash of a text with seed 0
+// reads one character at a time and leaves the top bits empty.)
+inline quint64 mix(quint64 state, quint64 word)
+{
+    state = (state ^ word) * 0x9E3779B97F4A7C15ull;
+    return state ^ (state >> 32);
+}
+
+inline quint64 addBytes(quint64 state, const void *data, size_t length)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    state = mix(state, quint64(length));
+    for (; length >= 8; p += 8, length -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        state = mix(state, word);
+    }
+    if (length > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, p, length);
+        state = mix(state, word);
+    }
+    return state;
+}
+
+inline quint64 addText(quint64 state, const QString &text)
+{
+    return addBytes(state, text.constData(), size_t(text.size()) * sizeof(QChar));
+}
+
+inline uint finish(quint64 state)
+{
+    state ^= state >> 33;
+    state *= 0xFF51AFD7ED558CCDull;
+    state ^= state >> 33;
+    state *= 0xC4CEB9FE1A85EC53ull;
+    state ^= state >> 33;
+    return uint(state >> 32);
+}
+
+inline uint ofBytes(const void *data, size_t length)
+{
+    return finish(addBytes(0, data, length));
+}
+
+inline uint of(const QString &key)
+{
+    return finish(addText(0, key));
+}
+
+inline uint of(const QStringList &key)
+{
+    quint64 state = quint64(key.size());
+    for (const QString &text : key)
+        state = addText(state, text);
+    return finish(state);
+}
+
+} // namespace KeyHash
