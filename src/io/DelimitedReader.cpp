@@ -378,31 +378,24 @@ bool sizeAccepted(const Options &options, bool quotes, const Ch *p, qint64 lengt
 int blockBytes = 1 << 20;
 
 // Just past the line feed that ends the last whole row of the block, for a parse that starts at a
-// row start; null when no row ends in it. Rows end where the quote-aware parser ends them: its
-// transitions are followed here without keeping any value.
-const char *lastRowEndQuoted(const char *p, const char *end, char delimiter)
-{
-    if (!std::memchr(p, '"', size_t(end - p))) {
-        const void *found = memrchr(p, '\n', size_t(end - p));
-        return found ? static_cast<const char *>(found) + 1 : nullptr;
-    }
-    int state = 0;
-    const char *last = nullptr;
-    for (; p < end; ++p) {
-        const int cls = quotedClass(p, end, delimiter, state);
-        if (cls < 0)
-            continue;
-        state = quotedTransitions[state][cls];
-        if (state == 6 && *p == '\n')
-            last = p + 1;
-    }
-    return last;
-}
-
+// row start; null when no row ends in it. Where quotes count and the block has one, rows end
+// where the quote-aware parser ends them: its transitions are followed without keeping any
+// value. Elsewhere every line feed ends a row.
 const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quotes)
 {
-    if (quotes)
-        return lastRowEndQuoted(p, end, delimiter);
+    if (quotes && std::memchr(p, '"', size_t(end - p))) {
+        int state = 0;
+        const char *last = nullptr;
+        for (; p < end; ++p) {
+            const int cls = quotedClass(p, end, delimiter, state);
+            if (cls < 0)
+                continue;
+            state = quotedTransitions[state][cls];
+            if (state == 6 && *p == '\n')
+                last = p + 1;
+        }
+        return last;
+    }
     const void *found = memrchr(p, '\n', size_t(end - p));
     return found ? static_cast<const char *>(found) + 1 : nullptr;
 }
