@@ -496,6 +496,7 @@ struct Block
                 begin = sliceEnd;
             }
             parser.finish();
+            rows->endPart();
         } catch (...) {
             error = std::current_exception();
         }

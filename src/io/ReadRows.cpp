@@ -1,6 +1,7 @@
 #include "io/ReadRows.h"
 
 #include "data/KeyHash.h"
+#include "data/Parallel.h"
 #include "io/InputText.h"
 
 #include <algorithm>
@@ -241,15 +242,41 @@ public:
             shard.table.setInitialSlots(4096);
     }
 
+    static constexpr int shardBits = 6;
+    static constexpr int shardCount = 1 << shardBits;
+    static int shardOf(quint32 hash) { return int(hash >> (32 - shardBits)); }
+
     QString intern(quint32 hash, int column, const char *p, int n, bool &added)
     {
-        Shard &shard = m_shards[hash >> (32 - shardBits)];
+        Shard &shard = m_shards[size_t(shardOf(hash))];
         std::lock_guard<std::mutex> lock(shard.mutex);
         QString text = shard.table.lookup(hash, p, size_t(n), quint32(column),
                                           [&]() { return QString::fromUtf8(p, n); }, added);
         if (added)
             shard.size.store(shard.table.size(), std::memory_order_relaxed);
         return text;
+    }
+
+    // Many lookups in one shard under one lock: intern(hash, column, p, n, added) for each.
+    template <typename Each>
+    void internInShard(int shardNumber, Each each)
+    {
+        Shard &shard = m_shards[size_t(shardNumber)];
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        each([&shard](quint32 hash, int column, const char *p, int n, bool &added) {
+            return shard.table.lookup(hash, p, size_t(n), quint32(column),
+                                      [&]() { return QString::fromUtf8(p, n); }, added);
+        });
+        shard.size.store(shard.table.size(), std::memory_order_relaxed);
+    }
+
+    // Empties one shard; its texts live on in the rows that hold them.
+    void clearShard(int shardNumber)
+    {
+        Shard &shard = m_shards[size_t(shardNumber)];
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        shard.table = Interner();
+        shard.size.store(0, std::memory_order_relaxed);
     }
 
     // Read now and then only, so no counter is written by every thread.
@@ -291,7 +318,6 @@ public:
     }
 
 private:
-    static constexpr int shardBits = 6;
     // Each on cache lines of its own, as every thread writes them.
     struct alignas(64) Shard
     {
@@ -299,7 +325,7 @@ private:
         Interner table;
         std::atomic<size_t> size{0};
     };
-    std::array<Shard, 1 << shardBits> m_shards;
+    std::array<Shard, shardCount> m_shards;
     std::mutex m_columnsMutex;
     std::vector<char> m_givenUp;
 };
@@ -340,8 +366,10 @@ public:
         return text;
     }
 
-    // A read on several threads: the thread's small table, then the shared one.
-    QString internShared(int column, const char *p, int n)
+    // A read on several threads: the thread's small table, then the shared one. A column whose
+    // values seldom repeat on this thread is put off (deferred set, a null text returned) for
+    // resolveDeferred(), which fills in the part's row `row`.
+    QString internShared(int column, const char *p, int n, quint32 row, bool &deferred)
     {
         Column &counts = columnCounts(column);
         if (counts.givenUp)
@@ -351,7 +379,17 @@ public:
         bool addedHere = false;
         QString text;
         if (counts.skipsOwnTable) {
-            text = m_shared->intern(hash, column, p, n, addedToRead);
+            // Looked up with the rest of the part's values of such columns, shard by shard.
+            Deferred later;
+            later.row = row;
+            later.column = quint32(column);
+            later.offset = quint32(m_deferredBytes.size());
+            later.length = quint32(n);
+            later.hash = hash;
+            m_deferred.push_back(later);
+            m_deferredBytes.insert(m_deferredBytes.end(), p, p + n);
+            deferred = true;
+            return QString();
         } else {
             text = m_utf8.lookup(hash, p, size_t(n), quint32(column),
                                  [&]() { return m_shared->intern(hash, column, p, n, addedToRead); }, addedHere);
@@ -364,15 +402,62 @@ public:
                 m_utf8.dropOwnedBy(quint32(column));
             }
         }
-        ++counts.lookups;
-        if (addedToRead)
-            ++counts.added;
-        if (checkWorth(counts, [this]() { return m_shared->size(); })) {
-            if (size_t(counts.added) * 8 >= m_utf8.size())
-                m_utf8.dropOwnedBy(quint32(column));
-            m_shared->giveUp(column, counts.added);
-        }
+        countSharedLookup(column, addedToRead);
         return text;
+    }
+
+    // The values put off while the part was parsed: each shard of the shared table is locked
+    // once for all of its values, and the lookups, which mostly miss the cache, overlap rather
+    // than wait on one another and on a lock each.
+    void resolveDeferred(QList<QStringList> &rows)
+    {
+        if (m_deferred.empty())
+            return;
+        followGivenUpColumns();
+        constexpr int shards = SharedTexts::shardCount;
+        std::array<quint32, shards + 1> starts{};
+        for (const Deferred &later : m_deferred)
+            ++starts[size_t(SharedTexts::shardOf(later.hash)) + 1];
+        for (int s = 0; s < shards; ++s)
+            starts[size_t(s) + 1] += starts[size_t(s)];
+        std::vector<quint32> byShard(m_deferred.size());
+        {
+            std::array<quint32, shards> next;
+            std::copy(starts.begin(), starts.end() - 1, next.begin());
+            for (quint32 i = 0; i < quint32(m_deferred.size()); ++i)
+                byShard[next[size_t(SharedTexts::shardOf(m_deferred[i].hash))]++] = i;
+        }
+        std::vector<char> added(m_deferred.size(), 0);
+        const char *bytes = m_deferredBytes.data();
+        for (int s = 0; s < shards; ++s) {
+            const quint32 from = starts[size_t(s)];
+            const quint32 to = starts[size_t(s) + 1];
+            if (from == to)
+                continue;
+            m_shared->internInShard(s, [&](auto lookup) {
+                for (quint32 k = from; k < to; ++k) {
+                    const quint32 i = byShard[k];
+                    const Deferred &later = m_deferred[i];
+                    const char *p = bytes + later.offset;
+                    QString &cell = rows[int(later.row)][int(later.column)];
+                    if (columnCounts(int(later.column)).givenUp) {
+                        cell = plain(p, int(later.length));
+                        continue;
+                    }
+                    bool isNew = false;
+                    cell = lookup(later.hash, int(later.column), p, int(later.length), isNew);
+                    added[i] = isNew ? 1 : 0;
+                }
+            });
+        }
+        // Counted in row order, outside every lock, as giving a column up locks all shards.
+        for (size_t i = 0; i < m_deferred.size(); ++i) {
+            const int column = int(m_deferred[i].column);
+            if (!columnCounts(column).givenUp)
+                countSharedLookup(column, added[i] != 0);
+        }
+        m_deferred.clear();
+        m_deferredBytes.clear();
     }
 
     bool isShared() const { return m_shared != nullptr; }
@@ -389,6 +474,29 @@ public:
 
 private:
     static QString plain(const char *p, int n) { return QString::fromUtf8(p, n); }
+
+    void countSharedLookup(int column, bool addedToRead)
+    {
+        Column &counts = columnCounts(column);
+        ++counts.lookups;
+        if (addedToRead)
+            ++counts.added;
+        if (checkWorth(counts, [this]() { return m_shared->size(); })) {
+            if (size_t(counts.added) * 8 >= m_utf8.size())
+                m_utf8.dropOwnedBy(quint32(column));
+            m_shared->giveUp(column, counts.added);
+        }
+    }
+
+    // A value of the part put off for the shared table: the cell it goes to and its bytes.
+    struct Deferred
+    {
+        quint32 row;
+        quint32 column;
+        quint32 offset; // in m_deferredBytes
+        quint32 length;
+        quint32 hash;
+    };
     static QString plain(const char16_t *p, int n) { return QString(reinterpret_cast<const QChar *>(p), n); }
 
     struct Column
@@ -426,6 +534,8 @@ private:
     Interner m_utf16;
     std::vector<Column> m_columns;
     std::shared_ptr<SharedTexts> m_shared;
+    std::vector<Deferred> m_deferred;
+    std::vector<char> m_deferredBytes;
 };
 
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
@@ -451,13 +561,31 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
 
 void ReadRows::endParts()
 {
-    m_threadTables.clear();
-    m_shared.reset();
+    // The tables hold a reference to each of hundreds of thousands of texts scattered over the
+    // rows: dropping them waits on memory, so every core drops its share.
+    std::vector<std::shared_ptr<Tables>> threadTables;
+    threadTables.swap(m_threadTables);
+    const std::shared_ptr<SharedTexts> shared = std::move(m_shared);
+    const qint64 tableCount = qint64(threadTables.size());
+    const qint64 shardCount = shared ? SharedTexts::shardCount : 0;
+    Parallel::forRanges(tableCount + shardCount, 1, [&](qint64 from, qint64 to, int) {
+        for (qint64 i = from; i < to; ++i) {
+            if (i < tableCount)
+                threadTables[size_t(i)].reset();
+            else
+                shared->clearShard(int(i - tableCount));
+        }
+    });
 }
 
 void ReadRows::startPart()
 {
     m_tables->followGivenUpColumns();
+}
+
+void ReadRows::endPart()
+{
+    m_tables->resolveDeferred(m_rows);
 }
 
 void ReadRows::appendRows(ReadRows &next)
@@ -491,8 +619,14 @@ void ReadRows::appendRows(ReadRows &next)
 
 QString ReadRows::intern(int column, const char *utf8, int length)
 {
-    return m_tables->isShared() ? m_tables->internShared(column, utf8, length)
-                                : m_tables->intern(column, utf8, length);
+    if (!m_tables->isShared())
+        return m_tables->intern(column, utf8, length);
+    bool deferred = false;
+    QString text = m_tables->internShared(column, utf8, length, quint32(m_rows.size()), deferred);
+    // The cell is filled in at the end of the part; the row has text all the same.
+    if (deferred)
+        m_rowHasText = true;
+    return text;
 }
 
 QString ReadRows::intern(int column, const char16_t *utf16, int length)

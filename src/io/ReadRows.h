@@ -28,8 +28,9 @@ public:
     // part shares its texts with the others. The parts of one thread number follow one another
     // (never two at once) and share that thread's table of the most frequent values.
     std::unique_ptr<ReadRows> partOfSameRead(int thread);
-    // Called on the part's thread before it parses.
+    // Called on the part's thread before it parses, and once it has parsed.
     void startPart();
+    void endPart();
     // Once every part is appended: the tables of the parts are no longer needed.
     void endParts();
     // Takes over the rows of the part read next, as if they had been read here (the calling

@@ -584,6 +584,38 @@ private slots:
         QCOMPARE(blocks.size(), oneThread.size());
         QVERIFY(blocks == oneThread);
     }
+    // A value that repeats only now and then on each thread is still kept once for the whole
+    // read: every cell with it holds the same text, whichever thread parsed its row.
+    void parallelReadSharesSlowlyRepeatingValues()
+    {
+        QByteArray text;
+        for (int r = 0; r < 120000; ++r)
+            text += QByteArray::number(r) + ",v" + QByteArray::number(r % 9973) + '\n';
+        const int usual = DelimitedReader::parallelBlockBytes();
+        DelimitedReader::setParallelBlockBytes(16384);
+        Parallel::setThreadLimit(3);
+        ReadRows rows(false, false, false);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
+        rows.finish();
+        Parallel::setThreadLimit(0);
+        DelimitedReader::setParallelBlockBytes(usual);
+        QCOMPARE(rows.rows().size(), 120000);
+        QHash<QString, const QChar *> storageOf;
+        int shared = 0;
+        for (int r = 0; r < rows.rows().size(); ++r) {
+            const QString &cell = rows.rows().at(r).at(1);
+            QCOMPARE(cell, QLatin1Char('v') + QString::number(r % 9973));
+            const QChar *&storage = storageOf[cell];
+            if (!storage)
+                storage = cell.constData();
+            shared += storage == cell.constData() ? 1 : 0;
+        }
+        QCOMPARE(shared, 120000);
+    }
+
     // The memory limit stops a read from the progress report: the parse ends at once, with
     // every block thread waited for.
     void parallelReadStopsWithoutThreadsLeft()
