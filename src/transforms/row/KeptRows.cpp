@@ -8,14 +8,23 @@ KeptRows::KeptRows(int columnCount, int expectedRows) : m_columnCount(columnCoun
 
 void KeptRows::append(const QStringList &row)
 {
-    if (row.size() == m_columnCount) {
-        m_rows.append(row);
-        return;
-    }
+    m_rows.append(fitted(row));
+}
+
+QStringList KeptRows::fitted(const QStringList &row) const
+{
+    if (row.size() == m_columnCount)
+        return row;
     QStringList fitted = row.mid(0, m_columnCount);
     while (fitted.size() < m_columnCount)
         fitted.append(QString());
-    m_rows.append(fitted);
+    return fitted;
+}
+
+void KeptRows::appendFitted(QStringList &&row)
+{
+    m_rows.append(QStringList());
+    m_rows.last().swap(row);
 }
 
 void KeptRows::moveInto(Dataset &table)

@@ -11,6 +11,10 @@ public:
     explicit KeptRows(int columnCount, int expectedRows = 0);
 
     void append(const QStringList &row);
+    // The row as append() would keep it, fitted to the result's width: for rows gathered on
+    // other threads, which then hand it over with appendFitted() without a copy.
+    QStringList fitted(const QStringList &row) const;
+    void appendFitted(QStringList &&row);
     int count() const { return m_rows.size(); }
     // Moves the gathered rows into the table, after any rows it already holds.
     void moveInto(Dataset &table);

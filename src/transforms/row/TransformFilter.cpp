@@ -105,28 +105,35 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 const bool caseSensitive = caseParameter->boolValue();
                 KeptRows kept(in.columnCount());
                 if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1 && !usesRegex(terms)) {
-                    // Rows are matched on every core a block at a time, into one flag per row;
-                    // progress and the kept rows then follow in row order on this thread.
+                    // Rows are matched on every core a block at a time, and each range keeps its
+                    // rows while they are in its core's cache; progress and the kept rows then
+                    // follow in row order on this thread.
                     in.indexOfColumnId(ColumnId());
                     const int block = int(std::min<qint64>(rowCount, Parallel::rowsPerStep()));
-                    std::vector<unsigned char> matches(static_cast<size_t>(block));
+                    std::vector<std::vector<QStringList>> keptOfRange;
                     for (int begin = 0; begin < rowCount; begin += block) {
                         const int end = int(std::min<qint64>(rowCount, qint64(begin) + block));
+                        keptOfRange.assign(size_t(Parallel::rangeCount(end - begin, Parallel::minimumRowsPerRange)), {});
                         Parallel::forRanges(end - begin, Parallel::minimumRowsPerRange,
-                                            [&](qint64 from, qint64 to, int) {
+                                            [&](qint64 from, qint64 to, int range) {
                                                 // A locale of its own spares each thread the
                                                 // lock and shared count behind every QLocale().
                                                 const QLocale locale;
-                                                for (qint64 i = from; i < to; ++i)
-                                                    matches[size_t(i)] = terms.matchesRowInLocale(
-                                                        in, references, begin + int(i),
-                                                        dateFormats, caseSensitive, locale);
+                                                std::vector<QStringList> &rows = keptOfRange[size_t(range)];
+                                                for (qint64 i = from; i < to; ++i) {
+                                                    const int r = begin + int(i);
+                                                    if (terms.matchesRowInLocale(in, references, r, dateFormats,
+                                                                                 caseSensitive, locale))
+                                                        rows.push_back(kept.fitted(in.row(r)));
+                                                }
                                             });
                         for (int r = begin; r < end; ++r) {
                             if (r % 1000 == 0)
                                 emit processed(double(r) / rowCount);
-                            if (matches[size_t(r - begin)])
-                                kept.append(in.row(r));
+                        }
+                        for (std::vector<QStringList> &rows : keptOfRange) {
+                            for (QStringList &row : rows)
+                                kept.appendFitted(std::move(row));
                         }
                     }
                 } else {
