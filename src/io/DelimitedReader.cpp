@@ -472,8 +472,9 @@ private:
 template <template <typename> class Parser>
 struct Block
 {
-    Block(QByteArray text, ReadRows &whole, int thread)
-        : bytes(std::move(text)), rows(whole.partOfSameRead(thread)), finished(done.get_future())
+    Block(QByteArray buffer, int from, int size, ReadRows &whole, int thread)
+        : bytes(std::move(buffer)), offset(from), length(size), rows(whole.partOfSameRead(thread)),
+          finished(done.get_future())
     {
     }
 
@@ -484,8 +485,8 @@ struct Block
             Parser<char> parser(options, *rows);
             // Fed in slices so that each new heap of this thread is advised early on.
             constexpr int slice = 256 << 10;
-            const char *begin = bytes.constData();
-            const char *end = begin + bytes.size();
+            const char *begin = bytes.constData() + offset;
+            const char *end = begin + length;
             while (begin < end) {
                 LargeReadMemory::adviseThreadHeap();
                 const char *sliceEnd = end - begin > slice ? begin + slice : end;
@@ -503,7 +504,10 @@ struct Block
         done.set_value();
     }
 
+    // The block is bytes [offset, offset + length) of a buffer that other blocks may share.
     QByteArray bytes;
+    int offset;
+    int length;
     std::unique_ptr<ReadRows> rows;
     std::exception_ptr error;
     std::promise<void> done;
@@ -525,6 +529,8 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     std::deque<std::unique_ptr<Block<Parser>>> running;
     const char delimiter = char(options.delimiter.unicode());
     qint64 merged = 0;
+    // Buffers whose blocks are all merged, read into again: their pages are already in place.
+    std::vector<QByteArray> spare;
     auto mergeOldest = [&]() {
         std::unique_ptr<Block<Parser>> block = std::move(running.front());
         running.pop_front();
@@ -532,7 +538,13 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         if (block->error)
             std::rethrow_exception(block->error);
         rows.appendRows(*block->rows);
-        merged += block->bytes.size();
+        merged += block->length;
+        if (block->bytes.isDetached() && block->bytes.capacity() >= blockBytes) {
+            // Reserved, so that emptying it keeps its memory.
+            block->bytes.reserve(block->bytes.capacity());
+            block->bytes.resize(0);
+            spare.push_back(std::move(block->bytes));
+        }
         block.reset();
         if (progress)
             progress(std::min(merged, source.totalLength()), source.totalLength());
@@ -543,10 +555,13 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     // so that a thread that ends its block finds the next one while the oldest is merged.
     const int inFlight = threads + 1;
     int blocks = 0;
-    int offset = 0; // where the next block starts in pending: always at the start of a row
+    // The text is read straight into buffers of about a block each, and blocks are views of
+    // them: only the piece of a row that one buffer ends with is copied, to the next buffer.
+    QByteArray buffer = std::move(pending);
+    int offset = 0; // where the next block starts in buffer: always at the start of a row
     auto startBlock = [&](int length) {
         const int thread = blocks++ % threads;
-        running.push_back(std::make_unique<Block<Parser>>(pending.mid(offset, length), rows, thread));
+        running.push_back(std::make_unique<Block<Parser>>(buffer, offset, length, rows, thread));
         Block<Parser> *block = running.back().get();
         blockThreads.post(thread, [block, &options]() { block->parse(options); });
         offset += length;
@@ -555,12 +570,11 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     };
     // A row this long is no table to share out: the rest is read here, in one piece.
     const qint64 longRow = 16 * qint64(blockBytes);
-    QByteArray chunk;
     bool atEnd = false;
     for (;;) {
-        const int available = pending.size() - offset;
+        const int available = buffer.size() - offset;
         if (available >= blockBytes || (atEnd && available > 0)) {
-            const char *begin = pending.constData() + offset;
+            const char *begin = buffer.constData() + offset;
             const char *cut = lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
             if (!cut && available > blockBytes)
                 cut = lastRowEnd(begin, begin + available, delimiter, quotes);
@@ -579,7 +593,8 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
                 LargeReadMemory memory((source.totalLength() - merged) * 3);
                 Parser<char> parser(options, rows);
                 parser.feed(begin, begin + available);
-                pending.clear();
+                buffer = QByteArray();
+                QByteArray chunk;
                 while (source.next(chunk)) {
                     memory.poll();
                     parser.feed(chunk.constData(), chunk.constData() + chunk.size());
@@ -592,13 +607,23 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         } else if (atEnd) {
             break;
         }
-        if (!source.next(chunk)) {
-            atEnd = true;
-            continue;
+        if (offset > 0) {
+            // Blocks still parse the buffer: the rest of it starts a buffer of its own.
+            QByteArray next;
+            if (!spare.empty()) {
+                next = std::move(spare.back());
+                spare.pop_back();
+            } else {
+                next.reserve(blockBytes + 64);
+            }
+            next.resize(available);
+            std::memcpy(next.data(), buffer.constData() + offset, size_t(available));
+            buffer = std::move(next);
+            offset = 0;
         }
-        pending.remove(0, offset);
-        offset = 0;
-        pending += chunk;
+        // About a block, or a block more while a row runs on.
+        if (!source.appendNext(buffer, buffer.size() < blockBytes ? blockBytes - buffer.size() : blockBytes))
+            atEnd = true;
     }
     while (!running.empty())
         mergeOldest();

@@ -4,6 +4,7 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 TextSource::TextSource(const QString &text) : m_text(text), m_totalLength(text.size()) {}
@@ -56,32 +57,37 @@ void TextSource::rewind()
         m_device->seek(m_start);
 }
 
-bool TextSource::readBytes(QByteArray &chunk)
+bool TextSource::readBytes(QByteArray &chunk, int keep, int maxBytes)
 {
     // The caller's buffer is reused from chunk to chunk: no allocation per chunk.
     const int carried = m_carry.size();
-    chunk.resize(carried + chunkBytes);
+    chunk.resize(keep + carried + maxBytes);
     if (carried)
-        std::memcpy(chunk.data(), m_carry.constData(), size_t(carried));
+        std::memcpy(chunk.data() + keep, m_carry.constData(), size_t(carried));
     m_carry.clear();
-    const qint64 got = m_device->read(chunk.data() + carried, chunkBytes);
-    chunk.resize(carried + int(std::max<qint64>(0, got)));
-    if (chunk.isEmpty())
+    const qint64 got = m_device->read(chunk.data() + keep + carried, maxBytes);
+    chunk.resize(keep + carried + int(std::max<qint64>(0, got)));
+    if (chunk.size() == keep)
         return false;
     // Hold a final CR back until the next chunk shows whether a LF follows.
     if (got > 0 && chunk.endsWith('\r') && !m_device->atEnd()) {
         chunk.chop(1);
         m_carry = QByteArray(1, '\r');
-        if (chunk.isEmpty())
-            return readBytes(chunk);
+        if (chunk.size() == keep)
+            return readBytes(chunk, keep, maxBytes);
     }
-    m_consumed += chunk.size();
+    m_consumed += chunk.size() - keep;
     return true;
 }
 
 bool TextSource::next(QByteArray &chunk)
 {
-    return readBytes(chunk);
+    return readBytes(chunk, 0, chunkBytes);
+}
+
+bool TextSource::appendNext(QByteArray &buffer, int maxBytes)
+{
+    return readBytes(buffer, buffer.size(), std::max(1, maxBytes));
 }
 
 bool TextSource::next(QString &chunk)

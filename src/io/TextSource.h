@@ -33,6 +33,9 @@ public:
     void rewind();
     bool next(QByteArray &chunk);
     bool next(QString &chunk);
+    // Bytes only: appends up to maxBytes of the next chunk to buffer, read straight into it, so
+    // that a caller that cuts the text into pieces of its own copies nothing.
+    bool appendNext(QByteArray &buffer, int maxBytes);
     // Up to n characters from the start; rewinds first and after.
     QString sample(int n);
     QString readAll();
@@ -53,7 +56,8 @@ public:
 #endif
 
 private:
-    bool readBytes(QByteArray &chunk);
+    // Reads up to maxBytes after the first `keep` bytes of chunk; false when none came.
+    bool readBytes(QByteArray &chunk, int keep, int maxBytes);
 
     QIODevice *m_device = nullptr;
     QString m_text;

@@ -563,6 +563,12 @@ private slots:
         for (int r = 0; r < 120000; ++r)
             tall += QByteArray::number(r) + ',' + QByteArray::number(r % 9973) + ",c" + QByteArray::number(r % 7) + '\n';
         QTest::newRow("tall") << tall << false << false << false << false << false << 16384;
+        // More than one chunk of the source: later blocks are read into buffers of their own,
+        // and CR LF pairs fall across reads.
+        QByteArray large;
+        for (quint32 seed = 1; large.size() <= 3 * TextSource::chunkBytes / 2; ++seed)
+            large += mixedText(3000, seed);
+        QTest::newRow("larger than a chunk") << large << true << false << false << false << false << 4093;
     }
     void parallelReadMatchesOneThread()
     {
