@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // Rows grouped by equal keys: for every row, the first row that has its key. The rows are taken
@@ -27,8 +28,10 @@ template <typename Key>
 class KeyGroups
 {
 public:
+    // The arrays are left for the threads to fill: pages are first touched on every core, not
+    // zeroed on the caller's.
     explicit KeyGroups(int rowCount)
-        : m_firstRow(static_cast<size_t>(rowCount)),
+        : m_firstRow(new int[size_t(std::max(rowCount, 0))]),
           m_shards(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)))
     {
     }
@@ -40,32 +43,49 @@ public:
         const int count = end - begin;
         if (count <= 0)
             return;
-        m_hashes.resize(size_t(count));
-        m_builtKeys.resize(size_t(count));
-        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int) {
+        if (count > m_hashCapacity) {
+            m_hashes.reset(new uint[size_t(count)]);
+            m_hashCapacity = count;
+        }
+        const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+        m_builtKeys.resize(size_t(parts));
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
+            // The keys of the block before go in the thread that owns the range.
+            BuiltKeys &built = m_builtKeys[size_t(part)];
+            built.from = from;
+            built.keys.clear();
             Key scratch;
             for (qint64 i = from; i < to; ++i) {
                 const int row = begin + int(i);
                 const Key &key = keyOf(row, scratch);
                 m_hashes[size_t(i)] = KeyHash::of(key);
-                // Assigning drops the key of the block before, in the thread that owns the range.
-                m_builtKeys[size_t(i)] = &key == &scratch ? std::move(scratch) : Key();
+                if (&key == &scratch) {
+                    // Only a range that builds keys keeps a slot for each of its rows.
+                    if (built.keys.empty())
+                        built.keys.resize(size_t(to - from));
+                    built.keys[size_t(i - from)] = std::move(scratch);
+                }
                 m_firstRow[size_t(row)] = row;
             }
         });
         // The threads of the lookup read all of the block's hashes but write only the rows that
         // repeat an earlier key.
         const quint64 shardCount = m_shards.size();
+        const Key none;
         Parallel::forRanges(qint64(shardCount), 1, [&](qint64 from, qint64 to, int) {
             Key scratch;
             for (qint64 s = from; s < to; ++s) {
                 Shard &shard = m_shards[size_t(s)];
+                int part = 0;
                 for (int i = 0; i < count; ++i) {
                     const uint hash = m_hashes[size_t(i)];
                     if ((quint64(hash) * shardCount) >> 32 != quint64(s))
                         continue;
+                    while (part + 1 < parts && m_builtKeys[size_t(part) + 1].from <= i)
+                        ++part;
+                    const BuiltKeys &rangeKeys = m_builtKeys[size_t(part)];
+                    const Key &built = rangeKeys.keys.empty() ? none : rangeKeys.keys[size_t(i - rangeKeys.from)];
                     const int row = begin + i;
-                    const Key &built = m_builtKeys[size_t(i)];
                     const bool isBuilt = !isEmptyKey(built);
                     const Key &key = isBuilt ? built : keyOf(row, scratch);
                     const int first = shard.findOrAdd(hash, key, isBuilt || &key == &scratch, row,
@@ -151,9 +171,18 @@ private:
         std::vector<Key> m_keptKeys;
     };
 
-    std::vector<int> m_firstRow;
+    // The keys that had to be built in one range of the block being added: none, or one slot
+    // for each of the range's rows, from its first.
+    struct BuiltKeys
+    {
+        qint64 from = 0;
+        std::vector<Key> keys;
+    };
+
+    std::unique_ptr<int[]> m_firstRow;
     std::vector<Shard> m_shards;
-    // The hashes, and the keys that had to be built, of the block being added.
-    std::vector<uint> m_hashes;
-    std::vector<Key> m_builtKeys;
+    // The hashes and the built keys of the block being added.
+    std::unique_ptr<uint[]> m_hashes;
+    int m_hashCapacity = 0;
+    std::vector<BuiltKeys> m_builtKeys;
 };

@@ -566,14 +566,15 @@ void ReadRows::endParts()
     std::vector<std::shared_ptr<Tables>> threadTables;
     threadTables.swap(m_threadTables);
     const std::shared_ptr<SharedTexts> shared = std::move(m_shared);
-    const qint64 tableCount = qint64(threadTables.size());
+    // Part k drops thread k's table and its share of the shards.
+    const qint64 parts = std::max<qint64>(1, qint64(threadTables.size()));
     const qint64 shardCount = shared ? SharedTexts::shardCount : 0;
-    Parallel::forRanges(tableCount + shardCount, 1, [&](qint64 from, qint64 to, int) {
-        for (qint64 i = from; i < to; ++i) {
-            if (i < tableCount)
-                threadTables[size_t(i)].reset();
-            else
-                shared->clearShard(int(i - tableCount));
+    Parallel::forRanges(parts, 1, [&](qint64 from, qint64 to, int) {
+        for (qint64 k = from; k < to; ++k) {
+            if (size_t(k) < threadTables.size())
+                threadTables[size_t(k)].reset();
+            for (qint64 s = shardCount * k / parts; s < shardCount * (k + 1) / parts; ++s)
+                shared->clearShard(int(s));
         }
     });
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -380,8 +381,9 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         if (option != enumToInt(AggregateFunction::Sum)
             && option != enumToInt(AggregateFunction::Average))
             continue;
-        std::vector<double> numberOfRow(static_cast<size_t>(rowCount));
-        std::vector<unsigned char> rowHasNumber(static_cast<size_t>(rowCount));
+        // Filled by the threads, so first touched on every core.
+        const std::unique_ptr<double[]> numberOfRow(new double[size_t(rowCount)]);
+        const std::unique_ptr<unsigned char[]> rowHasNumber(new unsigned char[size_t(rowCount)]);
         Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
                             [&](qint64 begin, qint64 end, int) {
                                 const QLocale locale;
