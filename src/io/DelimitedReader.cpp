@@ -468,12 +468,85 @@ private:
     bool m_stopping = false;
 };
 
+// The text in flight of a read in blocks: buffers of about a block each, which the blocks view
+// and which are read into again once every block viewing them is merged. They are cut from one
+// piece of memory advised for huge pages; a buffer that must hold more (a row longer than a
+// block) gets memory of its own. Used on the reading thread only.
+class TextBuffers
+{
+public:
+    struct Buffer
+    {
+        char *data = nullptr;
+        int capacity = 0;
+        int size = 0;
+        int users = 0;
+        std::unique_ptr<char[]> own;
+    };
+
+    TextBuffers(int count, int capacity)
+        : m_capacity(capacity), m_memory(size_t(count) * size_t(capacity))
+    {
+        for (int i = 0; i < count; ++i) {
+            auto buffer = std::make_unique<Buffer>();
+            if (m_memory.data()) {
+                buffer->data = m_memory.data() + size_t(i) * size_t(capacity);
+                buffer->capacity = capacity;
+            }
+            m_free.push_back(buffer.get());
+            m_all.push_back(std::move(buffer));
+        }
+    }
+
+    // An empty buffer of at least this capacity, with one user.
+    Buffer *take(int capacity)
+    {
+        Buffer *buffer = nullptr;
+        if (m_free.empty()) {
+            m_all.push_back(std::make_unique<Buffer>());
+            buffer = m_all.back().get();
+        } else {
+            buffer = m_free.back();
+            m_free.pop_back();
+        }
+        buffer->size = 0;
+        buffer->users = 1;
+        reserve(buffer, std::max(capacity, m_capacity));
+        return buffer;
+    }
+
+    void release(Buffer *buffer)
+    {
+        if (--buffer->users == 0)
+            m_free.push_back(buffer);
+    }
+
+    // Room for at least capacity bytes, keeping those held.
+    static void reserve(Buffer *buffer, int capacity)
+    {
+        if (buffer->capacity >= capacity)
+            return;
+        std::unique_ptr<char[]> bigger(new char[size_t(capacity)]);
+        if (buffer->size > 0)
+            std::memcpy(bigger.get(), buffer->data, size_t(buffer->size));
+        buffer->own = std::move(bigger);
+        buffer->data = buffer->own.get();
+        buffer->capacity = capacity;
+    }
+
+private:
+    int m_capacity;
+    AdvisedMemory m_memory;
+    std::vector<std::unique_ptr<Buffer>> m_all;
+    std::vector<Buffer *> m_free;
+};
+
 // Whole rows parsed on one of the block threads into rows of their own.
 template <template <typename> class Parser>
 struct Block
 {
-    Block(QByteArray buffer, int from, int size, ReadRows &whole, int thread)
-        : bytes(std::move(buffer)), offset(from), length(size), rows(whole.partOfSameRead(thread)),
+    Block(TextBuffers::Buffer *buffer, int from, int size, ReadRows &whole, int thread)
+        : bytes(buffer), offset(from), length(size), rows(whole.partOfSameRead(thread)),
           finished(done.get_future())
     {
     }
@@ -485,7 +558,7 @@ struct Block
             Parser<char> parser(options, *rows);
             // Fed in slices so that each new heap of this thread is advised early on.
             constexpr int slice = 256 << 10;
-            const char *begin = bytes.constData() + offset;
+            const char *begin = bytes->data + offset;
             const char *end = begin + length;
             while (begin < end) {
                 LargeReadMemory::adviseThreadHeap();
@@ -505,7 +578,7 @@ struct Block
     }
 
     // The block is bytes [offset, offset + length) of a buffer that other blocks may share.
-    QByteArray bytes;
+    TextBuffers::Buffer *bytes;
     int offset;
     int length;
     std::unique_ptr<ReadRows> rows;
@@ -526,11 +599,17 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     {
         ~EndThreadHeapAdvice() { LargeReadMemory::endThreadHeapAdvice(); }
     } endThreadHeapAdvice;
+    // Block k goes to thread number k % threads. One block more than threads is out at a time,
+    // so that a thread that ends its block finds the next one while the oldest is merged; each
+    // views one buffer, and one more is being read into.
+    const int inFlight = threads + 1;
+    // The text is read straight into the buffers, and blocks are views of them: only the piece of
+    // a row that a buffer ends with is copied, to the next buffer. Declared before the threads,
+    // which are joined before it goes.
+    TextBuffers buffers(inFlight + 1, std::max(blockBytes, pending.size()) + 1);
     std::deque<std::unique_ptr<Block<Parser>>> running;
     const char delimiter = char(options.delimiter.unicode());
     qint64 merged = 0;
-    // Buffers whose blocks are all merged, read into again: their pages are already in place.
-    std::vector<QByteArray> spare;
     auto mergeOldest = [&]() {
         std::unique_ptr<Block<Parser>> block = std::move(running.front());
         running.pop_front();
@@ -539,28 +618,22 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
             std::rethrow_exception(block->error);
         rows.appendRows(*block->rows);
         merged += block->length;
-        if (block->bytes.isDetached() && block->bytes.capacity() >= blockBytes) {
-            // Reserved, so that emptying it keeps its memory.
-            block->bytes.reserve(block->bytes.capacity());
-            block->bytes.resize(0);
-            spare.push_back(std::move(block->bytes));
-        }
+        buffers.release(block->bytes);
         block.reset();
         if (progress)
             progress(std::min(merged, source.totalLength()), source.totalLength());
     };
     // Declared after the blocks, so that its threads are joined before any block goes.
     BlockThreads blockThreads(threads);
-    // Block k goes to thread number k % threads. One block more than threads is out at a time,
-    // so that a thread that ends its block finds the next one while the oldest is merged.
-    const int inFlight = threads + 1;
     int blocks = 0;
-    // The text is read straight into buffers of about a block each, and blocks are views of
-    // them: only the piece of a row that one buffer ends with is copied, to the next buffer.
-    QByteArray buffer = std::move(pending);
+    TextBuffers::Buffer *buffer = buffers.take(pending.size() + 1);
+    std::memcpy(buffer->data, pending.constData(), size_t(pending.size()));
+    buffer->size = pending.size();
+    pending = QByteArray();
     int offset = 0; // where the next block starts in buffer: always at the start of a row
     auto startBlock = [&](int length) {
         const int thread = blocks++ % threads;
+        ++buffer->users;
         running.push_back(std::make_unique<Block<Parser>>(buffer, offset, length, rows, thread));
         Block<Parser> *block = running.back().get();
         blockThreads.post(thread, [block, &options]() { block->parse(options); });
@@ -572,9 +645,9 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     const qint64 longRow = 16 * qint64(blockBytes);
     bool atEnd = false;
     for (;;) {
-        const int available = buffer.size() - offset;
+        const int available = buffer->size - offset;
         if (available >= blockBytes || (atEnd && available > 0)) {
-            const char *begin = buffer.constData() + offset;
+            const char *begin = buffer->data + offset;
             const char *cut = lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
             if (!cut && available > blockBytes)
                 cut = lastRowEnd(begin, begin + available, delimiter, quotes);
@@ -593,7 +666,6 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
                 LargeReadMemory memory((source.totalLength() - merged) * 3);
                 Parser<char> parser(options, rows);
                 parser.feed(begin, begin + available);
-                buffer = QByteArray();
                 QByteArray chunk;
                 while (source.next(chunk)) {
                     memory.poll();
@@ -607,23 +679,22 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         } else if (atEnd) {
             break;
         }
+        // About a block, or a block more while a row runs on.
+        const int wanted = available < blockBytes ? blockBytes - available : blockBytes;
         if (offset > 0) {
-            // Blocks still parse the buffer: the rest of it starts a buffer of its own.
-            QByteArray next;
-            if (!spare.empty()) {
-                next = std::move(spare.back());
-                spare.pop_back();
-            } else {
-                next.reserve(blockBytes + 64);
-            }
-            next.resize(available);
-            std::memcpy(next.data(), buffer.constData() + offset, size_t(available));
-            buffer = std::move(next);
+            // Blocks still parse this buffer: the rest of it starts the next one.
+            TextBuffers::Buffer *next = buffers.take(available + wanted + 1);
+            std::memcpy(next->data, buffer->data + offset, size_t(available));
+            next->size = available;
+            buffers.release(buffer);
+            buffer = next;
             offset = 0;
         }
-        // About a block, or a block more while a row runs on.
-        if (!source.appendNext(buffer, buffer.size() < blockBytes ? blockBytes - buffer.size() : blockBytes))
+        TextBuffers::reserve(buffer, buffer->size + wanted + 1);
+        const int got = source.readInto(buffer->data + buffer->size, wanted);
+        if (got == 0)
             atEnd = true;
+        buffer->size += got;
     }
     while (!running.empty())
         mergeOldest();

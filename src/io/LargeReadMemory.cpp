@@ -132,7 +132,30 @@ void LargeReadMemory::endThreadHeapAdvice()
     advisedHeaps.clear();
 }
 
+AdvisedMemory::AdvisedMemory(size_t bytes)
+{
+    // Whole huge pages, on a boundary of one: the mapping has a huge page to spare.
+    const size_t rounded = (bytes + hugePage - 1) & ~(hugePage - 1);
+    void *mapped = mmap(nullptr, rounded + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(mapped) + hugePage - 1) & ~(hugePage - 1);
+    madvise(reinterpret_cast<void *>(start), rounded, MADV_HUGEPAGE);
+    m_mapping = mapped;
+    m_data = reinterpret_cast<char *>(start);
+    m_size = rounded;
+}
+
+AdvisedMemory::~AdvisedMemory()
+{
+    if (m_mapping)
+        munmap(m_mapping, m_size + hugePage);
+}
+
 #else
+
+AdvisedMemory::AdvisedMemory(size_t bytes) : m_data(static_cast<char *>(std::malloc(bytes))), m_size(m_data ? bytes : 0) {}
+AdvisedMemory::~AdvisedMemory() { std::free(m_data); }
 
 LargeReadMemory::LargeReadMemory(long long, Heap) {}
 void LargeReadMemory::endThreadHeapAdvice() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Makes the heap grow in large steps backed by transparent huge pages while a large read fills
 // a table, then restores the allocator's defaults. Reading a big file allocates hundreds of
 // megabytes of small cells; with 4 KiB pages every first touch of fresh memory is a page fault,
@@ -32,4 +34,26 @@ private:
     bool m_active = false;
     bool m_threadsOnly = false;
     char *m_advisedEnd = nullptr;
+};
+
+// A block of memory taken straight from the system for buffers that a read fills again and
+// again, advised for huge pages where there are any: each fresh small page would cost a fault,
+// and a read that starts many threads at once is held up by the faults of the thread feeding
+// them. Freed whole with the object.
+class AdvisedMemory
+{
+public:
+    explicit AdvisedMemory(size_t bytes);
+    ~AdvisedMemory();
+    AdvisedMemory(const AdvisedMemory &) = delete;
+    AdvisedMemory &operator=(const AdvisedMemory &) = delete;
+
+    // Null when the memory could not be had.
+    char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    void *m_mapping = nullptr;
+    char *m_data = nullptr;
+    size_t m_size = 0;
 };

@@ -57,37 +57,34 @@ void TextSource::rewind()
         m_device->seek(m_start);
 }
 
-bool TextSource::readBytes(QByteArray &chunk, int keep, int maxBytes)
+int TextSource::readInto(char *dest, int maxBytes)
 {
-    // The caller's buffer is reused from chunk to chunk: no allocation per chunk.
+    maxBytes = std::max(1, maxBytes);
     const int carried = m_carry.size();
-    chunk.resize(keep + carried + maxBytes);
     if (carried)
-        std::memcpy(chunk.data() + keep, m_carry.constData(), size_t(carried));
+        std::memcpy(dest, m_carry.constData(), size_t(carried));
     m_carry.clear();
-    const qint64 got = m_device->read(chunk.data() + keep + carried, maxBytes);
-    chunk.resize(keep + carried + int(std::max<qint64>(0, got)));
-    if (chunk.size() == keep)
-        return false;
+    const qint64 got = m_device->read(dest + carried, maxBytes);
+    int size = carried + int(std::max<qint64>(0, got));
+    if (size == 0)
+        return 0;
     // Hold a final CR back until the next chunk shows whether a LF follows.
-    if (got > 0 && chunk.endsWith('\r') && !m_device->atEnd()) {
-        chunk.chop(1);
+    if (got > 0 && dest[size - 1] == '\r' && !m_device->atEnd()) {
+        --size;
         m_carry = QByteArray(1, '\r');
-        if (chunk.size() == keep)
-            return readBytes(chunk, keep, maxBytes);
+        if (size == 0)
+            return readInto(dest, maxBytes);
     }
-    m_consumed += chunk.size() - keep;
-    return true;
+    m_consumed += size;
+    return size;
 }
 
 bool TextSource::next(QByteArray &chunk)
 {
-    return readBytes(chunk, 0, chunkBytes);
-}
-
-bool TextSource::appendNext(QByteArray &buffer, int maxBytes)
-{
-    return readBytes(buffer, buffer.size(), std::max(1, maxBytes));
+    // The caller's buffer is reused from chunk to chunk: no allocation per chunk.
+    chunk.resize(chunkBytes + 1);
+    chunk.resize(readInto(chunk.data(), chunkBytes));
+    return !chunk.isEmpty();
 }
 
 bool TextSource::next(QString &chunk)

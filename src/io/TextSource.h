@@ -33,9 +33,10 @@ public:
     void rewind();
     bool next(QByteArray &chunk);
     bool next(QString &chunk);
-    // Bytes only: appends up to maxBytes of the next chunk to buffer, read straight into it, so
-    // that a caller that cuts the text into pieces of its own copies nothing.
-    bool appendNext(QByteArray &buffer, int maxBytes);
+    // Bytes only: reads up to maxBytes of the next chunk straight into dest, which has room for
+    // one byte more (a carriage return held back from the chunk before comes first), so that a
+    // caller that cuts the text into pieces of its own copies nothing. The count; 0 at the end.
+    int readInto(char *dest, int maxBytes);
     // Up to n characters from the start; rewinds first and after.
     QString sample(int n);
     QString readAll();
@@ -56,8 +57,7 @@ public:
 #endif
 
 private:
-    // Reads up to maxBytes after the first `keep` bytes of chunk; false when none came.
-    bool readBytes(QByteArray &chunk, int keep, int maxBytes);
+
 
     QIODevice *m_device = nullptr;
     QString m_text;

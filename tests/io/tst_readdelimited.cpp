@@ -569,6 +569,10 @@ private slots:
         for (quint32 seed = 1; large.size() <= 3 * TextSource::chunkBytes / 2; ++seed)
             large += mixedText(3000, seed);
         QTest::newRow("larger than a chunk") << large << true << false << false << false << false << 4093;
+        // Blocks of the usual size, and a row of several blocks: the buffer it is read into grows.
+        QByteArray longRows = large + large;
+        longRows += "\"" + QByteArray(3 << 20, 'w') + "\",end\n" + large;
+        QTest::newRow("row of several blocks") << longRows << true << false << false << false << false << (1 << 20);
     }
     void parallelReadMatchesOneThread()
     {
