@@ -57,8 +57,6 @@ public:
 #endif
 
 private:
-
-
     QIODevice *m_device = nullptr;
     QString m_text;
     QTextCodec *m_codec = nullptr; // null: UTF-8 bytes
