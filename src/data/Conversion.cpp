@@ -67,9 +67,45 @@ void removeCurrencySymbols(QString &text)
     text = result;
 }
 
+namespace {
+
+// A whole number of at most fifteen ASCII digits, with an optional minus: read without the
+// locale's general parse, in locales that write their digits and minus so; such a number is
+// exact as a double. Amounts, counts and ids are mostly of this kind.
+bool readPlainInteger(const QLocale &locale, const QString &text, double &value)
+{
+    const int n = text.size();
+    if (n == 0 || n > 16)
+        return false;
+    const QChar *p = text.constData();
+    const bool negative = p[0] == QLatin1Char('-');
+    int i = negative ? 1 : 0;
+    if (i == n || n - i > 15)
+        return false;
+    qint64 whole = 0;
+    for (; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if (c < '0' || c > '9')
+            return false;
+        whole = whole * 10 + (c - '0');
+    }
+    if (locale.zeroDigit() != QLatin1Char('0') || (negative && locale.negativeSign() != QLatin1Char('-')))
+        return false;
+    value = negative ? -double(whole) : double(whole);
+    return true;
+}
+
+} // namespace
+
 double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
                              bool *ok)
 {
+    double plain = 0;
+    if (readPlainInteger(locale, text, plain)) {
+        if (ok)
+            *ok = true;
+        return plain;
+    }
     // Most texts need neither trimming nor a currency symbol removed: they are read in place.
     // A copy would touch the shared count of the text, which threads reading the same repeated
     // texts at once would fight over.

@@ -57,6 +57,40 @@ private slots:
         QCOMPARE(parseDoubleList({"1", ""}, true, false), (QList<double>{1, 0}));
     }
 
+    // Whole numbers read the way the locale's own parse reads them, in locales with other digits,
+    // separators and signs too.
+    void wholeNumbersAsTheLocaleReadsThem_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Swedish (minus sign)") << QLocale(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("Arabic (other digits)") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Persian") << QLocale(QLocale::Persian, QLocale::Iran);
+    }
+
+    void wholeNumbersAsTheLocaleReadsThem()
+    {
+        QFETCH(QLocale, locale);
+        const QStringList texts = {QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("007"),
+                                   QStringLiteral("16675"), QStringLiteral("-42"),
+                                   QStringLiteral("123456789012345"), QStringLiteral("-123456789012345"),
+                                   QStringLiteral("1234567890123456789"), QStringLiteral("-"),
+                                   QStringLiteral("+5"), QStringLiteral("12a"), QStringLiteral("--1"),
+                                   QString::fromUtf8("\u0663\u0664")};
+        for (const QString &text : texts) {
+            bool expectedOk = false;
+            double expected = locale.toDouble(text, &expectedOk);
+            if (!expectedOk)
+                expected = 0;
+            bool ok = !expectedOk;
+            const double value = parseDoubleWithLocale(locale, text, false, false, &ok);
+            QVERIFY2(ok == expectedOk, qPrintable(text));
+            QVERIFY2(value == expected && std::signbit(value) == std::signbit(expected), qPrintable(text));
+        }
+    }
+
     void parseIntegers_data()
     {
         QTest::addColumn<QString>("text");
