@@ -1,4 +1,4 @@
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -16,6 +16,19 @@
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
+
+// A read in blocks of this many bytes (0: on one thread) on at most this many threads (0: every
+// core) while it lives.
+struct ReadInBlocks
+{
+    ReadInBlocks(int blockBytes, int threads) : limit(threads, 0)
+    {
+        DelimitedReader::setParallelBlockBytes(blockBytes);
+    }
+    ~ReadInBlocks() { DelimitedReader::setParallelBlockBytes(usual); }
+    const int usual = DelimitedReader::parallelBlockBytes();
+    const ThreadLimit limit;
+};
 
 class TstReadDelimited : public QObject
 {
@@ -583,14 +596,16 @@ private slots:
         QFETCH(bool, ignoreEmpty);
         QFETCH(bool, ignoreRepeated);
         QFETCH(int, blockBytes);
-        const int usual = DelimitedReader::parallelBlockBytes();
-        DelimitedReader::setParallelBlockBytes(0);
-        const QString oneThread = readOutcome(text, quoted, trim, simplify, ignoreEmpty, ignoreRepeated);
-        DelimitedReader::setParallelBlockBytes(blockBytes);
-        Parallel::setThreadLimit(3);
-        const QString blocks = readOutcome(text, quoted, trim, simplify, ignoreEmpty, ignoreRepeated);
-        Parallel::setThreadLimit(0);
-        DelimitedReader::setParallelBlockBytes(usual);
+        QString oneThread;
+        {
+            const ReadInBlocks noBlocks(0, 1);
+            oneThread = readOutcome(text, quoted, trim, simplify, ignoreEmpty, ignoreRepeated);
+        }
+        QString blocks;
+        {
+            const ReadInBlocks inBlocks(blockBytes, 3);
+            blocks = readOutcome(text, quoted, trim, simplify, ignoreEmpty, ignoreRepeated);
+        }
         QCOMPARE(blocks.size(), oneThread.size());
         QVERIFY(blocks == oneThread);
     }
@@ -601,17 +616,15 @@ private slots:
         QByteArray text;
         for (int r = 0; r < 120000; ++r)
             text += QByteArray::number(r) + ",v" + QByteArray::number(r % 9973) + '\n';
-        const int usual = DelimitedReader::parallelBlockBytes();
-        DelimitedReader::setParallelBlockBytes(16384);
-        Parallel::setThreadLimit(3);
         ReadRows rows(false, false, false);
-        QBuffer buffer(&text);
-        buffer.open(QIODevice::ReadOnly);
-        TextSource source(&buffer, nullptr, true);
-        DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
-        rows.finish();
-        Parallel::setThreadLimit(0);
-        DelimitedReader::setParallelBlockBytes(usual);
+        {
+            const ReadInBlocks inBlocks(16384, 3);
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
+            rows.finish();
+        }
         QCOMPARE(rows.rows().size(), 120000);
         QHash<QString, const QChar *> storageOf;
         int shared = 0;
@@ -633,9 +646,8 @@ private slots:
         const auto threadsNow = []() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
         const int before = threadsNow();
         const QByteArray text = mixedText(20000, 3);
-        const int usual = DelimitedReader::parallelBlockBytes();
-        DelimitedReader::setParallelBlockBytes(512);
         ReadRows rows(false, false, false);
+        const ReadInBlocks inBlocks(512, 0);
         QByteArray copy = text;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
@@ -650,7 +662,6 @@ private slots:
         } catch (const std::runtime_error &) {
             stopped = true;
         }
-        DelimitedReader::setParallelBlockBytes(usual);
         QVERIFY(stopped);
         QCOMPARE(reports, 3);
         QVERIFY(rows.rows().size() < 20000);

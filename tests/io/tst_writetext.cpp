@@ -1,5 +1,5 @@
 #include "data/Dataset.h"
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "data/ProcessMemory.h"
 #include "graph/FakeNode.h"
 #include "graph/MaxMemoryException.h"
@@ -182,20 +182,6 @@ public:
     QStringList chooseWorksheets(QWidget *, const QStringList &, const QString &, bool, int) override { return {}; }
 };
 
-struct ThreadLimit
-{
-    ThreadLimit(int threads, qint64 minimumRange)
-    {
-        Parallel::setThreadLimit(threads);
-        Parallel::setMinimumRangeOverride(minimumRange);
-    }
-    ~ThreadLimit()
-    {
-        Parallel::setThreadLimit(0);
-        Parallel::setMinimumRangeOverride(0);
-    }
-};
-
 } // namespace
 
 void TstWriteText::delimitedThreads_data()
@@ -281,11 +267,17 @@ void TstWriteText::delimitedThreads()
 }
 
 // A device that takes nothing shows as a failed stream, with one thread or many.
-void TstWriteText::delimitedWriteFailure_data()
+// One thread, and every core.
+static void addThreadRows()
 {
     QTest::addColumn<int>("threads");
     QTest::newRow("one thread") << 1;
     QTest::newRow("every core") << 0;
+}
+
+void TstWriteText::delimitedWriteFailure_data()
+{
+    addThreadRows();
 }
 
 void TstWriteText::delimitedWriteFailure()
@@ -310,9 +302,7 @@ void TstWriteText::delimitedWriteFailure()
 
 void TstWriteText::delimitedMemoryLimit_data()
 {
-    QTest::addColumn<int>("threads");
-    QTest::newRow("one thread") << 1;
-    QTest::newRow("every core") << 0;
+    addThreadRows();
 }
 
 // The memory limit, checked as progress is reported, ends the writing at once, with or without

@@ -1,4 +1,4 @@
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
 
@@ -331,12 +331,6 @@ private slots:
         QVERIFY(out.hasHeader());
     }
 
-    void cleanup()
-    {
-        Parallel::setThreadLimit(0);
-        Parallel::setMinimumRangeOverride(0);
-    }
-
     void parallelMatchesOneThread_data()
     {
         QTest::addColumn<QString>("operation");
@@ -375,15 +369,12 @@ private slots:
         setValueSource(*kind, 1, node, firstIsConstant, firstIsConstant ? "7" : "A");
         setValueSource(*kind, 2, node, secondIsConstant, secondIsConstant ? "2" : "B");
 
-        Parallel::setMinimumRangeOverride(3);
-        Parallel::setThreadLimit(1);
-        const Dataset single = runKind(*kind, node);
+        const Dataset single = [&] { const ThreadLimit limit(1, 3); return runKind(*kind, node); }();
         const QStringList singleWarnings = kind->warnings();
         const QString singleResult = kind->resultMessage();
         QCOMPARE(singleWarnings.size(), warnings);
 
-        Parallel::setThreadLimit(0);
-        const Dataset parallel = runKind(*kind, node);
+        const Dataset parallel = [&] { const ThreadLimit limit(0, 3); return runKind(*kind, node); }();
         QCOMPARE(columnTexts(parallel, 2), columnTexts(single, 2));
         QCOMPARE(parallel.columnNames(), single.columnNames());
         QCOMPARE(kind->warnings(), singleWarnings);

@@ -1,4 +1,4 @@
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "transform/FilterOperator.h"
 #include "transform/IfTable.h"
 #include "transforms/column/TransformCompare.h"
@@ -105,12 +105,6 @@ private slots:
         QCOMPARE(columnTexts(out, 2), (QStringList{"else", "both", "both"}));
     }
 
-    void cleanup()
-    {
-        Parallel::setThreadLimit(0);
-        Parallel::setMinimumRangeOverride(0);
-    }
-
     // Ranges of 4 rows in blocks of 16: the values, references filled in, stay those of one
     // thread, row for row.
     void ifParallelMatchesOneThread()
@@ -125,16 +119,13 @@ private slots:
                   branch({test(idOf(node, "Name"), FilterOperator::StartsWith, "t")}, "$(Name)!")},
                  "$(Price)");
 
-        Parallel::setMinimumRangeOverride(4);
-        Parallel::setThreadLimit(1);
-        const Dataset single = runKind(*kind, node);
+        const Dataset single = [&] { const ThreadLimit limit(1, 4); return runKind(*kind, node); }();
         const QString singleResult = kind->resultMessage();
         QCOMPARE(single.cell(9, 2), QStringLiteral("high"));
         QCOMPARE(single.cell(3, 2), QStringLiteral("t3!"));
         QCOMPARE(single.cell(1, 2), QStringLiteral("1"));
 
-        Parallel::setThreadLimit(0);
-        const Dataset parallel = runKind(*kind, node);
+        const Dataset parallel = [&] { const ThreadLimit limit(0, 4); return runKind(*kind, node); }();
         QCOMPARE(rowTexts(parallel), rowTexts(single));
         QCOMPARE(kind->resultMessage(), singleResult);
     }

@@ -1,5 +1,5 @@
 #include "data/Conversion.h"
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "data/Statistics.h"
 #include "transforms/column/TransformMoving.h"
 
@@ -178,12 +178,6 @@ private slots:
         }
     }
 
-    void cleanup()
-    {
-        Parallel::setThreadLimit(0);
-        Parallel::setMinimumRangeOverride(0);
-    }
-
     void parallelMatchesOneThread_data()
     {
         QTest::addColumn<QString>("calculation");
@@ -225,16 +219,13 @@ private slots:
         setValue(*kind, "Offset", offset);
         setValue(*kind, "Incomplete", fromAvailable ? "Calculate from available" : "Set empty");
 
-        Parallel::setMinimumRangeOverride(5);
-        Parallel::setThreadLimit(1);
-        const Dataset single = runKind(*kind, node);
+        const Dataset single = [&] { const ThreadLimit limit(1, 5); return runKind(*kind, node); }();
         const QStringList singleWarnings = kind->warnings();
         const QString singleResult = kind->resultMessage();
         QCOMPARE(singleWarnings.size(), 5);
         QCOMPARE(singleWarnings.last(), QStringLiteral("+ 25 others"));
 
-        Parallel::setThreadLimit(0);
-        const Dataset parallel = runKind(*kind, node);
+        const Dataset parallel = [&] { const ThreadLimit limit(0, 5); return runKind(*kind, node); }();
         QCOMPARE(columnTexts(parallel, 1), columnTexts(single, 1));
         QCOMPARE(kind->warnings(), singleWarnings);
         QCOMPARE(kind->resultMessage(), singleResult);

@@ -1,6 +1,6 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "transforms/merge/TransformJoin.h"
 
 class TstMergeJoin : public QObject
@@ -19,11 +19,6 @@ private slots:
     void swapByCanvasPosition();
     void parallelMatchesOneThread_data();
     void parallelMatchesOneThread();
-    void cleanup()
-    {
-        Parallel::setThreadLimit(0);
-        Parallel::setMinimumRangeOverride(0);
-    }
 
 private:
     QTemporaryDir m_folder;
@@ -223,16 +218,19 @@ void TstMergeJoin::parallelMatchesOneThread()
     setValue(*join, "Case_Sensitive", caseSensitive);
     setValue(*join, "Detailed_Report", detailed);
 
-    Parallel::setMinimumRangeOverride(3);
-    Parallel::setThreadLimit(1);
-    const Dataset single = runKind(*join, {&top, &bottom});
+    const Dataset single = [&] {
+        const ThreadLimit limit(1, 3);
+        return runKind(*join, {&top, &bottom});
+    }();
     const QStringList singleInfo = join->infoMessages();
     const QStringList singleWarnings = join->warnings();
     const QString singleResult = join->resultMessage();
     QCOMPARE(single.rowCount(), rows);
 
-    Parallel::setThreadLimit(0);
-    const Dataset parallel = runKind(*join, {&top, &bottom});
+    const Dataset parallel = [&] {
+        const ThreadLimit limit(0, 3);
+        return runKind(*join, {&top, &bottom});
+    }();
     QCOMPARE(rowTexts(parallel), rowTexts(single));
     QCOMPARE(parallel.columnNames(), single.columnNames());
     QCOMPARE(join->resultMessage(), singleResult);

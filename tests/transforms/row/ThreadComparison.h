@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Parallel.h"
+#include "ThreadLimit.h"
 #include "transforms/TransformTestSupport.h"
 
 #include <QList>
@@ -26,16 +26,16 @@ struct RunOutcome
 inline RunOutcome runOnThreads(Transform &kind, TableNode &node, int threads,
                                qint64 minimumRange = 3)
 {
-    Parallel::setThreadLimit(threads);
-    Parallel::setMinimumRangeOverride(minimumRange);
     RunOutcome outcome;
-    const QMetaObject::Connection connection =
-        QObject::connect(&kind, &Transform::processed,
-                         [&outcome](double fraction) { outcome.progress.append(fraction); });
-    const Dataset out = runKind(kind, node);
-    QObject::disconnect(connection);
-    Parallel::setThreadLimit(0);
-    Parallel::setMinimumRangeOverride(0);
+    Dataset out;
+    {
+        const ThreadLimit limit(threads, minimumRange);
+        const QMetaObject::Connection connection =
+            QObject::connect(&kind, &Transform::processed,
+                             [&outcome](double fraction) { outcome.progress.append(fraction); });
+        out = runKind(kind, node);
+        QObject::disconnect(connection);
+    }
 
     outcome.header = out.header();
     outcome.rows = rowTexts(out);
