@@ -25,6 +25,16 @@ constexpr int defaultMmapThreshold = 128 * 1024;
 constexpr int largeBlock = 32 << 20;
 constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
 
+constexpr std::uintptr_t upToHugePage(std::uintptr_t value)
+{
+    return (value + hugePage - 1) & ~(hugePage - 1);
+}
+
+constexpr std::uintptr_t downToHugePage(std::uintptr_t value)
+{
+    return value & ~(hugePage - 1);
+}
+
 char *currentBreak()
 {
     return static_cast<char *>(sbrk(0));
@@ -88,8 +98,8 @@ void LargeReadMemory::poll()
     if (end <= m_advisedEnd)
         return;
     // Whole huge pages of the new part of the heap only.
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(m_advisedEnd) + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) & ~(hugePage - 1);
+    const std::uintptr_t from = upToHugePage(reinterpret_cast<std::uintptr_t>(m_advisedEnd));
+    const std::uintptr_t to = downToHugePage(reinterpret_cast<std::uintptr_t>(end));
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
     m_advisedEnd = end;
@@ -135,11 +145,11 @@ void LargeReadMemory::endThreadHeapAdvice()
 AdvisedMemory::AdvisedMemory(size_t bytes)
 {
     // Whole huge pages, on a boundary of one: the mapping has a huge page to spare.
-    const size_t rounded = (bytes + hugePage - 1) & ~(hugePage - 1);
+    const size_t rounded = upToHugePage(bytes);
     void *mapped = mmap(nullptr, rounded + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return;
-    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(mapped) + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t start = upToHugePage(reinterpret_cast<std::uintptr_t>(mapped));
     madvise(reinterpret_cast<void *>(start), rounded, MADV_HUGEPAGE);
     m_mapping = mapped;
     m_data = reinterpret_cast<char *>(start);

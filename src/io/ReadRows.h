@@ -13,9 +13,10 @@
 // counts empty rows, records how many values each row had, and shares equal cell texts.
 //
 // Built for millions of cells: values arrive as views into the reader's buffer (UTF-8 bytes or
-// UTF-16), are looked up by a hash of their raw bytes in a per-column table, and a new text is
-// made only for a value not seen before in its column. Columns whose values rarely repeat stop
-// being interned, so unique ids cost no table. Rows are built in place and moved into the list.
+// UTF-16), are looked up by a hash of their raw bytes in one table for all columns (and, in a
+// read on several threads, for all threads), and a new text is made only for a value not seen
+// before. Columns whose values rarely repeat stop being interned, so unique ids cost no table.
+// Rows are built in place and moved into the list.
 class ReadRows
 {
 public:

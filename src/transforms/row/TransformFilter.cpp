@@ -127,10 +127,8 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                                                         rows.push_back(kept.fitted(in.row(r)));
                                                 }
                                             });
-                        for (int r = begin; r < end; ++r) {
-                            if (r % 1000 == 0)
-                                emit processed(double(r) / rowCount);
-                        }
+                        for (int r = (begin + 999) / 1000 * 1000; r < end; r += 1000)
+                            emit processed(double(r) / rowCount);
                         for (std::vector<QStringList> &rows : keptOfRange) {
                             for (QStringList &row : rows)
                                 kept.appendFitted(std::move(row));
