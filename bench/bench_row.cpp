@@ -68,20 +68,17 @@ int main(int argc, char *argv[])
     {
         TransformFilter filter;
         filter.createParameters({&node}, false);
-        FilterTerms terms;
-        terms.matchAny = false;
-        terms.terms = {Condition(idOf(node, "income"), int(FilterOperator::GreaterThan),
-                                 QStringLiteral("50000")),
-                       Condition(idOf(node, "city"), int(FilterOperator::StartsWith),
-                                 QStringLiteral("S"))};
-        filter.parameter(QStringLiteral("Columns"))->setValue(filterTermsToVariant(terms));
-        time("Filter: income > 50000 and city starts S", filter, node);
-        terms.terms = {Condition(idOf(node, "age"), int(FilterOperator::GreaterThan),
-                                 QStringLiteral("40")),
-                       Condition(idOf(node, "city"), int(FilterOperator::StartsWith),
-                                 QStringLiteral("S"))};
-        filter.parameter(QStringLiteral("Columns"))->setValue(filterTermsToVariant(terms));
-        time("Filter: age > 40 and city starts S", filter, node);
+        // `column` greater than `bound`, and city starting with S.
+        auto timeFilter = [&](const char *label, const char *column, const char *bound) {
+            FilterTerms terms;
+            terms.matchAny = false;
+            terms.terms = {Condition(idOf(node, column), int(FilterOperator::GreaterThan), QString::fromLatin1(bound)),
+                           Condition(idOf(node, "city"), int(FilterOperator::StartsWith), QStringLiteral("S"))};
+            filter.parameter(QStringLiteral("Columns"))->setValue(filterTermsToVariant(terms));
+            time(label, filter, node);
+        };
+        timeFilter("Filter: income > 50000 and city starts S", "income", "50000");
+        timeFilter("Filter: age > 40 and city starts S", "age", "40");
     }
     {
         TransformSort sort;

@@ -320,6 +320,13 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         }
         replacedByPart[size_t(part)] += count;
     };
+    // With the mutex held: encodes a taken block without it, then marks the block ready.
+    auto encodeTaken = [&](std::unique_lock<std::mutex> &lock, qint64 block, QString &scratch, int part) {
+        lock.unlock();
+        encode(block, scratch, part);
+        lock.lock();
+        readyBlock[size_t(block % window)] = block;
+    };
     // With the mutex held: a block to encode, or -1 while the window is full or all are taken.
     auto take = [&]() -> qint64 {
         if (nextBlock < blockCount && nextBlock < written + window)
@@ -344,10 +351,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
                     slotFree.wait(lock, [&] { return stopped || nextBlock >= blockCount || (block = take()) >= 0; });
                     if (block < 0)
                         return;
-                    lock.unlock();
-                    encode(block, scratch, part);
-                    lock.lock();
-                    readyBlock[size_t(block % window)] = block;
+                    encodeTaken(lock, block, scratch, part);
                     blockReady.notify_one();
                 }
             }
@@ -365,10 +369,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
                         blockReady.wait(lock);
                         continue;
                     }
-                    lock.unlock();
-                    encode(own, scratch, part);
-                    lock.lock();
-                    readyBlock[size_t(own % window)] = own;
+                    encodeTaken(lock, own, scratch, part);
                 }
                 lock.unlock();
                 const ByteBlock &bytes = blocks[size_t(block % window)];
