@@ -795,6 +795,11 @@ bool XlsWriter::save(const QString &path)
     QByteArray stream = globals(offsets);
     for (const QByteArray &sheet : qAsConst(sheets))
         stream += sheet;
+    // Spreadsheet programs expect the workbook stream in regular sectors, not in the compound
+    // file's mini stream; padding it to the mini stream's limit keeps it there. Readers stop at
+    // the last EOF record.
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - stream.size(), '\0'));
 
     // A loaded file keeps its other streams (document properties and the like).
     CompoundFile container;

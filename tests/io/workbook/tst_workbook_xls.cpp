@@ -2,6 +2,7 @@
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
+#include "io/workbook/CompoundFile.h"
 #include "io/workbook/XlsWriter.h"
 
 #include "io/workbook/WorkbookTestUtil.h"
@@ -41,6 +42,7 @@ private slots:
     void readsRecordsOfOtherWriters();
     void keepsWhatItDoesNotModel();
     void readsEachPlaceOfASheetListOnce();
+    void readsExcel95Values();
     void rejectsDamagedFiles_data();
     void rejectsDamagedFiles();
 };
@@ -583,6 +585,35 @@ void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
     // The sheet's records end where the next place named begins: at row 25.
     QCOMPARE(first->endRow(), 25);
     QCOMPARE(first->readNumber(24, 0), 24.0);
+}
+
+// Workbooks of Excel 5 and 95 keep their "Book" stream and are read for their values.
+void TstWorkbookXls::readsExcel95Values()
+{
+    auto bof5 = [](int kind) { return record(0x0809, le16(0x0500) + le16(kind) + le16(0x0DBB) + le16(0x07CC)); };
+    const QByteArray sheet = bof5(0x0010) + record(0x0204, cell(0, 0, 15) + le16(5) + QByteArray("older"))
+        + record(0x0203, cell(1, 0, 15) + le64(2.5)) + record(0x000A, {});
+    auto globals = [&](quint32 at) {
+        return bof5(0x0005) + record(0x0042, le16(1252))
+            + record(0x0085, le32(at) + QByteArray("\0\0\x03Old", 6)) + record(0x000A, {});
+    };
+    QByteArray stream = globals(quint32(globals(0).size())) + sheet;
+    stream.append(QByteArray(4096 - stream.size(), '\0')); // as that program wrote them
+    CompoundFile file;
+    file.setStream(QStringLiteral("Book"), stream);
+    const QString path = temp(QStringLiteral("excel95.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.write());
+    }
+    auto book = xlCreateBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(WorkbookTestUtil::sheetNames(*book), QStringList{"Old"});
+    QCOMPARE(book->sheetAt(0)->readText(0, 0), QStringLiteral("older"));
+    QCOMPARE(book->sheetAt(0)->readNumber(1, 0), 2.5);
+    // What that reader cannot see is said once.
+    QCOMPARE(book->warnings().size(), 1);
 }
 
 void TstWorkbookXls::rejectsDamagedFiles_data()
