@@ -32,6 +32,14 @@ Connection::Connection(Node *start, Node *end)
         m_end->addConnection(this);
 }
 
+Connection::~Connection()
+{
+    // Out of the scene while whole: the base class would leave it from its own destructor and
+    // report a selected arrow's going from there.
+    if (QGraphicsScene *owner = scene())
+        owner->removeItem(this);
+}
+
 Node *Connection::node(int which) const
 {
     if (which == 0)

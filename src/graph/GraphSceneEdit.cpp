@@ -139,8 +139,10 @@ void GraphScene::removeAllItems()
         if (!item->parentItem())
             topLevel.append(item);
     }
-    for (QGraphicsItem *item : qAsConst(topLevel))
+    for (QGraphicsItem *item : qAsConst(topLevel)) {
+        removeItem(item);
         delete item;
+    }
     emit toolTipOutdated();
     update();
 }
@@ -201,6 +203,9 @@ void GraphScene::deleteSelected()
         }
     }
 
+    // Whoever follows the selection hears of it once, while every item still stands; each item then
+    // leaves unselected.
+    clearSelection();
     for (Node *node : selectedNodes)
         node->disconnectAndDelete();
 

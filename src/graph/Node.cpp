@@ -228,6 +228,10 @@ void Node::disconnectAndDelete()
             start->removeConnection(connection);
         delete connection;
     }
+    // Out of the scene while whole: an item the scene drops in its destructor changes the selection
+    // from there, and whoever follows the selection would reach it half destroyed.
+    if (QGraphicsScene *owner = scene())
+        owner->removeItem(this);
     delete this;
 }
 
