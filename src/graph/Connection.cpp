@@ -34,10 +34,9 @@ Connection::Connection(Node *start, Node *end)
 
 Connection::~Connection()
 {
-    // Out of the scene while whole: the base class would leave it from its own destructor and
-    // report a selected arrow's going from there.
-    if (QGraphicsScene *owner = scene())
-        owner->removeItem(this);
+    // Out of the selection while whole: the base class would report a selected arrow's going from
+    // its own destructor.
+    setSelected(false);
 }
 
 Node *Connection::node(int which) const

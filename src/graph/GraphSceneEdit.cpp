@@ -139,10 +139,8 @@ void GraphScene::removeAllItems()
         if (!item->parentItem())
             topLevel.append(item);
     }
-    for (QGraphicsItem *item : qAsConst(topLevel)) {
-        removeItem(item);
+    for (QGraphicsItem *item : qAsConst(topLevel))
         delete item;
-    }
     emit toolTipOutdated();
     update();
 }
