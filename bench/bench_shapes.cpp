@@ -121,6 +121,7 @@ Reader input(FileType type)
     };
 }
 
+// Read into a scene, which then goes as when the document is closed.
 Outcome readDocument(const QString &path)
 {
     GraphScene scene;
@@ -274,6 +275,8 @@ void addWorkbookShapes(QList<Shape> &shapes, bool xlsx)
     shapes.append({reader, QStringLiteral("many sheets"), workbook(xlsx, [=](Workbook &book, qint64 n) {
                        for (qint64 i = 0; i < std::max<qint64>(1, n / 20); ++i) {
                            Worksheet *sheet = book.appendSheet(QStringLiteral("S%1").arg(i));
+                           if (!sheet)
+                               break;
                            for (int c = 0; c < 20; ++c)
                                sheet->writeNumber(0, c, double(c));
                        }

@@ -715,9 +715,16 @@ void ReadSession::bindParameters()
 
 void DocumentReader::clearGraph(GraphScene *scene)
 {
+    // Each item removed is looked for in the lists of items waiting to be polished and to be
+    // indexed, which makes deleting many at once cost the square of their count: the waiting is
+    // ended first, and the index stands aside while the items go.
+    scene->polishItems();
+    const QGraphicsScene::ItemIndexMethod method = scene->itemIndexMethod();
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     const QList<Node *> nodes = scene->nodes();
     for (Node *node : nodes)
         node->disconnectAndDelete();
+    scene->setItemIndexMethod(method);
 }
 
 bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchSettings *batch,

@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsSceneMouseEvent>
@@ -42,11 +43,18 @@ GraphScene::GraphScene(QObject *parent)
 
 GraphScene::~GraphScene()
 {
+    polishItems();
     // Connections first: a node's destructor leaves its connections alone, and a connection
     // outliving its nodes would be painted or laid out against freed items.
     const QList<Connection *> arrows = connections(false);
     for (Connection *connection : arrows)
         delete connection;
+}
+
+void GraphScene::polishItems()
+{
+    // The scene's own queued steps, polishing among them, run now rather than later.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void GraphScene::setColors(Colors *colors)
