@@ -11,14 +11,13 @@
 // as a run reads them), document (a ".transform" file read into a scene), parameter (transform
 // options as documents store them) and verify (the Verify rules).
 #include "BenchSupport.h"
+#include "Shapes.h"
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
 #include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
-#include "io/workbook/Workbook.h"
-#include "io/workbook/Worksheet.h"
 #include "settings/FileType.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
@@ -32,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -52,28 +52,6 @@ long statusKiB(const QByteArray &key)
             return line.mid(key.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
-}
-
-// Repeats piece until the text holds about bytes bytes, between head and tail.
-QByteArray repeated(const QByteArray &head, const QByteArray &piece, const QByteArray &tail, qint64 bytes)
-{
-    const qint64 count = std::max<qint64>(1, (bytes - head.size() - tail.size()) / std::max(1, piece.size()));
-    return head + piece.repeated(int(count)) + tail;
-}
-
-// Pieces numbered from 0 (the number replaces every "#"), until about bytes bytes.
-QByteArray numbered(const QByteArray &head, const QByteArray &piece, const QByteArray &tail, qint64 bytes,
-                    const QByteArray &separator = QByteArray())
-{
-    QByteArray text = head;
-    text.reserve(int(bytes + 64));
-    for (qint64 i = 0; text.size() + tail.size() < bytes; ++i) {
-        if (i && !separator.isEmpty())
-            text += separator;
-        QByteArray copy = piece;
-        text += copy.replace('#', QByteArray::number(i));
-    }
-    return text + tail;
 }
 
 // What a child does with a shape: read the file at path, and say what came of it.
@@ -100,11 +78,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-Maker text(std::function<QByteArray(qint64)> make)
-{
-    return [make](const QString &path, qint64 bytes) { return writeBytes(path, make(bytes)); };
 }
 
 Reader input(FileType type)
@@ -206,242 +179,66 @@ Maker verifyRules(bool manyColumns)
         std::unique_ptr<Transform> verify = transformRegistry().create(QStringLiteral("Verify"));
         verify->createParameters({&sampleInput()}, false);
         Parameter *rules = verify->parameter(QStringLiteral("Rules"));
-        const Dataset &table = sampleInput().dataset();
-        VerifyRules value;
-        QString stored;
-        for (int count = 1000;; count *= 2) {
-            value = VerifyRules();
-            for (int i = 0; i < count; ++i) {
-                const ColumnId column = table.columnId(manyColumns ? i % table.columnCount() : 0);
-                value.setColumnRule(column, 1 + i % 40, QStringLiteral("v%1").arg(i), 1, true);
-            }
-            rules->setValue(verifyRulesToVariant(value));
-            stored = rules->toString();
-            if (stored.size() >= bytes || count > (1 << 24))
-                break;
-        }
-        return writeBytes(path, stored.toUtf8());
+        return rules && writeBytes(path, shapes::verifyRulesText(rules, sampleInput().dataset(), manyColumns, bytes).toUtf8());
     };
-}
-
-// A workbook of one shape, its cell count fitted so that the file is about bytes long.
-using SheetFiller = std::function<void(Workbook &book, qint64 count)>;
-
-Maker workbook(bool xlsx, SheetFiller fill)
-{
-    return [xlsx, fill](const QString &path, qint64 bytes) {
-        auto write = [&](qint64 count) {
-            std::unique_ptr<Workbook> book = xlsx ? xlCreateXMLBookW() : xlCreateBookW();
-            fill(*book, count);
-            return book->save(path) ? QFileInfo(path).size() : -1;
-        };
-        const qint64 trial = 2000;
-        const qint64 size = write(trial);
-        if (size <= 0)
-            return false;
-        return write(std::max<qint64>(1, trial * bytes / size)) > 0;
-    };
-}
-
-QString cellText(qint64 i)
-{
-    return QStringLiteral("text %1 of the sheet").arg(i);
-}
-
-void addWorkbookShapes(QList<Shape> &shapes, bool xlsx)
-{
-    const QString reader = xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls");
-    const Reader read = input(xlsx ? FileType::ExcelXlsx : FileType::ExcelXls);
-    // BIFF8 sheets end at 65,536 rows and 256 columns.
-    const int maxRows = xlsx ? 1048576 : 65536;
-    const int maxColumns = xlsx ? 16384 : 256;
-    shapes.append({reader, QStringLiteral("many short records"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-                       for (qint64 i = 0; i < n; ++i) {
-                           const int row = int(i / 4) % maxRows, column = int(i % 4) + 4 * int(i / 4 / maxRows);
-                           sheet->writeNumber(row, column, double(i));
-                       }
-                   }), read});
-    shapes.append({reader, QStringLiteral("very many columns"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-                       for (qint64 i = 0; i < n; ++i)
-                           sheet->writeNumber(int(i / maxColumns), int(i % maxColumns), double(i));
-                   }), read});
-    shapes.append({reader, QStringLiteral("huge shared-string table"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-                       for (qint64 i = 0; i < n; ++i)
-                           sheet->writeText(int(i / 4) % maxRows, int(i % 4) + 4 * int(i / 4 / maxRows), cellText(i));
-                   }), read});
-    shapes.append({reader, QStringLiteral("many sheets"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       for (qint64 i = 0; i < std::max<qint64>(1, n / 20); ++i) {
-                           Worksheet *sheet = book.appendSheet(QStringLiteral("S%1").arg(i));
-                           if (!sheet)
-                               break;
-                           for (int c = 0; c < 20; ++c)
-                               sheet->writeNumber(0, c, double(c));
-                       }
-                   }), read});
-    shapes.append({reader, QStringLiteral("one very long value"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       // A cell holds at most 32,767 characters: the longest values, many times.
-                       Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-                       for (qint64 i = 0; i < std::max<qint64>(1, n / 200); ++i)
-                           sheet->writeText(int(i), 0, cellText(i).repeated(1500).left(32767));
-                   }), read});
-    shapes.append({reader, QStringLiteral("many merged ranges"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-                       for (qint64 i = 0; i < n; ++i) {
-                           const int row = int(i / 2) * 2 % maxRows;
-                           const int column = int(i % 2) * 2 + 4 * int(i / 2 * 2 / maxRows);
-                           if (column + 1 >= maxColumns)
-                               break;
-                           sheet->writeNumber(row, column, double(i));
-                           sheet->addMergedRange({row, row + 1, column, column + 1});
-                       }
-                   }), read});
-    shapes.append({reader, QStringLiteral("many hyperlinks"), workbook(xlsx, [=](Workbook &book, qint64 n) {
-                       Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-                       for (qint64 i = 0; i < n; ++i) {
-                           const int row = int(i / 2) % maxRows, column = int(i % 2) + 2 * int(i / 2 / maxRows);
-                           sheet->writeText(row, column, QStringLiteral("link %1").arg(i));
-                           sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(i), {row, row, column, column});
-                       }
-                   }), read});
 }
 
 QList<Shape> allShapes()
 {
-    QList<Shape> shapes;
-    const QString delimited = QStringLiteral("delimited");
-    const Reader csv = input(FileType::DelimitedText);
-    shapes.append({delimited, QStringLiteral("many short records"),
-                   text([](qint64 n) { return numbered("a,b\n", "#,x\n", "", n); }), csv});
-    shapes.append({delimited, QStringLiteral("one very long line"),
-                   text([](qint64 n) { return repeated("", "x", "\n", n); }), csv});
-    shapes.append({delimited, QStringLiteral("very many columns"),
-                   text([](qint64 n) { return numbered("", "c#", "\n", n / 2, ",") + numbered("", "#", "\n", n / 2, ","); }),
-                   csv});
-    shapes.append({delimited, QStringLiteral("long run of quotes"),
-                   text([](qint64 n) { return repeated("a,b\n\"", "\"\"", "\",x\n", n); }), csv});
-    shapes.append({delimited, QStringLiteral("quoted field of many lines"),
-                   text([](qint64 n) { return repeated("a,b\n\"", "line\n", "\",x\n", n); }), csv});
-    shapes.append({delimited, QStringLiteral("unclosed quote"),
-                   text([](qint64 n) { return repeated("a,b\n\"", "x,", "\n", n); }), csv});
-
-    const Reader fixed = input(FileType::FixedWidth);
-    shapes.append({QStringLiteral("fixedwidth"), QStringLiteral("many short records"),
-                   text([](qint64 n) { return numbered("", "ab  #  \n", "", n); }), fixed});
-    shapes.append({QStringLiteral("fixedwidth"), QStringLiteral("one very long line"),
-                   text([](qint64 n) { return repeated("", "abcd    ", "\n", n); }), fixed});
-
-    const QString json = QStringLiteral("json");
-    const Reader jsonRead = input(FileType::Json);
-    shapes.append({json, QStringLiteral("many elements"),
-                   text([](qint64 n) { return numbered("[", "{\"a\":#,\"b\":\"x\"}", "]", n, ","); }), jsonRead});
-    shapes.append({json, QStringLiteral("very many keys"),
-                   text([](qint64 n) { return numbered("{", "\"k#\":#", "}", n, ","); }), jsonRead});
-    shapes.append({json, QStringLiteral("repeated keys in an object"),
-                   text([](qint64 n) { return numbered("[{", "\"k\":#", "}]", n, ","); }), jsonRead});
-    shapes.append({json, QStringLiteral("deep nesting"),
-                   text([](qint64 n) { return QByteArray(int(n / 2), '[') + QByteArray(int(n / 2), ']'); }), jsonRead});
-    shapes.append({json, QStringLiteral("one very long value"),
-                   text([](qint64 n) { return repeated("[{\"a\":\"", "x", "\"}]", n); }), jsonRead});
-    shapes.append({json, QStringLiteral("long run of escapes"),
-                   text([](qint64 n) { return repeated("[{\"a\":\"", "\\\"\\u00e9", "\"}]", n); }), jsonRead});
-    shapes.append({json, QStringLiteral("many lines (JSON lines)"),
-                   text([](qint64 n) { return numbered("", "{\"a\":#,\"b\":\"x\"}\n", "", n); }), jsonRead});
-    shapes.append({json, QStringLiteral("long array in a record"),
-                   text([](qint64 n) { return numbered("[{\"a\":[", "#", "]}]", n, ","); }), jsonRead});
-
-    const QString xml = QStringLiteral("xml");
-    const Reader xmlRead = input(FileType::Xml);
-    shapes.append({xml, QStringLiteral("many attributes on one element"),
-                   text([](qint64 n) { return numbered("<r><e", " a#=\"v\"", "/></r>", n); }), xmlRead});
-    shapes.append({xml, QStringLiteral("many elements"),
-                   text([](qint64 n) { return numbered("<r>", "<e><a>#</a><b>x</b></e>", "</r>", n); }), xmlRead});
-    shapes.append({xml, QStringLiteral("deep nesting"),
-                   text([](qint64 n) { return repeated("<r>", "<a>", "", n / 2) + repeated("", "</a>", "</r>", n / 2); }),
-                   xmlRead});
-    shapes.append({xml, QStringLiteral("very many children"),
-                   text([](qint64 n) { return numbered("<r><e>", "<c#>#</c#>", "</e></r>", n); }), xmlRead});
-    shapes.append({xml, QStringLiteral("many repeated children"),
-                   text([](qint64 n) { return numbered("<r><e>", "<c>#</c>", "</e></r>", n); }), xmlRead});
-    shapes.append({xml, QStringLiteral("one very long value"),
-                   text([](qint64 n) { return repeated("<r><e>", "x", "</e></r>", n); }), xmlRead});
-    shapes.append({xml, QStringLiteral("long run of references"),
-                   text([](qint64 n) { return repeated("<r><e>", "&amp;&#233;", "</e></r>", n); }), xmlRead});
-    shapes.append({xml, QStringLiteral("long attribute value"),
-                   text([](qint64 n) { return repeated("<r><e a=\"", "x&quot;", "\"/></r>", n); }), xmlRead});
-
-    const QString vcard = QStringLiteral("vcard");
-    const Reader vcf = input(FileType::VCard);
-    shapes.append({vcard, QStringLiteral("many short cards"),
-                   text([](qint64 n) { return numbered("", "BEGIN:VCARD\nVERSION:3.0\nFN:n#\nEND:VCARD\n", "", n); }),
-                   vcf});
-    shapes.append({vcard, QStringLiteral("many properties in a card"),
-                   text([](qint64 n) { return numbered("BEGIN:VCARD\nVERSION:3.0\n", "X-P#:v#\n", "END:VCARD\n", n); }),
-                   vcf});
-    shapes.append({vcard, QStringLiteral("many folded lines"),
-                   text([](qint64 n) { return repeated("BEGIN:VCARD\nVERSION:3.0\nNOTE:a", "\n b", "\nEND:VCARD\n", n); }),
-                   vcf});
-    shapes.append({vcard, QStringLiteral("one very long line"),
-                   text([](qint64 n) { return repeated("BEGIN:VCARD\nVERSION:3.0\nNOTE:", "x;", "\nEND:VCARD\n", n); }),
-                   vcf});
-
-    const Reader plain = input(FileType::PlainText);
-    shapes.append({QStringLiteral("plaintext"), QStringLiteral("many short lines"),
-                   text([](qint64 n) { return numbered("", "line #\n", "", n); }), plain});
-    shapes.append({QStringLiteral("plaintext"), QStringLiteral("one very long line"),
-                   text([](qint64 n) { return repeated("", "x ", "\n", n); }), plain});
-
-    addWorkbookShapes(shapes, true);
-    addWorkbookShapes(shapes, false);
-
-    const QString document = QStringLiteral("document");
-    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Mirovane>\n<root version=\"83\">";
-    shapes.append({document, QStringLiteral("many attributes on one element"),
-                   text([head](qint64 n) { return numbered(head + "<notes><note", " a#=\"v\"", "/></notes></root>", n); }),
-                   readDocument});
-    shapes.append({document, QStringLiteral("many elements"),
-                   text([head](qint64 n) { return numbered(head + "<notes>", "<note id=\"#\" x=\"#\" y=\"0\"><text>n</text></note>",
-                                                           "</notes></root>", n); }),
-                   readDocument});
-    shapes.append({document, QStringLiteral("deep nesting"),
-                   text([head](qint64 n) { return repeated(head, "<a>", "", n / 2) + repeated("", "</a>", "</root>", n / 2); }),
-                   readDocument});
-    shapes.append({document, QStringLiteral("one very long value"),
-                   text([head](qint64 n) { return repeated(head + "<notes><note id=\"1\"><text>", "x&amp;",
-                                                           "</text></note></notes></root>", n); }),
-                   readDocument});
-
-    // Options as documents store them: elements joined by U+001F, each percent-encoded.
-    struct OptionShape
+    const QHash<QString, Reader> readers = {
+        {QStringLiteral("delimited"), input(FileType::DelimitedText)},
+        {QStringLiteral("fixedwidth"), input(FileType::FixedWidth)},
+        {QStringLiteral("json"), input(FileType::Json)},
+        {QStringLiteral("xml"), input(FileType::Xml)},
+        {QStringLiteral("vcard"), input(FileType::VCard)},
+        {QStringLiteral("plaintext"), input(FileType::PlainText)},
+        {QStringLiteral("document"), readDocument},
+    };
+    // Options of these kinds read every stored text shape.
+    struct OptionKind
     {
         ParameterKind kind;
         const char *name;
     };
-    const OptionShape options[] = {{ParameterKind::Columns, "columns"},
-                                   {ParameterKind::SortColumns, "sort columns"},
-                                   {ParameterKind::FilterTerms, "filter terms"},
-                                   {ParameterKind::ColumnOrder, "column order"},
-                                   {ParameterKind::IfTable, "if table"},
-                                   {ParameterKind::ColumnsToKeep, "columns to keep"},
-                                   {ParameterKind::RenameColumns, "rename columns"},
-                                   {ParameterKind::UniqueOptions, "unique options"},
-                                   {ParameterKind::ReplaceTerms, "replace terms"},
-                                   {ParameterKind::PivotColumns, "pivot columns"},
-                                   {ParameterKind::LongText, "long text"}};
-    for (const OptionShape &option : options) {
-        shapes.append({QStringLiteral("parameter"), QStringLiteral("%1: many elements").arg(QLatin1String(option.name)),
-                       text([](qint64 n) { return numbered("", "#", "", n, "\x1f"); }), storedOption(option.kind)});
-        shapes.append({QStringLiteral("parameter"),
-                       QStringLiteral("%1: long run of escapes").arg(QLatin1String(option.name)),
-                       text([](qint64 n) { return repeated("1\x1f", "%25%1F", "", n); }), storedOption(option.kind)});
+    const OptionKind options[] = {{ParameterKind::Columns, "columns"},
+                                  {ParameterKind::SortColumns, "sort columns"},
+                                  {ParameterKind::FilterTerms, "filter terms"},
+                                  {ParameterKind::ColumnOrder, "column order"},
+                                  {ParameterKind::IfTable, "if table"},
+                                  {ParameterKind::ColumnsToKeep, "columns to keep"},
+                                  {ParameterKind::RenameColumns, "rename columns"},
+                                  {ParameterKind::UniqueOptions, "unique options"},
+                                  {ParameterKind::ReplaceTerms, "replace terms"},
+                                  {ParameterKind::PivotColumns, "pivot columns"},
+                                  {ParameterKind::LongText, "long text"}};
+    QList<Shape> list;
+    for (const shapes::TextShape &shape : shapes::textShapes()) {
+        auto make = shape.make;
+        const Maker maker = [make](const QString &path, qint64 bytes) { return writeBytes(path, make(bytes)); };
+        if (shape.reader == QLatin1String("parameter")) {
+            for (const OptionKind &option : options)
+                list.append({shape.reader, QStringLiteral("%1: %2").arg(QLatin1String(option.name), shape.name), maker,
+                               storedOption(option.kind)});
+        } else {
+            list.append({shape.reader, shape.name, maker, readers.value(shape.reader)});
+        }
     }
-    shapes.append({QStringLiteral("verify"), QStringLiteral("many rules on one column"), verifyRules(false),
+    for (bool xlsx : {true, false}) {
+        const Reader read = input(xlsx ? FileType::ExcelXlsx : FileType::ExcelXls);
+        for (const shapes::WorkbookShape &shape : shapes::workbookShapes(xlsx)) {
+            const shapes::SheetFiller fill = shape.fill;
+            list.append({xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls"), shape.name,
+                           [xlsx, fill](const QString &path, qint64 bytes) {
+                               return shapes::writeWorkbook(xlsx, fill, path, bytes);
+                           },
+                           read});
+        }
+    }
+    list.append({QStringLiteral("verify"), QStringLiteral("many rules on one column"), verifyRules(false),
                    readVerifyRules});
-    shapes.append({QStringLiteral("verify"), QStringLiteral("rules on many columns"), verifyRules(true),
+    list.append({QStringLiteral("verify"), QStringLiteral("rules on many columns"), verifyRules(true),
                    readVerifyRules});
-    return shapes;
+    return list;
 }
 
 QString fileName(const Shape &shape, qint64 bytes)
