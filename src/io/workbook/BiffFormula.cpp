@@ -1,5 +1,7 @@
 #include "io/workbook/BiffFormula.h"
 
+#include "io/workbook/BiffRecords.h"
+
 #include <QLocale>
 #include <QVector>
 #include <QtEndian>
@@ -231,9 +233,9 @@ public:
         if (!expression(ValueClass))
             return false;
         skipSpaces();
-        if (m_pos != m_text.size() || m_out.size() > 1800)
+        if (m_pos != m_text.size() || m_out.data.size() > 1800)
             return false;
-        *tokens = m_out;
+        *tokens = m_out.data;
         return true;
     }
 
@@ -262,99 +264,45 @@ private:
         return m_pos < m_text.size() ? m_text.at(m_pos) : QChar();
     }
 
-    void u8(quint8 v) { m_out.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        qToLittleEndian(v, b);
-        m_out.append(b, 2);
-    }
+    bool expression(quint8 cls) { return binary(0, cls); }
 
-    // Lowest precedence first: comparisons, "&", "+" and "-", "*" and "/", "^", "%", unary signs.
-    bool expression(quint8 cls)
+    // The binary operators by precedence, lowest first; longer symbols before their prefixes.
+    struct Operator
     {
-        if (!concatenation(cls))
+        const char *symbol;
+        quint8 token;
+    };
+    static constexpr int BinaryLevels = 5;
+
+    bool binary(int level, quint8 cls)
+    {
+        static const std::vector<Operator> levels[BinaryLevels] = {
+            {{"<>", tNE}, {"<=", tLE}, {">=", tGE}, {"<", tLT}, {">", tGT}, {"=", tEQ}},
+            {{"&", tConcat}},
+            {{"+", tAdd}, {"-", tSub}},
+            {{"*", tMul}, {"/", tDiv}},
+            {{"^", tPower}},
+        };
+        const auto operand = [&](quint8 operandClass) {
+            return level + 1 < BinaryLevels ? binary(level + 1, operandClass) : percent(operandClass);
+        };
+        if (!operand(cls))
             return false;
         for (;;) {
-            quint8 op = 0;
-            if (take("<>"))
-                op = tNE;
-            else if (take("<="))
-                op = tLE;
-            else if (take(">="))
-                op = tGE;
-            else if (take("<"))
-                op = tLT;
-            else if (take(">"))
-                op = tGT;
-            else if (take("="))
-                op = tEQ;
-            else
+            const Operator *found = nullptr;
+            for (const Operator &op : levels[level]) {
+                if (take(op.symbol)) {
+                    found = &op;
+                    break;
+                }
+            }
+            if (!found)
                 return true;
-            if (!concatenation(ValueClass))
+            // Operands of operators are values.
+            if (!operand(ValueClass))
                 return false;
-            u8(op);
+            m_out.u8(found->token);
         }
-    }
-
-    bool concatenation(quint8 cls)
-    {
-        if (!additive(cls))
-            return false;
-        while (take("&")) {
-            if (!additive(ValueClass))
-                return false;
-            u8(tConcat);
-        }
-        return true;
-    }
-
-    bool additive(quint8 cls)
-    {
-        if (!multiplicative(cls))
-            return false;
-        for (;;) {
-            quint8 op = 0;
-            if (take("+"))
-                op = tAdd;
-            else if (take("-"))
-                op = tSub;
-            else
-                return true;
-            if (!multiplicative(ValueClass))
-                return false;
-            u8(op);
-        }
-    }
-
-    bool multiplicative(quint8 cls)
-    {
-        if (!power(cls))
-            return false;
-        for (;;) {
-            quint8 op = 0;
-            if (take("*"))
-                op = tMul;
-            else if (take("/"))
-                op = tDiv;
-            else
-                return true;
-            if (!power(ValueClass))
-                return false;
-            u8(op);
-        }
-    }
-
-    bool power(quint8 cls)
-    {
-        if (!percent(cls))
-            return false;
-        while (take("^")) {
-            if (!percent(ValueClass))
-                return false;
-            u8(tPower);
-        }
-        return true;
     }
 
     bool percent(quint8 cls)
@@ -362,7 +310,7 @@ private:
         if (!unary(cls))
             return false;
         while (take("%"))
-            u8(tPercent);
+            m_out.u8(tPercent);
         return true;
     }
 
@@ -373,10 +321,10 @@ private:
         bool ok;
         if (take("-")) {
             ok = unary(ValueClass);
-            u8(tUminus);
+            m_out.u8(tUminus);
         } else if (take("+")) {
             ok = unary(ValueClass);
-            u8(tUplus);
+            m_out.u8(tUplus);
         } else {
             ok = primary(cls);
         }
@@ -393,7 +341,7 @@ private:
             ++m_pos;
             if (!expression(cls) || !take(")"))
                 return false;
-            u8(tParen);
+            m_out.u8(tParen);
             return true;
         }
         if (c == QLatin1Char('"'))
@@ -442,16 +390,12 @@ private:
         if (!ok || !std::isfinite(value))
             return false;
         if (!dot && !exponent && value <= 65535.0) {
-            u8(tInt);
-            u16(quint16(value));
+            m_out.u8(tInt);
+            m_out.u16(quint16(value));
             return true;
         }
-        u8(tNum);
-        quint64 bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        char b[8];
-        qToLittleEndian(bits, b);
-        m_out.append(b, 8);
+        m_out.u8(tNum);
+        m_out.f64(value);
         return true;
     }
 
@@ -475,17 +419,17 @@ private:
         }
         if (value.size() > 255)
             return false;
-        u8(tStr);
-        u8(quint8(value.size()));
+        m_out.u8(tStr);
+        m_out.u8(quint8(value.size()));
         bool latin1 = true;
         for (const QChar c : value)
             latin1 = latin1 && c.unicode() <= 0xFF;
-        u8(latin1 ? 0 : 1);
+        m_out.u8(latin1 ? 0 : 1);
         for (const QChar c : value) {
             if (latin1)
-                u8(quint8(c.unicode()));
+                m_out.u8(quint8(c.unicode()));
             else
-                u16(c.unicode());
+                m_out.u16(c.unicode());
         }
         return true;
     }
@@ -496,8 +440,8 @@ private:
             const QLatin1String name(e[1]);
             if (m_text.midRef(m_pos, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
                 m_pos += name.size();
-                u8(tErr);
-                u8(quint8(e[0][0]));
+                m_out.u8(tErr);
+                m_out.u8(quint8(e[0][0]));
                 return true;
             }
         }
@@ -548,15 +492,15 @@ private:
     void area(quint8 cls, int sheet, int r1, int r2, int c1, int c2, bool rr1, bool rr2, bool cr1, bool cr2)
     {
         if (sheet >= 0) {
-            u8(tArea3d + cls);
-            u16(quint16(sheet));
+            m_out.u8(tArea3d + cls);
+            m_out.u16(quint16(sheet));
         } else {
-            u8(tArea + cls);
+            m_out.u8(tArea + cls);
         }
-        u16(quint16(r1));
-        u16(quint16(r2));
-        u16(columnField(c1, rr1, cr1));
-        u16(columnField(c2, rr2, cr2));
+        m_out.u16(quint16(r1));
+        m_out.u16(quint16(r2));
+        m_out.u16(columnField(c1, rr1, cr1));
+        m_out.u16(columnField(c2, rr2, cr2));
     }
 
     // A cell or an area, after any sheet prefix.
@@ -591,13 +535,13 @@ private:
             m_pos = colon;
         }
         if (sheet >= 0) {
-            u8(tRef3d + cls);
-            u16(quint16(sheet));
+            m_out.u8(tRef3d + cls);
+            m_out.u16(quint16(sheet));
         } else {
-            u8(tRef + cls);
+            m_out.u8(tRef + cls);
         }
-        u16(quint16(r1));
-        u16(columnField(c1, rr1, cr1));
+        m_out.u16(quint16(r1));
+        m_out.u16(columnField(c1, rr1, cr1));
         return true;
     }
 
@@ -650,8 +594,8 @@ private:
         m_pos = afterName;
         if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
             || name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
-            u8(tBool);
-            u8(name.size() == 4 ? 1 : 0);
+            m_out.u8(tBool);
+            m_out.u8(name.size() == 4 ? 1 : 0);
             return true;
         }
         m_pos = start;
@@ -669,7 +613,7 @@ private:
             for (;;) {
                 const QChar c = peek();
                 if (c == QLatin1Char(',') || c == QLatin1Char(')')) {
-                    u8(tMissArg);
+                    m_out.u8(tMissArg);
                 } else if (!expression(argumentClass(*f, count))) {
                     return false;
                 }
@@ -685,12 +629,12 @@ private:
             return false;
         const quint8 tokenClass = f->returns == 'V' ? quint8(ValueClass) : cls;
         if (f->minArgs == f->maxArgs) {
-            u8(tFunc + tokenClass);
-            u16(quint16(f->index));
+            m_out.u8(tFunc + tokenClass);
+            m_out.u16(quint16(f->index));
         } else {
-            u8(tFuncVar + tokenClass);
-            u8(quint8(count));
-            u16(quint16(f->index));
+            m_out.u8(tFuncVar + tokenClass);
+            m_out.u8(quint8(count));
+            m_out.u16(quint16(f->index));
         }
         return true;
     }
@@ -699,7 +643,7 @@ private:
     const Context &m_context;
     int m_pos = 0;
     int m_depth = 0;
-    QByteArray m_out;
+    Biff::Stream m_out;
 };
 
 QString numberText(double value)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 // Record types of the BIFF8 workbook stream, and little-endian reads that give 0 past the end.
@@ -72,5 +73,51 @@ inline double f64At(const QByteArray &b, int at)
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
+
+// The most data one record holds; longer bodies go on in CONTINUE records.
+constexpr int MaxRecordBody = 8224;
+
+// Builds little-endian record bodies and whole records.
+class Stream
+{
+public:
+    QByteArray data;
+
+    void u8(quint8 v) { data.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        data.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        data.append(b, 4);
+    }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        char b[8];
+        qToLittleEndian(bits, b);
+        data.append(b, 8);
+    }
+    void record(quint16 type, const QByteArray &body)
+    {
+        // Bodies above the record limit continue in CONTINUE records.
+        int offset = 0;
+        quint16 t = type;
+        do {
+            const int size = std::min(MaxRecordBody, body.size() - offset);
+            u16(t);
+            u16(quint16(size));
+            data.append(body.constData() + offset, size);
+            offset += size;
+            t = ContinueRecord;
+        } while (offset < body.size());
+    }
+};
 
 } // namespace Biff

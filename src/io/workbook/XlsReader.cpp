@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 #include <freexl.h>
 
@@ -72,27 +73,29 @@ struct Record
 class RecordCursor
 {
 public:
-    RecordCursor(const QByteArray &stream, int offset)
+    // Records from offset up to end (the stream's end when negative).
+    RecordCursor(const QByteArray &stream, int offset, int end = -1)
         : m_stream(stream)
         , m_pos(offset)
+        , m_end(end < 0 ? stream.size() : std::min(end, stream.size()))
     {
     }
 
     bool next(Record *record)
     {
-        if (m_pos < 0 || m_pos + 4 > m_stream.size())
+        if (m_pos < 0 || m_pos + 4 > m_end)
             return false;
         record->start = m_pos;
         record->type = u16At(m_stream, m_pos);
         const int length = u16At(m_stream, m_pos + 2);
-        if (m_pos + 4 + length > m_stream.size())
+        if (m_pos + 4 + length > m_end)
             return false;
         record->body = QByteArray::fromRawData(m_stream.constData() + m_pos + 4, length);
         record->continues.clear();
         m_pos += 4 + length;
-        while (m_pos + 4 <= m_stream.size() && u16At(m_stream, m_pos) == ContinueRecord) {
+        while (m_pos + 4 <= m_end && u16At(m_stream, m_pos) == ContinueRecord) {
             const int more = u16At(m_stream, m_pos + 2);
-            if (m_pos + 4 + more > m_stream.size())
+            if (m_pos + 4 + more > m_end)
                 break;
             record->continues.append(QByteArray::fromRawData(m_stream.constData() + m_pos + 4, more));
             m_pos += 4 + more;
@@ -104,6 +107,7 @@ public:
 private:
     const QByteArray &m_stream;
     int m_pos;
+    int m_end;
 };
 
 // Reads across a record and its CONTINUE records; the characters of a string that cross into a
@@ -355,6 +359,7 @@ private:
     QHash<int, QString> m_formatCodes;
     QVector<quint32> m_sst; // shared string index to the book's text index
     QVector<BoundSheet> m_bound;
+    int m_sheetEnd = 0; // where the records of the sheet being read end
 };
 
 // The address and place of a hyperlink record; false when the record cannot be read.
@@ -649,7 +654,19 @@ BiffFormula::Context XlsBookParser::decompileContext(const QVector<Shared> *shar
 
 void XlsBookParser::sheets()
 {
+    // Each sheet's records end where the next sheet's begin, and a place is read once: a damaged
+    // sheet list cannot make the reader go over the same records again and again.
+    QVector<quint32> starts;
+    for (const BoundSheet &bound : qAsConst(m_bound))
+        starts.append(bound.offset);
+    std::sort(starts.begin(), starts.end());
+    QSet<quint32> read;
     for (const BoundSheet &bound : qAsConst(m_bound)) {
+        if (read.contains(bound.offset))
+            continue;
+        read.insert(bound.offset);
+        const auto next = std::upper_bound(starts.begin(), starts.end(), bound.offset);
+        m_sheetEnd = next == starts.end() ? m_stream.size() : int(std::min<quint32>(*next, quint32(m_stream.size())));
         Workbook::SheetEntry entry;
         entry.name = bound.name;
         entry.loaded = true;
@@ -666,7 +683,7 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
 {
     if (bound.offset >= quint32(m_stream.size()))
         return false;
-    RecordCursor cursor(m_stream, int(bound.offset));
+    RecordCursor cursor(m_stream, int(bound.offset), m_sheetEnd);
     Record r;
     if (!cursor.next(&r) || r.type != BofRecord)
         return false;

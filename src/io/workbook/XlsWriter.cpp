@@ -22,55 +22,13 @@ namespace {
 
 // The first cell format in the file; the 15 before it are the cell styles every workbook has.
 constexpr int FirstCellXf = 15;
-constexpr int MaxRecordData = 8224;
 
 } // namespace
 
-class XlsWriter::Stream
-{
-public:
-    QByteArray data;
-
-    void u8(quint8 v) { data.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        qToLittleEndian(v, b);
-        data.append(b, 2);
-    }
-    void u32(quint32 v)
-    {
-        char b[4];
-        qToLittleEndian(v, b);
-        data.append(b, 4);
-    }
-    void f64(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        char b[8];
-        qToLittleEndian(bits, b);
-        data.append(b, 8);
-    }
-    void record(quint16 type, const QByteArray &body)
-    {
-        // Bodies above the record limit continue in CONTINUE records.
-        int offset = 0;
-        quint16 t = type;
-        do {
-            const int size = std::min(MaxRecordData, body.size() - offset);
-            u16(t);
-            u16(quint16(size));
-            data.append(body.constData() + offset, size);
-            offset += size;
-            t = 0x003C;
-        } while (offset < body.size());
-    }
-};
 
 namespace {
 
-using Stream = XlsWriter::Stream;
+using Biff::Stream;
 
 bool fitsLatin1(const QString &text)
 {
@@ -196,6 +154,21 @@ void completeLayout(Xls::Layout &layout, const std::initializer_list<int> &order
         }
         layout.insert(at, {marker, QByteArray()});
     }
+}
+
+// A loaded file's layout completed with the markers it lacked, or a new file's whole layout.
+Xls::Layout writingLayout(const Xls::Layout *kept, const std::initializer_list<int> &required,
+                          const std::initializer_list<int> &fresh)
+{
+    Xls::Layout layout;
+    if (kept && !kept->isEmpty()) {
+        layout = *kept;
+        completeLayout(layout, required);
+        return layout;
+    }
+    for (int marker : fresh)
+        layout.append({marker, QByteArray()});
+    return layout;
 }
 
 quint64 cellKey(int row, int column)
@@ -424,7 +397,7 @@ void XlsWriter::appendSharedStrings(Stream &s)
         // A string that would straddle records starts a record of its own: some readers lose
         // strings spread over more than two records.
         const int needed = 3 + text.size() * (wide ? 2 : 1);
-        if (current.size() + needed > MaxRecordData && current.size() > 8)
+        if (current.size() + needed > MaxRecordBody && current.size() > 8)
             flush();
         Stream h;
         h.u16(quint16(text.size()));
@@ -433,11 +406,11 @@ void XlsWriter::appendSharedStrings(Stream &s)
         int done = 0;
         const int charSize = wide ? 2 : 1;
         while (done < text.size()) {
-            int room = (MaxRecordData - current.size()) / charSize;
+            int room = (MaxRecordBody - current.size()) / charSize;
             if (room <= 0) {
                 flush();
                 current.append(char(wide ? 1 : 0));
-                room = (MaxRecordData - 1) / charSize;
+                room = (MaxRecordBody - 1) / charSize;
             }
             const int n = std::min(room, text.size() - done);
             if (wide) {
@@ -461,16 +434,12 @@ void XlsWriter::appendSharedStrings(Stream &s)
 
 QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets)
 {
-    Xls::Layout layout;
-    if (m_book->m_xls && !m_book->m_xls->globals.isEmpty()) {
-        layout = m_book->m_xls->globals;
-        completeLayout(layout, {Xls::GlobalsBof, Xls::DateMode, Xls::Fonts, Xls::Formats, Xls::Xfs, Xls::Sheets,
-                                Xls::Externs, Xls::SharedStrings, Xls::GlobalsEof});
-    } else {
-        for (int marker : {Xls::GlobalsBof, Xls::GlobalsDefaults, Xls::DateMode, Xls::Fonts, Xls::Formats, Xls::Xfs,
-                           Xls::Styles, Xls::Sheets, Xls::Externs, Xls::SharedStrings, Xls::GlobalsEof})
-            layout.append({marker, QByteArray()});
-    }
+    const Xls::Layout layout = writingLayout(
+        m_book->m_xls ? &m_book->m_xls->globals : nullptr,
+        {Xls::GlobalsBof, Xls::DateMode, Xls::Fonts, Xls::Formats, Xls::Xfs, Xls::Sheets, Xls::Externs,
+         Xls::SharedStrings, Xls::GlobalsEof},
+        {Xls::GlobalsBof, Xls::GlobalsDefaults, Xls::DateMode, Xls::Fonts, Xls::Formats, Xls::Xfs, Xls::Styles,
+         Xls::Sheets, Xls::Externs, Xls::SharedStrings, Xls::GlobalsEof});
     Stream s;
     for (const Xls::Piece &piece : qAsConst(layout)) {
         switch (piece.marker) {
@@ -680,16 +649,11 @@ void XlsWriter::appendCells(Stream &s, Worksheet *sheet)
 
 QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
 {
-    Xls::Layout layout;
-    if (sheet->m_xls && !sheet->m_xls->layout.isEmpty()) {
-        layout = sheet->m_xls->layout;
-        completeLayout(layout, {Xls::SheetBof, Xls::ColumnInfos, Xls::Dimensions, Xls::Cells, Xls::Merges, Xls::Links,
-                                Xls::SheetEof});
-    } else {
-        for (int marker : {Xls::SheetBof, Xls::DefaultColumnWidth, Xls::ColumnInfos, Xls::Dimensions, Xls::Cells,
-                           Xls::Window, Xls::Merges, Xls::Links, Xls::SheetEof})
-            layout.append({marker, QByteArray()});
-    }
+    const Xls::Layout layout = writingLayout(
+        sheet->m_xls ? &sheet->m_xls->layout : nullptr,
+        {Xls::SheetBof, Xls::ColumnInfos, Xls::Dimensions, Xls::Cells, Xls::Merges, Xls::Links, Xls::SheetEof},
+        {Xls::SheetBof, Xls::DefaultColumnWidth, Xls::ColumnInfos, Xls::Dimensions, Xls::Cells, Xls::Window,
+         Xls::Merges, Xls::Links, Xls::SheetEof});
     Stream s;
     for (const Xls::Piece &piece : qAsConst(layout)) {
         switch (piece.marker) {

@@ -8,6 +8,9 @@
 #include "io/workbook/Worksheet.h"
 
 class Workbook;
+namespace Biff {
+class Stream;
+}
 
 // Writes a Workbook as an xls file: a BIFF8 workbook stream inside a compound file, with values,
 // formulas compiled to the format's tokens, number formats, fonts, column widths, row heights,
@@ -25,18 +28,16 @@ public:
     // Whether the expression (without "=") can be written as a formula of that book.
     static bool canCompile(const Workbook *book, const QString &expression);
 
-    class Stream; // builds records; defined with the writer
-
 private:
     QByteArray globals(const QVector<quint32> &sheetOffsets);
     QByteArray sheetStream(Worksheet *sheet, bool selected);
-    void appendFonts(Stream &s);
-    void appendFormats(Stream &s);
-    void appendXfs(Stream &s);
-    void appendExterns(Stream &s);
-    void appendSharedStrings(Stream &s);
-    void appendCells(Stream &s, Worksheet *sheet);
-    void appendCell(Stream &s, Worksheet *sheet, int row, const Worksheet::Cell &cell);
+    void appendFonts(Biff::Stream &s);
+    void appendFormats(Biff::Stream &s);
+    void appendXfs(Biff::Stream &s);
+    void appendExterns(Biff::Stream &s);
+    void appendSharedStrings(Biff::Stream &s);
+    void appendCells(Biff::Stream &s, Worksheet *sheet);
+    void appendCell(Biff::Stream &s, Worksheet *sheet, int row, const Worksheet::Cell &cell);
     static int fontRecordIndex(int fontIndex);
     int styleXfCount() const;
     quint16 xfIndex(quint32 format) const;

@@ -40,6 +40,7 @@ private slots:
     void readsXlwtWorkbook();
     void readsRecordsOfOtherWriters();
     void keepsWhatItDoesNotModel();
+    void readsEachPlaceOfASheetListOnce();
     void rejectsDamagedFiles_data();
     void rejectsDamagedFiles();
 };
@@ -203,6 +204,8 @@ void TstWorkbookXls::writeSample(const QString &path)
     sheet->writeText(6, 0, QStringLiteral("merged"));
     Worksheet *second = book->appendSheet(QStringLiteral("Second"));
     second->writeNumber(0, 0, 7.0);
+    QVERIFY(sheet->writeFormula(8, 0, QStringLiteral("=Second!A1*2")));
+    QVERIFY(sheet->writeFormula(8, 1, QStringLiteral("=SUM(B2:B3)")));
     QVERIFY2(book->save(path), book->lastErrorText().constData());
 }
 
@@ -228,6 +231,8 @@ void TstWorkbookXls::writesAndReadsBack()
     QCOMPARE(sheet->readText(5, 0), QStringLiteral("hidden row"));
     QCOMPARE(sheet->readText(6, 0), QStringLiteral("merged"));
     QCOMPARE(sheet->readText(4, 1), QString());
+    QCOMPARE(sheet->readFormula(8, 0), QStringLiteral("Second!A1*2"));
+    QCOMPARE(sheet->readFormula(8, 1), QStringLiteral("SUM(B2:B3)"));
     QCOMPARE(book->sheetAt(1)->readNumber(0, 0), 7.0);
 }
 
@@ -253,7 +258,8 @@ void TstWorkbookXls::writtenFileIsReadByOthers()
         "'height5':s.rowinfo_map[4].height,'hidden6':s.rowinfo_map[5].hidden,"
         "'width1':s.colinfo_map[0].width,'hiddenD':s.colinfo_map[3].hidden,"
         "'merged':[list(m) for m in s.merged_cells],"
-        "'links':[[h.frowx,h.fcolx,h.url_or_path] for h in s.hyperlink_list]}))\n");
+        "'links':[[h.frowx,h.fcolx,h.url_or_path] for h in s.hyperlink_list],"
+        "'formula':[s.cell_type(8,0),s.cell_value(8,0)]}))\n");
     QString error;
     const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
     QVERIFY2(!out.isEmpty(), qPrintable(error));
@@ -277,6 +283,8 @@ void TstWorkbookXls::writtenFileIsReadByOthers()
     const QJsonArray link = o.value(QLatin1String("links")).toArray().first().toArray();
     QCOMPARE(link.at(0).toInt(), 3);
     QCOMPARE(link.at(2).toString(), QStringLiteral("https://example.com/x"));
+    // A formula's value is computed when the file is opened; until then it is an empty text.
+    QCOMPARE(o.value(QLatin1String("formula")).toArray().toVariantList(), QVariantList({1, QString()}));
 }
 
 void TstWorkbookXls::longAndManyStrings_data()
@@ -544,6 +552,37 @@ void TstWorkbookXls::keepsWhatItDoesNotModel()
     QFile a(path), b(resaved);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(a.readAll(), b.readAll());
+}
+
+// A damaged sheet list that names one place many times, or places inside one sheet, cannot make
+// the reader read the same records again and again.
+void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
+{
+    QByteArray cells;
+    for (int r = 0; r < 100; ++r)
+        cells += record(0x0203, cell(r, 0, 0) + le64(r));
+    const QByteArray sheet = bof(0x0010) + cells + record(0x000A, {});
+    auto globals = [&](quint32 at) {
+        QByteArray g = bof(0x0005);
+        for (int i = 0; i < 50; ++i) // all at the sheet, then one at each of its cells
+            g += record(0x0085, le32(i < 25 ? at : at + 20 + 18 * quint32(i)) + QByteArray("\0\0\x01\0S", 5));
+        return g + record(0x000A, {});
+    };
+    const QByteArray stream = globals(quint32(globals(0).size())) + sheet;
+    const QString path = temp(QStringLiteral("repeated.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(XlsWriter::compoundFile(stream));
+    }
+    auto book = xlCreateBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(book->sheetCount(), 1);
+    Worksheet *first = book->sheetAt(0);
+    QVERIFY(first);
+    // The sheet's records end where the next place named begins: at row 25.
+    QCOMPARE(first->endRow(), 25);
+    QCOMPARE(first->readNumber(24, 0), 24.0);
 }
 
 void TstWorkbookXls::rejectsDamagedFiles_data()
