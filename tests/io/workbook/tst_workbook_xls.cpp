@@ -2,6 +2,7 @@
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
+#include "io/workbook/BiffFormula.h"
 #include "io/workbook/CompoundFile.h"
 #include "io/workbook/XlsWriter.h"
 
@@ -38,6 +39,8 @@ private slots:
     void keepsToFormatLimits();
     void formulas_data();
     void formulas();
+    void referenceClasses_data();
+    void referenceClasses();
     void readsXlwtWorkbook();
     void readsRecordsOfOtherWriters();
     void keepsWhatItDoesNotModel();
@@ -425,6 +428,30 @@ void TstWorkbookXls::formulas()
         QVERIFY(sheet->isFormulaCell(0, 0));
         QCOMPARE(sheet->readFormula(0, 0), read);
     }
+}
+
+void TstWorkbookXls::referenceClasses_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QByteArray>("tokens"); // hex
+    QTest::newRow("a cell's value") << "A1" << QByteArray("44 0000 00c0");
+    QTest::newRow("a function takes references") << "SUM(A1)+1" << QByteArray("24 0000 00c0 42 01 0400 1e 0100 03");
+    QTest::newRow("operands of operators are values")
+        << "SUM(A1:A2,B1+C1)" << QByteArray("25 0000 0100 00c0 00c0 44 0000 01c0 44 0000 02c0 03 42 02 0400");
+    QTest::newRow("inside parentheses too") << "SUM((A1)*2)" << QByteArray("44 0000 00c0 15 1e 0200 05 42 01 0400");
+    QTest::newRow("percent of a reference") << "SUM(A1%)" << QByteArray("44 0000 00c0 14 42 01 0400");
+    QTest::newRow("absolute row and column") << "$B$3" << QByteArray("44 0200 0100");
+}
+
+// Functions get references where they take ranges and values where they take values, or a
+// spreadsheet program would sum one cell of a range instead of the range.
+void TstWorkbookXls::referenceClasses()
+{
+    QFETCH(QString, expression);
+    QFETCH(QByteArray, tokens);
+    QByteArray compiled;
+    QVERIFY(BiffFormula::compile(expression, BiffFormula::Context(), &compiled));
+    QCOMPARE(compiled.toHex(), QByteArray(tokens).replace(' ', ""));
 }
 
 // A workbook written by another program (the fixtures' generator): formats, layout, merges,
