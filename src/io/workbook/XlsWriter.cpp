@@ -626,7 +626,7 @@ void XlsWriter::appendCells(Stream &s, Worksheet *sheet)
             b.u16(customHeight ? quint16(std::clamp(std::lround(row.height * 20.0), 0L, 8192L)) : 0x00FF);
             b.u16(0);
             b.u16(0);
-            quint32 flags = 0x0100;
+            quint32 flags = 0x0100 | row.xlsFlags;
             if (row.hidden)
                 flags |= 0x0020;
             if (customHeight)
@@ -679,7 +679,7 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
                 const double width = c.width >= 0.0 ? c.width : sheet->m_defaultColumnWidth;
                 b.u16(quint16(std::clamp(std::lround(width * 256.0), 0L, 65535L)));
                 b.u16(xfIndex(c.format));
-                b.u16(c.hidden ? 0x0001 : 0x0000);
+                b.u16(quint16(c.xlsFlags | (c.hidden ? 0x0001 : 0x0000)));
                 b.u16(0);
                 s.record(ColInfoRecord, b.data);
             }
