@@ -458,6 +458,7 @@ void XlsBookParser::readFont(const QByteArray &b)
     font->setFamily(b.size() > 11 ? quint8(b.at(11)) : 0);
     font->setName(shortString(b, 14, false));
     font->setScheme(QString());
+    font->setBiffFont(QByteArray(b.constData(), std::min(b.size(), 14)));
 }
 
 void XlsBookParser::readXfs()

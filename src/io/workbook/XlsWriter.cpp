@@ -277,13 +277,19 @@ void XlsWriter::appendFonts(Stream &s)
             flags |= 0x02;
         if (font.strikeOut())
             flags |= 0x08;
+        // A font read from a file keeps what the font does not model: outline and shadow,
+        // super- and subscript, the character set.
+        const QByteArray raw = font.biffFont();
+        const bool kept = raw.size() >= 14;
+        if (kept)
+            flags |= u16At(raw, 2) & ~quint16(0x000B);
         b.u16(flags);
         b.u16(font.colorIndex() >= 0 && font.colorIndex() < 0x7FFF ? quint16(font.colorIndex()) : 0x7FFF);
         b.u16(font.bold() ? 700 : 400);
-        b.u16(0);
-        b.u8(font.underline() ? 1 : 0);
+        b.u16(kept ? u16At(raw, 8) : 0);
+        b.u8(font.underline() ? (kept && raw.at(10) ? quint8(raw.at(10)) : 1) : 0);
         b.u8(quint8(std::clamp(font.family(), 0, 255)));
-        b.u8(0);
+        b.u8(kept ? quint8(raw.at(12)) : 0);
         b.u8(0);
         appendUnicode8(b, font.name().isEmpty() ? QStringLiteral("Arial") : font.name());
         s.record(FontRecord, b.data);
