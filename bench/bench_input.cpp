@@ -4,9 +4,10 @@
 //   bench_input DIR/people-1000000.csv
 //
 // For the delimited file given it also writes and reads, in a temporary folder: the same file
-// with every field quoted, a JSON array of 200,000 objects made from its first rows, and an xlsx
-// sheet of 200,000 rows x 20 columns. Each read runs in a child process of its own so that every
-// figure has its own peak memory. --hostile reads damaged and hostile files and reports how each
+// with every field quoted, a JSON array of 200,000 objects made from its first rows, an xlsx
+// sheet of 200,000 rows x 20 columns and an xls workbook of 100,000 rows x 20 columns in two
+// sheets. Each read runs in a child process of its own so that every figure has its own peak
+// memory. --hostile reads damaged and hostile files and reports how each
 // ended. --wide DIR reads and writes back tables of the same ten million values in four shapes
 // (10 x 1,000,000, 5,000 x 2,000, 50,000 x 2 and one line of 3,300,000 values): a wide table
 // should cost about what the tall one does.
@@ -173,23 +174,28 @@ bool writeJson(const QString &from, const QString &to, int objects)
     return true;
 }
 
-bool writeXlsx(const QString &from, const QString &to, int rows, int columns)
+// The first rows of the delimited file as numbers and texts, its columns repeated up to the
+// count; rows past rowsPerSheet go on in further sheets (an xls sheet holds 65,536 rows).
+bool writeWorkbook(std::unique_ptr<Workbook> book, const QString &from, const QString &to, int rows, int columns,
+                   int rowsPerSheet)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    std::unique_ptr<Workbook> book = xlCreateXMLBookW();
-    Worksheet *sheet = book->appendSheet(QStringLiteral("Data"));
+    Worksheet *sheet = nullptr;
     for (int r = 0; r < rows && !in.atEnd(); ++r) {
+        if (r % rowsPerSheet == 0)
+            sheet = book->appendSheet(QStringLiteral("Data%1").arg(r / rowsPerSheet + 1));
+        const int row = r % rowsPerSheet;
         const QList<QByteArray> values = in.readLine().trimmed().split(',');
         for (int c = 0; c < columns; ++c) {
             const QByteArray &value = values.at(c % values.size());
             bool number = false;
             const double x = value.toDouble(&number);
             if (number && r > 0)
-                sheet->writeNumber(r, c, x);
+                sheet->writeNumber(row, c, x);
             else
-                sheet->writeText(r, c, QString::fromUtf8(value));
+                sheet->writeText(row, c, QString::fromUtf8(value));
         }
     }
     return book->save(to);
@@ -328,11 +334,16 @@ int main(int argc, char *argv[])
         return 1;
     if (!QFileInfo::exists(json) && !writeJson(csv, json, 200000))
         return 1;
-    if (!QFileInfo::exists(xlsx) && !writeXlsx(csv, xlsx, 200000, 20))
+    if (!QFileInfo::exists(xlsx) && !writeWorkbook(xlCreateXMLBookW(), csv, xlsx, 200000, 20, 200000))
+        return 1;
+    // 100,000 rows of 20 columns in two sheets; reading the first loads the whole workbook.
+    const QString xls = QDir(folder).filePath(QStringLiteral("sheets-100000x20.xls"));
+    if (!QFileInfo::exists(xls) && !writeWorkbook(xlCreateBookW(), csv, xls, 100000, 20, 50000))
         return 1;
     runChild({QStringLiteral("--read"), csv, QString::number(int(FileType::DelimitedText))});
     runChild({QStringLiteral("--read"), quoted, QString::number(int(FileType::DelimitedText))});
     runChild({QStringLiteral("--read"), json, QString::number(int(FileType::Json))});
     runChild({QStringLiteral("--read"), xlsx, QString::number(int(FileType::ExcelXlsx))});
+    runChild({QStringLiteral("--read"), xls, QString::number(int(FileType::ExcelXls))});
     return 0;
 }

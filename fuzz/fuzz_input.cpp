@@ -8,6 +8,7 @@
 #include "io/ExcelSheetReader.h"
 #include "io/InputNode.h"
 #include "io/InputSchema.h"
+#include "io/workbook/Workbook.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zip.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,5 +192,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     }
     if (fileType == 1 || fileType == 2)
         ExcelSheetReader::excelSheetNames(fileType, path);
+    if (fileType == 2) {
+        // A workbook that loads is written back with everything it kept, and that file loads too.
+        std::unique_ptr<Workbook> book = xlCreateBookW();
+        if (book->load(path)) {
+            const QString copy = path + QStringLiteral(".copy.xls");
+            if (book->save(copy) && !xlCreateBookW()->load(copy))
+                __builtin_trap();
+        }
+    }
     return 0;
 }

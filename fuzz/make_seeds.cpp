@@ -4,7 +4,12 @@
 //                                so that every option holds a value
 //   make_seeds workbooks FOLDER  xlsx and xls workbooks with texts, numbers, dates, booleans,
 //                                formulas, formats, hidden rows and columns, merges and links
+//   make_seeds shapes FOLDER [BYTES]
+//                                the hostile shapes of every reader's input (many attributes,
+//                                deep nesting, very long values, ...), about BYTES each (default
+//                                1 MiB), in FOLDER/<target>/
 #include "FuzzSupport.h"
+#include "Shapes.h"
 
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
@@ -101,16 +106,73 @@ bool writeWorkbooks(const QDir &folder)
         && writeWorkbook(*xlCreateBookW(), folder.filePath(QStringLiteral("written.xls")));
 }
 
+QString seedName(const QString &reader, const QString &shape)
+{
+    QString name = reader + QLatin1Char('-') + shape;
+    for (QChar &c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeShapes(const QDir &folder, qint64 bytes)
+{
+    auto targetFolder = [&folder](const QString &reader) {
+        const QString name = QStringLiteral("fuzz_") + reader;
+        folder.mkpath(name);
+        return QDir(folder.filePath(name));
+    };
+    for (const shapes::TextShape &shape : shapes::textShapes()) {
+        if (!writeBytes(targetFolder(shape.reader).filePath(seedName(shape.reader, shape.name)), shape.make(bytes)))
+            return false;
+    }
+    for (bool xlsx : {true, false}) {
+        const QString reader = xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls");
+        for (const shapes::WorkbookShape &shape : shapes::workbookShapes(xlsx)) {
+            const QString path = targetFolder(reader).filePath(seedName(reader, shape.name) + QLatin1Char('.') + reader);
+            if (!shapes::writeWorkbook(xlsx, shape.fill, path, bytes))
+                return false;
+        }
+    }
+    // The Verify target reads a small table up to a lone backslash, then the rules; its two
+    // option bytes come last.
+    FuzzSupport::TableNode table(FuzzSupport::sampleTable(1), 1);
+    std::unique_ptr<Transform> verify = FuzzSupport::registry().create(QStringLiteral("Verify"));
+    verify->createParameters({&table}, false);
+    Parameter *rules = verify->parameter(QStringLiteral("Rules"));
+    if (!rules)
+        return false;
+    const QByteArray tableText = "Number,Date,Text,Real\n1,2024-02-29,apple,-3.5\\x";
+    for (bool manyColumns : {false, true}) {
+        const QByteArray text = shapes::verifyRulesText(rules, table.dataset(), manyColumns, bytes).toUtf8();
+        const QString name = seedName(QStringLiteral("verify"), manyColumns ? QStringLiteral("rules on many columns")
+                                                                            : QStringLiteral("many rules on one column"));
+        if (!writeBytes(targetFolder(QStringLiteral("verify")).filePath(name), tableText + text + "\x01\x01"))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_seeds documents|workbooks FOLDER\n");
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "shapes") == 0)) {
+        std::fprintf(stderr, "usage: make_seeds documents|workbooks|shapes FOLDER [BYTES]\n");
         return 2;
     }
-    const bool documents = std::strcmp(argv[1], "documents") == 0;
+    const QString mode = QString::fromLatin1(argv[1]);
     const QDir folder(QString::fromLocal8Bit(argv[2]));
+    const qint64 bytes = argc == 4 ? QByteArray(argv[3]).toLongLong() : qint64(1) << 20;
     FuzzSupport::initialise(&argc, &argv);
-    return (documents ? writeDocuments(folder) : writeWorkbooks(folder)) ? 0 : 1;
+    if (mode == QLatin1String("shapes"))
+        return writeShapes(folder, bytes) ? 0 : 1;
+    return (mode == QLatin1String("documents") ? writeDocuments(folder) : writeWorkbooks(folder)) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "charts/ChartNode.h"
 #include "data/PathUtils.h"
+#include "data/XmlAttributeLists.h"
 #include "data/TextHelpers.h"
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <limits>
@@ -91,10 +93,26 @@ bool rawDeclarationHasInternalSubset(const QByteArray &bytes)
 // of a few kilobytes growing to gigabytes), so any internal subset is refused. Far deeper nesting
 // than any document has is refused too. Well-formedness is left to the DOM parser: the scan stops
 // at the first error.
-bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column)
+bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column, qint64 *comparedPairs)
 {
     const QString subsetRefused = QStringLiteral("document type declarations with an internal subset are not allowed");
-    QXmlStreamReader reader(bytes);
+    // Attributes play no part here, and the stream reader's cost for an element grows with the
+    // square of its attribute count: long lists are blanked first, lines and columns unchanged.
+    QByteArray scanned = bytes;
+    QString decoded;
+    if (scanned.contains('\0')) {
+        if (QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr)) {
+            decoded = codec->toUnicode(bytes);
+            XmlAttributeLists::take(decoded);
+        }
+    } else {
+        XmlAttributeLists::blank(scanned);
+    }
+    QXmlStreamReader reader;
+    if (decoded.isNull())
+        reader.addData(scanned);
+    else
+        reader.addData(decoded);
     reader.setNamespaceProcessing(false);
     int depth = 0;
     bool prologRead = false;
@@ -111,6 +129,7 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
             }
         } else if (token == QXmlStreamReader::StartElement) {
             prologRead = true;
+            *comparedPairs += XmlAttributeLists::comparedPairs(int(reader.attributes().size()));
             if (++depth > MaxNestingDepth) {
                 *reason = QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth);
                 *line = int(reader.lineNumber());
@@ -696,9 +715,16 @@ void ReadSession::bindParameters()
 
 void DocumentReader::clearGraph(GraphScene *scene)
 {
+    // Each item removed is looked for in the lists of items waiting to be polished and to be
+    // indexed, which makes deleting many at once cost the square of their count: the waiting is
+    // ended first, and the index stands aside while the items go.
+    scene->polishItems();
+    const QGraphicsScene::ItemIndexMethod method = scene->itemIndexMethod();
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     const QList<Node *> nodes = scene->nodes();
     for (Node *node : nodes)
         node->disconnectAndDelete();
+    scene->setItemIndexMethod(method);
 }
 
 bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchSettings *batch,
@@ -727,7 +753,7 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     int line = 0;
     int column = 0;
     QString refusal;
-    if (findRefusedContent(bytes, &refusal, &line, &column)) {
+    if (findRefusedContent(bytes, &refusal, &line, &column, &out->attributePairsCompared)) {
         out->errorMessage = formatErrorMessage(refusal, line, column);
         return false;
     }

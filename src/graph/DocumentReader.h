@@ -31,6 +31,8 @@ public:
         // What was left out besides unknown transforms (connections that would break the graph),
         // one line each; also sent to the scene's log.
         QStringList messages;
+        // Pairs of attributes the XML stream reader compared while the text was checked.
+        qint64 attributePairsCompared = 0;
     };
 
     // What the reader needs of the application; the registry is required.

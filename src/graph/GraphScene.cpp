@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsSceneMouseEvent>
@@ -42,11 +43,16 @@ GraphScene::GraphScene(QObject *parent)
 
 GraphScene::~GraphScene()
 {
-    // Connections first: a node's destructor leaves its connections alone, and a connection
-    // outliving its nodes would be painted or laid out against freed items.
-    const QList<Connection *> arrows = connections(false);
-    for (Connection *connection : arrows)
-        delete connection;
+    polishItems();
+    // Every item goes here, while the scene is whole and tells nobody: the base class would delete
+    // them after this part of the scene is gone, and report the selection they leave from there.
+    removeAllItems();
+}
+
+void GraphScene::polishItems()
+{
+    // The scene's own queued steps, polishing among them, run now rather than later.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void GraphScene::setColors(Colors *colors)

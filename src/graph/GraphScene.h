@@ -39,6 +39,11 @@ public:
     explicit GraphScene(QObject *parent = nullptr);
     ~GraphScene() override;
 
+    // Polishes now every item that waits for the event loop to polish it. Removing an item that
+    // still waits searches the whole list of waiting items, so deleting many fresh items at once
+    // (a document closed before the loop ran) would cost the square of their count.
+    void polishItems();
+
     void setColors(Colors *colors);
     void setUndoHint(const QString &hint);
     QString undoHint() const;

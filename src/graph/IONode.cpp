@@ -6,7 +6,10 @@
 #include "settings/FileType.h"
 
 #include <QDir>
+#include <QHash>
 #include <QMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,15 +95,20 @@ void IONode::checkDuplicateHeaders()
     const Dataset &data = dataset();
     if (!data.hasColumns() || !data.hasHeader())
         return;
-    // An ordered map gives the lines in plain code-unit order of the names.
-    QMap<QString, int> counts;
+    QHash<QString, int> counts;
+    counts.reserve(data.header().size());
     for (const QString &name : data.header())
         ++counts[name];
-    QStringList lines;
+    QStringList repeated;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
         if (it.value() > 1)
-            lines.append(QStringLiteral("'%1' occurs %2 times").arg(it.key()).arg(it.value()));
+            repeated.append(it.key());
     }
+    // The lines in plain code-unit order of the names.
+    std::sort(repeated.begin(), repeated.end());
+    QStringList lines;
+    for (const QString &name : qAsConst(repeated))
+        lines.append(QStringLiteral("'%1' occurs %2 times").arg(name).arg(counts.value(name)));
     if (lines.isEmpty())
         return;
     addWarning(QStringLiteral("Duplicate column header names:"));

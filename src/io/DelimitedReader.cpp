@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <memory>
 #include <system_error>
@@ -381,8 +382,11 @@ int blockBytes = 1 << 20;
 // row start; null when no row ends in it. Where quotes count and the block has one, rows end
 // where the quote-aware parser ends them: its transitions are followed without keeping any
 // value. Elsewhere every line feed ends a row.
+qint64 cutBytesScanned = 0;
+
 const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quotes)
 {
+    cutBytesScanned += end - p;
     if (quotes && std::memchr(p, '"', size_t(end - p))) {
         int state = 0;
         const char *last = nullptr;
@@ -399,6 +403,51 @@ const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quot
     const void *found = memrchr(p, '\n', size_t(end - p));
     return found ? static_cast<const char *>(found) + 1 : nullptr;
 }
+
+// The same for a row that runs on over several blocks, as more of it arrives: each call follows
+// only the text the last one did not, so that a row of many blocks is scanned once rather than
+// once per block. begin stays the row's start; reset the scan when a block is cut off it.
+struct RowEndScan
+{
+    qint64 scanned = 0; // bytes from begin already followed
+    qint64 last = 0;    // just past the last row end found, from begin; 0 for none
+    int state = 0;
+    bool quoted = false; // a quote was met: rows end where the quote-aware parser ends them
+
+    const char *next(const char *begin, const char *end, char delimiter, bool quotes)
+    {
+        const char *from = begin + scanned;
+        if (quotes && !quoted && std::memchr(from, '"', size_t(end - from))) {
+            // Until the first quote every line feed ended a row; from here the transitions count,
+            // followed from the row's start.
+            *this = RowEndScan();
+            quoted = true;
+            from = begin;
+        }
+        if (!quoted) {
+            const void *found = memrchr(from, '\n', size_t(end - from));
+            if (found)
+                last = static_cast<const char *>(found) + 1 - begin;
+            cutBytesScanned += end - from;
+            scanned = end - begin;
+        } else {
+            // A CR at the end is classed by what follows it: it waits for the next call.
+            const char *stop = end > from && end[-1] == '\r' ? end - 1 : end;
+            const char *p = from;
+            for (; p < stop; ++p) {
+                const int cls = quotedClass(p, stop, delimiter, state);
+                if (cls < 0)
+                    continue;
+                state = quotedTransitions[state][cls];
+                if (state == 6 && *p == '\n')
+                    last = p + 1 - begin;
+            }
+            cutBytesScanned += stop - from;
+            scanned = stop - begin;
+        }
+        return last > 0 ? begin + last : nullptr;
+    }
+};
 
 // Threads that live for the whole read, each taking the blocks of its number in turn: a
 // thread's own table of frequent values and its heap stay warm in its core's caches, and no
@@ -526,6 +575,9 @@ public:
     {
         if (buffer->capacity >= capacity)
             return;
+        // Half as much again at least: a row of many blocks grows its buffer block by block.
+        capacity = int(std::min<qint64>(std::numeric_limits<int>::max(),
+                                        std::max<qint64>(capacity, qint64(buffer->capacity) * 3 / 2)));
         std::unique_ptr<char[]> bigger(new char[size_t(capacity)]);
         if (buffer->size > 0)
             std::memcpy(bigger.get(), buffer->data, size_t(buffer->size));
@@ -643,6 +695,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     };
     // A row this long is no table to share out: the rest is read here, in one piece.
     const qint64 longRow = 16 * qint64(blockBytes);
+    RowEndScan longRowScan;
     bool atEnd = false;
     for (;;) {
         const int available = buffer->size - offset;
@@ -650,12 +703,14 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
             const char *begin = buffer->data + offset;
             const char *cut = lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
             if (!cut && available > blockBytes)
-                cut = lastRowEnd(begin, begin + available, delimiter, quotes);
+                cut = longRowScan.next(begin, begin + available, delimiter, quotes);
             if (cut) {
+                longRowScan = RowEndScan();
                 startBlock(int(cut - begin));
                 continue;
             }
             if (atEnd) {
+                longRowScan = RowEndScan();
                 startBlock(available);
                 continue;
             }
@@ -767,6 +822,11 @@ void setParallelBlockBytes(int bytes)
 int parallelBlockBytes()
 {
     return blockBytes;
+}
+
+qint64 blockCutBytesScanned()
+{
+    return cutBytesScanned;
 }
 
 } // namespace DelimitedReader

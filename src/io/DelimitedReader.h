@@ -59,5 +59,8 @@ bool parseUnquoted(TextSource &source, const Options &options, ReadRows &rows,
 // small so that block borders fall inside small texts.
 void setParallelBlockBytes(int bytes);
 int parallelBlockBytes();
+// The bytes looked at to find where blocks end, over every read so far: about the text's length
+// however long its rows are.
+qint64 blockCutBytesScanned();
 
 } // namespace DelimitedReader

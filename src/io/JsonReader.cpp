@@ -1,6 +1,7 @@
 #include "io/JsonReader.h"
 
 #include "data/Conversion.h"
+#include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/TreeNode.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSet>
 #include <QVariant>
 
 #include <memory>
@@ -19,28 +19,6 @@ namespace JsonReader {
 namespace {
 
 const QString objectNameColumn = QStringLiteral("_ObjectName_");
-
-// Equal names and values share one text while a read runs; emptied when the read ends.
-QSet<QString> &stringPool()
-{
-    static QSet<QString> pool;
-    return pool;
-}
-
-QString interned(const QString &text)
-{
-    QSet<QString> &pool = stringPool();
-    auto it = pool.constFind(text);
-    if (it != pool.constEnd())
-        return *it;
-    pool.insert(text);
-    return text;
-}
-
-struct PoolGuard
-{
-    ~PoolGuard() { stringPool().clear(); }
-};
 
 QString cleaned(QString text, const Options &options)
 {
@@ -161,7 +139,7 @@ void flattenRoot(const Progress &progress, const TreeNode *root, TreeColumns &co
 }
 
 bool readLines(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
-               const Progress &progress)
+               const Progress &progress, StringPool &names)
 {
     const QStringList lines = splitLines(text, true);
     const int n = lines.size();
@@ -184,7 +162,7 @@ bool readLines(const QString &text, const Options &options, TreeColumns &columns
             return false;
         }
         std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
-        jsonToTree(document.object(), QString(), root.get(), options);
+        jsonToTree(document.object(), QString(), root.get(), options, names);
         flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, double(i) / n, 1.0 / n);
         anyRead = true;
     }
@@ -193,9 +171,11 @@ bool readLines(const QString &text, const Options &options, TreeColumns &columns
 
 } // namespace
 
-void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options)
+void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options,
+                StringPool &names)
 {
-    const QString nodeName = interned(name);
+    QString nodeName = name;
+    names.intern(nodeName);
     switch (value.type()) {
     case QJsonValue::Undefined:
         return;
@@ -213,7 +193,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
         const QJsonArray array = value.toArray();
         for (int i = 0; i < array.size(); ++i) {
             const QString childName = options.arraysAsRows ? QString() : cleaned(QString::number(i), options);
-            jsonToTree(array.at(i), childName, node, options);
+            jsonToTree(array.at(i), childName, node, options, names);
         }
         return;
     }
@@ -230,7 +210,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
                     continue;
                 QString key = it.key();
                 key.replace(QLatin1Char('.'), QLatin1Char('-'));
-                jsonToTree(member, cleaned(key, options), node, options);
+                jsonToTree(member, cleaned(key, options), node, options, names);
             }
         }
         return;
@@ -255,7 +235,8 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
 bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
               const Progress &progress)
 {
-    PoolGuard poolGuard;
+    // Equal names share one text while the read runs.
+    StringPool names;
     TreeNode::treeNodeCount = 0;
     error.clear();
     QJsonParseError parseError;
@@ -269,7 +250,7 @@ bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &colum
                 // Each element's tree goes as soon as it is flattened: memory follows the
                 // largest element, not the document.
                 std::unique_ptr<TreeNode> elementRoot(new TreeNode(root.get(), QString(), QString(), -1));
-                jsonToTree(array.at(i), QString(), elementRoot.get(), options);
+                jsonToTree(array.at(i), QString(), elementRoot.get(), options, names);
                 flattenRoot(progress, elementRoot.get(), columns, rows, options.arraysAsRows, double(i) / n,
                             1.0 / n);
             }
@@ -277,7 +258,7 @@ bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &colum
         }
         if (document.isObject()) {
             std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
-            jsonToTree(document.object(), QString(), root.get(), options);
+            jsonToTree(document.object(), QString(), root.get(), options, names);
             flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, 0.0, 1.0);
             return true;
         }
@@ -285,7 +266,7 @@ bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &colum
         return false;
     }
     if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue)
-        return readLines(QString::fromUtf8(utf8), options, columns, rows, error, progress);
+        return readLines(QString::fromUtf8(utf8), options, columns, rows, error, progress, names);
     error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
     if (parseError.offset > 0)
         error += QStringLiteral(" at offset %1").arg(parseError.offset);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QJsonValue;
+class StringPool;
 class TreeNode;
 
 // Reads JSON text (one document whose top level is an array or an object, or JSON lines) into
@@ -24,8 +25,9 @@ struct Options
 
 using Progress = std::function<void(double)>;
 
-// Adds the subtree of one JSON value under parent.
-void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options);
+// Adds the subtree of one JSON value under parent; equal names share their text through names.
+void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options,
+                StringPool &names);
 
 // Adds the values of a subtree to the columns and the current rows.
 void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,

@@ -1,14 +1,15 @@
 #include "io/XmlReader.h"
 
+#include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/TreeNode.h"
 
 #include <QHash>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace XmlReader {
 
@@ -16,27 +17,6 @@ namespace {
 
 // DOM node types, which the tree keeps as kinds.
 enum Kind { ElementKind = 1, AttributeKind = 2, TextKind = 3, CDataKind = 4, PIKind = 7, CommentKind = 8 };
-
-QSet<QString> &stringPool()
-{
-    static QSet<QString> pool;
-    return pool;
-}
-
-QString interned(const QString &text)
-{
-    QSet<QString> &pool = stringPool();
-    auto it = pool.constFind(text);
-    if (it != pool.constEnd())
-        return *it;
-    pool.insert(text);
-    return text;
-}
-
-struct PoolGuard
-{
-    ~PoolGuard() { stringPool().clear(); }
-};
 
 bool isWhitespaceOnly(const QString &text)
 {
@@ -48,13 +28,15 @@ bool isWhitespaceOnly(const QString &text)
 }
 
 // Builds record trees from the token stream, one node per element, attribute, comment,
-// processing instruction and CDATA section; text joins its element's value.
+// processing instruction and CDATA section; text joins its element's value. The stream reader
+// reads text whose long attribute lists were taken out beforehand (longLists, in document order).
 class TreeBuilder
 {
 public:
-    TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text)
+    TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text,
+                std::deque<XmlAttributeLists::Tag> longLists)
         : m_reader(reader), m_options(options), m_text(text),
-          m_allowedCharacters(expansionFactor * text.size() + expansionAllowance)
+          m_allowedCharacters(expansionFactor * text.size() + expansionAllowance), m_longLists(std::move(longLists))
     {
     }
 
@@ -72,6 +54,17 @@ public:
                 m_reader.raiseError(expansionError());
             break;
         case QXmlStreamReader::StartElement:
+            takeLongList();
+            if (m_longList) {
+                if (!m_longList->repeatedName.isEmpty()) {
+                    m_reader.raiseError(XmlAttributeLists::repeatedNameError(m_longList->repeatedName));
+                    break;
+                }
+                for (const XmlAttributeLists::Attribute &attribute : qAsConst(m_longList->attributes))
+                    m_delivered += attribute.value.size();
+            }
+            if (m_options.attributePairsCompared)
+                *m_options.attributePairsCompared += XmlAttributeLists::comparedPairs(int(m_reader.attributes().size()));
             for (const QXmlStreamAttribute &attribute : m_reader.attributes())
                 m_delivered += attribute.value().size();
             break;
@@ -175,13 +168,19 @@ public:
 
     TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
     {
-        const QString name = interned(nodeName(parent, domName, kind == AttributeKind));
+        QString name = nodeName(parent, domName, kind == AttributeKind);
+        m_names.intern(name);
         return new TreeNode(parent, name, cleanValue(value), kind);
     }
 
     TreeNode *addElement(TreeNode *parent)
     {
         TreeNode *node = addNode(parent, m_reader.qualifiedName().toString(), QString(), ElementKind);
+        if (m_longList) {
+            for (const XmlAttributeLists::Attribute &attribute : qAsConst(m_longList->attributes))
+                addNode(node, attribute.name, attribute.value, AttributeKind);
+            return node;
+        }
         QXmlStreamAttributes attributes = m_reader.attributes();
         std::sort(attributes.begin(), attributes.end(),
                   [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
@@ -246,6 +245,19 @@ public:
     }
 
 private:
+    // The long list of the element just started, if it had one.
+    void takeLongList()
+    {
+        m_longList.reset();
+        const qint64 offset = m_reader.characterOffset();
+        while (!m_longLists.empty() && m_longLists.front().end < offset)
+            m_longLists.pop_front();
+        if (!m_longLists.empty() && m_longLists.front().end == offset) {
+            m_longList.emplace(std::move(m_longLists.front()));
+            m_longLists.pop_front();
+        }
+    }
+
     // Generous for documents that use entities as abbreviations, far below what a few kilobytes of
     // nested or repeated references would grow to.
     static constexpr qint64 expansionFactor = 8;
@@ -257,6 +269,10 @@ private:
     const QString &m_text;
     const qint64 m_allowedCharacters;
     qint64 m_delivered = 0;
+    std::deque<XmlAttributeLists::Tag> m_longLists;
+    std::optional<XmlAttributeLists::Tag> m_longList;
+    // Equal names share one text while the read runs.
+    StringPool m_names;
 };
 
 struct Flattener
@@ -380,12 +396,13 @@ void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns 
 bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress)
 {
-    PoolGuard poolGuard;
     TreeNode::treeNodeCount = 0;
     error.clear();
-    QXmlStreamReader reader(text);
+    QString streamText = text;
+    std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::take(streamText, options.longAttributeList);
+    QXmlStreamReader reader(streamText);
     reader.setNamespaceProcessing(false);
-    TreeBuilder builder(reader, options, text);
+    TreeBuilder builder(reader, options, streamText, std::move(longLists));
     TreeColumns foundColumns;
     TreeRows foundRows;
     const double length = std::max(1, text.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/XmlAttributeLists.h"
 #include "io/TreeColumns.h"
 
 #include <QString>
@@ -22,6 +23,11 @@ struct Options
     bool arraysAsRows = false; // Long: repeated elements give rows
     bool trim = true;
     bool simplify = true;
+    // Attribute lists at least this long are read outside the stream reader (see
+    // XmlAttributeLists); when set, attributePairsCompared receives the pairs of attributes the
+    // stream reader compared.
+    int longAttributeList = XmlAttributeLists::minimumCount;
+    qint64 *attributePairsCompared = nullptr;
 };
 
 using Progress = std::function<void(double)>;

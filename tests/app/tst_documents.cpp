@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,13 +75,21 @@ public:
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 box->button(QMessageBox::Ok)->click();
             } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                titles.append(dialog->windowTitle());
+                // A dialog still open from an earlier tick (its accept refused the file) keeps its answer.
+                if (dialog != m_current) {
+                    m_current = dialog;
+                    titles.append(dialog->windowTitle());
+                }
                 const QString answer = m_answers.value(titles.size() - 1);
                 if (answer.isEmpty()) {
                     dialog->reject();
                 } else {
-                    dialog->selectFile(answer);
-                    static_cast<QDialog *>(dialog)->accept();
+                    // The folder is set first, so that the answer does not wait for the dialog's file
+                    // model, which fills on a thread of its own and lags on a busy machine.
+                    dialog->setDirectory(QFileInfo(answer).path());
+                    dialog->selectFile(QFileInfo(answer).fileName());
+                    // Queued, so that a message box the dialog opens is answered by the next tick.
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 }
             }
         });
@@ -90,6 +100,7 @@ public:
 
 private:
     QStringList m_answers;
+    QPointer<QFileDialog> m_current;
     QTimer m_timer;
 };
 

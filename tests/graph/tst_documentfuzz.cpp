@@ -40,6 +40,8 @@ private slots:
     void bareDocumentTypeRead();
     void hugePositionsSnapped();
     void longChainReadPromptly();
+    void manyAttributesCompareFewPairs_data();
+    void manyAttributesCompareFewPairs();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -442,6 +444,34 @@ void TstDocumentFuzz::longChainReadPromptly()
     QCOMPARE(scene.connections().size(), length - 1);
     QCOMPARE(result.messages, QStringList{QStringLiteral("Connection from item %1 to item 2 not added: it would close a "
                                                          "cycle.").arg(length)});
+}
+
+void TstDocumentFuzz::manyAttributesCompareFewPairs_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray list;
+    for (int i = 0; i < 100000; ++i)
+        list += " a" + QByteArray::number(i) + "=\"v\"";
+    const QString text = QStringLiteral("<!DOCTYPE Mirovane>\n<root><notes><note id=\"1\" comment=\"kept\"%1/>"
+                                        "</notes></root>\n")
+                             .arg(QString::fromLatin1(list));
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QByteArray utf16("\xff\xfe");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QTest::newRow("UTF-16") << utf16;
+}
+
+void TstDocumentFuzz::manyAttributesCompareFewPairs()
+{
+    // The checking pass once handed the stream reader a note of 100,000 attributes, which it
+    // compares pairwise: five billion comparisons, half a minute. The note still reads whole.
+    QFETCH(QByteArray, text);
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    QCOMPARE(scene.nodes().size(), 1);
+    QCOMPARE(scene.nodes().first()->comment(), QStringLiteral("kept"));
+    QVERIFY2(result.attributePairsCompared < 100, qPrintable(QString::number(result.attributePairsCompared)));
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)

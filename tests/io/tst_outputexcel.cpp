@@ -358,7 +358,7 @@ void TstOutputExcel::styleTemplate_data()
         << "%1/tpl.xlsx[Gone]" << false
         << "Unable to copy styling from '%1/tpl.xlsx[Gone]: Unable to read sheet 'Gone' from '%1/tpl.xlsx'." << false;
     QTest::newRow("xls suffix in any case is read as xls")
-        << "%1/tpl.XLS[Look]" << false << "Copied styling from '%1/tpl.XLS[Look]'" << false;
+        << "%1/tpl.XLS[Look]" << false << "Copied styling from '%1/tpl.XLS[Look]'" << true;
 }
 
 void TstOutputExcel::styleTemplate()

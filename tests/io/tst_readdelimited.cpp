@@ -586,6 +586,50 @@ private slots:
         QByteArray longRows = large + large;
         longRows += "\"" + QByteArray(3 << 20, 'w') + "\",end\n" + large;
         QTest::newRow("row of several blocks") << longRows << true << false << false << false << false << (1 << 20);
+        // Rows of many blocks whose first quote, CR LF pairs and doubled quotes fall anywhere
+        // among the blocks that their ends are looked for in.
+        QByteArray manyBlocks = mixed.left(3000);
+        for (int r = 0; r < 6; ++r) {
+            manyBlocks += "x" + QByteArray(1000 + 333 * r, 'a') + "\"" + QByteArray("ab\r\n\"\",").repeated(300 + 97 * r)
+                          + "\"\r\nplain," + QByteArray(1500 * r, 'p') + "\r\n";
+            manyBlocks += QByteArray(2000, 'u') + "\r" + QByteArray(1000, 'u') + "\n";
+        }
+        manyBlocks += mixed.mid(3000, 3000);
+        QTest::newRow("rows of many blocks, quoted") << manyBlocks << true << false << false << false << false << 256;
+        QTest::newRow("rows of many blocks, unquoted") << manyBlocks << false << false << false << false << false << 256;
+    }
+
+    // Where blocks end is looked for once per byte, however many blocks a row runs over: the
+    // whole row was once scanned again for every block added to it (for a row of 15 blocks,
+    // nine times its length).
+    void longRowsScannedOnce_data()
+    {
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("quoted") << true;
+        QTest::newRow("unquoted") << false;
+    }
+    void longRowsScannedOnce()
+    {
+        QFETCH(bool, quoted);
+        const int blockBytes = 1024;
+        // Past the first piece read from the source, the text comes a block at a time.
+        QByteArray text;
+        while (text.size() < TextSource::chunkBytes)
+            text += "short,row\n";
+        for (int r = 0; r < 40; ++r)
+            text += "\"" + QByteArray("value, \"\"quoted\"\" ").repeated(15 * blockBytes / 21) + "\",end\n";
+        const qint64 before = DelimitedReader::blockCutBytesScanned();
+        QString blocks;
+        {
+            const ReadInBlocks inBlocks(blockBytes, 3);
+            blocks = readOutcome(text, quoted, false, false, false, false);
+        }
+        const qint64 scanned = DelimitedReader::blockCutBytesScanned() - before;
+        QVERIFY2(scanned < 3 * text.size(), qPrintable(QStringLiteral("%1 bytes scanned for a text of %2")
+                                                               .arg(scanned)
+                                                               .arg(text.size())));
+        const ReadInBlocks noBlocks(0, 1);
+        QVERIFY(blocks == readOutcome(text, quoted, false, false, false, false));
     }
     void parallelReadMatchesOneThread()
     {

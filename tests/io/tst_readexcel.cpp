@@ -15,6 +15,25 @@ namespace {
 
 const QString xlsxFixture = QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx");
 const QString xlsFixture = QStringLiteral(MIROVANE_FIXTURES "/workbook/simple.xls");
+// The xls twin of the xlsx fixture: the same sheets and cells, without the chart sheet.
+const QString xlsTwin = QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xls");
+
+const QList<QPair<int, QString>> fixtures{{ExcelXlsxType, xlsxFixture}, {ExcelXlsType, xlsTwin}};
+
+QTestData &formatRow(const char *name, int type)
+{
+    return QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(name),
+                                                                   type == ExcelXlsType ? "xls" : "xlsx")));
+}
+
+// One row per workbook format for tests that hold for both.
+void addFormatRows()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("xlsx") << ExcelXlsxType << xlsxFixture;
+    QTest::newRow("xls") << ExcelXlsType << xlsTwin;
+}
 
 struct Read
 {
@@ -44,51 +63,67 @@ private slots:
 
     void findSheet_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("firstCell");
-        QTest::newRow("exact") << "Sales" << "Name";
-        QTest::newRow("lower case") << "sales" << "Name";
-        QTest::newRow("upper case") << "SALES" << "Name";
-        QTest::newRow("by number") << "2" << "start";
-        QTest::newRow("empty name takes first") << "" << "Name";
+        for (const auto &format : fixtures) {
+            const auto row = [&](const char *name) -> QTestData & { return formatRow(name, format.first); };
+            row("exact") << format.first << format.second << "Sales" << "Name";
+            row("lower case") << format.first << format.second << "sales" << "Name";
+            row("upper case") << format.first << format.second << "SALES" << "Name";
+            row("by number") << format.first << format.second << "2" << "start";
+            row("empty name takes first") << format.first << format.second << "" << "Name";
+        }
     }
 
     void findSheet()
     {
+        QFETCH(int, type);
+        QFETCH(QString, path);
         QFETCH(QString, name);
         QFETCH(QString, firstCell);
-        const Read r = read(ExcelXlsxType, xlsxFixture, name);
+        const Read r = read(type, path, name);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(r.data.containsText(firstCell, Qt::CaseSensitive));
     }
 
     void failures_data()
     {
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing file fails silently") << "/nonexistent/x.xlsx" << "" << "";
-        QTest::newRow("no such sheet") << xlsxFixture << "Nope" << "Sheet 'Nope' not found.";
-        QTest::newRow("not a workbook") << QStringLiteral(MIROVANE_FIXTURES "/input/fixed_width.txt") << ""
-                                        << QStringLiteral("Unable to load Excel workbook '%1' information.")
-                                               .arg(MIROVANE_FIXTURES "/input/fixed_width.txt");
+        const QString text = QStringLiteral(MIROVANE_FIXTURES "/input/fixed_width.txt");
+        for (const auto &format : fixtures) {
+            const auto row = [&](const char *name) -> QTestData & { return formatRow(name, format.first); };
+            row("missing file fails silently") << format.first << "/nonexistent/x.xlsx" << "" << "";
+            row("no such sheet") << format.first << format.second << "Nope" << "Sheet 'Nope' not found.";
+            row("not a workbook") << format.first << text << ""
+                                  << QStringLiteral("Unable to load Excel workbook '%1' information.").arg(text);
+        }
     }
 
     void failures()
     {
+        QFETCH(int, type);
         QFETCH(QString, path);
         QFETCH(QString, sheet);
         QFETCH(QString, error);
-        const Read r = read(ExcelXlsxType, path, sheet);
+        const Read r = read(type, path, sheet);
         QVERIFY(!r.ok);
         QCOMPARE(r.error, error);
         QVERIFY(r.data.hasNoColumns());
     }
 
+    void cells_data() { addFormatRows(); }
+
     // Values, dates by the timing of their column, hyperlinks and numbers without group separators.
     void cells()
     {
-        const Read r = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Sales"));
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        const Read r = read(type, path, QStringLiteral("Sales"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.data.row(RowIndex(0)).mid(0, 6), (QStringList{"Name", "Amount", "Date", "When", "Link", "Flag"}));
         QCOMPARE(r.data.row(RowIndex(1)).mid(0, 6),
@@ -97,10 +132,14 @@ private slots:
         QCOMPARE(r.data.cell(RowIndex(3), ColumnIndex(0)), QStringLiteral("Cleo"));
     }
 
+    void hiddenAndIgnoredRows_data() { addFormatRows(); }
+
     void hiddenAndIgnoredRows()
     {
-        const Read all = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Sales"));
-        const Read r = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Sales"), 0, true, true);
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        const Read all = read(type, path, QStringLiteral("Sales"));
+        const Read r = read(type, path, QStringLiteral("Sales"), 0, true, true);
         QVERIFY(r.ok);
         QCOMPARE(r.counters.hiddenRowsIgnored, 1);
         QCOMPARE(r.counters.hiddenColumnsIgnored, 1);
@@ -108,18 +147,21 @@ private slots:
         QCOMPARE(r.data.columnCount(), all.data.columnCount() - 1);
         QCOMPARE(r.data.cell(RowIndex(2), ColumnIndex(0)), QStringLiteral("Cleo"));
         // Ignored rows count from the sheet's row 0, whatever its used range.
-        const Read other = read(ExcelXlsxType, xlsxFixture, QStringLiteral("Other"), 1);
+        const Read other = read(type, path, QStringLiteral("Other"), 1);
         QVERIFY(other.ok);
         QCOMPARE(other.data.cell(RowIndex(1), ColumnIndex(0)), QStringLiteral("start"));
     }
 
+    void dateKinds_data() { addFormatRows(); }
+
     // A date cell whose column shows no date among the rows sampled reads with the full time.
     void dateKinds()
     {
+        QFETCH(int, type);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+        const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("dates.xls") : QStringLiteral("dates.xlsx"));
         {
-            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            std::unique_ptr<Workbook> book = type == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
             Worksheet *sheet = book->appendSheet(QStringLiteral("D"));
             WorkbookFormat *date = book->createFormat();
             date->setNumberFormatId(14);
@@ -132,22 +174,27 @@ private slots:
             sheet->writeNumber(0, 2, book->packDateTime(2023, 1, 5, 8, 30, 0, 0), minutes);
             QVERIFY(book->save(path));
         }
-        const Read r = read(ExcelXlsxType, path, QString());
+        const Read r = read(type, path, QString());
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.data.cell(RowIndex(1001), ColumnIndex(0)), QStringLiteral("2023-01-05T08:30:15.000"));
         QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(1)), QStringLiteral("2023-01-05"));
         QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("2023-01-05T08:30"));
     }
 
+    void sheetNames_data() { addFormatRows(); }
+
+    // Chart sheets and empty sheets are not offered.
     void sheetNames()
     {
-        QCOMPARE(excelSheetNames(ExcelXlsxType, xlsxFixture), (QStringList{"Sales", "Other"}));
-        QCOMPARE(excelSheetNames(ExcelXlsType, xlsFixture), (QStringList{"Data", "Second"}));
-        QVERIFY(excelSheetNames(ExcelXlsxType, QStringLiteral("/nonexistent.xlsx")).isEmpty());
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        QCOMPARE(excelSheetNames(type, path), (QStringList{"Sales", "Other"}));
+        QVERIFY(excelSheetNames(type, QStringLiteral("/nonexistent.xlsx")).isEmpty());
     }
 
-    void xls()
+    void olderXlsFixture()
     {
+        QCOMPARE(excelSheetNames(ExcelXlsType, xlsFixture), (QStringList{"Data", "Second"}));
         const Read r = read(ExcelXlsType, xlsFixture, QStringLiteral("data"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.data.row(RowIndex(1)), (QStringList{"Anna", "1234.5", "2023-01-05", "2023-01-05T08:30:15"}));

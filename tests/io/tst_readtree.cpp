@@ -4,6 +4,8 @@
 
 #include "testmain.h"
 
+#include <limits>
+
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
 
@@ -229,6 +231,75 @@ private slots:
         QVERIFY2(error.startsWith(start), qPrintable(error));
         QVERIFY2(error.contains(QRegularExpression(" at line \\d+ column \\d+$")), qPrintable(error));
         QCOMPARE(rows.size(), 0);
+    }
+
+    // Long attribute lists are read outside the stream reader: every text reads to the same
+    // table, or fails with the same message at the same place, whichever reads its lists.
+    void xmlAttributeListsReadAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("references and white space")
+            << "<r><x a=\"1&amp;2\" b='&#65;&#x42;&lt;&gt;' c=\"x\r\ny\tz\rw\" d=\"&#10;&#9;\"/><x e=\"&quot;'\"/></r>";
+        QTest::newRow("nested open tags") << "<r><x a=\"1\"><y b=\"2\" c = '3' >t</y></x><x a='4'/></r>";
+        QTest::newRow("name given twice") << "<r><x a=\"1\" b=\"2\" a=\"3\"/></r>";
+        QTest::newRow("error after a tag over lines") << "<r><x a=\"1\"\n b=\"2\"\r\n c=\"3\"/>\n<y></r>";
+        QTest::newRow("declared entity in a value")
+            << "<!DOCTYPE r [<!ENTITY e \"v\">]><r><x a=\"&e;\" b=\"2\"/></r>";
+        QTest::newRow("declared default") << "<!DOCTYPE r [<!ATTLIST x d CDATA \"def\">]><r><x a=\"1\"/></r>";
+        QTest::newRow("namespaces") << "<r xmlns:p=\"u\"><x p:a=\"1\" xmlns=\"v\" b=\"2\"/></r>";
+        QTest::newRow("markup in comments, sections and instructions")
+            << "<r><!-- <x a=\"1\"> --><![CDATA[<x b=\"2\">]]><?pi <x c=\"3\"> ?><x d=\"4\" e='>'/></r>";
+        QTest::newRow("'<' in a value") << "<r><x a=\"1\" b=\"<\"/></r>";
+        QTest::newRow("reference to no character") << "<r><x a=\"&#0;\"/></r>";
+        QTest::newRow("unknown entity") << "<r><x a=\"&nope;\"/></r>";
+        QTest::newRow("unclosed value") << "<r><x a=\"1/></r>";
+        QTest::newRow("no space between") << "<r><x a=\"1\"b=\"2\"/></r>";
+        QTest::newRow("names beyond ASCII") << QString::fromUtf8("<r><x \xc3\xa9t\xc3\xa9=\"1\" b-c.d=\"\xf0\x9f\x98\x80\"/></r>");
+        QTest::newRow("name starting with a digit") << "<r><x 1a=\"1\"/></r>";
+    }
+
+    void xmlAttributeListsReadAlike()
+    {
+        QFETCH(QString, text);
+        for (bool longMode : {false, true}) {
+            XmlReader::Options streamOnly;
+            streamOnly.arraysAsRows = longMode;
+            streamOnly.longAttributeList = std::numeric_limits<int>::max();
+            XmlReader::Options taken = streamOnly;
+            taken.longAttributeList = 1;
+            qint64 pairs = 0;
+            taken.attributePairsCompared = &pairs;
+            TreeColumns expectedColumns, columns;
+            TreeRows expectedRows, rows;
+            QString expectedError, error;
+            const bool expectedOk = XmlReader::read(text, streamOnly, expectedColumns, expectedRows, expectedError);
+            QCOMPARE(XmlReader::read(text, taken, columns, rows, error), expectedOk);
+            QCOMPARE(error, expectedError);
+            QCOMPARE(columns.names(), expectedColumns.names());
+            QCOMPARE(rows, expectedRows);
+        }
+    }
+
+    // 100,000 attributes on one element once cost the stream reader five billion comparisons.
+    void xmlManyAttributesCompareFewPairs()
+    {
+        QString text = QStringLiteral("<r><x");
+        for (int i = 0; i < 100000; ++i)
+            text += QStringLiteral(" a%1=\"%2\"").arg(i).arg(i * 7);
+        text += QStringLiteral("/></r>");
+        XmlReader::Options options;
+        qint64 pairs = 0;
+        options.attributePairsCompared = &pairs;
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY2(XmlReader::read(text, options, columns, rows, error), qPrintable(error));
+        QVERIFY2(pairs < 100, qPrintable(QString::number(pairs)));
+        QCOMPARE(columns.size(), 100000);
+        QCOMPARE(rows.size(), 1);
+        const int column = columns.indexOf(QStringLiteral("_a99999"));
+        QVERIFY(column >= 0);
+        QCOMPARE(rows.first().at(column), QString::number(99999 * 7));
     }
 
     // Entities used as abbreviations, as real files use them, still read.

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+Q_DECLARE_METATYPE(FileType)
+
 using outputtest::fileBytes;
 using outputtest::table;
 
@@ -27,6 +29,27 @@ bool write(const QString &path, const QString &sheet, const Dataset &d, bool kee
     return ok;
 }
 
+QString suffix(FileType type)
+{
+    return type == FileType::ExcelXls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+}
+
+// One row per workbook format, for what holds for both.
+void addFormatRows()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::newRow("xlsx") << FileType::ExcelXlsx;
+    QTest::newRow("xls") << FileType::ExcelXls;
+}
+
+// The written file is a valid package (xlsx) or opens in our reader (xls).
+QString fileProblem(const QString &path, FileType type)
+{
+    if (type == FileType::ExcelXlsx)
+        return WorkbookTestUtil::packageProblem(path);
+    return load(path, type) ? QString() : QStringLiteral("does not load");
+}
+
 } // namespace
 
 class TstWriteExcel : public QObject
@@ -34,25 +57,37 @@ class TstWriteExcel : public QObject
     Q_OBJECT
 
 private slots:
+    void typedCells_data() { addFormatRows(); }
     void typedCells();
-    void typedCellsXls();
     void sheetNameRefused_data();
     void sheetNameRefused();
+    void overwriteSheetKeepsOthers_data() { addFormatRows(); }
     void overwriteSheetKeepsOthers();
+    void newWorkbookReplacesFile_data() { addFormatRows(); }
     void newWorkbookReplacesFile();
+    void appendBelowUsedRows_data() { addFormatRows(); }
     void appendBelowUsedRows();
+    void unreadableWorkbookIsKept_data() { addFormatRows(); }
     void unreadableWorkbookIsKept();
+    void styleTemplate_data();
     void styleTemplate();
+    void styleTemplateRefusals_data() { addFormatRows(); }
     void styleTemplateRefusals();
+    void sheetHasColumns_data() { addFormatRows(); }
     void sheetHasColumns();
+    void otherProgramsWorkbookSurvivesWriteToAnotherSheet_data();
+    void otherProgramsWorkbookSurvivesWriteToAnotherSheet();
 
 private:
+    QString path(const char *stem, FileType type) const { return m_dir.filePath(QLatin1String(stem) + suffix(type)); }
+
     QTemporaryDir m_dir;
 };
 
 void TstWriteExcel::typedCells()
 {
-    const QString path = m_dir.filePath("typed.xlsx");
+    QFETCH(FileType, type);
+    const QString path = this->path("typed", type);
     const Dataset d = table({"bool", "date", "general", "number", "text", "formula", "time", "link", "auto"},
                             {{"TRUE", "2024-03-05", "007", "1234.5", "12", "=A1+1", "08:30:15", "https://x.test/a", "5"},
                              {"yes", "5/3/2024", "g", "12x", "", " A1+1", "25:99", "b", ""},
@@ -63,10 +98,10 @@ void TstWriteExcel::typedCells()
                                  {6, ExcelCellFormat::Time},    {7, ExcelCellFormat::Hyperlink},
                                  {8, ExcelCellFormat::Automatic}};
     QString error;
-    QVERIFY(write(path, "Data", d, false, false, formats, true, &error, {{1, "yyyy-MM-dd"}}));
-    QCOMPARE(WorkbookTestUtil::packageProblem(path), QString());
+    QVERIFY(write(path, "Data", d, false, false, formats, true, &error, {{1, "yyyy-MM-dd"}}, type));
+    QCOMPARE(fileProblem(path, type), QString());
 
-    auto book = load(path);
+    auto book = load(path, type);
     QVERIFY(book);
     QCOMPARE(sheetNames(*book), QStringList{"Data"});
     Worksheet *s = book->sheetAt(0);
@@ -89,6 +124,7 @@ void TstWriteExcel::typedCells()
     QCOMPARE(s->cellKind(1, 4), Worksheet::TextCell);
     QCOMPARE(s->cellFormat(1, 4)->numberFormatId(), 49);
     QVERIFY(s->isFormulaCell(1, 5));
+    QCOMPARE(s->readFormula(1, 5), QString("A1+1"));
     QCOMPARE(s->cellKind(1, 6), Worksheet::NumberCell);
     QCOMPARE(s->cellFormat(1, 6)->numberFormatId(), 21);
     QVERIFY(book->unpackDateTime(s->readNumber(1, 6), &y, &m, &dd, &h, &mi, &sec, &ms));
@@ -113,89 +149,86 @@ void TstWriteExcel::typedCells()
     // Row 3: a number is a truth value; a formula keeps its leading blank.
     QCOMPARE(s->readBoolean(3, 0), false);
     QVERIFY(s->isFormulaCell(3, 5));
+    QCOMPARE(s->readFormula(3, 5), QString("B1"));
     QCOMPARE(s->readNumber(3, 3), -3.0);
-}
-
-void TstWriteExcel::typedCellsXls()
-{
-    const QString path = m_dir.filePath("typed.xls");
-    const Dataset d = table({"n", "t"}, {{"1.5", "a"}, {"x", "b"}});
-    QString error;
-    const bool written =
-        write(path, "S", d, false, false, {{0, ExcelCellFormat::Number}}, true, &error, {}, FileType::ExcelXls);
-    if (!written && xlCreateBookW()->save(m_dir.filePath("probe.xls")) == false)
-        QSKIP("this build cannot write xls workbooks yet");
-    QVERIFY2(written, qPrintable(error));
-    auto book = load(path, FileType::ExcelXls);
-    QVERIFY(book);
-    Worksheet *s = book->sheetAt(0);
-    QCOMPARE(s->readText(0, 1), QString("t"));
-    QCOMPARE(s->readNumber(1, 0), 1.5);
-    QCOMPARE(s->readText(2, 0), QString("x"));
 }
 
 void TstWriteExcel::sheetNameRefused_data()
 {
+    QTest::addColumn<FileType>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reasons");
-    QTest::newRow("empty") << "" << "\nSheet name cannot be empty.";
-    QTest::newRow("one character line") << "a/b:c" << "\n'/' is not allowed in Excel sheet names.";
-    QTest::newRow("too long") << QString(40, 'x')
-                              << "\nSheet name length is 40 characters. Excel maximum sheet name length is 31 characters.";
-    QTest::newRow("apostrophe") << "'quoted" << "\nApostrophes (') are not allowed at the start or end of Excel sheet names.";
-    QTest::newRow("reserved") << "HISTORY" << "\n'History' is a reserved Excel sheet name.";
-    QTest::newRow("two reasons") << QString(32, '?')
-                                 << "\nSheet name length is 32 characters. Excel maximum sheet name length is 31 characters."
-                                    "\n'?' is not allowed in Excel sheet names.";
+    for (const FileType type : {FileType::ExcelXlsx, FileType::ExcelXls}) {
+        const auto row = [type](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QLatin1String(name) + suffix(type))) << type;
+        };
+        row("empty") << "" << "\nSheet name cannot be empty.";
+        row("one character line") << "a/b:c" << "\n'/' is not allowed in Excel sheet names.";
+        row("too long") << QString(40, 'x')
+                        << "\nSheet name length is 40 characters. Excel maximum sheet name length is 31 characters.";
+        row("apostrophe") << "'quoted" << "\nApostrophes (') are not allowed at the start or end of Excel sheet names.";
+        row("reserved") << "HISTORY" << "\n'History' is a reserved Excel sheet name.";
+        row("two reasons") << QString(32, '?')
+                           << "\nSheet name length is 32 characters. Excel maximum sheet name length is 31 characters."
+                              "\n'?' is not allowed in Excel sheet names.";
+    }
 }
 
 void TstWriteExcel::sheetNameRefused()
 {
+    QFETCH(FileType, type);
     QFETCH(QString, name);
     QFETCH(QString, reasons);
-    const QString path = m_dir.filePath("refused.xlsx");
+    const QString path = this->path("refused", type);
     QString error;
-    QVERIFY(!write(path, name, table({"a"}, {{"1"}}), false, false, {}, true, &error));
+    QVERIFY(!write(path, name, table({"a"}, {{"1"}}), false, false, {}, true, &error, {}, type));
     QCOMPARE(error, QString("Unable to add sheet to '%1'.").arg(path) + reasons);
     QVERIFY(!QFileInfo::exists(path));
 }
 
 void TstWriteExcel::overwriteSheetKeepsOthers()
 {
-    const QString path = m_dir.filePath("ab.xlsx");
-    QVERIFY(write(path, "A", table({"a"}, {{"old"}, {"old2"}}), true, false, {{0, ExcelCellFormat::Hyperlink}}));
-    QVERIFY(write(path, "B", table({"b"}, {{"keep"}}), true, false));
-    QVERIFY(write(path, "A", table({"n"}, {{"new"}}), true, false));
-    QCOMPARE(WorkbookTestUtil::packageProblem(path), QString());
-    auto book = load(path);
+    QFETCH(FileType, type);
+    const QString path = this->path("ab", type);
+    QVERIFY(write(path, "A", table({"a"}, {{"old"}, {"old2"}}), true, false, {{0, ExcelCellFormat::Hyperlink}}, true,
+                  nullptr, {}, type));
+    QVERIFY(write(path, "B", table({"b"}, {{"keep"}}), true, false, {{0, ExcelCellFormat::Hyperlink}}, true, nullptr,
+                  {}, type));
+    QVERIFY(write(path, "A", table({"n"}, {{"new"}}), true, false, {}, true, nullptr, {}, type));
+    QCOMPARE(fileProblem(path, type), QString());
+    auto book = load(path, type);
     QCOMPARE(sheetNames(*book), (QStringList{"A", "B"}));
     Worksheet *a = sheetNamed(*book, "A");
     QCOMPARE(a->readText(1, 0), QString("new"));
     QCOMPARE(a->cellKind(2, 0), Worksheet::EmptyCell);
     QCOMPARE(a->hyperlinkCount(), 0);
-    QCOMPARE(sheetNamed(*book, "B")->readText(1, 0), QString("keep"));
+    Worksheet *b = sheetNamed(*book, "B");
+    QCOMPARE(b->readText(1, 0), QString("keep"));
+    QCOMPARE(b->hyperlinkCount(), 1);
 }
 
 void TstWriteExcel::newWorkbookReplacesFile()
 {
-    const QString path = m_dir.filePath("replace.xlsx");
-    QVERIFY(write(path, "A", table({"a"}, {{"1"}}), true, false));
-    QVERIFY(write(path, "B", table({"b"}, {{"2"}}), true, false));
-    QVERIFY(write(path, "A", table({"a"}, {{"3"}}), false, false));
-    auto book = load(path);
+    QFETCH(FileType, type);
+    const QString path = this->path("replace", type);
+    QVERIFY(write(path, "A", table({"a"}, {{"1"}}), true, false, {}, true, nullptr, {}, type));
+    QVERIFY(write(path, "B", table({"b"}, {{"2"}}), true, false, {}, true, nullptr, {}, type));
+    QVERIFY(write(path, "A", table({"a"}, {{"3"}}), false, false, {}, true, nullptr, {}, type));
+    auto book = load(path, type);
     QCOMPARE(sheetNames(*book), QStringList{"A"});
 }
 
 void TstWriteExcel::appendBelowUsedRows()
 {
-    const QString path = m_dir.filePath("append.xlsx");
+    QFETCH(FileType, type);
+    const QString path = this->path("append", type);
     QList<QStringList> ten;
     for (int i = 0; i < 9; ++i)
         ten << QStringList{QString::number(i)};
-    QVERIFY(write(path, "S", table({"h"}, ten), true, true));
-    QVERIFY(write(path, "S", table({"h"}, {{"next"}}), true, true, {}, false));
-    QVERIFY(write(path, "Other", table({"h"}, {{"x"}}), true, true));
-    auto book = load(path);
+    QVERIFY(write(path, "S", table({"h"}, ten), true, true, {}, true, nullptr, {}, type));
+    QVERIFY(write(path, "S", table({"h"}, {{"next"}}), true, true, {}, false, nullptr, {}, type));
+    QVERIFY(write(path, "Other", table({"h"}, {{"x"}}), true, true, {}, true, nullptr, {}, type));
+    auto book = load(path, type);
     Worksheet *s = sheetNamed(*book, "S");
     QCOMPARE(s->endRow(), 11);
     QCOMPARE(s->readText(10, 0), QString("next"));
@@ -204,33 +237,45 @@ void TstWriteExcel::appendBelowUsedRows()
 
 void TstWriteExcel::unreadableWorkbookIsKept()
 {
-    const QString path = m_dir.filePath("broken.xlsx");
+    QFETCH(FileType, type);
+    const QString path = this->path("broken", type);
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write("not a workbook");
     }
     QString error;
-    QVERIFY(!write(path, "S", table({"a"}, {{"1"}}), true, true, {}, true, &error));
+    QVERIFY(!write(path, "S", table({"a"}, {{"1"}}), true, true, {}, true, &error, {}, type));
     QVERIFY2(error.startsWith(QString("Unable to load Excel workbook '%1' information.").arg(path)), qPrintable(error));
     QCOMPARE(fileBytes(path), QByteArray("not a workbook"));
     // Without keeping the workbook, a new one replaces the file as asked.
-    QVERIFY(write(path, "S", table({"a"}, {{"1"}}), false, false));
-    QVERIFY(load(path));
+    QVERIFY(write(path, "S", table({"a"}, {{"1"}}), false, false, {}, true, nullptr, {}, type));
+    QVERIFY(load(path, type));
+}
+
+void TstWriteExcel::styleTemplate_data()
+{
+    QTest::addColumn<FileType>("templateType");
+    QTest::addColumn<FileType>("type");
+    QTest::newRow("xlsx from xlsx") << FileType::ExcelXlsx << FileType::ExcelXlsx;
+    QTest::newRow("xls from xls") << FileType::ExcelXls << FileType::ExcelXls;
+    QTest::newRow("xlsx from xls") << FileType::ExcelXls << FileType::ExcelXlsx;
+    QTest::newRow("xls from xlsx") << FileType::ExcelXlsx << FileType::ExcelXls;
 }
 
 void TstWriteExcel::styleTemplate()
 {
-    const QString templatePath = m_dir.filePath("template.xlsx");
-    QVERIFY(WorkbookTestUtil::writeStyleTemplate(templatePath));
-    const QString path = m_dir.filePath("styled.xlsx");
+    QFETCH(FileType, templateType);
+    QFETCH(FileType, type);
+    const QString templatePath = path("template", templateType);
+    QVERIFY(WorkbookTestUtil::writeStyleTemplate(templatePath, templateType));
+    const QString path = this->path("styled", type);
     QVERIFY(write(path, "Out", table({"a", "b"}, {{"1", "0.5"}, {"2", "0.25"}}), false, false,
-                  {{1, ExcelCellFormat::Number}}));
+                  {{1, ExcelCellFormat::Number}}, true, nullptr, {}, type));
     QString error;
-    QVERIFY2(applyStyleTemplate(FileType::ExcelXlsx, templatePath, "look", FileType::ExcelXlsx, path, "OUT", &error),
-             qPrintable(error));
-    QCOMPARE(WorkbookTestUtil::packageProblem(path), QString());
-    auto book = load(path);
+    QVERIFY2(applyStyleTemplate(templateType, templatePath, "look", type, path, "OUT", &error), qPrintable(error));
+    QCOMPARE(fileProblem(path, type), QString());
+    auto book = load(path, type);
     Worksheet *s = book->sheetAt(0);
     QCOMPARE(s->columnWidth(0), 30.0);
     // The template is wider than the output: its extra columns count too.
@@ -246,30 +291,116 @@ void TstWriteExcel::styleTemplate()
 
 void TstWriteExcel::styleTemplateRefusals()
 {
-    const QString path = m_dir.filePath("self.xlsx");
-    QVERIFY(write(path, "Sheet", table({"a"}, {{"1"}}), false, false));
+    QFETCH(FileType, type);
+    const QString path = this->path("self", type);
+    QVERIFY(write(path, "Sheet", table({"a"}, {{"1"}}), false, false, {}, true, nullptr, {}, type));
     const QByteArray before = fileBytes(path);
     QString error;
-    QVERIFY(!applyStyleTemplate(FileType::ExcelXlsx, path, "SHEET", FileType::ExcelXlsx, path, "sheet", &error));
+    QVERIFY(!applyStyleTemplate(type, path, "SHEET", type, path, "sheet", &error));
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
-    QVERIFY(!applyStyleTemplate(FileType::ExcelXlsx, m_dir.filePath("none.xlsx"), "S", FileType::ExcelXlsx, path,
-                                "Sheet", &error));
-    QCOMPARE(error, QString("Unable to read '%1'.").arg(m_dir.filePath("none.xlsx")));
-    QVERIFY(!applyStyleTemplate(FileType::ExcelXlsx, path, "Missing", FileType::ExcelXlsx, path, "Sheet", &error));
+    const QString none = this->path("none", type);
+    QVERIFY(!applyStyleTemplate(type, none, "S", type, path, "Sheet", &error));
+    QCOMPARE(error, QString("Unable to read '%1'.").arg(none));
+    QVERIFY(!applyStyleTemplate(type, path, "Missing", type, path, "Sheet", &error));
     QCOMPARE(error, QString("Unable to read sheet 'Missing' from '%1'.").arg(path));
     QCOMPARE(fileBytes(path), before);
 }
 
 void TstWriteExcel::sheetHasColumns()
 {
-    const QString path = m_dir.filePath("columns.xlsx");
-    QVERIFY(write(path, "Full", table({"a"}, {{"1"}}), true, false));
-    QVERIFY(write(path, "Empty", Dataset(), true, false, {}, false));
-    QVERIFY(excelSheetHasColumns(FileType::ExcelXlsx, path, "full"));
-    QVERIFY(excelSheetHasColumns(FileType::ExcelXlsx, path, "1"));
-    QVERIFY(!excelSheetHasColumns(FileType::ExcelXlsx, path, "Empty"));
-    QVERIFY(!excelSheetHasColumns(FileType::ExcelXlsx, path, "Missing"));
-    QVERIFY(!excelSheetHasColumns(FileType::ExcelXlsx, m_dir.filePath("none.xlsx"), "Full"));
+    QFETCH(FileType, type);
+    const QString path = this->path("columns", type);
+    QVERIFY(write(path, "Full", table({"a"}, {{"1"}}), true, false, {}, true, nullptr, {}, type));
+    QVERIFY(write(path, "Empty", Dataset(), true, false, {}, false, nullptr, {}, type));
+    QVERIFY(excelSheetHasColumns(type, path, "full"));
+    QVERIFY(excelSheetHasColumns(type, path, "1"));
+    QVERIFY(!excelSheetHasColumns(type, path, "Empty"));
+    QVERIFY(!excelSheetHasColumns(type, path, "Missing"));
+    QVERIFY(!excelSheetHasColumns(type, this->path("none", type), "Full"));
+}
+
+
+void TstWriteExcel::otherProgramsWorkbookSurvivesWriteToAnotherSheet_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::newRow("new sheet") << false;
+    QTest::newRow("rows appended to a sheet") << true;
+}
+
+// A workbook made by another program keeps its sheets as they were when this program writes a
+// sheet into it: values, formats, merges, hidden rows and columns, sizes, links and formulas.
+void TstWriteExcel::otherProgramsWorkbookSurvivesWriteToAnotherSheet()
+{
+    QFETCH(bool, append);
+    const QString original = QStringLiteral(MIROVANE_FIXTURES "/workbook/keep.xls");
+    const QString path = m_dir.filePath(append ? "kept-append.xls" : "kept.xls");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(original, path));
+    QString error;
+    const QString sheet = append ? "Calc" : "Mine";
+    QVERIFY2(write(path, sheet, table({"n", "f"}, {{"1", "=Data!B2+1"}}), true, append,
+                   {{0, ExcelCellFormat::Number}, {1, ExcelCellFormat::Formula}}, !append, &error, {},
+                   FileType::ExcelXls),
+             qPrintable(error));
+
+    auto before = load(original, FileType::ExcelXls);
+    auto after = load(path, FileType::ExcelXls);
+    QVERIFY(before && after);
+    QCOMPARE(sheetNames(*after), append ? (QStringList{"Data", "Calc"}) : (QStringList{"Data", "Calc", "Mine"}));
+    Worksheet *mine = sheetNamed(*after, sheet);
+    const int row = append ? 3 : 1;
+    QCOMPARE(mine->readNumber(row, 0), 1.0);
+    QCOMPARE(mine->readFormula(row, 1), QString("Data!B2+1"));
+    for (const QString &name : {QStringLiteral("Data"), QStringLiteral("Calc")}) {
+        Worksheet *a = sheetNamed(*before, name);
+        Worksheet *b = sheetNamed(*after, name);
+        const int endRow = append && name == "Calc" ? a->endRow() : qMax(a->endRow(), b->endRow());
+        for (int r = 0; r < endRow; ++r) {
+            QCOMPARE(b->isRowHidden(r), a->isRowHidden(r));
+            QCOMPARE(b->rowHeight(r), a->rowHeight(r));
+            for (int c = 0; c < qMax(a->endColumn(), b->endColumn()); ++c) {
+                QCOMPARE(b->cellKind(r, c), a->cellKind(r, c));
+                QCOMPARE(b->readText(r, c), a->readText(r, c));
+                QCOMPARE(b->readNumber(r, c), a->readNumber(r, c));
+                QCOMPARE(b->readFormula(r, c), a->readFormula(r, c));
+                QCOMPARE(b->isDateCell(r, c), a->isDateCell(r, c));
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(b->isColumnHidden(c), a->isColumnHidden(c));
+            QCOMPARE(b->columnWidth(c), a->columnWidth(c));
+        }
+        QCOMPARE(b->mergedRangeCount(), a->mergedRangeCount());
+        QCOMPARE(b->hyperlinkCount(), a->hyperlinkCount());
+    }
+
+    // Another reader sees the same sheets, looks included.
+    const QString python = WorkbookTestUtil::pythonWith({QStringLiteral("xlrd")});
+    if (python.isEmpty())
+        QSKIP("python3-xlrd is not installed");
+    const QString script = QStringLiteral(
+        "import json,sys,xlrd\n"
+        "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+        "out={}\n"
+        "for name in sys.argv[2:]:\n"
+        "  s=b.sheet_by_name(name)\n"
+        "  cells=[]\n"
+        "  for r in range(s.nrows):\n"
+        "    for c in range(s.ncols):\n"
+        "      xf=b.xf_list[s.cell_xf_index(r,c)]\n"
+        "      f=b.font_list[xf.font_index]\n"
+        "      cells.append([r,c,s.cell_type(r,c),s.cell_value(r,c),b.format_map[xf.format_key].format_str,"
+        "f.bold,f.colour_index,xf.background.pattern_colour_index])\n"
+        "  out[name]={'cells':cells,'rows':{k:[v.hidden,v.height] for k,v in s.rowinfo_map.items()},"
+        "'cols':{k:[v.hidden,v.width] for k,v in s.colinfo_map.items()},'merged':s.merged_cells,"
+        "'links':[[h.frowx,h.fcolx,h.url_or_path,h.textmark] for h in s.hyperlink_list]}\n"
+        "print(json.dumps(out,sort_keys=True))\n");
+    const QStringList sheets = append ? QStringList{"Data"} : QStringList{"Data", "Calc"};
+    const QByteArray was = WorkbookTestUtil::runPython(python, script, QStringList{original} + sheets, &error);
+    QVERIFY2(!was.isEmpty(), qPrintable(error));
+    const QByteArray is = WorkbookTestUtil::runPython(python, script, QStringList{path} + sheets, &error);
+    QVERIFY2(!is.isEmpty(), qPrintable(error));
+    QCOMPARE(is, was);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstWriteExcel)

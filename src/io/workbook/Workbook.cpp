@@ -3,6 +3,7 @@
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
+#include "io/workbook/XlsKeep.h"
 #include "io/workbook/XlsReader.h"
 #include "io/workbook/XlsWriter.h"
 #include "io/workbook/XlsxPackage.h"
@@ -48,6 +49,7 @@ void Workbook::clear()
     m_error.clear();
     m_warnings.clear();
     m_package.reset();
+    m_xls.reset();
     if (m_fileFormat == Xlsx) {
         m_package = std::make_unique<XlsxPackage>(this);
         m_package->initEmpty();

@@ -11,6 +11,9 @@ class WorkbookFont;
 class WorkbookFormat;
 class Worksheet;
 class XlsxPackage;
+namespace Xls {
+struct BookKeep;
+}
 
 // A spreadsheet workbook held in memory: load a file, read or change its sheets, formats and
 // fonts, save it. Sheets, formats and fonts belong to the workbook and are released with it.
@@ -81,6 +84,8 @@ private:
     friend class XlsxPackage;
     friend class SheetDataScanner;
     friend class XlsReader;
+    friend class XlsBookParser;
+    friend class XlsBookWriter;
     friend class XlsWriter;
 
     struct SheetEntry
@@ -93,6 +98,11 @@ private:
         bool hidden = false;
         bool loaded = false;
         std::unique_ptr<Worksheet> sheet;
+        // xls: the sheet's visibility and type as stored, and the whole substream of a sheet that
+        // is not a worksheet (charts, macro sheets), written back as it was read.
+        quint8 xlsVisibility = 0;
+        quint8 xlsType = 0;
+        QByteArray xlsStream;
     };
 
     void clear();
@@ -115,6 +125,7 @@ private:
     QByteArray m_error;
     QStringList m_warnings;
     std::unique_ptr<XlsxPackage> m_package; // the loaded xlsx, for unchanged parts
+    std::unique_ptr<Xls::BookKeep> m_xls; // the loaded xls, for what the book does not model
 };
 
 // Factories: a new, empty workbook for the xls format and for xlsx.

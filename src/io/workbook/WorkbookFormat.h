@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class WorkbookFont;
@@ -44,6 +45,11 @@ public:
     QString protectionXml() const { return m_protectionXml; }
     void setProtectionXml(const QString &xml) { m_protectionXml = xml; }
 
+    // The XF record body a format was read from (xls), so that saving keeps its alignment,
+    // borders and fill; the font and number format are written from the format itself.
+    QByteArray biffXf() const { return m_biffXf; }
+    void setBiffXf(const QByteArray &body) { m_biffXf = body; }
+
     // The named cell style the format is based on (xlsx); 0 is "Normal".
     int styleXfId() const { return m_styleXfId; }
     void setStyleXfId(int id) { m_styleXfId = id; }
@@ -57,4 +63,5 @@ private:
     QString m_borderXml;
     QString m_alignmentXml;
     QString m_protectionXml;
+    QByteArray m_biffXf;
 };

@@ -2,6 +2,8 @@
 
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/XlsKeep.h"
+#include "io/workbook/XlsWriter.h"
 
 #include <algorithm>
 
@@ -18,6 +20,14 @@ Worksheet::Worksheet(Workbook *book, const QString &name)
     : m_book(book)
     , m_name(name)
 {
+}
+
+Worksheet::~Worksheet() = default;
+
+void Worksheet::dropKeptFormula(int row, int column)
+{
+    if (m_xls)
+        m_xls->formulas.remove(formulaKey(row, column));
 }
 
 bool Worksheet::validPosition(int row, int column) const
@@ -77,6 +87,7 @@ Worksheet::Cell *Worksheet::cellForWrite(int row, int column, WorkbookFormat *fo
     }
     if (cell->hasFormula) {
         m_formulas.remove(formulaKey(row, column));
+        dropKeptFormula(row, column);
         cell->hasFormula = 0;
     }
     if (formatIndex >= 0)
@@ -180,6 +191,11 @@ bool Worksheet::writeFormula(int row, int column, const QString &expression, Wor
         ++start;
     if (start < text.size() && text.at(start) == QLatin1Char('='))
         text = text.mid(start + 1);
+    if (m_book->fileFormat() == Workbook::Xls && !XlsWriter::canCompile(m_book, text)) {
+        cell->kind = TextCell;
+        cell->text = m_book->internText(expression);
+        return true;
+    }
     cell->kind = EmptyCell;
     cell->number = 0.0;
     cell->hasFormula = 1;
@@ -338,12 +354,18 @@ bool Worksheet::setCellFormat(int row, int column, WorkbookFormat *format)
     }
     bool formula = isFormulaCell(row, column);
     QString expression = formula ? readFormula(row, column) : QString();
+    // A formula read from an xls file keeps its tokens too: only its look changes.
+    const bool kept = formula && m_xls && m_xls->formulas.contains(formulaKey(row, column));
+    const Xls::SheetKeep::Formula keptFormula = kept ? m_xls->formulas.value(formulaKey(row, column))
+                                                     : Xls::SheetKeep::Formula();
     cell = cellForWrite(row, column, format);
     if (!cell)
         return false;
     if (formula) {
         cell->hasFormula = 1;
         m_formulas.insert(formulaKey(row, column), expression);
+        if (kept)
+            m_xls->formulas.insert(formulaKey(row, column), keptFormula);
     }
     return true;
 }
@@ -382,8 +404,10 @@ void Worksheet::clearCells(const Range &range)
         auto last = std::upper_bound(first, cells.end(), range.lastColumn,
                                      [](int col, const Cell &c) { return col < c.column; });
         for (auto it = first; it != last; ++it) {
-            if (it->hasFormula)
+            if (it->hasFormula) {
                 m_formulas.remove(formulaKey(int(r), it->column));
+                dropKeptFormula(int(r), it->column);
+            }
         }
         cells.erase(first, last);
     }

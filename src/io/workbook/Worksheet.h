@@ -5,10 +5,14 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Workbook;
 class WorkbookFormat;
+namespace Xls {
+struct SheetKeep;
+}
 
 // One sheet of a Workbook. Rows and columns are 0-based. A sheet belongs to its workbook and lives
 // as long as it does. Cells are kept sparse per row, so clearing or a far-off cell costs only what
@@ -41,6 +45,9 @@ public:
     };
 
     Worksheet(Workbook *book, const QString &name);
+    ~Worksheet();
+    Worksheet(const Worksheet &) = delete;
+    Worksheet &operator=(const Worksheet &) = delete;
 
     Workbook *book() const { return m_book; }
     QString name() const { return m_name; }
@@ -62,6 +69,8 @@ public:
     bool writeNumber(int row, int column, double value, WorkbookFormat *format = nullptr);
     bool writeBoolean(int row, int column, bool value, WorkbookFormat *format = nullptr);
     // The expression with or without a leading "="; the cell has no cached value until opened.
+    // An xls book cannot hold every expression: one its formulas cannot express is written as
+    // the text given.
     bool writeFormula(int row, int column, const QString &expression, WorkbookFormat *format = nullptr);
 
     // The used range: first row and column holding a cell, and one past the last. All 0 when empty.
@@ -103,6 +112,8 @@ private:
     friend class XlsxPackage;
     friend class SheetDataScanner;
     friend class XlsReader;
+    friend class XlsBookParser;
+    friend class XlsBookWriter;
     friend class XlsWriter;
 
     struct Cell
@@ -138,6 +149,7 @@ private:
         QString location; // place inside the workbook, when the address is one
         QString tooltip;
         Range range;
+        QByteArray xlsRecords; // xls: the link's records as read, written back as they were
     };
 
     const Cell *findCell(int row, int column) const;
@@ -145,6 +157,7 @@ private:
     bool validPosition(int row, int column) const;
     void markChanged() { m_changed = true; }
     void updateUsedRange() const;
+    void dropKeptFormula(int row, int column);
 
     Workbook *m_book;
     QString m_name;
@@ -153,6 +166,7 @@ private:
     QVector<Range> m_merges;
     QVector<Link> m_links;
     QHash<quint64, QString> m_formulas; // key: row << 16 | column
+    std::unique_ptr<Xls::SheetKeep> m_xls; // the loaded xls sheet, for what the sheet does not model
     double m_defaultRowHeight = 15.0;
     double m_defaultColumnWidth = 8.43;
     bool m_changed = false;

@@ -4,9 +4,11 @@
 
 class Workbook;
 
-// Reads an xls workbook into a Workbook: sheet names, values, dates and times. The underlying
-// reader cannot see hidden rows and columns, hyperlinks, merged cells or cell formats; the
-// workbook's warnings say so once.
+// Reads an xls workbook into a Workbook: the BIFF8 workbook stream of an Excel 97 and later file,
+// with values, formulas (their text and last computed values), number formats, fonts, column
+// widths, row heights, hidden rows and columns, merged cells and hyperlinks. What the book does
+// not model is kept so that saving writes it back. Files of the older Excel 5 and 95 formats are
+// read through libfreexl, for their values only; the workbook's warnings say so.
 class XlsReader
 {
 public:
@@ -14,5 +16,7 @@ public:
     bool load(const QString &path);
 
 private:
+    bool loadOlderFormat(const QString &path);
+
     Workbook *m_book;
 };

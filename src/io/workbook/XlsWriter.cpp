@@ -1,9 +1,13 @@
 #include "io/workbook/XlsWriter.h"
 
+#include "io/workbook/BiffFormula.h"
+#include "io/workbook/BiffRecords.h"
+#include "io/workbook/CompoundFile.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
+#include "io/workbook/XlsKeep.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -12,53 +16,19 @@
 #include <cmath>
 #include <cstring>
 
+using namespace Biff;
+
 namespace {
 
 // The first cell format in the file; the 15 before it are the cell styles every workbook has.
 constexpr int FirstCellXf = 15;
-constexpr int MaxRecordData = 8224;
 
-class Stream
-{
-public:
-    QByteArray data;
+} // namespace
 
-    void u8(quint8 v) { data.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        qToLittleEndian(v, b);
-        data.append(b, 2);
-    }
-    void u32(quint32 v)
-    {
-        char b[4];
-        qToLittleEndian(v, b);
-        data.append(b, 4);
-    }
-    void f64(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        char b[8];
-        qToLittleEndian(bits, b);
-        data.append(b, 8);
-    }
-    void record(quint16 type, const QByteArray &body)
-    {
-        // Bodies above the record limit continue in CONTINUE records.
-        int offset = 0;
-        quint16 t = type;
-        do {
-            const int size = std::min(MaxRecordData, body.size() - offset);
-            u16(t);
-            u16(quint16(size));
-            data.append(body.constData() + offset, size);
-            offset += size;
-            t = 0x003C;
-        } while (offset < body.size());
-    }
-};
+
+namespace {
+
+using Biff::Stream;
 
 bool fitsLatin1(const QString &text)
 {
@@ -117,7 +87,16 @@ QByteArray guidBytes(quint32 d1, quint16 d2, quint16 d3, const quint8 (&d4)[8])
     return s.data;
 }
 
-QByteArray hyperlinkRecord(const QString &address, const Worksheet::Range &range)
+void appendHyperlinkString(Stream &s, const QString &text)
+{
+    s.u32(quint32(text.size() + 1));
+    for (const QChar c : text)
+        s.u16(c.unicode());
+    s.u16(0);
+}
+
+// A link to an address (a URL), to a place in the workbook, or to both.
+QByteArray hyperlinkRecord(const QString &address, const QString &location, const Worksheet::Range &range)
 {
     static const quint8 tail[8] = {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
     Stream s;
@@ -127,23 +106,74 @@ QByteArray hyperlinkRecord(const QString &address, const Worksheet::Range &range
     s.u16(quint16(range.lastColumn));
     s.data += guidBytes(0x79EAC9D0, 0xBAF9, 0x11CE, tail); // standard link
     s.u32(2);
-    if (address.startsWith(QLatin1Char('#'))) {
-        // A place inside the workbook.
-        const QString location = address.mid(1);
-        s.u32(0x08);
-        s.u32(quint32(location.size() + 1));
-        for (const QChar c : location)
+    const bool internal = address == location || address.isEmpty();
+    const bool hasLocation = !location.isEmpty();
+    s.u32((internal ? 0 : 0x03) | (hasLocation ? 0x08 : 0));
+    if (!internal) {
+        s.data += guidBytes(0x79EAC9E0, 0xBAF9, 0x11CE, tail); // URL moniker
+        s.u32(quint32((address.size() + 1) * 2));
+        for (const QChar c : address)
             s.u16(c.unicode());
         s.u16(0);
-        return s.data;
     }
-    s.u32(0x03); // has a moniker, absolute
-    s.data += guidBytes(0x79EAC9E0, 0xBAF9, 0x11CE, tail); // URL moniker
-    s.u32(quint32((address.size() + 1) * 2));
-    for (const QChar c : address)
-        s.u16(c.unicode());
-    s.u16(0);
+    if (hasLocation)
+        appendHyperlinkString(s, location);
     return s.data;
+}
+
+void appendBof(Stream &s, quint16 kind)
+{
+    Stream b;
+    b.u16(0x0600);
+    b.u16(kind);
+    b.u16(0x0DBB);
+    b.u16(0x07CC);
+    b.u32(0);
+    b.u32(0x06);
+    s.record(BofRecord, b.data);
+}
+
+// The canonical order of what the writer writes itself; records kept from a loaded file stand
+// between, where they were. A marker the loaded file lacked goes before the first marker that
+// follows it in this order.
+void completeLayout(Xls::Layout &layout, const std::initializer_list<int> &order)
+{
+    const std::vector<int> canonical(order);
+    for (size_t k = 0; k < canonical.size(); ++k) {
+        const int marker = canonical[k];
+        bool present = false;
+        for (const Xls::Piece &p : qAsConst(layout))
+            present = present || p.marker == marker;
+        if (present)
+            continue;
+        int at = layout.size();
+        for (int i = 0; i < layout.size() && at == layout.size(); ++i) {
+            const auto later = std::find(canonical.begin() + long(k) + 1, canonical.end(), layout.at(i).marker);
+            if (layout.at(i).marker != Xls::RawRecords && later != canonical.end())
+                at = i;
+        }
+        layout.insert(at, {marker, QByteArray()});
+    }
+}
+
+// A loaded file's layout completed with the markers it lacked, or a new file's whole layout.
+Xls::Layout writingLayout(const Xls::Layout *kept, const std::initializer_list<int> &required,
+                          const std::initializer_list<int> &fresh)
+{
+    Xls::Layout layout;
+    if (kept && !kept->isEmpty()) {
+        layout = *kept;
+        completeLayout(layout, required);
+        return layout;
+    }
+    for (int marker : fresh)
+        layout.append({marker, QByteArray()});
+    return layout;
+}
+
+quint64 cellKey(int row, int column)
+{
+    return (quint64(quint32(row)) << 16) | quint64(quint16(column));
 }
 
 } // namespace
@@ -152,6 +182,8 @@ XlsWriter::XlsWriter(Workbook *book)
     : m_book(book)
 {
 }
+
+XlsWriter::~XlsWriter() = default;
 
 quint32 XlsWriter::sstIndex(quint32 textIndex)
 {
@@ -166,53 +198,78 @@ quint32 XlsWriter::sstIndex(quint32 textIndex)
     return quint32(slot);
 }
 
-int XlsWriter::fontRecordIndex(int fontIndex) const
+int XlsWriter::fontRecordIndex(int fontIndex)
 {
     // Font index 4 does not exist in the format: the fifth record is number 5.
-    if (fontIndex <= 0)
-        return 0;
-    return fontIndex + 4;
+    return fontIndex < 4 ? std::max(0, fontIndex) : fontIndex + 1;
 }
 
-QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSheetPatch)
+int XlsWriter::styleXfCount() const
 {
-    Stream s;
-    {
-        Stream b;
-        b.u16(0x0600);
-        b.u16(0x0005);
-        b.u16(0x0DBB);
-        b.u16(0x07CC);
-        b.u32(0);
-        b.u32(0x06);
-        s.record(0x0809, b.data);
+    return m_book->m_xls && !m_book->m_xls->styleXfs.isEmpty() ? m_book->m_xls->styleXfs.size() : FirstCellXf;
+}
+
+quint16 XlsWriter::xfIndex(quint32 format) const
+{
+    return quint16(std::min<quint32>(quint32(styleXfCount()) + format, 0x0FFF));
+}
+
+int XlsWriter::sheetReference(Workbook *book, const QString &name)
+{
+    int sheet = -1;
+    for (int i = 0; i < book->sheetCount() && sheet < 0; ++i) {
+        if (book->sheetName(i).compare(name, Qt::CaseInsensitive) == 0 && book->sheetKind(i) == Workbook::WorksheetKind)
+            sheet = i;
     }
-    {
-        Stream b;
-        b.u16(1200); // UTF-16
-        s.record(0x0042, b.data);
+    if (sheet < 0)
+        return -1;
+    if (!book->m_xls)
+        book->m_xls = std::make_unique<Xls::BookKeep>();
+    Xls::BookKeep &keep = *book->m_xls;
+    if (keep.internalSupbook < 0) {
+        Stream s;
+        s.u16(SupBookRecord);
+        s.u16(4);
+        s.u16(quint16(book->sheetCount()));
+        s.u16(0x0401);
+        keep.internalSupbook = keep.supbooks.size();
+        keep.supbooks.append(s.data);
     }
-    {
-        Stream b;
-        b.u16(0);
-        b.u16(0);
-        b.u16(0x4000);
-        b.u16(0x2000);
-        b.u16(0x0038);
-        b.u16(0);
-        b.u16(0);
-        b.u16(1);
-        b.u16(0x0258);
-        s.record(0x003D, b.data);
+    for (int i = 0; i < keep.sheetRanges.size(); ++i) {
+        const Xls::BookKeep::SheetRange &r = keep.sheetRanges.at(i);
+        if (int(r.supbook) == keep.internalSupbook && r.first == sheet && r.last == sheet)
+            return i;
     }
-    {
-        Stream b;
-        b.u16(m_book->uses1904Dates() ? 1 : 0);
-        s.record(0x0022, b.data);
-    }
+    keep.sheetRanges.append({quint16(keep.internalSupbook), quint16(sheet), quint16(sheet)});
+    return keep.sheetRanges.size() - 1;
+}
+
+bool XlsWriter::compileFormula(Workbook *book, const QString &expression, QByteArray *tokens)
+{
+    BiffFormula::Context context;
+    context.sheetReference = [book](const QString &name) { return sheetReference(book, name); };
+    return BiffFormula::compile(expression, context, tokens);
+}
+
+bool XlsWriter::canCompile(const Workbook *book, const QString &expression)
+{
+    BiffFormula::Context context;
+    context.sheetReference = [book](const QString &name) {
+        for (int i = 0; i < book->sheetCount(); ++i) {
+            if (book->sheetName(i).compare(name, Qt::CaseInsensitive) == 0 && book->sheetKind(i) == Workbook::WorksheetKind)
+                return 0;
+        }
+        return -1;
+    };
+    QByteArray tokens;
+    return BiffFormula::compile(expression, context, &tokens);
+}
+
+void XlsWriter::appendFonts(Stream &s)
+{
     auto fontRecord = [&](const WorkbookFont &font) {
         Stream b;
-        b.u16(quint16(std::lround(std::max(1.0, font.size()) * 20)));
+        b.u16(quint16(std::lround(std::clamp(font.size(), 1.0, 409.0) * 20)));
         quint16 flags = 0;
         if (font.bold())
             flags |= 0x01; // older readers look here rather than at the weight
@@ -225,19 +282,21 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
         b.u16(font.bold() ? 700 : 400);
         b.u16(0);
         b.u8(font.underline() ? 1 : 0);
-        b.u8(quint8(std::max(0, font.family())));
+        b.u8(quint8(std::clamp(font.family(), 0, 255)));
         b.u8(0);
         b.u8(0);
         appendUnicode8(b, font.name().isEmpty() ? QStringLiteral("Arial") : font.name());
-        s.record(0x0031, b.data);
+        s.record(FontRecord, b.data);
     };
-    const WorkbookFont *firstFont = m_book->fontAt(0);
-    for (int i = 0; i < 4; ++i)
-        fontRecord(*firstFont);
-    for (int i = 1; i < m_book->fontCount(); ++i)
-        fontRecord(*m_book->fontAt(i));
+    const int count = m_book->fontCount();
+    for (int i = 0; i < std::max(4, count); ++i)
+        fontRecord(*m_book->fontAt(i < count ? i : 0));
+}
 
+void XlsWriter::appendFormats(Stream &s)
+{
     // Custom number formats get ids from 164 on.
+    m_formatIds.clear();
     int nextId = 164;
     for (int i = 0; i < m_book->formatCount(); ++i) {
         const QString code = m_book->formatAt(i)->numberFormatCode();
@@ -247,10 +306,13 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
         Stream b;
         b.u16(quint16(nextId));
         appendUnicode16(b, code);
-        s.record(0x041E, b.data);
+        s.record(FormatRecord, b.data);
         ++nextId;
     }
+}
 
+void XlsWriter::appendXfs(Stream &s)
+{
     auto xfRecord = [&](int font, int numberFormat, bool style) {
         Stream b;
         b.u16(quint16(font));
@@ -263,37 +325,60 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
         b.u32(0);
         b.u32(0);
         b.u16(0x20C0);
-        s.record(0x00E0, b.data);
+        s.record(XfRecord, b.data);
     };
-    for (int i = 0; i < FirstCellXf; ++i)
-        xfRecord(0, 0, true);
+    if (m_book->m_xls && !m_book->m_xls->styleXfs.isEmpty()) {
+        for (const QByteArray &xf : qAsConst(m_book->m_xls->styleXfs))
+            s.record(XfRecord, xf);
+    } else {
+        for (int i = 0; i < FirstCellXf; ++i)
+            xfRecord(0, 0, true);
+    }
     for (int i = 0; i < m_book->formatCount(); ++i) {
         const WorkbookFormat *format = m_book->formatAt(i);
-        const int fontIndex = std::max(0, m_book->fontIndex(format->font()));
+        const int font = fontRecordIndex(std::max(0, m_book->fontIndex(format->font())));
         const int id = format->numberFormatCode().isEmpty() ? format->numberFormatId()
                                                             : m_formatIds.value(format->numberFormatCode());
-        xfRecord(fontRecordIndex(fontIndex), id, false);
+        QByteArray raw = format->biffXf();
+        if (raw.size() == 20) {
+            // A format read from a file keeps its alignment, borders and fill.
+            qToLittleEndian(quint16(font), raw.data());
+            qToLittleEndian(quint16(id), raw.data() + 2);
+            s.record(XfRecord, raw);
+        } else {
+            xfRecord(font, id, false);
+        }
     }
-    {
-        Stream b;
-        b.u16(0x8000);
-        b.u8(0);
-        b.u8(0xFF);
-        s.record(0x0293, b.data);
-    }
+}
 
-    *boundSheetPatch = s.data.size();
-    for (int i = 0; i < m_book->sheetCount(); ++i) {
-        Stream b;
-        b.u32(i < sheetOffsets.size() ? sheetOffsets.at(i) : 0);
-        b.u8(0);
-        b.u8(0);
-        appendUnicode8(b, m_book->sheetName(i));
-        s.record(0x0085, b.data);
+void XlsWriter::appendExterns(Stream &s)
+{
+    if (!m_book->m_xls)
+        return;
+    Xls::BookKeep &k = *m_book->m_xls;
+    for (int i = 0; i < k.supbooks.size(); ++i) {
+        QByteArray records = k.supbooks.at(i);
+        // The book's own sheets: their count as it is now.
+        if (i == k.internalSupbook && records.size() >= 8)
+            qToLittleEndian(quint16(m_book->sheetCount()), records.data() + 4);
+        s.data += records;
     }
+    if (k.sheetRanges.isEmpty())
+        return;
+    Stream b;
+    b.u16(quint16(k.sheetRanges.size()));
+    for (const Xls::BookKeep::SheetRange &r : qAsConst(k.sheetRanges)) {
+        b.u16(r.supbook);
+        b.u16(r.first);
+        b.u16(r.last);
+    }
+    s.record(ExternSheetRecord, b.data);
+}
 
-    // The string table; strings may run on into CONTINUE records, where a continued string
-    // starts again with its flags byte.
+void XlsWriter::appendSharedStrings(Stream &s)
+{
+    // Strings may run on into CONTINUE records, where a continued string starts again with its
+    // flags byte.
     QByteArray current;
     QVector<QByteArray> pieces;
     {
@@ -312,7 +397,7 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
         // A string that would straddle records starts a record of its own: some readers lose
         // strings spread over more than two records.
         const int needed = 3 + text.size() * (wide ? 2 : 1);
-        if (current.size() + needed > MaxRecordData && current.size() > 8)
+        if (current.size() + needed > MaxRecordBody && current.size() > 8)
             flush();
         Stream h;
         h.u16(quint16(text.size()));
@@ -321,11 +406,11 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
         int done = 0;
         const int charSize = wide ? 2 : 1;
         while (done < text.size()) {
-            int room = (MaxRecordData - current.size()) / charSize;
+            int room = (MaxRecordBody - current.size()) / charSize;
             if (room <= 0) {
                 flush();
                 current.append(char(wide ? 1 : 0));
-                room = (MaxRecordData - 1) / charSize;
+                room = (MaxRecordBody - 1) / charSize;
             }
             const int n = std::min(room, text.size() - done);
             if (wide) {
@@ -341,55 +426,191 @@ QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets, int *boundSh
     }
     flush();
     for (int i = 0; i < pieces.size(); ++i) {
-        s.u16(i == 0 ? 0x00FC : 0x003C);
+        s.u16(i == 0 ? SstRecord : ContinueRecord);
         s.u16(quint16(pieces.at(i).size()));
         s.data += pieces.at(i);
     }
-    s.record(0x000A, QByteArray());
+}
+
+QByteArray XlsWriter::globals(const QVector<quint32> &sheetOffsets)
+{
+    const Xls::Layout layout = writingLayout(
+        m_book->m_xls ? &m_book->m_xls->globals : nullptr,
+        {Xls::GlobalsBof, Xls::DateMode, Xls::Fonts, Xls::Formats, Xls::Xfs, Xls::Sheets, Xls::Externs,
+         Xls::SharedStrings, Xls::GlobalsEof},
+        {Xls::GlobalsBof, Xls::GlobalsDefaults, Xls::DateMode, Xls::Fonts, Xls::Formats, Xls::Xfs, Xls::Styles,
+         Xls::Sheets, Xls::Externs, Xls::SharedStrings, Xls::GlobalsEof});
+    Stream s;
+    for (const Xls::Piece &piece : qAsConst(layout)) {
+        switch (piece.marker) {
+        case Xls::RawRecords:
+            s.data += piece.records;
+            break;
+        case Xls::GlobalsBof:
+            appendBof(s, 0x0005);
+            break;
+        case Xls::GlobalsDefaults: {
+            Stream codepage;
+            codepage.u16(1200); // UTF-16
+            s.record(CodepageRecord, codepage.data);
+            Stream b;
+            b.u16(0);
+            b.u16(0);
+            b.u16(0x4000);
+            b.u16(0x2000);
+            b.u16(0x0038);
+            b.u16(0);
+            b.u16(0);
+            b.u16(1);
+            b.u16(0x0258);
+            s.record(Window1Record, b.data);
+            break;
+        }
+        case Xls::DateMode: {
+            Stream b;
+            b.u16(m_book->uses1904Dates() ? 1 : 0);
+            s.record(DateModeRecord, b.data);
+            break;
+        }
+        case Xls::Fonts:
+            appendFonts(s);
+            break;
+        case Xls::Formats:
+            appendFormats(s);
+            break;
+        case Xls::Xfs:
+            appendXfs(s);
+            break;
+        case Xls::Styles: {
+            Stream b;
+            b.u16(0x8000);
+            b.u8(0);
+            b.u8(0xFF);
+            s.record(StyleRecord, b.data);
+            break;
+        }
+        case Xls::Sheets:
+            for (int i = 0; i < m_book->sheetCount(); ++i) {
+                const Workbook::SheetEntry &entry = m_book->m_sheets[size_t(i)];
+                Stream b;
+                b.u32(i < sheetOffsets.size() ? sheetOffsets.at(i) : 0);
+                b.u8(entry.xlsVisibility ? entry.xlsVisibility : (entry.hidden ? 1 : 0));
+                b.u8(entry.xlsStream.isEmpty() ? 0 : entry.xlsType);
+                appendUnicode8(b, entry.name);
+                s.record(BoundSheetRecord, b.data);
+            }
+            break;
+        case Xls::Externs:
+            appendExterns(s);
+            break;
+        case Xls::SharedStrings:
+            appendSharedStrings(s);
+            break;
+        case Xls::GlobalsEof:
+            s.record(EofRecord, QByteArray());
+            break;
+        default:
+            break;
+        }
+    }
     return s.data;
 }
 
-QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
+void XlsWriter::appendCell(Stream &s, Worksheet *sheet, int row, const Worksheet::Cell &cell)
 {
-    Stream s;
-    {
-        Stream b;
-        b.u16(0x0600);
-        b.u16(0x0010);
-        b.u16(0x0DBB);
-        b.u16(0x07CC);
-        b.u32(0);
-        b.u32(0x06);
-        s.record(0x0809, b.data);
+    const quint16 xf = xfIndex(cell.format);
+    Stream b;
+    appendCellHeader(b, row, cell.column, xf);
+    if (cell.hasFormula) {
+        const quint64 key = cellKey(row, cell.column);
+        const QString text = sheet->m_formulas.value(key);
+        const Xls::SheetKeep::Formula *kept = nullptr;
+        if (sheet->m_xls) {
+            auto it = sheet->m_xls->formulas.constFind(key);
+            if (it != sheet->m_xls->formulas.constEnd())
+                kept = &*it;
+        }
+        QByteArray tokens;
+        if (!kept && !compileFormula(m_book, text, &tokens)) {
+            // What cannot be written as a formula is kept as its text.
+            b.u32(sstIndex(m_book->internText(QLatin1Char('=') + text)));
+            s.record(LabelSstRecord, b.data);
+            return;
+        }
+        // The last computed value, as far as the cell knows it.
+        QString cachedText;
+        switch (kept ? cell.kind : int(Worksheet::EmptyCell)) {
+        case Worksheet::NumberCell:
+            b.f64(cell.number);
+            break;
+        case Worksheet::BooleanCell:
+            b.u32(0x00000001 | (cell.number != 0.0 ? 0x10000 : 0));
+            b.u32(0xFFFF0000);
+            break;
+        case Worksheet::ErrorCell:
+            b.u32(0x00000002 | (0x2A << 16));
+            b.u32(0xFFFF0000);
+            break;
+        case Worksheet::TextCell:
+            cachedText = m_book->textAt(cell.text);
+            b.u32(cachedText.isEmpty() ? 0x00000003 : 0x00000000);
+            b.u32(0xFFFF0000);
+            break;
+        default:
+            b.u32(0x00000003);
+            b.u32(0xFFFF0000);
+            break;
+        }
+        if (kept) {
+            b.data += kept->tokens;
+        } else {
+            b.u16(0x0002); // computed when the file is opened
+            b.u32(0);
+            b.u16(quint16(tokens.size()));
+            b.data += tokens;
+        }
+        s.record(FormulaRecord, b.data);
+        if (kept)
+            s.data += kept->following;
+        if (!cachedText.isEmpty()) {
+            Stream str;
+            appendUnicode16(str, cachedText);
+            s.record(StringRecord, str.data);
+        }
+        return;
     }
-    {
-        Stream b;
-        b.u16(8);
-        s.record(0x0055, b.data);
+    switch (cell.kind) {
+    case Worksheet::NumberCell:
+        b.f64(cell.number);
+        s.record(NumberRecord, b.data);
+        break;
+    case Worksheet::TextCell:
+        // Readers choke on empty strings in the table; an empty text is a blank cell.
+        if (m_book->textAt(cell.text).isEmpty()) {
+            s.record(BlankRecord, b.data);
+            break;
+        }
+        b.u32(sstIndex(cell.text));
+        s.record(LabelSstRecord, b.data);
+        break;
+    case Worksheet::BooleanCell:
+        b.u8(cell.number != 0.0 ? 1 : 0);
+        b.u8(0);
+        s.record(BoolErrRecord, b.data);
+        break;
+    case Worksheet::ErrorCell:
+        b.u8(0x2A); // #N/A
+        b.u8(1);
+        s.record(BoolErrRecord, b.data);
+        break;
+    default:
+        s.record(BlankRecord, b.data);
+        break;
     }
-    for (const Worksheet::ColumnLayout &c : qAsConst(sheet->m_columns)) {
-        if (c.first >= Worksheet::MaxXlsColumns)
-            continue;
-        Stream b;
-        b.u16(quint16(c.first));
-        b.u16(quint16(std::min(c.last, Worksheet::MaxXlsColumns - 1)));
-        const double width = c.width >= 0.0 ? c.width : sheet->m_defaultColumnWidth;
-        b.u16(quint16(std::clamp(std::lround(width * 256.0), 0L, 65535L)));
-        b.u16(quint16(FirstCellXf + int(c.format)));
-        b.u16(c.hidden ? 0x0001 : 0x0000);
-        b.u16(0);
-        s.record(0x007D, b.data);
-    }
-    const int endRow = std::min(sheet->endRow(), Worksheet::MaxXlsRows);
-    {
-        Stream b;
-        b.u32(quint32(sheet->firstUsedRow()));
-        b.u32(quint32(endRow));
-        b.u16(quint16(sheet->firstUsedColumn()));
-        b.u16(quint16(std::min(sheet->endColumn(), Worksheet::MaxXlsColumns)));
-        b.u16(0);
-        s.record(0x0200, b.data);
-    }
+}
+
+void XlsWriter::appendCells(Stream &s, Worksheet *sheet)
+{
     const int rowCount = int(std::min<size_t>(sheet->m_rows.size(), size_t(Worksheet::MaxXlsRows)));
     for (int blockStart = 0; blockStart < rowCount; blockStart += 32) {
         const int blockEnd = std::min(rowCount, blockStart + 32);
@@ -412,195 +633,129 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
                 flags |= 0x0040;
             if (row.format) {
                 flags |= 0x0080;
-                flags |= quint32((FirstCellXf + row.format) & 0x0FFF) << 16;
+                flags |= quint32(xfIndex(row.format) & 0x0FFF) << 16;
             } else {
-                flags |= quint32(FirstCellXf) << 16;
+                flags |= quint32(styleXfCount() & 0x0FFF) << 16;
             }
             b.u32(flags);
-            s.record(0x0208, b.data);
+            s.record(RowRecord, b.data);
         }
         for (int r = blockStart; r < blockEnd; ++r) {
-            const Worksheet::Row &row = sheet->m_rows[size_t(r)];
-            for (const Worksheet::Cell &cell : row.cells) {
-                const quint16 xf = quint16(FirstCellXf + int(cell.format));
+            for (const Worksheet::Cell &cell : sheet->m_rows[size_t(r)].cells)
+                appendCell(s, sheet, r, cell);
+        }
+    }
+}
+
+QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
+{
+    const Xls::Layout layout = writingLayout(
+        sheet->m_xls ? &sheet->m_xls->layout : nullptr,
+        {Xls::SheetBof, Xls::ColumnInfos, Xls::Dimensions, Xls::Cells, Xls::Merges, Xls::Links, Xls::SheetEof},
+        {Xls::SheetBof, Xls::DefaultColumnWidth, Xls::ColumnInfos, Xls::Dimensions, Xls::Cells, Xls::Window,
+         Xls::Merges, Xls::Links, Xls::SheetEof});
+    Stream s;
+    for (const Xls::Piece &piece : qAsConst(layout)) {
+        switch (piece.marker) {
+        case Xls::RawRecords:
+            s.data += piece.records;
+            break;
+        case Xls::SheetBof:
+            appendBof(s, 0x0010);
+            break;
+        case Xls::DefaultColumnWidth: {
+            Stream b;
+            b.u16(8);
+            s.record(DefColWidthRecord, b.data);
+            break;
+        }
+        case Xls::ColumnInfos:
+            for (const Worksheet::ColumnLayout &c : qAsConst(sheet->m_columns)) {
+                if (c.first >= Worksheet::MaxXlsColumns)
+                    continue;
                 Stream b;
-                appendCellHeader(b, r, cell.column, xf);
-                if (cell.hasFormula) {
-                    const QString expression = QLatin1Char('=') + sheet->readFormula(r, cell.column);
-                    b.u32(sstIndex(m_book->internText(expression)));
-                    s.record(0x00FD, b.data);
+                b.u16(quint16(c.first));
+                b.u16(quint16(std::min(c.last, Worksheet::MaxXlsColumns - 1)));
+                const double width = c.width >= 0.0 ? c.width : sheet->m_defaultColumnWidth;
+                b.u16(quint16(std::clamp(std::lround(width * 256.0), 0L, 65535L)));
+                b.u16(xfIndex(c.format));
+                b.u16(c.hidden ? 0x0001 : 0x0000);
+                b.u16(0);
+                s.record(ColInfoRecord, b.data);
+            }
+            break;
+        case Xls::Dimensions: {
+            Stream b;
+            b.u32(quint32(sheet->firstUsedRow()));
+            b.u32(quint32(std::min(sheet->endRow(), Worksheet::MaxXlsRows)));
+            b.u16(quint16(sheet->firstUsedColumn()));
+            b.u16(quint16(std::min(sheet->endColumn(), Worksheet::MaxXlsColumns)));
+            b.u16(0);
+            s.record(DimensionsRecord, b.data);
+            break;
+        }
+        case Xls::Cells:
+            appendCells(s, sheet);
+            break;
+        case Xls::Window: {
+            Stream b;
+            b.u16(selected ? 0x06B6 : 0x00B6);
+            b.u16(0);
+            b.u16(0);
+            b.u16(64);
+            b.u16(0);
+            b.u16(0);
+            b.u16(0);
+            b.u32(0);
+            s.record(Window2Record, b.data);
+            break;
+        }
+        case Xls::Merges: {
+            QVector<Worksheet::Range> merges;
+            for (const Worksheet::Range &m : qAsConst(sheet->m_merges)) {
+                if (m.lastRow < Worksheet::MaxXlsRows && m.lastColumn < Worksheet::MaxXlsColumns)
+                    merges.append(m);
+            }
+            for (int start = 0; start < merges.size(); start += 1026) {
+                Stream b;
+                const int n = std::min(1026, merges.size() - start);
+                b.u16(quint16(n));
+                for (int i = start; i < start + n; ++i) {
+                    b.u16(quint16(merges.at(i).firstRow));
+                    b.u16(quint16(merges.at(i).lastRow));
+                    b.u16(quint16(merges.at(i).firstColumn));
+                    b.u16(quint16(merges.at(i).lastColumn));
+                }
+                s.record(MergedCellsRecord, b.data);
+            }
+            break;
+        }
+        case Xls::Links:
+            for (const Worksheet::Link &link : qAsConst(sheet->m_links)) {
+                if (!link.xlsRecords.isEmpty()) {
+                    s.data += link.xlsRecords;
                     continue;
                 }
-                switch (cell.kind) {
-                case Worksheet::NumberCell:
-                    b.f64(cell.number);
-                    s.record(0x0203, b.data);
-                    break;
-                case Worksheet::TextCell:
-                    // Readers choke on empty strings in the table; an empty text is a blank cell.
-                    if (m_book->textAt(cell.text).isEmpty()) {
-                        s.record(0x0201, b.data);
-                        break;
-                    }
-                    b.u32(sstIndex(cell.text));
-                    s.record(0x00FD, b.data);
-                    break;
-                case Worksheet::BooleanCell:
-                    b.u8(cell.number != 0.0 ? 1 : 0);
-                    b.u8(0);
-                    s.record(0x0205, b.data);
-                    break;
-                case Worksheet::ErrorCell:
-                    b.u8(0x2A); // #N/A
-                    b.u8(1);
-                    s.record(0x0205, b.data);
-                    break;
-                default:
-                    s.record(0x0201, b.data);
-                    break;
-                }
+                if (link.range.lastRow >= Worksheet::MaxXlsRows || link.range.lastColumn >= Worksheet::MaxXlsColumns)
+                    continue;
+                s.record(HyperlinkRecord, hyperlinkRecord(link.address, link.location, link.range));
             }
+            break;
+        case Xls::SheetEof:
+            s.record(EofRecord, QByteArray());
+            break;
+        default:
+            break;
         }
     }
-    {
-        Stream b;
-        b.u16(selected ? 0x06B6 : 0x00B6);
-        b.u16(0);
-        b.u16(0);
-        b.u16(64);
-        b.u16(0);
-        b.u16(0);
-        b.u16(0);
-        b.u32(0);
-        s.record(0x023E, b.data);
-    }
-    QVector<Worksheet::Range> merges;
-    for (const Worksheet::Range &m : qAsConst(sheet->m_merges)) {
-        if (m.lastRow < Worksheet::MaxXlsRows && m.lastColumn < Worksheet::MaxXlsColumns)
-            merges.append(m);
-    }
-    for (int start = 0; start < merges.size(); start += 1026) {
-        Stream b;
-        const int n = std::min(1026, merges.size() - start);
-        b.u16(quint16(n));
-        for (int i = start; i < start + n; ++i) {
-            b.u16(quint16(merges.at(i).firstRow));
-            b.u16(quint16(merges.at(i).lastRow));
-            b.u16(quint16(merges.at(i).firstColumn));
-            b.u16(quint16(merges.at(i).lastColumn));
-        }
-        s.record(0x00E5, b.data);
-    }
-    for (const Worksheet::Link &link : qAsConst(sheet->m_links)) {
-        if (link.range.lastRow >= Worksheet::MaxXlsRows || link.range.lastColumn >= Worksheet::MaxXlsColumns)
-            continue;
-        const QString address = link.address == link.location && !link.location.isEmpty()
-            ? QLatin1Char('#') + link.location
-            : link.address;
-        s.record(0x01B8, hyperlinkRecord(address, link.range));
-    }
-    s.record(0x000A, QByteArray());
     return s.data;
 }
 
 QByteArray XlsWriter::compoundFile(const QByteArray &workbookStream)
 {
-    constexpr quint32 FreeSect = 0xFFFFFFFF;
-    constexpr quint32 EndOfChain = 0xFFFFFFFE;
-    constexpr quint32 FatSect = 0xFFFFFFFD;
-    constexpr quint32 DifSect = 0xFFFFFFFC;
-    constexpr int SectorSize = 512;
-
-    // Streams below 4096 bytes would belong in the mini stream; padding keeps them in regular
-    // sectors, and readers stop at the workbook's last EOF record.
-    QByteArray stream = workbookStream;
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const int streamSectors = (stream.size() + SectorSize - 1) / SectorSize;
-    stream.append(QByteArray(streamSectors * SectorSize - stream.size(), '\0'));
-
-    int fatSectors = 1;
-    int difatSectors = 0;
-    for (;;) {
-        difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
-        const int total = streamSectors + 1 + fatSectors + difatSectors;
-        const int needed = (total + 127) / 128;
-        if (needed <= fatSectors)
-            break;
-        fatSectors = needed;
-    }
-    const quint32 directorySector = quint32(streamSectors);
-    const quint32 firstFat = directorySector + 1;
-    const quint32 firstDifat = firstFat + quint32(fatSectors);
-    const int totalSectors = streamSectors + 1 + fatSectors + difatSectors;
-
-    QVector<quint32> fat(fatSectors * 128, FreeSect);
-    for (int i = 0; i < streamSectors; ++i)
-        fat[i] = i + 1 < streamSectors ? quint32(i + 1) : EndOfChain;
-    fat[int(directorySector)] = EndOfChain;
-    for (int i = 0; i < fatSectors; ++i)
-        fat[int(firstFat) + i] = FatSect;
-    for (int i = 0; i < difatSectors; ++i)
-        fat[int(firstDifat) + i] = DifSect;
-    Q_UNUSED(totalSectors)
-
-    Stream out;
-    out.data.reserve(SectorSize * (totalSectors + 1));
-    static const quint8 signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    out.data.append(reinterpret_cast<const char *>(signature), 8);
-    out.data.append(QByteArray(16, '\0'));
-    out.u16(0x003E);
-    out.u16(0x0003);
-    out.u16(0xFFFE);
-    out.u16(9);
-    out.u16(6);
-    out.data.append(QByteArray(6, '\0'));
-    out.u32(0);
-    out.u32(quint32(fatSectors));
-    out.u32(directorySector);
-    out.u32(0);
-    out.u32(4096);
-    out.u32(EndOfChain);
-    out.u32(0);
-    out.u32(difatSectors ? firstDifat : EndOfChain);
-    out.u32(quint32(difatSectors));
-    for (int i = 0; i < 109; ++i)
-        out.u32(i < fatSectors ? firstFat + quint32(i) : FreeSect);
-
-    out.data += stream;
-
-    auto directoryEntry = [&](const QString &name, quint8 type, quint32 child, quint32 start, quint32 size) {
-        Stream e;
-        for (const QChar c : name)
-            e.u16(c.unicode());
-        e.data.append(QByteArray(64 - e.data.size(), '\0'));
-        e.u16(name.isEmpty() ? 0 : quint16((name.size() + 1) * 2));
-        e.u8(type);
-        e.u8(1); // black
-        e.u32(FreeSect);
-        e.u32(FreeSect);
-        e.u32(child);
-        e.data.append(QByteArray(16 + 4 + 16, '\0'));
-        e.u32(start);
-        e.u32(size);
-        e.u32(0);
-        out.data += e.data;
-    };
-    directoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    directoryEntry(QStringLiteral("Workbook"), 2, FreeSect, 0, quint32(workbookStream.size() < 4096 ? 4096 : workbookStream.size()));
-    directoryEntry(QString(), 0, FreeSect, 0, 0);
-    directoryEntry(QString(), 0, FreeSect, 0, 0);
-
-    for (quint32 entry : qAsConst(fat))
-        out.u32(entry);
-    for (int d = 0; d < difatSectors; ++d) {
-        for (int k = 0; k < 127; ++k) {
-            const int fatNumber = 109 + d * 127 + k;
-            out.u32(fatNumber < fatSectors ? firstFat + quint32(fatNumber) : FreeSect);
-        }
-        out.u32(d + 1 < difatSectors ? firstDifat + quint32(d + 1) : EndOfChain);
-    }
-    return out.data;
+    CompoundFile file;
+    file.setStream(QStringLiteral("Workbook"), workbookStream);
+    return file.write();
 }
 
 bool XlsWriter::save(const QString &path)
@@ -609,15 +764,18 @@ bool XlsWriter::save(const QString &path)
     m_textReferences = 0;
     m_sstIndex.clear();
     m_sstTexts.clear();
-    bool formulas = false;
     int selected = -1;
     for (int i = 0; i < m_book->sheetCount(); ++i) {
+        const Workbook::SheetEntry &entry = m_book->m_sheets[size_t(i)];
+        if (!entry.xlsStream.isEmpty()) {
+            sheets.append(entry.xlsStream);
+            continue;
+        }
         Worksheet *sheet = m_book->sheetAt(i);
         if (!sheet) {
             m_book->setError(QStringLiteral("The sheet '%1' cannot be written").arg(m_book->sheetName(i)));
             return false;
         }
-        formulas = formulas || !sheet->m_formulas.isEmpty();
         if (selected < 0)
             selected = i;
         sheets.append(sheetStream(sheet, i == selected));
@@ -626,28 +784,32 @@ bool XlsWriter::save(const QString &path)
         m_book->setError(QStringLiteral("A workbook needs at least one sheet"));
         return false;
     }
-    if (formulas)
-        m_book->addWarning(QStringLiteral("Formulas cannot be written to .xls workbooks; they were written as text"));
     // The sheet positions depend on the length of the globals, which do not depend on the positions.
-    int patch = 0;
-    const QByteArray draft = globals(QVector<quint32>(sheets.size(), 0), &patch);
+    const QByteArray draft = globals(QVector<quint32>(sheets.size(), 0));
     QVector<quint32> offsets;
     quint32 position = quint32(draft.size());
     for (const QByteArray &sheet : qAsConst(sheets)) {
         offsets.append(position);
         position += quint32(sheet.size());
     }
-    m_formatIds.clear();
-    QByteArray stream = globals(offsets, &patch);
+    QByteArray stream = globals(offsets);
     for (const QByteArray &sheet : qAsConst(sheets))
         stream += sheet;
+
+    // A loaded file keeps its other streams (document properties and the like).
+    CompoundFile container;
+    if (m_book->m_xls)
+        container = m_book->m_xls->container;
+    container.setStream(QStringLiteral("Workbook"), stream);
+    const QByteArray bytes = container.write();
+    if (CompoundFile::Entry *e = container.stream(QStringLiteral("Workbook")))
+        e->data.clear();
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
         return false;
     }
-    const QByteArray bytes = compoundFile(stream);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
         return false;

@@ -5,25 +5,44 @@
 #include <QString>
 #include <QVector>
 
+#include "io/workbook/Worksheet.h"
+
 class Workbook;
-class Worksheet;
+namespace Biff {
+class Stream;
+}
 
 // Writes a Workbook as an xls file: a BIFF8 workbook stream inside a compound file, with values,
-// number formats, fonts, column widths, row heights, merged cells, hyperlinks and hidden rows and
-// columns. Formulas cannot be compiled into the format's token form; they are written as their text.
+// formulas compiled to the format's tokens, number formats, fonts, column widths, row heights,
+// merged cells, hyperlinks and hidden rows and columns. A book loaded from an xls file is written
+// with everything it held that the book does not model, as it was read.
 class XlsWriter
 {
 public:
     explicit XlsWriter(Workbook *book);
+    ~XlsWriter();
     bool save(const QString &path);
 
     // The compound file holding one stream named "Workbook".
     static QByteArray compoundFile(const QByteArray &workbookStream);
+    // Whether the expression (without "=") can be written as a formula of that book.
+    static bool canCompile(const Workbook *book, const QString &expression);
 
 private:
-    QByteArray globals(const QVector<quint32> &sheetOffsets, int *boundSheetPatch);
+    QByteArray globals(const QVector<quint32> &sheetOffsets);
     QByteArray sheetStream(Worksheet *sheet, bool selected);
-    int fontRecordIndex(int fontIndex) const;
+    void appendFonts(Biff::Stream &s);
+    void appendFormats(Biff::Stream &s);
+    void appendXfs(Biff::Stream &s);
+    void appendExterns(Biff::Stream &s);
+    void appendSharedStrings(Biff::Stream &s);
+    void appendCells(Biff::Stream &s, Worksheet *sheet);
+    void appendCell(Biff::Stream &s, Worksheet *sheet, int row, const Worksheet::Cell &cell);
+    static int fontRecordIndex(int fontIndex);
+    int styleXfCount() const;
+    quint16 xfIndex(quint32 format) const;
+    static int sheetReference(Workbook *book, const QString &name);
+    static bool compileFormula(Workbook *book, const QString &expression, QByteArray *tokens);
 
     Workbook *m_book;
     quint32 sstIndex(quint32 textIndex);

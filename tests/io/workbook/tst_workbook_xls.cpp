@@ -2,6 +2,7 @@
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
+#include "io/workbook/XlsWriter.h"
 
 #include "io/workbook/WorkbookTestUtil.h"
 #include "testmain.h"
@@ -11,6 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstring>
 
 class TstWorkbookXls : public QObject
 {
@@ -31,10 +35,107 @@ private slots:
     void longAndManyStrings();
     void bigWorkbookUsesExtendedAllocation();
     void keepsToFormatLimits();
-    void formulasBecomeText();
+    void formulas_data();
+    void formulas();
+    void readsXlwtWorkbook();
+    void readsRecordsOfOtherWriters();
+    void keepsWhatItDoesNotModel();
+    void readsEachPlaceOfASheetListOnce();
     void rejectsDamagedFiles_data();
     void rejectsDamagedFiles();
 };
+
+namespace {
+
+QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(quint16(v), b.data());
+    return b;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le64(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    QByteArray b(8, '\0');
+    qToLittleEndian(bits, b.data());
+    return b;
+}
+
+QByteArray record(int type, const QByteArray &body)
+{
+    return le16(type) + le16(body.size()) + body;
+}
+
+QByteArray cell(int row, int column, int xf)
+{
+    return le16(row) + le16(column) + le16(xf);
+}
+
+QByteArray bof(int kind)
+{
+    return record(0x0809, le16(0x0600) + le16(kind) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(6));
+}
+
+const QByteArray chartStream = bof(0x0020) + record(0x1001, QByteArray("\xAB\xCD", 2)) + record(0x000A, {});
+
+// A workbook in the records other programs write and this program does not: a 1904 date system,
+// a string table running on into a CONTINUE record, LABEL, RK, MULRK, MULBLANK and BOOLERR cells,
+// formulas with their last values (a text in a STRING record that continues), a shared formula, a
+// link to a file, and a chart sheet.
+QByteArray otherWritersWorkbook()
+{
+    const QByteArray styleXf = le16(0) + le16(0) + le16(0xFFF5) + QByteArray(14, '\0');
+    const QByteArray generalXf = le16(0) + le16(0) + le16(0x0001) + QByteArray(14, '\0');
+    const QByteArray dateXf = le16(0) + le16(14) + le16(0x0001) + QByteArray(14, '\0');
+    // "split string" in Latin-1, then "ü東" in two bytes a character after the record boundary.
+    const QByteArray sst = le32(2) + le32(2) + le16(5) + QByteArray("\0alpha", 6) + le16(14) + QByteArray("\0split string", 13);
+    const QByteArray sstContinue = QByteArray("\x01", 1) + le16(0x00FC) + le16(0x6771);
+    auto globals = [&](quint32 sheetOffset, quint32 chartOffset) {
+        return bof(0x0005) + record(0x0022, le16(1)) + record(0x00E0, styleXf) + record(0x00E0, generalXf) + record(0x00E0, dateXf)
+            + record(0x0085, le32(sheetOffset) + QByteArray("\0\0", 2) + QByteArray("\x05\0Cells", 7))
+            + record(0x0085, le32(chartOffset) + QByteArray("\0\x02", 2) + QByteArray("\x05\0Chart", 7))
+            + record(0x00FC, sst) + record(0x003C, sstContinue) + record(0x000A, {});
+    };
+    const QByteArray fileLink = le16(0) + le16(0) + le16(0) + le16(0)
+        + QByteArray::fromHex("d0c9ea79f9bace118c8200aa004ba90b") + le32(2) + le32(0x01)
+        + QByteArray::fromHex("0303000000000000c000000000000046") + le16(1) + le32(11) + QByteArray("docs\\a.txt\0", 11)
+        + le16(0xFFFF) + le16(0xDEAD) + QByteArray(20, '\0') + le32(0);
+    const QByteArray sheet = bof(0x0010)
+        + record(0x00FD, cell(0, 0, 1) + le32(0)) + record(0x00FD, cell(0, 1, 1) + le32(1))
+        + record(0x0204, cell(1, 0, 1) + le16(5) + QByteArray("\0Gr\xFC\xDF" "e", 6))
+        + record(0x027E, cell(1, 1, 1) + le32((12345u << 2) | 0x03))
+        + record(0x00BD, le16(2) + le16(0) + le16(0) + le32((1u << 2) | 0x02) + le16(0) + le32(0x40040000) + le16(0)
+                             + le32(quint32(-3 * 4) | 0x02) + le16(2))
+        + record(0x00BE, le16(3) + le16(0) + le16(0) + le16(0) + le16(1))
+        + record(0x0205, cell(4, 0, 1) + QByteArray("\x01\0", 2)) + record(0x0205, cell(4, 1, 1) + QByteArray("\x07\x01", 2))
+        + record(0x0203, cell(5, 0, 2) + le64(1.0))
+        + record(0x0006, cell(6, 0, 1) + le64(42.0) + le16(0) + le32(0) + le16(7) + QByteArray("\x1E\x28\0\x1E\x02\0\x03", 7))
+        + record(0x0006, cell(6, 1, 1) + QByteArray("\0\0\0\0\0\0\xFF\xFF", 8) + le16(0) + le32(0) + le16(13)
+                             + QByteArray("\x17\x03\0res\x17\x03\0ult\x08", 13))
+        + record(0x0207, le16(6) + QByteArray("\0res", 4)) + record(0x003C, QByteArray("\0ult", 4))
+        + record(0x0006, cell(6, 2, 1) + QByteArray("\x01\0\x01\0\0\0\xFF\xFF", 8) + le16(0) + le32(0) + le16(2)
+                             + QByteArray("\x1D\x01", 2))
+        + record(0x0006, cell(6, 3, 1) + QByteArray("\x02\0\x07\0\0\0\xFF\xFF", 8) + le16(0) + le32(0) + le16(7)
+                             + QByteArray("\x1E\x01\0\x1E\0\0\x06", 7))
+        + record(0x0006, cell(7, 0, 1) + le64(43.0) + le16(0x0008) + le32(0) + le16(5) + QByteArray("\x01\x07\0\0\0", 5))
+        + record(0x04BC, le16(7) + le16(8) + QByteArray("\0\0\0\x02", 4) + le16(9)
+                             + QByteArray("\x4C\xFF\xFF\0\xC0\x1E\x01\0\x03", 9))
+        + record(0x0006, cell(8, 0, 1) + le64(44.0) + le16(0x0008) + le32(0) + le16(5) + QByteArray("\x01\x07\0\0\0", 5))
+        + record(0x01B8, fileLink) + record(0x000A, {});
+    const QByteArray draft = globals(0, 0);
+    return globals(quint32(draft.size()), quint32(draft.size() + sheet.size())) + sheet + chartStream;
+}
+
+} // namespace
 
 void TstWorkbookXls::readsFixture()
 {
@@ -59,9 +160,7 @@ void TstWorkbookXls::readsFixture()
     int y, m, d, h, mi, s, ms;
     QVERIFY(book->unpackDateTime(sheet->readNumber(1, 3), &y, &m, &d, &h, &mi, &s, &ms));
     QCOMPARE(QList<int>({y, m, d, h, mi, s, ms}), QList<int>({2023, 1, 5, 8, 30, 15, 0}));
-    // What the xls reader cannot see is said once.
-    QCOMPARE(book->warnings().size(), 1);
-    QVERIFY(book->warnings().first().contains(QLatin1String("Hidden rows")));
+    QVERIFY(book->warnings().isEmpty());
 }
 
 void TstWorkbookXls::writeSample(const QString &path)
@@ -105,6 +204,8 @@ void TstWorkbookXls::writeSample(const QString &path)
     sheet->writeText(6, 0, QStringLiteral("merged"));
     Worksheet *second = book->appendSheet(QStringLiteral("Second"));
     second->writeNumber(0, 0, 7.0);
+    QVERIFY(sheet->writeFormula(8, 0, QStringLiteral("=Second!A1*2")));
+    QVERIFY(sheet->writeFormula(8, 1, QStringLiteral("=SUM(B2:B3)")));
     QVERIFY2(book->save(path), book->lastErrorText().constData());
 }
 
@@ -130,6 +231,8 @@ void TstWorkbookXls::writesAndReadsBack()
     QCOMPARE(sheet->readText(5, 0), QStringLiteral("hidden row"));
     QCOMPARE(sheet->readText(6, 0), QStringLiteral("merged"));
     QCOMPARE(sheet->readText(4, 1), QString());
+    QCOMPARE(sheet->readFormula(8, 0), QStringLiteral("Second!A1*2"));
+    QCOMPARE(sheet->readFormula(8, 1), QStringLiteral("SUM(B2:B3)"));
     QCOMPARE(book->sheetAt(1)->readNumber(0, 0), 7.0);
 }
 
@@ -155,7 +258,8 @@ void TstWorkbookXls::writtenFileIsReadByOthers()
         "'height5':s.rowinfo_map[4].height,'hidden6':s.rowinfo_map[5].hidden,"
         "'width1':s.colinfo_map[0].width,'hiddenD':s.colinfo_map[3].hidden,"
         "'merged':[list(m) for m in s.merged_cells],"
-        "'links':[[h.frowx,h.fcolx,h.url_or_path] for h in s.hyperlink_list]}))\n");
+        "'links':[[h.frowx,h.fcolx,h.url_or_path] for h in s.hyperlink_list],"
+        "'formula':[s.cell_type(8,0),s.cell_value(8,0)]}))\n");
     QString error;
     const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
     QVERIFY2(!out.isEmpty(), qPrintable(error));
@@ -179,6 +283,8 @@ void TstWorkbookXls::writtenFileIsReadByOthers()
     const QJsonArray link = o.value(QLatin1String("links")).toArray().first().toArray();
     QCOMPARE(link.at(0).toInt(), 3);
     QCOMPARE(link.at(2).toString(), QStringLiteral("https://example.com/x"));
+    // A formula's value is computed when the file is opened; until then it is an empty text.
+    QCOMPARE(o.value(QLatin1String("formula")).toArray().toVariantList(), QVariantList({1, QString()}));
 }
 
 void TstWorkbookXls::longAndManyStrings_data()
@@ -258,17 +364,225 @@ void TstWorkbookXls::keepsToFormatLimits()
     QCOMPARE(reread->sheetAt(0)->readText(65535, 255), QStringLiteral("last"));
 }
 
-void TstWorkbookXls::formulasBecomeText()
+void TstWorkbookXls::formulas_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read"); // empty: written as the text it was
+    QTest::newRow("arithmetic") << "=1+2*3-4/5" << "1+2*3-4/5";
+    QTest::newRow("precedence kept by parentheses") << "=(1+2)*3" << "(1+2)*3";
+    QTest::newRow("unary minus, power, percent") << "=-A1^2+5%" << "-A1^2+5%";
+    QTest::newRow("unary plus") << "=+B2" << "+B2";
+    QTest::newRow("comparisons") << "=A1<>B1" << "A1<>B1";
+    QTest::newRow("comparison after concatenation") << "=A1&\"x\"<=\"b\"" << "A1&\"x\"<=\"b\"";
+    QTest::newRow("strings with quotes") << "=\"say \"\"hi\"\"\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("wide string") << "=\"東京\"&\"ü\"" << "\"東京\"&\"ü\"";
+    QTest::newRow("booleans and errors") << "=IF(TRUE,#N/A,FALSE)" << "IF(TRUE,#N/A,FALSE)";
+    QTest::newRow("numbers") << "=0.1+1E+20+70000+2.5" << "0.1+1E+20+70000+2.5";
+    QTest::newRow("absolute and mixed references") << "=$A$1+A$2+$B3" << "$A$1+A$2+$B3";
+    QTest::newRow("areas in functions") << "=SUM(A1:B3,D4)" << "SUM(A1:B3,D4)";
+    QTest::newRow("whole columns and rows") << "=SUM(C:C)+SUM($2:$3)" << "SUM(C:C)+SUM($2:$3)";
+    QTest::newRow("other sheet") << "=Other!A1*2" << "Other!A1*2";
+    QTest::newRow("quoted other sheet") << "='My Sheet'!B2:C3" << "'My Sheet'!B2:C3";
+    QTest::newRow("sheet name in another case") << "=other!A1" << "Other!A1";
+    QTest::newRow("fixed and variable argument counts") << "=ROUND(PI(),2)+MAX(1,2,3)+NOW()" << "ROUND(PI(),2)+MAX(1,2,3)+NOW()";
+    QTest::newRow("missing argument") << "=IF(A1,,1)" << "IF(A1,,1)";
+    QTest::newRow("lower case names") << "=sum(a1:a2)" << "SUM(A1:A2)";
+    QTest::newRow("blanks between tokens") << "= 1 + SUM( A1 , 2 )" << "1+SUM(A1,2)";
+    QTest::newRow("last row and column") << "=IV65536" << "IV65536";
+    QTest::newRow("unknown function is text") << "=NOSUCHTHING(1)" << "";
+    QTest::newRow("too many arguments is text") << "=ABS(1,2)" << "";
+    QTest::newRow("unknown sheet is text") << "=Nowhere!A1" << "";
+    QTest::newRow("row beyond the format is text") << "=A65537" << "";
+    QTest::newRow("unbalanced is text") << "=(1+2" << "";
+    QTest::newRow("named range is text") << "=total*2" << "";
+    QTest::newRow("dangling operator is text") << "=1+" << "";
+}
+
+// What the compiler writes reads back as the same text; what it cannot write stays text.
+void TstWorkbookXls::formulas()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    const QString path = temp(QStringLiteral("formulas.xls"));
+    {
+        auto book = xlCreateBookW();
+        Worksheet *sheet = book->appendSheet(QStringLiteral("F"));
+        book->appendSheet(QStringLiteral("Other"));
+        book->appendSheet(QStringLiteral("My Sheet"));
+        QVERIFY(sheet->writeFormula(0, 0, written));
+        QCOMPARE(sheet->isFormulaCell(0, 0), !read.isEmpty());
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    auto book = xlCreateBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    Worksheet *sheet = book->sheetAt(0);
+    if (read.isEmpty()) {
+        QVERIFY(!sheet->isFormulaCell(0, 0));
+        QCOMPARE(sheet->readText(0, 0), written);
+    } else {
+        QVERIFY(sheet->isFormulaCell(0, 0));
+        QCOMPARE(sheet->readFormula(0, 0), read);
+    }
+}
+
+// A workbook written by another program (the fixtures' generator): formats, layout, merges,
+// links and the formulas it compiled.
+void TstWorkbookXls::readsXlwtWorkbook()
 {
     auto book = xlCreateBookW();
-    Worksheet *sheet = book->appendSheet(QStringLiteral("F"));
-    sheet->writeFormula(0, 0, QStringLiteral("=1+2"));
-    const QString path = temp(QStringLiteral("formula.xls"));
-    QVERIFY(book->save(path));
-    QCOMPARE(book->warnings().size(), 1);
+    QVERIFY2(book->load(fixture(QStringLiteral("keep.xls"))), book->lastErrorText().constData());
+    QCOMPARE(WorkbookTestUtil::sheetNames(*book), (QStringList{"Data", "Calc"}));
+    Worksheet *data = book->sheetAt(0);
+    QCOMPARE(data->readText(1, 0), QStringLiteral("Tea"));
+    QCOMPARE(data->readNumber(1, 1), 3.5);
+    QCOMPARE(data->cellFormat(1, 1)->numberFormatId(), 4); // "#,##0.00", one of the built-in formats
+    QVERIFY(data->cellFormat(1, 1)->font()->bold());
+    QVERIFY(!data->isDateCell(1, 1));
+    QVERIFY(data->isDateCell(1, 2));
+    int y, m, d, h, mi, s, ms;
+    QVERIFY(book->unpackDateTime(data->readNumber(1, 2), &y, &m, &d, &h, &mi, &s, &ms));
+    QCOMPARE(QList<int>({y, m, d}), QList<int>({2024, 2, 29}));
+    QCOMPARE(data->cellKind(5, 0), Worksheet::BooleanCell);
+    QVERIFY(data->isRowHidden(2));
+    QVERIFY(!data->isRowHidden(1));
+    QCOMPARE(data->rowHeight(1), 25.0);
+    QVERIFY(data->isColumnHidden(2));
+    QCOMPARE(data->columnWidth(0), 30.0);
+    QCOMPARE(data->mergedRangeCount(), 1);
+    Worksheet::Range range;
+    QVERIFY(data->mergedRange(0, &range));
+    QCOMPARE(QList<int>({range.firstRow, range.lastRow, range.firstColumn, range.lastColumn}), QList<int>({6, 6, 0, 2}));
+    QCOMPARE(data->hyperlinkCount(), 2);
+    QString address;
+    QVERIFY(data->hyperlink(0, &address, &range));
+    QCOMPARE(address, QStringLiteral("https://example.com/tea"));
+    QVERIFY(data->hyperlink(1, &address, &range));
+    QCOMPARE(address, QStringLiteral("Calc!A1"));
+    QCOMPARE(range.firstRow, 2);
+    QVERIFY(data->isFormulaCell(3, 1));
+    QCOMPARE(data->readFormula(3, 1), QStringLiteral("SUM(B2:B3)"));
+    QCOMPARE(data->readFormula(3, 2), QStringLiteral("IF(B4>10,\"many\",\"few\")&\"!\""));
+    QCOMPARE(data->readFormula(4, 1), QStringLiteral("-B2^2+Calc!A1*2%"));
+    // The generator computes nothing: its formulas hold an empty text as their last value.
+    QCOMPARE(data->cellKind(3, 1), Worksheet::TextCell);
+    QCOMPARE(data->readText(3, 1), QString());
+    Worksheet *calc = book->sheetAt(1);
+    QCOMPARE(calc->readFormula(1, 0), QStringLiteral("Data!B2*$A$1"));
+    QCOMPARE(calc->readFormula(2, 0), QStringLiteral("ROUND(AVERAGE(Data!B2:B3),1)"));
+}
+
+void TstWorkbookXls::readsRecordsOfOtherWriters()
+{
+    const QString path = temp(QStringLiteral("others.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(XlsWriter::compoundFile(otherWritersWorkbook()));
+    }
+    auto book = xlCreateBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(book->sheetCount(), 2);
+    QCOMPARE(book->sheetKind(1), Workbook::ChartSheetKind);
+    QVERIFY(!book->sheetAt(1));
+    QVERIFY(book->uses1904Dates());
+    Worksheet *s = book->sheetAt(0);
+    QCOMPARE(s->readText(0, 0), QStringLiteral("alpha"));
+    QCOMPARE(s->readText(0, 1), QString::fromUtf8("split stringü東"));
+    QCOMPARE(s->readText(1, 0), QString::fromUtf8("Grüße"));
+    QCOMPARE(s->readNumber(1, 1), 123.45);
+    QCOMPARE(s->readNumber(2, 0), 1.0);
+    QCOMPARE(s->readNumber(2, 1), 2.5);
+    QCOMPARE(s->readNumber(2, 2), -3.0);
+    QCOMPARE(s->cellKind(3, 1), Worksheet::BlankCell);
+    QCOMPARE(s->cellKind(4, 0), Worksheet::BooleanCell);
+    QCOMPARE(s->cellKind(4, 1), Worksheet::ErrorCell);
+    QVERIFY(s->isDateCell(5, 0));
+    int y, m, d, h, mi, sec, ms;
+    QVERIFY(book->unpackDateTime(s->readNumber(5, 0), &y, &m, &d, &h, &mi, &sec, &ms));
+    QCOMPARE(QList<int>({y, m, d}), QList<int>({1904, 1, 2}));
+    QCOMPARE(s->readFormula(6, 0), QStringLiteral("40+2"));
+    QCOMPARE(s->readNumber(6, 0), 42.0);
+    QCOMPARE(s->readFormula(6, 1), QStringLiteral("\"res\"&\"ult\""));
+    QCOMPARE(s->readText(6, 1), QStringLiteral("result"));
+    QCOMPARE(s->cellKind(6, 2), Worksheet::BooleanCell);
+    QCOMPARE(s->readFormula(6, 2), QStringLiteral("TRUE"));
+    QCOMPARE(s->cellKind(6, 3), Worksheet::ErrorCell);
+    QCOMPARE(s->readFormula(7, 0), QStringLiteral("A7+1"));
+    QCOMPARE(s->readFormula(8, 0), QStringLiteral("A8+1"));
+    QCOMPARE(s->readNumber(8, 0), 44.0);
+    QString address;
+    QVERIFY(s->hyperlink(0, &address, nullptr));
+    QCOMPARE(address, QStringLiteral("../docs\\a.txt"));
+
+    // Saved again with a sheet more, everything is still there, the chart sheet byte for byte.
+    Worksheet *added = book->appendSheet(QStringLiteral("Added"));
+    QVERIFY(added->writeFormula(0, 0, QStringLiteral("=Cells!A7*2")));
+    const QString again = temp(QStringLiteral("others-again.xls"));
+    QVERIFY2(book->save(again), book->lastErrorText().constData());
+    QFile written(again);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains(chartStream));
     auto reread = xlCreateBookW();
-    QVERIFY(reread->load(path));
-    QCOMPARE(reread->sheetAt(0)->readText(0, 0), QStringLiteral("=1+2"));
+    QVERIFY2(reread->load(again), reread->lastErrorText().constData());
+    QCOMPARE(WorkbookTestUtil::sheetNames(*reread), (QStringList{"Cells", "Chart", "Added"}));
+    QCOMPARE(reread->sheetKind(1), Workbook::ChartSheetKind);
+    QVERIFY(reread->uses1904Dates());
+    s = reread->sheetAt(0);
+    QCOMPARE(s->readText(6, 1), QStringLiteral("result"));
+    QCOMPARE(s->readFormula(8, 0), QStringLiteral("A8+1"));
+    QCOMPARE(s->readNumber(8, 0), 44.0);
+    QCOMPARE(s->readText(0, 1), QString::fromUtf8("split stringü東"));
+    QVERIFY(s->hyperlink(0, &address, nullptr));
+    QCOMPARE(address, QStringLiteral("../docs\\a.txt"));
+    QCOMPARE(reread->sheetAt(2)->readFormula(0, 0), QStringLiteral("Cells!A7*2"));
+}
+
+// Loading and saving changes nothing that the book does not model: records it does not read are
+// written back byte for byte.
+void TstWorkbookXls::keepsWhatItDoesNotModel()
+{
+    const QString path = temp(QStringLiteral("resaved.xls"));
+    auto book = xlCreateBookW();
+    QVERIFY(book->load(fixture(QStringLiteral("keep.xls"))));
+    QVERIFY2(book->save(path), book->lastErrorText().constData());
+    const QString resaved = temp(QStringLiteral("resaved-twice.xls"));
+    auto again = xlCreateBookW();
+    QVERIFY(again->load(path));
+    QVERIFY(again->save(resaved));
+    QFile a(path), b(resaved);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), b.readAll());
+}
+
+// A damaged sheet list that names one place many times, or places inside one sheet, cannot make
+// the reader read the same records again and again.
+void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
+{
+    QByteArray cells;
+    for (int r = 0; r < 100; ++r)
+        cells += record(0x0203, cell(r, 0, 0) + le64(r));
+    const QByteArray sheet = bof(0x0010) + cells + record(0x000A, {});
+    auto globals = [&](quint32 at) {
+        QByteArray g = bof(0x0005);
+        for (int i = 0; i < 50; ++i) // all at the sheet, then one at each of its cells
+            g += record(0x0085, le32(i < 25 ? at : at + 20 + 18 * quint32(i)) + QByteArray("\0\0\x01\0S", 5));
+        return g + record(0x000A, {});
+    };
+    const QByteArray stream = globals(quint32(globals(0).size())) + sheet;
+    const QString path = temp(QStringLiteral("repeated.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(XlsWriter::compoundFile(stream));
+    }
+    auto book = xlCreateBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(book->sheetCount(), 1);
+    Worksheet *first = book->sheetAt(0);
+    QVERIFY(first);
+    // The sheet's records end where the next place named begins: at row 25.
+    QCOMPARE(first->endRow(), 25);
+    QCOMPARE(first->readNumber(24, 0), 24.0);
 }
 
 void TstWorkbookXls::rejectsDamagedFiles_data()

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <deque>
+
+// The stream reader compares every attribute of an element with every attribute before it, so an
+// element of many attributes costs the square of their count (100,000 attributes: over a minute).
+// Long attribute lists are therefore read here, in one pass with a hash for the repeated names,
+// and blanked in the text handed to the stream reader: the list becomes spaces, its line breaks
+// kept, so that the reader's lines, columns and character offsets stay what they were. The
+// reader then meets the element without attributes and takes them from here.
+//
+// A list is taken only when it is plainly well-formed and means the same without a document type:
+// its values refer to no entity other than the five predefined ones and characters, and the text
+// declares no attribute lists (defaults and types would change the values). Anything else is left
+// to the stream reader, which reports it as it always has.
+namespace XmlAttributeLists {
+
+// Lists shorter than this stay with the stream reader, whose cost for them is small.
+constexpr int minimumCount = 64;
+
+struct Attribute
+{
+    QString name;
+    QString value;
+};
+
+struct Tag
+{
+    qint64 end = 0; // offset just past the tag's '>', where the stream reader reports the element
+    QVector<Attribute> attributes; // in name order
+    QString repeatedName; // the first name given twice, if any
+};
+
+// Takes the long attribute lists of the start tags out of text, in the order of the tags.
+std::deque<Tag> take(QString &text, int minimum = minimumCount);
+
+// The same for an 8-bit text whose values are not needed (only the structure is read): true when
+// anything was blanked.
+bool blank(QByteArray &bytes, int minimum = minimumCount);
+
+// The pairs of attributes the stream reader compares for an element of count attributes: what an
+// element costs it beyond its length. Readers count them for tests and benchmarks.
+inline qint64 comparedPairs(int count)
+{
+    return qint64(count) * (count - 1) / 2;
+}
+
+// The stream reader's message for a name given twice in one tag.
+QString repeatedNameError(const QString &name);
+
+} // namespace XmlAttributeLists

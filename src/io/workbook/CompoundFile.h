@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The compound file that holds an xls workbook: a small file system of storages and streams inside
+// one file. Read whole into memory; written back with every stream it held, so that the parts of a
+// workbook file other than its workbook stream survive a load and save.
+class CompoundFile
+{
+public:
+    struct Entry
+    {
+        QString name;
+        bool storage = false;
+        QByteArray clsid; // 16 bytes or empty
+        quint32 stateBits = 0;
+        QByteArray data; // streams
+        std::vector<Entry> children; // storages and the root
+    };
+
+    // False with error set when the bytes are not a readable compound file.
+    bool read(const QByteArray &bytes, QString *error);
+    // The file's bytes: 512-byte sectors, small streams in the mini stream.
+    QByteArray write() const;
+
+    Entry &root() { return m_root; }
+    const Entry &root() const { return m_root; }
+    // A stream directly below the root, by name ignoring case; null when there is none.
+    Entry *stream(const QString &name);
+    // Adds the stream below the root, or replaces the data of the one of that name.
+    void setStream(const QString &name, const QByteArray &data);
+
+private:
+    Entry m_root;
+};
