@@ -116,8 +116,10 @@ void MainWindow::applyOpenedDocumentLocale(const QString &localeName, bool warn)
 {
     if (localeName.isEmpty())
         return;
+    // A document holds only the name: the same name is the same locale, whatever number options the
+    // default one carries.
     const QLocale locale(localeName);
-    if (locale == QLocale())
+    if (locale.name() == QLocale().name())
         return;
     QLocale::setDefault(locale);
     setLocale(locale);
