@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "testmain.h"
+
 namespace {
 
 QSet<QString> listedNames()
@@ -74,17 +76,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    qSetGlobalQHashSeed(0);
-    // The native settings store and the recovery copies of this run stay out of the user's own folders.
-    QTemporaryDir configHome;
-    QTemporaryDir stateHome;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
-    Application application(argc, argv);
-    TstProgramSeams test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+MIROVANE_PROGRAM_TEST_MAIN(TstProgramSeams)
 #include "tst_programseams.moc"

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "testmain.h"
+
 #include <functional>
 
 namespace {
@@ -124,21 +126,24 @@ void chooseFromNextMenu(const QString &text)
     timer->start(10);
 }
 
-void rightClickHeader(QHeaderView *header, int section)
+// The middle of a header section, in the header's viewport.
+QPoint sectionMiddle(const QHeaderView *header, int section)
 {
     const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
-    const QPoint at = header->orientation() == Qt::Horizontal ? QPoint(middle, header->height() / 2)
-                                                              : QPoint(header->width() / 2, middle);
+    return header->orientation() == Qt::Horizontal ? QPoint(middle, header->height() / 2)
+                                                   : QPoint(header->width() / 2, middle);
+}
+
+void rightClickHeader(QHeaderView *header, int section)
+{
+    const QPoint at = sectionMiddle(header, section);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
     QApplication::sendEvent(header->viewport(), &event);
 }
 
 void doubleClickHeader(QHeaderView *header, int section)
 {
-    const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
-    const QPoint at = header->orientation() == Qt::Horizontal ? QPoint(middle, header->height() / 2)
-                                                              : QPoint(header->width() / 2, middle);
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, sectionMiddle(header, section));
 }
 
 void doubleClickCell(QAbstractItemView *view, const QModelIndex &index)
@@ -204,6 +209,16 @@ class TstE2eOpeners : public QObject
                 return node;
         }
         return nullptr;
+    }
+
+    // Shows the window as a person sees it and opens the document in it; true once every item ran.
+    static bool showWithDocument(MainWindow &window, const QString &path)
+    {
+        window.resize(1400, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window) || !window.openDocument(path))
+            return false;
+        return QTest::qWaitFor([&window] { return ready(window); });
     }
 
     // Clicks the item on the canvas, as a person selects it; its panel opens on the right.
@@ -273,11 +288,7 @@ private slots:
         QFETCH(QString, gesture);
         QFETCH(QString, title);
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(m_document));
-        QTRY_VERIFY(ready(window));
+        QVERIFY(showWithDocument(window, m_document));
         ItemWidget *panel = selectByClick(window, nodeWithId(window, 1));
         QVERIFY(panel);
         DataTableView *view = panel->dataTableView();
@@ -309,11 +320,7 @@ private slots:
     void columnValuesDrillDownToTheRows()
     {
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(m_document));
-        QTRY_VERIFY(ready(window));
+        QVERIFY(showWithDocument(window, m_document));
         ItemWidget *panel = selectByClick(window, nodeWithId(window, 1));
         QVERIFY(panel);
         int drilledRows = -1;
@@ -342,11 +349,7 @@ private slots:
     void countResultDrillsDown()
     {
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(m_document));
-        QTRY_VERIFY(ready(window));
+        QVERIFY(showWithDocument(window, m_document));
         Node *count = nodeWithId(window, 4);
         ItemWidget *panel = selectByClick(window, count);
         QVERIFY(panel);
@@ -425,10 +428,7 @@ private slots:
         const QString text = QStringLiteral("Regions checked against the reps list.");
         {
             MainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(window.openDocument(path));
-            QTRY_VERIFY(ready(window));
+            QVERIFY(showWithDocument(window, path));
             window.setWindowModified(false);
             Modals modals({[text](QWidget *opened) {
                 auto *dialog = qobject_cast<TextEditDlg *>(opened);
@@ -446,9 +446,7 @@ private slots:
             QVERIFY(!window.isWindowModified());
         }
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(path));
+        QVERIFY(showWithDocument(window, path));
         QString shown;
         Modals modals({[&shown](QWidget *opened) {
             auto *dialog = qobject_cast<TextEditDlg *>(opened);
@@ -467,10 +465,7 @@ private slots:
     void exploreKeysWritesBackTheChosenKeys()
     {
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(m_document));
+        QVERIFY(showWithDocument(window, m_document));
         auto *lookup = qobject_cast<TransformNode *>(nodeWithId(window, 3));
         QVERIFY(lookup);
         auto *panel = qobject_cast<TransformItemWidget *>(selectByClick(window, lookup));
@@ -500,11 +495,7 @@ private slots:
     void exploreDuplicatesWritesBackTheChosenColumns()
     {
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(m_document));
-        QTRY_VERIFY(ready(window));
+        QVERIFY(showWithDocument(window, m_document));
         auto *dedupe = qobject_cast<TransformNode *>(nodeWithId(window, 5));
         QVERIFY(dedupe);
         auto *panel = qobject_cast<TransformItemWidget *>(selectByClick(window, dedupe));
@@ -527,18 +518,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    qSetGlobalQHashSeed(0);
-    // The native settings store and the recovery copies of this run stay out of the user's own folders.
-    QTemporaryDir configHome;
-    QTemporaryDir stateHome;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
-    // The program's own application: its windows are the ones a person gets.
-    Application application(argc, argv);
-    TstE2eOpeners test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+MIROVANE_PROGRAM_TEST_MAIN(TstE2eOpeners)
 #include "tst_e2eopeners.moc"
