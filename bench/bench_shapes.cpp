@@ -1,7 +1,8 @@
 // Hostile shapes: every reader of outside text is timed on inputs of one shape at about 1 MB and
 // at about 10 MB, and the ratio of the two times is reported (a reader linear in its input shows
 // about 10). Each input is generated, never stored, and read in a child process of its own so that
-// every figure has its own peak memory.
+// every figure has its own peak memory; the fastest of three reads at 1 MB and of two at 10 MB
+// counts.
 //
 //   bench_shapes                 every shape, as a table
 //   bench_shapes xml json        only the shapes of these readers
@@ -40,19 +41,6 @@
 #include <memory>
 
 namespace {
-
-long statusKiB(const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // What a child does with a shape: read the file at path, and say what came of it.
 struct Outcome
@@ -255,7 +243,7 @@ QString fileName(const Shape &shape, qint64 bytes)
 int readOne(const QList<Shape> &shapes, int index, const QString &path)
 {
     const Shape &shape = shapes.at(index);
-    const long before = statusKiB("VmRSS:");
+    const long before = bench::statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     const Outcome outcome = shape.read(path);
@@ -263,7 +251,7 @@ int readOne(const QList<Shape> &shapes, int index, const QString &path)
     QString message = outcome.message.simplified();
     if (message.size() > 90)
         message = message.left(90) + QStringLiteral("...");
-    std::printf("%lld %ld %d %lld %lld %s\n", elapsed, statusKiB("VmHWM:") - before, outcome.ok ? 1 : 0,
+    std::printf("%lld %ld %d %lld %lld %s\n", elapsed, bench::statusKiB("VmHWM:") - before, outcome.ok ? 1 : 0,
                 outcome.rows, outcome.columns, qPrintable(message));
     return 0;
 }
@@ -340,7 +328,13 @@ int main(int argc, char *argv[])
                 figures[s].result = QStringLiteral("could not be made");
                 continue;
             }
-            figures[s] = runChild(i, path);
+            // The fastest of a few reads: the machine's other work only ever adds time.
+            const int runs = s == 0 ? 3 : 2;
+            for (int run = 0; run < runs; ++run) {
+                const Figures figure = runChild(i, path);
+                if (run == 0 || (figure.seconds >= 0 && (figures[s].seconds < 0 || figure.seconds < figures[s].seconds)))
+                    figures[s] = figure;
+            }
             QFile::remove(path);
         }
         // The ratio of times per byte read, so that a file a little off its size still compares.
