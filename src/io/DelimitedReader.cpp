@@ -390,6 +390,15 @@ const char *followRowEnds(const char *p, const char *end, char delimiter, int &s
 {
     const char *last = nullptr;
     for (; p < end; ++p) {
+        if (state == 2 || state == 3) {
+            // Inside quotes only a quote changes anything: straight to the next one.
+            const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+            if (quote != p)
+                state = 3;
+            if (!quote)
+                return last;
+            p = quote;
+        }
         const int cls = quotedClass(p, end, delimiter, state);
         if (cls < 0)
             continue;
@@ -701,7 +710,10 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         const int available = buffer->size - offset;
         if (available >= blockBytes || (atEnd && available > 0)) {
             const char *begin = buffer->data + offset;
-            const char *cut = lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
+            // The first block of a row already followed past it holds no row end.
+            const char *cut = longRowScan.scanned >= std::min(available, blockBytes)
+                                  ? nullptr
+                                  : lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
             if (!cut && available > blockBytes)
                 cut = longRowScan.next(begin, begin + available, delimiter, quotes);
             if (cut) {
