@@ -10,7 +10,9 @@
 //
 // Readers: delimited, fixedwidth, json, xml, vcard, plaintext, xlsx, xls (through an input item,
 // as a run reads them), document (a ".transform" file read into a scene), parameter (transform
-// options as documents store them) and verify (the Verify rules).
+// options as documents store them) and verify (the Verify rules, read and run on a small table);
+// "delimited, one thread" and "plaintext, one thread" read the delimited shapes without the
+// parallel read that a run uses from 4 MB on.
 #include "BenchSupport.h"
 #include "Shapes.h"
 #include "data/Dataset.h"
@@ -18,6 +20,7 @@
 #include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
+#include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
 #include "settings/Settings.h"
@@ -68,9 +71,13 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-Reader input(FileType type)
+// oneThread: delimited text read on one thread whatever its size (a run reads one of 4 MB and
+// more on every core, whose start costs weigh on reads of a few tenths of a second).
+Reader input(FileType type, bool oneThread = false)
 {
-    return [type](const QString &path) {
+    return [type, oneThread](const QString &path) {
+        if (oneThread)
+            DelimitedReader::setParallelBlockBytes(0);
         InputNode node(int(type), path, QString(), QStringLiteral("in"));
         node.process(false, false);
         Outcome outcome;
@@ -211,6 +218,16 @@ QList<Shape> allShapes()
             list.append({shape.reader, shape.name, maker, readers.value(shape.reader)});
         }
     }
+    // Delimited text and plain text again, on one thread at both sizes.
+    for (const shapes::TextShape &shape : shapes::textShapes()) {
+        const bool delimited = shape.reader == QLatin1String("delimited");
+        if (!delimited && shape.reader != QLatin1String("plaintext"))
+            continue;
+        auto make = shape.make;
+        list.append({shape.reader + QStringLiteral(", one thread"), shape.name,
+                     [make](const QString &path, qint64 bytes) { return writeBytes(path, make(bytes)); },
+                     input(delimited ? FileType::DelimitedText : FileType::PlainText, true)});
+    }
     for (bool xlsx : {true, false}) {
         const Reader read = input(xlsx ? FileType::ExcelXlsx : FileType::ExcelXls);
         for (const shapes::WorkbookShape &shape : shapes::workbookShapes(xlsx)) {
@@ -318,7 +335,7 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     for (int i = 0; i < shapes.size(); ++i) {
         const Shape &shape = shapes.at(i);
-        if (!arguments.isEmpty() && !arguments.contains(shape.reader))
+        if (!arguments.isEmpty() && !arguments.contains(shape.reader.section(QLatin1Char(','), 0, 0)))
             continue;
         Figures figures[2];
         const qint64 sizes[2] = {small, large};

@@ -6,10 +6,9 @@
 #include "settings/FileType.h"
 
 #include <QDir>
-#include <QHash>
-#include <QMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -95,20 +94,23 @@ void IONode::checkDuplicateHeaders()
     const Dataset &data = dataset();
     if (!data.hasColumns() || !data.hasHeader())
         return;
-    QHash<QString, int> counts;
-    counts.reserve(data.header().size());
-    for (const QString &name : data.header())
-        ++counts[name];
-    QStringList repeated;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > 1)
-            repeated.append(it.key());
-    }
-    // The lines in plain code-unit order of the names.
-    std::sort(repeated.begin(), repeated.end());
+    // The names in order, each run of equal ones a repeated name: nothing is allocated per name,
+    // and a table may have a million columns. The lines come in plain code-unit order.
+    const QStringList &header = data.header();
+    std::vector<const QString *> names;
+    names.reserve(size_t(header.size()));
+    for (const QString &name : header)
+        names.push_back(&name);
+    std::sort(names.begin(), names.end(), [](const QString *a, const QString *b) { return *a < *b; });
     QStringList lines;
-    for (const QString &name : qAsConst(repeated))
-        lines.append(QStringLiteral("'%1' occurs %2 times").arg(name).arg(counts.value(name)));
+    for (size_t i = 0; i < names.size();) {
+        size_t end = i + 1;
+        while (end < names.size() && *names[end] == *names[i])
+            ++end;
+        if (end - i > 1)
+            lines.append(QStringLiteral("'%1' occurs %2 times").arg(*names[i]).arg(end - i));
+        i = end;
+    }
     if (lines.isEmpty())
         return;
     addWarning(QStringLiteral("Duplicate column header names:"));
