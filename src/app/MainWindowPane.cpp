@@ -48,6 +48,7 @@ public:
     void updateTheme() override { if (m_widget) m_widget->updateTheme(); }
     void updateRunButton() override { if (m_widget) m_widget->updateRunButton(); }
     void insertTypedChar(QChar c) override { if (m_widget) m_widget->insertTypedChar(c); }
+    bool isBusy() const override { return m_widget && m_widget->isBusy(); }
 
 private:
     QPointer<ItemWidget> m_widget;

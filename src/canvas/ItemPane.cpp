@@ -12,6 +12,8 @@
 #include <QFocusEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ItemPane::ItemPane(QWidget *parent)
     : QWidget(parent)
 {
@@ -103,6 +105,10 @@ void ItemPane::clear()
 
 void ItemPane::dropPanel()
 {
+    // Handles of deferred panels whose widgets have gone since.
+    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                   [](const std::unique_ptr<ItemPanel> &retired) { return !retired->widget(); }),
+                    m_retired.end());
     if (m_nodeDestroyed)
         disconnect(m_nodeDestroyed);
     m_nodeDestroyed = {};
@@ -113,7 +119,17 @@ void ItemPane::dropPanel()
     if (widget) {
         widget->hide();
         m_layout->removeWidget(widget);
-        delete widget.data();
+        if (panel && panel->isBusy()) {
+            // The run or window its handler started has come back here (the end of a run settles the
+            // selection again): the panel goes once control is back in the event loop, after that
+            // handler has returned, and nothing it says on the way out reaches the pane. Its handle
+            // stays as long, for the call into it that is still on the stack.
+            widget->disconnect(this);
+            widget->deleteLater();
+            m_retired.push_back(std::move(panel));
+        } else {
+            delete widget.data();
+        }
     }
     panel.reset();
     update();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Node;
 class QVBoxLayout;
@@ -37,6 +38,9 @@ public:
     virtual void updateTheme() = 0;
     virtual void updateRunButton() = 0;
     virtual void insertTypedChar(QChar c) = 0;
+    // The panel is inside one of its own handlers that hands control to other code (a run of the
+    // graph, a modal window): deleting it now would pull it from under that handler.
+    virtual bool isBusy() const { return false; }
 };
 
 class ItemPane;
@@ -115,6 +119,7 @@ private:
 
     QVBoxLayout *m_layout = nullptr;
     std::unique_ptr<ItemPanel> m_panel;
+    std::vector<std::unique_ptr<ItemPanel>> m_retired;
     QPointer<QWidget> m_panelWidget;
     Node *m_node = nullptr;
     QMetaObject::Connection m_nodeDestroyed;

@@ -32,6 +32,13 @@ Connection::Connection(Node *start, Node *end)
         m_end->addConnection(this);
 }
 
+Connection::~Connection()
+{
+    // Out of the selection while whole: the base class would report a selected arrow's going from
+    // its own destructor.
+    setSelected(false);
+}
+
 Node *Connection::node(int which) const
 {
     if (which == 0)

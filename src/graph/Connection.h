@@ -15,6 +15,7 @@ public:
     enum { Type = UserType + 16 };
 
     Connection(Node *start, Node *end);
+    ~Connection() override;
 
     int type() const override { return Type; }
 

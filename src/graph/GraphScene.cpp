@@ -44,11 +44,9 @@ GraphScene::GraphScene(QObject *parent)
 GraphScene::~GraphScene()
 {
     polishItems();
-    // Connections first: a node's destructor leaves its connections alone, and a connection
-    // outliving its nodes would be painted or laid out against freed items.
-    const QList<Connection *> arrows = connections(false);
-    for (Connection *connection : arrows)
-        delete connection;
+    // Every item goes here, while the scene is whole and tells nobody: the base class would delete
+    // them after this part of the scene is gone, and report the selection they leave from there.
+    removeAllItems();
 }
 
 void GraphScene::polishItems()

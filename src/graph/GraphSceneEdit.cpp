@@ -201,6 +201,9 @@ void GraphScene::deleteSelected()
         }
     }
 
+    // Whoever follows the selection hears of it once, while every item still stands; each item then
+    // leaves unselected.
+    clearSelection();
     for (Node *node : selectedNodes)
         node->disconnectAndDelete();
 

@@ -228,6 +228,11 @@ void Node::disconnectAndDelete()
             start->removeConnection(connection);
         delete connection;
     }
+    // Out of the selection while whole: a selected item that the scene drops in its destructor
+    // changes the selection from there, and whoever follows the selection would reach it half
+    // destroyed. (The scene itself is left from the destructor, which clears the scene's index of
+    // the item wherever it is filed.)
+    setSelected(false);
     delete this;
 }
 

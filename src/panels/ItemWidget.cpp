@@ -278,6 +278,11 @@ bool ItemWidget::isEditorBusy() const
     return false;
 }
 
+bool ItemWidget::isBusy() const
+{
+    return m_runsStarted > 0 || QApplication::activeModalWidget();
+}
+
 void ItemWidget::focusFirstOption()
 {
     for (int row = 0; row < m_optionsForm->rowCount(); ++row) {
@@ -347,7 +352,9 @@ bool ItemWidget::runScene()
     if (m_node && m_node->scene()) {
         WaitCursor wait;
         stopRequested = false;
+        ++m_runsStarted;
         m_node->scene()->run(isAutoRunOn() ? RunChanges : RunSelected, false);
+        --m_runsStarted;
         stopRequested = false;
     }
     return true;

@@ -50,6 +50,9 @@ public:
     QString changeText(QWidget *editor) const;
     // Processing must wait for the user: a modal window or an open list of an option editor.
     bool isEditorBusy() const;
+    // A handler of the panel has handed control to other code that may come back to the pane: a run
+    // of the graph it started, or a modal window.
+    bool isBusy() const;
     void focusFirstOption();
     void updateCaption();
     void updateHeaderColors();
@@ -231,4 +234,5 @@ protected:
     HelpButton *m_helpButton = nullptr;
     LabelWithEllipsis *m_descriptionLabel = nullptr;
     bool m_fullScreen = false;
+    int m_runsStarted = 0;
 };

@@ -262,18 +262,31 @@ QVariant Parameter::columnVariantForNumber(int number) const
     return columnIdForNumber(number).toVariant();
 }
 
-int Parameter::columnNumberOf(const ColumnId &id) const
+namespace {
+
+int numberOfColumn(const Dataset *dataset, const ColumnId &id)
 {
-    const Dataset *dataset = sourceDataset();
     if (!dataset || id.isNull())
         return 0;
     const ColumnIndex index = dataset->indexOfColumnId(id);
     return index.isValid() ? index.value() + 1 : 0;
 }
 
+} // namespace
+
+int Parameter::columnNumberOf(const ColumnId &id) const
+{
+    return numberOfColumn(sourceDataset(), id);
+}
+
 int Parameter::columnNumber() const
 {
     return columnNumberOf(columnId());
+}
+
+int Parameter::columnNumberIn(const Dataset &table) const
+{
+    return numberOfColumn(&table, columnId());
 }
 
 QList<int> Parameter::columnNumbers(bool sorted) const

@@ -118,6 +118,9 @@ public:
     QVariant columnVariantForNumber(int number) const;
     int columnNumberOf(const ColumnId &id) const;
     int columnNumber() const;
+    // The chosen column's position in a table the option does not take its columns from (a kind
+    // with several inputs reads each key in its own input); 0 when the table lacks it.
+    int columnNumberIn(const Dataset &table) const;
     QList<int> columnNumbers(bool sorted = false) const;
     QList<int> columnNumbersFromVariant(const QVariant &value, bool sorted = false) const;
     QHash<ColumnId, int> columnNumbersById() const;

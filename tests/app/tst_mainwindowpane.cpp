@@ -3,17 +3,22 @@
 #include "canvas/ItemPane.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
+#include "panels/TransformItemWidget.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "transform/Transform.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
 
+#include "ExampleDocuments.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -59,6 +64,15 @@ void typeIntoNote(MainWindow &window, const QString &text)
     QTest::keyClicks(panel->noteEdit(), text);
 }
 
+TransformNode *transformOfKind(MainWindow &window, const QString &kind)
+{
+    for (TransformNode *node : window.scene()->transformNodes()) {
+        if (node->transform() && node->transform()->displayName() == kind)
+            return node;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TstMainWindowPane : public QObject
@@ -74,6 +88,7 @@ private slots:
     void pendingEditSurvivesLeavingThePanel();
     void panelOfDeletedNodeIsDropped();
     void fullScreenAndHelpReachThePanel();
+    void panelOutlivesTheRunItsPendingEditStarts();
 };
 
 void TstMainWindowPane::init()
@@ -240,6 +255,55 @@ void TstMainWindowPane::fullScreenAndHelpReachThePanel()
     pane->leaveItemFullScreen();
     QVERIFY(!panel->isFullScreenShown());
     QCOMPARE(panel->parentWidget(), static_cast<QWidget *>(pane));
+}
+
+// With Auto Run, moving the selection off a panel with a typed edit delivers the edit and runs the
+// graph at once; the end of that run settles the selection again. The panel whose handler started
+// the run is still inside it then: it must outlive the handler, and the selection still wins.
+void TstMainWindowPane::panelOutlivesTheRunItsPendingEditStarts()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyExamples(dir.path()));
+    Settings::current()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
+    QVERIFY(window.isAutoRun());
+    TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
+    TransformNode *dedupe = transformOfKind(window, QStringLiteral("Dedupe"));
+    QVERIFY(filter && dedupe);
+    QCOMPARE(filter->status(), NodeStatus::UpToDate);
+
+    select(window, {filter});
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
+    QVERIFY(panel);
+    window.onShowNodeFullscreen();
+    QLineEdit *field = nullptr;
+    for (QLineEdit *edit : panel->findChildren<QLineEdit *>()) {
+        if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->text().isEmpty()) {
+            field = edit;
+            break;
+        }
+    }
+    QVERIFY(field);
+    field->setFocus(Qt::OtherFocusReason);
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("0"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QPointer<TransformItemWidget> watched(panel);
+
+    select(window, {dedupe});
+
+    // The edit was delivered and run before the panel went.
+    QCOMPARE(filter->status(), NodeStatus::UpToDate);
+    QCOMPARE(window.itemPane()->shownNode(), static_cast<Node *>(dedupe));
+    QVERIFY(qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget()));
+    QVERIFY(window.itemPane()->panelWidget() != watched.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(watched.isNull());
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowPane)

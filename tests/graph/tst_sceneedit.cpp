@@ -13,7 +13,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <memory>
 
 namespace {
 
@@ -167,6 +170,8 @@ class TstSceneEdit : public QObject
 private slots:
     void deleteBridges_data();
     void deleteBridges();
+    void selectionIsReportedWhileItemsAreWhole_data();
+    void selectionIsReportedWhileItemsAreWhole();
     void disconnect_data();
     void disconnect();
     void columnOptionsAtRisk_data();
@@ -244,6 +249,57 @@ void TstSceneEdit::deleteBridges()
         QCOMPARE(g.column("B")->columnSource(), static_cast<DataNode *>(g.byName.value(sourceOfB)));
     const bool transformGone = selection.contains("T");
     QCOMPARE(g.scene.nodes().size(), 4 - (transformGone ? 1 : 0) - (selection.contains("A") ? 1 : 0));
+}
+
+void TstSceneEdit::selectionIsReportedWhileItemsAreWhole_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("every item removed") << "remove all";
+    QTest::newRow("scene torn down") << "tear down";
+}
+
+// Whoever follows the selection (the main window, its panes) reaches the items through it: a report
+// made while a selected item is half destroyed would hand them an object that is no longer an item.
+void TstSceneEdit::selectionIsReportedWhileItemsAreWhole()
+{
+    QFETCH(QString, how);
+    auto g = std::make_unique<Graph>();
+    g->source("A", {0, 0});
+    g->transform("T", {240, 0});
+    g->transform("U", {480, 0});
+    g->connect("A", "T");
+    g->connect("T", "U");
+    g->select({"A", "T", "U", "A>T"});
+    QList<QPointer<Node>> items;
+    for (Node *node : g->scene.nodes())
+        items << node;
+    int reports = 0;
+    int unreachable = 0;
+    const QGraphicsScene *scene = &g->scene;
+    QObject::connect(&g->scene, &QGraphicsScene::selectionChanged, [&] {
+        ++reports;
+        for (const QPointer<Node> &item : qAsConst(items)) {
+            if (Node *node = item.data()) {
+                if (node->scene() != scene || node->alias().isEmpty())
+                    ++unreachable;
+            }
+        }
+    });
+
+    if (how == "delete") {
+        g->scene.deleteSelected();
+        QVERIFY(g->scene.nodes().isEmpty());
+        QVERIFY(reports > 0);
+    } else if (how == "remove all") {
+        g->scene.removeAllItems();
+        QVERIFY(g->scene.nodes().isEmpty());
+    } else {
+        g.reset();
+    }
+    QCOMPARE(unreachable, 0);
+    for (const QPointer<Node> &item : qAsConst(items))
+        QVERIFY(item.isNull());
 }
 
 void TstSceneEdit::disconnect_data()

@@ -458,6 +458,7 @@ void XlsBookParser::readFont(const QByteArray &b)
     font->setFamily(b.size() > 11 ? quint8(b.at(11)) : 0);
     font->setName(shortString(b, 14, false));
     font->setScheme(QString());
+    font->setBiffFont(QByteArray(b.constData(), std::min(b.size(), 14)));
 }
 
 void XlsBookParser::readXfs()
@@ -780,7 +781,8 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             layoutRow.hidden = flags & 0x20;
             layoutRow.height = (flags & 0x40) ? (u16At(b, 6) & 0x7FFF) / 20.0 : -1.0;
             layoutRow.format = (flags & 0x80) ? formatOf(int((flags >> 16) & 0x0FFF)) : 0;
-            layoutRow.hasLayout = layoutRow.hidden || (flags & 0x40) || (flags & 0x80);
+            layoutRow.xlsFlags = flags & ~quint32(0x0FFF01E0);
+            layoutRow.hasLayout = layoutRow.hidden || (flags & 0x40) || (flags & 0x80) || layoutRow.xlsFlags;
             break;
         }
         case LabelSstRecord:
@@ -941,8 +943,10 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                 const int last = std::min<int>(u16At(b, 2), Worksheet::MaxXlsColumns - 1);
                 if (sheet->setColumnsLayout(first, last, u16At(b, 4) / 256.0, u16At(b, 8) & 0x0001)) {
                     for (Worksheet::ColumnLayout &span : sheet->m_columns) {
-                        if (span.first == first)
+                        if (span.first == first) {
                             span.format = formatOf(u16At(b, 6));
+                            span.xlsFlags = u16At(b, 8) & 0xFFFE;
+                        }
                     }
                 }
             }

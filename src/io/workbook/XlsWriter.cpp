@@ -277,13 +277,19 @@ void XlsWriter::appendFonts(Stream &s)
             flags |= 0x02;
         if (font.strikeOut())
             flags |= 0x08;
+        // A font read from a file keeps what the font does not model: outline and shadow,
+        // super- and subscript, the character set.
+        const QByteArray raw = font.biffFont();
+        const bool kept = raw.size() >= 14;
+        if (kept)
+            flags |= u16At(raw, 2) & ~quint16(0x000B);
         b.u16(flags);
         b.u16(font.colorIndex() >= 0 && font.colorIndex() < 0x7FFF ? quint16(font.colorIndex()) : 0x7FFF);
         b.u16(font.bold() ? 700 : 400);
-        b.u16(0);
-        b.u8(font.underline() ? 1 : 0);
+        b.u16(kept ? u16At(raw, 8) : 0);
+        b.u8(font.underline() ? (kept && raw.at(10) ? quint8(raw.at(10)) : 1) : 0);
         b.u8(quint8(std::clamp(font.family(), 0, 255)));
-        b.u8(0);
+        b.u8(kept ? quint8(raw.at(12)) : 0);
         b.u8(0);
         appendUnicode8(b, font.name().isEmpty() ? QStringLiteral("Arial") : font.name());
         s.record(FontRecord, b.data);
@@ -626,7 +632,7 @@ void XlsWriter::appendCells(Stream &s, Worksheet *sheet)
             b.u16(customHeight ? quint16(std::clamp(std::lround(row.height * 20.0), 0L, 8192L)) : 0x00FF);
             b.u16(0);
             b.u16(0);
-            quint32 flags = 0x0100;
+            quint32 flags = 0x0100 | row.xlsFlags;
             if (row.hidden)
                 flags |= 0x0020;
             if (customHeight)
@@ -679,7 +685,7 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
                 const double width = c.width >= 0.0 ? c.width : sheet->m_defaultColumnWidth;
                 b.u16(quint16(std::clamp(std::lround(width * 256.0), 0L, 65535L)));
                 b.u16(xfIndex(c.format));
-                b.u16(c.hidden ? 0x0001 : 0x0000);
+                b.u16(quint16(c.xlsFlags | (c.hidden ? 0x0001 : 0x0000)));
                 b.u16(0);
                 s.record(ColInfoRecord, b.data);
             }
@@ -795,6 +801,11 @@ bool XlsWriter::save(const QString &path)
     QByteArray stream = globals(offsets);
     for (const QByteArray &sheet : qAsConst(sheets))
         stream += sheet;
+    // Spreadsheet programs expect the workbook stream in regular sectors, not in the compound
+    // file's mini stream; padding it to the mini stream's limit keeps it there. Readers stop at
+    // the last EOF record.
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - stream.size(), '\0'));
 
     // A loaded file keeps its other streams (document properties and the like).
     CompoundFile container;

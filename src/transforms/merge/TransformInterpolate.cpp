@@ -148,15 +148,15 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("Connect a second dataset"));
         return finish();
     }
-    const int topNumber = topSample->columnNumber();
-    const int sampleNumber = bottomSample->columnNumber();
-    const int valueNumber = bottomValue->columnNumber();
+    const Dataset &bottom = inputs.at(1)->dataset();
+    const int topNumber = topSample->columnNumberIn(top);
+    const int sampleNumber = bottomSample->columnNumberIn(bottom);
+    const int valueNumber = bottomValue->columnNumberIn(bottom);
     if (topNumber < 1 || sampleNumber < 1 || valueNumber < 1) {
         setResultMessage(QStringLiteral("No changes"));
         return finish();
     }
     const bool piecewise = type->selectedIndex() == 0;
-    const Dataset &bottom = inputs.at(1)->dataset();
     const ColumnIndex topColumn(topNumber - 1);
     const ColumnIndex sampleColumn(sampleNumber - 1);
     const ColumnIndex valueColumn(valueNumber - 1);

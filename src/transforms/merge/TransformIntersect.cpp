@@ -52,8 +52,8 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
     out.setColumnCount(top.columnCount());
     out.setColumnIds(top.columnIds());
 
-    const int topNumber = topKey->columnNumber();
-    const int bottomNumber = bottomKey->columnNumber();
+    const int topNumber = topKey->columnNumberIn(top);
+    const int bottomNumber = bottomKey->columnNumberIn(bottom);
     if (topNumber < 1 || bottomNumber < 1) {
         setResultMessage(QStringLiteral("0 intersecting rows"));
     } else {

@@ -267,8 +267,8 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     if (by->selectedIndex() == 1)
         return joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue());
 
-    const int topNumber = topKey->columnNumber();
-    const int bottomNumber = bottomKey->columnNumber();
+    const int topNumber = topKey->columnNumberIn(top);
+    const int bottomNumber = bottomKey->columnNumberIn(bottom);
     if (topNumber < 1 || bottomNumber < 1) {
         setResultMessage(QStringLiteral("No changes"));
         return top;

@@ -335,15 +335,15 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
         return finish();
     }
     const int m = qMax(0, matchType->selectedIndex());
-    const int topNumber = topKey->columnNumber();
-    const int bottomNumber = bottomKey->columnNumber();
-    const int valueNumber = bottomValue->columnNumber();
+    const Dataset &bottom = inputs.at(1)->dataset();
+    const int topNumber = topKey->columnNumberIn(top);
+    const int bottomNumber = bottomKey->columnNumberIn(bottom);
+    const int valueNumber = bottomValue->columnNumberIn(bottom);
     if (topNumber < 1 || bottomNumber < 1 || valueNumber < 1) {
         setResultMessage(QStringLiteral("No changes"));
         return finish();
     }
 
-    const Dataset &bottom = inputs.at(1)->dataset();
     cells.resize(top.rowCount());
     Run run(top, bottom, cells, ColumnIndex(topNumber - 1), ColumnIndex(bottomNumber - 1),
             ColumnIndex(valueNumber - 1), delimiter->stringValue());

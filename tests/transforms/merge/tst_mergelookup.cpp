@@ -19,6 +19,7 @@ private slots:
     void regexKeepsLetterClassesWithoutCase();
     void inputsAndColumns();
     void swapClearsValueColumn();
+    void keysAreReadInTheTablesTheyName();
 
 private:
     QTemporaryDir m_folder;
@@ -217,6 +218,25 @@ void TstMergeLookup::swapClearsValueColumn()
     QCOMPARE(kind.parameter("Top_Lookup_Column")->columnSource(), static_cast<DataNode *>(&bottom));
     QCOMPARE(kind.parameter("Bottom_Value_Column")->columnSource(), static_cast<DataNode *>(&top));
     QCOMPARE(kind.parameter("Bottom_Value_Column")->columnNumber(), 0);
+}
+
+// The options name columns of the items they were set on; when the input read now is another (the
+// graph changed under the options), the keys are looked for in that input, never read past its end.
+void TstMergeLookup::keysAreReadInTheTablesTheyName()
+{
+    TableNode top(makeTable({"k", "a"}), 1, 0);
+    TableNode wide(makeTable({"x,y,k,v", "1,2,a,w"}), 2, 10);
+    TableNode narrow(makeTable({"k", "a"}), 3, 10);
+    TransformLookup kind;
+    kind.createParameters({&top, &wide}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    QCOMPARE(columnTexts(runKind(kind, {&top, &wide}), 1), QStringList({"w"}));
+
+    const Dataset out = runKind(kind, {&top, &narrow});
+    QCOMPARE(kind.resultMessage(), QStringLiteral("No changes"));
+    QCOMPARE(out.rowCount(), 1);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeLookup)
