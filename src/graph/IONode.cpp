@@ -94,23 +94,29 @@ void IONode::checkDuplicateHeaders()
     const Dataset &data = dataset();
     if (!data.hasColumns() || !data.hasHeader())
         return;
-    // The names in order, each run of equal ones a repeated name: nothing is allocated per name,
-    // and a table may have a million columns. The lines come in plain code-unit order.
+    // Each name is looked up in an open-addressing table of the first positions of the names:
+    // nothing is allocated per name, and a table may have a million columns.
     const QStringList &header = data.header();
-    std::vector<const QString *> names;
-    names.reserve(size_t(header.size()));
-    for (const QString &name : header)
-        names.push_back(&name);
-    std::sort(names.begin(), names.end(), [](const QString *a, const QString *b) { return *a < *b; });
-    QStringList lines;
-    for (size_t i = 0; i < names.size();) {
-        size_t end = i + 1;
-        while (end < names.size() && *names[end] == *names[i])
-            ++end;
-        if (end - i > 1)
-            lines.append(QStringLiteral("'%1' occurs %2 times").arg(*names[i]).arg(end - i));
-        i = end;
+    size_t slotCount = 16;
+    while (slotCount < size_t(header.size()) * 2)
+        slotCount *= 2;
+    std::vector<int> firstAt(slotCount, -1);
+    std::vector<int> occurrences(size_t(header.size()), 0);
+    std::vector<int> repeated;
+    for (int i = 0; i < header.size(); ++i) {
+        size_t slot = qHash(header.at(i)) & (slotCount - 1);
+        while (firstAt[slot] >= 0 && header.at(firstAt[slot]) != header.at(i))
+            slot = (slot + 1) & (slotCount - 1);
+        if (firstAt[slot] < 0)
+            firstAt[slot] = i;
+        if (++occurrences[size_t(firstAt[slot])] == 2)
+            repeated.push_back(firstAt[slot]);
     }
+    // The lines in plain code-unit order of the names.
+    std::sort(repeated.begin(), repeated.end(), [&header](int a, int b) { return header.at(a) < header.at(b); });
+    QStringList lines;
+    for (int first : repeated)
+        lines.append(QStringLiteral("'%1' occurs %2 times").arg(header.at(first)).arg(occurrences[size_t(first)]));
     if (lines.isEmpty())
         return;
     addWarning(QStringLiteral("Duplicate column header names:"));
