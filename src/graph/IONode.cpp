@@ -1,6 +1,7 @@
 #include "graph/IONode.h"
 
 #include "data/PathUtils.h"
+#include "data/StringPool.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphHelpers.h"
 #include "settings/FileType.h"
@@ -104,7 +105,7 @@ void IONode::checkDuplicateHeaders()
     std::vector<int> occurrences(size_t(header.size()), 0);
     std::vector<int> repeated;
     for (int i = 0; i < header.size(); ++i) {
-        size_t slot = qHash(header.at(i)) & (slotCount - 1);
+        size_t slot = StringPool::hash(header.at(i)) & (slotCount - 1);
         while (firstAt[slot] >= 0 && header.at(firstAt[slot]) != header.at(i))
             slot = (slot + 1) & (slotCount - 1);
         if (firstAt[slot] < 0)
