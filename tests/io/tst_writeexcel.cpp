@@ -393,7 +393,9 @@ void TstWriteExcel::otherProgramsWorkbookSurvivesWriteToAnotherSheet()
         "f.bold,f.colour_index,f.escapement,f.underline_type,f.character_set,xf.background.pattern_colour_index])\n"
         "  out[name]={'cells':cells,'rows':{k:[v.hidden,v.height,v.outline_level] for k,v in s.rowinfo_map.items()},"
         "'cols':{k:[v.hidden,v.width,v.outline_level,v.collapsed] for k,v in s.colinfo_map.items()},'merged':s.merged_cells,"
-        "'links':[[h.frowx,h.fcolx,h.url_or_path,h.textmark] for h in s.hyperlink_list]}\n"
+        "'links':[[h.frowx,h.fcolx,h.url_or_path,h.textmark] for h in s.hyperlink_list],"
+        "'rich':{'%d,%d'%k:[[o,b.font_list[f].bold,b.font_list[f].colour_index] for o,f in v] "
+        "for k,v in s.rich_text_runlist_map.items()}}\n"
         "print(json.dumps(out,sort_keys=True))\n");
     const QStringList sheets = append ? QStringList{"Data"} : QStringList{"Data", "Calc"};
     const QByteArray was = WorkbookTestUtil::runPython(python, script, QStringList{original} + sheets, &error);

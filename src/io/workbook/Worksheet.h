@@ -159,7 +159,7 @@ private:
     bool validPosition(int row, int column) const;
     void markChanged() { m_changed = true; }
     void updateUsedRange() const;
-    void dropKeptFormula(int row, int column);
+    void dropKept(int row, int column);
 
     Workbook *m_book;
     QString m_name;

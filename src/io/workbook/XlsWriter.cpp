@@ -185,15 +185,25 @@ XlsWriter::XlsWriter(Workbook *book)
 
 XlsWriter::~XlsWriter() = default;
 
-quint32 XlsWriter::sstIndex(quint32 textIndex)
+quint32 XlsWriter::sstIndex(quint32 textIndex, const QByteArray &runs)
 {
     ++m_textReferences;
+    if (!runs.isEmpty()) {
+        // A rich text is an entry of its own: the same text elsewhere stays plain.
+        const QPair<quint32, QByteArray> key(textIndex, runs);
+        auto it = m_sstRichIndex.constFind(key);
+        if (it == m_sstRichIndex.constEnd()) {
+            it = m_sstRichIndex.insert(key, quint32(m_sstTexts.size()));
+            m_sstTexts.append(key);
+        }
+        return *it;
+    }
     if (m_sstIndex.size() <= int(textIndex))
         m_sstIndex.insert(m_sstIndex.size(), int(textIndex) + 1024 - m_sstIndex.size(), -1);
     qint32 &slot = m_sstIndex[int(textIndex)];
     if (slot < 0) {
         slot = m_sstTexts.size();
-        m_sstTexts.append(textIndex);
+        m_sstTexts.append({textIndex, QByteArray()});
     }
     return quint32(slot);
 }
@@ -397,17 +407,20 @@ void XlsWriter::appendSharedStrings(Stream &s)
         pieces.append(current);
         current.clear();
     };
-    for (quint32 textIndex : qAsConst(m_sstTexts)) {
-        const QString text = m_book->textAt(textIndex).left(32767);
+    for (const auto &entry : qAsConst(m_sstTexts)) {
+        const QString text = m_book->textAt(entry.first).left(32767);
+        const QByteArray &runs = entry.second;
         const bool wide = !fitsLatin1(text);
         // A string that would straddle records starts a record of its own: some readers lose
         // strings spread over more than two records.
-        const int needed = 3 + text.size() * (wide ? 2 : 1);
+        const int needed = 3 + text.size() * (wide ? 2 : 1) + (runs.isEmpty() ? 0 : 2 + runs.size());
         if (current.size() + needed > MaxRecordBody && current.size() > 8)
             flush();
         Stream h;
         h.u16(quint16(text.size()));
-        h.u8(wide ? 1 : 0);
+        h.u8(quint8((wide ? 0x01 : 0) | (runs.isEmpty() ? 0 : 0x08)));
+        if (!runs.isEmpty())
+            h.u16(quint16(runs.size() / 4));
         current += h.data;
         int done = 0;
         const int charSize = wide ? 2 : 1;
@@ -428,6 +441,14 @@ void XlsWriter::appendSharedStrings(Stream &s)
                 current += text.mid(done, n).toLatin1();
             }
             done += n;
+        }
+        // The runs follow the characters and go on into the next record as they are.
+        for (int at = 0; at < runs.size();) {
+            if (current.size() >= MaxRecordBody)
+                flush();
+            const int n = std::min(runs.size() - at, MaxRecordBody - current.size());
+            current += runs.mid(at, n);
+            at += n;
         }
     }
     flush();
@@ -596,7 +617,8 @@ void XlsWriter::appendCell(Stream &s, Worksheet *sheet, int row, const Worksheet
             s.record(BlankRecord, b.data);
             break;
         }
-        b.u32(sstIndex(cell.text));
+        b.u32(sstIndex(cell.text, sheet->m_xls ? sheet->m_xls->richTexts.value(cellKey(row, cell.column))
+                                                : QByteArray()));
         s.record(LabelSstRecord, b.data);
         break;
     case Worksheet::BooleanCell:
@@ -770,6 +792,7 @@ bool XlsWriter::save(const QString &path)
     m_textReferences = 0;
     m_sstIndex.clear();
     m_sstTexts.clear();
+    m_sstRichIndex.clear();
     int selected = -1;
     for (int i = 0; i < m_book->sheetCount(); ++i) {
         const Workbook::SheetEntry &entry = m_book->m_sheets[size_t(i)];

@@ -649,6 +649,9 @@ void TstWorkbookXls::rejectsDamagedFiles_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("text") << QByteArray("Name;Value\nx;1\n");
     QTest::newRow("compound signature only") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xff');
+    QTest::newRow("locked by a password")
+        << XlsWriter::compoundFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
+    QTest::newRow("workbook stream of another kind") << XlsWriter::compoundFile(QByteArray(5000, '\x09'));
 }
 
 void TstWorkbookXls::rejectsDamagedFiles()
