@@ -315,8 +315,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    Settings::setCurrent(new Settings(settingsDir.filePath(QStringLiteral("bench.ini"))));
+    bench::useScratchSettings();
     const QList<Shape> shapes = allShapes();
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 3 && arguments.first() == QLatin1String("--one"))
