@@ -6,6 +6,7 @@
 #include "widgets/ColumnsListWidget.h"
 #include "widgets/MultipleColumnsSelectDialog.h"
 
+#include <QSet>
 #include <QToolButton>
 
 MultipleColumnsParameterWidget::MultipleColumnsParameterWidget(QWidget *parent, Parameter *parameter)
@@ -58,13 +59,17 @@ QVariant MultipleColumnsParameterWidget::value() const
     return p ? p->columnNumbersToVariant(listWidget()->checkedColumns()) : QVariant();
 }
 
-void MultipleColumnsParameterWidget::toggleColumns(const QList<int> &indexes)
+void MultipleColumnsParameterWidget::showCheckedColumns(const QList<int> &columns)
 {
+    // Only the ticks that differ are flipped: the list's other items are not columns.
+    const QList<int> current = checkedColumns();
+    const QSet<int> was(current.begin(), current.end());
+    const QSet<int> wanted(columns.begin(), columns.end());
     ColumnsListWidget *list = listWidget();
     {
         SignalsBlocker blocker;
         blocker.add(list);
-        for (int index : indexes) {
+        for (int index : (was - wanted) + (wanted - was)) {
             QListWidgetItem *item = list->item(index);
             if (item)
                 item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -90,6 +95,7 @@ void MultipleColumnsParameterWidget::onWand()
     const QList<int> checked = checkedColumns();
     const int count = listWidget()->count();
     MultipleColumnsSelectDialog dialog(this, p->columnSource()->dataset(), checked, 2 * checked.size() < count);
+    connect(&dialog, &MultipleColumnsSelectDialog::applied, this, &MultipleColumnsParameterWidget::showCheckedColumns);
     dialog.exec();
     if (dialog.hasChanges())
         onChanged();
