@@ -61,15 +61,20 @@ QVariant MultipleColumnsParameterWidget::value() const
 
 void MultipleColumnsParameterWidget::showCheckedColumns(const QList<int> &columns)
 {
-    // Only the ticks that differ are flipped: the list's other items are not columns.
     const QList<int> current = checkedColumns();
     const QSet<int> was(current.begin(), current.end());
     const QSet<int> wanted(columns.begin(), columns.end());
+    const QSet<int> flipped = (was - wanted) + (wanted - was);
+    toggleColumns(QList<int>(flipped.begin(), flipped.end()));
+}
+
+void MultipleColumnsParameterWidget::toggleColumns(const QList<int> &indexes)
+{
     ColumnsListWidget *list = listWidget();
     {
         SignalsBlocker blocker;
         blocker.add(list);
-        for (int index : (was - wanted) + (wanted - was)) {
+        for (int index : indexes) {
             QListWidgetItem *item = list->item(index);
             if (item)
                 item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);

@@ -17,6 +17,8 @@ public:
     void updateIcons() override;
     QVariant value() const override;
 
+    // Flips the ticks of these 0-based positions; commits nothing.
+    void toggleColumns(const QList<int> &indexes);
     // Ticks exactly these 0-based positions; commits nothing.
     void showCheckedColumns(const QList<int> &columns);
 
