@@ -89,6 +89,8 @@ bool writeWorkbook(Workbook &book, const QString &path)
         sheet->writeBoolean(r, 3, r % 2 == 0);
         sheet->writeFormula(r, 4, QStringLiteral("B%1*2").arg(r + 1));
     }
+    sheet->writeFormula(8, 4, QStringLiteral("=SUM(B2:B8)+'Second sheet'!A1*-2%"));
+    sheet->writeFormula(8, 5, QStringLiteral("=IF(D2<>FALSE,\"y\",\"n\")&ROUND($B$2^2,2)"));
     sheet->setRowLayout(3, 30.0, true);
     sheet->setColumnsLayout(3, 3, 12.0, true);
     sheet->addMergedRange({9, 10, 0, 2});

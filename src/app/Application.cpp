@@ -1,8 +1,6 @@
 #include "app/Application.h"
 
-#include "app/ApplicationContext.h"
-#include "app/ExplorePanelDialogs.h"
-#include "explore/CompareDialogs.h"
+#include "app/ProgramSeams.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +12,10 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-#include "app/GuiPrompter.h"
 #include "app/MainWindow.h"
 #include "data/WaitCursor.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
-#include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
@@ -62,33 +58,14 @@ Application::Application(int &argc, char **argv)
     setAttribute(Qt::AA_UseHighDpiPixmaps);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // Portable mode is chosen by placing the ini file beside the program; it is never created here.
-    const QString iniPath = portableIniPath();
-    Settings::setCurrent(QFile::exists(iniPath) ? new Settings(iniPath) : new Settings());
-
-    m_colors = std::make_unique<Colors>();
-    Colors::setCurrent(m_colors.get());
-    ApplicationContext::install();
+    m_seams = std::make_unique<ProgramSeams>();
     buildUnitMap();
-    m_prompter = std::make_unique<GuiPrompter>();
-    Prompter::setCurrent(m_prompter.get());
-    m_compareService = std::make_unique<CompareDialogs>();
-    CompareService::setCurrent(m_compareService.get());
-    m_panelDialogs = std::make_unique<ExplorePanelDialogs>();
-    PanelDialogs::setCurrent(m_panelDialogs.get());
 }
 
 Application::~Application()
 {
     m_memoryReserve.reset();
-    if (Prompter::current() == m_prompter.get())
-        Prompter::setCurrent(nullptr);
-    Settings::setCurrent(nullptr);
-    if (Colors::current() == m_colors.get())
-        Colors::setCurrent(nullptr);
-    m_colors.reset();
-    if (PanelDialogs::current() == m_panelDialogs.get())
-        PanelDialogs::setCurrent(nullptr);
+    m_seams.reset();
 }
 
 const TransformRegistry &Application::transformRegistry()
@@ -226,7 +203,7 @@ void Application::copySettings(QSettings &from, QSettings &to)
 
 Colors *Application::colors() const
 {
-    return m_colors.get();
+    return m_seams ? m_seams->colors() : nullptr;
 }
 
 void Application::releaseMemoryReserve()

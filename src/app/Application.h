@@ -9,17 +9,16 @@
 #include <memory>
 
 class Colors;
-class CompareService;
-class PanelDialogs;
+class ProgramSeams;
 class Transform;
 class TransformRegistry;
-class Prompter;
 class QSettings;
 class Settings;
 
-// The program's application object. It installs the settings store for the whole run (and replaces it
-// when the user moves the preferences between the native store and the portable ini file) and owns the
-// colour table of the canvas.
+// The program's application object. It installs the program's side of every seam of the lower layers
+// (ProgramSeams: the settings store, the colour table of the canvas, the prompter, the exploration
+// windows, ...) for the whole run, and replaces the settings store when the user moves the
+// preferences between the native store and the portable ini file.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -88,8 +87,5 @@ public:
 private:
 
     std::unique_ptr<char[]> m_memoryReserve;
-    std::unique_ptr<Colors> m_colors;
-    std::unique_ptr<Prompter> m_prompter;
-    std::unique_ptr<CompareService> m_compareService;
-    std::unique_ptr<PanelDialogs> m_panelDialogs;
+    std::unique_ptr<ProgramSeams> m_seams;
 };

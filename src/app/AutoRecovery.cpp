@@ -133,7 +133,6 @@ bool writeAutoRecoveryFile(const GraphScene &scene, const QString &notes, const 
         return false;
     }
     const QByteArray text = DocumentWriter::documentText(scene, notes, batch, path, autoRun);
-    qSetGlobalQHashSeed(-1);
 
     // mkstemp creates the file with mode 0600; the rename makes the new copy appear whole or not at all.
     QByteArray tempName = QFile::encodeName(path + QLatin1String(".XXXXXX"));

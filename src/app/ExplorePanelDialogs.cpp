@@ -12,7 +12,13 @@ QWidget *ExplorePanelDialogs::createCharsWidget(QWidget *parent, Node *node)
 void ExplorePanelDialogs::updateCharsWidgetTheme(QWidget *charsWidget)
 {
     if (auto *chars = qobject_cast<CharsWidget *>(charsWidget))
-        chars->update();
+        chars->updateIcons();
+}
+
+void ExplorePanelDialogs::setCharsWidgetFont(QWidget *charsWidget, const QFont &font)
+{
+    if (auto *chars = qobject_cast<CharsWidget *>(charsWidget))
+        chars->setTableFont(font);
 }
 
 void ExplorePanelDialogs::activateCharsWidget(QWidget *charsWidget)

@@ -9,6 +9,7 @@ class ExplorePanelDialogs : public PanelDialogs
 public:
     QWidget *createCharsWidget(QWidget *parent, Node *node) override;
     void updateCharsWidgetTheme(QWidget *charsWidget) override;
+    void setCharsWidgetFont(QWidget *charsWidget, const QFont &font) override;
     void activateCharsWidget(QWidget *charsWidget) override;
     bool exploreKeys(QWidget *parent, Node *top, Node *bottom, KeysChoice *choice) override;
     bool exploreDuplicates(QWidget *parent, const Dataset &dataset, int closeness, DuplicatesChoice *choice) override;

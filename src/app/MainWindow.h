@@ -314,7 +314,10 @@ private:
     bool applyFileArguments();
     [[noreturn]] void runConsoleDocument(const QString &path, const QString &warnings);
     void printConsoleReport();
-    QString applyOpenedDocumentLocale(const QString &localeName);
+    // The opened document's locale (by name; empty for none) becomes the default and the window's
+    // when it differs, with the status bar following; with warn the user is told, unless the
+    // preferences turned the notice off.
+    void applyOpenedDocumentLocale(const QString &localeName, bool warn);
 
     GraphScene *m_scene = nullptr;
     BatchSettings m_batchSettings;

@@ -112,14 +112,22 @@ bool MainWindow::takeDocumentLock(const QString &path, bool askToGoOn)
                   .arg(path));
 }
 
-QString MainWindow::applyOpenedDocumentLocale(const QString &localeName)
+void MainWindow::applyOpenedDocumentLocale(const QString &localeName, bool warn)
 {
     if (localeName.isEmpty())
-        return QString();
+        return;
+    // A document holds only the name: the same name is the same locale, whatever number options the
+    // default one carries.
     const QLocale locale(localeName);
+    if (locale.name() == QLocale().name())
+        return;
     QLocale::setDefault(locale);
     setLocale(locale);
-    return locale.name();
+    m_statusBar->updateLocale();
+    m_statusBar->updateMemoryUsage();
+    if (warn && Settings::current()->warnOnLocaleChange())
+        showInformationBox(this, tr("The locale has changed to %1.\nYou can turn off this warning in 'Preferences'.")
+                                     .arg(localeDisplayName(locale)));
 }
 
 bool MainWindow::openDocument(const QString &givenPath)
@@ -165,10 +173,10 @@ bool MainWindow::openDocument(const QString &givenPath)
     bool autoRun = result.autoRun;
     bool changed = result.relocated;
     if (m_cliMode) {
-        applyOpenedDocumentLocale(result.locale);
+        applyOpenedDocumentLocale(result.locale, false);
         autoRun = true;
     } else {
-        applyOpenedDocumentLocale(result.locale);
+        applyOpenedDocumentLocale(result.locale, true);
         if (!result.transformReport.isEmpty())
             showWarningBox(this, result.transformReport);
         if (askMissingInputFiles())

@@ -307,7 +307,7 @@ void MainWindow::onFileNotesAction()
 {
     if (m_scene->isRunning())
         return;
-    TextEditDlg dialog(this, tr("Notes"), m_notes, true);
+    TextEditDlg dialog(this, tr("Notes"), m_notes, false);
     if (dialog.exec() != QDialog::Accepted || dialog.text() == m_notes)
         return;
     m_notes = dialog.text();

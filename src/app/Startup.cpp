@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
-#include "app/HelpViewer.h"
 #include "app/MainWindow.h"
 
 #include <QByteArray>
@@ -48,7 +47,6 @@ int runProgram(int &argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application application(argc, argv);
-    installHelpViewer();
     // A document opened while the window is built (the start-up document with auto run on) runs
     // before the event loop's barrier exists, so the same barrier stands around the construction.
     MainWindow *window = nullptr;

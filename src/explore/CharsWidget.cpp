@@ -26,17 +26,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton *toolButton(QWidget *parent, const char *icon, const QString &tip)
+QToolButton *CharsWidget::toolButton(const char *icon, const QString &tip)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new QToolButton(this);
+    m_iconNames.insert(button, QString::fromLatin1(icon));
     button->setIcon(themedIcon(QString::fromLatin1(icon)));
     button->setToolTip(tip);
     return button;
 }
 
-} // namespace
+void CharsWidget::updateIcons()
+{
+    for (auto it = m_iconNames.constBegin(); it != m_iconNames.constEnd(); ++it)
+        it.key()->setIcon(themedIcon(it.value()));
+}
 
 CharsWidget::CharsWidget(QWidget *parent, Node *node) : QWidget(parent), m_node(node)
 {
@@ -55,12 +58,12 @@ CharsWidget::CharsWidget(QWidget *parent, Node *node) : QWidget(parent), m_node(
     m_barsCheckBox->setToolTip(tr("Display graphical bars to show % of each character type in each column."));
     m_barsCheckBox->setChecked(Settings::current()->showBarsInCharsTable());
     tools->addWidget(m_barsCheckBox);
-    m_clipboardButton = toolButton(this, "clipboard-arrow-right-circle_2@2x.png",
+    m_clipboardButton = toolButton("clipboard-arrow-right-circle_2@2x.png",
                                    tr("Copy the characters table to the clipboard.\nNot affected by filtering of the "
                                       "characters table.\nChoose whether to copy to text/plain as Comma or Tab "
                                       "separated in 'Preferences'."));
     tools->addWidget(m_clipboardButton);
-    m_filterButton = toolButton(this, "filter@2x.png", tr("Show a filter control for the characters table."));
+    m_filterButton = toolButton("filter@2x.png", tr("Show a filter control for the characters table."));
     m_filterButton->setCheckable(true);
     tools->addWidget(m_filterButton);
     m_filterEdit = new DelayedFilterEdit(this, tr("Filter columns"), true);
@@ -73,10 +76,10 @@ CharsWidget::CharsWidget(QWidget *parent, Node *node) : QWidget(parent), m_node(
     m_filterEdit->hide();
     tools->addWidget(m_filterEdit, 1);
     tools->addStretch(1);
-    m_scrollXLeftButton = toolButton(this, "arrow-xleft@2x.png", tr("Scroll all the way left."));
-    m_scrollLeftButton = toolButton(this, "arrow-left@2x.png", tr("Scroll left."));
-    m_scrollRightButton = toolButton(this, "arrow-right@2x.png", tr("Scroll right."));
-    m_scrollXRightButton = toolButton(this, "arrow-xright@2x.png", tr("Scroll all the way right."));
+    m_scrollXLeftButton = toolButton("arrow-xleft@2x.png", tr("Scroll all the way left."));
+    m_scrollLeftButton = toolButton("arrow-left@2x.png", tr("Scroll left."));
+    m_scrollRightButton = toolButton("arrow-right@2x.png", tr("Scroll right."));
+    m_scrollXRightButton = toolButton("arrow-xright@2x.png", tr("Scroll all the way right."));
     m_scrollXRightButton->setShortcut(QKeySequence(Qt::Key_End));
     for (QToolButton *button : {m_scrollXLeftButton, m_scrollLeftButton, m_scrollRightButton, m_scrollXRightButton}) {
         button->setEnabled(false);

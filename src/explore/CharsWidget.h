@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
     // The node's data may have changed: recount now when visible, else when shown next.
     void setActive(bool active);
     void setTableFont(const QFont &font);
+    // Sets the tools' icons again from the current theme.
+    void updateIcons();
     bool isStale() const { return m_stale; }
 
     // The table as copied: every column, the filtered ones too, and the shown class rows.
@@ -53,6 +56,7 @@ protected slots:
 
 private:
     void refresh();
+    QToolButton *toolButton(const char *icon, const QString &tip);
 
     QPointer<Node> m_node;
     bool m_stale = true;
@@ -67,4 +71,5 @@ private:
     QToolButton *m_scrollXRightButton = nullptr;
     QTableWidget *m_table = nullptr;
     BarDelegate *m_barDelegate = nullptr;
+    QMap<QToolButton *, QString> m_iconNames; // each tool's themed icon file
 };

@@ -3,7 +3,7 @@
 #include "data/Conversion.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
-#include "explore/DrilldownDialog.h"
+#include "panels/DataTableView.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/TransformDedupe.h"
 #include "widgets/BalloonTip.h"
@@ -28,7 +28,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,12 +155,12 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
     dataRow->addWidget(m_nextToolButton);
     dataRow->addWidget(m_prevToolButton);
     dataLayout->addLayout(dataRow);
-    m_tableView = new QTableView(dataTab);
+    // The data view of the panels: its copy menus and keys, and the placeholder while nothing ran.
+    m_tableView = new DataTableView(dataTab, false);
     m_tableView->setObjectName(QStringLiteral("m_tableView"));
     m_tableView->setAlternatingRowColors(false);
-    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_model = new DrilldownTableModel(this);
-    m_tableView->setModel(m_model);
+    m_tableView->setPlaceholderText(tr("Press the 'Run' button"));
+    m_tableView->setDataset(&m_result, nullptr, nullptr);
     dataLayout->addWidget(m_tableView);
     m_tabWidget->addTab(dataTab, tr("Data"));
     auto *summaryTab = new QWidget;
@@ -252,7 +251,7 @@ bool ExploreDuplicatesDialog::ignorePunctuation() const
 
 const Dataset &ExploreDuplicatesDialog::result() const
 {
-    return m_model->table();
+    return m_result;
 }
 
 QString ExploreDuplicatesDialog::timeText(qint64 milliseconds)
@@ -329,7 +328,7 @@ void ExploreDuplicatesDialog::updateRunEnabled()
 
 void ExploreDuplicatesDialog::updateNavigationEnabled()
 {
-    const bool any = m_model->rowCount() > 0;
+    const bool any = m_result.rowCount() > 0;
     m_nextToolButton->setEnabled(any);
     m_prevToolButton->setEnabled(any);
     m_hideUncheckedColsCheckBox->setEnabled(any);
@@ -338,13 +337,13 @@ void ExploreDuplicatesDialog::updateNavigationEnabled()
 
 void ExploreDuplicatesDialog::step(int direction)
 {
-    const int rows = m_model->rowCount();
+    const int rows = m_result.rowCount();
     const int current = m_tableView->currentIndex().isValid() ? m_tableView->currentIndex().row() : (direction > 0 ? -1 : rows);
     for (int row = current + direction; row >= 0 && row < rows; row += direction) {
         if (m_duplicateRows.contains(row) && !m_tableView->isRowHidden(row)) {
             const int scroll = m_tableView->horizontalScrollBar()->value();
             m_tableView->selectRow(row);
-            m_tableView->scrollTo(m_model->index(row, 0));
+            m_tableView->scrollTo(m_tableView->model()->index(row, 0));
             m_tableView->horizontalScrollBar()->setValue(scroll);
             m_tableView->setFocus();
             return;
@@ -417,17 +416,13 @@ void ExploreDuplicatesDialog::onPopulateTable()
     const bool stopped = stopDuplicateSearch;
 
     const int n = m_input.columnCount();
-    QStringList labels;
-    labels.reserve(result.rowCount());
-    for (int row = 0; row < result.rowCount(); ++row)
-        labels << QString::number(row + 1);
-    m_model->setTable(result, labels);
+    m_result = std::move(result);
 
     m_duplicateRows.clear();
     QMap<int, int> byCloseness;
     QMap<int, int> byDuplicates;
     int largest = 0;
-    const Dataset &table = m_model->table();
+    const Dataset &table = m_result;
     if (table.columnCount() >= n + 5) {
         for (int row = 0; row < table.rowCount(); ++row) {
             const QStringList &cells = table.row(RowIndex(row));
@@ -446,7 +441,8 @@ void ExploreDuplicatesDialog::onPopulateTable()
             }
         }
     }
-    m_model->setHighlightedRows(m_duplicateRows);
+    m_tableView->setHighlightRows(m_duplicateRows, Qt::black, QColor(0xFF, 0xC6, 0xC6));
+    m_tableView->refresh();
 
     const int duplicateRows = m_duplicateRows.size();
     m_percentageTableWidget->clearContents();
@@ -506,7 +502,7 @@ void ExploreDuplicatesDialog::onHideUncheckedChanged()
     UpdateBlocker updates(m_tableView);
     const bool hide = m_hideUncheckedColsCheckBox->isChecked();
     const QList<int> checked = m_columnsListWidget->checkedColumns();
-    for (int column = 0; column < m_input.columnCount() && column < m_model->columnCount(); ++column)
+    for (int column = 0; column < m_input.columnCount() && column < m_result.columnCount(); ++column)
         m_tableView->setColumnHidden(column, hide && !checked.contains(column));
 }
 
@@ -515,7 +511,7 @@ void ExploreDuplicatesDialog::onHideNonDupeRowsChanged()
     UpdateBlocker updates(m_tableView);
     const bool hide = m_hideNonDupeRowsCheckBox->isChecked();
     const int n = m_input.columnCount();
-    const Dataset &table = m_model->table();
+    const Dataset &table = m_result;
     for (int row = 0; row < table.rowCount(); ++row) {
         bool hidden = false;
         if (hide && table.columnCount() >= n + 5) {

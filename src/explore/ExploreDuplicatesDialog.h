@@ -6,7 +6,7 @@
 #include <QSet>
 
 class BarDelegate;
-class DrilldownTableModel;
+class DataTableView;
 class MultipleColumnsWidget;
 class QCheckBox;
 class QComboBox;
@@ -14,7 +14,6 @@ class QLabel;
 class QProgressBar;
 class QSpinBox;
 class QTabWidget;
-class QTableView;
 class QToolButton;
 class ValuesTableWidget;
 
@@ -42,7 +41,7 @@ public:
     const Dataset &result() const;
     const QSet<int> &duplicateRows() const { return m_duplicateRows; }
     QLabel *infoLabel() const { return m_infoLabel; }
-    QTableView *resultView() const { return m_tableView; }
+    DataTableView *resultView() const { return m_tableView; }
     ValuesTableWidget *closenessTable() const { return m_percentageTableWidget; }
     ValuesTableWidget *matchesTable() const { return m_matchesTableWidget; }
 
@@ -92,8 +91,8 @@ private:
     QCheckBox *m_hideNonDupeRowsCheckBox = nullptr;
     QToolButton *m_nextToolButton = nullptr;
     QToolButton *m_prevToolButton = nullptr;
-    QTableView *m_tableView = nullptr;
-    DrilldownTableModel *m_model = nullptr;
+    Dataset m_result; // the view shows it; replaced by each search
+    DataTableView *m_tableView = nullptr;
     ValuesTableWidget *m_percentageTableWidget = nullptr;
     ValuesTableWidget *m_matchesTableWidget = nullptr;
     BarDelegate *m_barDelegate = nullptr;

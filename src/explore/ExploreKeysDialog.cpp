@@ -184,10 +184,12 @@ ExploreKeysDialog::ExploreKeysDialog(QWidget *parent, Node *top, int topKeyIndex
     resize(800, 600);
     auto *form = new QFormLayout(this);
     m_topColComboBox = new NodeColumnComboBox(this);
+    m_topColComboBox->setObjectName(QStringLiteral("m_topColComboBox"));
     m_topColComboBox->setMinimumWidth(300);
     m_topColComboBox->setToolTip(tr("Select a common key column in the top dataset."));
     form->addRow(tr("Top key column:"), m_topColComboBox);
     m_bottomColComboBox = new NodeColumnComboBox(this);
+    m_bottomColComboBox->setObjectName(QStringLiteral("m_bottomColComboBox"));
     m_bottomColComboBox->setMinimumWidth(300);
     m_bottomColComboBox->setToolTip(tr("Select a common key column in the bottom dataset."));
     form->addRow(tr("Bottom key column:"), m_bottomColComboBox);

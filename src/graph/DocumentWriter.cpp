@@ -1,5 +1,7 @@
 #include "graph/DocumentWriter.h"
 
+#include "data/FixedHashSeed.h"
+
 #include "charts/ChartNode.h"
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
@@ -287,7 +289,7 @@ QByteArray DocumentWriter::documentText(const GraphScene &scene, const QString &
                                         const QString &path, bool autoRun)
 {
     // Attribute order follows the hash seed; a fixed seed keeps saved documents stable.
-    qSetGlobalQHashSeed(0);
+    const FixedHashSeed fixedSeed;
     QDomDocument doc(QStringLiteral("Mirovane"));
     QDomElement root = doc.createElement(QStringLiteral("root"));
     doc.appendChild(root);
@@ -348,6 +350,5 @@ bool DocumentWriter::writeDocument(DocumentHandle *handle, const GraphScene &sce
     DocumentHandle *writer = handle ? handle : &unheld;
     if (!writer->replaceContents(path, text, errorMessage))
         return false;
-    qSetGlobalQHashSeed(-1);
     return true;
 }

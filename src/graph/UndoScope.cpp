@@ -39,6 +39,11 @@ bool UndoScope::isOpen()
     return stepOpen;
 }
 
+bool UndoScope::hasHandlers()
+{
+    return prepareHandler && finishHandler;
+}
+
 void UndoScope::setHandlers(std::function<void(const QString &)> prepare, std::function<void()> finish)
 {
     prepareHandler = std::move(prepare);

@@ -23,4 +23,5 @@ public:
     // Who takes and finishes the snapshots (the main window); without them the scopes only track
     // whether a step is open.
     static void setHandlers(std::function<void(const QString &)> prepare, std::function<void()> finish);
+    static bool hasHandlers();
 };

@@ -791,8 +791,10 @@ void ChartItemWidget::onPathChanged()
     const QString path = m_fileField->path();
     if (!path.isEmpty()) {
         setLastOutputDir(path);
+        // An extension that names no image type (".txt", none) leaves the type alone.
         const int type = imageTypeFromExtension(fileSuffixLower(path));
-        if (type >= 0 && type != int(m_chartNode->imageType())) {
+        const bool namesImageType = imageTypes().contains(ImageType(type));
+        if (namesImageType && type != int(m_chartNode->imageType())) {
             const bool change =
                 old.isEmpty() ||
                 showInformationBox(this, tr("Change file type to '%1'?").arg(imageTypeName(ImageType(type))),
@@ -806,10 +808,11 @@ void ChartItemWidget::onPathChanged()
                 updateOptionStates(true);
             }
         }
-        if (m_chartNode->isWritingToFile())
-            m_duplicateOutputCheckPending = true;
     }
     m_chartNode->setPath(path);
+    // Checked with the new path: a first path typed into an empty field may clash with another output.
+    if (m_chartNode->isWritingToFile())
+        m_duplicateOutputCheckPending = true;
     updateFileButtons();
     updateRunButton();
     optionsChanged(true);

@@ -43,6 +43,8 @@ public:
     void nodeChanged(Node *) override {}
 
     QTabWidget *optionPages() const { return m_optionPages; }
+    // A changed path or write switch waits for the next processing to look for clashing outputs.
+    bool isDuplicateCheckPending() const { return m_duplicateOutputCheckPending; }
 
 public slots:
     void onProcessChanges() override;

@@ -773,7 +773,7 @@ void ItemWidget::setDataFont(const QFont &font)
         m_dataTableView->updateRowHeight();
     }
     if (m_charsWidget)
-        m_charsWidget->setFont(font);
+        PanelDialogs::current()->setCharsWidgetFont(m_charsWidget, font);
 }
 
 // ---- refresh and node state

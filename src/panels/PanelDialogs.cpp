@@ -14,6 +14,8 @@ QWidget *PanelDialogs::createCharsWidget(QWidget *, Node *)
 
 void PanelDialogs::updateCharsWidgetTheme(QWidget *) {}
 
+void PanelDialogs::setCharsWidgetFont(QWidget *, const QFont &) {}
+
 void PanelDialogs::activateCharsWidget(QWidget *) {}
 
 bool PanelDialogs::exploreKeys(QWidget *, Node *, Node *, KeysChoice *)

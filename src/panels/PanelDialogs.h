@@ -3,6 +3,7 @@
 #include <QList>
 
 class Dataset;
+class QFont;
 class Node;
 class QWidget;
 
@@ -34,6 +35,8 @@ public:
     virtual QWidget *createCharsWidget(QWidget *parent, Node *node);
     // Re-themes a view made by createCharsWidget.
     virtual void updateCharsWidgetTheme(QWidget *charsWidget);
+    // Gives the table of a view made by createCharsWidget the data font.
+    virtual void setCharsWidgetFont(QWidget *charsWidget, const QFont &font);
     // The node's table changed: the view reads it again when shown.
     virtual void activateCharsWidget(QWidget *charsWidget);
     // Opens the keys dialog over the two inputs starting at choice; true when accepted, with choice

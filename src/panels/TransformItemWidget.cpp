@@ -400,17 +400,18 @@ void TransformItemWidget::onExploreKeys()
     auto *caseSensitive = dynamic_cast<BoolParameterWidget *>(parameterWidget(transform->caseSensitiveParameterName()));
     if (!top || !bottom || !caseSensitive)
         return;
+    // The key combos hold "<None selected>" before the columns; the choice counts columns from 0.
     PanelDialogs::KeysChoice choice;
-    choice.topColumn = top->currentIndex();
-    choice.bottomColumn = bottom->currentIndex();
+    choice.topColumn = top->currentIndex() - 1;
+    choice.bottomColumn = bottom->currentIndex() - 1;
     choice.caseSensitive = caseSensitive->isChecked();
     const PanelDialogs::KeysChoice start = choice;
     if (!PanelDialogs::current()->exploreKeys(this, inputs.at(0), inputs.at(1), &choice))
         return;
     if (choice.topColumn != start.topColumn)
-        top->setCurrentIndexOrFirst(choice.topColumn);
+        top->setCurrentIndexOrFirst(choice.topColumn + 1);
     if (choice.bottomColumn != start.bottomColumn)
-        bottom->setCurrentIndexOrFirst(choice.bottomColumn);
+        bottom->setCurrentIndexOrFirst(choice.bottomColumn + 1);
     if (choice.caseSensitive != start.caseSensitive)
         caseSensitive->setChecked(choice.caseSensitive);
 }

@@ -7,6 +7,7 @@
 
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
+#include "settings/AppContext.h"
 #include "settings/ChartOptions.h"
 #include "settings/FileNameVariables.h"
 #include "widgets/HighlightEmptyLineEdit.h"
@@ -65,12 +66,22 @@ void BrowseImageFileWidget::setPath(const QString &path)
     m_path = path;
 }
 
+QString BrowseImageFileWidget::chartStartFolder()
+{
+    if (!lastOutputDir().isEmpty())
+        return lastOutputDir();
+    const QString document = AppContext::current()->documentPath();
+    if (!document.isEmpty())
+        return QFileInfo(document).absolutePath();
+    return QDir::homePath();
+}
+
 void BrowseImageFileWidget::onBrowseClicked()
 {
     const QList<ImageType> types = imageTypes();
     QString proposed = m_pathEdit->text();
     if (proposed.isEmpty())
-        proposed = uniqueFilePath(lastOutputDir(), QStringLiteral("chart"), imageTypeExtension(types.first()));
+        proposed = uniqueFilePath(chartStartFolder(), QStringLiteral("chart"), imageTypeExtension(types.first()));
     QStringList filters;
     for (ImageType type : types)
         filters << tr("%1 files (*.%2)").arg(imageTypeName(type), imageTypeExtension(type));

@@ -21,6 +21,10 @@ public:
     HighlightEmptyLineEdit *pathEdit() const { return m_pathEdit; }
     QToolButton *browseButton() const { return m_browseButton; }
 
+    // Where the save dialog of an empty field starts: the folder the last output went to, else the
+    // open document's folder, else the home folder (never the file system's root).
+    static QString chartStartFolder();
+
 signals:
     void pathChanged();
 

@@ -15,6 +15,11 @@ void setHelpTopicViewer(HelpTopicViewer viewer)
     installedViewer() = std::move(viewer);
 }
 
+bool hasHelpTopicViewer()
+{
+    return bool(installedViewer());
+}
+
 void requestHelpTopic(QWidget *asker, const QString &topic)
 {
     if (topic.isEmpty() || !installedViewer())

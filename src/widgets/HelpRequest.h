@@ -11,5 +11,6 @@ class QWidget;
 using HelpTopicViewer = std::function<void(QWidget *asker, const QString &topic)>;
 
 void setHelpTopicViewer(HelpTopicViewer viewer);
+bool hasHelpTopicViewer();
 // Shows the topic over the asking widget; an empty topic is ignored.
 void requestHelpTopic(QWidget *asker, const QString &topic);

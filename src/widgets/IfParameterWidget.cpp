@@ -14,9 +14,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QToolButton>
+#include <QVector>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -384,15 +386,22 @@ void IfTableWidget::onDown()
         if (rowKind(row) == IfRow)
             branches.append(branchOfRow(row));
     }
-    QList<int> moved;
+    std::sort(branches.begin(), branches.end());
+    // From the lowest selected branch up, each changes place with the branch below it, selected or
+    // not: the last two selected thus swap, and the last branch alone stays where it is.
+    QVector<int> order(table.branches.size());
+    std::iota(order.begin(), order.end(), 0);
     for (int i = branches.size() - 1; i >= 0; --i) {
         const int branch = branches.at(i);
-        if (branch + 1 < table.branches.size() && !moved.contains(branch + 1)) {
+        if (branch + 1 < table.branches.size()) {
             table.branches.swapItemsAt(branch, branch + 1);
-            moved.append(branch + 1);
-        } else {
-            moved.append(branch);
+            std::swap(order[branch], order[branch + 1]);
         }
+    }
+    QList<int> moved;
+    for (int position = 0; position < order.size(); ++position) {
+        if (branches.contains(order.at(position)))
+            moved.append(position);
     }
     rebuild(table, moved);
     emit itemSelectionChanged();

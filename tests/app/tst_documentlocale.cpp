@@ -45,14 +45,15 @@ class TstDocumentLocale : public QObject
     }
 
     // An input of numbers written with decimal commas, sorted ascending into an output file.
-    QString writeSortDocument(bool autoRun)
+    // With a locale name, the document was saved in that locale.
+    QString writeSortDocument(bool autoRun, const QString &locale = QString())
     {
         writeFile(path(QStringLiteral("in.csv")), "value\n\"1,5\"\n10\n\"2,25\"\n");
         QFile::remove(path(QStringLiteral("out.csv")));
         const QString document = path(QStringLiteral("sort.transform"));
         writeFile(document,
                   QStringLiteral("<!DOCTYPE Mirovane>\n<root>\n <meta>\n  <version value=\"83\"/>\n"
-                                 "  <auto_run_on value=\"%1\"/>\n </meta>\n <inputs>\n"
+                                 "  <auto_run_on value=\"%1\"/>\n%4 </meta>\n <inputs>\n"
                                  "  <input id=\"1\" medium=\"0\" header=\"1\" path=\"%2\" file_type=\"0\" alias=\"in\" "
                                  "delimiter=\"1\" encoding=\"UTF-8\" pos_v12=\"100100\"/>\n </inputs>\n <transforms>\n"
                                  "  <transform id=\"2\" name=\"Sort\" pos_v12=\"350100\">\n   <parameters>\n"
@@ -64,7 +65,8 @@ class TstDocumentLocale : public QObject
                                  "  <connection start_id=\"1\" end_id=\"2\"/>\n  <connection start_id=\"2\" end_id=\"3\"/>\n"
                                  " </connections>\n</root>\n")
                       .arg(autoRun ? 1 : 0)
-                      .arg(path(QStringLiteral("in.csv")), path(QStringLiteral("out.csv")))
+                      .arg(path(QStringLiteral("in.csv")), path(QStringLiteral("out.csv")),
+                           locale.isEmpty() ? QString() : QStringLiteral("  <locale value=\"%1\"/>\n").arg(locale))
                       .toUtf8());
         return document;
     }
@@ -135,6 +137,39 @@ private slots:
         for (Node *node : window.scene()->nodes())
             QCOMPARE(node->status(), NodeStatus::UpToDate);
         QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void openingTellsOfAnotherLocale_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("warn");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QString>("label");
+        const QStringList german{
+            QStringLiteral("The locale has changed to German/Germany.\nYou can turn off this warning in 'Preferences'.")};
+        QTest::newRow("another locale") << "de_DE" << true << german << "German/Germany";
+        QTest::newRow("another locale, notice turned off") << "de_DE" << false << QStringList() << "German/Germany";
+        QTest::newRow("the same locale") << "en_US" << true << QStringList() << "English/United States";
+        QTest::newRow("no locale saved") << "" << true << QStringList() << "English/United States";
+    }
+
+    // The window, the status bar and the user all learn of a document's other locale as it opens.
+    void openingTellsOfAnotherLocale()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, warn);
+        QFETCH(QStringList, notices);
+        QFETCH(QString, label);
+        Settings::current()->setWarnOnLocaleChange(warn);
+        MainWindow window;
+        const QString document = writeSortDocument(false, saved);
+        BoxCatcher boxes(QMessageBox::Ok);
+        QVERIFY(window.openDocument(document));
+        Settings::current()->setWarnOnLocaleChange(true);
+        QCOMPARE(boxes.texts, notices);
+        QCOMPARE(QLocale().name(), saved.isEmpty() ? QStringLiteral("en_US") : saved);
+        QCOMPARE(window.locale().name(), QLocale().name());
+        QCOMPARE(window.statusBarWidget()->localeLabel()->text(), label);
     }
 
     void sameLocaleChangesNothing()

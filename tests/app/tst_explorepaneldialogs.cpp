@@ -1,12 +1,16 @@
 #include "app/ExplorePanelDialogs.h"
 #include "explore/CharsWidget.h"
+#include "explore/SamplingComboBox.h"
 #include "explore/ExploreDuplicatesDialog.h"
 #include "explore/ExploreKeysDialog.h"
 
 #include "graph/FakeNode.h"
+#include "settings/Settings.h"
 #include "testmain.h"
 
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -77,6 +81,35 @@ private slots:
         QVERIFY(dialogs.exploreDuplicates(nullptr, node->dataset(), 100, &choice));
         QCOMPARE(opened, (QList<int>{1, 3}));
         QCOMPARE(choice.keyColumns, (QList<int>{0, 2}));
+    }
+
+    // A theme switch gives the Characters tools the new theme's icons (the dark theme's have a dimmed
+    // disabled state), and a new data font reaches its table.
+    void charactersViewFollowsThemeAndDataFont()
+    {
+        auto node = table(QStringLiteral("input"));
+        ExplorePanelDialogs dialogs;
+        QWidget parent;
+        Settings::current()->setUiTheme(UiTheme::Light);
+        auto *chars = qobject_cast<CharsWidget *>(dialogs.createCharsWidget(&parent, node.get()));
+        QVERIFY(chars);
+        const auto dimmedIcons = [chars] {
+            int dimmed = 0;
+            for (QToolButton *button : chars->findChildren<QToolButton *>())
+                dimmed += button->icon().availableSizes(QIcon::Disabled).isEmpty() ? 0 : 1;
+            return dimmed;
+        };
+        QCOMPARE(dimmedIcons(), 0);
+        Settings::current()->setUiTheme(UiTheme::Dark);
+        dialogs.updateCharsWidgetTheme(chars);
+        const int dark = dimmedIcons();
+        Settings::current()->setUiTheme(UiTheme::Light);
+        QVERIFY(dark >= 6);
+
+        QFont font(QStringLiteral("Monospace"), 17);
+        dialogs.setCharsWidgetFont(chars, font);
+        QCOMPARE(chars->table()->font().pointSize(), 17);
+        QCOMPARE(chars->samplingCombo()->font().pointSize(), QWidget().font().pointSize());
     }
 
     void charactersViewIsTheExploreOne()

@@ -1,4 +1,5 @@
 #include "explore/ExploreDuplicatesDialog.h"
+#include "panels/DataTableView.h"
 #include "settings/Settings.h"
 #include "transforms/row/TransformDedupe.h"
 #include "widgets/ValuesTableWidget.h"
@@ -6,6 +7,7 @@
 #include "testmain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -51,6 +53,7 @@ private slots:
     void stopClearsTheFlag();
     void closingStopsTheSearch();
     void hidingRowsAndColumns();
+    void resultViewIsTheDataView();
 
 private:
     QTemporaryDir m_dir;
@@ -231,6 +234,20 @@ void TestExploreDuplicates::hidingRowsAndColumns()
     QVERIFY(!dialog.resultView()->isColumnHidden(0));
     QVERIFY(dialog.resultView()->isColumnHidden(1));
     QVERIFY(!dialog.resultView()->isColumnHidden(2)); // an added column
+}
+
+// The result shows in the panels' data view: its placeholder until the first search, then its copy.
+void TestExploreDuplicates::resultViewIsTheDataView()
+{
+    const Dataset input = people({{"ann", "x"}, {"bob", "y"}, {"ann", "z"}});
+    ExploreDuplicatesDialog dialog(nullptr, input, {1}, 100, true, false, false);
+    QCOMPARE(dialog.resultView()->placeholderText(), QStringLiteral("Press the 'Run' button"));
+    QCOMPARE(dialog.resultView()->model()->rowCount(), 0);
+    dialog.onRun();
+    QCOMPARE(dialog.resultView()->model()->rowCount(), 3);
+    dialog.resultView()->setCurrentIndex(dialog.resultView()->model()->index(1, 0));
+    dialog.resultView()->copySelectionToClipboard(false, true);
+    QCOMPARE(QApplication::clipboard()->text().trimmed(), dialog.result().cell(RowIndex(1), ColumnIndex(0)));
 }
 
 MIROVANE_TEST_MAIN(TestExploreDuplicates)

@@ -123,6 +123,8 @@ private slots:
     void relocation();
     void savingKeepsLock();
     void unwritableFolder();
+    void savingKeepsTheHashSeed_data();
+    void savingKeepsTheHashSeed();
     void mutatedDocuments();
     void olderDocuments_data();
     void olderDocuments();
@@ -648,6 +650,33 @@ void TstDocument::unwritableFolder()
     QCOMPARE(error, QString("Can't open file '%1' to write.").arg(path));
     QVERIFY(!QFile::exists(path));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TstDocument::savingKeepsTheHashSeed_data()
+{
+    QTest::addColumn<bool>("fixedBefore");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("fixed, saved") << true << true;
+    QTest::newRow("fixed, save failed") << true << false;
+    QTest::newRow("random, saved") << false << true;
+    QTest::newRow("random, save failed") << false << false;
+}
+
+// The program runs with the seed fixed from start to end; a save neither frees it nor fixes a free one.
+void TstDocument::savingKeepsTheHashSeed()
+{
+    QFETCH(bool, fixedBefore);
+    QFETCH(bool, writable);
+    const QString path = writable ? m_dir.filePath("seed.transform") : writeText("seed blocker", "x") + "/seed.transform";
+    qSetGlobalQHashSeed(fixedBefore ? 0 : -1);
+    GraphScene scene;
+    BatchSettings batch;
+    QString error;
+    const bool written = DocumentWriter::writeDocument(nullptr, scene, QString(), batch, path, true, &error);
+    const bool fixedAfter = qGlobalQHashSeed() == 0;
+    qSetGlobalQHashSeed(0);
+    QCOMPARE(written, writable);
+    QCOMPARE(fixedAfter, fixedBefore);
 }
 
 void TstDocument::mutatedDocuments()

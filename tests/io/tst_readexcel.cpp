@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(other.data.cell(RowIndex(1), ColumnIndex(0)), QStringLiteral("start"));
     }
 
+    void hiddenRowsBelowTheUsedRange_data() { addFormatRows(); }
+
+    void hiddenRowsBelowTheUsedRange()
+    {
+        QFETCH(int, type);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("h.xls") : QStringLiteral("h.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = type == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("H"));
+            for (int row = 0; row < 3; ++row)
+                sheet->writeText(row, 0, QString::number(row));
+            sheet->setRowLayout(1, -1.0, true);
+            sheet->setRowLayout(10, -1.0, true);
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(type, path, QString(), 0, false, true);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.counters.hiddenRowsIgnored, 1);
+        QCOMPARE(r.data.rowCount(), 2);
+    }
+
     void dateKinds_data() { addFormatRows(); }
 
     // A date cell whose column shows no date among the rows sampled reads with the full time.

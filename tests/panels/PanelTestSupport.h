@@ -124,6 +124,7 @@ public:
     bool exploreKeys(QWidget *, Node *, Node *, KeysChoice *choice) override
     {
         ++keysCalls;
+        keysStart = *choice;
         if (answerKeys)
             answerKeys(choice);
         return accept;
@@ -137,6 +138,7 @@ public:
         return accept;
     }
     int keysCalls = 0;
+    KeysChoice keysStart; // what the last keys dialog was opened with
     int duplicatesCalls = 0;
     int lastCloseness = -1;
     bool accept = true;

@@ -160,33 +160,46 @@ void TstChartItemWidget::columnsAreStoredAsTheInputsColumns()
 void TstChartItemWidget::fileTypeQuestionOnlyWithAStoredPath_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<int>("type");
-    QTest::newRow("no stored path: follows silently") << "" << QStringList() << int(ImageType::Jpeg);
+    QTest::newRow("no stored path: follows silently")
+        << "" << "chart.JPEG" << QStringList() << int(ImageType::Jpeg);
     QTest::newRow("stored path: asks, No keeps the type")
-        << "old.png" << QStringList{QStringLiteral("Change file type to 'JPEG'?")} << int(ImageType::Png);
+        << "old.png" << "chart.JPEG" << QStringList{QStringLiteral("Change file type to 'JPEG'?")}
+        << int(ImageType::Png);
+    // An extension that names no image type changes nothing but the path.
+    QTest::newRow("no stored path, txt") << "" << "chart.txt" << QStringList() << int(ImageType::Png);
+    QTest::newRow("no stored path, no extension") << "" << "chart" << QStringList() << int(ImageType::Png);
+    QTest::newRow("stored path, txt") << "old.png" << "chart.txt" << QStringList() << int(ImageType::Png);
+    QTest::newRow("stored path, no extension") << "old.png" << "chart" << QStringList() << int(ImageType::Png);
 }
 
 void TstChartItemWidget::fileTypeQuestionOnlyWithAStoredPath()
 {
     QFETCH(QString, stored);
+    QFETCH(QString, typed);
     QFETCH(QStringList, questions);
     QFETCH(int, type);
     Fixture f(sales());
     f.choose(ChartType::Line, QStringLiteral("month"), {QStringLiteral("north")});
     f.chart->setWriteToFile(true);
+    QCOMPARE(f.chart->imageType(), ImageType::Png);
     if (!stored.isEmpty())
         f.chart->setPath(m_dir.filePath(stored));
     ChartItemWidget panel(nullptr, f.chart);
     auto *field = panel.findChild<BrowseImageFileWidget *>();
     BoxCatcher boxes(QMessageBox::No);
-    field->pathEdit()->setText(m_dir.filePath(QStringLiteral("chart.JPEG")));
+    field->pathEdit()->setText(m_dir.filePath(typed));
     field->pathEdit()->setModified(true);
     QMetaObject::invokeMethod(field, "onPathEdited");
     QCOMPARE(boxes.texts, questions);
     QCOMPARE(int(f.chart->imageType()), type);
-    QCOMPARE(f.chart->path(), m_dir.filePath(QStringLiteral("chart.JPEG")));
+    QCOMPARE(panel.findChild<QComboBox *>(QStringLiteral("imageTypeCombo"))->currentData().toInt(), type);
+    QCOMPARE(f.chart->path(), m_dir.filePath(typed));
     QVERIFY(panel.findChild<QToolButton *>(QStringLiteral("editFileButton"))->isEnabled());
+    // The new path is what is checked against the other outputs, the first one typed too.
+    QVERIFY(panel.isDuplicateCheckPending());
 }
 
 void TstChartItemWidget::panelLeavesTheChartGridToTheItem()

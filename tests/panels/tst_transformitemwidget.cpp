@@ -469,7 +469,11 @@ void TstTransformItemWidget::exploreKeys()
     panel.exploreKeysButton()->click();
     QCOMPARE(dialogs.keysCalls, 1);
     QVERIFY(undo.steps.isEmpty());
+    // No key chosen yet: the dialog is told none, not the first column.
+    QCOMPARE(dialogs.keysStart.topColumn, -1);
+    QCOMPARE(dialogs.keysStart.bottomColumn, -1);
 
+    // The choice counts columns from 0: column 1 is the bottom input's second column.
     dialogs.answerKeys = [](PanelDialogs::KeysChoice *choice) {
         choice->bottomColumn = 1;
         choice->caseSensitive = true;
@@ -477,6 +481,13 @@ void TstTransformItemWidget::exploreKeys()
     panel.exploreKeysButton()->click();
     QCOMPARE(undo.steps, (QStringList{QStringLiteral("'Bottom' change"), QStringLiteral("'Case' change")}));
     QVERIFY(kind->parameter(QStringLiteral("case"))->value().toBool());
+    QCOMPARE(kind->parameter(QStringLiteral("bottom"))->columnNumber(), 2);
+    QCOMPARE(kind->parameter(QStringLiteral("top"))->columnNumber(), 0);
+
+    dialogs.answerKeys = nullptr;
+    panel.exploreKeysButton()->click();
+    QCOMPARE(dialogs.keysStart.topColumn, -1);
+    QCOMPARE(dialogs.keysStart.bottomColumn, 1);
     PanelDialogs::setCurrent(nullptr);
 }
 

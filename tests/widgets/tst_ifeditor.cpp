@@ -66,7 +66,8 @@ private slots:
     void elseRowDisablesEditing();
     void elseIfGoesAfterSelectedBranch();
     void andRowsGetTheFilledOperatorCombo();
-    void downMovesOnlyTheBranchesThatCan();
+    void downMovesTheSelectedBranches_data();
+    void downMovesTheSelectedBranches();
     void emptinessOperatorDisablesValue();
     void unprocessedSourceDisablesTable();
 };
@@ -175,23 +176,43 @@ void TstIfEditor::andRowsGetTheFilledOperatorCombo()
     QCOMPARE(parameter.ifTableValue().branches.at(1).tests.size(), 2);
 }
 
-void TstIfEditor::downMovesOnlyTheBranchesThatCan()
+void TstIfEditor::downMovesTheSelectedBranches_data()
 {
+    // Rows: branch 1 is 0-2 (IF, AND, THEN), branch 2 is 3-4, branch 3 is 5-6, ELSE is 7.
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    QTest::newRow("first and last: the last stays") << QList<int>{0, 5} << QStringList{"2", "1", "3"} << QList<int>{2, 5};
+    QTest::newRow("first two") << QList<int>{0, 3} << QStringList{"3", "1", "2"} << QList<int>{2, 5};
+    QTest::newRow("last two swap") << QList<int>{3, 5} << QStringList{"1", "3", "2"} << QList<int>{3, 5};
+}
+
+void TstIfEditor::downMovesTheSelectedBranches()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, results);
+    QFETCH(QList<int>, selectedAfter);
     UndoRecorder undo;
     TestNode node(fixture());
     Parameter parameter(ParameterKind::IfTable, "If", "If", &node);
     parameter.setValue(ifTableToVariant(threeBranches(node.dataset())));
     IfParameterWidget editor(nullptr, &parameter);
-    selectRows(editor.table(), {0, 5});
+    selectRows(editor.table(), selected);
     QVERIFY(editor.downButton()->isEnabled());
     editor.downButton()->click();
-    QStringList results;
+    QStringList moved;
     for (const IfBranch &branch : parameter.ifTableValue().branches)
-        results.append(branch.result);
-    QCOMPARE(results, (QStringList{"2", "1", "3"}));
+        moved.append(branch.result);
+    QCOMPARE(moved, results);
     QCOMPARE(undo.snapshots.size(), 1);
     QCOMPARE(labels(editor.table()).first(), QStringLiteral("IF"));
-    QCOMPARE(editor.table()->item(2, 0)->text(), QStringLiteral("ELSE IF"));
+    QList<int> selectedIfRows;
+    for (int row : editor.table()->selectedRows()) {
+        if (editor.table()->item(row, 0)->text().contains(QLatin1String("IF")))
+            selectedIfRows.append(row);
+    }
+    std::sort(selectedIfRows.begin(), selectedIfRows.end());
+    QCOMPARE(selectedIfRows, selectedAfter);
 }
 
 void TstIfEditor::emptinessOperatorDisablesValue()

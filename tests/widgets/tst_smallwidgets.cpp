@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "data/FileLocations.h"
+#include "settings/AppContext.h"
 #include "settings/Settings.h"
 #include "transform/FilterOperator.h"
 #include "widgets/BarDelegate.h"
@@ -67,6 +69,8 @@ class TstSmallWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void emptyChartFieldBrowsesFromAKnownFolder_data();
+    void emptyChartFieldBrowsesFromAKnownFolder();
     void labelElidesWithToolTip();
     void wheelScrollsThePanelUntilTheComboHasFocus();
     void operatorListIsWideEnoughForEveryName();
@@ -405,6 +409,61 @@ void TstSmallWidgets::browsingToTheStoredPathSaysNothing()
     widget.onBrowseClicked();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(widget.path(), other);
+}
+
+namespace {
+
+class DocumentContext : public AppContext
+{
+public:
+    explicit DocumentContext(const QString &path) : m_path(path) { AppContext::setCurrent(this); }
+    ~DocumentContext() override { AppContext::setCurrent(nullptr); }
+    QString documentPath() const override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+void TstSmallWidgets::emptyChartFieldBrowsesFromAKnownFolder_data()
+{
+    QTest::addColumn<bool>("outputWritten");
+    QTest::addColumn<bool>("documentSaved");
+    QTest::addColumn<QString>("expected");
+    // The program remembers an output folder until it ends and has no way to forget it, so the rows
+    // without one come first, in the first test of this program.
+    QTest::newRow("home for an unsaved document") << false << false << "home";
+    QTest::newRow("the document's folder") << false << true << "document";
+    QTest::newRow("the last output's folder") << true << true << "output";
+}
+
+void TstSmallWidgets::emptyChartFieldBrowsesFromAKnownFolder()
+{
+    QFETCH(bool, outputWritten);
+    QFETCH(bool, documentSaved);
+    QFETCH(QString, expected);
+    QTemporaryDir output;
+    QTemporaryDir document;
+    if (!outputWritten)
+        QVERIFY(lastOutputDir().isEmpty());
+    else
+        setLastOutputDir(output.filePath(QStringLiteral("out.csv")));
+    DocumentContext context(documentSaved ? document.filePath(QStringLiteral("doc.transform")) : QString());
+    BrowseImageFileWidget widget(nullptr, QString());
+    QString opened;
+    onNextModal([&opened](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        opened = dialog->directory().absolutePath();
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    widget.onBrowseClicked();
+    const QString folder = expected == QLatin1String("output")     ? output.path()
+                           : expected == QLatin1String("document") ? document.path()
+                                                                   : QDir::homePath();
+    QCOMPARE(opened, QDir(folder).absolutePath());
+    QVERIFY(widget.path().isEmpty());
 }
 
 MIROVANE_TEST_MAIN(TstSmallWidgets)

@@ -298,19 +298,37 @@ private:
             }
             if (!found)
                 return true;
-            // Operands of operators are values.
+            // Operands of operators are values, the first one too.
+            operandToValue();
             if (!operand(ValueClass))
                 return false;
             m_out.u8(found->token);
+            m_classToken = -1;
         }
     }
+
+    // The operand just compiled was taken in the class its context asked for; an operator after
+    // it wants its value.
+    void operandToValue()
+    {
+        if (m_classToken >= 0) {
+            char *token = m_out.data.data() + m_classToken;
+            *token = char((quint8(*token) & 0x1F) | 0x40);
+        }
+        m_classToken = -1;
+    }
+
+    // Marks the token about to be written as the one that carries the operand's class.
+    void classToken() { m_classToken = m_out.data.size(); }
 
     bool percent(quint8 cls)
     {
         if (!unary(cls))
             return false;
-        while (take("%"))
+        while (take("%")) {
+            operandToValue();
             m_out.u8(tPercent);
+        }
         return true;
     }
 
@@ -322,9 +340,11 @@ private:
         if (take("-")) {
             ok = unary(ValueClass);
             m_out.u8(tUminus);
+            m_classToken = -1;
         } else if (take("+")) {
             ok = unary(ValueClass);
             m_out.u8(tUplus);
+            m_classToken = -1;
         } else {
             ok = primary(cls);
         }
@@ -334,6 +354,7 @@ private:
 
     bool primary(quint8 cls)
     {
+        m_classToken = -1;
         const QChar c = peek();
         if (c.isNull())
             return false;
@@ -492,9 +513,11 @@ private:
     void area(quint8 cls, int sheet, int r1, int r2, int c1, int c2, bool rr1, bool rr2, bool cr1, bool cr2)
     {
         if (sheet >= 0) {
+            classToken();
             m_out.u8(tArea3d + cls);
             m_out.u16(quint16(sheet));
         } else {
+            classToken();
             m_out.u8(tArea + cls);
         }
         m_out.u16(quint16(r1));
@@ -535,9 +558,11 @@ private:
             m_pos = colon;
         }
         if (sheet >= 0) {
+            classToken();
             m_out.u8(tRef3d + cls);
             m_out.u16(quint16(sheet));
         } else {
+            classToken();
             m_out.u8(tRef + cls);
         }
         m_out.u16(quint16(r1));
@@ -629,9 +654,11 @@ private:
             return false;
         const quint8 tokenClass = f->returns == 'V' ? quint8(ValueClass) : cls;
         if (f->minArgs == f->maxArgs) {
+            classToken();
             m_out.u8(tFunc + tokenClass);
             m_out.u16(quint16(f->index));
         } else {
+            classToken();
             m_out.u8(tFuncVar + tokenClass);
             m_out.u8(quint8(count));
             m_out.u16(quint16(f->index));
@@ -643,6 +670,7 @@ private:
     const Context &m_context;
     int m_pos = 0;
     int m_depth = 0;
+    int m_classToken = -1; // where the class of the operand just compiled is written; -1 none
     Biff::Stream m_out;
 };
 

@@ -20,5 +20,5 @@ bool WorkbookFont::sameAs(const WorkbookFont &other) const
         && m_strikeOut == other.m_strikeOut && m_colorIndex == other.m_colorIndex
         && m_colorRgb == other.m_colorRgb && m_colorTheme == other.m_colorTheme
         && m_colorTint == other.m_colorTint && m_family == other.m_family
-        && m_scheme == other.m_scheme;
+        && m_scheme == other.m_scheme && m_biffFont == other.m_biffFont;
 }

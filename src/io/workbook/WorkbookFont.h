@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A font of one workbook. Fonts belong to their workbook and live as long as it does.
@@ -38,6 +39,11 @@ public:
     void setScheme(const QString &scheme) { m_scheme = scheme; }
     QString scheme() const { return m_scheme; }
 
+    // The FONT record body a font was read from (xls), so that saving keeps its character set,
+    // super- and subscript and outline; the other properties are written from the font itself.
+    QByteArray biffFont() const { return m_biffFont; }
+    void setBiffFont(const QByteArray &body) { m_biffFont = body; }
+
     // Takes every property of another font, also one of another workbook.
     void copyFrom(const WorkbookFont &other);
     bool sameAs(const WorkbookFont &other) const;
@@ -55,4 +61,5 @@ private:
     double m_colorTint = 0.0;
     int m_family = 2;
     QString m_scheme;
+    QByteArray m_biffFont;
 };

@@ -24,10 +24,12 @@ Worksheet::Worksheet(Workbook *book, const QString &name)
 
 Worksheet::~Worksheet() = default;
 
-void Worksheet::dropKeptFormula(int row, int column)
+void Worksheet::dropKept(int row, int column)
 {
-    if (m_xls)
+    if (m_xls) {
         m_xls->formulas.remove(formulaKey(row, column));
+        m_xls->richTexts.remove(formulaKey(row, column));
+    }
 }
 
 bool Worksheet::validPosition(int row, int column) const
@@ -87,9 +89,9 @@ Worksheet::Cell *Worksheet::cellForWrite(int row, int column, WorkbookFormat *fo
     }
     if (cell->hasFormula) {
         m_formulas.remove(formulaKey(row, column));
-        dropKeptFormula(row, column);
         cell->hasFormula = 0;
     }
+    dropKept(row, column);
     if (formatIndex >= 0)
         cell->format = quint32(formatIndex);
     m_changed = true;
@@ -354,10 +356,11 @@ bool Worksheet::setCellFormat(int row, int column, WorkbookFormat *format)
     }
     bool formula = isFormulaCell(row, column);
     QString expression = formula ? readFormula(row, column) : QString();
-    // A formula read from an xls file keeps its tokens too: only its look changes.
+    // A formula read from an xls file keeps its tokens, a rich text its runs: only the look changes.
     const bool kept = formula && m_xls && m_xls->formulas.contains(formulaKey(row, column));
     const Xls::SheetKeep::Formula keptFormula = kept ? m_xls->formulas.value(formulaKey(row, column))
                                                      : Xls::SheetKeep::Formula();
+    const QByteArray runs = m_xls ? m_xls->richTexts.value(formulaKey(row, column)) : QByteArray();
     cell = cellForWrite(row, column, format);
     if (!cell)
         return false;
@@ -367,6 +370,8 @@ bool Worksheet::setCellFormat(int row, int column, WorkbookFormat *format)
         if (kept)
             m_xls->formulas.insert(formulaKey(row, column), keptFormula);
     }
+    if (!runs.isEmpty())
+        m_xls->richTexts.insert(formulaKey(row, column), runs);
     return true;
 }
 
@@ -404,10 +409,9 @@ void Worksheet::clearCells(const Range &range)
         auto last = std::upper_bound(first, cells.end(), range.lastColumn,
                                      [](int col, const Cell &c) { return col < c.column; });
         for (auto it = first; it != last; ++it) {
-            if (it->hasFormula) {
+            if (it->hasFormula)
                 m_formulas.remove(formulaKey(int(r), it->column));
-                dropKeptFormula(int(r), it->column);
-            }
+            dropKept(int(r), it->column);
         }
         cells.erase(first, last);
     }

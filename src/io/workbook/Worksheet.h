@@ -134,6 +134,7 @@ private:
         bool hidden = false;
         bool hasLayout = false;
         quint32 format = 0;
+        quint32 xlsFlags = 0; // xls: the ROW flags this class does not model (outline level, ...)
     };
     struct ColumnLayout
     {
@@ -142,6 +143,7 @@ private:
         double width = -1.0;
         bool hidden = false;
         quint32 format = 0;
+        quint16 xlsFlags = 0; // xls: the COLINFO flags this class does not model (outline level, ...)
     };
     struct Link
     {
@@ -157,7 +159,7 @@ private:
     bool validPosition(int row, int column) const;
     void markChanged() { m_changed = true; }
     void updateUsedRange() const;
-    void dropKeptFormula(int row, int column);
+    void dropKept(int row, int column);
 
     Workbook *m_book;
     QString m_name;

@@ -76,6 +76,9 @@ struct SheetKeep
         QByteArray following; // SHRFMLA, ARRAY or TABLE records that belong to the cell, whole
     };
     QHash<quint64, Formula> formulas; // key: row << 16 | column
+    // The formatting runs of rich texts (four bytes a run: character, font), while the cell
+    // still holds the text it was read with.
+    QHash<quint64, QByteArray> richTexts;
 };
 
 } // namespace Xls

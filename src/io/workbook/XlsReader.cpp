@@ -200,8 +200,24 @@ public:
         return true;
     }
 
-    // An XLUnicodeRichExtendedString (shared strings) or, without its extras, an XLUnicodeString.
-    bool unicodeString(QString *text)
+    bool bytes(int count, QByteArray *out)
+    {
+        out->clear();
+        while (count > 0) {
+            settle();
+            if (m_part >= m_parts.size())
+                return false;
+            const int n = std::min(count, m_parts.at(m_part).size() - m_pos);
+            out->append(m_parts.at(m_part).constData() + m_pos, n);
+            m_pos += n;
+            count -= n;
+        }
+        return true;
+    }
+
+    // An XLUnicodeRichExtendedString of the shared strings, with its formatting runs when it
+    // has any; its phonetic data is passed over.
+    bool unicodeString(QString *text, QByteArray *runBytes)
     {
         quint16 count;
         quint8 flags;
@@ -216,7 +232,7 @@ public:
         text->clear();
         if (!characters(count, flags & 0x01, text))
             return false;
-        return skip(qint64(runs) * 4 + extra);
+        return bytes(runs * 4, runBytes) && skip(extra);
     }
 
 private:
@@ -358,6 +374,7 @@ private:
     QVector<XfInfo> m_xfs;
     QHash<int, QString> m_formatCodes;
     QVector<quint32> m_sst; // shared string index to the book's text index
+    QHash<int, QByteArray> m_sstRuns; // formatting runs of the rich shared strings
     QVector<BoundSheet> m_bound;
     int m_sheetEnd = 0; // where the records of the sheet being read end
 };
@@ -458,6 +475,7 @@ void XlsBookParser::readFont(const QByteArray &b)
     font->setFamily(b.size() > 11 ? quint8(b.at(11)) : 0);
     font->setName(shortString(b, 14, false));
     font->setScheme(QString());
+    font->setBiffFont(QByteArray(b.constData(), std::min(b.size(), 14)));
 }
 
 void XlsBookParser::readXfs()
@@ -505,9 +523,12 @@ void XlsBookParser::readSharedStrings(const Record &r)
         bytes += c.size();
     m_sst.reserve(int(std::min<qint64>(unique, bytes / 3 + 1)));
     QString text;
+    QByteArray runs;
     for (quint32 i = 0; i < unique; ++i) {
-        if (reader.atEnd() || !reader.unicodeString(&text))
+        if (reader.atEnd() || !reader.unicodeString(&text, &runs))
             break;
+        if (!runs.isEmpty())
+            m_sstRuns.insert(m_sst.size(), runs);
         m_sst.append(m_book->internText(text));
     }
 }
@@ -730,10 +751,10 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             if (it == cells.end() || it->column != column)
                 it = cells.insert(it, Worksheet::Cell());
             cell = &*it;
-            if (cell->hasFormula) {
+            if (cell->hasFormula)
                 sheet->m_formulas.remove(cellKey(row, column));
-                keep.formulas.remove(cellKey(row, column));
-            }
+            keep.formulas.remove(cellKey(row, column));
+            keep.richTexts.remove(cellKey(row, column));
             *cell = Worksheet::Cell();
         }
         cell->column = quint16(column);
@@ -780,7 +801,8 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             layoutRow.hidden = flags & 0x20;
             layoutRow.height = (flags & 0x40) ? (u16At(b, 6) & 0x7FFF) / 20.0 : -1.0;
             layoutRow.format = (flags & 0x80) ? formatOf(int((flags >> 16) & 0x0FFF)) : 0;
-            layoutRow.hasLayout = layoutRow.hidden || (flags & 0x40) || (flags & 0x80);
+            layoutRow.xlsFlags = flags & ~quint32(0x0FFF01E0);
+            layoutRow.hasLayout = layoutRow.hidden || (flags & 0x40) || (flags & 0x80) || layoutRow.xlsFlags;
             break;
         }
         case LabelSstRecord:
@@ -790,6 +812,9 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                 if (Worksheet::Cell *cell = put(u16At(b, 0), u16At(b, 2), u16At(b, 4))) {
                     cell->kind = Worksheet::TextCell;
                     cell->text = index < quint32(m_sst.size()) ? m_sst.at(int(index)) : m_book->internText(QString());
+                    const auto runs = m_sstRuns.constFind(int(index));
+                    if (runs != m_sstRuns.constEnd())
+                        keep.richTexts.insert(cellKey(u16At(b, 0), u16At(b, 2)), *runs);
                 }
             }
             break;
@@ -941,8 +966,10 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                 const int last = std::min<int>(u16At(b, 2), Worksheet::MaxXlsColumns - 1);
                 if (sheet->setColumnsLayout(first, last, u16At(b, 4) / 256.0, u16At(b, 8) & 0x0001)) {
                     for (Worksheet::ColumnLayout &span : sheet->m_columns) {
-                        if (span.first == first)
+                        if (span.first == first) {
                             span.format = formatOf(u16At(b, 6));
+                            span.xlsFlags = u16At(b, 8) & 0xFFFE;
+                        }
                     }
                 }
             }

@@ -185,15 +185,25 @@ XlsWriter::XlsWriter(Workbook *book)
 
 XlsWriter::~XlsWriter() = default;
 
-quint32 XlsWriter::sstIndex(quint32 textIndex)
+quint32 XlsWriter::sstIndex(quint32 textIndex, const QByteArray &runs)
 {
     ++m_textReferences;
+    if (!runs.isEmpty()) {
+        // A rich text is an entry of its own: the same text elsewhere stays plain.
+        const QPair<quint32, QByteArray> key(textIndex, runs);
+        auto it = m_sstRichIndex.constFind(key);
+        if (it == m_sstRichIndex.constEnd()) {
+            it = m_sstRichIndex.insert(key, quint32(m_sstTexts.size()));
+            m_sstTexts.append(key);
+        }
+        return *it;
+    }
     if (m_sstIndex.size() <= int(textIndex))
         m_sstIndex.insert(m_sstIndex.size(), int(textIndex) + 1024 - m_sstIndex.size(), -1);
     qint32 &slot = m_sstIndex[int(textIndex)];
     if (slot < 0) {
         slot = m_sstTexts.size();
-        m_sstTexts.append(textIndex);
+        m_sstTexts.append({textIndex, QByteArray()});
     }
     return quint32(slot);
 }
@@ -277,13 +287,19 @@ void XlsWriter::appendFonts(Stream &s)
             flags |= 0x02;
         if (font.strikeOut())
             flags |= 0x08;
+        // A font read from a file keeps what the font does not model: outline and shadow,
+        // super- and subscript, the character set.
+        const QByteArray raw = font.biffFont();
+        const bool kept = raw.size() >= 14;
+        if (kept)
+            flags |= u16At(raw, 2) & ~quint16(0x000B);
         b.u16(flags);
         b.u16(font.colorIndex() >= 0 && font.colorIndex() < 0x7FFF ? quint16(font.colorIndex()) : 0x7FFF);
         b.u16(font.bold() ? 700 : 400);
-        b.u16(0);
-        b.u8(font.underline() ? 1 : 0);
+        b.u16(kept ? u16At(raw, 8) : 0);
+        b.u8(font.underline() ? (kept && raw.at(10) ? quint8(raw.at(10)) : 1) : 0);
         b.u8(quint8(std::clamp(font.family(), 0, 255)));
-        b.u8(0);
+        b.u8(kept ? quint8(raw.at(12)) : 0);
         b.u8(0);
         appendUnicode8(b, font.name().isEmpty() ? QStringLiteral("Arial") : font.name());
         s.record(FontRecord, b.data);
@@ -391,17 +407,20 @@ void XlsWriter::appendSharedStrings(Stream &s)
         pieces.append(current);
         current.clear();
     };
-    for (quint32 textIndex : qAsConst(m_sstTexts)) {
-        const QString text = m_book->textAt(textIndex).left(32767);
+    for (const auto &entry : qAsConst(m_sstTexts)) {
+        const QString text = m_book->textAt(entry.first).left(32767);
+        const QByteArray &runs = entry.second;
         const bool wide = !fitsLatin1(text);
         // A string that would straddle records starts a record of its own: some readers lose
         // strings spread over more than two records.
-        const int needed = 3 + text.size() * (wide ? 2 : 1);
+        const int needed = 3 + text.size() * (wide ? 2 : 1) + (runs.isEmpty() ? 0 : 2 + runs.size());
         if (current.size() + needed > MaxRecordBody && current.size() > 8)
             flush();
         Stream h;
         h.u16(quint16(text.size()));
-        h.u8(wide ? 1 : 0);
+        h.u8(quint8((wide ? 0x01 : 0) | (runs.isEmpty() ? 0 : 0x08)));
+        if (!runs.isEmpty())
+            h.u16(quint16(runs.size() / 4));
         current += h.data;
         int done = 0;
         const int charSize = wide ? 2 : 1;
@@ -422,6 +441,14 @@ void XlsWriter::appendSharedStrings(Stream &s)
                 current += text.mid(done, n).toLatin1();
             }
             done += n;
+        }
+        // The runs follow the characters and go on into the next record as they are.
+        for (int at = 0; at < runs.size();) {
+            if (current.size() >= MaxRecordBody)
+                flush();
+            const int n = std::min(runs.size() - at, MaxRecordBody - current.size());
+            current += runs.mid(at, n);
+            at += n;
         }
     }
     flush();
@@ -590,7 +617,8 @@ void XlsWriter::appendCell(Stream &s, Worksheet *sheet, int row, const Worksheet
             s.record(BlankRecord, b.data);
             break;
         }
-        b.u32(sstIndex(cell.text));
+        b.u32(sstIndex(cell.text, sheet->m_xls ? sheet->m_xls->richTexts.value(cellKey(row, cell.column))
+                                                : QByteArray()));
         s.record(LabelSstRecord, b.data);
         break;
     case Worksheet::BooleanCell:
@@ -626,7 +654,7 @@ void XlsWriter::appendCells(Stream &s, Worksheet *sheet)
             b.u16(customHeight ? quint16(std::clamp(std::lround(row.height * 20.0), 0L, 8192L)) : 0x00FF);
             b.u16(0);
             b.u16(0);
-            quint32 flags = 0x0100;
+            quint32 flags = 0x0100 | row.xlsFlags;
             if (row.hidden)
                 flags |= 0x0020;
             if (customHeight)
@@ -679,7 +707,7 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
                 const double width = c.width >= 0.0 ? c.width : sheet->m_defaultColumnWidth;
                 b.u16(quint16(std::clamp(std::lround(width * 256.0), 0L, 65535L)));
                 b.u16(xfIndex(c.format));
-                b.u16(c.hidden ? 0x0001 : 0x0000);
+                b.u16(quint16(c.xlsFlags | (c.hidden ? 0x0001 : 0x0000)));
                 b.u16(0);
                 s.record(ColInfoRecord, b.data);
             }
@@ -764,6 +792,7 @@ bool XlsWriter::save(const QString &path)
     m_textReferences = 0;
     m_sstIndex.clear();
     m_sstTexts.clear();
+    m_sstRichIndex.clear();
     int selected = -1;
     for (int i = 0; i < m_book->sheetCount(); ++i) {
         const Workbook::SheetEntry &entry = m_book->m_sheets[size_t(i)];
@@ -795,6 +824,11 @@ bool XlsWriter::save(const QString &path)
     QByteArray stream = globals(offsets);
     for (const QByteArray &sheet : qAsConst(sheets))
         stream += sheet;
+    // Spreadsheet programs expect the workbook stream in regular sectors, not in the compound
+    // file's mini stream; padding it to the mini stream's limit keeps it there. Readers stop at
+    // the last EOF record.
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - stream.size(), '\0'));
 
     // A loaded file keeps its other streams (document properties and the like).
     CompoundFile container;

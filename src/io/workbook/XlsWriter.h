@@ -45,11 +45,12 @@ private:
     static bool compileFormula(Workbook *book, const QString &expression, QByteArray *tokens);
 
     Workbook *m_book;
-    quint32 sstIndex(quint32 textIndex);
+    quint32 sstIndex(quint32 textIndex, const QByteArray &runs = QByteArray());
 
     QHash<QString, int> m_formatIds;
     quint32 m_textReferences = 0;
     // The string table holds only the texts cells use, in first-use order.
     QVector<qint32> m_sstIndex; // by workbook text index; -1 while unused
-    QVector<quint32> m_sstTexts; // workbook text indexes
+    QHash<QPair<quint32, QByteArray>, quint32> m_sstRichIndex; // rich texts, by text and runs
+    QVector<QPair<quint32, QByteArray>> m_sstTexts; // workbook text indexes, with runs when rich
 };

@@ -2,6 +2,8 @@
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
+#include "io/workbook/BiffFormula.h"
+#include "io/workbook/CompoundFile.h"
 #include "io/workbook/XlsWriter.h"
 
 #include "io/workbook/WorkbookTestUtil.h"
@@ -37,10 +39,13 @@ private slots:
     void keepsToFormatLimits();
     void formulas_data();
     void formulas();
+    void referenceClasses_data();
+    void referenceClasses();
     void readsXlwtWorkbook();
     void readsRecordsOfOtherWriters();
     void keepsWhatItDoesNotModel();
     void readsEachPlaceOfASheetListOnce();
+    void readsExcel95Values();
     void rejectsDamagedFiles_data();
     void rejectsDamagedFiles();
 };
@@ -425,6 +430,30 @@ void TstWorkbookXls::formulas()
     }
 }
 
+void TstWorkbookXls::referenceClasses_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QByteArray>("tokens"); // hex
+    QTest::newRow("a cell's value") << "A1" << QByteArray("44 0000 00c0");
+    QTest::newRow("a function takes references") << "SUM(A1)+1" << QByteArray("24 0000 00c0 42 01 0400 1e 0100 03");
+    QTest::newRow("operands of operators are values")
+        << "SUM(A1:A2,B1+C1)" << QByteArray("25 0000 0100 00c0 00c0 44 0000 01c0 44 0000 02c0 03 42 02 0400");
+    QTest::newRow("inside parentheses too") << "SUM((A1)*2)" << QByteArray("44 0000 00c0 15 1e 0200 05 42 01 0400");
+    QTest::newRow("percent of a reference") << "SUM(A1%)" << QByteArray("44 0000 00c0 14 42 01 0400");
+    QTest::newRow("absolute row and column") << "$B$3" << QByteArray("44 0200 0100");
+}
+
+// Functions get references where they take ranges and values where they take values, or a
+// spreadsheet program would sum one cell of a range instead of the range.
+void TstWorkbookXls::referenceClasses()
+{
+    QFETCH(QString, expression);
+    QFETCH(QByteArray, tokens);
+    QByteArray compiled;
+    QVERIFY(BiffFormula::compile(expression, BiffFormula::Context(), &compiled));
+    QCOMPARE(compiled.toHex(), QByteArray(tokens).replace(' ', ""));
+}
+
 // A workbook written by another program (the fixtures' generator): formats, layout, merges,
 // links and the formulas it compiled.
 void TstWorkbookXls::readsXlwtWorkbook()
@@ -585,12 +614,44 @@ void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
     QCOMPARE(first->readNumber(24, 0), 24.0);
 }
 
+// Workbooks of Excel 5 and 95 keep their "Book" stream and are read for their values.
+void TstWorkbookXls::readsExcel95Values()
+{
+    auto bof5 = [](int kind) { return record(0x0809, le16(0x0500) + le16(kind) + le16(0x0DBB) + le16(0x07CC)); };
+    const QByteArray sheet = bof5(0x0010) + record(0x0204, cell(0, 0, 15) + le16(5) + QByteArray("older"))
+        + record(0x0203, cell(1, 0, 15) + le64(2.5)) + record(0x000A, {});
+    auto globals = [&](quint32 at) {
+        return bof5(0x0005) + record(0x0042, le16(1252))
+            + record(0x0085, le32(at) + QByteArray("\0\0\x03Old", 6)) + record(0x000A, {});
+    };
+    QByteArray stream = globals(quint32(globals(0).size())) + sheet;
+    stream.append(QByteArray(4096 - stream.size(), '\0')); // as that program wrote them
+    CompoundFile file;
+    file.setStream(QStringLiteral("Book"), stream);
+    const QString path = temp(QStringLiteral("excel95.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.write());
+    }
+    auto book = xlCreateBookW();
+    QVERIFY2(book->load(path), book->lastErrorText().constData());
+    QCOMPARE(WorkbookTestUtil::sheetNames(*book), QStringList{"Old"});
+    QCOMPARE(book->sheetAt(0)->readText(0, 0), QStringLiteral("older"));
+    QCOMPARE(book->sheetAt(0)->readNumber(1, 0), 2.5);
+    // What that reader cannot see is said once.
+    QCOMPARE(book->warnings().size(), 1);
+}
+
 void TstWorkbookXls::rejectsDamagedFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("text") << QByteArray("Name;Value\nx;1\n");
     QTest::newRow("compound signature only") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xff');
+    QTest::newRow("locked by a password")
+        << XlsWriter::compoundFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
+    QTest::newRow("workbook stream of another kind") << XlsWriter::compoundFile(QByteArray(5000, '\x09'));
 }
 
 void TstWorkbookXls::rejectsDamagedFiles()
