@@ -182,10 +182,13 @@ public:
             return node;
         }
         QXmlStreamAttributes attributes = m_reader.attributes();
-        std::sort(attributes.begin(), attributes.end(),
-                  [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
-                      return a.qualifiedName() < b.qualifiedName();
-                  });
+        // Sorting detaches the reader's list: only where there is an order to make.
+        if (attributes.size() > 1) {
+            std::sort(attributes.begin(), attributes.end(),
+                      [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
+                          return a.qualifiedName() < b.qualifiedName();
+                      });
+        }
         for (const QXmlStreamAttribute &attribute : qAsConst(attributes))
             addNode(node, attribute.qualifiedName().toString(), attribute.value().toString(), AttributeKind);
         return node;

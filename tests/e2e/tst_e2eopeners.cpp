@@ -6,8 +6,10 @@
 #include "canvas/ItemPane.h"
 #include "explore/ColFrequenciesDialog.h"
 #include "explore/DrilldownDialog.h"
+#include "explore/RowValuesDialog.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
+#include "panels/DataPreviewDialog.h"
 #include "panels/DataTableView.h"
 #include "panels/ItemWidget.h"
 #include "panels/TransformItemWidget.h"
@@ -21,6 +23,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QSpinBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -343,6 +347,38 @@ private slots:
         QTRY_COMPARE(modals.titles, (QStringList{"Column Values", "Drilldown"}));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(drilledRows > 0);
+    }
+
+    // The data preview (the pointer over an item, then "#") has the same table: a double-click on a row
+    // header there opens the row's values over it.
+    void dataPreviewOpensTheRowWindow()
+    {
+        MainWindow window;
+        QVERIFY(showWithDocument(window, m_document));
+        Node *input = nodeWithId(window, 1);
+        GraphPane *pane = window.graphPane();
+        pane->ensureVisible(input);
+        QCursor::setPos(pane->viewport()->mapToGlobal(pane->mapFromScene(input->sceneBoundingRect().center())));
+        QString rowShown;
+        Modals modals({[](QWidget *opened) {
+                           auto *preview = qobject_cast<DataPreviewDialog *>(opened);
+                           QVERIFY(preview);
+                           QTimer::singleShot(0, preview, [preview] {
+                               doubleClickHeader(preview->tableView()->verticalHeader(), 4);
+                           });
+                       },
+                       [&rowShown](QWidget *opened) {
+                           auto *values = qobject_cast<RowValuesDialog *>(opened);
+                           QVERIFY(values);
+                           rowShown = values->rowSpinBox()->text();
+                           Modals::close(values);
+                       }});
+        QTest::keyClick(&window, '#');
+        QTRY_COMPARE(modals.titles.size(), 2);
+        QCOMPARE(modals.titles.first(), QStringLiteral("sales.csv (8 cols x 366 rows) - Data Preview"));
+        QCOMPARE(modals.titles.last(), QStringLiteral("Row Values"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(rowShown, QStringLiteral("5"));
     }
 
     // A count of the sales by region, drill-down allowed: a double-click on a count shows its rows.
