@@ -16,13 +16,43 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char Type[] = "Type";
+constexpr char UseLowerThreshold[] = "Use_Lower_Threshold";
+constexpr char UseUpperThreshold[] = "Use_Upper_Threshold";
+constexpr char Column[] = "Column";
+constexpr char BinSizeReal[] = "Bin_Size_Real";
+constexpr char BinSizeInt[] = "Bin_Size_Int";
+constexpr char Use1Threshold[] = "Use_%1_Threshold";
+constexpr char K1ThresholdReal[] = "%1_Threshold_Real";
+constexpr char K1ThresholdInt[] = "%1_Threshold_Int";
+constexpr char RangeDelimiter[] = "Range_Delimiter";
+constexpr char LowerThresholdReal[] = "Lower_Threshold_Real";
+constexpr char LowerThresholdInt[] = "Lower_Threshold_Int";
+constexpr char UpperThresholdReal[] = "Upper_Threshold_Real";
+constexpr char UpperThresholdInt[] = "Upper_Threshold_Int";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
 const QChar atLeastSign(0x2265);
 
-const char *const parameterKeys[] = {
-    "Auto_New_Name",        "New_Name",           "Column",              "Type",
-    "Bin_Size_Real",        "Bin_Size_Int",       "Use_Lower_Threshold", "Lower_Threshold_Real",
-    "Lower_Threshold_Int",  "Use_Upper_Threshold", "Upper_Threshold_Real", "Upper_Threshold_Int",
-    "Range_Delimiter",      "Drilldown"};
+const char *const parameterKeys[] = {key::AutoNewName,
+                                     key::NewName,
+                                     key::Column,
+                                     key::Type,
+                                     key::BinSizeReal,
+                                     key::BinSizeInt,
+                                     key::UseLowerThreshold,
+                                     key::LowerThresholdReal,
+                                     key::LowerThresholdInt,
+                                     key::UseUpperThreshold,
+                                     key::UpperThresholdReal,
+                                     key::UpperThresholdInt,
+                                     key::RangeDelimiter,
+                                     key::Drilldown};
 
 // Floor of a / b for b > 0, in 64 bits.
 qint64 floorDivide(qint64 a, qint64 b)
@@ -108,23 +138,23 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
     NewColumnName::addParameters(*this, useSavedDefaults);
-    parameter(QStringLiteral("New_Name"))->setValue(QStringLiteral("Count"));
+    parameter(key::NewName)->setValue(QStringLiteral("Count"));
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
-                                 QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->setToolTip(QStringLiteral("The column in the input dataset to bin."));
     column->defaultToOnlyColumn();
     addParameter(column);
 
-    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Type"), QStringLiteral("Type"),
-                               QStringLiteral("Real"),
-                               QStringList{QStringLiteral("Real"), QStringLiteral("Integer")});
+    auto *type =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::Type), QStringLiteral("Type"),
+                      QStringLiteral("Real"), QStringList{QStringLiteral("Real"), QStringLiteral("Integer")});
     type->setToolTip(QStringLiteral("The type of values to bin."));
     applySavedDefault(useSavedDefaults, type);
     addParameter(type);
 
     const QString sizeTip = QStringLiteral("The size of each bin.");
-    auto *sizeReal = new Parameter(ParameterKind::Real, QStringLiteral("Bin_Size_Real"),
+    auto *sizeReal = new Parameter(ParameterKind::Real, QLatin1String(key::BinSizeReal),
                                    QStringLiteral("Bin size"), QVariant(10.0));
     sizeReal->setRealMinimum(0.01);
     sizeReal->setRealMaximum(99999999999999.9);
@@ -132,8 +162,8 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
     applySavedDefault(useSavedDefaults, sizeReal);
     addParameter(sizeReal);
 
-    auto *sizeInt = new Parameter(ParameterKind::Int, QStringLiteral("Bin_Size_Int"),
-                                  QStringLiteral("Bin size"), 10);
+    auto *sizeInt =
+        new Parameter(ParameterKind::Int, QLatin1String(key::BinSizeInt), QStringLiteral("Bin size"), 10);
     sizeInt->setIntMinimum(1);
     sizeInt->setIntMaximum(214748364);
     sizeInt->setToolTip(sizeTip);
@@ -141,26 +171,26 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
     addParameter(sizeInt);
 
     const auto addThresholds = [&](const char *which, const char *useLabel, const char *useTip,
-                                   const char *label, const char *tip, double realDefault,
-                                   int intDefault) {
-        auto *use = new Parameter(ParameterKind::Bool, QStringLiteral("Use_%1_Threshold").arg(QLatin1String(which)),
-                                  QLatin1String(useLabel), QVariant(false));
+                                   const char *label, const char *tip, double realDefault, int intDefault) {
+        auto *use =
+            new Parameter(ParameterKind::Bool, QLatin1String(key::Use1Threshold).arg(QLatin1String(which)),
+                          QLatin1String(useLabel), QVariant(false));
         use->setToolTip(QLatin1String(useTip));
         applySavedDefault(useSavedDefaults, use);
         addParameter(use);
 
-        auto *real = new Parameter(ParameterKind::Real,
-                                   QStringLiteral("%1_Threshold_Real").arg(QLatin1String(which)),
-                                   QLatin1String(label), QVariant(realDefault));
+        auto *real =
+            new Parameter(ParameterKind::Real, QLatin1String(key::K1ThresholdReal).arg(QLatin1String(which)),
+                          QLatin1String(label), QVariant(realDefault));
         real->setRealMinimum(-999999999999999.0);
         real->setRealMaximum(999999999999999.0);
         real->setToolTip(QString::fromUtf8(tip));
         applySavedDefault(useSavedDefaults, real);
         addParameter(real);
 
-        auto *integer = new Parameter(ParameterKind::Int,
-                                      QStringLiteral("%1_Threshold_Int").arg(QLatin1String(which)),
-                                      QLatin1String(label), intDefault);
+        auto *integer =
+            new Parameter(ParameterKind::Int, QLatin1String(key::K1ThresholdInt).arg(QLatin1String(which)),
+                          QLatin1String(label), intDefault);
         integer->setIntMinimum(std::numeric_limits<int>::min());
         integer->setIntMaximum(std::numeric_limits<int>::max());
         integer->setToolTip(QString::fromUtf8(tip));
@@ -173,7 +203,7 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
                   "Upper threshold",
                   "Values equal to or above this are put in the upper threshold bin.", 100.0, 100);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Range_Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::RangeDelimiter),
                                     QStringLiteral("Range delimiter"), QStringLiteral("-"));
     delimiter->setToolTip(QStringLiteral("Delimiter to use in the range text."));
     applySavedDefault(useSavedDefaults, delimiter);
@@ -184,23 +214,23 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
 
 QList<EnabledOption> TransformBin::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    const Parameter *type = parameter(QStringLiteral("Type"));
-    const Parameter *useLower = parameter(QStringLiteral("Use_Lower_Threshold"));
-    const Parameter *useUpper = parameter(QStringLiteral("Use_Upper_Threshold"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")) || !type || !useLower || !useUpper)
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const Parameter *type = parameter(key::Type);
+    const Parameter *useLower = parameter(key::UseLowerThreshold);
+    const Parameter *useUpper = parameter(key::UseUpperThreshold);
+    if (!automatic || !parameter(key::NewName) || !type || !useLower || !useUpper)
         return {};
     const bool integer = type->selectedIndex() == IntegerBins;
     const bool lower = useLower->boolValue();
     const bool upper = useUpper->boolValue();
     const auto on = [](bool enabled) { return enabled ? 1 : 0; };
-    return {{QStringLiteral("New_Name"), on(!automatic->boolValue())},
-            {QStringLiteral("Bin_Size_Int"), on(integer)},
-            {QStringLiteral("Bin_Size_Real"), on(!integer)},
-            {QStringLiteral("Lower_Threshold_Int"), on(lower && integer)},
-            {QStringLiteral("Upper_Threshold_Int"), on(upper && integer)},
-            {QStringLiteral("Lower_Threshold_Real"), on(lower && !integer)},
-            {QStringLiteral("Upper_Threshold_Real"), on(upper && !integer)}};
+    return {{QLatin1String(key::NewName), on(!automatic->boolValue())},
+            {QLatin1String(key::BinSizeInt), on(integer)},
+            {QLatin1String(key::BinSizeReal), on(!integer)},
+            {QLatin1String(key::LowerThresholdInt), on(lower && integer)},
+            {QLatin1String(key::UpperThresholdInt), on(upper && integer)},
+            {QLatin1String(key::LowerThresholdReal), on(lower && !integer)},
+            {QLatin1String(key::UpperThresholdReal), on(upper && !integer)}};
 }
 
 QString TransformBin::integerBinLabel(qint64 value, qint64 origin, qint64 size, bool useLower, qint64 lower,

@@ -19,6 +19,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Clustering[] = "Clustering";
+constexpr char Column[] = "Column";
+constexpr char Terms[] = "Terms";
+constexpr char Fuzziness[] = "Fuzziness";
+constexpr char MaxAutoClusters[] = "Max_Auto_Clusters";
+constexpr char MaxAutoTime[] = "Max_Auto_Time";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 const QString unassigned = QStringLiteral("<None>");
 const int listedValuesMaximum = 20;
 
@@ -79,26 +90,29 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("The column with text to cluster."));
     addParameter(column);
 
     const QStringList modes = {QStringLiteral("Manual"), QStringLiteral("Guided"), QStringLiteral("Automatic")};
-    auto *clustering = new Parameter(ParameterKind::Selection, QStringLiteral("Clustering"),
+    auto *clustering = new Parameter(ParameterKind::Selection, QLatin1String(key::Clustering),
                                      QStringLiteral("Clustering"), modes.first(), modes);
     clustering->setToolTip(
         QStringLiteral("How to cluster. Automatic and Guided can be slow.\nClick the ? button for details."));
     applySavedDefault(useSavedDefaults, clustering);
     addParameter(clustering);
 
-    auto *terms = new Parameter(ParameterKind::LongText, QStringLiteral("Terms"), QStringLiteral("Terms"), QString());
+    auto *terms =
+        new Parameter(ParameterKind::LongText, QLatin1String(key::Terms), QStringLiteral("Terms"), QString());
     terms->setTextRequired(true);
     terms->setToolTip(
         QStringLiteral("A list of terms to cluster by, one per line.\nClick the ? button for details."));
     addParameter(terms);
 
-    auto *fuzziness = new Parameter(ParameterKind::Int, QStringLiteral("Fuzziness"), QStringLiteral("Closeness"), 50);
+    auto *fuzziness =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Fuzziness), QStringLiteral("Closeness"), 50);
     fuzziness->setIntMinimum(0);
     fuzziness->setIntMaximum(100);
     fuzziness->setSuffix(QStringLiteral("%"));
@@ -108,7 +122,7 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, fuzziness);
     addParameter(fuzziness);
 
-    auto *clusters = new Parameter(ParameterKind::Int, QStringLiteral("Max_Auto_Clusters"),
+    auto *clusters = new Parameter(ParameterKind::Int, QLatin1String(key::MaxAutoClusters),
                                    QStringLiteral("Max clusters"), 10);
     clusters->setIntMinimum(1);
     clusters->setIntMaximum(1000);
@@ -116,7 +130,8 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, clusters);
     addParameter(clusters);
 
-    auto *time = new Parameter(ParameterKind::Int, QStringLiteral("Max_Auto_Time"), QStringLiteral("Max time"), 60);
+    auto *time =
+        new Parameter(ParameterKind::Int, QLatin1String(key::MaxAutoTime), QStringLiteral("Max time"), 60);
     time->setIntMinimum(10);
     time->setIntMaximum(10000);
     time->setSuffix(QStringLiteral(" seconds"));
@@ -124,7 +139,7 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, time);
     addParameter(time);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), false);
     caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -134,14 +149,14 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
 QList<EnabledOption> TransformCluster::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *clustering = parameter(QStringLiteral("Clustering"));
+    const Parameter *clustering = parameter(key::Clustering);
     if (!clustering)
         return states;
     const int mode = clustering->selectedIndex();
     const int automatic = mode == Guided || mode == Automatic ? 1 : 0;
-    states.append({QStringLiteral("Max_Auto_Clusters"), automatic});
-    states.append({QStringLiteral("Max_Auto_Time"), automatic});
-    states.append({QStringLiteral("Terms"), mode == Manual || mode == Guided ? 1 : 0});
+    states.append({QLatin1String(key::MaxAutoClusters), automatic});
+    states.append({QLatin1String(key::MaxAutoTime), automatic});
+    states.append({QLatin1String(key::Terms), mode == Manual || mode == Guided ? 1 : 0});
     return states;
 }
 
@@ -167,13 +182,13 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         return out;
     };
 
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
-    const Parameter *modeParameter = parameter(QStringLiteral("Clustering"));
-    const Parameter *termsParameter = parameter(QStringLiteral("Terms"));
-    const Parameter *fuzzinessParameter = parameter(QStringLiteral("Fuzziness"));
-    const Parameter *clustersParameter = parameter(QStringLiteral("Max_Auto_Clusters"));
-    const Parameter *timeParameter = parameter(QStringLiteral("Max_Auto_Time"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *columnParameter = parameter(key::Column);
+    const Parameter *modeParameter = parameter(key::Clustering);
+    const Parameter *termsParameter = parameter(key::Terms);
+    const Parameter *fuzzinessParameter = parameter(key::Fuzziness);
+    const Parameter *clustersParameter = parameter(key::MaxAutoClusters);
+    const Parameter *timeParameter = parameter(key::MaxAutoTime);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
     if (!columnParameter || !modeParameter || !termsParameter || !fuzzinessParameter || !clustersParameter
         || !timeParameter || !caseParameter)
         return close();

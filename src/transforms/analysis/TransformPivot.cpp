@@ -17,8 +17,22 @@
 
 namespace {
 
-const char *const parameterKeys[] = {"Rows",     "Columns",    "Sum",       "Summarize_As", "Non_Calc",
-                                     "Totals",   "Total_Type", "Delimiter", "Drilldown"};
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Rows[] = "Rows";
+constexpr char Columns[] = "Columns";
+constexpr char Totals[] = "Totals";
+constexpr char Sum[] = "Sum";
+constexpr char SummarizeAs[] = "Summarize_As";
+constexpr char NonCalc[] = "Non_Calc";
+constexpr char TotalType[] = "Total_Type";
+constexpr char Delimiter[] = "Delimiter";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
+const char *const parameterKeys[] = {key::Rows,        key::Columns,   key::Sum,
+                                     key::SummarizeAs, key::NonCalc,   key::Totals,
+                                     key::TotalType,   key::Delimiter, key::Drilldown};
 
 const QString emptyLabel = QStringLiteral("(Empty)");
 
@@ -247,58 +261,59 @@ void TransformPivot::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *pivotColumns = new Parameter(ParameterKind::PivotColumns, QStringLiteral("Rows"),
+    auto *pivotColumns = new Parameter(ParameterKind::PivotColumns, QLatin1String(key::Rows),
                                        QStringLiteral("Pivot columns"), source);
     pivotColumns->setEntriesRequired(true);
     pivotColumns->setToolTip(QStringLiteral("Column(s) in the input dataset that will be used to create "
                                             "columns in the pivot table."));
     addParameter(pivotColumns);
 
-    auto *pivotRows = new Parameter(ParameterKind::PivotColumns, QStringLiteral("Columns"),
+    auto *pivotRows = new Parameter(ParameterKind::PivotColumns, QLatin1String(key::Columns),
                                     QStringLiteral("Pivot rows"), source);
     pivotRows->setEntriesRequired(true);
     pivotRows->setToolTip(QStringLiteral("Column(s) in the input dataset that will be used to create "
                                          "rows in the pivot table."));
     addParameter(pivotRows);
 
-    auto *values = new Parameter(ParameterKind::Column, QStringLiteral("Sum"), QStringLiteral("Values"), source);
+    auto *values =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Sum), QStringLiteral("Values"), source);
     values->setToolTip(QStringLiteral("The column in the input dataset that will be used for values in "
                                       "the pivot table."));
     addParameter(values);
 
-    auto *function = new Parameter(
-        ParameterKind::Selection, QStringLiteral("Summarize_As"), QStringLiteral("Summarize by"),
-        QStringLiteral("Sum"),
-        QStringList{QStringLiteral("Sum"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
-                    QStringLiteral("Average"), QStringLiteral("Median"), QStringLiteral("Mode"),
-                    QStringLiteral("Standard deviation"), QStringLiteral("Count"),
-                    QStringLiteral("Count distinct")});
+    auto *function =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::SummarizeAs),
+                      QStringLiteral("Summarize by"), QStringLiteral("Sum"),
+                      QStringList{QStringLiteral("Sum"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
+                                  QStringLiteral("Average"), QStringLiteral("Median"), QStringLiteral("Mode"),
+                                  QStringLiteral("Standard deviation"), QStringLiteral("Count"),
+                                  QStringLiteral("Count distinct")});
     function->setToolTip(QStringLiteral("How to summarize values.\nClick the ? button for more details."));
     applySavedDefault(useSavedDefaults, function);
     addParameter(function);
 
-    auto *nonCalculated = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Calc"),
+    auto *nonCalculated = new Parameter(ParameterKind::Selection, QLatin1String(key::NonCalc),
                                         QStringLiteral("Set non-calculated"), QStringLiteral("Zero"),
                                         QStringList{QStringLiteral("Zero"), QStringLiteral("Empty")});
     nonCalculated->setToolTip(QStringLiteral("How to set values not calculated by the pivot."));
     applySavedDefault(useSavedDefaults, nonCalculated);
     addParameter(nonCalculated);
 
-    auto *totals = new Parameter(ParameterKind::Bool, QStringLiteral("Totals"), QStringLiteral("add totals"),
-                                 QVariant(true));
+    auto *totals = new Parameter(ParameterKind::Bool, QLatin1String(key::Totals),
+                                 QStringLiteral("add totals"), QVariant(true));
     totals->setToolTip(QStringLiteral("Check to add row and/or column totals."));
     applySavedDefault(useSavedDefaults, totals);
     addParameter(totals);
 
-    auto *totalType = new Parameter(ParameterKind::Selection, QStringLiteral("Total_Type"),
-                                    QStringLiteral("Total by"), QStringLiteral("Rows and columns"),
-                                    QStringList{QStringLiteral("Rows and columns"), QStringLiteral("Rows"),
-                                                QStringLiteral("Columns")});
+    auto *totalType = new Parameter(
+        ParameterKind::Selection, QLatin1String(key::TotalType), QStringLiteral("Total by"),
+        QStringLiteral("Rows and columns"),
+        QStringList{QStringLiteral("Rows and columns"), QStringLiteral("Rows"), QStringLiteral("Columns")});
     totalType->setToolTip(QStringLiteral("Whether to total by rows, columns or both."));
     applySavedDefault(useSavedDefaults, totalType);
     addParameter(totalType);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delimiter),
                                     QStringLiteral("Delimiter"), QStringLiteral("/"));
     delimiter->setToolTip(QStringLiteral("Delimiter to separate column names."));
     applySavedDefault(useSavedDefaults, delimiter);
@@ -321,15 +336,16 @@ void TransformPivot::bindParametersToInputs(const QList<DataNode *> &inputs, boo
 
 QList<EnabledOption> TransformPivot::parameterEnabledStates() const
 {
-    const Parameter *pivotColumns = parameter(QStringLiteral("Rows"));
-    const Parameter *pivotRows = parameter(QStringLiteral("Columns"));
-    const Parameter *totals = parameter(QStringLiteral("Totals"));
+    const Parameter *pivotColumns = parameter(key::Rows);
+    const Parameter *pivotRows = parameter(key::Columns);
+    const Parameter *totals = parameter(key::Totals);
     if (!pivotColumns || !pivotRows || !totals)
         return {};
     const int columnEntries = pivotColumns->sortColumnsValue().size();
     const int rowEntries = pivotRows->sortColumnsValue().size();
-    return {{QStringLiteral("Total_Type"), totals->boolValue() && columnEntries >= 1 && rowEntries >= 1 ? 1 : 0},
-            {QStringLiteral("Delimiter"), columnEntries > 1 || rowEntries > 1 ? 1 : 0}};
+    return {
+        {QLatin1String(key::TotalType), totals->boolValue() && columnEntries >= 1 && rowEntries >= 1 ? 1 : 0},
+        {QLatin1String(key::Delimiter), columnEntries > 1 || rowEntries > 1 ? 1 : 0}};
 }
 
 Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
@@ -337,21 +353,20 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    if (!hasParameters(parameterKeys))
-        return out;
+    MIROVANE_CHECK(hasParameters(parameterKeys), return out);
 
     const Dataset &in = inputs.first()->dataset();
-    const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(QStringLiteral("Rows")), in);
-    const QList<ColumnIndex> rowKeyColumns = resolveColumns(parameter(QStringLiteral("Columns")), in);
-    const int valuesNumber = parameter(QStringLiteral("Sum"))->columnNumber();
-    const Parameter *functionParameter = parameter(QStringLiteral("Summarize_As"));
+    const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(key::Rows), in);
+    const QList<ColumnIndex> rowKeyColumns = resolveColumns(parameter(key::Columns), in);
+    const int valuesNumber = parameter(key::Sum)->columnNumber();
+    const Parameter *functionParameter = parameter(key::SummarizeAs);
     const int function = functionParameter->selectedIndex();
     const QString grandLabel = QStringLiteral("Grand %1").arg(functionParameter->selectedText());
-    const bool zeroFill = parameter(QStringLiteral("Non_Calc"))->selectedIndex() == 0;
-    const bool totals = parameter(QStringLiteral("Totals"))->boolValue();
-    const int totalType = parameter(QStringLiteral("Total_Type"))->selectedIndex();
-    const QString delimiter = parameter(QStringLiteral("Delimiter"))->stringValue();
-    const bool drilldown = parameter(QStringLiteral("Drilldown"))->boolValue();
+    const bool zeroFill = parameter(key::NonCalc)->selectedIndex() == 0;
+    const bool totals = parameter(key::Totals)->boolValue();
+    const int totalType = parameter(key::TotalType)->selectedIndex();
+    const QString delimiter = parameter(key::Delimiter)->stringValue();
+    const bool drilldown = parameter(key::Drilldown)->boolValue();
 
     if (valuesNumber < 1 || valuesNumber > in.columnCount()
         || (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))

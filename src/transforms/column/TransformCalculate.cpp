@@ -16,13 +16,27 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char Type1[] = "Type1";
+constexpr char Type2[] = "Type2";
+constexpr char Operation[] = "Operation";
+constexpr char Column1[] = "Column1";
+constexpr char Constant1[] = "Constant1";
+constexpr char Column2[] = "Column2";
+constexpr char Constant2[] = "Constant2";
+constexpr char NewName[] = "New_Name";
+} // namespace key
+
 const QString columnChoice = QStringLiteral("Column");
 const QString constantChoice = QStringLiteral("Constant");
 // Failures beyond this many are only counted.
 constexpr int maxFailureMessages = 5;
 
-const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Type1", "Column1", "Constant1",
-                                     "Type2", "Column2", "Constant2", "Operation"};
+const char *const parameterKeys[] = {key::AutoNewName, key::NewName,   key::Type1,
+                                     key::Column1,     key::Constant1, key::Type2,
+                                     key::Column2,     key::Constant2, key::Operation};
 
 Parameter *makeTypeParameter(const char *key, const char *label)
 {
@@ -77,7 +91,7 @@ void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
     const QStringList operations = calculateOperationNames();
-    auto *operation = new Parameter(ParameterKind::Selection, QStringLiteral("Operation"),
+    auto *operation = new Parameter(ParameterKind::Selection, QLatin1String(key::Operation),
                                     QStringLiteral("Operation"), operations.first(), operations);
     operation->setToolTip(QStringLiteral("The operation to perform.\nClick the ? button for details."));
     applySavedDefault(useSavedDefaults, operation);
@@ -86,18 +100,18 @@ void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool 
     auto *type1 = makeTypeParameter("Type1", "Value 1 type");
     applySavedDefault(useSavedDefaults, type1);
     addParameter(type1);
-    addParameter(new Parameter(ParameterKind::Column, QStringLiteral("Column1"),
-                               QStringLiteral("Value 1"), source));
-    addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Constant1"),
-                               QStringLiteral("Value 1"), QString()));
+    addParameter(
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column1), QStringLiteral("Value 1"), source));
+    addParameter(new Parameter(ParameterKind::Text, QLatin1String(key::Constant1), QStringLiteral("Value 1"),
+                               QString()));
 
     auto *type2 = makeTypeParameter("Type2", "Value 2 type");
     applySavedDefault(useSavedDefaults, type2);
     addParameter(type2);
-    addParameter(new Parameter(ParameterKind::Column, QStringLiteral("Column2"),
-                               QStringLiteral("Value 2"), source));
-    addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Constant2"),
-                               QStringLiteral("Value 2"), QString()));
+    addParameter(
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column2), QStringLiteral("Value 2"), source));
+    addParameter(new Parameter(ParameterKind::Text, QLatin1String(key::Constant2), QStringLiteral("Value 2"),
+                               QString()));
     // Sets the tooltips that follow the operation.
     parameterEnabledStates();
 }
@@ -106,39 +120,35 @@ QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
 {
     if (!hasParameters(parameterKeys))
         return {};
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    const int t1 = parameter(QStringLiteral("Type1"))->selectedIndex();
-    const int t2 = parameter(QStringLiteral("Type2"))->selectedIndex();
-    const int operation =
-        calculateOperationFromName(parameter(QStringLiteral("Operation"))->selectedText());
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const int t1 = parameter(key::Type1)->selectedIndex();
+    const int t2 = parameter(key::Type2)->selectedIndex();
+    const int operation = calculateOperationFromName(parameter(key::Operation)->selectedText());
     const bool binary = isBinaryCalculateOperation(operation);
 
     if (binary) {
-        parameter(QStringLiteral("Type1"))
+        parameter(key::Type1)
             ->setToolTip(QStringLiteral("Select whether the first value is a column or a constant."));
-        parameter(QStringLiteral("Column1"))->setToolTip(QStringLiteral("Set the first value as a column."));
-        parameter(QStringLiteral("Constant1"))
-            ->setToolTip(QStringLiteral("Set the first value as a constant."));
-        parameter(QStringLiteral("Type2"))
+        parameter(key::Column1)->setToolTip(QStringLiteral("Set the first value as a column."));
+        parameter(key::Constant1)->setToolTip(QStringLiteral("Set the first value as a constant."));
+        parameter(key::Type2)
             ->setToolTip(QStringLiteral("Select whether the second value is a column or a constant."));
-        parameter(QStringLiteral("Column2"))
-            ->setToolTip(QStringLiteral("Set the second value as a column."));
-        parameter(QStringLiteral("Constant2"))
-            ->setToolTip(QStringLiteral("Set the second value as a constant."));
+        parameter(key::Column2)->setToolTip(QStringLiteral("Set the second value as a column."));
+        parameter(key::Constant2)->setToolTip(QStringLiteral("Set the second value as a constant."));
     } else {
-        parameter(QStringLiteral("Type1"))
+        parameter(key::Type1)
             ->setToolTip(QStringLiteral("Select whether the value is a column or a constant."));
-        parameter(QStringLiteral("Column1"))->setToolTip(QStringLiteral("Set the value as a column."));
-        parameter(QStringLiteral("Constant1"))->setToolTip(QStringLiteral("Set the value as a constant."));
+        parameter(key::Column1)->setToolTip(QStringLiteral("Set the value as a column."));
+        parameter(key::Constant1)->setToolTip(QStringLiteral("Set the value as a constant."));
     }
 
     return {
-        {QStringLiteral("New_Name"), !automatic->boolValue()},
-        {QStringLiteral("Column1"), t1 == 0},
-        {QStringLiteral("Constant1"), t1 == 1},
-        {QStringLiteral("Type2"), binary},
-        {QStringLiteral("Column2"), binary && t2 == 0},
-        {QStringLiteral("Constant2"), binary && t2 == 1},
+        {QLatin1String(key::NewName), !automatic->boolValue()},
+        {QLatin1String(key::Column1), t1 == 0},
+        {QLatin1String(key::Constant1), t1 == 1},
+        {QLatin1String(key::Type2), binary},
+        {QLatin1String(key::Column2), binary && t2 == 0},
+        {QLatin1String(key::Constant2), binary && t2 == 1},
     };
 }
 
@@ -153,10 +163,9 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
                              .arg(formatInteger(0, true), formatInteger(0, true)));
         return out;
     }
-    const bool automaticName = parameter(QStringLiteral("Auto_New_Name"))->boolValue();
-    const QString newName = parameter(QStringLiteral("New_Name"))->stringValue();
-    const int operation =
-        calculateOperationFromName(parameter(QStringLiteral("Operation"))->selectedText());
+    const bool automaticName = parameter(key::AutoNewName)->boolValue();
+    const QString newName = parameter(key::NewName)->stringValue();
+    const int operation = calculateOperationFromName(parameter(key::Operation)->selectedText());
     const bool binary = isBinaryCalculateOperation(operation);
 
     const Dataset &input = inputs.first()->dataset();

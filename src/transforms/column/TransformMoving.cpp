@@ -19,10 +19,21 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char NewName[] = "New_Name";
+constexpr char Column[] = "Column";
+constexpr char Calculation[] = "Calculation";
+constexpr char Interval[] = "Interval";
+constexpr char Offset[] = "Offset";
+constexpr char Incomplete[] = "Incomplete";
+} // namespace key
+
 enum Calculation { Average = 0, Median = 1, Sum = 2, Minimum = 3, Maximum = 4, Range = 5 };
 
-const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Column",    "Calculation",
-                                     "Interval",      "Offset",   "Incomplete"};
+const char *const parameterKeys[] = {key::AutoNewName, key::NewName, key::Column,    key::Calculation,
+                                     key::Interval,    key::Offset,  key::Incomplete};
 // Failing cells reported one by one; the rest are counted.
 constexpr int maxListedFailures = 4;
 // Windows up to this many rows are summed afresh in row order, exactly as a list sum; longer
@@ -70,8 +81,7 @@ void TransformMoving::createParameters(const QList<DataNode *> &inputs, bool use
 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
-                                 QStringLiteral("Column"),
+    auto *column = new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"),
                                  inputs.isEmpty() ? nullptr : inputs.first());
     column->setToolTip(
         QStringLiteral("Calculate a moving average/median/sum/min/max for this column."));
@@ -81,15 +91,14 @@ void TransformMoving::createParameters(const QList<DataNode *> &inputs, bool use
     const QStringList calculations{QStringLiteral("Average"), QStringLiteral("Median"),
                                    QStringLiteral("Sum"),     QStringLiteral("Minimum"),
                                    QStringLiteral("Maximum"), QStringLiteral("Range")};
-    auto *calculation = new Parameter(ParameterKind::Selection, QStringLiteral("Calculation"),
-                                      QStringLiteral("Calculation"), calculations.first(),
-                                      calculations);
+    auto *calculation = new Parameter(ParameterKind::Selection, QLatin1String(key::Calculation),
+                                      QStringLiteral("Calculation"), calculations.first(), calculations);
     calculation->setToolTip(QStringLiteral("Choose the statistic to be calculated."));
     applySavedDefault(useSavedDefaults, calculation);
     addParameter(calculation);
 
-    auto *interval = new Parameter(ParameterKind::Int, QStringLiteral("Interval"),
-                                   QStringLiteral("Interval"), 7);
+    auto *interval =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Interval), QStringLiteral("Interval"), 7);
     interval->setIntMinimum(1);
     interval->setIntMaximum(999999);
     interval->setToolTip(QStringLiteral("The number of rows to calculate the moving "
@@ -98,8 +107,7 @@ void TransformMoving::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, interval);
     addParameter(interval);
 
-    auto *offset = new Parameter(ParameterKind::Int, QStringLiteral("Offset"),
-                                 QStringLiteral("Offset"), 0);
+    auto *offset = new Parameter(ParameterKind::Int, QLatin1String(key::Offset), QStringLiteral("Offset"), 0);
     offset->setIntMinimum(-999999);
     offset->setIntMaximum(999999);
     offset->setToolTip(QStringLiteral(
@@ -112,9 +120,9 @@ void TransformMoving::createParameters(const QList<DataNode *> &inputs, bool use
 
     const QStringList incompleteChoices{QStringLiteral("Set empty"),
                                         QStringLiteral("Calculate from available")};
-    auto *incomplete = new Parameter(ParameterKind::Selection, QStringLiteral("Incomplete"),
-                                     QStringLiteral("Incomplete values"),
-                                     incompleteChoices.first(), incompleteChoices);
+    auto *incomplete =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::Incomplete),
+                      QStringLiteral("Incomplete values"), incompleteChoices.first(), incompleteChoices);
     incomplete->setToolTip(
         QStringLiteral("Choose what to do for rows that do not have a full interval of data."));
     applySavedDefault(useSavedDefaults, incomplete);
@@ -123,10 +131,10 @@ void TransformMoving::createParameters(const QList<DataNode *> &inputs, bool use
 
 QList<EnabledOption> TransformMoving::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")))
+    const Parameter *automatic = parameter(key::AutoNewName);
+    if (!automatic || !parameter(key::NewName))
         return {};
-    return {{QStringLiteral("New_Name"), !automatic->boolValue()}};
+    return {{QLatin1String(key::NewName), !automatic->boolValue()}};
 }
 
 Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
@@ -134,20 +142,19 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    if (!hasParameters(parameterKeys))
-        return out;
+    MIROVANE_CHECK(hasParameters(parameterKeys), return out);
 
     const Dataset &input = inputs.first()->dataset();
     const int rowCount = input.rowCount();
-    const int col = parameter(QStringLiteral("Column"))->columnNumber();
-    const Parameter *calculationParameter = parameter(QStringLiteral("Calculation"));
+    const int col = parameter(key::Column)->columnNumber();
+    const Parameter *calculationParameter = parameter(key::Calculation);
     qint64 written = 0;
 
     if (col >= 1 && col <= input.columnCount()) {
         const int calculation = calculationParameter->selectedIndex();
-        const qint64 interval = parameter(QStringLiteral("Interval"))->intValue();
-        const qint64 offset = parameter(QStringLiteral("Offset"))->intValue();
-        const bool fromAvailable = parameter(QStringLiteral("Incomplete"))->selectedIndex() != 0;
+        const qint64 interval = parameter(key::Interval)->intValue();
+        const qint64 offset = parameter(key::Offset)->intValue();
+        const bool fromAvailable = parameter(key::Incomplete)->selectedIndex() != 0;
         const int column = col - 1;
 
         // Pass 1: every cell read once, by ranges of rows on the cores. Each part keeps its own
@@ -381,8 +388,8 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
     }
 
     QString name;
-    if (!parameter(QStringLiteral("Auto_New_Name"))->boolValue())
-        name = parameter(QStringLiteral("New_Name"))->stringValue();
+    if (!parameter(key::AutoNewName)->boolValue())
+        name = parameter(key::NewName)->stringValue();
     else if (col < 1 || col > input.columnCount())
         name = QStringLiteral("Moving %1").arg(calculationParameter->selectedText());
     else

@@ -12,6 +12,19 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char DelimiterType[] = "Delimiter_Type";
+constexpr char Columns[] = "Columns";
+constexpr char Delimiter[] = "Delimiter";
+constexpr char Lengths[] = "Lengths";
+constexpr char Into[] = "Into";
+constexpr char Order[] = "Order";
+constexpr char KeepEmpty[] = "Keep_Empty";
+constexpr char MinNewCols[] = "Min_New_Cols";
+constexpr char MaxNewCols[] = "Max_New_Cols";
+} // namespace key
+
 const QString lengthsLabel = QStringLiteral("Lengths");
 const QString minimumLabel = QStringLiteral("Min. values");
 const QString maximumLabel = QStringLiteral("Max. values");
@@ -37,29 +50,29 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Columns"),
-                                 QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Columns), QStringLiteral("Column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("Select the column to split."));
     addParameter(column);
 
     const QStringList types = {QStringLiteral("Text delimiter"), QStringLiteral("Regex delimiter"),
                                QStringLiteral("Lengths")};
-    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Delimiter_Type"),
+    auto *type = new Parameter(ParameterKind::Selection, QLatin1String(key::DelimiterType),
                                QStringLiteral("Using"), types.first(), types);
     type->setToolTip(QStringLiteral("Choose whether to split the selected column using a text "
                                     "delimiter, a regex delimiter or lengths."));
     applySavedDefault(useSavedDefaults, type);
     addParameter(type);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delimiter),
                                     QStringLiteral("Delimiter"), QString());
     delimiter->setToolTip(QStringLiteral("Choose the delimiter to split values on.\nThis will often "
                                          "be a single character of text, such as a Comma or Space."));
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *lengths = new Parameter(ParameterKind::Text, QStringLiteral("Lengths"), lengthsLabel,
+    auto *lengths = new Parameter(ParameterKind::Text, QLatin1String(key::Lengths), lengthsLabel,
                                   QStringLiteral("2,1,*"));
     lengths->setToolTip(QStringLiteral(
         "Comma-separated lengths of the pieces to take, from the start of the value.\n"
@@ -76,8 +89,8 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
     addParameter(lengths);
 
     const QStringList intos = {QStringLiteral("Columns"), QStringLiteral("Rows")};
-    auto *into = new Parameter(ParameterKind::Selection, QStringLiteral("Into"),
-                               QStringLiteral("Into"), intos.first(), intos);
+    auto *into = new Parameter(ParameterKind::Selection, QLatin1String(key::Into), QStringLiteral("Into"),
+                               intos.first(), intos);
     into->setToolTip(QStringLiteral("Choose whether to split the column values into multiple "
                                     "columns or multiple rows."));
     applySavedDefault(useSavedDefaults, into);
@@ -85,27 +98,27 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList orders = {QStringLiteral("Current"), QStringLiteral("Alphabetic"),
                                 QStringLiteral("Reverse")};
-    auto *order = new Parameter(ParameterKind::Selection, QStringLiteral("Order"),
+    auto *order = new Parameter(ParameterKind::Selection, QLatin1String(key::Order),
                                 QStringLiteral("Ordering"), orders.first(), orders);
     order->setToolTip(QStringLiteral("Choose how to order the values."));
     applySavedDefault(useSavedDefaults, order);
     addParameter(order);
 
-    auto *keepEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Keep_Empty"),
+    auto *keepEmpty = new Parameter(ParameterKind::Bool, QLatin1String(key::KeepEmpty),
                                     QStringLiteral("keep empty"), QVariant(false));
     keepEmpty->setToolTip(QStringLiteral("Check to keep empty values (consecutive delimiters).\nNB/ "
                                          "Values containing whitespace are not considered empty."));
     applySavedDefault(useSavedDefaults, keepEmpty);
     addParameter(keepEmpty);
 
-    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_New_Cols"), minimumLabel, 0);
+    auto *minimum = new Parameter(ParameterKind::Int, QLatin1String(key::MinNewCols), minimumLabel, 0);
     minimum->setIntMinimum(0);
     minimum->setIntMaximum(999999999);
     minimum->setToolTip(QStringLiteral("The minimum number of columns/rows to split each value into."));
     applySavedDefault(useSavedDefaults, minimum);
     addParameter(minimum);
 
-    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_New_Cols"), maximumLabel, 100);
+    auto *maximum = new Parameter(ParameterKind::Int, QLatin1String(key::MaxNewCols), maximumLabel, 100);
     maximum->setIntMinimum(0);
     maximum->setIntMaximum(999999999);
     maximum->setToolTip(QStringLiteral("The maximum number of columns/rows to split each value "
@@ -117,16 +130,16 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
 QList<EnabledOption> TransformSplit::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *type = parameter(QStringLiteral("Delimiter_Type"));
+    const Parameter *type = parameter(key::DelimiterType);
     if (!type)
         return states;
     const int t = type->selectedIndex();
     const int delimited = t == 0 || t == 1 ? 1 : 0;
-    states.append({QStringLiteral("Delimiter"), delimited});
-    states.append({QStringLiteral("Keep_Empty"), delimited});
-    states.append({QStringLiteral("Min_New_Cols"), delimited});
-    states.append({QStringLiteral("Max_New_Cols"), delimited});
-    states.append({QStringLiteral("Lengths"), t == 2 ? 1 : 0});
+    states.append({QLatin1String(key::Delimiter), delimited});
+    states.append({QLatin1String(key::KeepEmpty), delimited});
+    states.append({QLatin1String(key::MinNewCols), delimited});
+    states.append({QLatin1String(key::MaxNewCols), delimited});
+    states.append({QLatin1String(key::Lengths), t == 2 ? 1 : 0});
     return states;
 }
 
@@ -198,19 +211,21 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *typeParameter = parameter(QStringLiteral("Delimiter_Type"));
-    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
-    const Parameter *lengthsParameter = parameter(QStringLiteral("Lengths"));
-    const Parameter *intoParameter = parameter(QStringLiteral("Into"));
-    const Parameter *orderParameter = parameter(QStringLiteral("Order"));
-    const Parameter *keepEmptyParameter = parameter(QStringLiteral("Keep_Empty"));
-    const Parameter *minimumParameter = parameter(QStringLiteral("Min_New_Cols"));
-    const Parameter *maximumParameter = parameter(QStringLiteral("Max_New_Cols"));
-    if (inputs.size() != 1 || !columnParameter || !typeParameter || !delimiterParameter
-        || !lengthsParameter || !intoParameter || !orderParameter || !keepEmptyParameter
-        || !minimumParameter || !maximumParameter)
+    const Parameter *columnParameter = parameter(key::Columns);
+    const Parameter *typeParameter = parameter(key::DelimiterType);
+    const Parameter *delimiterParameter = parameter(key::Delimiter);
+    const Parameter *lengthsParameter = parameter(key::Lengths);
+    const Parameter *intoParameter = parameter(key::Into);
+    const Parameter *orderParameter = parameter(key::Order);
+    const Parameter *keepEmptyParameter = parameter(key::KeepEmpty);
+    const Parameter *minimumParameter = parameter(key::MinNewCols);
+    const Parameter *maximumParameter = parameter(key::MaxNewCols);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnParameter && typeParameter && delimiterParameter && lengthsParameter &&
+                       intoParameter && orderParameter && keepEmptyParameter && minimumParameter &&
+                       maximumParameter,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
 
     const int number = columnParameter->columnNumber();

@@ -11,6 +11,15 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char KeyColumn[] = "Key_Column";
+constexpr char ValueColumn[] = "Value_Column";
+constexpr char MissingValue[] = "Missing_Value";
+constexpr char MinNewCols[] = "Min_New_Cols";
+constexpr char MaxNewCols[] = "Max_New_Cols";
+} // namespace key
+
 // Numbers the distinct rows of a table seen through some of its columns, in order of first
 // appearance. An open-addressing table of group numbers with the hashes kept beside them, so
 // that rows are grouped without a list of their cells or a node per group.
@@ -112,32 +121,32 @@ void TransformSpread::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *key = new Parameter(ParameterKind::Column, QStringLiteral("Key_Column"),
+    auto *key = new Parameter(ParameterKind::Column, QLatin1String(key::KeyColumn),
                               QStringLiteral("Key column"), source);
     key->setToolTip(QStringLiteral("The column whose values are to be come new column headers."));
     addParameter(key);
 
-    auto *value = new Parameter(ParameterKind::Column, QStringLiteral("Value_Column"),
+    auto *value = new Parameter(ParameterKind::Column, QLatin1String(key::ValueColumn),
                                 QStringLiteral("Value column"), source);
     value->setToolTip(QStringLiteral("The column whose values will be spread."));
     addParameter(value);
 
-    auto *missing = new Parameter(ParameterKind::Text, QStringLiteral("Missing_Value"),
+    auto *missing = new Parameter(ParameterKind::Text, QLatin1String(key::MissingValue),
                                   QStringLiteral("Missing value"), QString());
     missing->setTextRequired(false);
     missing->setToolTip(QStringLiteral("The value to set if no value found in the original dataset."));
     applySavedDefault(useSavedDefaults, missing);
     addParameter(missing);
 
-    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_New_Cols"),
-                                  QStringLiteral("Min. new cols"), 0);
+    auto *minimum =
+        new Parameter(ParameterKind::Int, QLatin1String(key::MinNewCols), QStringLiteral("Min. new cols"), 0);
     minimum->setIntMinimum(0);
     minimum->setIntMaximum(999999999);
     minimum->setToolTip(QStringLiteral("The minimum number of new columns to create."));
     applySavedDefault(useSavedDefaults, minimum);
     addParameter(minimum);
 
-    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_New_Cols"),
+    auto *maximum = new Parameter(ParameterKind::Int, QLatin1String(key::MaxNewCols),
                                   QStringLiteral("Max. new cols"), 100);
     maximum->setIntMinimum(0);
     maximum->setIntMaximum(999999999);
@@ -161,14 +170,15 @@ void TransformSpread::bindParametersToInputs(const QList<DataNode *> &inputs, bo
 Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
-    const Parameter *valueParameter = parameter(QStringLiteral("Value_Column"));
-    const Parameter *missingParameter = parameter(QStringLiteral("Missing_Value"));
-    const Parameter *minimumParameter = parameter(QStringLiteral("Min_New_Cols"));
-    const Parameter *maximumParameter = parameter(QStringLiteral("Max_New_Cols"));
-    if (inputs.size() != 1 || !keyParameter || !valueParameter || !missingParameter
-        || !minimumParameter || !maximumParameter)
+    const Parameter *keyParameter = parameter(key::KeyColumn);
+    const Parameter *valueParameter = parameter(key::ValueColumn);
+    const Parameter *missingParameter = parameter(key::MissingValue);
+    const Parameter *minimumParameter = parameter(key::MinNewCols);
+    const Parameter *maximumParameter = parameter(key::MaxNewCols);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(keyParameter && valueParameter && missingParameter && minimumParameter && maximumParameter,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
     const int c0 = in.columnCount();
     const int rowCount = in.rowCount();

@@ -321,9 +321,9 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     const Parameter *noMatchValue = parameter(noMatchValueKey);
     const Parameter *caseSensitive = parameter(caseKey);
     const Parameter *emptyValues = parameter(emptyValuesKey);
-    if (!automatic || !newName || !topKey || !bottomKey || !bottomValue || !matchType || !delimiter
-        || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues)
-        return out;
+    MIROVANE_CHECK(automatic && newName && topKey && bottomKey && bottomValue && matchType && delimiter &&
+                       ifNoMatch && noMatchValue && caseSensitive && emptyValues,
+                   return out);
 
     const Dataset &top = inputs.at(0)->dataset();
     QVector<QString> cells;

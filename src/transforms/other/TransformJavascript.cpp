@@ -12,6 +12,13 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char TypeAs[] = "Type_As";
+constexpr char Script[] = "Script";
+} // namespace key
+
 enum class ScriptType { Number, Boolean, String };
 
 const int maxErrorLines = 5;
@@ -56,7 +63,7 @@ QJSValue scriptValue(const QString &text, ScriptType type, const QLocale &locale
 
 } // namespace
 
-TransformJavascript::TransformJavascript() = default;
+TransformJavascript::TransformJavascript() : Transform(info) {}
 
 TransformJavascript::~TransformJavascript() = default;
 
@@ -91,20 +98,20 @@ void TransformJavascript::createParameters(const QList<DataNode *> &inputs, bool
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), QStringLiteral("Javascript"));
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
     const QStringList types = {QStringLiteral("Number/Boolean/String"), QStringLiteral("String")};
-    auto *typeAs = new Parameter(ParameterKind::Selection, QStringLiteral("Type_As"),
+    auto *typeAs = new Parameter(ParameterKind::Selection, QLatin1String(key::TypeAs),
                                  QStringLiteral("Type columns as"), types.first(), types);
     typeAs->setToolTip(QStringLiteral("Whether to type values as Number/Boolean/String (according "
                                       "to column contents) or all as String."));
     applySavedDefault(useSavedDefaults, typeAs);
     addParameter(typeAs);
 
-    auto *script = new Parameter(ParameterKind::Script, QStringLiteral("Script"),
+    auto *script = new Parameter(ParameterKind::Script, QLatin1String(key::Script),
                                  QStringLiteral("Javascript"), source);
     script->setValue(QStringLiteral("// see help (? button top right) for details\n"
                                     "return \"Hello world!\";"));
@@ -118,11 +125,10 @@ Dataset TransformJavascript::execute(const QList<DataNode *> &inputs)
         return out;
     const Dataset &in = inputs.first()->dataset();
     out = in;
-    const Parameter *nameParameter = parameter(QStringLiteral("New_Name"));
-    const Parameter *typeParameter = parameter(QStringLiteral("Type_As"));
-    const Parameter *scriptParameter = parameter(QStringLiteral("Script"));
-    if (!nameParameter || !typeParameter || !scriptParameter)
-        return out;
+    const Parameter *nameParameter = parameter(key::NewName);
+    const Parameter *typeParameter = parameter(key::TypeAs);
+    const Parameter *scriptParameter = parameter(key::Script);
+    MIROVANE_CHECK(nameParameter && typeParameter && scriptParameter, return out);
 
     out.appendColumn();
     const ColumnIndex newColumn = out.lastColumnIndex();

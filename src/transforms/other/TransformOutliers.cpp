@@ -10,6 +10,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Action[] = "Action";
+constexpr char Column[] = "Column";
+constexpr char ScoreBy[] = "Score_By";
+constexpr char Threshold[] = "Threshold";
+constexpr char NewValue[] = "New_Value";
+constexpr char NonNumeric[] = "Non_Numeric";
+constexpr char AddScores[] = "Add_Scores";
+} // namespace key
+
 enum ScoringMethod { InterQuartileRange = 0, StandardDeviation = 1 };
 enum Action { ChangeToThreshold = 0, RemoveOutlierRows = 1, KeepOutlierRows = 2, SetValue = 3 };
 
@@ -58,7 +69,8 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->setToolTip(QStringLiteral("The column to check for outliers."));
     column->defaultToOnlyColumn();
     addParameter(column);
@@ -69,13 +81,13 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     QStringList scoreTip = {QStringLiteral("How to score outliers.")};
     for (int i = 0; i < scorings.size(); ++i)
         scoreTip.append(QStringLiteral("%1: ").arg(scorings.at(i)) + descriptions.at(i));
-    auto *scoreBy = new Parameter(ParameterKind::Selection, QStringLiteral("Score_By"),
+    auto *scoreBy = new Parameter(ParameterKind::Selection, QLatin1String(key::ScoreBy),
                                   QStringLiteral("Score by"), scorings.first(), scorings);
     scoreBy->setToolTip(scoreTip.join(QLatin1Char('\n')));
     applySavedDefault(useSavedDefaults, scoreBy);
     addParameter(scoreBy);
 
-    auto *threshold = new Parameter(ParameterKind::Real, QStringLiteral("Threshold"),
+    auto *threshold = new Parameter(ParameterKind::Real, QLatin1String(key::Threshold),
                                     QStringLiteral("Threshold"), QVariant(1.5));
     threshold->setRealMinimum(1.0);
     threshold->setToolTip(QStringLiteral("If a value has a score greater than +threshold or less "
@@ -84,21 +96,21 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     addParameter(threshold);
 
     const QStringList actions = actionOptions();
-    auto *action = new Parameter(ParameterKind::Selection, QStringLiteral("Action"),
+    auto *action = new Parameter(ParameterKind::Selection, QLatin1String(key::Action),
                                  QStringLiteral("Action"), actions.first(), actions);
     action->setToolTip(QStringLiteral("The action to take for outliers."));
     applySavedDefault(useSavedDefaults, action);
     addParameter(action);
 
-    auto *newValue = new Parameter(ParameterKind::Text, QStringLiteral("New_Value"),
-                                   QStringLiteral("Value"), QString());
+    auto *newValue =
+        new Parameter(ParameterKind::Text, QLatin1String(key::NewValue), QStringLiteral("Value"), QString());
     newValue->setTextRequired(false);
     newValue->setToolTip(QStringLiteral("Choose the new value to set for outliers."));
     applySavedDefault(useSavedDefaults, newValue);
     addParameter(newValue);
 
     const QStringList treatments = {QStringLiteral("Treat as not outlier"), QStringLiteral("Treat as outlier")};
-    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QLatin1String(key::NonNumeric),
                                      QStringLiteral("Non-numeric"), treatments.first(), treatments);
     nonNumeric->setToolTip(QStringLiteral(
         "What to do with non-numeric values.\nWhat is interpreted as a number may depend on your "
@@ -106,7 +118,7 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     applySavedDefault(useSavedDefaults, nonNumeric);
     addParameter(nonNumeric);
 
-    auto *addScores = new Parameter(ParameterKind::Bool, QStringLiteral("Add_Scores"),
+    auto *addScores = new Parameter(ParameterKind::Bool, QLatin1String(key::AddScores),
                                     QStringLiteral("add score column"), false);
     addScores->setToolTip(QStringLiteral("Check to add a new column containing the outlier scoring."));
     applySavedDefault(useSavedDefaults, addScores);
@@ -115,28 +127,28 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
 
 QList<EnabledOption> TransformOutliers::parameterEnabledStates() const
 {
-    const Parameter *action = parameter(QStringLiteral("Action"));
+    const Parameter *action = parameter(key::Action);
     if (!action)
         return {};
     const int position = action->selectedIndex();
-    return {{QStringLiteral("New_Value"), position == SetValue ? 1 : 0},
-            {QStringLiteral("Non_Numeric"), position != ChangeToThreshold ? 1 : 0}};
+    return {{QLatin1String(key::NewValue), position == SetValue ? 1 : 0},
+            {QLatin1String(key::NonNumeric), position != ChangeToThreshold ? 1 : 0}};
 }
 
 Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
 {
     if (inputs.size() != 1)
         return Dataset();
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
-    const Parameter *scoreBy = parameter(QStringLiteral("Score_By"));
-    const Parameter *thresholdParameter = parameter(QStringLiteral("Threshold"));
-    const Parameter *actionParameter = parameter(QStringLiteral("Action"));
-    const Parameter *newValueParameter = parameter(QStringLiteral("New_Value"));
-    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
-    const Parameter *addScoresParameter = parameter(QStringLiteral("Add_Scores"));
-    if (!columnParameter || !scoreBy || !thresholdParameter || !actionParameter || !newValueParameter
-        || !nonNumericParameter || !addScoresParameter)
-        return Dataset();
+    const Parameter *columnParameter = parameter(key::Column);
+    const Parameter *scoreBy = parameter(key::ScoreBy);
+    const Parameter *thresholdParameter = parameter(key::Threshold);
+    const Parameter *actionParameter = parameter(key::Action);
+    const Parameter *newValueParameter = parameter(key::NewValue);
+    const Parameter *nonNumericParameter = parameter(key::NonNumeric);
+    const Parameter *addScoresParameter = parameter(key::AddScores);
+    MIROVANE_CHECK(columnParameter && scoreBy && thresholdParameter && actionParameter && newValueParameter &&
+                       nonNumericParameter && addScoresParameter,
+                   return Dataset());
 
     const Dataset &in = inputs.first()->dataset();
     Dataset out = in;

@@ -15,6 +15,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Rules[] = "Rules";
+constexpr char KeepRemoveRows[] = "Keep_Remove_rows";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char NoFail[] = "No_Fail";
+constexpr char NoInfo[] = "No_Info";
+constexpr char NoWarning[] = "No_Warning";
+constexpr char NoError[] = "No_Error";
+} // namespace key
+
 enum Severity { Information = 0, Warning = 1, Error = 2 };
 
 // Bits of a row's fails: any fail, then one bit per severity.
@@ -249,13 +260,13 @@ void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *rules = new Parameter(ParameterKind::VerifyRules, QStringLiteral("Rules"),
+    auto *rules = new Parameter(ParameterKind::VerifyRules, QLatin1String(key::Rules),
                                 QStringLiteral("Verify rules"), source);
     rules->setValue(verifyRulesToVariant(VerifyRules()));
     rules->setToolTip(QStringLiteral("The verification rules."));
     addParameter(rules);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral(
         "Check for case sensitive text matching.\nOnly applies to some rules. Hover over a rule or "
@@ -265,7 +276,7 @@ void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool use
 
     const QStringList filters = {QStringLiteral("Keep all rows"), QStringLiteral("Keep rows with:"),
                                  QStringLiteral("Remove rows with:")};
-    auto *filter = new Parameter(ParameterKind::Selection, QStringLiteral("Keep_Remove_rows"),
+    auto *filter = new Parameter(ParameterKind::Selection, QLatin1String(key::KeepRemoveRows),
                                  QStringLiteral("Filter"), filters.first(), filters);
     filter->setToolTip(QStringLiteral("Whether to keep or remove rows based on fail severity."));
     applySavedDefault(useSavedDefaults, filter);
@@ -294,7 +305,7 @@ void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool use
 
 bool TransformVerify::usesDateFormats() const
 {
-    const Parameter *rulesParameter = parameter(QStringLiteral("Rules"));
+    const Parameter *rulesParameter = parameter(key::Rules);
     if (!rulesParameter)
         return false;
     const VerifyRules rules = rulesParameter->verifyRulesValue();
@@ -307,14 +318,14 @@ bool TransformVerify::usesDateFormats() const
 
 QList<EnabledOption> TransformVerify::parameterEnabledStates() const
 {
-    const Parameter *filter = parameter(QStringLiteral("Keep_Remove_rows"));
+    const Parameter *filter = parameter(key::KeepRemoveRows);
     if (!filter)
         return {};
     const int enabled = filter->selectedIndex() != 0 ? 1 : 0;
-    return {{QStringLiteral("No_Fail"), enabled},
-            {QStringLiteral("No_Info"), enabled},
-            {QStringLiteral("No_Warning"), enabled},
-            {QStringLiteral("No_Error"), enabled}};
+    return {{QLatin1String(key::NoFail), enabled},
+            {QLatin1String(key::NoInfo), enabled},
+            {QLatin1String(key::NoWarning), enabled},
+            {QLatin1String(key::NoError), enabled}};
 }
 
 QString TransformVerify::formatRowNumbers(const QList<RowIndex> &rows, qint64 total)
@@ -335,16 +346,16 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         return out;
     out = inputs.first()->dataset();
 
-    const Parameter *rulesParameter = parameter(QStringLiteral("Rules"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *filterParameter = parameter(QStringLiteral("Keep_Remove_rows"));
-    const Parameter *noFail = parameter(QStringLiteral("No_Fail"));
-    const Parameter *noInfo = parameter(QStringLiteral("No_Info"));
-    const Parameter *noWarning = parameter(QStringLiteral("No_Warning"));
-    const Parameter *noError = parameter(QStringLiteral("No_Error"));
-    if (!rulesParameter || !caseParameter || !filterParameter || !noFail || !noInfo || !noWarning
-        || !noError)
-        return out;
+    const Parameter *rulesParameter = parameter(key::Rules);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *filterParameter = parameter(key::KeepRemoveRows);
+    const Parameter *noFail = parameter(key::NoFail);
+    const Parameter *noInfo = parameter(key::NoInfo);
+    const Parameter *noWarning = parameter(key::NoWarning);
+    const Parameter *noError = parameter(key::NoError);
+    MIROVANE_CHECK(rulesParameter && caseParameter && filterParameter && noFail && noInfo && noWarning &&
+                       noError,
+                   return out);
 
     const bool caseSensitive = caseParameter->boolValue();
     const VerifyRules rules = rulesParameter->verifyRulesValue();

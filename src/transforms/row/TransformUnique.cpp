@@ -23,6 +23,16 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char ColumnOptions[] = "Column_Options";
+constexpr char Delim[] = "Delim";
+constexpr char ConcatIgnoreEmpty[] = "Concat_Ignore_Empty";
+constexpr char Count[] = "Count";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
 const int dateColumnType = 3;
 
 bool hasConcatOption(const UniqueColumnOptions &options)
@@ -114,7 +124,7 @@ QSet<QString> TransformUnique::keywords() const
 
 bool TransformUnique::usesDateFormats() const
 {
-    const Parameter *options = parameter(QStringLiteral("Column_Options"));
+    const Parameter *options = parameter(key::ColumnOptions);
     if (!options)
         return false;
     const UniqueColumnOptions value = options->uniqueOptionsValue();
@@ -127,34 +137,33 @@ void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    addParameter(new Parameter(ParameterKind::UniqueOptions, QStringLiteral("Column_Options"),
+    addParameter(new Parameter(ParameterKind::UniqueOptions, QLatin1String(key::ColumnOptions),
                                QStringLiteral("Column options"), source));
 
     const QString concatNames = QStringLiteral("'%1' or '%2'")
                                     .arg(QStringLiteral("Concat"), QStringLiteral("Concat distinct"));
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delim"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delim),
                                     QStringLiteral("Concat delimiter"), QStringLiteral(","));
     delimiter->setToolTip(
         QStringLiteral("The delimiter to use between concatenated terms for %1.").arg(concatNames));
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *ignoreEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Concat_Ignore_Empty"),
-                                      QStringLiteral("ignore empty values for concat"),
-                                      QVariant(false));
+    auto *ignoreEmpty = new Parameter(ParameterKind::Bool, QLatin1String(key::ConcatIgnoreEmpty),
+                                      QStringLiteral("ignore empty values for concat"), QVariant(false));
     ignoreEmpty->setToolTip(
         QStringLiteral("Check to ignore any empty values for %1.").arg(concatNames));
     applySavedDefault(useSavedDefaults, ignoreEmpty);
     addParameter(ignoreEmpty);
 
-    auto *count = new Parameter(ParameterKind::Bool, QStringLiteral("Count"),
+    auto *count = new Parameter(ParameterKind::Bool, QLatin1String(key::Count),
                                 QStringLiteral("add count column"), QVariant(false));
     count->setToolTip(QStringLiteral("Check to add an additional column that counts the number of "
                                      "rows that have been replaced with one unique row."));
     applySavedDefault(useSavedDefaults, count);
     addParameter(count);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive '%1' matching.")
                                   .arg(QStringLiteral("Keep unique")));
@@ -167,12 +176,12 @@ void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformUnique::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *options = parameter(QStringLiteral("Column_Options"));
+    const Parameter *options = parameter(key::ColumnOptions);
     if (!options)
         return states;
     const int enabled = hasConcatOption(options->uniqueOptionsValue()) ? 1 : 0;
-    states.append({QStringLiteral("Delim"), enabled});
-    states.append({QStringLiteral("Concat_Ignore_Empty"), enabled});
+    states.append({QLatin1String(key::Delim), enabled});
+    states.append({QLatin1String(key::ConcatIgnoreEmpty), enabled});
     return states;
 }
 
@@ -258,15 +267,17 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *optionsParameter = parameter(QStringLiteral("Column_Options"));
-    const Parameter *delimiterParameter = parameter(QStringLiteral("Delim"));
-    const Parameter *ignoreEmptyParameter = parameter(QStringLiteral("Concat_Ignore_Empty"));
-    const Parameter *countParameter = parameter(QStringLiteral("Count"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *drilldownParameter = parameter(QStringLiteral("Drilldown"));
-    if (inputs.size() != 1 || !optionsParameter || !delimiterParameter || !ignoreEmptyParameter
-        || !countParameter || !caseParameter || !drilldownParameter)
+    const Parameter *optionsParameter = parameter(key::ColumnOptions);
+    const Parameter *delimiterParameter = parameter(key::Delim);
+    const Parameter *ignoreEmptyParameter = parameter(key::ConcatIgnoreEmpty);
+    const Parameter *countParameter = parameter(key::Count);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *drilldownParameter = parameter(key::Drilldown);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(optionsParameter && delimiterParameter && ignoreEmptyParameter && countParameter &&
+                       caseParameter && drilldownParameter,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
