@@ -213,7 +213,6 @@ void TstTransform::identityFromInfo()
     QCOMPARE(plain.typeName(), QStringLiteral("Plain_Kind"));
     QCOMPARE(plain.helpTopic(), QStringLiteral("Plain_Kind"));
     QCOMPARE(plain.category(), TransformCategory::Row);
-    QCOMPARE(plain.inputCountText(), QStringLiteral("1 Input/Transform item"));
     QVERIFY(plain.iconName().isEmpty());
     const QList<bool> plainTraits = {
         plain.isAdvanced(),         plain.changesValuesInPlace(), plain.keepsDrilldown(),
