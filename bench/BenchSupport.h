@@ -22,6 +22,20 @@
 
 namespace bench {
 
+// A figure of /proc/self/status in KiB (key as "VmHWM:"); -1 when there is none.
+inline long statusKiB(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
 inline double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;

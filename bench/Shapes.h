@@ -176,10 +176,18 @@ inline QList<WorkbookShape> workbookShapes(bool xlsx)
          }},
         {QStringLiteral("one very long value"),
          [=](Workbook &book, qint64 n) {
-             // A cell holds at most 32,767 characters: the longest values, many times.
+             // A cell holds at most 32,767 characters: the longest values, many times, of letters
+             // that do not repeat, so that a compressed package grows with them.
              Worksheet *sheet = book.appendSheet(QStringLiteral("Data"));
-             for (qint64 i = 0; i < std::max<qint64>(1, n / 200) && i < maxRows; ++i)
-                 sheet->writeText(int(i), 0, cellText(i).repeated(1500).left(32767));
+             quint32 x = 1;
+             QString value(32767, QLatin1Char('a'));
+             for (qint64 i = 0; i < std::max<qint64>(1, n / 200) && i < maxRows; ++i) {
+                 for (QChar &c : value) {
+                     x = x * 1664525u + 1013904223u;
+                     c = QLatin1Char(char('a' + (x >> 24) % 26));
+                 }
+                 sheet->writeText(int(i), 0, value);
+             }
          }},
         {QStringLiteral("many merged ranges"),
          [=](Workbook &book, qint64 n) {

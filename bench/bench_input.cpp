@@ -11,6 +11,7 @@
 // ended. --wide DIR reads and writes back tables of the same ten million values in four shapes
 // (10 x 1,000,000, 5,000 x 2,000, 50,000 x 2 and one line of 3,300,000 values): a wide table
 // should cost about what the tall one does.
+#include "BenchSupport.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "io/DelimitedReader.h"
@@ -36,19 +37,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-long statusKiB(const char *file, const QByteArray &key)
-{
-    QFile status(QString::fromLatin1(file));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // Processor time of this process so far, in milliseconds: on a busy machine it says more than
 // the wall clock about the read itself.
@@ -76,7 +64,7 @@ int readOne(const QString &path, int fileType)
     std::printf("%-28s %-10s %9d rows x %3d columns in %6lld ms (cpu %6lld ms), peak %4ld MiB%s%s\n",
                 qPrintable(QFileInfo(path).fileName()), qPrintable(nodeStatusName(node.status())),
                 node.dataset().rowCount(), node.dataset().columnCount(), elapsed, cpu,
-                statusKiB("/proc/self/status", "VmHWM:") / 1024, messages.isEmpty() ? "" : "  ",
+                bench::statusKiB("VmHWM:") / 1024, messages.isEmpty() ? "" : "  ",
                 qPrintable(messages));
     std::fflush(stdout);
     return node.status() == NodeStatus::UpToDate ? 0 : 2;
@@ -132,7 +120,7 @@ int readAndWrite(const QString &path)
     std::printf("%-22s %-10s %8d rows x %8d columns: read %6lld ms, write %6lld ms, peak %5ld MiB\n",
                 qPrintable(QFileInfo(path).fileName()), qPrintable(nodeStatusName(node.status())),
                 node.dataset().rowCount(), node.dataset().columnCount(), read, written,
-                statusKiB("/proc/self/status", "VmHWM:") / 1024);
+                bench::statusKiB("VmHWM:") / 1024);
     std::fflush(stdout);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Hostile shapes: every reader of outside text is timed on inputs of one shape at about 1 MB and
 // at about 10 MB, and the ratio of the two times is reported (a reader linear in its input shows
 // about 10). Each input is generated, never stored, and read in a child process of its own so that
-// every figure has its own peak memory.
+// every figure has its own peak memory; the fastest of three reads at 1 MB and of two at 10 MB
+// counts.
 //
 //   bench_shapes                 every shape, as a table
 //   bench_shapes xml json        only the shapes of these readers
@@ -9,7 +10,9 @@
 //
 // Readers: delimited, fixedwidth, json, xml, vcard, plaintext, xlsx, xls (through an input item,
 // as a run reads them), document (a ".transform" file read into a scene), parameter (transform
-// options as documents store them) and verify (the Verify rules).
+// options as documents store them) and verify (the Verify rules, read and run on a small table);
+// "delimited, one thread" and "plaintext, one thread" read the delimited shapes without the
+// parallel read that a run uses from 4 MB on.
 #include "BenchSupport.h"
 #include "Shapes.h"
 #include "data/Dataset.h"
@@ -17,6 +20,7 @@
 #include "graph/BatchSettings.h"
 #include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
+#include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
 #include "settings/Settings.h"
@@ -40,19 +44,6 @@
 #include <memory>
 
 namespace {
-
-long statusKiB(const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // What a child does with a shape: read the file at path, and say what came of it.
 struct Outcome
@@ -80,9 +71,13 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-Reader input(FileType type)
+// oneThread: delimited text read on one thread whatever its size (a run reads one of 4 MB and
+// more on every core, whose start costs weigh on reads of a few tenths of a second).
+Reader input(FileType type, bool oneThread = false)
 {
-    return [type](const QString &path) {
+    return [type, oneThread](const QString &path) {
+        if (oneThread)
+            DelimitedReader::setParallelBlockBytes(0);
         InputNode node(int(type), path, QString(), QStringLiteral("in"));
         node.process(false, false);
         Outcome outcome;
@@ -223,6 +218,16 @@ QList<Shape> allShapes()
             list.append({shape.reader, shape.name, maker, readers.value(shape.reader)});
         }
     }
+    // Delimited text and plain text again, on one thread at both sizes.
+    for (const shapes::TextShape &shape : shapes::textShapes()) {
+        const bool delimited = shape.reader == QLatin1String("delimited");
+        if (!delimited && shape.reader != QLatin1String("plaintext"))
+            continue;
+        auto make = shape.make;
+        list.append({shape.reader + QStringLiteral(", one thread"), shape.name,
+                     [make](const QString &path, qint64 bytes) { return writeBytes(path, make(bytes)); },
+                     input(delimited ? FileType::DelimitedText : FileType::PlainText, true)});
+    }
     for (bool xlsx : {true, false}) {
         const Reader read = input(xlsx ? FileType::ExcelXlsx : FileType::ExcelXls);
         for (const shapes::WorkbookShape &shape : shapes::workbookShapes(xlsx)) {
@@ -255,7 +260,7 @@ QString fileName(const Shape &shape, qint64 bytes)
 int readOne(const QList<Shape> &shapes, int index, const QString &path)
 {
     const Shape &shape = shapes.at(index);
-    const long before = statusKiB("VmRSS:");
+    const long before = bench::statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     const Outcome outcome = shape.read(path);
@@ -263,7 +268,7 @@ int readOne(const QList<Shape> &shapes, int index, const QString &path)
     QString message = outcome.message.simplified();
     if (message.size() > 90)
         message = message.left(90) + QStringLiteral("...");
-    std::printf("%lld %ld %d %lld %lld %s\n", elapsed, statusKiB("VmHWM:") - before, outcome.ok ? 1 : 0,
+    std::printf("%lld %ld %d %lld %lld %s\n", elapsed, bench::statusKiB("VmHWM:") - before, outcome.ok ? 1 : 0,
                 outcome.rows, outcome.columns, qPrintable(message));
     return 0;
 }
@@ -310,8 +315,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    Settings::setCurrent(new Settings(settingsDir.filePath(QStringLiteral("bench.ini"))));
+    bench::useScratchSettings();
     const QList<Shape> shapes = allShapes();
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 3 && arguments.first() == QLatin1String("--one"))
@@ -330,7 +334,7 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     for (int i = 0; i < shapes.size(); ++i) {
         const Shape &shape = shapes.at(i);
-        if (!arguments.isEmpty() && !arguments.contains(shape.reader))
+        if (!arguments.isEmpty() && !arguments.contains(shape.reader.section(QLatin1Char(','), 0, 0)))
             continue;
         Figures figures[2];
         const qint64 sizes[2] = {small, large};
@@ -340,7 +344,13 @@ int main(int argc, char *argv[])
                 figures[s].result = QStringLiteral("could not be made");
                 continue;
             }
-            figures[s] = runChild(i, path);
+            // The fastest of a few reads: the machine's other work only ever adds time.
+            const int runs = s == 0 ? 3 : 2;
+            for (int run = 0; run < runs; ++run) {
+                const Figures figure = runChild(i, path);
+                if (run == 0 || (figure.seconds >= 0 && (figures[s].seconds < 0 || figure.seconds < figures[s].seconds)))
+                    figures[s] = figure;
+            }
             QFile::remove(path);
         }
         // The ratio of times per byte read, so that a file a little off its size still compares.

@@ -36,6 +36,11 @@ Q_NEVER_INLINE bool sameCharacters(const QString &pooled, QStringView characters
 
 } // namespace
 
+uint StringPool::hash(QStringView characters)
+{
+    return hashOf(characters);
+}
+
 int StringPool::find(const Table &table, QStringView characters, uint hash)
 {
     const int mask = int(table.entries.size()) - 1;

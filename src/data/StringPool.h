@@ -24,6 +24,9 @@ public:
     void clear();
 
     int size() const { return m_table ? m_table->count : 0; }
+    // The hash the pool files a text under: its low bits are spread even for texts that differ
+    // only in a running number, as open-addressing tables need.
+    static uint hash(QStringView characters);
     bool isEmpty() const { return size() == 0; }
     bool contains(const QString &text) const;
 

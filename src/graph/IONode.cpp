@@ -1,15 +1,15 @@
 #include "graph/IONode.h"
 
 #include "data/PathUtils.h"
+#include "data/StringPool.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphHelpers.h"
 #include "settings/FileType.h"
 
 #include <QDir>
-#include <QHash>
-#include <QMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -95,20 +95,29 @@ void IONode::checkDuplicateHeaders()
     const Dataset &data = dataset();
     if (!data.hasColumns() || !data.hasHeader())
         return;
-    QHash<QString, int> counts;
-    counts.reserve(data.header().size());
-    for (const QString &name : data.header())
-        ++counts[name];
-    QStringList repeated;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > 1)
-            repeated.append(it.key());
+    // Each name is looked up in an open-addressing table of the first positions of the names:
+    // nothing is allocated per name, and a table may have a million columns.
+    const QStringList &header = data.header();
+    size_t slotCount = 16;
+    while (slotCount < size_t(header.size()) * 2)
+        slotCount *= 2;
+    std::vector<int> firstAt(slotCount, -1);
+    std::vector<int> occurrences(size_t(header.size()), 0);
+    std::vector<int> repeated;
+    for (int i = 0; i < header.size(); ++i) {
+        size_t slot = StringPool::hash(header.at(i)) & (slotCount - 1);
+        while (firstAt[slot] >= 0 && header.at(firstAt[slot]) != header.at(i))
+            slot = (slot + 1) & (slotCount - 1);
+        if (firstAt[slot] < 0)
+            firstAt[slot] = i;
+        if (++occurrences[size_t(firstAt[slot])] == 2)
+            repeated.push_back(firstAt[slot]);
     }
     // The lines in plain code-unit order of the names.
-    std::sort(repeated.begin(), repeated.end());
+    std::sort(repeated.begin(), repeated.end(), [&header](int a, int b) { return header.at(a) < header.at(b); });
     QStringList lines;
-    for (const QString &name : qAsConst(repeated))
-        lines.append(QStringLiteral("'%1' occurs %2 times").arg(name).arg(counts.value(name)));
+    for (int first : repeated)
+        lines.append(QStringLiteral("'%1' occurs %2 times").arg(header.at(first)).arg(occurrences[size_t(first)]));
     if (lines.isEmpty())
         return;
     addWarning(QStringLiteral("Duplicate column header names:"));

@@ -384,21 +384,37 @@ int blockBytes = 1 << 20;
 // value. Elsewhere every line feed ends a row.
 qint64 cutBytesScanned = 0;
 
+// Follows the quote-aware parser's transitions over the text from state; just past the last
+// line feed that ends a row in it, or null.
+const char *followRowEnds(const char *p, const char *end, char delimiter, int &state)
+{
+    const char *last = nullptr;
+    for (; p < end; ++p) {
+        if (state == 2 || state == 3) {
+            // Inside quotes only a quote changes anything: straight to the next one.
+            const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+            if (quote != p)
+                state = 3;
+            if (!quote)
+                return last;
+            p = quote;
+        }
+        const int cls = quotedClass(p, end, delimiter, state);
+        if (cls < 0)
+            continue;
+        state = quotedTransitions[state][cls];
+        if (state == 6 && *p == '\n')
+            last = p + 1;
+    }
+    return last;
+}
+
 const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quotes)
 {
     cutBytesScanned += end - p;
     if (quotes && std::memchr(p, '"', size_t(end - p))) {
         int state = 0;
-        const char *last = nullptr;
-        for (; p < end; ++p) {
-            const int cls = quotedClass(p, end, delimiter, state);
-            if (cls < 0)
-                continue;
-            state = quotedTransitions[state][cls];
-            if (state == 6 && *p == '\n')
-                last = p + 1;
-        }
-        return last;
+        return followRowEnds(p, end, delimiter, state);
     }
     const void *found = memrchr(p, '\n', size_t(end - p));
     return found ? static_cast<const char *>(found) + 1 : nullptr;
@@ -433,15 +449,8 @@ struct RowEndScan
         } else {
             // A CR at the end is classed by what follows it: it waits for the next call.
             const char *stop = end > from && end[-1] == '\r' ? end - 1 : end;
-            const char *p = from;
-            for (; p < stop; ++p) {
-                const int cls = quotedClass(p, stop, delimiter, state);
-                if (cls < 0)
-                    continue;
-                state = quotedTransitions[state][cls];
-                if (state == 6 && *p == '\n')
-                    last = p + 1 - begin;
-            }
+            if (const char *found = followRowEnds(from, stop, delimiter, state))
+                last = found - begin;
             cutBytesScanned += stop - from;
             scanned = stop - begin;
         }
@@ -701,7 +710,10 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         const int available = buffer->size - offset;
         if (available >= blockBytes || (atEnd && available > 0)) {
             const char *begin = buffer->data + offset;
-            const char *cut = lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
+            // The first block of a row already followed past it holds no row end.
+            const char *cut = longRowScan.scanned >= std::min(available, blockBytes)
+                                  ? nullptr
+                                  : lastRowEnd(begin, begin + std::min(available, blockBytes), delimiter, quotes);
             if (!cut && available > blockBytes)
                 cut = longRowScan.next(begin, begin + available, delimiter, quotes);
             if (cut) {

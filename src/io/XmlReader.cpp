@@ -36,7 +36,8 @@ public:
     TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text,
                 std::deque<XmlAttributeLists::Tag> longLists)
         : m_reader(reader), m_options(options), m_text(text),
-          m_allowedCharacters(expansionFactor * text.size() + expansionAllowance), m_longLists(std::move(longLists))
+          m_allowedCharacters(expansionFactor * text.size() + expansionAllowance),
+          m_allowedPairs(pairsPerCharacter * text.size() + pairsAllowance), m_longLists(std::move(longLists))
     {
     }
 
@@ -50,7 +51,8 @@ public:
         case QXmlStreamReader::DTD:
             // The reader joins all the text of an element, expanded, into one token before it is
             // counted, so the uses of declared entities are weighed up front.
-            if (!m_reader.entityDeclarations().isEmpty() && expansionAfterDeclarations() > m_allowedCharacters)
+            m_declaresEntities = !m_reader.entityDeclarations().isEmpty();
+            if (m_declaresEntities && expansionAfterDeclarations() > m_allowedCharacters)
                 m_reader.raiseError(expansionError());
             break;
         case QXmlStreamReader::StartElement:
@@ -63,8 +65,7 @@ public:
                 for (const XmlAttributeLists::Attribute &attribute : qAsConst(m_longList->attributes))
                     m_delivered += attribute.value.size();
             }
-            if (m_options.attributePairsCompared)
-                *m_options.attributePairsCompared += XmlAttributeLists::comparedPairs(int(m_reader.attributes().size()));
+            countPairs(XmlAttributeLists::comparedPairs(int(m_reader.attributes().size())));
             for (const QXmlStreamAttribute &attribute : m_reader.attributes())
                 m_delivered += attribute.value().size();
             break;
@@ -86,6 +87,20 @@ public:
     static QString expansionError()
     {
         return QStringLiteral("Entities expand to far more text than the document holds");
+    }
+
+    // The stream reader compares every attribute of an element with every other. Lists written
+    // in the text are taken out beforehand, but a declared entity may expand to an element of a
+    // few hundred attributes at every use: in a document that declares entities, past a few
+    // dozen comparisons per character of the document, the rest is refused.
+    void countPairs(qint64 pairs)
+    {
+        m_pairs += pairs;
+        if (m_options.attributePairsCompared)
+            *m_options.attributePairsCompared += pairs;
+        if (m_declaresEntities && m_pairs > m_allowedPairs)
+            m_reader.raiseError(QStringLiteral("Entities expand to elements of far more attributes than the document "
+                                               "holds"));
     }
 
     // How many characters the references to declared entities in the rest of the text expand
@@ -182,10 +197,13 @@ public:
             return node;
         }
         QXmlStreamAttributes attributes = m_reader.attributes();
-        std::sort(attributes.begin(), attributes.end(),
-                  [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
-                      return a.qualifiedName() < b.qualifiedName();
-                  });
+        // Sorting detaches the reader's list: only where there is an order to make.
+        if (attributes.size() > 1) {
+            std::sort(attributes.begin(), attributes.end(),
+                      [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
+                          return a.qualifiedName() < b.qualifiedName();
+                      });
+        }
         for (const QXmlStreamAttribute &attribute : qAsConst(attributes))
             addNode(node, attribute.qualifiedName().toString(), attribute.value().toString(), AttributeKind);
         return node;
@@ -263,12 +281,19 @@ private:
     static constexpr qint64 expansionFactor = 8;
     static constexpr qint64 expansionAllowance = 1 << 20;
     static constexpr qint64 singleExpansionCap = 1 << 16;
+    // A list of 63 attributes, the longest left to the stream reader, costs it under 8 pairs per
+    // character of the document.
+    static constexpr qint64 pairsPerCharacter = 16;
+    static constexpr qint64 pairsAllowance = 1 << 20;
 
     QXmlStreamReader &m_reader;
     const Options &m_options;
     const QString &m_text;
     const qint64 m_allowedCharacters;
     qint64 m_delivered = 0;
+    const qint64 m_allowedPairs;
+    qint64 m_pairs = 0;
+    bool m_declaresEntities = false;
     std::deque<XmlAttributeLists::Tag> m_longLists;
     std::optional<XmlAttributeLists::Tag> m_longList;
     // Equal names share one text while the read runs.

@@ -1,5 +1,6 @@
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/Connection.h"
+#include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "io/InputNode.h"
@@ -20,6 +21,34 @@ QStringList names(const QList<Node *> &nodes)
         result << node->defaultName();
     return result;
 }
+
+// Counts the items that go while they still wait for the scene to polish them: the scene looks
+// each of those up among all the waiting items, so that removing many fresh items at once (a
+// document of many items closed before the event loop ran) costs the square of their number.
+int unpolishedAtDeletion = 0;
+
+class PolishProbe : public FakeNode
+{
+public:
+    PolishProbe() : FakeNode(QStringLiteral("probe")) {}
+    ~PolishProbe() override
+    {
+        if (!m_polished)
+            ++unpolishedAtDeletion;
+    }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override
+    {
+        // The scene's polish tells every item it is shown.
+        if (change == ItemVisibleHasChanged)
+            m_polished = true;
+        return FakeNode::itemChange(change, value);
+    }
+
+private:
+    bool m_polished = false;
+};
 
 } // namespace
 
@@ -45,6 +74,8 @@ private slots:
     void findNodes();
     void keyboardNeighbours();
     void disconnectAndDelete();
+    void freshItemsPolishedBeforeTheyGo_data();
+    void freshItemsPolishedBeforeTheyGo();
     void inputQueries();
     void sourceChanged();
     void connectFromOverlayAfterHover();
@@ -393,6 +424,32 @@ void TstGraphScene::disconnectAndDelete()
     QCOMPARE(output->connections().size(), 1);
     QCOMPARE(scene.connections().size(), 1);
     QCOMPARE(scene.nodes().size(), 3);
+}
+
+void TstGraphScene::freshItemsPolishedBeforeTheyGo_data()
+{
+    QTest::addColumn<bool>("deleteScene");
+    QTest::newRow("graph cleared") << false;
+    QTest::newRow("scene deleted") << true;
+}
+
+void TstGraphScene::freshItemsPolishedBeforeTheyGo()
+{
+    QFETCH(bool, deleteScene);
+    unpolishedAtDeletion = 0;
+    auto *scene = new GraphScene;
+    for (int i = 0; i < 2000; ++i)
+        scene->addNode(new PolishProbe);
+    if (deleteScene) {
+        delete scene;
+        scene = nullptr;
+    } else {
+        DocumentReader::clearGraph(scene);
+        QVERIFY(scene->nodes().isEmpty());
+        QCOMPARE(scene->itemIndexMethod(), QGraphicsScene::BspTreeIndex);
+    }
+    QCOMPARE(unpolishedAtDeletion, 0);
+    delete scene;
 }
 
 void TstGraphScene::inputQueries()

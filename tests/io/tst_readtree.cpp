@@ -302,6 +302,35 @@ private slots:
         QCOMPARE(rows.first().at(column), QString::number(99999 * 7));
     }
 
+    // An entity may expand to an element of hundreds of attributes at every use, out of reach of
+    // the lists taken from the text: 900 uses of one of 400 (allowed by the bound on expanded
+    // text, as the document is long) once cost the stream reader 72 million comparisons. The
+    // read now ends after a few dozen per character of the document.
+    void xmlEntityAttributeListsBounded()
+    {
+        QString list;
+        for (int i = 0; i < 400; ++i)
+            list += QStringLiteral(" a%1='1'").arg(i);
+        const QString text = QStringLiteral("<!DOCTYPE r [<!ENTITY e \"<x%1/>\">]><r>").arg(list)
+                             + QStringLiteral("<pad>%1</pad>").arg(QString(300000, QLatin1Char('p')))
+                             + QStringLiteral("&e;").repeated(900) + QStringLiteral("</r>");
+        XmlReader::Options options;
+        qint64 pairs = 0;
+        options.attributePairsCompared = &pairs;
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY(!XmlReader::read(text, options, columns, rows, error));
+        QVERIFY2(error.startsWith(QStringLiteral("Error parsing XML: Entities expand to elements of far more attributes "
+                                                 "than the document holds at line 1")),
+                 qPrintable(error));
+        QVERIFY2(pairs < 2 * (16 * text.size() + (1 << 20)), qPrintable(QString::number(pairs)));
+        // The same element written out in full reads.
+        const QString written = QStringLiteral("<r>%1</r>").arg(QStringLiteral("<x%1/>").arg(list).repeated(50));
+        QVERIFY2(XmlReader::read(written, XmlReader::Options(), columns, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 50);
+    }
+
     // Entities used as abbreviations, as real files use them, still read.
     void xmlModestEntities()
     {

@@ -360,6 +360,10 @@ void XlsWriter::appendXfs(Stream &s)
             // A format read from a file keeps its alignment, borders and fill.
             qToLittleEndian(quint16(font), raw.data());
             qToLittleEndian(quint16(id), raw.data() + 2);
+            // Its cell style is one of this file's, or "Normal" for a format of another book.
+            const quint16 flags = u16At(raw, 4);
+            if ((flags >> 4) >= styleXfCount())
+                qToLittleEndian(quint16(flags & 0x000F), raw.data() + 4);
             s.record(XfRecord, raw);
         } else {
             xfRecord(font, id, false);

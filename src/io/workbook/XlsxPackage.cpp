@@ -524,16 +524,31 @@ QString XlsxPackage::relativeTarget(const QString &sourcePart, const QString &pa
     return QLatin1Char('/') + partName;
 }
 
-QString XlsxPackage::uniqueRelId(const QVector<Relationship> &rels)
+QSet<QString> XlsxPackage::relIds(const QVector<Relationship> &rels)
 {
     QSet<QString> ids;
     for (const Relationship &rel : rels)
         ids.insert(rel.id);
-    for (int i = rels.size() + 1;; ++i) {
-        const QString id = QStringLiteral("rId%1").arg(i);
-        if (!ids.contains(id))
+    return ids;
+}
+
+QString XlsxPackage::nextRelId(QSet<QString> &taken, int &next)
+{
+    for (;; ++next) {
+        const QString id = QStringLiteral("rId%1").arg(next);
+        if (!taken.contains(id)) {
+            taken.insert(id);
+            ++next;
             return id;
+        }
     }
+}
+
+QString XlsxPackage::uniqueRelId(const QVector<Relationship> &rels)
+{
+    QSet<QString> taken = relIds(rels);
+    int next = rels.size() + 1;
+    return nextRelId(taken, next);
 }
 
 bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present)
@@ -1477,13 +1492,16 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
         if (!declaresR)
             appendAttr(links, "xmlns:r", QString::fromLatin1(RelNs));
         links += '>';
+        // The ids taken are gathered once for all the links, not once per link.
+        QSet<QString> takenIds = relIds(*rels);
+        int nextId = rels->size() + 1;
         for (const Worksheet::Link &link : qAsConst(sheet->m_links)) {
             links += '<' + pb + "hyperlink";
             appendAttr(links, "ref", XlsxText::rangeRef(link.range.firstRow, link.range.firstColumn,
                                                         link.range.lastRow, link.range.lastColumn));
             if (link.address != link.location) {
                 Relationship rel;
-                rel.id = uniqueRelId(*rels);
+                rel.id = nextRelId(takenIds, nextId);
                 rel.type = QString::fromLatin1(HyperlinkType);
                 rel.target = link.address;
                 rel.external = true;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -76,6 +77,9 @@ private:
     static QString resolveTarget(const QString &sourcePart, const QString &target);
     static QString relativeTarget(const QString &sourcePart, const QString &partName);
     static QString uniqueRelId(const QVector<Relationship> &rels);
+    static QSet<QString> relIds(const QVector<Relationship> &rels);
+    // The first id from rId<next> up that is not taken; it is taken, and next moves past it.
+    static QString nextRelId(QSet<QString> &taken, int &next);
     void setOverride(const QString &partName, const QString &contentType);
     void removeOverride(const QString &partName);
     // Relates a new part to the workbook and gives it its content type; returns the relationship id.
