@@ -165,6 +165,8 @@ ItemWidget::ItemWidget(QWidget *parent, Node *node) : QFrame(parent), m_node(nod
 
 ItemWidget::~ItemWidget()
 {
+    // A panel deleted while shown hides its data table on the way, which reports the cell selection.
+    detachChildSignals(this);
     if (m_filterCombo)
         Settings::current()->setFilterDataIndex(m_filterCombo->currentIndex());
     m_node = nullptr;

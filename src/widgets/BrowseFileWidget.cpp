@@ -62,6 +62,12 @@ BrowseFileWidget::BrowseFileWidget(QWidget *parent, const QString &path, int mod
     connect(m_edit, &QLineEdit::editingFinished, this, &BrowseFileWidget::onPathEdited);
 }
 
+BrowseFileWidget::~BrowseFileWidget()
+{
+    // A path typed into a window that closes is finished by the field as it loses the focus.
+    detachChildSignals(this);
+}
+
 QString BrowseFileWidget::path(bool raw) const
 {
     return raw ? m_edit->text() : textBeforeBracket(m_edit->text());

@@ -19,6 +19,7 @@ public:
     enum Mode { Read = 0, Write = 1 };
 
     BrowseFileWidget(QWidget *parent, const QString &path, int mode, bool severalSheets);
+    ~BrowseFileWidget() override;
 
     int mode() const { return m_mode; }
     // raw: the field's text; else the path before any bracket part.

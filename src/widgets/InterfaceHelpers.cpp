@@ -264,6 +264,13 @@ int selectComboData(QComboBox *combo, const QVariant &value)
     return -1;
 }
 
+void detachChildSignals(QWidget *widget)
+{
+    const QList<QObject *> children = widget->findChildren<QObject *>();
+    for (QObject *child : children)
+        child->disconnect(widget);
+}
+
 void installWheelFilter(QWidget *widget)
 {
     if (!widget)

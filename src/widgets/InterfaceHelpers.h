@@ -89,6 +89,9 @@ void restoreWidgetGeometry(QWidget *widget, const QString &key, bool adjustWhenM
 int selectComboData(QComboBox *combo, const QVariant &value);
 // The wheel changes the editor only once it has focus.
 void installWheelFilter(QWidget *widget);
+// For a widget's destructor: its children outlive it by a moment (they are hidden, lose the focus and
+// are deleted by the base class) and whatever they report then must not reach it.
+void detachChildSignals(QWidget *widget);
 // Column widths from the header and the first maxRows rows, between 30 and 300 pixels.
 void resizeTableColumnsToText(QTableWidget *table, int maxRows);
 

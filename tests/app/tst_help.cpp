@@ -84,7 +84,7 @@ void TstHelp::everyTopicHasAPage_data()
         QTest::newRow(qPrintable(topic)) << topic;
 
     // Every item kind's own topic, taken from the items themselves.
-    InputNode input(int(FileType::DelimitedText), QString(), QString(), QString());
+    InputNode input(static_cast<int>(FileType::DelimitedText), QString(), QString(), QString());
     QTest::newRow("input item") << input.helpTopic();
     OutputNode output(FileType::DelimitedText, QString(), QString(), QString());
     QTest::newRow("output item") << output.helpTopic();

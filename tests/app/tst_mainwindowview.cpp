@@ -110,7 +110,7 @@ private slots:
     {
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QRect>("fitted");
-        const QRect screen(0, 0, 1600, 1000);
+        // On a screen of 1600 x 1000 at the origin.
         QTest::newRow("inside") << QRect(100, 50, 1400, 900) << QRect(100, 50, 1400, 900);
         QTest::newRow("past the right edge") << QRect(100, 50, 1516, 900) << QRect(84, 50, 1516, 900);
         QTest::newRow("wider than the screen") << QRect(-20, 0, 1700, 1100) << QRect(0, 0, 1600, 1000);

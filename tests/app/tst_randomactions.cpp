@@ -52,6 +52,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -65,7 +66,9 @@
 #define MIROVANE_SANITIZED 1
 #endif
 #ifdef MIROVANE_SANITIZED
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
+#include <ucontext.h>
 #endif
 
 namespace {
@@ -85,12 +88,37 @@ void printTrail()
 
 struct sigaction g_previous[32];
 
-void onFatalSignal(int signal)
+// A fault inside a library that is not instrumented (Qt reading an object freed by our code) gets no
+// report of its own: the registers that point into the heap are described instead, with the stacks
+// that allocated and freed what they point at.
+void describeRegisters(void *context)
+{
+#if defined(MIROVANE_SANITIZED) && defined(__x86_64__)
+    const auto *registers = static_cast<const ucontext_t *>(context)->uc_mcontext.gregs;
+    for (int index : {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_R8, REG_R9, REG_R10,
+                      REG_R11, REG_R12, REG_R13, REG_R14, REG_R15}) {
+        // Only the sanitizer's heap: the shadow of any other address may not be readable.
+        const auto address = static_cast<unsigned long long>(registers[index]);
+        void *value = reinterpret_cast<void *>(address);
+        if (address >= 0x600000000000ULL && address < 0x640000000000ULL && __asan_address_is_poisoned(value))
+            __asan_describe_address(value);
+    }
+#else
+    (void)context;
+#endif
+}
+
+void onFatalSignal(int signal, siginfo_t *, void *context)
 {
     printTrail();
     g_trail.clear();
+    const bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    if (signal == SIGSEGV || signal == SIGBUS)
+        describeRegisters(context);
     sigaction(signal, &g_previous[signal], nullptr);
-    raise(signal);
+    // A fault happens again on return and reaches the handler before ours with its own details.
+    if (!fault)
+        raise(signal);
 }
 
 void installTrailPrinter()
@@ -100,7 +128,8 @@ void installTrailPrinter()
 #endif
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         struct sigaction action = {};
-        action.sa_handler = onFatalSignal;
+        action.sa_sigaction = onFatalSignal;
+        action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, &g_previous[signal]);
     }
@@ -694,7 +723,9 @@ private slots:
             total += actions;
         }
         g_trail.clear();
-        qInfo("%d seeds from %llu, %lld actions", done, static_cast<unsigned long long>(first), static_cast<long long>(total));
+        // Past Qt Test's cap on messages, which the window's warnings reach in a long run.
+        fprintf(stderr, "%d seeds from %llu, %lld actions\n", done, static_cast<unsigned long long>(first),
+                static_cast<long long>(total));
         QVERIFY(done > 0);
     }
 };

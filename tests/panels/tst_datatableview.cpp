@@ -853,7 +853,7 @@ void TstDataTableView::headerMarksShowUnderAStyleSheet()
     shown.view.setShowChanges(true);
     // A style sheet that colours the sections, as the dark theme's does.
     shown.view.setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #202020; }"));
-    const auto sectionColour = [&shown](QHeaderView *header, int section) {
+    const auto sectionColour = [](QHeaderView *header, int section) {
         const QImage image = header->grab().toImage();
         const int along = header->sectionViewportPosition(section) + 3;
         return header->orientation() == Qt::Horizontal ? image.pixelColor(along, 3) : image.pixelColor(3, along);
