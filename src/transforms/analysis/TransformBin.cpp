@@ -26,9 +26,6 @@ constexpr char UseUpperThreshold[] = "Use_Upper_Threshold";
 constexpr char Column[] = "Column";
 constexpr char BinSizeReal[] = "Bin_Size_Real";
 constexpr char BinSizeInt[] = "Bin_Size_Int";
-constexpr char Use1Threshold[] = "Use_%1_Threshold";
-constexpr char K1ThresholdReal[] = "%1_Threshold_Real";
-constexpr char K1ThresholdInt[] = "%1_Threshold_Int";
 constexpr char RangeDelimiter[] = "Range_Delimiter";
 constexpr char LowerThresholdReal[] = "Lower_Threshold_Real";
 constexpr char LowerThresholdInt[] = "Lower_Threshold_Int";
@@ -170,18 +167,17 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
     applySavedDefault(useSavedDefaults, sizeInt);
     addParameter(sizeInt);
 
-    const auto addThresholds = [&](const char *which, const char *useLabel, const char *useTip,
-                                   const char *label, const char *tip, double realDefault, int intDefault) {
-        auto *use =
-            new Parameter(ParameterKind::Bool, QLatin1String(key::Use1Threshold).arg(QLatin1String(which)),
-                          QLatin1String(useLabel), QVariant(false));
+    const auto addThresholds = [&](const char *useKey, const char *realKey, const char *intKey,
+                                   const char *useLabel, const char *useTip, const char *label,
+                                   const char *tip, double realDefault, int intDefault) {
+        auto *use = new Parameter(ParameterKind::Bool, QLatin1String(useKey), QLatin1String(useLabel),
+                                  QVariant(false));
         use->setToolTip(QLatin1String(useTip));
         applySavedDefault(useSavedDefaults, use);
         addParameter(use);
 
-        auto *real =
-            new Parameter(ParameterKind::Real, QLatin1String(key::K1ThresholdReal).arg(QLatin1String(which)),
-                          QLatin1String(label), QVariant(realDefault));
+        auto *real = new Parameter(ParameterKind::Real, QLatin1String(realKey), QLatin1String(label),
+                                   QVariant(realDefault));
         real->setRealMinimum(-999999999999999.0);
         real->setRealMaximum(999999999999999.0);
         real->setToolTip(QString::fromUtf8(tip));
@@ -189,18 +185,18 @@ void TransformBin::createParameters(const QList<DataNode *> &inputs, bool useSav
         addParameter(real);
 
         auto *integer =
-            new Parameter(ParameterKind::Int, QLatin1String(key::K1ThresholdInt).arg(QLatin1String(which)),
-                          QLatin1String(label), intDefault);
+            new Parameter(ParameterKind::Int, QLatin1String(intKey), QLatin1String(label), intDefault);
         integer->setIntMinimum(std::numeric_limits<int>::min());
         integer->setIntMaximum(std::numeric_limits<int>::max());
         integer->setToolTip(QString::fromUtf8(tip));
         applySavedDefault(useSavedDefaults, integer);
         addParameter(integer);
     };
-    addThresholds("Lower", "set lower threshold", "Check to set a lower threshold bin.",
-                  "Lower threshold", "Values below this are put in the lower threshold bin.", 0.0, 0);
-    addThresholds("Upper", "set upper threshold", "Check to set an upper threshold bin.",
-                  "Upper threshold",
+    addThresholds(key::UseLowerThreshold, key::LowerThresholdReal, key::LowerThresholdInt,
+                  "set lower threshold", "Check to set a lower threshold bin.", "Lower threshold",
+                  "Values below this are put in the lower threshold bin.", 0.0, 0);
+    addThresholds(key::UseUpperThreshold, key::UpperThresholdReal, key::UpperThresholdInt,
+                  "set upper threshold", "Check to set an upper threshold bin.", "Upper threshold",
                   "Values equal to or above this are put in the upper threshold bin.", 100.0, 100);
 
     auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::RangeDelimiter),
@@ -263,6 +259,199 @@ QString TransformBin::realBinLabel(double value, double origin, double size, boo
     return realText(start) + delimiter + QLatin1Char('<') + realText(end);
 }
 
+namespace {
+
+// The options of a run, read once.
+struct BinOptions
+{
+    bool integer = false;
+    bool useLower = false;
+    bool useUpper = false;
+    QString delimiter;
+    qint64 intSize = 1;
+    qint64 intLower = 0;
+    qint64 intUpper = 0;
+    double realSize = 0.01;
+    double realLower = 0.0;
+    double realUpper = 0.0;
+    // Where the regular bins start: the lower threshold when there is one.
+    qint64 intOrigin = 0;
+    double realOrigin = 0.0;
+};
+
+// What a pass over the rows found besides the counts: how many values, the range of the regular
+// bins met (by index for integers, by midpoint for reals) and the range of the values.
+struct BinScan
+{
+    qint64 counted = 0;
+    bool anyRegular = false;
+    qint64 firstIndex = 0;
+    qint64 lastIndex = 0;
+    double smallestMid = 0.0;
+    double largestMid = 0.0;
+    bool anyValue = false;
+    double smallest = 0.0;
+    double largest = 0.0;
+};
+
+// Counts every row's value into its bin; cells without a value of the type are problems.
+BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const BinOptions &options,
+                  LabelCounter &counter, AnalysisSupport::ProblemList &problems)
+{
+    const bool integer = options.integer;
+    const bool useLower = options.useLower;
+    const bool useUpper = options.useUpper;
+    const QString &delimiter = options.delimiter;
+    const qint64 intSize = options.intSize;
+    const qint64 intLower = options.intLower;
+    const qint64 intUpper = options.intUpper;
+    const double realSize = options.realSize;
+    const double realLower = options.realLower;
+    const double realUpper = options.realUpper;
+    const qint64 intOrigin = options.intOrigin;
+    const double realOrigin = options.realOrigin;
+    BinScan scan;
+    // Bin indexes of the values in regular bins: a value's row is found by its bin, and the
+    // label is made only when the bin is met for the first time.
+    QHash<qint64, int> intSlots;
+    QHash<double, int> realSlots;
+    int lowerSlot = -1;
+    int upperSlot = -1;
+    const QLocale locale;
+    const int rows = in.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        AnalysisSupport::reportRow(kind, r, rows);
+        const QString &text = in.cell(RowIndex(r), column);
+        bool ok = false;
+        double number = 0.0;
+        qint64 whole = 0;
+        if (integer) {
+            whole = parseInt(text, false, false, &ok);
+            number = double(whole);
+        } else {
+            number = parseDoubleWithLocale(locale, text, false, false, &ok);
+        }
+        if (!ok) {
+            if (problems.count()) {
+                problems.add(QStringLiteral("'%1' is not a %2 value in row %3")
+                                 .arg(text, integer ? QStringLiteral("integer") : QStringLiteral("real"),
+                                      QString::number(r + 1)));
+            }
+            continue;
+        }
+        if (!scan.anyValue) {
+            scan.smallest = scan.largest = number;
+            scan.anyValue = true;
+        } else {
+            scan.smallest = qMin(scan.smallest, number);
+            scan.largest = qMax(scan.largest, number);
+        }
+        ++scan.counted;
+
+        const bool below = useLower && (integer ? whole < intLower : number < realLower);
+        const bool above = !below && useUpper && (integer ? whole >= intUpper : number >= realUpper);
+        int slot = -1;
+        if (below || above) {
+            int &thresholdSlot = below ? lowerSlot : upperSlot;
+            if (thresholdSlot < 0) {
+                thresholdSlot = counter.slotFor(
+                    integer ? TransformBin::integerBinLabel(whole, intOrigin, intSize, useLower, intLower,
+                                                            useUpper, intUpper, delimiter)
+                            : TransformBin::realBinLabel(number, realOrigin, realSize, useLower, realLower,
+                                                         useUpper, realUpper, delimiter));
+            }
+            slot = thresholdSlot;
+        } else if (integer) {
+            const qint64 index = floorDivide(whole - intOrigin, intSize);
+            if (!scan.anyRegular) {
+                scan.firstIndex = scan.lastIndex = index;
+            } else {
+                scan.firstIndex = qMin(scan.firstIndex, index);
+                scan.lastIndex = qMax(scan.lastIndex, index);
+            }
+            scan.anyRegular = true;
+            auto found = intSlots.constFind(index);
+            if (found == intSlots.cend()) {
+                found = intSlots.insert(index, counter.slotFor(TransformBin::integerBinLabel(
+                                                   whole, intOrigin, intSize, useLower, intLower, useUpper,
+                                                   intUpper, delimiter)));
+            }
+            slot = found.value();
+        } else {
+            const double index = std::floor((number - realOrigin) / realSize);
+            const double start = index * realSize + realOrigin;
+            double end = start + realSize;
+            if (useUpper && realUpper < end)
+                end = realUpper;
+            const double mid = (start + end) * 0.5;
+            if (!scan.anyRegular) {
+                scan.smallestMid = scan.largestMid = mid;
+            } else {
+                scan.smallestMid = qMin(scan.smallestMid, mid);
+                scan.largestMid = qMax(scan.largestMid, mid);
+            }
+            scan.anyRegular = true;
+            auto found = realSlots.constFind(index);
+            if (found == realSlots.cend()) {
+                found = realSlots.insert(index, counter.slotFor(TransformBin::realBinLabel(
+                                                    number, realOrigin, realSize, useLower, realLower,
+                                                    useUpper, realUpper, delimiter)));
+            }
+            slot = found.value();
+        }
+        counter.add(slot, r);
+    }
+
+    return scan;
+}
+
+// The table's labels in order: the lower threshold's bin, every regular bin from the first met
+// to the last, the upper threshold's bin. Real labels that read alike are listed once.
+QStringList binLabels(const BinOptions &options, const BinScan &scan, double first, double bins)
+{
+    const bool integer = options.integer;
+    const bool useLower = options.useLower;
+    const bool useUpper = options.useUpper;
+    const QString &delimiter = options.delimiter;
+    const qint64 intSize = options.intSize;
+    const qint64 intLower = options.intLower;
+    const qint64 intUpper = options.intUpper;
+    const double realSize = options.realSize;
+    const double realLower = options.realLower;
+    const double realUpper = options.realUpper;
+    const qint64 intOrigin = options.intOrigin;
+    const double realOrigin = options.realOrigin;
+    QStringList labels;
+    QSet<QString> listed;
+    const auto list = [&](const QString &label) {
+        if (!integer) {
+            if (listed.contains(label))
+                return;
+            listed.insert(label);
+        }
+        labels.append(label);
+    };
+    if (useLower && scan.anyValue && (integer ? scan.smallest < double(intLower) : scan.smallest < realLower))
+        list(integer ? QStringLiteral("<%1").arg(intLower) : QLatin1Char('<') + realText(realLower));
+    for (int i = 0; i < int(bins); ++i) {
+        if (integer) {
+            const qint64 start = intOrigin + (scan.firstIndex + i) * intSize;
+            list(TransformBin::integerBinLabel(start, intOrigin, intSize, useLower, intLower, useUpper,
+                                               intUpper, delimiter));
+        } else {
+            const double start = (first + i) * realSize + realOrigin + 0.000000001;
+            list(TransformBin::realBinLabel(start, realOrigin, realSize, useLower, realLower, useUpper,
+                                            realUpper, delimiter));
+        }
+    }
+    if (useUpper && scan.anyValue && (integer ? scan.largest >= double(intUpper) : scan.largest >= realUpper))
+        list(atLeastSign + (integer ? QString::number(intUpper) : realText(realUpper)));
+
+    return labels;
+}
+
+} // namespace
+
 Dataset TransformBin::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -280,180 +469,60 @@ Dataset TransformBin::execute(const QList<DataNode *> &inputs)
     const auto value = [this](const char *key) { return parameter(QLatin1String(key)); };
     const Dataset &in = inputs.first()->dataset();
     out.resize(0, 2);
-    const int columnNumber = value("Column")->columnNumber();
+    const int columnNumber = value(key::Column)->columnNumber();
     if (columnNumber < 1 || columnNumber > in.columnCount()) {
-        out.setHeader({value("Column")->noneText(),
-                       value("Auto_New_Name")->boolValue() ? QStringLiteral("Count")
-                                                           : value("New_Name")->stringValue()});
+        out.setHeader({value(key::Column)->noneText(), value(key::AutoNewName)->boolValue()
+                                                           ? QStringLiteral("Count")
+                                                           : value(key::NewName)->stringValue()});
         return finish();
     }
     const ColumnIndex column(columnNumber - 1);
-    const bool drilldown = value("Drilldown")->boolValue();
-    const bool integer = value("Type")->selectedIndex() == IntegerBins;
-    const bool useLower = value("Use_Lower_Threshold")->boolValue();
-    const bool useUpper = value("Use_Upper_Threshold")->boolValue();
-    const QString delimiter = value("Range_Delimiter")->stringValue();
-
+    const bool drilldown = value(key::Drilldown)->boolValue();
+    BinOptions options;
+    options.integer = value(key::Type)->selectedIndex() == IntegerBins;
+    options.useLower = value(key::UseLowerThreshold)->boolValue();
+    options.useUpper = value(key::UseUpperThreshold)->boolValue();
+    options.delimiter = value(key::RangeDelimiter)->stringValue();
     // A size below the editor's minimum can only come from an edited document; it would divide
     // by zero, so it is read as that minimum.
-    const qint64 intSize = qMax(1, value("Bin_Size_Int")->intValue());
-    const qint64 intLower = value("Lower_Threshold_Int")->intValue();
-    const qint64 intUpper = value("Upper_Threshold_Int")->intValue();
-    double realSize = value("Bin_Size_Real")->realValue();
-    if (!(realSize >= 0.01))
-        realSize = 0.01;
-    const double realLower = value("Lower_Threshold_Real")->realValue();
-    const double realUpper = value("Upper_Threshold_Real")->realValue();
-    const qint64 intOrigin = useLower ? intLower : 0;
-    const double realOrigin = useLower ? realLower : 0.0;
+    options.intSize = qMax(1, value(key::BinSizeInt)->intValue());
+    options.intLower = value(key::LowerThresholdInt)->intValue();
+    options.intUpper = value(key::UpperThresholdInt)->intValue();
+    options.realSize = value(key::BinSizeReal)->realValue();
+    if (!(options.realSize >= 0.01))
+        options.realSize = 0.01;
+    options.realLower = value(key::LowerThresholdReal)->realValue();
+    options.realUpper = value(key::UpperThresholdReal)->realValue();
+    options.intOrigin = options.useLower ? options.intLower : 0;
+    options.realOrigin = options.useLower ? options.realLower : 0.0;
 
     AnalysisSupport::ProblemList problems(4);
-    const bool thresholdsCross = useLower && useUpper
-                                 && (integer ? intLower >= intUpper : realLower >= realUpper);
+    const bool thresholdsCross =
+        options.useLower && options.useUpper &&
+        (options.integer ? options.intLower >= options.intUpper : options.realLower >= options.realUpper);
     if (thresholdsCross) {
         addWarning(QStringLiteral("Lower threshold >= upper threshold"));
     } else {
         LabelCounter counter(drilldown);
-        // Bin indexes of the values in regular bins: a value's row is found by its bin, and the
-        // label is made only when the bin is met for the first time.
-        QHash<qint64, int> intSlots;
-        QHash<double, int> realSlots;
-        int lowerSlot = -1;
-        int upperSlot = -1;
-        bool anyRegular = false;
-        qint64 firstIndex = 0;
-        qint64 lastIndex = 0;
-        double smallestMid = 0.0;
-        double largestMid = 0.0;
-        bool anyValue = false;
-        double smallest = 0.0;
-        double largest = 0.0;
-        const QLocale locale;
-        const int rows = in.rowCount();
-        for (int r = 0; r < rows; ++r) {
-            AnalysisSupport::reportRow(*this, r, rows);
-            const QString &text = in.cell(RowIndex(r), column);
-            bool ok = false;
-            double number = 0.0;
-            qint64 whole = 0;
-            if (integer) {
-                whole = parseInt(text, false, false, &ok);
-                number = double(whole);
-            } else {
-                number = parseDoubleWithLocale(locale, text, false, false, &ok);
-            }
-            if (!ok) {
-                if (problems.count()) {
-                    problems.add(QStringLiteral("'%1' is not a %2 value in row %3")
-                                     .arg(text, integer ? QStringLiteral("integer") : QStringLiteral("real"),
-                                          QString::number(r + 1)));
-                }
-                continue;
-            }
-            if (!anyValue) {
-                smallest = largest = number;
-                anyValue = true;
-            } else {
-                smallest = qMin(smallest, number);
-                largest = qMax(largest, number);
-            }
-            ++counted;
-
-            const bool below = useLower && (integer ? whole < intLower : number < realLower);
-            const bool above = !below && useUpper && (integer ? whole >= intUpper : number >= realUpper);
-            int slot = -1;
-            if (below || above) {
-                int &thresholdSlot = below ? lowerSlot : upperSlot;
-                if (thresholdSlot < 0) {
-                    thresholdSlot = counter.slotFor(
-                        integer ? integerBinLabel(whole, intOrigin, intSize, useLower, intLower, useUpper,
-                                                  intUpper, delimiter)
-                                : realBinLabel(number, realOrigin, realSize, useLower, realLower, useUpper,
-                                               realUpper, delimiter));
-                }
-                slot = thresholdSlot;
-            } else if (integer) {
-                const qint64 index = floorDivide(whole - intOrigin, intSize);
-                if (!anyRegular) {
-                    firstIndex = lastIndex = index;
-                } else {
-                    firstIndex = qMin(firstIndex, index);
-                    lastIndex = qMax(lastIndex, index);
-                }
-                anyRegular = true;
-                auto found = intSlots.constFind(index);
-                if (found == intSlots.cend()) {
-                    found = intSlots.insert(index, counter.slotFor(integerBinLabel(
-                                                       whole, intOrigin, intSize, useLower, intLower,
-                                                       useUpper, intUpper, delimiter)));
-                }
-                slot = found.value();
-            } else {
-                const double index = std::floor((number - realOrigin) / realSize);
-                const double start = index * realSize + realOrigin;
-                double end = start + realSize;
-                if (useUpper && realUpper < end)
-                    end = realUpper;
-                const double mid = (start + end) * 0.5;
-                if (!anyRegular) {
-                    smallestMid = largestMid = mid;
-                } else {
-                    smallestMid = qMin(smallestMid, mid);
-                    largestMid = qMax(largestMid, mid);
-                }
-                anyRegular = true;
-                auto found = realSlots.constFind(index);
-                if (found == realSlots.cend()) {
-                    found = realSlots.insert(index, counter.slotFor(realBinLabel(
-                                                        number, realOrigin, realSize, useLower, realLower,
-                                                        useUpper, realUpper, delimiter)));
-                }
-                slot = found.value();
-            }
-            counter.add(slot, r);
-        }
+        const BinScan scan = countRows(*this, in, column, options, counter, problems);
+        counted = scan.counted;
 
         double first = 0.0;
         double bins = 0.0;
-        if (anyRegular) {
-            if (integer) {
-                first = double(firstIndex);
-                bins = double(lastIndex - firstIndex + 1);
+        if (scan.anyRegular) {
+            if (options.integer) {
+                first = double(scan.firstIndex);
+                bins = double(scan.lastIndex - scan.firstIndex + 1);
             } else {
-                first = std::floor((smallestMid - realOrigin) / realSize);
-                bins = std::floor((largestMid - realOrigin) / realSize) - first + 1;
+                first = std::floor((scan.smallestMid - options.realOrigin) / options.realSize);
+                bins = std::floor((scan.largestMid - options.realOrigin) / options.realSize) - first + 1;
             }
         }
         if (!(bins <= maximumBins)) {
             addWarning(QStringLiteral("Too many bins (%1), maximum allowed is %2")
                            .arg(binCountText(bins), formatInteger(maximumBins, true)));
         } else {
-            QStringList labels;
-            QSet<QString> listed;
-            const auto list = [&](const QString &label) {
-                if (!integer) {
-                    if (listed.contains(label))
-                        return;
-                    listed.insert(label);
-                }
-                labels.append(label);
-            };
-            if (useLower && anyValue && (integer ? smallest < double(intLower) : smallest < realLower))
-                list(integer ? QStringLiteral("<%1").arg(intLower) : QLatin1Char('<') + realText(realLower));
-            for (int i = 0; i < int(bins); ++i) {
-                if (integer) {
-                    const qint64 start = intOrigin + (firstIndex + i) * intSize;
-                    list(integerBinLabel(start, intOrigin, intSize, useLower, intLower, useUpper, intUpper,
-                                         delimiter));
-                } else {
-                    const double start = (first + i) * realSize + realOrigin + 0.000000001;
-                    list(realBinLabel(start, realOrigin, realSize, useLower, realLower, useUpper, realUpper,
-                                      delimiter));
-                }
-            }
-            if (useUpper && anyValue && (integer ? largest >= double(intUpper) : largest >= realUpper))
-                list(atLeastSign + (integer ? QString::number(intUpper) : realText(realUpper)));
-
+            const QStringList labels = binLabels(options, scan, first, bins);
             Dataset::Rows table;
             table.reserve(labels.size());
             for (const QString &label : qAsConst(labels)) {

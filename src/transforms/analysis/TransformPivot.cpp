@@ -348,53 +348,65 @@ QList<EnabledOption> TransformPivot::parameterEnabledStates() const
         {QLatin1String(key::Delimiter), columnEntries > 1 || rowEntries > 1 ? 1 : 0}};
 }
 
-Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
+namespace {
+
+// The options that shape the table, read once.
+struct PivotOptions
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    MIROVANE_CHECK(hasParameters(parameterKeys), return out);
+    int function = 0;
+    QString grandLabel;
+    // Pairs of keys without values show 0 rather than nothing.
+    bool zeroFill = true;
+    bool totals = false;
+    int totalType = 0;
+    QString delimiter;
+    bool drilldown = false;
+};
 
-    const Dataset &in = inputs.first()->dataset();
-    const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(key::Rows), in);
-    const QList<ColumnIndex> rowKeyColumns = resolveColumns(parameter(key::Columns), in);
-    const int valuesNumber = parameter(key::Sum)->columnNumber();
-    const Parameter *functionParameter = parameter(key::SummarizeAs);
-    const int function = functionParameter->selectedIndex();
-    const QString grandLabel = QStringLiteral("Grand %1").arg(functionParameter->selectedText());
-    const bool zeroFill = parameter(key::NonCalc)->selectedIndex() == 0;
-    const bool totals = parameter(key::Totals)->boolValue();
-    const int totalType = parameter(key::TotalType)->selectedIndex();
-    const QString delimiter = parameter(key::Delimiter)->stringValue();
-    const bool drilldown = parameter(key::Drilldown)->boolValue();
+// What the pass over the rows gathered: the keys met, and the summary of every pair of keys met,
+// of every row key, of every column key and of all values.
+struct PivotScan
+{
+    PivotScan(const QList<ColumnIndex> &rowKeyColumns, const QList<ColumnIndex> &columnKeyColumns)
+        : rowKeys(rowKeyColumns), columnKeys(columnKeyColumns)
+    {}
 
-    if (valuesNumber < 1 || valuesNumber > in.columnCount()
-        || (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))
-        return out;
-    const ColumnIndex valuesColumn(valuesNumber - 1);
-
-    // One pass gathers everything; each key and each pair is summarised as it goes.
-    const bool numeric = readsNumbers(function);
-    const bool keepList = keepsNumberList(function);
-    const bool distinct = function == CountDistinct;
-    KeyNumbers rowKeys(rowKeyColumns);
-    KeyNumbers columnKeys(columnKeyColumns);
+    KeyNumbers rowKeys;
+    KeyNumbers columnKeys;
     QHash<quint64, int> cellNumbers;
     std::vector<Summary> cells;
     std::vector<Summary> rowSummaries;
     std::vector<Summary> columnSummaries;
     Summary all;
+};
+
+// One pass over the rows; each key and each pair is summarised as it goes. Values that should
+// be numbers and are not are listed as problems.
+void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn, const PivotOptions &options,
+                   AnalysisSupport::ProblemList &problems, PivotScan &scan)
+{
+    const int function = options.function;
+    const bool drilldown = options.drilldown;
+    const bool numeric = readsNumbers(function);
+    const bool keepList = keepsNumberList(function);
+    const bool distinct = function == TransformPivot::CountDistinct;
+    KeyNumbers &rowKeys = scan.rowKeys;
+    KeyNumbers &columnKeys = scan.columnKeys;
+    QHash<quint64, int> &cellNumbers = scan.cellNumbers;
+    std::vector<Summary> &cells = scan.cells;
+    std::vector<Summary> &rowSummaries = scan.rowSummaries;
+    std::vector<Summary> &columnSummaries = scan.columnSummaries;
+    Summary &all = scan.all;
     QHash<QString, int> valueNumbers;
     QSet<quint64> cellValues;
     QSet<quint64> rowValues;
     QSet<quint64> columnValues;
 
-    AnalysisSupport::ProblemList problems(4);
     const QString valuesName = in.columnName(valuesColumn);
     const QLocale locale;
     const int rows = in.rowCount();
     for (int r = 0; r < rows; ++r) {
-        AnalysisSupport::reportRow(*this, r, rows, 0.0, 0.5);
+        AnalysisSupport::reportRow(kind, r, rows, 0.0, 0.5);
         const QString &value = in.cell(RowIndex(r), valuesColumn);
         bool isNumber = false;
         double number = 0.0;
@@ -451,13 +463,30 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
                 targets[t]->rows.append(RowIndex(r));
         }
     }
-    problems.appendTo(*this);
-    setResultMessage(QStringLiteral("Pivot table created"));
+}
 
-    const int rowKeyCount = rowKeys.count();
-    const int columnKeyCount = columnKeys.count();
-    if (rowKeyCount == 0 || columnKeyCount == 0)
-        return out;
+// The table: a row per row key and a column per column key in sorted order, with the totals that
+// say something, and the drilldown of every cell when asked.
+void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &rowKeyColumns,
+                const QList<ColumnIndex> &columnKeyColumns, const PivotOptions &options, PivotScan &scan,
+                Dataset &out)
+{
+    const int function = options.function;
+    const QString &grandLabel = options.grandLabel;
+    const bool zeroFill = options.zeroFill;
+    const bool totals = options.totals;
+    const int totalType = options.totalType;
+    const QString &delimiter = options.delimiter;
+    const bool drilldown = options.drilldown;
+    const QHash<quint64, int> &cellNumbers = scan.cellNumbers;
+    const std::vector<Summary> &cells = scan.cells;
+    const std::vector<Summary> &rowSummaries = scan.rowSummaries;
+    const std::vector<Summary> &columnSummaries = scan.columnSummaries;
+    const Summary &all = scan.all;
+    const int rowKeyCount = scan.rowKeys.count();
+    const int columnKeyCount = scan.columnKeys.count();
+    KeyNumbers &rowKeys = scan.rowKeys;
+    KeyNumbers &columnKeys = scan.columnKeys;
 
     std::vector<QStringList> rowTexts(static_cast<size_t>(rowKeyCount));
     for (int k = 0; k < rowKeyCount; ++k)
@@ -492,7 +521,7 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     };
     for (int i = 0; i < rowKeyCount; ++i) {
         if (i % 1000 == 0)
-            emit processed(0.5 + i * 0.5 / rowKeyCount);
+            emit kind.processed(0.5 + i * 0.5 / rowKeyCount);
         const int rowKey = rowOrder[size_t(i)];
         QStringList line;
         line.reserve(columnCount);
@@ -548,5 +577,44 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     out.setColumnCount(columnCount);
     out.setRows(std::move(table));
     out.setHeader(header);
+}
+
+} // namespace
+
+Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    MIROVANE_CHECK(hasParameters(parameterKeys), return out);
+
+    const Dataset &in = inputs.first()->dataset();
+    const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(key::Rows), in);
+    const QList<ColumnIndex> rowKeyColumns = resolveColumns(parameter(key::Columns), in);
+    const int valuesNumber = parameter(key::Sum)->columnNumber();
+    const Parameter *functionParameter = parameter(key::SummarizeAs);
+    PivotOptions options;
+    options.function = functionParameter->selectedIndex();
+    options.grandLabel = QStringLiteral("Grand %1").arg(functionParameter->selectedText());
+    options.zeroFill = parameter(key::NonCalc)->selectedIndex() == 0;
+    options.totals = parameter(key::Totals)->boolValue();
+    options.totalType = parameter(key::TotalType)->selectedIndex();
+    options.delimiter = parameter(key::Delimiter)->stringValue();
+    options.drilldown = parameter(key::Drilldown)->boolValue();
+
+    if (valuesNumber < 1 || valuesNumber > in.columnCount() ||
+        (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))
+        return out;
+    const ColumnIndex valuesColumn(valuesNumber - 1);
+
+    PivotScan scan(rowKeyColumns, columnKeyColumns);
+    AnalysisSupport::ProblemList problems(4);
+    summarizeRows(*this, in, valuesColumn, options, problems, scan);
+    problems.appendTo(*this);
+    setResultMessage(QStringLiteral("Pivot table created"));
+
+    if (scan.rowKeys.count() == 0 || scan.columnKeys.count() == 0)
+        return out;
+    writeTable(*this, in, rowKeyColumns, columnKeyColumns, options, scan, out);
     return out;
 }

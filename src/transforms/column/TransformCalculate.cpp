@@ -97,7 +97,7 @@ void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool 
     applySavedDefault(useSavedDefaults, operation);
     addParameter(operation);
 
-    auto *type1 = makeTypeParameter("Type1", "Value 1 type");
+    auto *type1 = makeTypeParameter(key::Type1, "Value 1 type");
     applySavedDefault(useSavedDefaults, type1);
     addParameter(type1);
     addParameter(
@@ -105,7 +105,7 @@ void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool 
     addParameter(new Parameter(ParameterKind::Text, QLatin1String(key::Constant1), QStringLiteral("Value 1"),
                                QString()));
 
-    auto *type2 = makeTypeParameter("Type2", "Value 2 type");
+    auto *type2 = makeTypeParameter(key::Type2, "Value 2 type");
     applySavedDefault(useSavedDefaults, type2);
     addParameter(type2);
     addParameter(
@@ -152,6 +152,154 @@ QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
     };
 }
 
+namespace {
+
+// Computes every row's result into a new last column of out, by ranges of rows on the cores;
+// warns with the first failures. Returns how many rows succeeded.
+qint64 calculateRows(Transform &kind, const Dataset &input, int operation, bool binary,
+                     CalculateValue values[2], const int columns[2], Dataset &out)
+{
+    const int rowCount = input.rowCount();
+    qint64 successes = 0;
+    QStringList formats = TransformSettings::dateFormats();
+    values[0].dateFormat =
+        valueDateFormat(input, values[0].isConstant, values[0].constant, columns[0], formats);
+    // A second value is read as a date only beside a first one that is, with the first one's
+    // format tried first.
+    if (binary && !values[0].dateFormat.isEmpty()) {
+        formats.prepend(values[0].dateFormat);
+        values[1].dateFormat =
+            valueDateFormat(input, values[1].isConstant, values[1].constant, columns[1], formats);
+    }
+
+    // A row's result depends only on the texts of its values, so when one value is a
+    // constant the results are kept by the other value's text: a repeated text is computed
+    // once. The caches stop growing at a bound, past which rows are simply computed. Ranges
+    // of rows run on the cores, each part with caches of its own; the failures each part
+    // lists are merged in row order after every block, so the messages are those of one
+    // pass.
+    const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
+    const int parts = DerivedColumnSupport::partCount(rowCount);
+    const int maxCachedTexts = (1 << 18) / parts;
+    struct Part
+    {
+        // The distinct results, found by the key's text or, before that, by its storage; a
+        // row reads its result where it is kept rather than copying it.
+        std::vector<CalculateRowResult> distinct;
+        QHash<QString, int> cache;
+        TextIdentityCache<int> cacheByStorage;
+        DerivedColumnSupport::CellSharer sharer;
+        QStringList messages;
+        qint64 failures = 0;
+        qint64 successes = 0;
+    };
+    std::vector<Part> partStates(static_cast<size_t>(parts));
+    for (Part &part : partStates)
+        part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
+
+    const CalculateEvaluator evaluator(operation, values[0], values[1]);
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    QStringList messages;
+    qint64 failures = 0;
+    const QString &constant1 = values[0].constant;
+    const QString &constant2 = values[1].constant;
+    auto calculateRange = [&](int begin, int end, int partIndex) {
+        Part &part = partStates[size_t(partIndex)];
+        CalculateRowResult result;
+        for (int r = begin; r < end; ++r) {
+            const QStringList &row = input.row(RowIndex(r));
+            const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
+            const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
+            const CalculateRowResult *rowResult = &result;
+            bool cached = false;
+            if (keyValue >= 0) {
+                const QString &key = keyValue == 0 ? s1 : s2;
+                if (const int *known = part.cacheByStorage.find(key)) {
+                    rowResult = &part.distinct[size_t(*known)];
+                    cached = true;
+                } else {
+                    const auto found = part.cache.constFind(key);
+                    int index = -1;
+                    if (found != part.cache.cend()) {
+                        index = found.value();
+                    } else {
+                        evaluator.evaluate(s1, s2, result);
+                        if (part.cache.size() < maxCachedTexts) {
+                            // Interned once here, so that every later row shares the pooled
+                            // text.
+                            part.sharer.intern(result.text);
+                            index = int(part.distinct.size());
+                            part.distinct.push_back(result);
+                            part.cache.insert(key, index);
+                        }
+                    }
+                    if (index >= 0) {
+                        part.cacheByStorage.insert(key, index);
+                        rowResult = &part.distinct[size_t(index)];
+                        cached = true;
+                    }
+                }
+            } else {
+                evaluator.evaluate(s1, s2, result);
+            }
+            if (rowResult->succeeded())
+                ++part.successes;
+            for (int f = 0; f < rowResult->failureCount; ++f) {
+                const CalculateFailure &failure = rowResult->failures[f];
+                if (part.failures < maxFailureMessages)
+                    part.messages.append(
+                        evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1, r + 1));
+                ++part.failures;
+            }
+            if (!cached)
+                part.sharer.intern(result.text);
+            builder.set(r, rowResult->text);
+        }
+    };
+    DerivedColumnSupport::forRowBlocks(kind, rowCount, 0.0, 1.0, calculateRange, [&] {
+        for (Part &part : partStates) {
+            for (const QString &line : qAsConst(part.messages)) {
+                if (messages.size() < maxFailureMessages)
+                    messages.append(line);
+            }
+            failures += part.failures;
+            successes += part.successes;
+            part.messages.clear();
+            part.failures = 0;
+            part.successes = 0;
+        }
+    });
+    partStates.clear();
+    out = builder.finish();
+
+    if (failures > 0) {
+        if (failures > messages.size())
+            messages.append(DerivedColumnSupport::othersLine(failures - messages.size()));
+        for (const QString &line : qAsConst(messages))
+            kind.addWarning(line);
+        kind.addWarning(QString());
+    }
+    return successes;
+}
+
+// The new column's name made of the operation and its values.
+QString automaticColumnName(int operation, bool binary, const CalculateValue values[2])
+{
+    const QString symbol = calculateOperationSymbol(operation);
+    auto operandName = [&](int i) {
+        if (!values[i].isConstant)
+            return values[i].columnName;
+        return binary ? values[i].constant.trimmed() : values[i].constant;
+    };
+    if (!binary)
+        return QStringLiteral("%1(%2)").arg(symbol, operandName(0));
+    if (symbol.size() == 1)
+        return operandName(0) + symbol + operandName(1);
+    return QStringLiteral("%1(%2,%3)").arg(symbol, operandName(0), operandName(1));
+}
+
+} // namespace
+
 Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -175,10 +323,9 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
     int columns[2] = {0, 0};
     bool columnMissing = false;
     for (int i = 0; i < 2; ++i) {
-        const QString suffix = QString::number(i + 1);
-        values[i].isConstant = parameter(QStringLiteral("Type") + suffix)->selectedIndex() != 0;
-        values[i].constant = parameter(QStringLiteral("Constant") + suffix)->stringValue();
-        const int number = parameter(QStringLiteral("Column") + suffix)->columnNumber();
+        values[i].isConstant = parameter(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0;
+        values[i].constant = parameter(i == 0 ? key::Constant1 : key::Constant2)->stringValue();
+        const int number = parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber();
         columns[i] = number >= 1 ? number - 1 : 0;
         if (!values[i].isConstant) {
             if (number < 1 || number > input.columnCount()) {
@@ -196,141 +343,9 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
         out = input;
         out.appendColumn();
     } else {
-        QStringList formats = TransformSettings::dateFormats();
-        values[0].dateFormat = valueDateFormat(input, values[0].isConstant, values[0].constant,
-                                               columns[0], formats);
-        // A second value is read as a date only beside a first one that is, with the first one's
-        // format tried first.
-        if (binary && !values[0].dateFormat.isEmpty()) {
-            formats.prepend(values[0].dateFormat);
-            values[1].dateFormat = valueDateFormat(input, values[1].isConstant,
-                                                   values[1].constant, columns[1], formats);
-        }
-
-        // A row's result depends only on the texts of its values, so when one value is a
-        // constant the results are kept by the other value's text: a repeated text is computed
-        // once. The caches stop growing at a bound, past which rows are simply computed. Ranges
-        // of rows run on the cores, each part with caches of its own; the failures each part
-        // lists are merged in row order after every block, so the messages are those of one
-        // pass.
-        const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
-        const int parts = DerivedColumnSupport::partCount(rowCount);
-        const int maxCachedTexts = (1 << 18) / parts;
-        struct Part
-        {
-            // The distinct results, found by the key's text or, before that, by its storage; a
-            // row reads its result where it is kept rather than copying it.
-            std::vector<CalculateRowResult> distinct;
-            QHash<QString, int> cache;
-            TextIdentityCache<int> cacheByStorage;
-            DerivedColumnSupport::CellSharer sharer;
-            QStringList messages;
-            qint64 failures = 0;
-            qint64 successes = 0;
-        };
-        std::vector<Part> partStates(static_cast<size_t>(parts));
-        for (Part &part : partStates)
-            part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
-
-        const CalculateEvaluator evaluator(operation, values[0], values[1]);
-        DerivedColumnSupport::ParallelColumnBuilder builder(input);
-        QStringList messages;
-        qint64 failures = 0;
-        const QString &constant1 = values[0].constant;
-        const QString &constant2 = values[1].constant;
-        auto calculateRange = [&](int begin, int end, int partIndex) {
-            Part &part = partStates[size_t(partIndex)];
-            CalculateRowResult result;
-            for (int r = begin; r < end; ++r) {
-                const QStringList &row = input.row(RowIndex(r));
-                const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
-                const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
-                const CalculateRowResult *rowResult = &result;
-                bool cached = false;
-                if (keyValue >= 0) {
-                    const QString &key = keyValue == 0 ? s1 : s2;
-                    if (const int *known = part.cacheByStorage.find(key)) {
-                        rowResult = &part.distinct[size_t(*known)];
-                        cached = true;
-                    } else {
-                        const auto found = part.cache.constFind(key);
-                        int index = -1;
-                        if (found != part.cache.cend()) {
-                            index = found.value();
-                        } else {
-                            evaluator.evaluate(s1, s2, result);
-                            if (part.cache.size() < maxCachedTexts) {
-                                // Interned once here, so that every later row shares the pooled
-                                // text.
-                                part.sharer.intern(result.text);
-                                index = int(part.distinct.size());
-                                part.distinct.push_back(result);
-                                part.cache.insert(key, index);
-                            }
-                        }
-                        if (index >= 0) {
-                            part.cacheByStorage.insert(key, index);
-                            rowResult = &part.distinct[size_t(index)];
-                            cached = true;
-                        }
-                    }
-                } else {
-                    evaluator.evaluate(s1, s2, result);
-                }
-                if (rowResult->succeeded())
-                    ++part.successes;
-                for (int f = 0; f < rowResult->failureCount; ++f) {
-                    const CalculateFailure &failure = rowResult->failures[f];
-                    if (part.failures < maxFailureMessages)
-                        part.messages.append(evaluator.failureMessage(
-                            failure, failure.value == 1 ? s2 : s1, r + 1));
-                    ++part.failures;
-                }
-                if (!cached)
-                    part.sharer.intern(result.text);
-                builder.set(r, rowResult->text);
-            }
-        };
-        DerivedColumnSupport::forRowBlocks(*this, rowCount, 0.0, 1.0, calculateRange, [&] {
-            for (Part &part : partStates) {
-                for (const QString &line : qAsConst(part.messages)) {
-                    if (messages.size() < maxFailureMessages)
-                        messages.append(line);
-                }
-                failures += part.failures;
-                successes += part.successes;
-                part.messages.clear();
-                part.failures = 0;
-                part.successes = 0;
-            }
-        });
-        partStates.clear();
-        out = builder.finish();
-
-        QString name = newName;
-        if (automaticName) {
-            const QString symbol = calculateOperationSymbol(operation);
-            auto operandName = [&](int i) {
-                if (!values[i].isConstant)
-                    return values[i].columnName;
-                return binary ? values[i].constant.trimmed() : values[i].constant;
-            };
-            if (!binary)
-                name = QStringLiteral("%1(%2)").arg(symbol, operandName(0));
-            else if (symbol.size() == 1)
-                name = operandName(0) + symbol + operandName(1);
-            else
-                name = QStringLiteral("%1(%2,%3)").arg(symbol, operandName(0), operandName(1));
-        }
-        DerivedColumnSupport::nameLastColumn(out, name);
-
-        if (failures > 0) {
-            if (failures > messages.size())
-                messages.append(DerivedColumnSupport::othersLine(failures - messages.size()));
-            for (const QString &line : qAsConst(messages))
-                addWarning(line);
-            addWarning(QString());
-        }
+        successes = calculateRows(*this, input, operation, binary, values, columns, out);
+        DerivedColumnSupport::nameLastColumn(
+            out, automaticName ? automaticColumnName(operation, binary, values) : newName);
     }
 
     setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")

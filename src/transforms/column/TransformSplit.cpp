@@ -208,6 +208,147 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
     return pieces;
 }
 
+namespace {
+
+// Splits values into pieces by the chosen way, padding or truncating delimited ones to the
+// minimum and maximum count and ordering them as asked. The pieces of all values go into one
+// flat store (a value's pieces from its start offset to the end), so that no list is allocated
+// per value.
+struct ValueSplitter
+{
+    int type = 0;
+    QString delimiter;
+    // Compiled once per run; an invalid pattern splits nothing.
+    QRegularExpression expression;
+    bool validExpression = true;
+    SplitLengths lengths;
+    bool keepEmpty = false;
+    Qt::SplitBehavior behavior = Qt::SkipEmptyParts;
+    int minimum = 0;
+    int maximum = 0;
+    int order = 0;
+    qint64 padded = 0;
+    qint64 truncated = 0;
+    QVector<QString> store;
+
+    // Appends the value's pieces to the store; returns where they begin.
+    int addPieces(const QString &value)
+    {
+        const int begin = store.size();
+        if (type == 2) {
+            store.append(TransformSplit::splitByLengths(value, lengths).toVector());
+        } else {
+            if (type == 1) {
+                if (validExpression)
+                    store.append(value.split(expression, behavior).toVector());
+            } else {
+                // As QString::split does, without building a list.
+                const int step = delimiter.size();
+                int from = 0;
+                int at;
+                while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
+                                       : value.indexOf(delimiter, from)) != -1) {
+                    if (at != from || keepEmpty)
+                        store.append(value.mid(from, at - from));
+                    from = at + step;
+                }
+                if (from != value.size() || keepEmpty)
+                    store.append(value.mid(from));
+            }
+            const int count = store.size() - begin;
+            if (count < minimum) {
+                store.resize(begin + minimum);
+                ++padded;
+            } else if (count > maximum) {
+                store.resize(begin + maximum);
+                ++truncated;
+            }
+        }
+        if (order == 1)
+            std::sort(store.begin() + begin, store.end());
+        else if (order == 2)
+            std::reverse(store.begin() + begin, store.end());
+        return begin;
+    }
+};
+
+// One row per piece, the piece in the source column.
+void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const Dataset::Rows &inRows = in.rows();
+    Dataset::Rows rows;
+    rows.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        ColumnShapeSupport::reportRow(kind, r, rowCount);
+        const QStringList &row = inRows.at(r);
+        splitter.store.clear();
+        splitter.addPieces(row.at(source));
+        for (const QString &piece : qAsConst(splitter.store)) {
+            QStringList copy = row;
+            copy[source] = piece;
+            rows.append(std::move(copy));
+        }
+    }
+    out.setColumnCount(columnCount);
+    if (in.hasHeader())
+        out.setHeader(in.header());
+    out.setRows(std::move(rows));
+}
+
+// The pieces in new columns after the last, as many as the most pieces of a value.
+void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const Dataset::Rows &inRows = in.rows();
+    QVector<QString> &store = splitter.store;
+    QVector<int> offsets(rowCount + 1);
+    store.reserve(rowCount);
+    int widest = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        ColumnShapeSupport::reportRow(kind, r, rowCount);
+        offsets[r] = splitter.addPieces(inRows.at(r).at(source));
+        widest = std::max(widest, store.size() - offsets.at(r));
+    }
+    offsets[rowCount] = store.size();
+    if (widest == 0) {
+        out = in;
+    } else {
+        // Each row is built once at its final width.
+        const int width = columnCount + widest;
+        Dataset::Rows rows;
+        rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row;
+            row.reserve(width);
+            row.append(inRows.at(r));
+            for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
+                row.append(std::move(store[i]));
+            while (row.size() < width)
+                row.append(QString());
+            rows.append(std::move(row));
+        }
+        store = QVector<QString>();
+        out.setColumnCount(width);
+        QList<ColumnId> ids = in.columnIds();
+        while (ids.size() < width)
+            ids.append(ColumnId());
+        out.setColumnIds(ids);
+        if (in.hasHeader()) {
+            QStringList names = in.header();
+            const QString sourceName = in.columnName(source);
+            for (int k = 1; k <= widest; ++k)
+                names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+            out.setHeader(names);
+        }
+        out.setRows(std::move(rows));
+    }
+}
+
+} // namespace
+
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -236,9 +377,9 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const int maximumValue = maximumParameter->intValue();
     const bool intoRows = intoParameter->selectedIndex() == 1;
     const int order = orderParameter->selectedIndex();
-    const Qt::SplitBehavior behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
 
-    SplitLengths lengths;
+    ValueSplitter splitter;
+    SplitLengths &lengths = splitter.lengths;
     if (type == 2) {
         QString error;
         lengths = parseLengths(lengthsParameter->stringValue(), &error);
@@ -278,117 +419,22 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         }
     }
 
-    // Compiled once per run; an invalid pattern splits nothing.
-    QRegularExpression expression;
+    splitter.type = type;
+    splitter.delimiter = delimiter;
     if (type == 1)
-        expression.setPattern(delimiter);
-    const bool validExpression = type != 1 || expression.isValid();
-
-    qint64 padded = 0;
-    qint64 truncated = 0;
-    // The pieces of all values go into one flat store (a value's pieces from its start offset to
-    // the end), so that no list is allocated per value.
-    QVector<QString> store;
-    auto addPieces = [&](const QString &value) {
-        const int begin = store.size();
-        if (type == 2) {
-            store.append(splitByLengths(value, lengths).toVector());
-        } else {
-            if (type == 1) {
-                if (validExpression)
-                    store.append(value.split(expression, behavior).toVector());
-            } else {
-                // As QString::split does, without building a list.
-                const int step = delimiter.size();
-                int from = 0;
-                int at;
-                while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
-                                       : value.indexOf(delimiter, from)) != -1) {
-                    if (at != from || keepEmpty)
-                        store.append(value.mid(from, at - from));
-                    from = at + step;
-                }
-                if (from != value.size() || keepEmpty)
-                    store.append(value.mid(from));
-            }
-            const int count = store.size() - begin;
-            if (count < minimum) {
-                store.resize(begin + minimum);
-                ++padded;
-            } else if (count > maximum) {
-                store.resize(begin + maximum);
-                ++truncated;
-            }
-        }
-        if (order == 1)
-            std::sort(store.begin() + begin, store.end());
-        else if (order == 2)
-            std::reverse(store.begin() + begin, store.end());
-        return begin;
-    };
-
-    const Dataset::Rows &inRows = in.rows();
-    if (intoRows) {
-        Dataset::Rows rows;
-        rows.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r) {
-            ColumnShapeSupport::reportRow(*this, r, rowCount);
-            const QStringList &row = inRows.at(r);
-            store.clear();
-            addPieces(row.at(source));
-            for (const QString &piece : qAsConst(store)) {
-                QStringList copy = row;
-                copy[source] = piece;
-                rows.append(std::move(copy));
-            }
-        }
-        out.setColumnCount(columnCount);
-        if (in.hasHeader())
-            out.setHeader(in.header());
-        out.setRows(std::move(rows));
-    } else {
-        QVector<int> offsets(rowCount + 1);
-        store.reserve(rowCount);
-        int widest = 0;
-        for (int r = 0; r < rowCount; ++r) {
-            ColumnShapeSupport::reportRow(*this, r, rowCount);
-            offsets[r] = addPieces(inRows.at(r).at(source));
-            widest = std::max(widest, store.size() - offsets.at(r));
-        }
-        offsets[rowCount] = store.size();
-        if (widest == 0) {
-            out = in;
-        } else {
-            // Each row is built once at its final width.
-            const int width = columnCount + widest;
-            Dataset::Rows rows;
-            rows.reserve(rowCount);
-            for (int r = 0; r < rowCount; ++r) {
-                QStringList row;
-                row.reserve(width);
-                row.append(inRows.at(r));
-                for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
-                    row.append(std::move(store[i]));
-                while (row.size() < width)
-                    row.append(QString());
-                rows.append(std::move(row));
-            }
-            store = QVector<QString>();
-            out.setColumnCount(width);
-            QList<ColumnId> ids = in.columnIds();
-            while (ids.size() < width)
-                ids.append(ColumnId());
-            out.setColumnIds(ids);
-            if (in.hasHeader()) {
-                QStringList names = in.header();
-                const QString sourceName = in.columnName(source);
-                for (int k = 1; k <= widest; ++k)
-                    names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-                out.setHeader(names);
-            }
-            out.setRows(std::move(rows));
-        }
-    }
+        splitter.expression.setPattern(delimiter);
+    splitter.validExpression = type != 1 || splitter.expression.isValid();
+    splitter.keepEmpty = keepEmpty;
+    splitter.behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
+    splitter.minimum = minimum;
+    splitter.maximum = maximum;
+    splitter.order = order;
+    if (intoRows)
+        splitIntoRows(*this, in, source, splitter, out);
+    else
+        splitIntoColumns(*this, in, source, splitter, out);
+    const qint64 padded = splitter.padded;
+    const qint64 truncated = splitter.truncated;
 
     if (padded > 0)
         addWarning(QStringLiteral("%1 %2 split into less than '%3'=%4 value(s), so padded to %4 value(s)")

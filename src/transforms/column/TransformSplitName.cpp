@@ -84,14 +84,14 @@ void TransformSplitName::createParameters(const QList<DataNode *> &inputs, bool 
         applySavedDefault(useSavedDefaults, parameter);
         addParameter(parameter);
     };
-    remembered(makeBool("Title", "honorific(s)",
+    remembered(makeBool(key::Title, "honorific(s)",
                         "Check if names may contain honorifics/titles (e.g. 'Mr' or 'Ms.')."));
-    remembered(makeCustomList("Custom_Title", "Custom honorifics",
+    remembered(makeCustomList(key::CustomTitle, "Custom honorifics",
                               "Add any custom honorifics, separated by commas. Case is not important."));
     remembered(makeBool("First", "first name(s)", "Check if names may contain first names (e.g. 'John')."));
     remembered(makeBool("Middle", "middle name(s)", "Check if names may contain middle names."));
-    remembered(makeBool("Last", "last name(s)",
-                        "Check if names may contain last names/surnames (e.g. 'Smith'."));
+    remembered(
+        makeBool(key::Last, "last name(s)", "Check if names may contain last names/surnames (e.g. 'Smith'."));
 
     auto *numberLast =
         new Parameter(ParameterKind::Int, QLatin1String(key::NumLast), QStringLiteral("Num last names"), 1);
@@ -101,9 +101,9 @@ void TransformSplitName::createParameters(const QList<DataNode *> &inputs, bool 
                                           "Spanish names."));
     remembered(numberLast);
 
-    remembered(makeBool("Suffix", "suffix(es)",
+    remembered(makeBool(key::Suffix, "suffix(es)",
                         "Check if names may contain suffixes/post-nominal titles (e.g. 'PhD' or 'Jr')."));
-    remembered(makeCustomList("Custom_Suffix", "Custom suffixes",
+    remembered(makeCustomList(key::CustomSuffix, "Custom suffixes",
                               "Add any custom suffixes, separated by commas. Case is not important."));
 }
 

@@ -444,8 +444,7 @@ void TransformLookup::matchFuzzy(Run &run)
 {
     const Parameter *fuzziness = parameter(fuzzinessKey);
     const Parameter *fuzzyValuesUsed = parameter(fuzzyValuesUsedKey);
-    if (!fuzziness || !fuzzyValuesUsed)
-        return;
+    MIROVANE_CHECK(fuzziness && fuzzyValuesUsed, return );
     const int minimum = fuzziness->intValue();
     int mode = fuzzyValuesUsed->selectedIndex();
     if (mode < 0 || mode > 2)
@@ -509,8 +508,7 @@ void TransformLookup::matchByComparison(Run &run)
 {
     const Parameter *valuesUsed = parameter(valuesUsedKey);
     const Parameter *matchType = parameter(matchTypeKey);
-    if (!valuesUsed)
-        return;
+    MIROVANE_CHECK(valuesUsed, return );
     const bool all = valuesUsed->selectedIndex() == 1;
     const int m = matchType->selectedIndex();
     const Comparison comparison = comparisonOf(m);

@@ -282,8 +282,7 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
     const Parameter *matchingParameter = parameter(key::MatchingColumns);
     const Parameter *matchType = parameter(key::MatchType);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
-    if (!matchingParameter || !matchType || !caseParameter)
-        return;
+    MIROVANE_CHECK(matchingParameter && matchType && caseParameter, return );
     const QString name = in.columnName(column);
 
     QList<int> numbers = matchingParameter->columnNumbers(true);

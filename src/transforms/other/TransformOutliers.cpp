@@ -135,6 +135,136 @@ QList<EnabledOption> TransformOutliers::parameterEnabledStates() const
             {QLatin1String(key::NonNumeric), position != ChangeToThreshold ? 1 : 0}};
 }
 
+namespace {
+
+// Where the outliers begin: scores count spreads beyond the centre (the quartiles, or the mean
+// twice), and the fences stand threshold spreads beyond it. No spread, no scores.
+struct Fences
+{
+    double lower = 0.0;
+    double upper = 0.0;
+    double centreLow = 0.0;
+    double centreHigh = 0.0;
+    double spread = 0.0;
+};
+
+Fences fencesOf(Transform &kind, const QList<double> &values, int method, double threshold)
+{
+    Fences f;
+    if (method == InterQuartileRange) {
+        bool ok = false;
+        const QPair<double, double> quartiles = listQuartiles(values, &ok);
+        f.spread = quartiles.second - quartiles.first;
+        if (f.spread > 0) {
+            kind.addInfoMessage(QStringLiteral("Quartile 1=%1").arg(infoNumber(quartiles.first)));
+            kind.addInfoMessage(QStringLiteral("Quartile 3=%1").arg(infoNumber(quartiles.second)));
+            kind.addInfoMessage(QStringLiteral("Inter Quartile Range=%1").arg(infoNumber(f.spread)));
+            f.centreLow = quartiles.first;
+            f.centreHigh = quartiles.second;
+            f.lower = f.centreLow - threshold * f.spread;
+            f.upper = f.centreHigh + threshold * f.spread;
+        } else {
+            kind.addWarning(QStringLiteral("Inter quartile range = %1").arg(infoNumber(f.spread)));
+        }
+    } else {
+        bool ok = false;
+        const double mean = listMean(values);
+        f.spread = listStdDev(0, values, &ok);
+        if (f.spread > 0) {
+            kind.addInfoMessage(QStringLiteral("Average (mean)=%1").arg(infoNumber(mean)));
+            kind.addInfoMessage(QStringLiteral("Standard deviation=%1").arg(infoNumber(f.spread)));
+            f.centreLow = mean;
+            f.centreHigh = mean;
+            f.lower = mean - threshold * f.spread;
+            f.upper = mean + threshold * f.spread;
+        } else {
+            kind.addWarning(QStringLiteral("Standard deviation = %1").arg(infoNumber(f.spread)));
+        }
+    }
+    return f;
+}
+
+// Every row's score; scored tells the rows that have one.
+void scoreRows(Transform &kind, const QList<double> &values, const QVector<int> &valueRows, int rowCount,
+               const Fences &f, QVector<double> &scoreOf, QVector<bool> &scored)
+{
+    const double centreLow = f.centreLow;
+    const double centreHigh = f.centreHigh;
+    const double spread = f.spread;
+    scoreOf.fill(0.0, rowCount);
+    scored.fill(false, rowCount);
+    for (int k = 0; k < values.size(); ++k) {
+        if (k % 1000 == 0)
+            emit kind.processed(0.33 + 0.33 * k / values.size());
+        const double x = values.at(k);
+        double score = 0.0;
+        if (x < centreLow)
+            score = (x - centreLow) / spread;
+        else if (x > centreHigh)
+            score = (x - centreHigh) / spread;
+        scoreOf[valueRows.at(k)] = score;
+        scored[valueRows.at(k)] = true;
+    }
+}
+
+// Changes, drops or keeps the outliers as the action says; returns how many values changed.
+qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QString &newValue,
+                   bool nonNumericIsOutlier, double threshold, const Fences &f,
+                   const QVector<double> &scoreOf, const QVector<bool> &scored, Dataset &out)
+{
+    const int rowCount = out.rowCount();
+    const double lower = f.lower;
+    const double upper = f.upper;
+    const double spread = f.spread;
+    qint64 changed = 0;
+    // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
+    const QString lowerText = cellNumber(lower);
+    const QString upperText = cellNumber(upper);
+    Dataset::Rows kept;
+    const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
+    if (removes)
+        kept.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit kind.processed(0.66 + 0.34 * r / rowCount);
+        const bool hasScore = spread > 0 && scored.at(r);
+        const double score = hasScore ? scoreOf.at(r) : 0.0;
+        const bool outlier = hasScore ? (score < -threshold || score > threshold) : nonNumericIsOutlier;
+        switch (action) {
+        case ChangeToThreshold:
+            if (hasScore && score < -threshold) {
+                out.setCell(r, column, lowerText);
+                ++changed;
+            } else if (hasScore && score > threshold) {
+                out.setCell(r, column, upperText);
+                ++changed;
+            }
+            break;
+        case RemoveOutlierRows:
+            if (!outlier)
+                kept.append(out.row(r));
+            break;
+        case KeepOutlierRows:
+            if (outlier)
+                kept.append(out.row(r));
+            break;
+        case SetValue:
+            if (outlier && out.cell(r, column) != newValue) {
+                out.setCell(r, column, newValue);
+                ++changed;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (removes && kept.size() < rowCount)
+        out.setRows(std::move(kept));
+    return changed;
+}
+
+} // namespace
+
 Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
 {
     if (inputs.size() != 1)
@@ -193,112 +323,21 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
         if (values.size() < 3) {
             addWarning(QStringLiteral("Insufficient numeric values to calculate outliers"));
         } else {
-            // Scoring.
-            double lower = 0.0;
-            double upper = 0.0;
-            double centreLow = 0.0;
-            double centreHigh = 0.0;
-            double spread = 0.0;
-            if (method == InterQuartileRange) {
-                bool ok = false;
-                const QPair<double, double> quartiles = listQuartiles(values, &ok);
-                spread = quartiles.second - quartiles.first;
-                if (spread > 0) {
-                    addInfoMessage(QStringLiteral("Quartile 1=%1").arg(infoNumber(quartiles.first)));
-                    addInfoMessage(QStringLiteral("Quartile 3=%1").arg(infoNumber(quartiles.second)));
-                    addInfoMessage(QStringLiteral("Inter Quartile Range=%1").arg(infoNumber(spread)));
-                    centreLow = quartiles.first;
-                    centreHigh = quartiles.second;
-                    lower = centreLow - threshold * spread;
-                    upper = centreHigh + threshold * spread;
-                } else {
-                    addWarning(QStringLiteral("Inter quartile range = %1").arg(infoNumber(spread)));
-                }
-            } else {
-                bool ok = false;
-                const double mean = listMean(values);
-                spread = listStdDev(0, values, &ok);
-                if (spread > 0) {
-                    addInfoMessage(QStringLiteral("Average (mean)=%1").arg(infoNumber(mean)));
-                    addInfoMessage(QStringLiteral("Standard deviation=%1").arg(infoNumber(spread)));
-                    centreLow = mean;
-                    centreHigh = mean;
-                    lower = mean - threshold * spread;
-                    upper = mean + threshold * spread;
-                } else {
-                    addWarning(QStringLiteral("Standard deviation = %1").arg(infoNumber(spread)));
-                }
-            }
+            const Fences f = fencesOf(*this, values, method, threshold);
             // scoreOf[row]: the row's score, when it has one.
             QVector<double> scoreOf;
             QVector<bool> scored;
-            if (spread > 0) {
-                scoreOf.fill(0.0, rowCount);
-                scored.fill(false, rowCount);
-                for (int k = 0; k < values.size(); ++k) {
-                    if (k % 1000 == 0)
-                        emit processed(0.33 + 0.33 * k / values.size());
-                    const double x = values.at(k);
-                    double score = 0.0;
-                    if (x < centreLow)
-                        score = (x - centreLow) / spread;
-                    else if (x > centreHigh)
-                        score = (x - centreHigh) / spread;
-                    scoreOf[valueRows.at(k)] = score;
-                    scored[valueRows.at(k)] = true;
-                }
-            }
-            addInfoMessage(QStringLiteral("Lower fence=%1").arg(infoNumber(lower)));
-            addInfoMessage(QStringLiteral("Upper fence=%1").arg(infoNumber(upper)));
-            if (addScores && spread > 0) {
+            if (f.spread > 0)
+                scoreRows(*this, values, valueRows, rowCount, f, scoreOf, scored);
+            addInfoMessage(QStringLiteral("Lower fence=%1").arg(infoNumber(f.lower)));
+            addInfoMessage(QStringLiteral("Upper fence=%1").arg(infoNumber(f.upper)));
+            if (addScores && f.spread > 0) {
                 const ColumnIndex scoreColumn = out.lastColumnIndex();
                 for (const int row : qAsConst(valueRows))
                     out.setCell(row, scoreColumn, cellNumber(scoreOf.at(row)));
             }
-
-            // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
-            const QString lowerText = cellNumber(lower);
-            const QString upperText = cellNumber(upper);
-            Dataset::Rows kept;
-            const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
-            if (removes)
-                kept.reserve(rowCount);
-            for (int r = 0; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(0.66 + 0.34 * r / rowCount);
-                const bool hasScore = spread > 0 && scored.at(r);
-                const double score = hasScore ? scoreOf.at(r) : 0.0;
-                const bool outlier = hasScore ? (score < -threshold || score > threshold) : nonNumericIsOutlier;
-                switch (action) {
-                case ChangeToThreshold:
-                    if (hasScore && score < -threshold) {
-                        out.setCell(r, column, lowerText);
-                        ++changed;
-                    } else if (hasScore && score > threshold) {
-                        out.setCell(r, column, upperText);
-                        ++changed;
-                    }
-                    break;
-                case RemoveOutlierRows:
-                    if (!outlier)
-                        kept.append(out.row(r));
-                    break;
-                case KeepOutlierRows:
-                    if (outlier)
-                        kept.append(out.row(r));
-                    break;
-                case SetValue:
-                    if (outlier && out.cell(r, column) != newValue) {
-                        out.setCell(r, column, newValue);
-                        ++changed;
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (removes && kept.size() < rowCount)
-                out.setRows(std::move(kept));
+            changed = applyAction(*this, action, column, newValue, nonNumericIsOutlier, threshold, f, scoreOf,
+                                  scored, out);
         }
 
         if (nonNumeric > 0) {

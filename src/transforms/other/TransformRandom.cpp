@@ -85,8 +85,8 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(seed);
 
     const double realLimit = 999999999999999.0;
-    for (const auto &[key, label, value] :
-         {std::make_tuple("Minimum_Real", "Minimum", 0.0), std::make_tuple("Maximum_Real", "Maximum", 1.0)}) {
+    for (const auto &[key, label, value] : {std::make_tuple(key::MinimumReal, "Minimum", 0.0),
+                                            std::make_tuple(key::MaximumReal, "Maximum", 1.0)}) {
         Parameter *bound = makeBound(ParameterKind::Real, key, label, value);
         bound->setRealMinimum(-realLimit);
         bound->setRealMaximum(realLimit);
@@ -94,7 +94,7 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
         addParameter(bound);
     }
     for (const auto &[key, label, value] :
-         {std::make_tuple("Minimum_Int", "Minimum", 0), std::make_tuple("Maximum_Int", "Maximum", 100)}) {
+         {std::make_tuple(key::MinimumInt, "Minimum", 0), std::make_tuple(key::MaximumInt, "Maximum", 100)}) {
         Parameter *bound = makeBound(ParameterKind::Int, key, label, value);
         bound->setIntMinimum(std::numeric_limits<int>::min());
         bound->setIntMaximum(std::numeric_limits<int>::max());
@@ -102,8 +102,8 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
         addParameter(bound);
     }
     const QDate today = QDate::currentDate();
-    for (const auto &[key, label] : {std::make_pair("Minimum_Date", "Minimum"),
-                                     std::make_pair("Maximum_Date", "Maximum")}) {
+    for (const auto &[key, label] :
+         {std::make_pair(key::MinimumDate, "Minimum"), std::make_pair(key::MaximumDate, "Maximum")}) {
         Parameter *bound = makeBound(ParameterKind::Date, key, label, today);
         applySavedDefault(useSavedDefaults, bound);
         addParameter(bound);

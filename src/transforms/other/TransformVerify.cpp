@@ -339,34 +339,13 @@ QString TransformVerify::formatRowNumbers(const QList<RowIndex> &rows, qint64 to
     return text;
 }
 
-Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
+namespace {
+
+// Runs the enabled dataset rules: a line each in the information, and the lines of failed error
+// and warning rules in the warnings.
+void runDatasetRules(const VerifyRules &rules, const Dataset &out, bool caseSensitive, RunTotals &totals,
+                     QStringList &info, QStringList &warnings)
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    out = inputs.first()->dataset();
-
-    const Parameter *rulesParameter = parameter(key::Rules);
-    const Parameter *caseParameter = parameter(key::CaseSensitive);
-    const Parameter *filterParameter = parameter(key::KeepRemoveRows);
-    const Parameter *noFail = parameter(key::NoFail);
-    const Parameter *noInfo = parameter(key::NoInfo);
-    const Parameter *noWarning = parameter(key::NoWarning);
-    const Parameter *noError = parameter(key::NoError);
-    MIROVANE_CHECK(rulesParameter && caseParameter && filterParameter && noFail && noInfo && noWarning &&
-                       noError,
-                   return out);
-
-    const bool caseSensitive = caseParameter->boolValue();
-    const VerifyRules rules = rulesParameter->verifyRulesValue();
-    const int inputRows = out.rowCount();
-
-    RunTotals totals;
-    totals.rowFlags.fill(0, inputRows);
-    QStringList info;
-    QStringList warnings;
-
-    // Dataset rules.
     const QList<VerifyRule> datasetRules = rules.enabledDatasetRules();
     info.append(QStringLiteral("Dataset [%1 rule(s) active]").arg(datasetRules.size()));
     QStringList datasetErrorLines;
@@ -396,8 +375,13 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
     info.append(QString());
     warnings.append(datasetErrorLines);
     warnings.append(datasetWarningLines);
+}
 
-    // Column rules, one column at a time.
+// Runs the enabled rules of every column that has some, one column at a time, with their lines as
+// for the dataset rules.
+void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Dataset &out, bool caseSensitive,
+                    RunTotals &totals, QStringList &info, QStringList &warnings)
+{
     const QList<ColumnId> ruleColumnList = rules.columns();
     const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
     int presentRuleColumns = 0;
@@ -410,7 +394,7 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         if (!ruleColumns.contains(id))
             continue;
         // Progress counts the rule columns present, so it never passes 1.
-        emit processed(double(doneRuleColumns++) / presentRuleColumns);
+        emit kind.processed(double(doneRuleColumns++) / presentRuleColumns);
         const QList<VerifyRule> active = rules.enabledColumnRules(id);
 
         QString dateFormat;
@@ -467,7 +451,8 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
                         .arg(plainNumber(count), VerifyRules::severityName(rule.severity));
             const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
             if (!firstRows.isEmpty())
-                line += QStringLiteral(" (input row(s)=%1)").arg(formatRowNumbers(firstRows, count));
+                line += QStringLiteral(" (input row(s)=%1)")
+                            .arg(TransformVerify::formatRowNumbers(firstRows, count));
             const QString detail = tally.details.value(rule.kind);
             if (!detail.isEmpty())
                 line += QStringLiteral(" (%1)").arg(detail);
@@ -485,9 +470,12 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
             warnings.append(warningLines);
         }
     }
+}
 
-    // Summary in front of the information lines.
-    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
+// The summary in front of the information lines: fails by severity, rows and columns with fails,
+// and the fails of each rule.
+QString summaryText(const RunTotals &totals, qint64 failTotal)
+{
     int rowsWithFails = 0;
     for (const quint8 flags : qAsConst(totals.rowFlags))
         if (flags & AnyFail)
@@ -508,19 +496,15 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         if (it.value() > 0)
             summary += QStringLiteral("\nColumn rule: %1, %2 fail(s)")
                            .arg(VerifyRules::columnRuleName(it.key(), false), formatInteger(it.value(), true));
-    info.prepend(QString());
-    info.prepend(summary);
-    for (const QString &line : qAsConst(info))
-        addInfoMessage(line);
-    for (const QString &line : qAsConst(warnings))
-        addWarning(line);
+    return summary;
+}
 
-    // Row filter.
-    const int filter = filterParameter->selectedIndex();
-    const bool keepNoFail = noFail->boolValue();
-    const bool keepInfo = noInfo->boolValue();
-    const bool keepWarning = noWarning->boolValue();
-    const bool keepError = noError->boolValue();
+// Keeps the rows the filter chooses; returns each input row's new row (-1 when dropped), or
+// nothing when every row stays.
+QVector<int> filterRows(int filter, bool keepNoFail, bool keepInfo, bool keepWarning, bool keepError,
+                        const RunTotals &totals, Dataset &out)
+{
+    const int inputRows = out.rowCount();
     const bool allChecked = keepNoFail && keepInfo && keepWarning && keepError;
     auto inChosenGroup = [&](quint8 flags) {
         return ((flags & AnyFail) == 0 && keepNoFail) || ((flags & InformationFail) && keepInfo)
@@ -550,9 +534,13 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
             newRowOf.clear();
         }
     }
-    auto mappedRow = [&newRowOf](int row) { return newRowOf.isEmpty() ? row : newRowOf.at(row); };
+    return newRowOf;
+}
 
-    // Verification results for the data view.
+// The rules' fails as the results the data view shows, on the rows that stayed.
+void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector<int> &newRowOf, Dataset &out)
+{
+    auto mappedRow = [&newRowOf](int row) { return newRowOf.isEmpty() ? row : newRowOf.at(row); };
     const QHash<int, int> datasetSeverities = rules.datasetRuleSeverities(true);
     const QHash<QPair<ColumnId, int>, int> columnSeverities = rules.columnRuleSeverities(true);
     for (const ColumnKindFail &fail : qAsConst(totals.datasetColumnFails)) {
@@ -587,6 +575,52 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         if (severity != columnSeverities.constEnd())
             out.addCellRuleFail(row, fail.column, fail.kind, severity.value());
     }
+}
+
+} // namespace
+
+Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    out = inputs.first()->dataset();
+
+    const Parameter *rulesParameter = parameter(key::Rules);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *filterParameter = parameter(key::KeepRemoveRows);
+    const Parameter *noFail = parameter(key::NoFail);
+    const Parameter *noInfo = parameter(key::NoInfo);
+    const Parameter *noWarning = parameter(key::NoWarning);
+    const Parameter *noError = parameter(key::NoError);
+    MIROVANE_CHECK(rulesParameter && caseParameter && filterParameter && noFail && noInfo && noWarning &&
+                       noError,
+                   return out);
+
+    const bool caseSensitive = caseParameter->boolValue();
+    const VerifyRules rules = rulesParameter->verifyRulesValue();
+    const int inputRows = out.rowCount();
+
+    RunTotals totals;
+    totals.rowFlags.fill(0, inputRows);
+    QStringList info;
+    QStringList warnings;
+
+    runDatasetRules(rules, out, caseSensitive, totals, info, warnings);
+    runColumnRules(*this, rules, out, caseSensitive, totals, info, warnings);
+
+    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
+    info.prepend(QString());
+    info.prepend(summaryText(totals, failTotal));
+    for (const QString &line : qAsConst(info))
+        addInfoMessage(line);
+    for (const QString &line : qAsConst(warnings))
+        addWarning(line);
+
+    const QVector<int> newRowOf =
+        filterRows(filterParameter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(),
+                   noWarning->boolValue(), noError->boolValue(), totals, out);
+    addResults(rules, totals, newRowOf, out);
 
     // Result message.
     QString message = failTotal == 0

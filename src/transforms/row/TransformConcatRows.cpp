@@ -141,8 +141,7 @@ QList<EnabledOption> TransformConcatRows::parameterEnabledStates() const
 bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
 {
     const Parameter *rowsParameter = parameter(key::Rows);
-    if (!rowsParameter)
-        return false;
+    MIROVANE_CHECK(rowsParameter, return false);
     const int n = rowsParameter->intValue();
     if (n < 2) {
         out = in;
@@ -181,8 +180,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
     const Parameter *valueParameter = parameter(key::Value);
     const Parameter *concatValue = parameter(key::ConcatValue);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
-    if (!whileOrUntil || !matches || !valueParameter || !concatValue || !caseParameter)
-        return false;
+    MIROVANE_CHECK(whileOrUntil && matches && valueParameter && concatValue && caseParameter, return false);
     const bool until = whileOrUntil->selectedIndex() == 0;
     const int op = int(filterOperatorFromInt(matches->selectedIndex()));
     const QString value = valueParameter->stringValue();
@@ -243,8 +241,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     const Parameter *keyParameter = parameter(key::KeyColumn);
     const Parameter *repeatParameter = parameter(key::RepeatKeyColumn);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
-    if (!keyParameter || !repeatParameter || !caseParameter)
-        return false;
+    MIROVANE_CHECK(keyParameter && repeatParameter && caseParameter, return false);
     const int k = keyParameter->columnNumber();
     if (k == 0) {
         out = in;

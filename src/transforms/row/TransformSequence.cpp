@@ -94,7 +94,7 @@ void TransformSequence::createParameters(const QList<DataNode *> &inputs, bool u
     const char *minimumTip = "The user defined minimum value for missing rows to add.";
     const char *maximumTip = "The user defined maximum value for missing rows to add.";
 
-    selection("How_Name", "Rows added",
+    selection(key::HowName, "Rows added",
               {QStringLiteral("Missing integers"), QStringLiteral("Missing dates")},
               "Whether to add missing rows to an integer or date sequence.");
 
@@ -104,19 +104,19 @@ void TransformSequence::createParameters(const QList<DataNode *> &inputs, bool u
     column->setToolTip(QStringLiteral("Select the column to create the sequence from."));
     addParameter(column);
 
-    selection("Minimum_Missing_type", "Minimum", bounds,
+    selection(key::MinimumMissingType, "Minimum", bounds,
               "How to set the minimum value for missing rows to add.");
-    boundInt("User_Define_Minimum_Missing_Int", 0, minimumTip);
-    boundDate("User_Define_Minimum_Missing_Date", "Minimum value", minimumTip);
-    selection("Maximum_Missing_type", "Maximum", bounds,
+    boundInt(key::UserDefineMinimumMissingInt, 0, minimumTip);
+    boundDate(key::UserDefineMinimumMissingDate, "Minimum value", minimumTip);
+    selection(key::MaximumMissingType, "Maximum", bounds,
               "How to set the maximum value for missing rows to add.");
-    boundInt("User_Define_Maximum_Missing_Int", 100, maximumTip);
-    boundDate("User_Define_Maximum_Missing_Date", "Maximum value", maximumTip);
-    selection("Order", "Order", {QStringLiteral("Ascending"), QStringLiteral("Descending")},
+    boundInt(key::UserDefineMaximumMissingInt, 100, maximumTip);
+    boundDate(key::UserDefineMaximumMissingDate, "Maximum value", maximumTip);
+    selection(key::Order, "Order", {QStringLiteral("Ascending"), QStringLiteral("Descending")},
               "The order to sort results using the selected column.");
-    selection("As_Name", "New values",
-              {QStringLiteral("Blank"), QStringLiteral("Copy from above"),
-               QStringLiteral("Copy from below"), QStringLiteral("User defined")},
+    selection(key::AsName, "New values",
+              {QStringLiteral("Blank"), QStringLiteral("Copy from above"), QStringLiteral("Copy from below"),
+               QStringLiteral("User defined")},
               "Whether to add new values as blank, copied from the original row above, copied "
               "from the original row below or user defined.");
 

@@ -264,6 +264,195 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
     return QString();
 }
 
+namespace {
+
+// How each column of a group's row is made: its option, and the date format of the Maximum and
+// Minimum columns that hold dates.
+struct ColumnAggregates
+{
+    std::vector<int> optionOfIndex;
+    QVector<QString> dateFormatOfIndex;
+};
+
+// The rows of each key, groups in the order of their first rows; with drilldown, each group's
+// rows become the drilldown of the group's row of out.
+std::vector<std::vector<int>> groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyColumns,
+                                         bool caseSensitive, bool drilldown, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    // Grouping pass: the first row of every row's key, found on every core, then the groups
+    // numbered in order of their first rows. A single key column, the common case, is hashed by
+    // its text alone.
+    std::vector<std::vector<int>> groups;
+    std::vector<int> groupOfRow(static_cast<size_t>(rowCount));
+    auto group = [&](auto groupsOfKeys, auto keyOf) {
+        int blockEnd = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            if (r == blockEnd) {
+                blockEnd = int(std::min<qint64>(rowCount, r + Parallel::rowsPerStep()));
+                groupsOfKeys.addRows(r, blockEnd, keyOf);
+            }
+            if (r % 1000 == 0)
+                emit kind.processed(0.5 * r / rowCount);
+            const int first = groupsOfKeys.firstRow(r);
+            int g = int(groups.size());
+            if (first == r)
+                groups.emplace_back();
+            else
+                g = groupOfRow[size_t(first)];
+            groupOfRow[size_t(r)] = g;
+            groups[size_t(g)].push_back(r);
+            if (drilldown)
+                out.addDrilldownRow(g, -1, r);
+        }
+    };
+    if (keyColumns.size() == 1) {
+        const int column = keyColumns.first();
+        const QString missing;
+        group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
+            const QStringList &row = in.row(r);
+            const QString &cell = column < row.size() ? row.at(column) : missing;
+            if (caseSensitive)
+                return cell;
+            scratch = ownCopy(cell).toLower();
+            return scratch;
+        });
+    } else {
+        group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
+            const QStringList &row = in.row(r);
+            key.clear();
+            key.reserve(keyColumns.size());
+            for (int column : qAsConst(keyColumns)) {
+                QString cell = column < row.size() ? ownCopy(row.at(column)) : QString();
+                key.append(caseSensitive ? cell : std::move(cell).toLower());
+            }
+            return key;
+        });
+    }
+    return groups;
+}
+
+ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &options)
+{
+    const int columnCount = in.columnCount();
+    // Maximum and Minimum compare dates as dates in the columns that hold dates.
+    const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
+    ColumnAggregates columns;
+    std::vector<int> &optionOfIndex = columns.optionOfIndex;
+    QVector<QString> &dateFormatOfIndex = columns.dateFormatOfIndex;
+    optionOfIndex.assign(size_t(columnCount), UniqueColumnOption::KeepFirst);
+    dateFormatOfIndex.resize(columnCount);
+    const QStringList dateFormats = Settings::current()->dateFormats();
+    for (int c = 0; c < columnCount; ++c) {
+        const int option = optionOfColumn.value(in.columnId(c), UniqueColumnOption::KeepFirst);
+        optionOfIndex[size_t(c)] = option;
+        if (option == enumToInt(AggregateFunction::Maximum)
+            || option == enumToInt(AggregateFunction::Minimum)) {
+            QString format;
+            if (in.detectColumnType(c, dateFormats, format, true) == dateColumnType)
+                dateFormatOfIndex[c] = format;
+        }
+    }
+
+    return columns;
+}
+
+// The sums and averages of every group in the columns that ask for one; empty for the others.
+std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vector<int> &optionOfIndex,
+                                               const std::vector<std::vector<int>> &groups)
+{
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const int groupCount = int(groups.size());
+    // Sums and averages read a number from every member: each row's text is parsed once, on
+    // every core, one column at a time; the numbers are then added in the members' order.
+    std::vector<QVector<QString>> numberResults(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c) {
+        const int option = optionOfIndex[size_t(c)];
+        if (option != enumToInt(AggregateFunction::Sum)
+            && option != enumToInt(AggregateFunction::Average))
+            continue;
+        // Filled by the threads, so first touched on every core.
+        const std::unique_ptr<double[]> numberOfRow(new double[size_t(rowCount)]);
+        const std::unique_ptr<unsigned char[]> rowHasNumber(new unsigned char[size_t(rowCount)]);
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
+                            [&](qint64 begin, qint64 end, int) {
+                                const QLocale locale;
+                                for (qint64 r = begin; r < end; ++r) {
+                                    const QStringList &row = in.row(int(r));
+                                    bool ok = false;
+                                    if (c < row.size() && !row.at(c).isEmpty())
+                                        numberOfRow[size_t(r)] = parseDoubleWithLocale(
+                                            locale, row.at(c), false, true, &ok);
+                                    rowHasNumber[size_t(r)] = ok;
+                                }
+                            });
+        QVector<QString> &results = numberResults[size_t(c)];
+        results.resize(groupCount);
+        for (int g = 0; g < groupCount; ++g) {
+            double sum = 0.0;
+            int numbers = 0;
+            for (int r : groups[size_t(g)]) {
+                if (rowHasNumber[size_t(r)]) {
+                    sum += numberOfRow[size_t(r)];
+                    ++numbers;
+                }
+            }
+            if (option == enumToInt(AggregateFunction::Sum))
+                results[g] = numberText(sum);
+            else if (numbers > 0)
+                results[g] = numberText(sum / numbers);
+        }
+    }
+
+    return numberResults;
+}
+
+// One row per group, made by the columns' options, with the group's size when asked.
+void appendGroupRows(Transform &kind, const Dataset &in, const std::vector<std::vector<int>> &groups,
+                     const ColumnAggregates &columns, const std::vector<QVector<QString>> &numberResults,
+                     const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out)
+{
+    const int columnCount = in.columnCount();
+    const int groupCount = int(groups.size());
+    const std::vector<int> &optionOfIndex = columns.optionOfIndex;
+    const QVector<QString> &dateFormatOfIndex = columns.dateFormatOfIndex;
+    KeptRows groupRows(out.columnCount(), groupCount);
+    QStringList values;
+    for (int g = 0; g < groupCount; ++g) {
+        if (g % 1000 == 0)
+            emit kind.processed(0.5 + 0.5 * g / groupCount);
+        const std::vector<int> &members = groups[size_t(g)];
+        const QStringList &first = in.row(members.front());
+        QStringList outRow;
+        outRow.reserve(columnCount + 1);
+        for (int c = 0; c < columnCount; ++c) {
+            const int option = optionOfIndex[size_t(c)];
+            if (option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst) {
+                outRow.append(c < first.size() ? first.at(c) : QString());
+                continue;
+            }
+            if (!numberResults[size_t(c)].isEmpty()) {
+                outRow.append(numberResults[size_t(c)].at(g));
+                continue;
+            }
+            values.clear();
+            for (int r : members) {
+                const QStringList &row = in.row(r);
+                values.append(c < row.size() ? row.at(c) : QString());
+            }
+            outRow.append(
+                TransformUnique::aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
+        }
+        if (addCount)
+            outRow.append(QString::number(members.size()));
+        groupRows.append(outRow);
+    }
+    groupRows.moveInto(out);
+}
+
+} // namespace
+
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -316,146 +505,11 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
     out.setColumnIds(ids);
 
-    // Grouping pass: the first row of every row's key, found on every core, then the groups
-    // numbered in order of their first rows. A single key column, the common case, is hashed by
-    // its text alone.
-    std::vector<std::vector<int>> groups;
-    std::vector<int> groupOfRow(static_cast<size_t>(rowCount));
-    auto group = [&](auto groupsOfKeys, auto keyOf) {
-        int blockEnd = 0;
-        for (int r = 0; r < rowCount; ++r) {
-            if (r == blockEnd) {
-                blockEnd = int(std::min<qint64>(rowCount, r + Parallel::rowsPerStep()));
-                groupsOfKeys.addRows(r, blockEnd, keyOf);
-            }
-            if (r % 1000 == 0)
-                emit processed(0.5 * r / rowCount);
-            const int first = groupsOfKeys.firstRow(r);
-            int g = int(groups.size());
-            if (first == r)
-                groups.emplace_back();
-            else
-                g = groupOfRow[size_t(first)];
-            groupOfRow[size_t(r)] = g;
-            groups[size_t(g)].push_back(r);
-            if (drilldown)
-                out.addDrilldownRow(g, -1, r);
-        }
-    };
-    if (keyColumns.size() == 1) {
-        const int column = keyColumns.first();
-        const QString missing;
-        group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
-            const QStringList &row = in.row(r);
-            const QString &cell = column < row.size() ? row.at(column) : missing;
-            if (caseSensitive)
-                return cell;
-            scratch = ownCopy(cell).toLower();
-            return scratch;
-        });
-    } else {
-        group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
-            const QStringList &row = in.row(r);
-            key.clear();
-            key.reserve(keyColumns.size());
-            for (int column : qAsConst(keyColumns)) {
-                QString cell = column < row.size() ? ownCopy(row.at(column)) : QString();
-                key.append(caseSensitive ? cell : std::move(cell).toLower());
-            }
-            return key;
-        });
-    }
-    groupOfRow = std::vector<int>();
-
-    // Maximum and Minimum compare dates as dates in the columns that hold dates.
-    const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
-    std::vector<int> optionOfIndex(size_t(columnCount), UniqueColumnOption::KeepFirst);
-    QVector<QString> dateFormatOfIndex(columnCount);
-    const QStringList dateFormats = Settings::current()->dateFormats();
-    for (int c = 0; c < columnCount; ++c) {
-        const int option = optionOfColumn.value(in.columnId(c), UniqueColumnOption::KeepFirst);
-        optionOfIndex[size_t(c)] = option;
-        if (option == enumToInt(AggregateFunction::Maximum)
-            || option == enumToInt(AggregateFunction::Minimum)) {
-            QString format;
-            if (in.detectColumnType(c, dateFormats, format, true) == dateColumnType)
-                dateFormatOfIndex[c] = format;
-        }
-    }
-
-    const int groupCount = int(groups.size());
-    // Sums and averages read a number from every member: each row's text is parsed once, on
-    // every core, one column at a time; the numbers are then added in the members' order.
-    std::vector<QVector<QString>> numberResults(static_cast<size_t>(columnCount));
-    for (int c = 0; c < columnCount; ++c) {
-        const int option = optionOfIndex[size_t(c)];
-        if (option != enumToInt(AggregateFunction::Sum)
-            && option != enumToInt(AggregateFunction::Average))
-            continue;
-        // Filled by the threads, so first touched on every core.
-        const std::unique_ptr<double[]> numberOfRow(new double[size_t(rowCount)]);
-        const std::unique_ptr<unsigned char[]> rowHasNumber(new unsigned char[size_t(rowCount)]);
-        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
-                            [&](qint64 begin, qint64 end, int) {
-                                const QLocale locale;
-                                for (qint64 r = begin; r < end; ++r) {
-                                    const QStringList &row = in.row(int(r));
-                                    bool ok = false;
-                                    if (c < row.size() && !row.at(c).isEmpty())
-                                        numberOfRow[size_t(r)] = parseDoubleWithLocale(
-                                            locale, row.at(c), false, true, &ok);
-                                    rowHasNumber[size_t(r)] = ok;
-                                }
-                            });
-        QVector<QString> &results = numberResults[size_t(c)];
-        results.resize(groupCount);
-        for (int g = 0; g < groupCount; ++g) {
-            double sum = 0.0;
-            int numbers = 0;
-            for (int r : groups[size_t(g)]) {
-                if (rowHasNumber[size_t(r)]) {
-                    sum += numberOfRow[size_t(r)];
-                    ++numbers;
-                }
-            }
-            if (option == enumToInt(AggregateFunction::Sum))
-                results[g] = numberText(sum);
-            else if (numbers > 0)
-                results[g] = numberText(sum / numbers);
-        }
-    }
-
-    KeptRows groupRows(out.columnCount(), groupCount);
-    QStringList values;
-    for (int g = 0; g < groupCount; ++g) {
-        if (g % 1000 == 0)
-            emit processed(0.5 + 0.5 * g / groupCount);
-        const std::vector<int> &members = groups[size_t(g)];
-        const QStringList &first = in.row(members.front());
-        QStringList outRow;
-        outRow.reserve(columnCount + 1);
-        for (int c = 0; c < columnCount; ++c) {
-            const int option = optionOfIndex[size_t(c)];
-            if (option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst) {
-                outRow.append(c < first.size() ? first.at(c) : QString());
-                continue;
-            }
-            if (!numberResults[size_t(c)].isEmpty()) {
-                outRow.append(numberResults[size_t(c)].at(g));
-                continue;
-            }
-            values.clear();
-            for (int r : members) {
-                const QStringList &row = in.row(r);
-                values.append(c < row.size() ? row.at(c) : QString());
-            }
-            outRow.append(aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
-        }
-        if (addCount)
-            outRow.append(QString::number(members.size()));
-        groupRows.append(outRow);
-    }
-    groupRows.moveInto(out);
+    const std::vector<std::vector<int>> groups =
+        groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
+    const ColumnAggregates columns = columnAggregates(in, options);
+    const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, groups);
+    appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
 
     const int removed = rowCount - out.rowCount();
     setResultMessage(removed == 0 ? QStringLiteral("No changes")
