@@ -277,6 +277,18 @@ struct BinOptions
     // Where the regular bins start: the lower threshold when there is one.
     qint64 intOrigin = 0;
     double realOrigin = 0.0;
+
+    // The label of the bin that holds the value.
+    QString intLabel(qint64 value) const
+    {
+        return TransformBin::integerBinLabel(value, intOrigin, intSize, useLower, intLower, useUpper,
+                                             intUpper, delimiter);
+    }
+    QString realLabel(double value) const
+    {
+        return TransformBin::realBinLabel(value, realOrigin, realSize, useLower, realLower, useUpper,
+                                          realUpper, delimiter);
+    }
 };
 
 // What a pass over the rows found besides the counts: how many values, the range of the regular
@@ -301,7 +313,6 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
     const bool integer = options.integer;
     const bool useLower = options.useLower;
     const bool useUpper = options.useUpper;
-    const QString &delimiter = options.delimiter;
     const qint64 intSize = options.intSize;
     const qint64 intLower = options.intLower;
     const qint64 intUpper = options.intUpper;
@@ -354,11 +365,8 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
         if (below || above) {
             int &thresholdSlot = below ? lowerSlot : upperSlot;
             if (thresholdSlot < 0) {
-                thresholdSlot = counter.slotFor(
-                    integer ? TransformBin::integerBinLabel(whole, intOrigin, intSize, useLower, intLower,
-                                                            useUpper, intUpper, delimiter)
-                            : TransformBin::realBinLabel(number, realOrigin, realSize, useLower, realLower,
-                                                         useUpper, realUpper, delimiter));
+                thresholdSlot =
+                    counter.slotFor(integer ? options.intLabel(whole) : options.realLabel(number));
             }
             slot = thresholdSlot;
         } else if (integer) {
@@ -372,9 +380,7 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
             scan.anyRegular = true;
             auto found = intSlots.constFind(index);
             if (found == intSlots.cend()) {
-                found = intSlots.insert(index, counter.slotFor(TransformBin::integerBinLabel(
-                                                   whole, intOrigin, intSize, useLower, intLower, useUpper,
-                                                   intUpper, delimiter)));
+                found = intSlots.insert(index, counter.slotFor(options.intLabel(whole)));
             }
             slot = found.value();
         } else {
@@ -393,9 +399,7 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
             scan.anyRegular = true;
             auto found = realSlots.constFind(index);
             if (found == realSlots.cend()) {
-                found = realSlots.insert(index, counter.slotFor(TransformBin::realBinLabel(
-                                                    number, realOrigin, realSize, useLower, realLower,
-                                                    useUpper, realUpper, delimiter)));
+                found = realSlots.insert(index, counter.slotFor(options.realLabel(number)));
             }
             slot = found.value();
         }
@@ -410,17 +414,6 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
 QStringList binLabels(const BinOptions &options, const BinScan &scan, double first, double bins)
 {
     const bool integer = options.integer;
-    const bool useLower = options.useLower;
-    const bool useUpper = options.useUpper;
-    const QString &delimiter = options.delimiter;
-    const qint64 intSize = options.intSize;
-    const qint64 intLower = options.intLower;
-    const qint64 intUpper = options.intUpper;
-    const double realSize = options.realSize;
-    const double realLower = options.realLower;
-    const double realUpper = options.realUpper;
-    const qint64 intOrigin = options.intOrigin;
-    const double realOrigin = options.realOrigin;
     QStringList labels;
     QSet<QString> listed;
     const auto list = [&](const QString &label) {
@@ -431,21 +424,19 @@ QStringList binLabels(const BinOptions &options, const BinScan &scan, double fir
         }
         labels.append(label);
     };
-    if (useLower && scan.anyValue && (integer ? scan.smallest < double(intLower) : scan.smallest < realLower))
-        list(integer ? QStringLiteral("<%1").arg(intLower) : QLatin1Char('<') + realText(realLower));
+    if (options.useLower && scan.anyValue &&
+        (integer ? scan.smallest < double(options.intLower) : scan.smallest < options.realLower))
+        list(integer ? QStringLiteral("<%1").arg(options.intLower)
+                     : QLatin1Char('<') + realText(options.realLower));
     for (int i = 0; i < int(bins); ++i) {
-        if (integer) {
-            const qint64 start = intOrigin + (scan.firstIndex + i) * intSize;
-            list(TransformBin::integerBinLabel(start, intOrigin, intSize, useLower, intLower, useUpper,
-                                               intUpper, delimiter));
-        } else {
-            const double start = (first + i) * realSize + realOrigin + 0.000000001;
-            list(TransformBin::realBinLabel(start, realOrigin, realSize, useLower, realLower, useUpper,
-                                            realUpper, delimiter));
-        }
+        if (integer)
+            list(options.intLabel(options.intOrigin + (scan.firstIndex + i) * options.intSize));
+        else
+            list(options.realLabel((first + i) * options.realSize + options.realOrigin + 0.000000001));
     }
-    if (useUpper && scan.anyValue && (integer ? scan.largest >= double(intUpper) : scan.largest >= realUpper))
-        list(atLeastSign + (integer ? QString::number(intUpper) : realText(realUpper)));
+    if (options.useUpper && scan.anyValue &&
+        (integer ? scan.largest >= double(options.intUpper) : scan.largest >= options.realUpper))
+        list(atLeastSign + (integer ? QString::number(options.intUpper) : realText(options.realUpper)));
 
     return labels;
 }
