@@ -62,7 +62,7 @@ QString TransformNode::documentName() const
 
 QString TransformNode::helpTopic() const
 {
-    return m_transform->typeName();
+    return m_transform->helpTopic();
 }
 
 QString TransformNode::description() const

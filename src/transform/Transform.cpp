@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -18,7 +19,112 @@ constexpr int maximumExampleLines = 5;
 
 } // namespace
 
-Transform::Transform() = default;
+namespace {
+
+// The identity of stand-ins that answer for themselves.
+const TransformInfo unnamedKind{-1, "", "", TransformCategory::Other, 1, 1, {}};
+
+} // namespace
+
+Transform::Transform(const TransformInfo &info) : m_info(&info) {}
+
+Transform::Transform() : m_info(&unnamedKind) {}
+
+int Transform::typeId() const
+{
+    return m_info->typeId;
+}
+
+TransformCategory Transform::category() const
+{
+    return m_info->category;
+}
+
+bool Transform::isAdvanced() const
+{
+    return m_info->traits.testFlag(TransformTrait::Advanced);
+}
+
+bool Transform::changesValuesInPlace() const
+{
+    return m_info->traits.testFlag(TransformTrait::ChangesValuesInPlace);
+}
+
+bool Transform::keepsDrilldown() const
+{
+    return m_info->traits.testFlag(TransformTrait::KeepsDrilldown);
+}
+
+bool Transform::keepsVerifyResults() const
+{
+    return m_info->traits.testFlag(TransformTrait::KeepsVerifyResults);
+}
+
+QString Transform::displayName() const
+{
+    return QString::fromLatin1(m_info->displayName);
+}
+
+QString Transform::typeName() const
+{
+    return QString::fromLatin1(m_info->typeName);
+}
+
+QString Transform::helpTopic() const
+{
+    return m_info->helpTopic ? QString::fromLatin1(m_info->helpTopic) : typeName();
+}
+
+QString Transform::iconName() const
+{
+    return m_info->iconName ? QString::fromLatin1(m_info->iconName) : QString();
+}
+
+int Transform::minInputs() const
+{
+    return m_info->minInputs;
+}
+
+int Transform::maxInputs() const
+{
+    return m_info->maxInputs;
+}
+
+bool Transform::usesDateFormats() const
+{
+    return m_info->traits.testFlag(TransformTrait::UsesDateFormats);
+}
+
+bool Transform::hasKeyColumns() const
+{
+    return m_info->traits.testFlag(TransformTrait::KeyColumns);
+}
+
+bool Transform::canExploreDuplicates() const
+{
+    return m_info->traits.testFlag(TransformTrait::ExploresDuplicates);
+}
+
+bool Transform::hideDisabledOptions() const
+{
+    return m_info->traits.testFlag(TransformTrait::HideDisabledOptions);
+}
+
+bool Transform::isHidden() const
+{
+    return m_info->traits.testFlag(TransformTrait::Hidden);
+}
+
+void Transform::failCheck(const char *condition, const char *file, int line)
+{
+    qWarning("%s:%d: check failed: %s", file, line, condition);
+    const char *name = std::strrchr(file, '/');
+    addWarning(QStringLiteral("Internal error at %1:%2 (%3)")
+                   .arg(QLatin1String(name ? name + 1 : file))
+                   .arg(line)
+                   .arg(QLatin1String(condition)));
+    setError();
+}
 
 Transform::~Transform()
 {
@@ -79,6 +185,16 @@ Parameter *Transform::parameter(const QString &key) const
 {
     for (Parameter *candidate : m_parameters) {
         if (candidate->name() == key)
+            return candidate;
+    }
+    return nullptr;
+}
+
+Parameter *Transform::parameter(const char *key) const
+{
+    const QLatin1String wanted(key);
+    for (Parameter *candidate : m_parameters) {
+        if (candidate->name() == wanted)
             return candidate;
     }
     return nullptr;

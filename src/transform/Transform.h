@@ -3,6 +3,8 @@
 #include "data/ColumnIndex.h"
 #include "transform/EnabledOption.h"
 #include "transform/TransformCategory.h"
+#include "transform/TransformCheck.h"
+#include "transform/TransformInfo.h"
 
 #include <QHash>
 #include <QList>
@@ -26,18 +28,22 @@ class Transform : public QObject
     Q_OBJECT
 
 public:
-    Transform();
+    // A kind hands its own entry of the table of kinds, which outlives every transform.
+    explicit Transform(const TransformInfo &info);
     ~Transform() override;
 
-    // Identity.
-    virtual int typeId() const = 0;
+    const TransformInfo &identity() const { return *m_info; }
+
+    // Identity, answered from the info. Virtual for the kinds whose answer depends on their
+    // options (usesDateFormats) and for stand-ins in tests.
+    virtual int typeId() const;
     // Lower-case search words: the display name's words and the category's words.
     virtual QSet<QString> keywords() const;
-    virtual TransformCategory category() const = 0;
-    virtual bool isAdvanced() const = 0;
-    virtual bool changesValuesInPlace() const = 0;
-    virtual bool keepsDrilldown() const = 0;
-    virtual bool keepsVerifyResults() const { return false; }
+    virtual TransformCategory category() const;
+    virtual bool isAdvanced() const;
+    virtual bool changesValuesInPlace() const;
+    virtual bool keepsDrilldown() const;
+    virtual bool keepsVerifyResults() const;
 
     // Deletes the current parameters; each kind calls the base first, then declares its own in
     // order. useSavedDefaults is true for a new item from the palette, false for one being read.
@@ -49,6 +55,7 @@ public:
     QList<Parameter *> parameters() const { return m_parameters; }
     // The first parameter with exactly this key, or null.
     Parameter *parameter(const QString &key) const;
+    Parameter *parameter(const char *key) const;
     // Whether every one of the keys names a parameter; kinds check theirs before they run.
     template <size_t N>
     bool hasParameters(const char *const (&keys)[N]) const
@@ -62,9 +69,11 @@ public:
     Parameter *parameterForNode(const DataNode *node) const;
     QList<Parameter *> parametersForNode(const DataNode *node) const;
 
-    virtual QString displayName() const = 0;
+    virtual QString displayName() const;
     // The name stored in documents and settings keys.
-    virtual QString typeName() const = 0;
+    virtual QString typeName() const;
+    // The help page of the kind.
+    QString helpTopic() const;
     // The kind's computation over its inputs' tables (DataNode::dataset). On failure it calls
     // setError() and returns what it has (usually an empty table).
     virtual Dataset execute(const QList<DataNode *> &inputs) = 0;
@@ -72,18 +81,18 @@ public:
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
     virtual QString helpHtml() const;
-    virtual QString iconName() const { return QString(); }
+    virtual QString iconName() const;
     virtual QString inputCountText() const;
-    virtual int minInputs() const = 0;
-    virtual int maxInputs() const = 0;
+    virtual int minInputs() const;
+    virtual int maxInputs() const;
     // Replaces the list without deleting the old parameters.
     virtual void setParameters(const QList<Parameter *> &parameters);
     // Gives each column parameter its input: with one input allowed every column parameter gets
     // the first input, otherwise successive ones take successive inputs. Values are kept.
     virtual void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded);
-    virtual bool usesDateFormats() const = 0;
-    virtual bool hasKeyColumns() const { return false; }
-    virtual bool canExploreDuplicates() const { return false; }
+    virtual bool usesDateFormats() const;
+    virtual bool hasKeyColumns() const;
+    virtual bool canExploreDuplicates() const;
     virtual QString topKeyParameterName() const { return QString(); }
     virtual QString bottomKeyParameterName() const { return QString(); }
     virtual QString caseSensitiveParameterName() const { return QString(); }
@@ -93,8 +102,8 @@ public:
     virtual QString ignorePunctuationParameterName() const { return QString(); }
     virtual QString fuzzinessParameterName() const { return QString(); }
     virtual QString dedupeModeParameterName() const { return QString(); }
-    virtual bool hideDisabledOptions() const { return false; }
-    virtual bool isHidden() const { return false; }
+    virtual bool hideDisabledOptions() const;
+    virtual bool isHidden() const;
     virtual QList<EnabledOption> parameterEnabledStates() const { return {}; }
     // Adds "%1 %2 not set (%3)" to the warnings for enabled options without a value.
     virtual void checkUnsetOptions();
@@ -155,10 +164,17 @@ protected:
         copyParametersTo(*copy);
         return copy;
     }
+    // For stand-ins in tests that answer every identity question themselves.
+    Transform();
+
     void copyParametersTo(Transform &other) const;
     void deleteParameters();
 
+    // What MIROVANE_CHECK does when its condition fails.
+    void failCheck(const char *condition, const char *file, int line);
+
 private:
+    const TransformInfo *m_info;
     QList<Parameter *> m_parameters;
     QStringList m_warnings;
     QStringList m_infoMessages;

@@ -31,6 +31,15 @@ const Transform *TransformRegistry::find(const QString &typeName) const
     return nullptr;
 }
 
+const Transform *TransformRegistry::findById(int typeId) const
+{
+    for (const auto &prototype : m_prototypes) {
+        if (prototype->typeId() == typeId)
+            return prototype.get();
+    }
+    return nullptr;
+}
+
 std::unique_ptr<Transform> TransformRegistry::create(const QString &typeName) const
 {
     const Transform *prototype = find(typeName);

@@ -26,6 +26,8 @@ public:
     int count() const { return static_cast<int>(m_prototypes.size()); }
     // The prototype with exactly this type name (case-sensitive), or null.
     const Transform *find(const QString &typeName) const;
+    // The prototype with this type id, or null.
+    const Transform *findById(int typeId) const;
     // A clone of that prototype, or null for an unknown type name.
     std::unique_ptr<Transform> create(const QString &typeName) const;
 

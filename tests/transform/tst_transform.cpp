@@ -7,6 +7,7 @@
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -93,6 +94,38 @@ private:
 
 } // namespace
 
+// A kind that answers every identity question from its info, as the real kinds do, and runs
+// only when its one option is there.
+class InfoKind : public Transform
+{
+public:
+    explicit InfoKind(const TransformInfo &info) : Transform(info) {}
+    std::unique_ptr<Transform> clone() const override { return std::make_unique<InfoKind>(identity()); }
+    Dataset execute(const QList<DataNode *> &) override
+    {
+        Dataset out;
+        MIROVANE_CHECK(parameter("Needed"), return out);
+        out.setColumnCount(1);
+        return out;
+    }
+    QString description() const override { return QStringLiteral("Info kind."); }
+};
+
+const TransformInfo plainInfo{7, "Plain Kind", "Plain_Kind", TransformCategory::Row, 1, 1, {}};
+const TransformInfo fullInfo{8,
+                             "Full Kind",
+                             "Full_Kind",
+                             TransformCategory::Merge,
+                             2,
+                             TransformInfo::Unbounded,
+                             TransformTrait::Advanced | TransformTrait::ChangesValuesInPlace |
+                                 TransformTrait::KeepsDrilldown | TransformTrait::KeepsVerifyResults |
+                                 TransformTrait::UsesDateFormats | TransformTrait::HideDisabledOptions |
+                                 TransformTrait::Hidden | TransformTrait::KeyColumns |
+                                 TransformTrait::ExploresDuplicates,
+                             "full.png",
+                             "full_topic"};
+
 class TstTransform : public QObject
 {
     Q_OBJECT
@@ -101,6 +134,8 @@ private slots:
     void initTestCase();
     void registryOrderAndLookup();
     void registryRefusesDuplicateTypeNames();
+    void identityFromInfo();
+    void failedCheckFailsTheRun();
     void categoryNames_data();
     void categoryNames();
     void inputCountText_data();
@@ -168,6 +203,67 @@ void TstTransform::registryRefusesDuplicateTypeNames()
     QVERIFY(!registry.add(std::make_unique<TestKind>(QStringLiteral("Other"), QStringLiteral("Sort"))));
     QVERIFY(!registry.add(nullptr));
     QCOMPARE(registry.count(), 1);
+}
+
+void TstTransform::identityFromInfo()
+{
+    const InfoKind plain(plainInfo);
+    QCOMPARE(plain.typeId(), 7);
+    QCOMPARE(plain.displayName(), QStringLiteral("Plain Kind"));
+    QCOMPARE(plain.typeName(), QStringLiteral("Plain_Kind"));
+    QCOMPARE(plain.helpTopic(), QStringLiteral("Plain_Kind"));
+    QCOMPARE(plain.category(), TransformCategory::Row);
+    QVERIFY(plain.iconName().isEmpty());
+    const QList<bool> plainTraits = {
+        plain.isAdvanced(),         plain.changesValuesInPlace(), plain.keepsDrilldown(),
+        plain.keepsVerifyResults(), plain.usesDateFormats(),      plain.hideDisabledOptions(),
+        plain.isHidden(),           plain.hasKeyColumns(),        plain.canExploreDuplicates()};
+    QVERIFY(!plainTraits.contains(true));
+
+    const InfoKind full(fullInfo);
+    QCOMPARE(full.typeId(), 8);
+    QCOMPARE(full.helpTopic(), QStringLiteral("full_topic"));
+    QCOMPARE(full.category(), TransformCategory::Merge);
+    QCOMPARE(full.minInputs(), 2);
+    QCOMPARE(full.maxInputs(), std::numeric_limits<int>::max());
+    QCOMPARE(full.iconName(), QStringLiteral("full.png"));
+    const QList<bool> fullTraits = {
+        full.isAdvanced(),         full.changesValuesInPlace(), full.keepsDrilldown(),
+        full.keepsVerifyResults(), full.usesDateFormats(),      full.hideDisabledOptions(),
+        full.isHidden(),           full.hasKeyColumns(),        full.canExploreDuplicates()};
+    QVERIFY(!fullTraits.contains(false));
+    QCOMPARE(&full.clone()->identity(), &fullInfo);
+
+    TransformRegistry registry;
+    QVERIFY(registry.add(std::make_unique<InfoKind>(plainInfo)));
+    QCOMPARE(registry.findById(7)->typeName(), QStringLiteral("Plain_Kind"));
+    QVERIFY(!registry.findById(8));
+}
+
+void TstTransform::failedCheckFailsTheRun()
+{
+    // A missing own option is a fault of the program, not of the user: the run fails with the
+    // place in the message and the log rather than passing an empty table on in silence.
+    InfoKind kind(plainInfo);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("tst_transform\\.cpp:\\d+: check failed: "
+                                                           "parameter\\(\"Needed\"\\)")));
+    const Dataset out = kind.execute({});
+    QVERIFY(kind.hasError());
+    QCOMPARE(out.columnCount(), 0);
+    QCOMPARE(kind.warnings().size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Internal error at tst_transform\\.cpp:\\d+ "
+                                               "\\(parameter\\(\"Needed\"\\)\\)$"))
+                 .match(kind.warnings().first())
+                 .hasMatch(),
+             qPrintable(kind.warnings().first()));
+
+    kind.clearMessages();
+    kind.addParameter(new Parameter(ParameterKind::Bool, QStringLiteral("Needed"), QStringLiteral("needed"),
+                                    QVariant(true)));
+    QCOMPARE(kind.execute({}).columnCount(), 1);
+    QVERIFY(!kind.hasError());
+    QVERIFY(kind.warnings().isEmpty());
 }
 
 void TstTransform::categoryNames_data()

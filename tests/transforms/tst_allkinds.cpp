@@ -2,7 +2,9 @@
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
+#include "transforms/TransformTestSupport.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 // The registry the program builds at start-up: every kind once, findable by its stored name.
@@ -46,6 +48,41 @@ private slots:
         QStringList expectedSorted = expected;
         expectedSorted.sort();
         QCOMPARE(sorted, expectedSorted);
+    }
+
+    // A kind whose own options are missing cannot run; it says so and fails, where it used to
+    // hand on an empty table as if all were well.
+    void missingOwnOptionsFailTheRun_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sort") << "Sort"
+                              << "TransformSort.cpp";
+        QTest::newRow("filter") << "Filter"
+                                << "TransformFilter.cpp";
+        QTest::newRow("copy") << "Copy"
+                              << "TransformCopy.cpp";
+        QTest::newRow("moving") << "Moving"
+                                << "TransformMoving.cpp";
+    }
+
+    void missingOwnOptionsFailTheRun()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(QString, file);
+        std::unique_ptr<Transform> kind = allTransformKinds().create(typeName);
+        QVERIFY(kind && kind->parameters().isEmpty());
+        TableNode input(makeTable({"A,B", "1,2"}));
+        const QString place = QRegularExpression::escape(file) + QStringLiteral(":\\d+");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(place + QStringLiteral(": check failed: ")));
+        const Dataset out = kind->execute({&input});
+        QVERIFY(kind->hasError());
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(kind->warnings().size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Internal error at ") + place)
+                     .match(kind->warnings().first())
+                     .hasMatch(),
+                 qPrintable(kind->warnings().first()));
     }
 };
 

@@ -4,6 +4,16 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char NewName[] = "New_Name";
+} // namespace key
+
+} // namespace
+
 namespace AnalysisSupport {
 
 QString othersLine(qint64 rest)
@@ -36,8 +46,8 @@ void reportRow(Transform &transform, int row, int rowCount, double from, double 
 
 QString countColumnName(const Transform &transform, const QString &columnName)
 {
-    const Parameter *automatic = transform.parameter(QStringLiteral("Auto_New_Name"));
-    const Parameter *name = transform.parameter(QStringLiteral("New_Name"));
+    const Parameter *automatic = transform.parameter(key::AutoNewName);
+    const Parameter *name = transform.parameter(key::NewName);
     if (automatic && !automatic->boolValue() && name)
         return name->stringValue();
     return QStringLiteral("Count %1").arg(columnName.trimmed());

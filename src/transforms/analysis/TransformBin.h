@@ -8,28 +8,19 @@ class TransformBin : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformBin() : Transform(info) {}
     enum BinType { RealBins = 0, IntegerBins = 1 };
     static const int maximumBins = 10000;
 
-    int typeId() const override { return 0; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return true; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformBin>(); }
-    QString displayName() const override { return QStringLiteral("Bin"); }
-    QString typeName() const override { return displayName(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Count the occurrences of numeric values in discrete ranges.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The label of the row a value belongs to. Positions are computed in 64 bits (integers) or

@@ -19,6 +19,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Clustering[] = "Clustering";
+constexpr char Column[] = "Column";
+constexpr char Terms[] = "Terms";
+constexpr char Fuzziness[] = "Fuzziness";
+constexpr char MaxAutoClusters[] = "Max_Auto_Clusters";
+constexpr char MaxAutoTime[] = "Max_Auto_Time";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 const QString unassigned = QStringLiteral("<None>");
 const int listedValuesMaximum = 20;
 
@@ -79,26 +90,29 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("The column with text to cluster."));
     addParameter(column);
 
     const QStringList modes = {QStringLiteral("Manual"), QStringLiteral("Guided"), QStringLiteral("Automatic")};
-    auto *clustering = new Parameter(ParameterKind::Selection, QStringLiteral("Clustering"),
+    auto *clustering = new Parameter(ParameterKind::Selection, QLatin1String(key::Clustering),
                                      QStringLiteral("Clustering"), modes.first(), modes);
     clustering->setToolTip(
         QStringLiteral("How to cluster. Automatic and Guided can be slow.\nClick the ? button for details."));
     applySavedDefault(useSavedDefaults, clustering);
     addParameter(clustering);
 
-    auto *terms = new Parameter(ParameterKind::LongText, QStringLiteral("Terms"), QStringLiteral("Terms"), QString());
+    auto *terms =
+        new Parameter(ParameterKind::LongText, QLatin1String(key::Terms), QStringLiteral("Terms"), QString());
     terms->setTextRequired(true);
     terms->setToolTip(
         QStringLiteral("A list of terms to cluster by, one per line.\nClick the ? button for details."));
     addParameter(terms);
 
-    auto *fuzziness = new Parameter(ParameterKind::Int, QStringLiteral("Fuzziness"), QStringLiteral("Closeness"), 50);
+    auto *fuzziness =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Fuzziness), QStringLiteral("Closeness"), 50);
     fuzziness->setIntMinimum(0);
     fuzziness->setIntMaximum(100);
     fuzziness->setSuffix(QStringLiteral("%"));
@@ -108,7 +122,7 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, fuzziness);
     addParameter(fuzziness);
 
-    auto *clusters = new Parameter(ParameterKind::Int, QStringLiteral("Max_Auto_Clusters"),
+    auto *clusters = new Parameter(ParameterKind::Int, QLatin1String(key::MaxAutoClusters),
                                    QStringLiteral("Max clusters"), 10);
     clusters->setIntMinimum(1);
     clusters->setIntMaximum(1000);
@@ -116,7 +130,8 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, clusters);
     addParameter(clusters);
 
-    auto *time = new Parameter(ParameterKind::Int, QStringLiteral("Max_Auto_Time"), QStringLiteral("Max time"), 60);
+    auto *time =
+        new Parameter(ParameterKind::Int, QLatin1String(key::MaxAutoTime), QStringLiteral("Max time"), 60);
     time->setIntMinimum(10);
     time->setIntMaximum(10000);
     time->setSuffix(QStringLiteral(" seconds"));
@@ -124,7 +139,7 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, time);
     addParameter(time);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), false);
     caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -134,14 +149,14 @@ void TransformCluster::createParameters(const QList<DataNode *> &inputs, bool us
 QList<EnabledOption> TransformCluster::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *clustering = parameter(QStringLiteral("Clustering"));
+    const Parameter *clustering = parameter(key::Clustering);
     if (!clustering)
         return states;
     const int mode = clustering->selectedIndex();
     const int automatic = mode == Guided || mode == Automatic ? 1 : 0;
-    states.append({QStringLiteral("Max_Auto_Clusters"), automatic});
-    states.append({QStringLiteral("Max_Auto_Time"), automatic});
-    states.append({QStringLiteral("Terms"), mode == Manual || mode == Guided ? 1 : 0});
+    states.append({QLatin1String(key::MaxAutoClusters), automatic});
+    states.append({QLatin1String(key::MaxAutoTime), automatic});
+    states.append({QLatin1String(key::Terms), mode == Manual || mode == Guided ? 1 : 0});
     return states;
 }
 
@@ -151,32 +166,292 @@ QString TransformCluster::normalizedText(const QString &text, bool caseSensitive
     return caseSensitive ? trimmed : trimmed.toLower();
 }
 
+namespace {
+
+// What every step of a run reads: the chosen column's texts as compared, and the fuzziness.
+struct ClusterRun
+{
+    std::vector<QString> normalized;
+    int rowCount = 0;
+    int fuzziness = 0;
+};
+
+// Assigns every row to its closest qualifying term; displayTerms name the clusters.
+void assignRows(TransformCluster &kind, const ClusterRun &run, const QStringList &terms,
+                const QStringList &displayTerms, Assignment &into, bool report)
+{
+    const int rowCount = run.rowCount;
+    const int f = run.fuzziness;
+    into.cluster.fill(QString(), rowCount);
+    into.closeness.fill(QString(), rowCount);
+    into.assigned = 0;
+    into.score = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        if (report && r % 1000 == 0)
+            emit kind.processed(double(r) / rowCount);
+        const QString &text = run.normalized[size_t(r)];
+        int best = -1;
+        int bestTerm = -1;
+        if (!text.isEmpty()) {
+            for (int t = 0; t < terms.size(); ++t) {
+                const int percent = similarityPercent(text, terms.at(t), f);
+                if (percent != -1 && percent >= f && percent > best) {
+                    best = percent;
+                    bestTerm = t;
+                }
+            }
+        }
+        if (bestTerm < 0) {
+            into.cluster[r] = unassigned;
+            continue;
+        }
+        into.cluster[r] = displayTerms.at(bestTerm);
+        into.closeness[r] = formatInteger(best, false);
+        ++into.assigned;
+        into.score += std::sqrt(double(best));
+    }
+}
+
+// The word runs of one to three words among the remaining texts, most frequent first, then
+// longest; ties keep the order in which the runs were first met.
+std::vector<ClusterCandidate> frequentRuns(const ClusterRun &run, const std::vector<int> &remaining)
+{
+    std::vector<ClusterCandidate> candidates;
+    QHash<QString, int> byText;
+    for (size_t i = 0; i < remaining.size(); ++i) {
+        const QString &text = run.normalized[size_t(remaining[i])];
+        if (text.isEmpty())
+            continue;
+        for (const QStringList &words : TransformNgram::wordNgrams(text, 1, 3, false)) {
+            const QString joined = words.join(QLatin1Char(' '));
+            auto found = byText.constFind(joined);
+            int index;
+            if (found == byText.constEnd()) {
+                index = int(candidates.size());
+                byText.insert(joined, index);
+                ClusterCandidate candidate;
+                candidate.words = words;
+                candidate.length = joined.size();
+                candidate.text = joined;
+                candidates.push_back(std::move(candidate));
+            } else {
+                index = found.value();
+            }
+            ClusterCandidate &candidate = candidates[size_t(index)];
+            ++candidate.count;
+            if (candidate.positions.empty() || candidate.positions.back() != int(i))
+                candidate.positions.push_back(int(i));
+        }
+    }
+    std::vector<int> order(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&candidates](int a, int b) {
+        const ClusterCandidate &x = candidates[size_t(a)];
+        const ClusterCandidate &y = candidates[size_t(b)];
+        if (x.count != y.count)
+            return x.count > y.count;
+        return x.length > y.length;
+    });
+    std::vector<ClusterCandidate> sorted;
+    sorted.reserve(order.size());
+    for (int index : order)
+        sorted.push_back(std::move(candidates[size_t(index)]));
+    return sorted;
+}
+
+// Adds up to k terms: the most frequent word runs that some row is close enough to, each taking
+// the texts that hold it out of the running, then texts of random rows. Stops proposing runs
+// when half the time limit is spent.
+void proposeTerms(TransformCluster &kind, const ClusterRun &run, int k, qint64 limit,
+                  const std::function<qint64()> &elapsed, QRandomGenerator &generator, QStringList &terms,
+                  bool &timeLimitReached)
+{
+    const int rowCount = run.rowCount;
+    const int f = run.fuzziness;
+    std::vector<int> remaining(static_cast<size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r)
+        remaining[size_t(r)] = r;
+
+    QSet<QString> rejected;
+    while (!remaining.empty() && terms.size() < k) {
+        const std::vector<ClusterCandidate> candidates = frequentRuns(run, remaining);
+        const ClusterCandidate *picked = nullptr;
+        for (const ClusterCandidate &candidate : candidates) {
+            if (rejected.contains(candidate.text))
+                continue;
+            bool accepted = false;
+            for (int r = 0; r < rowCount && !accepted; ++r) {
+                const int percent = similarityPercent(run.normalized[size_t(r)], candidate.text, f);
+                accepted = percent != -1 && percent >= f;
+            }
+            if (accepted) {
+                picked = &candidate;
+                break;
+            }
+            rejected.insert(candidate.text);
+        }
+        if (!picked)
+            break;
+        terms.append(picked->text);
+        if (elapsed() >= limit / 2) {
+            timeLimitReached = true;
+            break;
+        }
+        std::vector<char> holds(remaining.size(), 0);
+        for (int position : picked->positions)
+            holds[size_t(position)] = 1;
+        std::vector<int> kept;
+        kept.reserve(remaining.size());
+        for (size_t i = 0; i < remaining.size(); ++i) {
+            if (!holds[i])
+                kept.push_back(remaining[i]);
+        }
+        remaining.swap(kept);
+        emit kind.processed(terms.size() * 0.5 / k);
+    }
+
+    for (int attempt = 0; terms.size() < k && attempt < rowCount; ++attempt) {
+        const QString &text = run.normalized[size_t(randomRow(generator, rowCount))];
+        if (!text.isEmpty() && !terms.contains(text))
+            terms.append(text);
+    }
+}
+
+// Improves the terms by a seeded local search: each step replaces one term by the text of a
+// random row of its cluster (now and then of the unassigned rows) and keeps the change when the
+// score grows. Ends after a run of steps without improvement or at the time limit. Returns the
+// best assignment found.
+Assignment improveTerms(TransformCluster &kind, const ClusterRun &run, int k, qint64 limit,
+                        const std::function<qint64()> &elapsed, QRandomGenerator &generator,
+                        QStringList terms, bool &timeLimitReached)
+{
+    const int rowCount = run.rowCount;
+    Assignment current;
+    Assignment best;
+    double bestScore = -3.4028234663852886e38;
+    QStringList bestTerms;
+    const int patience = qMax(10, 2 * k);
+    int withoutImprovement = 0;
+    int scored = 0;
+    int position = 0;
+    QSet<QString> tried;
+    for (;;) {
+        const QString key = encodeTerms(terms);
+        if (tried.contains(key)) {
+            ++withoutImprovement;
+        } else {
+            assignRows(kind, run, terms, terms, current, false);
+            ++scored;
+            if (current.score > bestScore) {
+                bestScore = current.score;
+                best = current;
+                bestTerms = terms;
+                withoutImprovement = 0;
+            } else {
+                current = best;
+                terms = bestTerms;
+                ++withoutImprovement;
+            }
+            tried.insert(key);
+        }
+        emit kind.processed(0.5 + 0.5 * qMin(1.0, double(withoutImprovement) / patience));
+
+        const int replaced = position % terms.size();
+        QString sought = terms.at(replaced);
+        if (run.fuzziness > 0 && ((quint64(generator.generate()) * 10) >> 32) == 0)
+            sought = unassigned;
+        const int start = randomRow(generator, rowCount);
+        for (int step = 0; step < rowCount; ++step) {
+            const int r = (start + step) % rowCount;
+            const QString &text = run.normalized[size_t(r)];
+            if (current.cluster.at(r) == sought && !text.isEmpty() && text != terms.at(replaced)) {
+                terms[replaced] = text;
+                break;
+            }
+        }
+        ++position;
+
+        if (elapsed() >= limit) {
+            kind.addInfoMessage(QStringLiteral("Exited when max time reached"));
+            timeLimitReached = true;
+            break;
+        }
+        if (withoutImprovement >= patience)
+            break;
+    }
+    kind.addInfoMessage(QStringLiteral("Tried %1 different combinations of clustering terms").arg(scored));
+    return best;
+}
+
+// The terms found, alphabetically and by count, and the values no term took.
+void reportClusters(TransformCluster &kind, const Dataset &in, const Dataset &out, ColumnIndex column)
+{
+    // Rows left empty by a run that assigned nothing belong to no term: they are not tallied.
+    QMap<QString, int> clusters;
+    QMap<QString, int> notClustered;
+    const ColumnIndex clusterColumn(out.columnCount() - 2);
+    for (int r = 0; r < out.rowCount(); ++r) {
+        const QString &cluster = out.cell(RowIndex(r), clusterColumn);
+        if (cluster == unassigned)
+            ++notClustered[in.cell(RowIndex(r), column)];
+        else if (!cluster.isEmpty())
+            ++clusters[cluster];
+    }
+    if (!clusters.isEmpty()) {
+        kind.addInfoMessage(QStringLiteral("%1 clustering term(s)").arg(clusters.size()));
+        kind.addInfoMessage(QStringLiteral("Clustering term(s) alphabetically:"));
+        for (auto it = clusters.constBegin(); it != clusters.constEnd(); ++it)
+            kind.addInfoMessage(it.key());
+        kind.addInfoMessage(QStringLiteral("Clustering term(s) by count:"));
+        QList<QPair<int, QString>> byCount;
+        for (auto it = clusters.constBegin(); it != clusters.constEnd(); ++it)
+            byCount.append({it.value(), it.key()});
+        std::stable_sort(
+            byCount.begin(), byCount.end(),
+            [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first > b.first; });
+        for (const auto &entry : qAsConst(byCount))
+            kind.addInfoMessage(QStringLiteral("%1  - %2").arg(entry.first).arg(entry.second));
+    }
+    if (!notClustered.isEmpty()) {
+        kind.addWarning(QStringLiteral("Values not clustered:"));
+        int listed = 0;
+        for (auto it = notClustered.constBegin();
+             it != notClustered.constEnd() && listed < listedValuesMaximum; ++it, ++listed)
+            kind.addWarning(QStringLiteral("'%1'").arg(it.key()));
+        if (notClustered.size() > listedValuesMaximum)
+            kind.addWarning(QStringLiteral("+ %1 more").arg(notClustered.size() - listedValuesMaximum));
+    }
+}
+
+// The count of rows given a cluster, and the rows left without one.
+void reportAssigned(TransformCluster &kind, const Dataset &out, int assignedCount)
+{
+    const int rows = out.rowCount();
+    if (assignedCount < rows)
+        kind.addWarning(QStringLiteral("%1 row(s) not assigned a cluster").arg(rows - assignedCount));
+    kind.setResultMessage(QStringLiteral("%1 clustered from %2 row(s)")
+                              .arg(formatInteger(assignedCount, true), formatInteger(rows, true)));
+}
+
+} // namespace
+
 Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
     if (inputs.size() != 1)
         return out;
 
-    int assignedCount = 0;
-    auto close = [this, &out, &assignedCount]() {
-        const int rows = out.rowCount();
-        if (assignedCount < rows)
-            addWarning(QStringLiteral("%1 row(s) not assigned a cluster").arg(rows - assignedCount));
-        setResultMessage(QStringLiteral("%1 clustered from %2 row(s)")
-                             .arg(formatInteger(assignedCount, true), formatInteger(rows, true)));
-        return out;
-    };
-
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
-    const Parameter *modeParameter = parameter(QStringLiteral("Clustering"));
-    const Parameter *termsParameter = parameter(QStringLiteral("Terms"));
-    const Parameter *fuzzinessParameter = parameter(QStringLiteral("Fuzziness"));
-    const Parameter *clustersParameter = parameter(QStringLiteral("Max_Auto_Clusters"));
-    const Parameter *timeParameter = parameter(QStringLiteral("Max_Auto_Time"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    if (!columnParameter || !modeParameter || !termsParameter || !fuzzinessParameter || !clustersParameter
-        || !timeParameter || !caseParameter)
-        return close();
+    const Parameter *columnParameter = parameter(key::Column);
+    const Parameter *modeParameter = parameter(key::Clustering);
+    const Parameter *termsParameter = parameter(key::Terms);
+    const Parameter *fuzzinessParameter = parameter(key::Fuzziness);
+    const Parameter *clustersParameter = parameter(key::MaxAutoClusters);
+    const Parameter *timeParameter = parameter(key::MaxAutoTime);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    MIROVANE_CHECK(columnParameter && modeParameter && termsParameter && fuzzinessParameter &&
+                       clustersParameter && timeParameter && caseParameter,
+                   return out);
 
     const Dataset &in = inputs.first()->dataset();
     out = in;
@@ -187,50 +462,20 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
     out.setHeader(header);
 
     const int columnNumber = columnParameter->columnNumber();
-    const int rowCount = out.rowCount();
-    if (columnNumber == 0 || rowCount == 0)
-        return close();
+    ClusterRun run;
+    run.rowCount = out.rowCount();
+    if (columnNumber == 0 || run.rowCount == 0) {
+        reportAssigned(*this, out, 0);
+        return out;
+    }
     const ColumnIndex column(columnNumber - 1);
-    const int f = qBound(0, fuzzinessParameter->intValue(), 100);
+    run.fuzziness = qBound(0, fuzzinessParameter->intValue(), 100);
     const int mode = modeParameter->selectedIndex();
     const bool caseSensitive = caseParameter->boolValue();
-
-    std::vector<QString> normalized(static_cast<size_t>(rowCount));
-    auto normalizeRows = [&]() {
-        for (int r = 0; r < rowCount; ++r)
-            normalized[size_t(r)] = normalizedText(in.cell(RowIndex(r), column), caseSensitive);
-    };
-
-    // Assigns every row to its closest qualifying term; displayTerms name the clusters.
-    auto assign = [&](const QStringList &terms, const QStringList &displayTerms, Assignment &into, bool report) {
-        into.cluster.fill(QString(), rowCount);
-        into.closeness.fill(QString(), rowCount);
-        into.assigned = 0;
-        into.score = 0;
-        for (int r = 0; r < rowCount; ++r) {
-            if (report && r % 1000 == 0)
-                emit processed(double(r) / rowCount);
-            const QString &text = normalized[size_t(r)];
-            int best = -1;
-            int bestTerm = -1;
-            if (!text.isEmpty()) {
-                for (int t = 0; t < terms.size(); ++t) {
-                    const int percent = similarityPercent(text, terms.at(t), f);
-                    if (percent != -1 && percent >= f && percent > best) {
-                        best = percent;
-                        bestTerm = t;
-                    }
-                }
-            }
-            if (bestTerm < 0) {
-                into.cluster[r] = unassigned;
-                continue;
-            }
-            into.cluster[r] = displayTerms.at(bestTerm);
-            into.closeness[r] = formatInteger(best, false);
-            ++into.assigned;
-            into.score += std::sqrt(double(best));
-        }
+    const auto normalizeRows = [&run, &in, column, caseSensitive]() {
+        run.normalized.resize(size_t(run.rowCount));
+        for (int r = 0; r < run.rowCount; ++r)
+            run.normalized[size_t(r)] = normalizedText(in.cell(RowIndex(r), column), caseSensitive);
     };
 
     Assignment result;
@@ -244,14 +489,12 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         QElapsedTimer timer;
         timer.start();
         const qint64 clockStart = m_clock ? m_clock() : 0;
-        auto elapsed = [&]() { return m_clock ? m_clock() - clockStart : timer.elapsed(); };
+        const std::function<qint64()> elapsed = [&]() {
+            return m_clock ? m_clock() - clockStart : timer.elapsed();
+        };
         QRandomGenerator generator(0);
 
         normalizeRows();
-        std::vector<int> remaining(static_cast<size_t>(rowCount));
-        for (int r = 0; r < rowCount; ++r)
-            remaining[size_t(r)] = r;
-
         QStringList terms;
         if (mode == Guided) {
             for (const QString &line : splitTermLines(termsParameter->stringValue())) {
@@ -260,150 +503,12 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
                 terms.append(normalizedText(line, caseSensitive));
             }
         }
-
-        QSet<QString> rejected;
-        while (!remaining.empty() && terms.size() < k) {
-            std::vector<ClusterCandidate> candidates;
-            QHash<QString, int> byText;
-            for (size_t i = 0; i < remaining.size(); ++i) {
-                const QString &text = normalized[size_t(remaining[i])];
-                if (text.isEmpty())
-                    continue;
-                for (const QStringList &words : TransformNgram::wordNgrams(text, 1, 3, false)) {
-                    const QString joined = words.join(QLatin1Char(' '));
-                    auto found = byText.constFind(joined);
-                    int index;
-                    if (found == byText.constEnd()) {
-                        index = int(candidates.size());
-                        byText.insert(joined, index);
-                        ClusterCandidate candidate;
-                        candidate.words = words;
-                        candidate.length = joined.size();
-                        candidate.text = joined;
-                        candidates.push_back(std::move(candidate));
-                    } else {
-                        index = found.value();
-                    }
-                    ClusterCandidate &candidate = candidates[size_t(index)];
-                    ++candidate.count;
-                    if (candidate.positions.empty() || candidate.positions.back() != int(i))
-                        candidate.positions.push_back(int(i));
-                }
-            }
-            // Ties keep the order in which the runs were first met.
-            std::vector<int> order(candidates.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = int(i);
-            std::stable_sort(order.begin(), order.end(), [&candidates](int a, int b) {
-                const ClusterCandidate &x = candidates[size_t(a)];
-                const ClusterCandidate &y = candidates[size_t(b)];
-                if (x.count != y.count)
-                    return x.count > y.count;
-                return x.length > y.length;
-            });
-
-            int chosen = -1;
-            for (int index : order) {
-                const ClusterCandidate &candidate = candidates[size_t(index)];
-                if (rejected.contains(candidate.text))
-                    continue;
-                bool accepted = false;
-                for (int r = 0; r < rowCount && !accepted; ++r) {
-                    const int percent = similarityPercent(normalized[size_t(r)], candidate.text, f);
-                    accepted = percent != -1 && percent >= f;
-                }
-                if (accepted) {
-                    chosen = index;
-                    break;
-                }
-                rejected.insert(candidate.text);
-            }
-            if (chosen < 0)
-                break;
-            const ClusterCandidate &picked = candidates[size_t(chosen)];
-            terms.append(picked.text);
-            if (elapsed() >= limit / 2) {
-                timeLimitReached = true;
-                break;
-            }
-            std::vector<char> holds(remaining.size(), 0);
-            for (int position : picked.positions)
-                holds[size_t(position)] = 1;
-            std::vector<int> kept;
-            kept.reserve(remaining.size());
-            for (size_t i = 0; i < remaining.size(); ++i) {
-                if (!holds[i])
-                    kept.push_back(remaining[i]);
-            }
-            remaining.swap(kept);
-            emit processed(terms.size() * 0.5 / k);
-        }
-
-        for (int attempt = 0; terms.size() < k && attempt < rowCount; ++attempt) {
-            const QString &text = normalized[size_t(randomRow(generator, rowCount))];
-            if (!text.isEmpty() && !terms.contains(text))
-                terms.append(text);
-        }
-
+        proposeTerms(*this, run, k, limit, elapsed, generator, terms, timeLimitReached);
         if (terms.isEmpty()) {
             addWarning(QStringLiteral("Insufficient data for clustering"));
         } else {
-            Assignment current;
-            Assignment best;
-            double bestScore = -3.4028234663852886e38;
-            QStringList bestTerms;
-            const int patience = qMax(10, 2 * k);
-            int withoutImprovement = 0;
-            int scored = 0;
-            int position = 0;
-            QSet<QString> tried;
-            for (;;) {
-                const QString key = encodeTerms(terms);
-                if (tried.contains(key)) {
-                    ++withoutImprovement;
-                } else {
-                    assign(terms, terms, current, false);
-                    ++scored;
-                    if (current.score > bestScore) {
-                        bestScore = current.score;
-                        best = current;
-                        bestTerms = terms;
-                        withoutImprovement = 0;
-                    } else {
-                        current = best;
-                        terms = bestTerms;
-                        ++withoutImprovement;
-                    }
-                    tried.insert(key);
-                }
-                emit processed(0.5 + 0.5 * qMin(1.0, double(withoutImprovement) / patience));
-
-                const int replaced = position % terms.size();
-                QString sought = terms.at(replaced);
-                if (f > 0 && ((quint64(generator.generate()) * 10) >> 32) == 0)
-                    sought = unassigned;
-                const int start = randomRow(generator, rowCount);
-                for (int step = 0; step < rowCount; ++step) {
-                    const int r = (start + step) % rowCount;
-                    const QString &text = normalized[size_t(r)];
-                    if (current.cluster.at(r) == sought && !text.isEmpty() && text != terms.at(replaced)) {
-                        terms[replaced] = text;
-                        break;
-                    }
-                }
-                ++position;
-
-                if (elapsed() >= limit) {
-                    addInfoMessage(QStringLiteral("Exited when max time reached"));
-                    timeLimitReached = true;
-                    break;
-                }
-                if (withoutImprovement >= patience)
-                    break;
-            }
-            result = best;
+            result = improveTerms(*this, run, k, limit, elapsed, generator, terms, timeLimitReached);
             assignedAny = true;
-            addInfoMessage(QStringLiteral("Tried %1 different combinations of clustering terms").arg(scored));
         }
         if (timeLimitReached)
             addWarning(QStringLiteral("Set '%1' longer for better results").arg(QStringLiteral("Max_Auto_Time")));
@@ -419,54 +524,22 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
                 comparisonTerms.append(normalizedText(line, caseSensitive));
             }
             normalizeRows();
-            assign(comparisonTerms, displayTerms, result, true);
+            assignRows(*this, run, comparisonTerms, displayTerms, result, true);
             assignedAny = true;
         }
     }
 
+    int assignedCount = 0;
     if (assignedAny) {
         const ColumnIndex clusterColumn(out.columnCount() - 2);
         const ColumnIndex closenessColumn(out.columnCount() - 1);
-        for (int r = 0; r < rowCount; ++r) {
+        for (int r = 0; r < run.rowCount; ++r) {
             out.setCell(RowIndex(r), clusterColumn, result.cluster.at(r));
             out.setCell(RowIndex(r), closenessColumn, result.closeness.at(r));
         }
         assignedCount = result.assigned;
     }
-
-    // Rows left empty by a run that assigned nothing belong to no term: they are not tallied.
-    QMap<QString, int> clusters;
-    QMap<QString, int> notClustered;
-    const ColumnIndex clusterColumn(out.columnCount() - 2);
-    for (int r = 0; r < rowCount; ++r) {
-        const QString &cluster = out.cell(RowIndex(r), clusterColumn);
-        if (cluster == unassigned)
-            ++notClustered[in.cell(RowIndex(r), column)];
-        else if (!cluster.isEmpty())
-            ++clusters[cluster];
-    }
-    if (!clusters.isEmpty()) {
-        addInfoMessage(QStringLiteral("%1 clustering term(s)").arg(clusters.size()));
-        addInfoMessage(QStringLiteral("Clustering term(s) alphabetically:"));
-        for (auto it = clusters.constBegin(); it != clusters.constEnd(); ++it)
-            addInfoMessage(it.key());
-        addInfoMessage(QStringLiteral("Clustering term(s) by count:"));
-        QList<QPair<int, QString>> byCount;
-        for (auto it = clusters.constBegin(); it != clusters.constEnd(); ++it)
-            byCount.append({it.value(), it.key()});
-        std::stable_sort(byCount.begin(), byCount.end(),
-                         [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first > b.first; });
-        for (const auto &entry : qAsConst(byCount))
-            addInfoMessage(QStringLiteral("%1  - %2").arg(entry.first).arg(entry.second));
-    }
-    if (!notClustered.isEmpty()) {
-        addWarning(QStringLiteral("Values not clustered:"));
-        int listed = 0;
-        for (auto it = notClustered.constBegin(); it != notClustered.constEnd() && listed < listedValuesMaximum;
-             ++it, ++listed)
-            addWarning(QStringLiteral("'%1'").arg(it.key()));
-        if (notClustered.size() > listedValuesMaximum)
-            addWarning(QStringLiteral("+ %1 more").arg(notClustered.size() - listedValuesMaximum));
-    }
-    return close();
+    reportClusters(*this, in, out, column);
+    reportAssigned(*this, out, assignedCount);
+    return out;
 }

@@ -14,27 +14,18 @@ class TransformCluster : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformCluster() : Transform(info) {}
     enum Mode { Manual = 0, Guided = 1, Automatic = 2 };
 
-    int typeId() const override { return 5; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCluster>(); }
-    QString displayName() const override { return QStringLiteral("Cluster"); }
-    QString typeName() const override { return QStringLiteral("Cluster"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Classify rows with similar text into clusters.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // Trimmed, and lower-cased unless case-sensitive.

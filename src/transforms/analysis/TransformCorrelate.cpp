@@ -11,6 +11,11 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+} // namespace key
+
 // One chosen column read once: its numbers, and which cells hold one.
 struct ParsedColumn
 {
@@ -107,8 +112,8 @@ void TransformCorrelate::createParameters(const QList<DataNode *> &inputs, bool 
 {
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"), source);
+    auto *columns =
+        new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"), source);
     columns->defaultToOnlyColumn();
     addParameter(columns);
 }
@@ -116,9 +121,10 @@ void TransformCorrelate::createParameters(const QList<DataNode *> &inputs, bool 
 Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    if (inputs.size() != 1 || !columnsParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter, return out);
 
     const Dataset &in = inputs.first()->dataset();
     QList<int> numbers;

@@ -14,6 +14,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char NewName[] = "New_Name";
+constexpr char Column[] = "Column";
+constexpr char Sort[] = "Sort";
+constexpr char Order[] = "Order";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
 // One distinct value (the first spelling met when case is folded) and the rows holding it.
 struct CountedValue
 {
@@ -22,8 +33,8 @@ struct CountedValue
     QList<RowIndex> rows;
 };
 
-const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Column", "Sort",
-                                     "Order", "Case_Sensitive", "Drilldown"};
+const char *const parameterKeys[] = {key::AutoNewName, key::NewName,       key::Column,   key::Sort,
+                                     key::Order,       key::CaseSensitive, key::Drilldown};
 
 } // namespace
 
@@ -43,31 +54,30 @@ void TransformCount::createParameters(const QList<DataNode *> &inputs, bool useS
 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
-                                 QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->setToolTip(QStringLiteral("The column in the input dataset to count occurrences in."));
     column->defaultToOnlyColumn();
     addParameter(column);
 
     const QString textOption = QStringLiteral("Text");
     const QString countOption = QStringLiteral("Count");
-    auto *sort = new Parameter(ParameterKind::Selection, QStringLiteral("Sort"),
-                               QStringLiteral("Sort by"), countOption,
-                               QStringList{countOption, textOption});
+    auto *sort = new Parameter(ParameterKind::Selection, QLatin1String(key::Sort), QStringLiteral("Sort by"),
+                               countOption, QStringList{countOption, textOption});
     sort->setToolTip(QStringLiteral("How to sort results.\n%1=sort by the alphabetic value of the "
                                     "left column.\n%2=sort by the numeric value of the right column.")
                          .arg(textOption, countOption));
     applySavedDefault(useSavedDefaults, sort);
     addParameter(sort);
 
-    auto *order = new Parameter(ParameterKind::Selection, QStringLiteral("Order"),
-                                QStringLiteral("Order"), QStringLiteral("Descending"),
+    auto *order = new Parameter(ParameterKind::Selection, QLatin1String(key::Order), QStringLiteral("Order"),
+                                QStringLiteral("Descending"),
                                 QStringList{QStringLiteral("Ascending"), QStringLiteral("Descending")});
     order->setToolTip(QStringLiteral("The order to sort results."));
     applySavedDefault(useSavedDefaults, order);
     addParameter(order);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Converts all to lower case if unchecked."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -78,10 +88,10 @@ void TransformCount::createParameters(const QList<DataNode *> &inputs, bool useS
 
 QList<EnabledOption> TransformCount::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")))
+    const Parameter *automatic = parameter(key::AutoNewName);
+    if (!automatic || !parameter(key::NewName))
         return {};
-    return {{QStringLiteral("New_Name"), automatic->boolValue() ? 0 : 1}};
+    return {{QLatin1String(key::NewName), automatic->boolValue() ? 0 : 1}};
 }
 
 Dataset TransformCount::execute(const QList<DataNode *> &inputs)
@@ -100,21 +110,20 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
         return finish();
 
     const Dataset &in = inputs.first()->dataset();
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
+    const Parameter *columnParameter = parameter(key::Column);
     const int columnNumber = columnParameter->columnNumber();
-    const bool automaticName = parameter(QStringLiteral("Auto_New_Name"))->boolValue();
+    const bool automaticName = parameter(key::AutoNewName)->boolValue();
     if (columnNumber < 1 || columnNumber > in.columnCount()) {
         out.resize(0, 2);
         out.setHeader({columnParameter->noneText(),
-                       automaticName ? QStringLiteral("Count")
-                                     : parameter(QStringLiteral("New_Name"))->stringValue()});
+                       automaticName ? QStringLiteral("Count") : parameter(key::NewName)->stringValue()});
         return finish();
     }
     const ColumnIndex column(columnNumber - 1);
-    const bool byText = parameter(QStringLiteral("Sort"))->selectedIndex() == 1;
-    const bool descending = parameter(QStringLiteral("Order"))->selectedIndex() == 1;
-    const bool caseSensitive = parameter(QStringLiteral("Case_Sensitive"))->boolValue();
-    const bool drilldown = parameter(QStringLiteral("Drilldown"))->boolValue();
+    const bool byText = parameter(key::Sort)->selectedIndex() == 1;
+    const bool descending = parameter(key::Order)->selectedIndex() == 1;
+    const bool caseSensitive = parameter(key::CaseSensitive)->boolValue();
+    const bool drilldown = parameter(key::Drilldown)->boolValue();
 
     // Values are found by hashing; only the distinct values are ordered, once, at the end.
     std::vector<CountedValue> values;
@@ -167,6 +176,6 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
     }
     const QString name = in.columnName(column);
     out.setHeader({name, automaticName ? QStringLiteral("Count %1").arg(name.trimmed())
-                                       : parameter(QStringLiteral("New_Name"))->stringValue()});
+                                       : parameter(key::NewName)->stringValue()});
     return finish();
 }

@@ -14,6 +14,16 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char By[] = "By";
+constexpr char SortByKey[] = "Sort_by_Key";
+constexpr char TopKeyColumn[] = "Top_Key_Column";
+constexpr char BottomKeyColumn[] = "Bottom_Key_Column";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char MaxDiffs[] = "Max_Diffs";
+} // namespace key
+
 enum By { ByRowNumbers = 0, ByKeyColumns = 1 };
 
 QString notApplicable()
@@ -105,38 +115,38 @@ void TransformDiff::createParameters(const QList<DataNode *> &inputs, bool useSa
     Transform::createParameters(inputs, useSavedDefaults);
 
     const QStringList ways = {QStringLiteral("Row numbers"), QStringLiteral("Key columns")};
-    auto *by = new Parameter(ParameterKind::Selection, QStringLiteral("By"), QStringLiteral("Compare rows by"),
-                             ways.first(), ways);
+    auto *by = new Parameter(ParameterKind::Selection, QLatin1String(key::By),
+                             QStringLiteral("Compare rows by"), ways.first(), ways);
     by->setToolTip(QStringLiteral("Choose how to compare rows."));
     applySavedDefault(useSavedDefaults, by);
     addParameter(by);
 
-    auto *top = new Parameter(ParameterKind::Column, QStringLiteral("Top_Key_Column"),
+    auto *top = new Parameter(ParameterKind::Column, QLatin1String(key::TopKeyColumn),
                               QStringLiteral("Top key column"), inputs.value(0, nullptr));
     top->setToolTip(QStringLiteral("Select the key column for the top dataset."));
     addParameter(top);
 
-    auto *bottom = new Parameter(ParameterKind::Column, QStringLiteral("Bottom_Key_Column"),
+    auto *bottom = new Parameter(ParameterKind::Column, QLatin1String(key::BottomKeyColumn),
                                  QStringLiteral("Bottom key column"), inputs.value(1, nullptr));
     bottom->setToolTip(QStringLiteral("Select the key column for the bottom dataset."));
     addParameter(bottom);
 
-    auto *sortByKey = new Parameter(ParameterKind::Bool, QStringLiteral("Sort_by_Key"), QStringLiteral("sort by key"),
-                                    false);
+    auto *sortByKey = new Parameter(ParameterKind::Bool, QLatin1String(key::SortByKey),
+                                    QStringLiteral("sort by key"), false);
     sortByKey->setToolTip(QStringLiteral(
         "Check to sort rows in ascending order of key column.\nOtherwise sort by first occurrence of key in top "
         "dataset and then first occurrence of key in bottom dataset."));
     applySavedDefault(useSavedDefaults, sortByKey);
     addParameter(sortByKey);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching of keys."));
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_Diffs"), QStringLiteral("Max differences"),
-                                  9999999);
+    auto *maximum = new Parameter(ParameterKind::Int, QLatin1String(key::MaxDiffs),
+                                  QStringLiteral("Max differences"), 9999999);
     maximum->setIntMinimum(1);
     maximum->setToolTip(QStringLiteral("The maximum number of differences to report."));
     applySavedDefault(useSavedDefaults, maximum);
@@ -146,7 +156,7 @@ void TransformDiff::createParameters(const QList<DataNode *> &inputs, bool useSa
 QList<EnabledOption> TransformDiff::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *by = parameter(QStringLiteral("By"));
+    const Parameter *by = parameter(key::By);
     if (!by)
         return states;
     const int keyed = by->selectedIndex() == ByKeyColumns ? 1 : 0;
@@ -157,8 +167,8 @@ QList<EnabledOption> TransformDiff::parameterEnabledStates() const
 
 bool TransformDiff::usesDateFormats() const
 {
-    const Parameter *by = parameter(QStringLiteral("By"));
-    const Parameter *sortByKey = parameter(QStringLiteral("Sort_by_Key"));
+    const Parameter *by = parameter(key::By);
+    const Parameter *sortByKey = parameter(key::SortByKey);
     return by && sortByKey && by->selectedIndex() == ByKeyColumns && sortByKey->boolValue();
 }
 
@@ -166,8 +176,7 @@ bool TransformDiff::orderInputsByPosition(const QList<DataNode *> &inputs)
 {
     if (inputs.isEmpty())
         return false;
-    return MergeSupport::swapKeysByPosition(parameter(QStringLiteral("Top_Key_Column")),
-                                            parameter(QStringLiteral("Bottom_Key_Column")));
+    return MergeSupport::swapKeysByPosition(parameter(key::TopKeyColumn), parameter(key::BottomKeyColumn));
 }
 
 QStringList TransformDiff::reportRow(const QString &change, ColumnIndex column, RowIndex topRow,
@@ -184,12 +193,11 @@ QStringList TransformDiff::reportRow(const QString &change, ColumnIndex column, 
 Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *byParameter = parameter(QStringLiteral("By"));
-    const Parameter *sortParameter = parameter(QStringLiteral("Sort_by_Key"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *maximumParameter = parameter(QStringLiteral("Max_Diffs"));
-    if (!byParameter || !sortParameter || !caseParameter || !maximumParameter)
-        return out;
+    const Parameter *byParameter = parameter(key::By);
+    const Parameter *sortParameter = parameter(key::SortByKey);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *maximumParameter = parameter(key::MaxDiffs);
+    MIROVANE_CHECK(byParameter && sortParameter && caseParameter && maximumParameter, return out);
 
     const bool keyed = byParameter->selectedIndex() == ByKeyColumns;
     QStringList header = {QStringLiteral("Change"),    QStringLiteral("Column"),

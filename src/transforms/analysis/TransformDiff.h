@@ -13,24 +13,19 @@ class TransformDiff : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 16; }
+    static const TransformInfo info;
+    TransformDiff() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDiff>(); }
-    QString displayName() const override { return QStringLiteral("Difference"); }
-    QString typeName() const override { return QStringLiteral("Difference"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
-    QString description() const override { return QStringLiteral("Show the differences between 2 datasets."); }
-    int minInputs() const override { return 2; }
-    int maxInputs() const override { return 2; }
+    QString description() const override
+    {
+        return QStringLiteral("Show the differences between 2 datasets.");
+    }
     // Sorting keys reads the date formats, so results depend on them in that mode only.
     bool usesDateFormats() const override;
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // change, the 1-based column, top row and bottom row numbers ("N/A" for an invalid index),

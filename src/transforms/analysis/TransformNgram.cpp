@@ -13,6 +13,16 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Column[] = "Column";
+constexpr char MinN[] = "Min_N";
+constexpr char MaxN[] = "Max_N";
+constexpr char Sum[] = "Sum";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
 const int namedNonNumericMaximum = 5;
 
 bool isWordUnit(QChar ch)
@@ -53,12 +63,14 @@ void TransformNgram::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("The column in the input dataset to count ngrams in."));
     addParameter(column);
 
-    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_N"), QStringLiteral("Minimum N"), 1);
+    auto *minimum =
+        new Parameter(ParameterKind::Int, QLatin1String(key::MinN), QStringLiteral("Minimum N"), 1);
     minimum->setIntMinimum(1);
     minimum->setIntMaximum(9);
     minimum->setToolTip(QStringLiteral("The minimum number of words in the ngram.\n"
@@ -66,7 +78,8 @@ void TransformNgram::createParameters(const QList<DataNode *> &inputs, bool useS
     applySavedDefault(useSavedDefaults, minimum);
     addParameter(minimum);
 
-    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_N"), QStringLiteral("Maximum N"), 5);
+    auto *maximum =
+        new Parameter(ParameterKind::Int, QLatin1String(key::MaxN), QStringLiteral("Maximum N"), 5);
     maximum->setIntMinimum(1);
     maximum->setIntMaximum(9);
     maximum->setToolTip(QStringLiteral("The maximum number of words in the ngram.\n"
@@ -75,7 +88,7 @@ void TransformNgram::createParameters(const QList<DataNode *> &inputs, bool useS
     addParameter(maximum);
 
     const QString rows = QStringLiteral("Rows");
-    auto *sum = new Parameter(ParameterKind::Column, QStringLiteral("Sum"), QStringLiteral("Sum"), source);
+    auto *sum = new Parameter(ParameterKind::Column, QLatin1String(key::Sum), QStringLiteral("Sum"), source);
     sum->setNoneText(rows);
     sum->setColumnRequired(false);
     sum->setToolTip(QStringLiteral("Select '%1' to count the number of rows that contain each ngram.\n"
@@ -84,7 +97,7 @@ void TransformNgram::createParameters(const QList<DataNode *> &inputs, bool useS
                         .arg(rows));
     addParameter(sum);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Converts all to lower case if unchecked."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -140,12 +153,12 @@ Dataset TransformNgram::execute(const QList<DataNode *> &inputs)
         return out;
     };
 
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
-    const Parameter *minimumParameter = parameter(QStringLiteral("Min_N"));
-    const Parameter *maximumParameter = parameter(QStringLiteral("Max_N"));
-    const Parameter *sumParameter = parameter(QStringLiteral("Sum"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *drilldownParameter = parameter(QStringLiteral("Drilldown"));
+    const Parameter *columnParameter = parameter(key::Column);
+    const Parameter *minimumParameter = parameter(key::MinN);
+    const Parameter *maximumParameter = parameter(key::MaxN);
+    const Parameter *sumParameter = parameter(key::Sum);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *drilldownParameter = parameter(key::Drilldown);
     if (!columnParameter || !minimumParameter || !maximumParameter || !sumParameter || !caseParameter
         || !drilldownParameter)
         return finish();

@@ -11,24 +11,16 @@ class TransformNgram : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 34; }
+    static const TransformInfo info;
+    TransformNgram() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return true; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNgram>(); }
-    QString displayName() const override { return QStringLiteral("Ngram"); }
-    QString typeName() const override { return QStringLiteral("Ngram"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Count sequences of N consecutive words in the selected column.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 
     // The words of a text: maximal runs of letters, decimal digits and apostrophes, lower-cased
     // unless case-sensitive.

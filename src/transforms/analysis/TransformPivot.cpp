@@ -17,8 +17,22 @@
 
 namespace {
 
-const char *const parameterKeys[] = {"Rows",     "Columns",    "Sum",       "Summarize_As", "Non_Calc",
-                                     "Totals",   "Total_Type", "Delimiter", "Drilldown"};
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Rows[] = "Rows";
+constexpr char Columns[] = "Columns";
+constexpr char Totals[] = "Totals";
+constexpr char Sum[] = "Sum";
+constexpr char SummarizeAs[] = "Summarize_As";
+constexpr char NonCalc[] = "Non_Calc";
+constexpr char TotalType[] = "Total_Type";
+constexpr char Delimiter[] = "Delimiter";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
+const char *const parameterKeys[] = {key::Rows,        key::Columns,   key::Sum,
+                                     key::SummarizeAs, key::NonCalc,   key::Totals,
+                                     key::TotalType,   key::Delimiter, key::Drilldown};
 
 const QString emptyLabel = QStringLiteral("(Empty)");
 
@@ -247,58 +261,59 @@ void TransformPivot::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *pivotColumns = new Parameter(ParameterKind::PivotColumns, QStringLiteral("Rows"),
+    auto *pivotColumns = new Parameter(ParameterKind::PivotColumns, QLatin1String(key::Rows),
                                        QStringLiteral("Pivot columns"), source);
     pivotColumns->setEntriesRequired(true);
     pivotColumns->setToolTip(QStringLiteral("Column(s) in the input dataset that will be used to create "
                                             "columns in the pivot table."));
     addParameter(pivotColumns);
 
-    auto *pivotRows = new Parameter(ParameterKind::PivotColumns, QStringLiteral("Columns"),
+    auto *pivotRows = new Parameter(ParameterKind::PivotColumns, QLatin1String(key::Columns),
                                     QStringLiteral("Pivot rows"), source);
     pivotRows->setEntriesRequired(true);
     pivotRows->setToolTip(QStringLiteral("Column(s) in the input dataset that will be used to create "
                                          "rows in the pivot table."));
     addParameter(pivotRows);
 
-    auto *values = new Parameter(ParameterKind::Column, QStringLiteral("Sum"), QStringLiteral("Values"), source);
+    auto *values =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Sum), QStringLiteral("Values"), source);
     values->setToolTip(QStringLiteral("The column in the input dataset that will be used for values in "
                                       "the pivot table."));
     addParameter(values);
 
-    auto *function = new Parameter(
-        ParameterKind::Selection, QStringLiteral("Summarize_As"), QStringLiteral("Summarize by"),
-        QStringLiteral("Sum"),
-        QStringList{QStringLiteral("Sum"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
-                    QStringLiteral("Average"), QStringLiteral("Median"), QStringLiteral("Mode"),
-                    QStringLiteral("Standard deviation"), QStringLiteral("Count"),
-                    QStringLiteral("Count distinct")});
+    auto *function =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::SummarizeAs),
+                      QStringLiteral("Summarize by"), QStringLiteral("Sum"),
+                      QStringList{QStringLiteral("Sum"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
+                                  QStringLiteral("Average"), QStringLiteral("Median"), QStringLiteral("Mode"),
+                                  QStringLiteral("Standard deviation"), QStringLiteral("Count"),
+                                  QStringLiteral("Count distinct")});
     function->setToolTip(QStringLiteral("How to summarize values.\nClick the ? button for more details."));
     applySavedDefault(useSavedDefaults, function);
     addParameter(function);
 
-    auto *nonCalculated = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Calc"),
+    auto *nonCalculated = new Parameter(ParameterKind::Selection, QLatin1String(key::NonCalc),
                                         QStringLiteral("Set non-calculated"), QStringLiteral("Zero"),
                                         QStringList{QStringLiteral("Zero"), QStringLiteral("Empty")});
     nonCalculated->setToolTip(QStringLiteral("How to set values not calculated by the pivot."));
     applySavedDefault(useSavedDefaults, nonCalculated);
     addParameter(nonCalculated);
 
-    auto *totals = new Parameter(ParameterKind::Bool, QStringLiteral("Totals"), QStringLiteral("add totals"),
-                                 QVariant(true));
+    auto *totals = new Parameter(ParameterKind::Bool, QLatin1String(key::Totals),
+                                 QStringLiteral("add totals"), QVariant(true));
     totals->setToolTip(QStringLiteral("Check to add row and/or column totals."));
     applySavedDefault(useSavedDefaults, totals);
     addParameter(totals);
 
-    auto *totalType = new Parameter(ParameterKind::Selection, QStringLiteral("Total_Type"),
-                                    QStringLiteral("Total by"), QStringLiteral("Rows and columns"),
-                                    QStringList{QStringLiteral("Rows and columns"), QStringLiteral("Rows"),
-                                                QStringLiteral("Columns")});
+    auto *totalType = new Parameter(
+        ParameterKind::Selection, QLatin1String(key::TotalType), QStringLiteral("Total by"),
+        QStringLiteral("Rows and columns"),
+        QStringList{QStringLiteral("Rows and columns"), QStringLiteral("Rows"), QStringLiteral("Columns")});
     totalType->setToolTip(QStringLiteral("Whether to total by rows, columns or both."));
     applySavedDefault(useSavedDefaults, totalType);
     addParameter(totalType);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delimiter),
                                     QStringLiteral("Delimiter"), QStringLiteral("/"));
     delimiter->setToolTip(QStringLiteral("Delimiter to separate column names."));
     applySavedDefault(useSavedDefaults, delimiter);
@@ -321,65 +336,77 @@ void TransformPivot::bindParametersToInputs(const QList<DataNode *> &inputs, boo
 
 QList<EnabledOption> TransformPivot::parameterEnabledStates() const
 {
-    const Parameter *pivotColumns = parameter(QStringLiteral("Rows"));
-    const Parameter *pivotRows = parameter(QStringLiteral("Columns"));
-    const Parameter *totals = parameter(QStringLiteral("Totals"));
+    const Parameter *pivotColumns = parameter(key::Rows);
+    const Parameter *pivotRows = parameter(key::Columns);
+    const Parameter *totals = parameter(key::Totals);
     if (!pivotColumns || !pivotRows || !totals)
         return {};
     const int columnEntries = pivotColumns->sortColumnsValue().size();
     const int rowEntries = pivotRows->sortColumnsValue().size();
-    return {{QStringLiteral("Total_Type"), totals->boolValue() && columnEntries >= 1 && rowEntries >= 1 ? 1 : 0},
-            {QStringLiteral("Delimiter"), columnEntries > 1 || rowEntries > 1 ? 1 : 0}};
+    return {
+        {QLatin1String(key::TotalType), totals->boolValue() && columnEntries >= 1 && rowEntries >= 1 ? 1 : 0},
+        {QLatin1String(key::Delimiter), columnEntries > 1 || rowEntries > 1 ? 1 : 0}};
 }
 
-Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
+namespace {
+
+// The options that shape the table, read once.
+struct PivotOptions
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    if (!hasParameters(parameterKeys))
-        return out;
+    int function = 0;
+    QString grandLabel;
+    // Pairs of keys without values show 0 rather than nothing.
+    bool zeroFill = true;
+    bool totals = false;
+    int totalType = 0;
+    QString delimiter;
+    bool drilldown = false;
+};
 
-    const Dataset &in = inputs.first()->dataset();
-    const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(QStringLiteral("Rows")), in);
-    const QList<ColumnIndex> rowKeyColumns = resolveColumns(parameter(QStringLiteral("Columns")), in);
-    const int valuesNumber = parameter(QStringLiteral("Sum"))->columnNumber();
-    const Parameter *functionParameter = parameter(QStringLiteral("Summarize_As"));
-    const int function = functionParameter->selectedIndex();
-    const QString grandLabel = QStringLiteral("Grand %1").arg(functionParameter->selectedText());
-    const bool zeroFill = parameter(QStringLiteral("Non_Calc"))->selectedIndex() == 0;
-    const bool totals = parameter(QStringLiteral("Totals"))->boolValue();
-    const int totalType = parameter(QStringLiteral("Total_Type"))->selectedIndex();
-    const QString delimiter = parameter(QStringLiteral("Delimiter"))->stringValue();
-    const bool drilldown = parameter(QStringLiteral("Drilldown"))->boolValue();
+// What the pass over the rows gathered: the keys met, and the summary of every pair of keys met,
+// of every row key, of every column key and of all values.
+struct PivotScan
+{
+    PivotScan(const QList<ColumnIndex> &rowKeyColumns, const QList<ColumnIndex> &columnKeyColumns)
+        : rowKeys(rowKeyColumns), columnKeys(columnKeyColumns)
+    {}
 
-    if (valuesNumber < 1 || valuesNumber > in.columnCount()
-        || (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))
-        return out;
-    const ColumnIndex valuesColumn(valuesNumber - 1);
-
-    // One pass gathers everything; each key and each pair is summarised as it goes.
-    const bool numeric = readsNumbers(function);
-    const bool keepList = keepsNumberList(function);
-    const bool distinct = function == CountDistinct;
-    KeyNumbers rowKeys(rowKeyColumns);
-    KeyNumbers columnKeys(columnKeyColumns);
+    KeyNumbers rowKeys;
+    KeyNumbers columnKeys;
     QHash<quint64, int> cellNumbers;
     std::vector<Summary> cells;
     std::vector<Summary> rowSummaries;
     std::vector<Summary> columnSummaries;
     Summary all;
+};
+
+// One pass over the rows; each key and each pair is summarised as it goes. Values that should
+// be numbers and are not are listed as problems.
+void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn, const PivotOptions &options,
+                   AnalysisSupport::ProblemList &problems, PivotScan &scan)
+{
+    const int function = options.function;
+    const bool drilldown = options.drilldown;
+    const bool numeric = readsNumbers(function);
+    const bool keepList = keepsNumberList(function);
+    const bool distinct = function == TransformPivot::CountDistinct;
+    KeyNumbers &rowKeys = scan.rowKeys;
+    KeyNumbers &columnKeys = scan.columnKeys;
+    QHash<quint64, int> &cellNumbers = scan.cellNumbers;
+    std::vector<Summary> &cells = scan.cells;
+    std::vector<Summary> &rowSummaries = scan.rowSummaries;
+    std::vector<Summary> &columnSummaries = scan.columnSummaries;
+    Summary &all = scan.all;
     QHash<QString, int> valueNumbers;
     QSet<quint64> cellValues;
     QSet<quint64> rowValues;
     QSet<quint64> columnValues;
 
-    AnalysisSupport::ProblemList problems(4);
     const QString valuesName = in.columnName(valuesColumn);
     const QLocale locale;
     const int rows = in.rowCount();
     for (int r = 0; r < rows; ++r) {
-        AnalysisSupport::reportRow(*this, r, rows, 0.0, 0.5);
+        AnalysisSupport::reportRow(kind, r, rows, 0.0, 0.5);
         const QString &value = in.cell(RowIndex(r), valuesColumn);
         bool isNumber = false;
         double number = 0.0;
@@ -436,13 +463,30 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
                 targets[t]->rows.append(RowIndex(r));
         }
     }
-    problems.appendTo(*this);
-    setResultMessage(QStringLiteral("Pivot table created"));
+}
 
-    const int rowKeyCount = rowKeys.count();
-    const int columnKeyCount = columnKeys.count();
-    if (rowKeyCount == 0 || columnKeyCount == 0)
-        return out;
+// The table: a row per row key and a column per column key in sorted order, with the totals that
+// say something, and the drilldown of every cell when asked.
+void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &rowKeyColumns,
+                const QList<ColumnIndex> &columnKeyColumns, const PivotOptions &options, PivotScan &scan,
+                Dataset &out)
+{
+    const int function = options.function;
+    const QString &grandLabel = options.grandLabel;
+    const bool zeroFill = options.zeroFill;
+    const bool totals = options.totals;
+    const int totalType = options.totalType;
+    const QString &delimiter = options.delimiter;
+    const bool drilldown = options.drilldown;
+    const QHash<quint64, int> &cellNumbers = scan.cellNumbers;
+    const std::vector<Summary> &cells = scan.cells;
+    const std::vector<Summary> &rowSummaries = scan.rowSummaries;
+    const std::vector<Summary> &columnSummaries = scan.columnSummaries;
+    const Summary &all = scan.all;
+    const int rowKeyCount = scan.rowKeys.count();
+    const int columnKeyCount = scan.columnKeys.count();
+    KeyNumbers &rowKeys = scan.rowKeys;
+    KeyNumbers &columnKeys = scan.columnKeys;
 
     std::vector<QStringList> rowTexts(static_cast<size_t>(rowKeyCount));
     for (int k = 0; k < rowKeyCount; ++k)
@@ -477,7 +521,7 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     };
     for (int i = 0; i < rowKeyCount; ++i) {
         if (i % 1000 == 0)
-            emit processed(0.5 + i * 0.5 / rowKeyCount);
+            emit kind.processed(0.5 + i * 0.5 / rowKeyCount);
         const int rowKey = rowOrder[size_t(i)];
         QStringList line;
         line.reserve(columnCount);
@@ -533,5 +577,44 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     out.setColumnCount(columnCount);
     out.setRows(std::move(table));
     out.setHeader(header);
+}
+
+} // namespace
+
+Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    MIROVANE_CHECK(hasParameters(parameterKeys), return out);
+
+    const Dataset &in = inputs.first()->dataset();
+    const QList<ColumnIndex> columnKeyColumns = resolveColumns(parameter(key::Rows), in);
+    const QList<ColumnIndex> rowKeyColumns = resolveColumns(parameter(key::Columns), in);
+    const int valuesNumber = parameter(key::Sum)->columnNumber();
+    const Parameter *functionParameter = parameter(key::SummarizeAs);
+    PivotOptions options;
+    options.function = functionParameter->selectedIndex();
+    options.grandLabel = QStringLiteral("Grand %1").arg(functionParameter->selectedText());
+    options.zeroFill = parameter(key::NonCalc)->selectedIndex() == 0;
+    options.totals = parameter(key::Totals)->boolValue();
+    options.totalType = parameter(key::TotalType)->selectedIndex();
+    options.delimiter = parameter(key::Delimiter)->stringValue();
+    options.drilldown = parameter(key::Drilldown)->boolValue();
+
+    if (valuesNumber < 1 || valuesNumber > in.columnCount() ||
+        (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))
+        return out;
+    const ColumnIndex valuesColumn(valuesNumber - 1);
+
+    PivotScan scan(rowKeyColumns, columnKeyColumns);
+    AnalysisSupport::ProblemList problems(4);
+    summarizeRows(*this, in, valuesColumn, options, problems, scan);
+    problems.appendTo(*this);
+    setResultMessage(QStringLiteral("Pivot table created"));
+
+    if (scan.rowKeys.count() == 0 || scan.columnKeys.count() == 0)
+        return out;
+    writeTable(*this, in, rowKeyColumns, columnKeyColumns, options, scan, out);
     return out;
 }

@@ -12,6 +12,8 @@ class TransformPivot : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformPivot() : Transform(info) {}
     // The positions of the Summarize_As options.
     enum Function {
         Sum = 0,
@@ -25,26 +27,15 @@ public:
         CountDistinct = 8
     };
 
-    int typeId() const override { return 40; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return true; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformPivot>(); }
-    QString displayName() const override { return QStringLiteral("Pivot"); }
-    QString typeName() const override { return displayName(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Create a pivot table to summarize the selected columns.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
     void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded) override;
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 };
 

@@ -10,6 +10,14 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Calculation[] = "Calculation";
+constexpr char Columns[] = "Columns";
+constexpr char On[] = "On";
+constexpr char Percentile[] = "Percentile";
+} // namespace key
+
 const int namedNonNumericMaximum = 4;
 
 enum Statistic
@@ -81,20 +89,20 @@ void TransformStats::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"), source);
+    auto *columns =
+        new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"), source);
     columns->defaultToOnlyColumn();
     addParameter(columns);
 
     const QStringList names = statisticNames();
-    auto *calculation = new Parameter(ParameterKind::Selection, QStringLiteral("Calculation"),
+    auto *calculation = new Parameter(ParameterKind::Selection, QLatin1String(key::Calculation),
                                       QStringLiteral("Calculation"), names.first(), names);
     calculation->setToolTip(QStringLiteral("Choose the statistic to be calculated."));
     applySavedDefault(useSavedDefaults, calculation);
     addParameter(calculation);
 
-    auto *percentile = new Parameter(ParameterKind::Int, QStringLiteral("Percentile"),
-                                     QStringLiteral("Percentile"), 90);
+    auto *percentile =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Percentile), QStringLiteral("Percentile"), 90);
     percentile->setIntMinimum(1);
     percentile->setIntMaximum(99);
     percentile->setSuffix(QStringLiteral("%"));
@@ -108,7 +116,7 @@ void TransformStats::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList ons = {QStringLiteral("Columns"), QStringLiteral("Rows"),
                              QStringLiteral("Columns and rows")};
-    auto *on = new Parameter(ParameterKind::Selection, QStringLiteral("On"), QStringLiteral("On"),
+    auto *on = new Parameter(ParameterKind::Selection, QLatin1String(key::On), QStringLiteral("On"),
                              ons.first(), ons);
     on->setToolTip(QStringLiteral("Choose to calculate for columns, rows or both."));
     applySavedDefault(useSavedDefaults, on);
@@ -118,9 +126,9 @@ void TransformStats::createParameters(const QList<DataNode *> &inputs, bool useS
 QList<EnabledOption> TransformStats::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    if (const Parameter *calculation = parameter(QStringLiteral("Calculation"))) {
+    if (const Parameter *calculation = parameter(key::Calculation)) {
         const int position = calculation->selectedIndex();
-        states.append({QStringLiteral("Percentile"),
+        states.append({QLatin1String(key::Percentile),
                        position == PercentileInclusive || position == PercentileExclusive ? 1 : 0});
     }
     return states;
@@ -190,12 +198,13 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
 Dataset TransformStats::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *calculationParameter = parameter(QStringLiteral("Calculation"));
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *onParameter = parameter(QStringLiteral("On"));
-    const Parameter *percentileParameter = parameter(QStringLiteral("Percentile"));
-    if (inputs.size() != 1 || !calculationParameter || !columnsParameter || !onParameter)
+    const Parameter *calculationParameter = parameter(key::Calculation);
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *onParameter = parameter(key::On);
+    const Parameter *percentileParameter = parameter(key::Percentile);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(calculationParameter && columnsParameter && onParameter, return out);
 
     const Dataset &in = inputs.first()->dataset();
     out = in;

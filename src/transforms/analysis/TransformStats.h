@@ -11,27 +11,18 @@ class TransformStats : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformStats() : Transform(info) {}
     enum On { OnColumns = 0, OnRows = 1, OnColumnsAndRows = 2 };
 
-    int typeId() const override { return 63; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformStats>(); }
-    QString displayName() const override { return QStringLiteral("Stats"); }
-    QString typeName() const override { return QStringLiteral("Stats"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Calculate statistics from the selected column(s).");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The names of the statistics, in the order of their positions.

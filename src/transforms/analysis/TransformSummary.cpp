@@ -8,6 +8,13 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char CheckForDates[] = "Check_For_Dates";
+constexpr char CheckStats[] = "Check_Stats";
+} // namespace key
+
 const int shownModesMaximum = 5;
 
 QString notAvailable()
@@ -45,19 +52,19 @@ void TransformSummary::createParameters(const QList<DataNode *> &inputs, bool us
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"), source);
+    auto *columns =
+        new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"), source);
     columns->selectAllColumns();
     addParameter(columns);
 
-    auto *dates = new Parameter(ParameterKind::Bool, QStringLiteral("Check_For_Dates"),
+    auto *dates = new Parameter(ParameterKind::Bool, QLatin1String(key::CheckForDates),
                                 QStringLiteral("include dates"), false);
     dates->setToolTip(QStringLiteral("Check for date values against all the allowed date formats in "
                                      "'Preferences' (slow for large datasets)."));
     applySavedDefault(useSavedDefaults, dates);
     addParameter(dates);
 
-    auto *statistics = new Parameter(ParameterKind::Bool, QStringLiteral("Check_Stats"),
+    auto *statistics = new Parameter(ParameterKind::Bool, QLatin1String(key::CheckStats),
                                      QStringLiteral("include statistics"), false);
     statistics->setToolTip(QStringLiteral("Check to add the sum, average, median, mode, standard "
                                           "deviation, variance, Q1, Q3, IQR and skew of the numeric "
@@ -156,11 +163,12 @@ QStringList TransformSummary::metricTexts(const ColumnSummary &s, int rowCount, 
 Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *datesParameter = parameter(QStringLiteral("Check_For_Dates"));
-    const Parameter *statisticsParameter = parameter(QStringLiteral("Check_Stats"));
-    if (inputs.size() != 1 || !columnsParameter || !datesParameter || !statisticsParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *datesParameter = parameter(key::CheckForDates);
+    const Parameter *statisticsParameter = parameter(key::CheckStats);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && datesParameter && statisticsParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     QList<ColumnIndex> chosen;
     for (int number : columnsParameter->columnNumbers(true)) {

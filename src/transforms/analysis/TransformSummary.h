@@ -10,24 +10,16 @@ class TransformSummary : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 66; }
+    static const TransformInfo info;
+    TransformSummary() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Analysis; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSummary>(); }
-    QString displayName() const override { return QStringLiteral("Summary"); }
-    QString typeName() const override { return QStringLiteral("Summary"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Summarise the values of the selected columns.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return true; }
 
     // The names of the metric rows present with these options, top to bottom.
     static QStringList metricNames(bool dates, bool statistics);

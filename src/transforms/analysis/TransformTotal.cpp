@@ -9,6 +9,18 @@
 
 #include <QHash>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char NewName[] = "New_Name";
+constexpr char Column[] = "Column";
+constexpr char By[] = "By";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformTotal::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -24,13 +36,13 @@ void TransformTotal::createParameters(const QList<DataNode *> &inputs, bool useS
 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
-                                 QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->setToolTip(QStringLiteral("Create a running total for this column."));
     column->defaultToOnlyColumn();
     addParameter(column);
 
-    auto *by = new Parameter(ParameterKind::Column, QStringLiteral("By"), QStringLiteral("By"), source);
+    auto *by = new Parameter(ParameterKind::Column, QLatin1String(key::By), QStringLiteral("By"), source);
     by->setColumnRequired(false);
     by->setToolTip(QStringLiteral("Maintain a separate running total for each value in this column.\n"
                                   "Leave as %1 if you only want a single running total.")
@@ -40,21 +52,22 @@ void TransformTotal::createParameters(const QList<DataNode *> &inputs, bool useS
 
 QList<EnabledOption> TransformTotal::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")))
+    const Parameter *automatic = parameter(key::AutoNewName);
+    if (!automatic || !parameter(key::NewName))
         return {};
-    return {{QStringLiteral("New_Name"), automatic->boolValue() ? 0 : 1}};
+    return {{QLatin1String(key::NewName), automatic->boolValue() ? 0 : 1}};
 }
 
 Dataset TransformTotal::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    const Parameter *newName = parameter(QStringLiteral("New_Name"));
-    const Parameter *column = parameter(QStringLiteral("Column"));
-    const Parameter *by = parameter(QStringLiteral("By"));
-    if (inputs.size() != 1 || !automatic || !newName || !column || !by)
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const Parameter *newName = parameter(key::NewName);
+    const Parameter *column = parameter(key::Column);
+    const Parameter *by = parameter(key::By);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(automatic && newName && column && by, return out);
 
     const Dataset &in = inputs.first()->dataset();
     out = in;

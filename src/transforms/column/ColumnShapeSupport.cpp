@@ -8,6 +8,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 namespace ColumnShapeSupport {
 
 bool withinLimits(qint64 rows, qint64 columns)
@@ -55,8 +64,8 @@ void reportRow(Transform &transform, int row, int rowCount)
 Parameter *makeColumnsParameter(const QList<DataNode *> &inputs, bool defaultToOnly)
 {
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"), source);
+    auto *columns =
+        new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"), source);
     if (defaultToOnly)
         columns->defaultToOnlyColumn();
     return columns;

@@ -16,13 +16,27 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char Type1[] = "Type1";
+constexpr char Type2[] = "Type2";
+constexpr char Operation[] = "Operation";
+constexpr char Column1[] = "Column1";
+constexpr char Constant1[] = "Constant1";
+constexpr char Column2[] = "Column2";
+constexpr char Constant2[] = "Constant2";
+constexpr char NewName[] = "New_Name";
+} // namespace key
+
 const QString columnChoice = QStringLiteral("Column");
 const QString constantChoice = QStringLiteral("Constant");
 // Failures beyond this many are only counted.
 constexpr int maxFailureMessages = 5;
 
-const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Type1", "Column1", "Constant1",
-                                     "Type2", "Column2", "Constant2", "Operation"};
+const char *const parameterKeys[] = {key::AutoNewName, key::NewName,   key::Type1,
+                                     key::Column1,     key::Constant1, key::Type2,
+                                     key::Column2,     key::Constant2, key::Operation};
 
 Parameter *makeTypeParameter(const char *key, const char *label)
 {
@@ -77,27 +91,27 @@ void TransformCalculate::createParameters(const QList<DataNode *> &inputs, bool 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
     const QStringList operations = calculateOperationNames();
-    auto *operation = new Parameter(ParameterKind::Selection, QStringLiteral("Operation"),
+    auto *operation = new Parameter(ParameterKind::Selection, QLatin1String(key::Operation),
                                     QStringLiteral("Operation"), operations.first(), operations);
     operation->setToolTip(QStringLiteral("The operation to perform.\nClick the ? button for details."));
     applySavedDefault(useSavedDefaults, operation);
     addParameter(operation);
 
-    auto *type1 = makeTypeParameter("Type1", "Value 1 type");
+    auto *type1 = makeTypeParameter(key::Type1, "Value 1 type");
     applySavedDefault(useSavedDefaults, type1);
     addParameter(type1);
-    addParameter(new Parameter(ParameterKind::Column, QStringLiteral("Column1"),
-                               QStringLiteral("Value 1"), source));
-    addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Constant1"),
-                               QStringLiteral("Value 1"), QString()));
+    addParameter(
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column1), QStringLiteral("Value 1"), source));
+    addParameter(new Parameter(ParameterKind::Text, QLatin1String(key::Constant1), QStringLiteral("Value 1"),
+                               QString()));
 
-    auto *type2 = makeTypeParameter("Type2", "Value 2 type");
+    auto *type2 = makeTypeParameter(key::Type2, "Value 2 type");
     applySavedDefault(useSavedDefaults, type2);
     addParameter(type2);
-    addParameter(new Parameter(ParameterKind::Column, QStringLiteral("Column2"),
-                               QStringLiteral("Value 2"), source));
-    addParameter(new Parameter(ParameterKind::Text, QStringLiteral("Constant2"),
-                               QStringLiteral("Value 2"), QString()));
+    addParameter(
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column2), QStringLiteral("Value 2"), source));
+    addParameter(new Parameter(ParameterKind::Text, QLatin1String(key::Constant2), QStringLiteral("Value 2"),
+                               QString()));
     // Sets the tooltips that follow the operation.
     parameterEnabledStates();
 }
@@ -106,41 +120,185 @@ QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
 {
     if (!hasParameters(parameterKeys))
         return {};
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    const int t1 = parameter(QStringLiteral("Type1"))->selectedIndex();
-    const int t2 = parameter(QStringLiteral("Type2"))->selectedIndex();
-    const int operation =
-        calculateOperationFromName(parameter(QStringLiteral("Operation"))->selectedText());
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const int t1 = parameter(key::Type1)->selectedIndex();
+    const int t2 = parameter(key::Type2)->selectedIndex();
+    const int operation = calculateOperationFromName(parameter(key::Operation)->selectedText());
     const bool binary = isBinaryCalculateOperation(operation);
 
     if (binary) {
-        parameter(QStringLiteral("Type1"))
+        parameter(key::Type1)
             ->setToolTip(QStringLiteral("Select whether the first value is a column or a constant."));
-        parameter(QStringLiteral("Column1"))->setToolTip(QStringLiteral("Set the first value as a column."));
-        parameter(QStringLiteral("Constant1"))
-            ->setToolTip(QStringLiteral("Set the first value as a constant."));
-        parameter(QStringLiteral("Type2"))
+        parameter(key::Column1)->setToolTip(QStringLiteral("Set the first value as a column."));
+        parameter(key::Constant1)->setToolTip(QStringLiteral("Set the first value as a constant."));
+        parameter(key::Type2)
             ->setToolTip(QStringLiteral("Select whether the second value is a column or a constant."));
-        parameter(QStringLiteral("Column2"))
-            ->setToolTip(QStringLiteral("Set the second value as a column."));
-        parameter(QStringLiteral("Constant2"))
-            ->setToolTip(QStringLiteral("Set the second value as a constant."));
+        parameter(key::Column2)->setToolTip(QStringLiteral("Set the second value as a column."));
+        parameter(key::Constant2)->setToolTip(QStringLiteral("Set the second value as a constant."));
     } else {
-        parameter(QStringLiteral("Type1"))
+        parameter(key::Type1)
             ->setToolTip(QStringLiteral("Select whether the value is a column or a constant."));
-        parameter(QStringLiteral("Column1"))->setToolTip(QStringLiteral("Set the value as a column."));
-        parameter(QStringLiteral("Constant1"))->setToolTip(QStringLiteral("Set the value as a constant."));
+        parameter(key::Column1)->setToolTip(QStringLiteral("Set the value as a column."));
+        parameter(key::Constant1)->setToolTip(QStringLiteral("Set the value as a constant."));
     }
 
     return {
-        {QStringLiteral("New_Name"), !automatic->boolValue()},
-        {QStringLiteral("Column1"), t1 == 0},
-        {QStringLiteral("Constant1"), t1 == 1},
-        {QStringLiteral("Type2"), binary},
-        {QStringLiteral("Column2"), binary && t2 == 0},
-        {QStringLiteral("Constant2"), binary && t2 == 1},
+        {QLatin1String(key::NewName), !automatic->boolValue()},
+        {QLatin1String(key::Column1), t1 == 0},
+        {QLatin1String(key::Constant1), t1 == 1},
+        {QLatin1String(key::Type2), binary},
+        {QLatin1String(key::Column2), binary && t2 == 0},
+        {QLatin1String(key::Constant2), binary && t2 == 1},
     };
 }
+
+namespace {
+
+// Computes every row's result into a new last column of out, by ranges of rows on the cores;
+// warns with the first failures. Returns how many rows succeeded.
+qint64 calculateRows(Transform &kind, const Dataset &input, int operation, bool binary,
+                     CalculateValue values[2], const int columns[2], Dataset &out)
+{
+    const int rowCount = input.rowCount();
+    qint64 successes = 0;
+    QStringList formats = TransformSettings::dateFormats();
+    values[0].dateFormat =
+        valueDateFormat(input, values[0].isConstant, values[0].constant, columns[0], formats);
+    // A second value is read as a date only beside a first one that is, with the first one's
+    // format tried first.
+    if (binary && !values[0].dateFormat.isEmpty()) {
+        formats.prepend(values[0].dateFormat);
+        values[1].dateFormat =
+            valueDateFormat(input, values[1].isConstant, values[1].constant, columns[1], formats);
+    }
+
+    // A row's result depends only on the texts of its values, so when one value is a
+    // constant the results are kept by the other value's text: a repeated text is computed
+    // once. The caches stop growing at a bound, past which rows are simply computed. Ranges
+    // of rows run on the cores, each part with caches of its own; the failures each part
+    // lists are merged in row order after every block, so the messages are those of one
+    // pass.
+    const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
+    const int parts = DerivedColumnSupport::partCount(rowCount);
+    const int maxCachedTexts = (1 << 18) / parts;
+    struct Part
+    {
+        // The distinct results, found by the key's text or, before that, by its storage; a
+        // row reads its result where it is kept rather than copying it.
+        std::vector<CalculateRowResult> distinct;
+        QHash<QString, int> cache;
+        TextIdentityCache<int> cacheByStorage;
+        DerivedColumnSupport::CellSharer sharer;
+        QStringList messages;
+        qint64 failures = 0;
+        qint64 successes = 0;
+    };
+    std::vector<Part> partStates(static_cast<size_t>(parts));
+    for (Part &part : partStates)
+        part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
+
+    const CalculateEvaluator evaluator(operation, values[0], values[1]);
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    QStringList messages;
+    qint64 failures = 0;
+    const QString &constant1 = values[0].constant;
+    const QString &constant2 = values[1].constant;
+    auto calculateRange = [&](int begin, int end, int partIndex) {
+        Part &part = partStates[size_t(partIndex)];
+        CalculateRowResult result;
+        for (int r = begin; r < end; ++r) {
+            const QStringList &row = input.row(RowIndex(r));
+            const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
+            const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
+            const CalculateRowResult *rowResult = &result;
+            bool cached = false;
+            if (keyValue >= 0) {
+                const QString &key = keyValue == 0 ? s1 : s2;
+                if (const int *known = part.cacheByStorage.find(key)) {
+                    rowResult = &part.distinct[size_t(*known)];
+                    cached = true;
+                } else {
+                    const auto found = part.cache.constFind(key);
+                    int index = -1;
+                    if (found != part.cache.cend()) {
+                        index = found.value();
+                    } else {
+                        evaluator.evaluate(s1, s2, result);
+                        if (part.cache.size() < maxCachedTexts) {
+                            // Interned once here, so that every later row shares the pooled
+                            // text.
+                            part.sharer.intern(result.text);
+                            index = int(part.distinct.size());
+                            part.distinct.push_back(result);
+                            part.cache.insert(key, index);
+                        }
+                    }
+                    if (index >= 0) {
+                        part.cacheByStorage.insert(key, index);
+                        rowResult = &part.distinct[size_t(index)];
+                        cached = true;
+                    }
+                }
+            } else {
+                evaluator.evaluate(s1, s2, result);
+            }
+            if (rowResult->succeeded())
+                ++part.successes;
+            for (int f = 0; f < rowResult->failureCount; ++f) {
+                const CalculateFailure &failure = rowResult->failures[f];
+                if (part.failures < maxFailureMessages)
+                    part.messages.append(
+                        evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1, r + 1));
+                ++part.failures;
+            }
+            if (!cached)
+                part.sharer.intern(result.text);
+            builder.set(r, rowResult->text);
+        }
+    };
+    DerivedColumnSupport::forRowBlocks(kind, rowCount, 0.0, 1.0, calculateRange, [&] {
+        for (Part &part : partStates) {
+            for (const QString &line : qAsConst(part.messages)) {
+                if (messages.size() < maxFailureMessages)
+                    messages.append(line);
+            }
+            failures += part.failures;
+            successes += part.successes;
+            part.messages.clear();
+            part.failures = 0;
+            part.successes = 0;
+        }
+    });
+    partStates.clear();
+    out = builder.finish();
+
+    if (failures > 0) {
+        if (failures > messages.size())
+            messages.append(DerivedColumnSupport::othersLine(failures - messages.size()));
+        for (const QString &line : qAsConst(messages))
+            kind.addWarning(line);
+        kind.addWarning(QString());
+    }
+    return successes;
+}
+
+// The new column's name made of the operation and its values.
+QString automaticColumnName(int operation, bool binary, const CalculateValue values[2])
+{
+    const QString symbol = calculateOperationSymbol(operation);
+    auto operandName = [&](int i) {
+        if (!values[i].isConstant)
+            return values[i].columnName;
+        return binary ? values[i].constant.trimmed() : values[i].constant;
+    };
+    if (!binary)
+        return QStringLiteral("%1(%2)").arg(symbol, operandName(0));
+    if (symbol.size() == 1)
+        return operandName(0) + symbol + operandName(1);
+    return QStringLiteral("%1(%2,%3)").arg(symbol, operandName(0), operandName(1));
+}
+
+} // namespace
 
 Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
 {
@@ -153,10 +311,9 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
                              .arg(formatInteger(0, true), formatInteger(0, true)));
         return out;
     }
-    const bool automaticName = parameter(QStringLiteral("Auto_New_Name"))->boolValue();
-    const QString newName = parameter(QStringLiteral("New_Name"))->stringValue();
-    const int operation =
-        calculateOperationFromName(parameter(QStringLiteral("Operation"))->selectedText());
+    const bool automaticName = parameter(key::AutoNewName)->boolValue();
+    const QString newName = parameter(key::NewName)->stringValue();
+    const int operation = calculateOperationFromName(parameter(key::Operation)->selectedText());
     const bool binary = isBinaryCalculateOperation(operation);
 
     const Dataset &input = inputs.first()->dataset();
@@ -166,10 +323,9 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
     int columns[2] = {0, 0};
     bool columnMissing = false;
     for (int i = 0; i < 2; ++i) {
-        const QString suffix = QString::number(i + 1);
-        values[i].isConstant = parameter(QStringLiteral("Type") + suffix)->selectedIndex() != 0;
-        values[i].constant = parameter(QStringLiteral("Constant") + suffix)->stringValue();
-        const int number = parameter(QStringLiteral("Column") + suffix)->columnNumber();
+        values[i].isConstant = parameter(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0;
+        values[i].constant = parameter(i == 0 ? key::Constant1 : key::Constant2)->stringValue();
+        const int number = parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber();
         columns[i] = number >= 1 ? number - 1 : 0;
         if (!values[i].isConstant) {
             if (number < 1 || number > input.columnCount()) {
@@ -187,141 +343,9 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
         out = input;
         out.appendColumn();
     } else {
-        QStringList formats = TransformSettings::dateFormats();
-        values[0].dateFormat = valueDateFormat(input, values[0].isConstant, values[0].constant,
-                                               columns[0], formats);
-        // A second value is read as a date only beside a first one that is, with the first one's
-        // format tried first.
-        if (binary && !values[0].dateFormat.isEmpty()) {
-            formats.prepend(values[0].dateFormat);
-            values[1].dateFormat = valueDateFormat(input, values[1].isConstant,
-                                                   values[1].constant, columns[1], formats);
-        }
-
-        // A row's result depends only on the texts of its values, so when one value is a
-        // constant the results are kept by the other value's text: a repeated text is computed
-        // once. The caches stop growing at a bound, past which rows are simply computed. Ranges
-        // of rows run on the cores, each part with caches of its own; the failures each part
-        // lists are merged in row order after every block, so the messages are those of one
-        // pass.
-        const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
-        const int parts = DerivedColumnSupport::partCount(rowCount);
-        const int maxCachedTexts = (1 << 18) / parts;
-        struct Part
-        {
-            // The distinct results, found by the key's text or, before that, by its storage; a
-            // row reads its result where it is kept rather than copying it.
-            std::vector<CalculateRowResult> distinct;
-            QHash<QString, int> cache;
-            TextIdentityCache<int> cacheByStorage;
-            DerivedColumnSupport::CellSharer sharer;
-            QStringList messages;
-            qint64 failures = 0;
-            qint64 successes = 0;
-        };
-        std::vector<Part> partStates(static_cast<size_t>(parts));
-        for (Part &part : partStates)
-            part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
-
-        const CalculateEvaluator evaluator(operation, values[0], values[1]);
-        DerivedColumnSupport::ParallelColumnBuilder builder(input);
-        QStringList messages;
-        qint64 failures = 0;
-        const QString &constant1 = values[0].constant;
-        const QString &constant2 = values[1].constant;
-        auto calculateRange = [&](int begin, int end, int partIndex) {
-            Part &part = partStates[size_t(partIndex)];
-            CalculateRowResult result;
-            for (int r = begin; r < end; ++r) {
-                const QStringList &row = input.row(RowIndex(r));
-                const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
-                const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
-                const CalculateRowResult *rowResult = &result;
-                bool cached = false;
-                if (keyValue >= 0) {
-                    const QString &key = keyValue == 0 ? s1 : s2;
-                    if (const int *known = part.cacheByStorage.find(key)) {
-                        rowResult = &part.distinct[size_t(*known)];
-                        cached = true;
-                    } else {
-                        const auto found = part.cache.constFind(key);
-                        int index = -1;
-                        if (found != part.cache.cend()) {
-                            index = found.value();
-                        } else {
-                            evaluator.evaluate(s1, s2, result);
-                            if (part.cache.size() < maxCachedTexts) {
-                                // Interned once here, so that every later row shares the pooled
-                                // text.
-                                part.sharer.intern(result.text);
-                                index = int(part.distinct.size());
-                                part.distinct.push_back(result);
-                                part.cache.insert(key, index);
-                            }
-                        }
-                        if (index >= 0) {
-                            part.cacheByStorage.insert(key, index);
-                            rowResult = &part.distinct[size_t(index)];
-                            cached = true;
-                        }
-                    }
-                } else {
-                    evaluator.evaluate(s1, s2, result);
-                }
-                if (rowResult->succeeded())
-                    ++part.successes;
-                for (int f = 0; f < rowResult->failureCount; ++f) {
-                    const CalculateFailure &failure = rowResult->failures[f];
-                    if (part.failures < maxFailureMessages)
-                        part.messages.append(evaluator.failureMessage(
-                            failure, failure.value == 1 ? s2 : s1, r + 1));
-                    ++part.failures;
-                }
-                if (!cached)
-                    part.sharer.intern(result.text);
-                builder.set(r, rowResult->text);
-            }
-        };
-        DerivedColumnSupport::forRowBlocks(*this, rowCount, 0.0, 1.0, calculateRange, [&] {
-            for (Part &part : partStates) {
-                for (const QString &line : qAsConst(part.messages)) {
-                    if (messages.size() < maxFailureMessages)
-                        messages.append(line);
-                }
-                failures += part.failures;
-                successes += part.successes;
-                part.messages.clear();
-                part.failures = 0;
-                part.successes = 0;
-            }
-        });
-        partStates.clear();
-        out = builder.finish();
-
-        QString name = newName;
-        if (automaticName) {
-            const QString symbol = calculateOperationSymbol(operation);
-            auto operandName = [&](int i) {
-                if (!values[i].isConstant)
-                    return values[i].columnName;
-                return binary ? values[i].constant.trimmed() : values[i].constant;
-            };
-            if (!binary)
-                name = QStringLiteral("%1(%2)").arg(symbol, operandName(0));
-            else if (symbol.size() == 1)
-                name = operandName(0) + symbol + operandName(1);
-            else
-                name = QStringLiteral("%1(%2,%3)").arg(symbol, operandName(0), operandName(1));
-        }
-        DerivedColumnSupport::nameLastColumn(out, name);
-
-        if (failures > 0) {
-            if (failures > messages.size())
-                messages.append(DerivedColumnSupport::othersLine(failures - messages.size()));
-            for (const QString &line : qAsConst(messages))
-                addWarning(line);
-            addWarning(QString());
-        }
+        successes = calculateRows(*this, input, operation, binary, values, columns, out);
+        DerivedColumnSupport::nameLastColumn(
+            out, automaticName ? automaticColumnName(operation, binary, values) : newName);
     }
 
     setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")

@@ -11,8 +11,18 @@
 
 namespace {
 
-const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Column1", "Comparison",
-                                     "Column2", "Case_Sensitive"};
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char NewName[] = "New_Name";
+constexpr char Comparison[] = "Comparison";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char Column1[] = "Column1";
+constexpr char Column2[] = "Column2";
+} // namespace key
+
+const char *const parameterKeys[] = {key::AutoNewName, key::NewName, key::Column1,
+                                     key::Comparison,  key::Column2, key::CaseSensitive};
 
 } // namespace
 
@@ -32,28 +42,27 @@ void TransformCompare::createParameters(const QList<DataNode *> &inputs, bool us
 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
-    auto *first = new Parameter(ParameterKind::Column, QStringLiteral("Column1"),
-                                QStringLiteral("Column 1"), source);
+    auto *first =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column1), QStringLiteral("Column 1"), source);
     first->setToolTip(QStringLiteral("Select the first column to compare."));
     addParameter(first);
 
     QStringList operators;
     for (int code : filterOperators(false))
         operators.append(filterOperatorName(code, false));
-    auto *comparison = new Parameter(ParameterKind::Selection, QStringLiteral("Comparison"),
-                                     QStringLiteral("Comparison"),
-                                     filterOperatorName(int(FilterOperator::EqualTo), false),
-                                     operators);
+    auto *comparison =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::Comparison), QStringLiteral("Comparison"),
+                      filterOperatorName(int(FilterOperator::EqualTo), false), operators);
     comparison->setToolTip(QStringLiteral("The comparison operator."));
     applySavedDefault(useSavedDefaults, comparison);
     addParameter(comparison);
 
-    auto *second = new Parameter(ParameterKind::Column, QStringLiteral("Column2"),
-                                 QStringLiteral("Column 2"), source);
+    auto *second =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column2), QStringLiteral("Column 2"), source);
     second->setToolTip(QStringLiteral("Select the second column to compare."));
     addParameter(second);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -62,10 +71,10 @@ void TransformCompare::createParameters(const QList<DataNode *> &inputs, bool us
 
 QList<EnabledOption> TransformCompare::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")))
+    const Parameter *automatic = parameter(key::AutoNewName);
+    if (!automatic || !parameter(key::NewName))
         return {};
-    return {{QStringLiteral("New_Name"), !automatic->boolValue()}};
+    return {{QLatin1String(key::NewName), !automatic->boolValue()}};
 }
 
 Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
@@ -82,11 +91,11 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
     const Dataset &input = inputs.first()->dataset();
     const int rowCount = input.rowCount();
 
-    const QString comparisonText = parameter(QStringLiteral("Comparison"))->selectedText();
+    const QString comparisonText = parameter(key::Comparison)->selectedText();
     const int op = filterOperatorFromText(comparisonText);
-    const bool caseSensitive = parameter(QStringLiteral("Case_Sensitive"))->boolValue();
-    const int number1 = parameter(QStringLiteral("Column1"))->columnNumber();
-    const int number2 = parameter(QStringLiteral("Column2"))->columnNumber();
+    const bool caseSensitive = parameter(key::CaseSensitive)->boolValue();
+    const int number1 = parameter(key::Column1)->columnNumber();
+    const int number2 = parameter(key::Column2)->columnNumber();
 
     qint64 trueCount = 0;
     bool compared = false;
@@ -114,11 +123,10 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
 
         const QStringList words = comparisonText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!words.isEmpty()) {
-            const QString name = parameter(QStringLiteral("Auto_New_Name"))->boolValue()
+            const QString name = parameter(key::AutoNewName)->boolValue()
                                      ? QStringLiteral("%1 %2 %3")
-                                           .arg(input.columnName(c1), words.first(),
-                                                input.columnName(c2))
-                                     : parameter(QStringLiteral("New_Name"))->stringValue();
+                                           .arg(input.columnName(c1), words.first(), input.columnName(c2))
+                                     : parameter(key::NewName)->stringValue();
             DerivedColumnSupport::nameLastColumn(out, name);
         }
     }

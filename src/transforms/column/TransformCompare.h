@@ -8,24 +8,12 @@ class TransformCompare : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 6; }
+    static const TransformInfo info;
+    TransformCompare() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Column; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCompare>(); }
-    QString displayName() const override { return QStringLiteral("Compare Cols"); }
-    QString typeName() const override { return QStringLiteral("Compare_Cols"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
-    QString description() const override
-    {
-        return QStringLiteral("Compare the values of two columns.");
-    }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return true; }
-    bool hideDisabledOptions() const override { return true; }
+    QString description() const override { return QStringLiteral("Compare the values of two columns."); }
     QList<EnabledOption> parameterEnabledStates() const override;
 };

@@ -7,6 +7,19 @@
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char Delimiter[] = "Delimiter";
+constexpr char NewName[] = "New_Name";
+constexpr char KeepEmpty[] = "Keep_Empty";
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformConcat::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -21,13 +34,12 @@ void TransformConcat::createParameters(const QList<DataNode *> &inputs, bool use
 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"),
-                                  inputs.isEmpty() ? nullptr : inputs.first());
+    auto *columns = new Parameter(ParameterKind::Columns, QLatin1String(key::Columns),
+                                  QStringLiteral("Columns"), inputs.isEmpty() ? nullptr : inputs.first());
     columns->defaultToOnlyColumn();
     addParameter(columns);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delimiter),
                                     QStringLiteral("Delimiter"), QStringLiteral(","));
     delimiter->setTextRequired(false);
     delimiter->setToolTip(QStringLiteral("Choose the text to place between values concatenated in "
@@ -35,7 +47,7 @@ void TransformConcat::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *keepEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Keep_Empty"),
+    auto *keepEmpty = new Parameter(ParameterKind::Bool, QLatin1String(key::KeepEmpty),
                                     QStringLiteral("keep empty values"), false);
     keepEmpty->setToolTip(QStringLiteral(
         "Check to concatenate empty values. NB/ Values containing whitespace are not empty."));
@@ -45,13 +57,12 @@ void TransformConcat::createParameters(const QList<DataNode *> &inputs, bool use
 
 QList<EnabledOption> TransformConcat::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    const Parameter *delimiter = parameter(QStringLiteral("Delimiter"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")) || !delimiter
-        || !parameter(QStringLiteral("Keep_Empty")))
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const Parameter *delimiter = parameter(key::Delimiter);
+    if (!automatic || !parameter(key::NewName) || !delimiter || !parameter(key::KeepEmpty))
         return {};
-    return {{QStringLiteral("New_Name"), !automatic->boolValue()},
-            {QStringLiteral("Keep_Empty"), !delimiter->stringValue().isEmpty()}};
+    return {{QLatin1String(key::NewName), !automatic->boolValue()},
+            {QLatin1String(key::KeepEmpty), !delimiter->stringValue().isEmpty()}};
 }
 
 Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
@@ -59,13 +70,13 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    const Parameter *newName = parameter(QStringLiteral("New_Name"));
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
-    const Parameter *keepEmptyParameter = parameter(QStringLiteral("Keep_Empty"));
-    if (!automatic || !newName || !columnsParameter || !delimiterParameter || !keepEmptyParameter)
-        return out;
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const Parameter *newName = parameter(key::NewName);
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *delimiterParameter = parameter(key::Delimiter);
+    const Parameter *keepEmptyParameter = parameter(key::KeepEmpty);
+    MIROVANE_CHECK(automatic && newName && columnsParameter && delimiterParameter && keepEmptyParameter,
+                   return out);
 
     const Dataset &input = inputs.first()->dataset();
 

@@ -5,6 +5,16 @@
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char Copies[] = "Copies";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformCopy::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -18,8 +28,7 @@ void TransformCopy::createParameters(const QList<DataNode *> &inputs, bool useSa
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(ColumnShapeSupport::makeColumnsParameter(inputs, true));
 
-    auto *copies = new Parameter(ParameterKind::Int, QStringLiteral("Copies"),
-                                 QStringLiteral("Copies"), 1);
+    auto *copies = new Parameter(ParameterKind::Int, QLatin1String(key::Copies), QStringLiteral("Copies"), 1);
     copies->setIntMinimum(0);
     copies->setIntMaximum(999999999);
     copies->setNonZeroRequired(true);
@@ -30,10 +39,11 @@ void TransformCopy::createParameters(const QList<DataNode *> &inputs, bool useSa
 Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *copiesParameter = parameter(QStringLiteral("Copies"));
-    if (inputs.size() != 1 || !columnsParameter || !copiesParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *copiesParameter = parameter(key::Copies);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && copiesParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     out = in;
 

@@ -5,6 +5,17 @@
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char KeyColumn[] = "Key_Column";
+constexpr char ValueColumn[] = "Value_Column";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformGather::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -19,12 +30,12 @@ void TransformGather::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(ColumnShapeSupport::makeColumnsParameter(inputs, false));
 
-    auto *key = new Parameter(ParameterKind::Text, QStringLiteral("Key_Column"),
+    auto *key = new Parameter(ParameterKind::Text, QLatin1String(key::KeyColumn),
                               QStringLiteral("Key column name"), QString());
     key->setToolTip(QStringLiteral("The name for the new key column."));
     addParameter(key);
 
-    auto *value = new Parameter(ParameterKind::Text, QStringLiteral("Value_Column"),
+    auto *value = new Parameter(ParameterKind::Text, QLatin1String(key::ValueColumn),
                                 QStringLiteral("Value column name"), QString());
     value->setToolTip(QStringLiteral("The name for the new value column."));
     addParameter(value);
@@ -33,11 +44,12 @@ void TransformGather::createParameters(const QList<DataNode *> &inputs, bool use
 Dataset TransformGather::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
-    const Parameter *valueParameter = parameter(QStringLiteral("Value_Column"));
-    if (inputs.size() != 1 || !columnsParameter || !keyParameter || !valueParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *keyParameter = parameter(key::KeyColumn);
+    const Parameter *valueParameter = parameter(key::ValueColumn);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && keyParameter && valueParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();

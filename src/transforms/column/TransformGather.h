@@ -9,22 +9,14 @@ class TransformGather : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 20; }
+    static const TransformInfo info;
+    TransformGather() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Column; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformGather>(); }
-    QString displayName() const override { return QStringLiteral("Gather"); }
-    QString typeName() const override { return QStringLiteral("Gather"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Gather selected columns into key and value columns.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 };

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char If[] = "If";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 // Whether every test of the branch holds for the row; a branch without tests never holds. The
 // comparisons take parsed numbers and dates from the comparison caches, so that a constant test
 // text and repeated cells are parsed once per run.
@@ -51,15 +58,15 @@ void TransformIf::createParameters(const QList<DataNode *> &inputs, bool useSave
 {
     Transform::createParameters(inputs, useSavedDefaults);
 
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), displayName());
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
-    addParameter(new Parameter(ParameterKind::IfTable, QStringLiteral("If"), QStringLiteral("If"),
+    addParameter(new Parameter(ParameterKind::IfTable, QLatin1String(key::If), QStringLiteral("If"),
                                inputs.isEmpty() ? nullptr : inputs.first()));
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -73,11 +80,10 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
         return out;
     const Dataset &input = inputs.first()->dataset();
     out = input;
-    const Parameter *nameParameter = parameter(QStringLiteral("New_Name"));
-    const Parameter *tableParameter = parameter(QStringLiteral("If"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    if (!nameParameter || !tableParameter || !caseParameter)
-        return out;
+    const Parameter *nameParameter = parameter(key::NewName);
+    const Parameter *tableParameter = parameter(key::If);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    MIROVANE_CHECK(nameParameter && tableParameter && caseParameter, return out);
 
     const QString name = nameParameter->stringValue();
     const IfTable table = tableParameter->ifTableValue();

@@ -5,6 +5,16 @@
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char NewValue[] = "New_Value";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformNewCol::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -17,12 +27,12 @@ void TransformNewCol::createParameters(const QList<DataNode *> &inputs, bool use
 {
     Transform::createParameters(inputs, useSavedDefaults);
 
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), QString());
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
-    auto *value = new Parameter(ParameterKind::Text, QStringLiteral("New_Value"),
+    auto *value = new Parameter(ParameterKind::Text, QLatin1String(key::NewValue),
                                 QStringLiteral("New column value"), QString());
     value->setToolTip(QStringLiteral("Value to populate the new column."));
     applySavedDefault(useSavedDefaults, value);
@@ -34,10 +44,9 @@ Dataset TransformNewCol::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *nameParameter = parameter(QStringLiteral("New_Name"));
-    const Parameter *valueParameter = parameter(QStringLiteral("New_Value"));
-    if (!nameParameter || !valueParameter)
-        return out;
+    const Parameter *nameParameter = parameter(key::NewName);
+    const Parameter *valueParameter = parameter(key::NewValue);
+    MIROVANE_CHECK(nameParameter && valueParameter, return out);
 
     const Dataset &input = inputs.first()->dataset();
     // Column references are written as they stand: the value is a fixed text.

@@ -6,6 +6,19 @@
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Wraparound[] = "Wraparound";
+constexpr char Columns[] = "Columns";
+constexpr char OffsetAmount[] = "Offset_Amount";
+constexpr char OffsetDirection[] = "Offset_Direction";
+constexpr char NewValue[] = "New_Value";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformOffset::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -19,8 +32,8 @@ void TransformOffset::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(ColumnShapeSupport::makeColumnsParameter(inputs, true));
 
-    auto *amount = new Parameter(ParameterKind::Int, QStringLiteral("Offset_Amount"),
-                                 QStringLiteral("Offset"), 0);
+    auto *amount =
+        new Parameter(ParameterKind::Int, QLatin1String(key::OffsetAmount), QStringLiteral("Offset"), 0);
     amount->setIntMinimum(0);
     amount->setIntMaximum(999999999);
     amount->setNonZeroRequired(true);
@@ -28,19 +41,19 @@ void TransformOffset::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(amount);
 
     const QStringList directions = {QStringLiteral("Up"), QStringLiteral("Down")};
-    auto *direction = new Parameter(ParameterKind::Selection, QStringLiteral("Offset_Direction"),
+    auto *direction = new Parameter(ParameterKind::Selection, QLatin1String(key::OffsetDirection),
                                     QStringLiteral("Direction"), QStringLiteral("Down"), directions);
     direction->setToolTip(QStringLiteral("The offset direction."));
     applySavedDefault(useSavedDefaults, direction);
     addParameter(direction);
 
-    auto *wrap = new Parameter(ParameterKind::Bool, QStringLiteral("Wraparound"),
+    auto *wrap = new Parameter(ParameterKind::Bool, QLatin1String(key::Wraparound),
                                QStringLiteral("wraparound"), QVariant(false));
     wrap->setToolTip(QStringLiteral("Check to wraparound values pushed off the top or bottom."));
     applySavedDefault(useSavedDefaults, wrap);
     addParameter(wrap);
 
-    auto *newValue = new Parameter(ParameterKind::Text, QStringLiteral("New_Value"),
+    auto *newValue = new Parameter(ParameterKind::Text, QLatin1String(key::NewValue),
                                    QStringLiteral("New value"), QString());
     newValue->setTextRequired(false);
     newValue->setToolTip(QStringLiteral("The value to be set for any newly empty cells."));
@@ -51,23 +64,25 @@ void TransformOffset::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformOffset::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *wrap = parameter(QStringLiteral("Wraparound"));
+    const Parameter *wrap = parameter(key::Wraparound);
     if (wrap)
-        states.append({QStringLiteral("New_Value"), wrap->boolValue() ? 0 : 1});
+        states.append({QLatin1String(key::NewValue), wrap->boolValue() ? 0 : 1});
     return states;
 }
 
 Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *amountParameter = parameter(QStringLiteral("Offset_Amount"));
-    const Parameter *directionParameter = parameter(QStringLiteral("Offset_Direction"));
-    const Parameter *wrapParameter = parameter(QStringLiteral("Wraparound"));
-    const Parameter *newValueParameter = parameter(QStringLiteral("New_Value"));
-    if (inputs.size() != 1 || !columnsParameter || !amountParameter || !directionParameter
-        || !wrapParameter || !newValueParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *amountParameter = parameter(key::OffsetAmount);
+    const Parameter *directionParameter = parameter(key::OffsetDirection);
+    const Parameter *wrapParameter = parameter(key::Wraparound);
+    const Parameter *newValueParameter = parameter(key::NewValue);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && amountParameter && directionParameter && wrapParameter &&
+                       newValueParameter,
+                   return out);
     // The input stays untouched, so every value is read from it and never moved twice.
     const Dataset &source = inputs.first()->dataset();
     out = source;

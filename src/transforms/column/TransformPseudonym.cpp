@@ -15,8 +15,18 @@
 
 namespace {
 
-const char *const parameterKeys[] = {"Auto_New_Name", "New_Name", "Column",
-                                     "Prefix",        "Start_At", "Seed"};
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char AutoNewName[] = "Auto_New_Name";
+constexpr char NewName[] = "New_Name";
+constexpr char Column[] = "Column";
+constexpr char Prefix[] = "Prefix";
+constexpr char StartAt[] = "Start_At";
+constexpr char Seed[] = "Seed";
+} // namespace key
+
+const char *const parameterKeys[] = {key::AutoNewName, key::NewName, key::Column,
+                                     key::Prefix,      key::StartAt, key::Seed};
 
 // A uniform draw from 0 to bound - 1 (bound at least 1): the multiply-shift map with the
 // rejection that removes its bias.
@@ -53,21 +63,20 @@ void TransformPseudonym::createParameters(const QList<DataNode *> &inputs, bool 
 
     NewColumnName::addParameters(*this, useSavedDefaults);
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
-                                 QStringLiteral("Column"),
+    auto *column = new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"),
                                  inputs.isEmpty() ? nullptr : inputs.first());
     column->setToolTip(QStringLiteral("The column in the input dataset to pseudonymize."));
     column->defaultToOnlyColumn();
     addParameter(column);
 
-    auto *prefix = new Parameter(ParameterKind::Text, QStringLiteral("Prefix"),
-                                 QStringLiteral("Prefix"), QStringLiteral("ID-"));
+    auto *prefix = new Parameter(ParameterKind::Text, QLatin1String(key::Prefix), QStringLiteral("Prefix"),
+                                 QStringLiteral("ID-"));
     prefix->setToolTip(QStringLiteral("Prefix for the pseudonym. Can be empty."));
     applySavedDefault(useSavedDefaults, prefix);
     addParameter(prefix);
 
-    auto *start = new Parameter(ParameterKind::Int, QStringLiteral("Start_At"),
-                                QStringLiteral("Start at"), 1);
+    auto *start =
+        new Parameter(ParameterKind::Int, QLatin1String(key::StartAt), QStringLiteral("Start at"), 1);
     start->setIntMinimum(0);
     start->setIntMaximum(999999999);
     start->setToolTip(QStringLiteral("Start pseudonym numbering at this value."));
@@ -75,8 +84,7 @@ void TransformPseudonym::createParameters(const QList<DataNode *> &inputs, bool 
     addParameter(start);
 
     // Every new item draws its own seed, which its document then keeps.
-    auto *seed = new Parameter(ParameterKind::Int, QStringLiteral("Seed"),
-                               QStringLiteral("Random seed"),
+    auto *seed = new Parameter(ParameterKind::Int, QLatin1String(key::Seed), QStringLiteral("Random seed"),
                                int(QDateTime::currentSecsSinceEpoch() % seedMaximum));
     seed->setIntMinimum(0);
     seed->setIntMaximum(seedMaximum);
@@ -90,10 +98,10 @@ void TransformPseudonym::createParameters(const QList<DataNode *> &inputs, bool 
 
 QList<EnabledOption> TransformPseudonym::parameterEnabledStates() const
 {
-    const Parameter *automatic = parameter(QStringLiteral("Auto_New_Name"));
-    if (!automatic || !parameter(QStringLiteral("New_Name")))
+    const Parameter *automatic = parameter(key::AutoNewName);
+    if (!automatic || !parameter(key::NewName))
         return {};
-    return {{QStringLiteral("New_Name"), !automatic->boolValue()}};
+    return {{QLatin1String(key::NewName), !automatic->boolValue()}};
 }
 
 std::vector<int> TransformPseudonym::shuffledOrder(int count, quint32 seed)
@@ -128,20 +136,19 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    if (!hasParameters(parameterKeys))
-        return out;
+    MIROVANE_CHECK(hasParameters(parameterKeys), return out);
 
     const Dataset &input = inputs.first()->dataset();
     const int rowCount = input.rowCount();
-    const int col = parameter(QStringLiteral("Column"))->columnNumber();
+    const int col = parameter(key::Column)->columnNumber();
     const bool hasColumn = col >= 1 && col <= input.columnCount();
     qint64 rows = 0;
 
     if (hasColumn) {
         const ColumnIndex column(col - 1);
-        const QString prefix = parameter(QStringLiteral("Prefix"))->stringValue();
-        const qint64 start = parameter(QStringLiteral("Start_At"))->intValue();
-        const quint32 seed = quint32(parameter(QStringLiteral("Seed"))->intValue());
+        const QString prefix = parameter(key::Prefix)->stringValue();
+        const qint64 start = parameter(key::StartAt)->intValue();
+        const quint32 seed = quint32(parameter(key::Seed)->intValue());
         const int width = numberWidth(rowCount);
 
         // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
@@ -227,8 +234,8 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         out.appendColumn();
     }
     QString name;
-    if (!parameter(QStringLiteral("Auto_New_Name"))->boolValue())
-        name = parameter(QStringLiteral("New_Name"))->stringValue();
+    if (!parameter(key::AutoNewName)->boolValue())
+        name = parameter(key::NewName)->stringValue();
     else if (!hasColumn)
         name = displayName();
     else

@@ -8,27 +8,18 @@ class TransformPseudonym : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformPseudonym() : Transform(info) {}
     static constexpr int seedMaximum = 999999;
 
-    int typeId() const override { return 41; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Column; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformPseudonym>(); }
-    QString displayName() const override { return QStringLiteral("Pseudonym"); }
-    QString typeName() const override { return QStringLiteral("Pseudonym"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Add a new column with pseudonymised values for the selected column.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The order in which count values, sorted, take the ranks 0, 1, 2, ...: position k holds the

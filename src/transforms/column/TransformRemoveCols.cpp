@@ -5,6 +5,15 @@
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformRemoveCols::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -17,7 +26,7 @@ void TransformRemoveCols::createParameters(const QList<DataNode *> &inputs, bool
 {
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    auto *columns = new Parameter(ParameterKind::ColumnsToKeep, QStringLiteral("Columns"),
+    auto *columns = new Parameter(ParameterKind::ColumnsToKeep, QLatin1String(key::Columns),
                                   QStringLiteral("Columns"), source);
     columns->selectAllColumns();
     addParameter(columns);
@@ -29,16 +38,17 @@ void TransformRemoveCols::bindParametersToInputs(const QList<DataNode *> &inputs
     Transform::bindParametersToInputs(inputs, connectionAdded);
     if (!connectionAdded)
         return;
-    if (Parameter *columns = parameter(QStringLiteral("Columns")))
+    if (Parameter *columns = parameter(key::Columns))
         columns->selectAllColumns();
 }
 
 Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columns = parameter(QStringLiteral("Columns"));
-    if (inputs.size() != 1 || !columns)
+    const Parameter *columns = parameter(key::Columns);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columns, return out);
     const Dataset &in = inputs.first()->dataset();
     const int columnCount = in.columnCount();
 

@@ -9,6 +9,15 @@
 
 #include <QMap>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char RenameColumns[] = "RenameColumns";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformRenameCols::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -21,7 +30,7 @@ void TransformRenameCols::createParameters(const QList<DataNode *> &inputs, bool
 {
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    auto *renames = new Parameter(ParameterKind::RenameColumns, QStringLiteral("RenameColumns"),
+    auto *renames = new Parameter(ParameterKind::RenameColumns, QLatin1String(key::RenameColumns),
                                   QStringLiteral("Columns"), source);
     renames->setValue(columnRenamesToVariant({}));
     renames->setToolTip(QStringLiteral("Columns to be renamed."));
@@ -33,7 +42,7 @@ Dataset TransformRenameCols::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *renameParameter = parameter(QStringLiteral("RenameColumns"));
+    const Parameter *renameParameter = parameter(key::RenameColumns);
     if (!renameParameter) {
         setResultMessage(QStringLiteral("No changes"));
         return out;

@@ -6,6 +6,15 @@
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformReorder::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -18,16 +27,17 @@ void TransformReorder::createParameters(const QList<DataNode *> &inputs, bool us
 {
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    addParameter(new Parameter(ParameterKind::ColumnOrder, QStringLiteral("Columns"),
+    addParameter(new Parameter(ParameterKind::ColumnOrder, QLatin1String(key::Columns),
                                QStringLiteral("Drag columns to reorder"), source));
 }
 
 Dataset TransformReorder::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *orderParameter = parameter(QStringLiteral("Columns"));
-    if (inputs.size() != 1 || !orderParameter)
+    const Parameter *orderParameter = parameter(key::Columns);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(orderParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     const int columnCount = in.columnCount();
 

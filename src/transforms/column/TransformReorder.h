@@ -8,19 +8,11 @@ class TransformReorder : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 46; }
+    static const TransformInfo info;
+    TransformReorder() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Column; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformReorder>(); }
-    QString displayName() const override { return QStringLiteral("Reorder Cols"); }
-    QString typeName() const override { return QStringLiteral("Reorder"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override { return QStringLiteral("Drag columns to reorder."); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 };

@@ -5,6 +5,15 @@
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewSize[] = "New_Size";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformReshape::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -20,7 +29,7 @@ void TransformReshape::createParameters(const QList<DataNode *> &inputs, bool us
     const int width = inputs.size() == 1 && inputs.first()->columnCount() > 0
                           ? inputs.first()->columnCount()
                           : 2;
-    auto *size = new Parameter(ParameterKind::Int, QStringLiteral("New_Size"),
+    auto *size = new Parameter(ParameterKind::Int, QLatin1String(key::NewSize),
                                QStringLiteral("Number of columns"), width);
     size->setIntMinimum(1);
     size->setIntMaximum(999999999);
@@ -32,9 +41,10 @@ void TransformReshape::createParameters(const QList<DataNode *> &inputs, bool us
 Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *sizeParameter = parameter(QStringLiteral("New_Size"));
-    if (inputs.size() != 1 || !sizeParameter)
+    const Parameter *sizeParameter = parameter(key::NewSize);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(sizeParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     const int width = sizeParameter->intValue();
     const int rowCount = in.rowCount();

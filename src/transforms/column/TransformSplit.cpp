@@ -12,6 +12,19 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char DelimiterType[] = "Delimiter_Type";
+constexpr char Columns[] = "Columns";
+constexpr char Delimiter[] = "Delimiter";
+constexpr char Lengths[] = "Lengths";
+constexpr char Into[] = "Into";
+constexpr char Order[] = "Order";
+constexpr char KeepEmpty[] = "Keep_Empty";
+constexpr char MinNewCols[] = "Min_New_Cols";
+constexpr char MaxNewCols[] = "Max_New_Cols";
+} // namespace key
+
 const QString lengthsLabel = QStringLiteral("Lengths");
 const QString minimumLabel = QStringLiteral("Min. values");
 const QString maximumLabel = QStringLiteral("Max. values");
@@ -37,29 +50,29 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Columns"),
-                                 QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Columns), QStringLiteral("Column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("Select the column to split."));
     addParameter(column);
 
     const QStringList types = {QStringLiteral("Text delimiter"), QStringLiteral("Regex delimiter"),
                                QStringLiteral("Lengths")};
-    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Delimiter_Type"),
+    auto *type = new Parameter(ParameterKind::Selection, QLatin1String(key::DelimiterType),
                                QStringLiteral("Using"), types.first(), types);
     type->setToolTip(QStringLiteral("Choose whether to split the selected column using a text "
                                     "delimiter, a regex delimiter or lengths."));
     applySavedDefault(useSavedDefaults, type);
     addParameter(type);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delimiter),
                                     QStringLiteral("Delimiter"), QString());
     delimiter->setToolTip(QStringLiteral("Choose the delimiter to split values on.\nThis will often "
                                          "be a single character of text, such as a Comma or Space."));
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *lengths = new Parameter(ParameterKind::Text, QStringLiteral("Lengths"), lengthsLabel,
+    auto *lengths = new Parameter(ParameterKind::Text, QLatin1String(key::Lengths), lengthsLabel,
                                   QStringLiteral("2,1,*"));
     lengths->setToolTip(QStringLiteral(
         "Comma-separated lengths of the pieces to take, from the start of the value.\n"
@@ -76,8 +89,8 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
     addParameter(lengths);
 
     const QStringList intos = {QStringLiteral("Columns"), QStringLiteral("Rows")};
-    auto *into = new Parameter(ParameterKind::Selection, QStringLiteral("Into"),
-                               QStringLiteral("Into"), intos.first(), intos);
+    auto *into = new Parameter(ParameterKind::Selection, QLatin1String(key::Into), QStringLiteral("Into"),
+                               intos.first(), intos);
     into->setToolTip(QStringLiteral("Choose whether to split the column values into multiple "
                                     "columns or multiple rows."));
     applySavedDefault(useSavedDefaults, into);
@@ -85,27 +98,27 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList orders = {QStringLiteral("Current"), QStringLiteral("Alphabetic"),
                                 QStringLiteral("Reverse")};
-    auto *order = new Parameter(ParameterKind::Selection, QStringLiteral("Order"),
+    auto *order = new Parameter(ParameterKind::Selection, QLatin1String(key::Order),
                                 QStringLiteral("Ordering"), orders.first(), orders);
     order->setToolTip(QStringLiteral("Choose how to order the values."));
     applySavedDefault(useSavedDefaults, order);
     addParameter(order);
 
-    auto *keepEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Keep_Empty"),
+    auto *keepEmpty = new Parameter(ParameterKind::Bool, QLatin1String(key::KeepEmpty),
                                     QStringLiteral("keep empty"), QVariant(false));
     keepEmpty->setToolTip(QStringLiteral("Check to keep empty values (consecutive delimiters).\nNB/ "
                                          "Values containing whitespace are not considered empty."));
     applySavedDefault(useSavedDefaults, keepEmpty);
     addParameter(keepEmpty);
 
-    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_New_Cols"), minimumLabel, 0);
+    auto *minimum = new Parameter(ParameterKind::Int, QLatin1String(key::MinNewCols), minimumLabel, 0);
     minimum->setIntMinimum(0);
     minimum->setIntMaximum(999999999);
     minimum->setToolTip(QStringLiteral("The minimum number of columns/rows to split each value into."));
     applySavedDefault(useSavedDefaults, minimum);
     addParameter(minimum);
 
-    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_New_Cols"), maximumLabel, 100);
+    auto *maximum = new Parameter(ParameterKind::Int, QLatin1String(key::MaxNewCols), maximumLabel, 100);
     maximum->setIntMinimum(0);
     maximum->setIntMaximum(999999999);
     maximum->setToolTip(QStringLiteral("The maximum number of columns/rows to split each value "
@@ -117,16 +130,16 @@ void TransformSplit::createParameters(const QList<DataNode *> &inputs, bool useS
 QList<EnabledOption> TransformSplit::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *type = parameter(QStringLiteral("Delimiter_Type"));
+    const Parameter *type = parameter(key::DelimiterType);
     if (!type)
         return states;
     const int t = type->selectedIndex();
     const int delimited = t == 0 || t == 1 ? 1 : 0;
-    states.append({QStringLiteral("Delimiter"), delimited});
-    states.append({QStringLiteral("Keep_Empty"), delimited});
-    states.append({QStringLiteral("Min_New_Cols"), delimited});
-    states.append({QStringLiteral("Max_New_Cols"), delimited});
-    states.append({QStringLiteral("Lengths"), t == 2 ? 1 : 0});
+    states.append({QLatin1String(key::Delimiter), delimited});
+    states.append({QLatin1String(key::KeepEmpty), delimited});
+    states.append({QLatin1String(key::MinNewCols), delimited});
+    states.append({QLatin1String(key::MaxNewCols), delimited});
+    states.append({QLatin1String(key::Lengths), t == 2 ? 1 : 0});
     return states;
 }
 
@@ -195,22 +208,165 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
     return pieces;
 }
 
+namespace {
+
+// Splits values into pieces by the chosen way, padding or truncating delimited ones to the
+// minimum and maximum count and ordering them as asked. The pieces of all values go into one
+// flat store (a value's pieces from its start offset to the end), so that no list is allocated
+// per value.
+struct ValueSplitter
+{
+    int type = 0;
+    QString delimiter;
+    // Compiled once per run; an invalid pattern splits nothing.
+    QRegularExpression expression;
+    bool validExpression = true;
+    SplitLengths lengths;
+    bool keepEmpty = false;
+    Qt::SplitBehavior behavior = Qt::SkipEmptyParts;
+    int minimum = 0;
+    int maximum = 0;
+    int order = 0;
+    qint64 padded = 0;
+    qint64 truncated = 0;
+    QVector<QString> store;
+
+    // Appends the value's pieces to the store; returns where they begin.
+    int addPieces(const QString &value)
+    {
+        const int begin = store.size();
+        if (type == 2) {
+            store.append(TransformSplit::splitByLengths(value, lengths).toVector());
+        } else {
+            if (type == 1) {
+                if (validExpression)
+                    store.append(value.split(expression, behavior).toVector());
+            } else {
+                // As QString::split does, without building a list.
+                const int step = delimiter.size();
+                int from = 0;
+                int at;
+                while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
+                                       : value.indexOf(delimiter, from)) != -1) {
+                    if (at != from || keepEmpty)
+                        store.append(value.mid(from, at - from));
+                    from = at + step;
+                }
+                if (from != value.size() || keepEmpty)
+                    store.append(value.mid(from));
+            }
+            const int count = store.size() - begin;
+            if (count < minimum) {
+                store.resize(begin + minimum);
+                ++padded;
+            } else if (count > maximum) {
+                store.resize(begin + maximum);
+                ++truncated;
+            }
+        }
+        if (order == 1)
+            std::sort(store.begin() + begin, store.end());
+        else if (order == 2)
+            std::reverse(store.begin() + begin, store.end());
+        return begin;
+    }
+};
+
+// One row per piece, the piece in the source column.
+void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const Dataset::Rows &inRows = in.rows();
+    Dataset::Rows rows;
+    rows.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        ColumnShapeSupport::reportRow(kind, r, rowCount);
+        const QStringList &row = inRows.at(r);
+        splitter.store.clear();
+        splitter.addPieces(row.at(source));
+        for (const QString &piece : qAsConst(splitter.store)) {
+            QStringList copy = row;
+            copy[source] = piece;
+            rows.append(std::move(copy));
+        }
+    }
+    out.setColumnCount(columnCount);
+    if (in.hasHeader())
+        out.setHeader(in.header());
+    out.setRows(std::move(rows));
+}
+
+// The pieces in new columns after the last, as many as the most pieces of a value.
+void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+    const Dataset::Rows &inRows = in.rows();
+    QVector<QString> &store = splitter.store;
+    QVector<int> offsets(rowCount + 1);
+    store.reserve(rowCount);
+    int widest = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        ColumnShapeSupport::reportRow(kind, r, rowCount);
+        offsets[r] = splitter.addPieces(inRows.at(r).at(source));
+        widest = std::max(widest, store.size() - offsets.at(r));
+    }
+    offsets[rowCount] = store.size();
+    if (widest == 0) {
+        out = in;
+    } else {
+        // Each row is built once at its final width.
+        const int width = columnCount + widest;
+        Dataset::Rows rows;
+        rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row;
+            row.reserve(width);
+            row.append(inRows.at(r));
+            for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
+                row.append(std::move(store[i]));
+            while (row.size() < width)
+                row.append(QString());
+            rows.append(std::move(row));
+        }
+        store = QVector<QString>();
+        out.setColumnCount(width);
+        QList<ColumnId> ids = in.columnIds();
+        while (ids.size() < width)
+            ids.append(ColumnId());
+        out.setColumnIds(ids);
+        if (in.hasHeader()) {
+            QStringList names = in.header();
+            const QString sourceName = in.columnName(source);
+            for (int k = 1; k <= widest; ++k)
+                names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+            out.setHeader(names);
+        }
+        out.setRows(std::move(rows));
+    }
+}
+
+} // namespace
+
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *typeParameter = parameter(QStringLiteral("Delimiter_Type"));
-    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
-    const Parameter *lengthsParameter = parameter(QStringLiteral("Lengths"));
-    const Parameter *intoParameter = parameter(QStringLiteral("Into"));
-    const Parameter *orderParameter = parameter(QStringLiteral("Order"));
-    const Parameter *keepEmptyParameter = parameter(QStringLiteral("Keep_Empty"));
-    const Parameter *minimumParameter = parameter(QStringLiteral("Min_New_Cols"));
-    const Parameter *maximumParameter = parameter(QStringLiteral("Max_New_Cols"));
-    if (inputs.size() != 1 || !columnParameter || !typeParameter || !delimiterParameter
-        || !lengthsParameter || !intoParameter || !orderParameter || !keepEmptyParameter
-        || !minimumParameter || !maximumParameter)
+    const Parameter *columnParameter = parameter(key::Columns);
+    const Parameter *typeParameter = parameter(key::DelimiterType);
+    const Parameter *delimiterParameter = parameter(key::Delimiter);
+    const Parameter *lengthsParameter = parameter(key::Lengths);
+    const Parameter *intoParameter = parameter(key::Into);
+    const Parameter *orderParameter = parameter(key::Order);
+    const Parameter *keepEmptyParameter = parameter(key::KeepEmpty);
+    const Parameter *minimumParameter = parameter(key::MinNewCols);
+    const Parameter *maximumParameter = parameter(key::MaxNewCols);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnParameter && typeParameter && delimiterParameter && lengthsParameter &&
+                       intoParameter && orderParameter && keepEmptyParameter && minimumParameter &&
+                       maximumParameter,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
 
     const int number = columnParameter->columnNumber();
@@ -221,9 +377,9 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const int maximumValue = maximumParameter->intValue();
     const bool intoRows = intoParameter->selectedIndex() == 1;
     const int order = orderParameter->selectedIndex();
-    const Qt::SplitBehavior behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
 
-    SplitLengths lengths;
+    ValueSplitter splitter;
+    SplitLengths &lengths = splitter.lengths;
     if (type == 2) {
         QString error;
         lengths = parseLengths(lengthsParameter->stringValue(), &error);
@@ -263,117 +419,22 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         }
     }
 
-    // Compiled once per run; an invalid pattern splits nothing.
-    QRegularExpression expression;
+    splitter.type = type;
+    splitter.delimiter = delimiter;
     if (type == 1)
-        expression.setPattern(delimiter);
-    const bool validExpression = type != 1 || expression.isValid();
-
-    qint64 padded = 0;
-    qint64 truncated = 0;
-    // The pieces of all values go into one flat store (a value's pieces from its start offset to
-    // the end), so that no list is allocated per value.
-    QVector<QString> store;
-    auto addPieces = [&](const QString &value) {
-        const int begin = store.size();
-        if (type == 2) {
-            store.append(splitByLengths(value, lengths).toVector());
-        } else {
-            if (type == 1) {
-                if (validExpression)
-                    store.append(value.split(expression, behavior).toVector());
-            } else {
-                // As QString::split does, without building a list.
-                const int step = delimiter.size();
-                int from = 0;
-                int at;
-                while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
-                                       : value.indexOf(delimiter, from)) != -1) {
-                    if (at != from || keepEmpty)
-                        store.append(value.mid(from, at - from));
-                    from = at + step;
-                }
-                if (from != value.size() || keepEmpty)
-                    store.append(value.mid(from));
-            }
-            const int count = store.size() - begin;
-            if (count < minimum) {
-                store.resize(begin + minimum);
-                ++padded;
-            } else if (count > maximum) {
-                store.resize(begin + maximum);
-                ++truncated;
-            }
-        }
-        if (order == 1)
-            std::sort(store.begin() + begin, store.end());
-        else if (order == 2)
-            std::reverse(store.begin() + begin, store.end());
-        return begin;
-    };
-
-    const Dataset::Rows &inRows = in.rows();
-    if (intoRows) {
-        Dataset::Rows rows;
-        rows.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r) {
-            ColumnShapeSupport::reportRow(*this, r, rowCount);
-            const QStringList &row = inRows.at(r);
-            store.clear();
-            addPieces(row.at(source));
-            for (const QString &piece : qAsConst(store)) {
-                QStringList copy = row;
-                copy[source] = piece;
-                rows.append(std::move(copy));
-            }
-        }
-        out.setColumnCount(columnCount);
-        if (in.hasHeader())
-            out.setHeader(in.header());
-        out.setRows(std::move(rows));
-    } else {
-        QVector<int> offsets(rowCount + 1);
-        store.reserve(rowCount);
-        int widest = 0;
-        for (int r = 0; r < rowCount; ++r) {
-            ColumnShapeSupport::reportRow(*this, r, rowCount);
-            offsets[r] = addPieces(inRows.at(r).at(source));
-            widest = std::max(widest, store.size() - offsets.at(r));
-        }
-        offsets[rowCount] = store.size();
-        if (widest == 0) {
-            out = in;
-        } else {
-            // Each row is built once at its final width.
-            const int width = columnCount + widest;
-            Dataset::Rows rows;
-            rows.reserve(rowCount);
-            for (int r = 0; r < rowCount; ++r) {
-                QStringList row;
-                row.reserve(width);
-                row.append(inRows.at(r));
-                for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
-                    row.append(std::move(store[i]));
-                while (row.size() < width)
-                    row.append(QString());
-                rows.append(std::move(row));
-            }
-            store = QVector<QString>();
-            out.setColumnCount(width);
-            QList<ColumnId> ids = in.columnIds();
-            while (ids.size() < width)
-                ids.append(ColumnId());
-            out.setColumnIds(ids);
-            if (in.hasHeader()) {
-                QStringList names = in.header();
-                const QString sourceName = in.columnName(source);
-                for (int k = 1; k <= widest; ++k)
-                    names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-                out.setHeader(names);
-            }
-            out.setRows(std::move(rows));
-        }
-    }
+        splitter.expression.setPattern(delimiter);
+    splitter.validExpression = type != 1 || splitter.expression.isValid();
+    splitter.keepEmpty = keepEmpty;
+    splitter.behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
+    splitter.minimum = minimum;
+    splitter.maximum = maximum;
+    splitter.order = order;
+    if (intoRows)
+        splitIntoRows(*this, in, source, splitter, out);
+    else
+        splitIntoColumns(*this, in, source, splitter, out);
+    const qint64 padded = splitter.padded;
+    const qint64 truncated = splitter.truncated;
 
     if (padded > 0)
         addWarning(QStringLiteral("%1 %2 split into less than '%3'=%4 value(s), so padded to %4 value(s)")

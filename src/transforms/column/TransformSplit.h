@@ -10,25 +10,16 @@ class TransformSplit : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 57; }
+    static const TransformInfo info;
+    TransformSplit() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Column; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplit>(); }
-    QString displayName() const override { return QStringLiteral("Split Col"); }
-    QString typeName() const override { return QStringLiteral("Split"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Split a column into multiple new columns.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // Reads a lengths list; errorText receives one message when any item was bad (the good

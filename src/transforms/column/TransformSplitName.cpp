@@ -10,6 +10,18 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Title[] = "Title";
+constexpr char Last[] = "Last";
+constexpr char Suffix[] = "Suffix";
+constexpr char Column[] = "Column";
+constexpr char NumLast[] = "Num_Last";
+constexpr char CustomTitle[] = "Custom_Title";
+constexpr char CustomSuffix[] = "Custom_Suffix";
+constexpr char Label[] = "Label";
+} // namespace key
+
 enum NamePart { Honorific = 0, First = 1, Middle = 2, Last = 3, Suffix = 4, PartCount = 5 };
 
 const char *const partKeys[PartCount] = {"Title", "First", "Middle", "Last", "Suffix"};
@@ -59,61 +71,61 @@ void TransformSplitName::createParameters(const QList<DataNode *> &inputs, bool 
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"),
-                                 QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("Select the column containing names to split."));
     addParameter(column);
 
-    addParameter(new Parameter(ParameterKind::Label, QStringLiteral("Label"),
-                               QStringLiteral("Names may contain")));
+    addParameter(
+        new Parameter(ParameterKind::Label, QLatin1String(key::Label), QStringLiteral("Names may contain")));
 
     auto remembered = [this, useSavedDefaults](Parameter *parameter) {
         applySavedDefault(useSavedDefaults, parameter);
         addParameter(parameter);
     };
-    remembered(makeBool("Title", "honorific(s)",
+    remembered(makeBool(key::Title, "honorific(s)",
                         "Check if names may contain honorifics/titles (e.g. 'Mr' or 'Ms.')."));
-    remembered(makeCustomList("Custom_Title", "Custom honorifics",
+    remembered(makeCustomList(key::CustomTitle, "Custom honorifics",
                               "Add any custom honorifics, separated by commas. Case is not important."));
     remembered(makeBool("First", "first name(s)", "Check if names may contain first names (e.g. 'John')."));
     remembered(makeBool("Middle", "middle name(s)", "Check if names may contain middle names."));
-    remembered(makeBool("Last", "last name(s)",
-                        "Check if names may contain last names/surnames (e.g. 'Smith'."));
+    remembered(
+        makeBool(key::Last, "last name(s)", "Check if names may contain last names/surnames (e.g. 'Smith'."));
 
-    auto *numberLast = new Parameter(ParameterKind::Int, QStringLiteral("Num_Last"),
-                                     QStringLiteral("Num last names"), 1);
+    auto *numberLast =
+        new Parameter(ParameterKind::Int, QLatin1String(key::NumLast), QStringLiteral("Num last names"), 1);
     numberLast->setIntMinimum(1);
     numberLast->setIntMaximum(2);
     numberLast->setToolTip(QStringLiteral("The number of last names expected. E.g 2 is common for "
                                           "Spanish names."));
     remembered(numberLast);
 
-    remembered(makeBool("Suffix", "suffix(es)",
+    remembered(makeBool(key::Suffix, "suffix(es)",
                         "Check if names may contain suffixes/post-nominal titles (e.g. 'PhD' or 'Jr')."));
-    remembered(makeCustomList("Custom_Suffix", "Custom suffixes",
+    remembered(makeCustomList(key::CustomSuffix, "Custom suffixes",
                               "Add any custom suffixes, separated by commas. Case is not important."));
 }
 
 QList<EnabledOption> TransformSplitName::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *title = parameter(QStringLiteral("Title"));
-    const Parameter *last = parameter(QStringLiteral("Last"));
-    const Parameter *suffix = parameter(QStringLiteral("Suffix"));
+    const Parameter *title = parameter(key::Title);
+    const Parameter *last = parameter(key::Last);
+    const Parameter *suffix = parameter(key::Suffix);
     if (!title || !last || !suffix)
         return states;
-    states.append({QStringLiteral("Custom_Title"), title->boolValue() ? 1 : 0});
-    states.append({QStringLiteral("Num_Last"), last->boolValue() ? 1 : 0});
-    states.append({QStringLiteral("Custom_Suffix"), suffix->boolValue() ? 1 : 0});
+    states.append({QLatin1String(key::CustomTitle), title->boolValue() ? 1 : 0});
+    states.append({QLatin1String(key::NumLast), last->boolValue() ? 1 : 0});
+    states.append({QLatin1String(key::CustomSuffix), suffix->boolValue() ? 1 : 0});
     return states;
 }
 
 Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
-    const Parameter *numberLastParameter = parameter(QStringLiteral("Num_Last"));
+    const Parameter *columnParameter = parameter(key::Column);
+    const Parameter *numberLastParameter = parameter(key::NumLast);
     const Parameter *partParameters[PartCount];
     for (int part = 0; part < PartCount; ++part)
         partParameters[part] = parameter(QLatin1String(partKeys[part]));
@@ -136,8 +148,8 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
     if (number > 0 && number <= in.columnCount() && any) {
         const int source = number - 1;
         const QRegularExpression separator = nameSeparatorExpression();
-        const Parameter *customTitleParameter = parameter(QStringLiteral("Custom_Title"));
-        const Parameter *customSuffixParameter = parameter(QStringLiteral("Custom_Suffix"));
+        const Parameter *customTitleParameter = parameter(key::CustomTitle);
+        const Parameter *customSuffixParameter = parameter(key::CustomSuffix);
         const QSet<QString> customTitles =
             customTitleParameter ? customWords(customTitleParameter->stringValue(), separator) : QSet<QString>();
         const QSet<QString> customSuffixes =

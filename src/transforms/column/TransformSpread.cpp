@@ -11,6 +11,15 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char KeyColumn[] = "Key_Column";
+constexpr char ValueColumn[] = "Value_Column";
+constexpr char MissingValue[] = "Missing_Value";
+constexpr char MinNewCols[] = "Min_New_Cols";
+constexpr char MaxNewCols[] = "Max_New_Cols";
+} // namespace key
+
 // Numbers the distinct rows of a table seen through some of its columns, in order of first
 // appearance. An open-addressing table of group numbers with the hashes kept beside them, so
 // that rows are grouped without a list of their cells or a node per group.
@@ -112,32 +121,32 @@ void TransformSpread::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *key = new Parameter(ParameterKind::Column, QStringLiteral("Key_Column"),
+    auto *key = new Parameter(ParameterKind::Column, QLatin1String(key::KeyColumn),
                               QStringLiteral("Key column"), source);
     key->setToolTip(QStringLiteral("The column whose values are to be come new column headers."));
     addParameter(key);
 
-    auto *value = new Parameter(ParameterKind::Column, QStringLiteral("Value_Column"),
+    auto *value = new Parameter(ParameterKind::Column, QLatin1String(key::ValueColumn),
                                 QStringLiteral("Value column"), source);
     value->setToolTip(QStringLiteral("The column whose values will be spread."));
     addParameter(value);
 
-    auto *missing = new Parameter(ParameterKind::Text, QStringLiteral("Missing_Value"),
+    auto *missing = new Parameter(ParameterKind::Text, QLatin1String(key::MissingValue),
                                   QStringLiteral("Missing value"), QString());
     missing->setTextRequired(false);
     missing->setToolTip(QStringLiteral("The value to set if no value found in the original dataset."));
     applySavedDefault(useSavedDefaults, missing);
     addParameter(missing);
 
-    auto *minimum = new Parameter(ParameterKind::Int, QStringLiteral("Min_New_Cols"),
-                                  QStringLiteral("Min. new cols"), 0);
+    auto *minimum =
+        new Parameter(ParameterKind::Int, QLatin1String(key::MinNewCols), QStringLiteral("Min. new cols"), 0);
     minimum->setIntMinimum(0);
     minimum->setIntMaximum(999999999);
     minimum->setToolTip(QStringLiteral("The minimum number of new columns to create."));
     applySavedDefault(useSavedDefaults, minimum);
     addParameter(minimum);
 
-    auto *maximum = new Parameter(ParameterKind::Int, QStringLiteral("Max_New_Cols"),
+    auto *maximum = new Parameter(ParameterKind::Int, QLatin1String(key::MaxNewCols),
                                   QStringLiteral("Max. new cols"), 100);
     maximum->setIntMinimum(0);
     maximum->setIntMaximum(999999999);
@@ -158,17 +167,95 @@ void TransformSpread::bindParametersToInputs(const QList<DataNode *> &inputs, bo
     }
 }
 
+namespace {
+
+// The rows numbered by group and by key, both in order of first appearance.
+struct SpreadNumbers
+{
+    QStringList keys;
+    QVector<int> rowGroup;
+    QVector<int> rowKey;
+};
+
+// One row per group: its grouping values, then the value of each kept key (the missing text
+// when it has none, an error when it has several), padded with empty key columns up to
+// keyColumns. The header names the grouping columns and the keys.
+void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping, int valueColumn,
+               const QString &missing, const SpreadNumbers &numbers, const QVector<int> &groupFirstRow,
+               int keptKeys, int keyColumns, Dataset &out)
+{
+    const Dataset::Rows &rows = in.rows();
+    const int rowCount = in.rowCount();
+    const QStringList &keys = numbers.keys;
+    const QVector<int> &rowGroup = numbers.rowGroup;
+    const QVector<int> &rowKey = numbers.rowKey;
+    const int groups = groupFirstRow.size();
+    const qint64 width = qint64(grouping.size()) + keyColumns;
+    // The value row of every (group, key) cell: none, one, or several.
+    QVector<int> cells(int(qint64(groups) * keptKeys), noValue);
+    for (int r = 0; r < rowCount; ++r) {
+        const int key = rowKey.at(r);
+        if (key >= keptKeys)
+            continue;
+        int &cell = cells[rowGroup.at(r) * keptKeys + key];
+        cell = cell == noValue ? r : multipleValues;
+    }
+
+    const QString multiple = QStringLiteral("Error: multiple values");
+    Dataset::Rows wide;
+    wide.reserve(groups);
+    for (int g = 0; g < groups; ++g) {
+        ColumnShapeSupport::reportRow(kind, g, groups);
+        const QStringList &first = rows.at(groupFirstRow.at(g));
+        QStringList row;
+        row.reserve(int(width));
+        for (int c : qAsConst(grouping))
+            row.append(first.at(c));
+        for (int key = 0; key < keptKeys; ++key) {
+            const int source = cells.at(g * keptKeys + key);
+            if (source == noValue)
+                row.append(missing);
+            else if (source == multipleValues)
+                row.append(multiple);
+            else
+                row.append(rows.at(source).at(valueColumn));
+        }
+        for (int key = keptKeys; key < keyColumns; ++key)
+            row.append(QString());
+        wide.append(std::move(row));
+    }
+
+    QStringList names;
+    for (int i = 0; i < grouping.size(); ++i) {
+        const int c = grouping.at(i);
+        const QString name = in.hasHeader() && c < in.header().size() ? in.header().at(c) : QString();
+        names.append(name.isEmpty() ? QString::number(i + 1) : name);
+    }
+    for (int key = 0; key < keptKeys; ++key)
+        names.append(keys.at(key));
+    for (int key = keptKeys; key < keyColumns; ++key)
+        names.append(QString());
+
+    // Every column is new, the grouping columns included.
+    out.setColumnCount(int(width));
+    out.setHeader(names);
+    out.setRows(std::move(wide));
+}
+
+} // namespace
+
 Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
-    const Parameter *valueParameter = parameter(QStringLiteral("Value_Column"));
-    const Parameter *missingParameter = parameter(QStringLiteral("Missing_Value"));
-    const Parameter *minimumParameter = parameter(QStringLiteral("Min_New_Cols"));
-    const Parameter *maximumParameter = parameter(QStringLiteral("Max_New_Cols"));
-    if (inputs.size() != 1 || !keyParameter || !valueParameter || !missingParameter
-        || !minimumParameter || !maximumParameter)
+    const Parameter *keyParameter = parameter(key::KeyColumn);
+    const Parameter *valueParameter = parameter(key::ValueColumn);
+    const Parameter *missingParameter = parameter(key::MissingValue);
+    const Parameter *minimumParameter = parameter(key::MinNewCols);
+    const Parameter *maximumParameter = parameter(key::MaxNewCols);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(keyParameter && valueParameter && missingParameter && minimumParameter && maximumParameter,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
     const int c0 = in.columnCount();
     const int rowCount = in.rowCount();
@@ -231,10 +318,13 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
     // One pass: every row's group and key, both numbered in order of first appearance.
     const Dataset::Rows &rows = in.rows();
     QHash<QString, int> keyIndex;
-    QStringList keys;
+    SpreadNumbers numbers;
+    QStringList &keys = numbers.keys;
     RowGroups groupIndex(rows, grouping);
-    QVector<int> rowGroup(rowCount);
-    QVector<int> rowKey(rowCount);
+    QVector<int> &rowGroup = numbers.rowGroup;
+    QVector<int> &rowKey = numbers.rowKey;
+    rowGroup.resize(rowCount);
+    rowKey.resize(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         const QStringList &row = rows.at(r);
         const QString &key = row.at(keyColumn);
@@ -268,55 +358,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
         return out;
     }
 
-    // The value row of every (group, key) cell: none, one, or several.
-    QVector<int> cells(int(qint64(groups) * keptKeys), noValue);
-    for (int r = 0; r < rowCount; ++r) {
-        const int key = rowKey.at(r);
-        if (key >= keptKeys)
-            continue;
-        int &cell = cells[rowGroup.at(r) * keptKeys + key];
-        cell = cell == noValue ? r : multipleValues;
-    }
-
-    const QString multiple = QStringLiteral("Error: multiple values");
-    Dataset::Rows wide;
-    wide.reserve(groups);
-    for (int g = 0; g < groups; ++g) {
-        ColumnShapeSupport::reportRow(*this, g, groups);
-        const QStringList &first = rows.at(groupFirstRow.at(g));
-        QStringList row;
-        row.reserve(int(width));
-        for (int c : qAsConst(grouping))
-            row.append(first.at(c));
-        for (int key = 0; key < keptKeys; ++key) {
-            const int source = cells.at(g * keptKeys + key);
-            if (source == noValue)
-                row.append(missing);
-            else if (source == multipleValues)
-                row.append(multiple);
-            else
-                row.append(rows.at(source).at(valueColumn));
-        }
-        for (int key = keptKeys; key < keyColumns; ++key)
-            row.append(QString());
-        wide.append(std::move(row));
-    }
-
-    QStringList names;
-    for (int i = 0; i < grouping.size(); ++i) {
-        const int c = grouping.at(i);
-        const QString name = in.hasHeader() && c < in.header().size() ? in.header().at(c) : QString();
-        names.append(name.isEmpty() ? QString::number(i + 1) : name);
-    }
-    for (int key = 0; key < keptKeys; ++key)
-        names.append(keys.at(key));
-    for (int key = keptKeys; key < keyColumns; ++key)
-        names.append(QString());
-
-    // Every column is new, the grouping columns included.
-    out.setColumnCount(int(width));
-    out.setHeader(names);
-    out.setRows(std::move(wide));
+    writeWide(*this, in, grouping, valueColumn, missing, numbers, groupFirstRow, keptKeys, keyColumns, out);
     finish();
     return out;
 }

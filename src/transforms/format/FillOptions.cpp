@@ -6,6 +6,18 @@
 #include "transform/Transform.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Direction[] = "Direction";
+constexpr char For[] = "For";
+constexpr char KeyColumn[] = "Key_Column";
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 void FillOptions::declare(Transform &transform, const QList<DataNode *> &inputs,
                           bool useSavedDefaults, const ToolTips &toolTips)
 {
@@ -13,7 +25,7 @@ void FillOptions::declare(Transform &transform, const QList<DataNode *> &inputs,
 
     const QStringList directions = {QStringLiteral("Down"), QStringLiteral("Right"),
                                     QStringLiteral("Up"), QStringLiteral("Left")};
-    auto *direction = new Parameter(ParameterKind::Selection, QStringLiteral("Direction"),
+    auto *direction = new Parameter(ParameterKind::Selection, QLatin1String(key::Direction),
                                     QStringLiteral("Direction"), directions.first(), directions);
     direction->setToolTip(toolTips.direction.arg(directions.first()));
     direction->setRemembersValue(true);
@@ -21,15 +33,15 @@ void FillOptions::declare(Transform &transform, const QList<DataNode *> &inputs,
     transform.addParameter(direction);
 
     const QStringList rows = {QStringLiteral("All rows"), QStringLiteral("Rows with same key value")};
-    auto *forRows = new Parameter(ParameterKind::Selection, QStringLiteral("For"),
-                                  QStringLiteral("For"), rows.first(), rows);
+    auto *forRows = new Parameter(ParameterKind::Selection, QLatin1String(key::For), QStringLiteral("For"),
+                                  rows.first(), rows);
     forRows->setToolTip(toolTips.forRows.arg(rows.at(1)));
     forRows->setRemembersValue(true);
     transform.applySavedDefault(useSavedDefaults, forRows);
     transform.addParameter(forRows);
 
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    auto *key = new Parameter(ParameterKind::Column, QStringLiteral("Key_Column"),
+    auto *key = new Parameter(ParameterKind::Column, QLatin1String(key::KeyColumn),
                               QStringLiteral("Key column"), source);
     key->setToolTip(toolTips.keyColumn);
     transform.addParameter(key);
@@ -38,14 +50,14 @@ void FillOptions::declare(Transform &transform, const QList<DataNode *> &inputs,
 QList<EnabledOption> FillOptions::enabledStates(const Transform &transform)
 {
     QList<EnabledOption> states;
-    const Parameter *direction = transform.parameter(QStringLiteral("Direction"));
-    const Parameter *forRows = transform.parameter(QStringLiteral("For"));
+    const Parameter *direction = transform.parameter(key::Direction);
+    const Parameter *forRows = transform.parameter(key::For);
     if (!direction || !forRows)
         return states;
     const int position = direction->selectedIndex();
     const bool vertical = position == Down || position == Up;
-    states.append({QStringLiteral("For"), vertical ? 1 : 0});
-    states.append({QStringLiteral("Key_Column"), vertical && forRows->selectedIndex() == 1 ? 1 : 0});
+    states.append({QLatin1String(key::For), vertical ? 1 : 0});
+    states.append({QLatin1String(key::KeyColumn), vertical && forRows->selectedIndex() == 1 ? 1 : 0});
     return states;
 }
 
@@ -53,8 +65,8 @@ namespace {
 
 int keyColumn(const Transform &transform, int direction, int columnCount)
 {
-    const Parameter *forRows = transform.parameter(QStringLiteral("For"));
-    const Parameter *key = transform.parameter(QStringLiteral("Key_Column"));
+    const Parameter *forRows = transform.parameter(key::For);
+    const Parameter *key = transform.parameter(key::KeyColumn);
     if (!forRows || !key || (direction != FillOptions::Down && direction != FillOptions::Up)
         || forRows->selectedIndex() != 1)
         return -1;
@@ -67,10 +79,10 @@ int keyColumn(const Transform &transform, int direction, int columnCount)
 bool FillOptions::beginRun(Transform &transform, const QList<DataNode *> &inputs, Dataset &out,
                            Selection &selection)
 {
-    const Parameter *columnsParameter = transform.parameter(QStringLiteral("Columns"));
-    const Parameter *directionParameter = transform.parameter(QStringLiteral("Direction"));
-    if (inputs.size() != 1 || !columnsParameter || !directionParameter
-        || !transform.parameter(QStringLiteral("For")) || !transform.parameter(QStringLiteral("Key_Column")))
+    const Parameter *columnsParameter = transform.parameter(key::Columns);
+    const Parameter *directionParameter = transform.parameter(key::Direction);
+    if (inputs.size() != 1 || !columnsParameter || !directionParameter || !transform.parameter(key::For) ||
+        !transform.parameter(key::KeyColumn))
         return false;
     const Dataset &in = inputs.first()->dataset();
     out = in;

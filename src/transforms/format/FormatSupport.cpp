@@ -6,11 +6,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 Parameter *FormatSupport::makeColumnsParameter(const QList<DataNode *> &inputs)
 {
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"), source);
+    auto *columns =
+        new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"), source);
     columns->defaultToOnlyColumn();
     return columns;
 }

@@ -5,6 +5,17 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Case[] = "Case";
+constexpr char Columns[] = "Columns";
+constexpr char KeepUpper[] = "Keep_Upper";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformCase::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -56,7 +67,7 @@ void TransformCase::createParameters(const QList<DataNode *> &inputs, bool useSa
     QStringList examples{QStringLiteral("E.g:")};
     for (int i = 0; i < styles.size(); ++i)
         examples.append(QStringLiteral("%1 -> %2").arg(styles.at(i), convert(styles.at(i), i, false)));
-    auto *style = new Parameter(ParameterKind::Selection, QStringLiteral("Case"),
+    auto *style = new Parameter(ParameterKind::Selection, QLatin1String(key::Case),
                                 QStringLiteral("Change case to"), styles.first(), styles);
     style->setToolTip(QStringLiteral("Select the new case.\n\n%1\n\nClick the ? button for more details.")
                           .arg(examples.join(QLatin1Char('\n'))));
@@ -64,7 +75,7 @@ void TransformCase::createParameters(const QList<DataNode *> &inputs, bool useSa
     applySavedDefault(useSavedDefaults, style);
     addParameter(style);
 
-    auto *keepUpper = new Parameter(ParameterKind::Bool, QStringLiteral("Keep_Upper"),
+    auto *keepUpper = new Parameter(ParameterKind::Bool, QLatin1String(key::KeepUpper),
                                     QStringLiteral("keep upper case"), false);
     keepUpper->setToolTip(QStringLiteral("Check to leave existing upper case letters unchanged."));
     keepUpper->setRemembersValue(true);
@@ -75,9 +86,9 @@ void TransformCase::createParameters(const QList<DataNode *> &inputs, bool useSa
 QList<EnabledOption> TransformCase::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    if (const Parameter *style = parameter(QStringLiteral("Case"))) {
+    if (const Parameter *style = parameter(key::Case)) {
         const int position = style->selectedIndex();
-        states.append({QStringLiteral("Keep_Upper"), position == 2 || position == 3 ? 1 : 0});
+        states.append({QLatin1String(key::KeepUpper), position == 2 || position == 3 ? 1 : 0});
     }
     return states;
 }
@@ -87,9 +98,9 @@ Dataset TransformCase::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *styleParameter = parameter(QStringLiteral("Case"));
-    const Parameter *keepParameter = parameter(QStringLiteral("Keep_Upper"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *styleParameter = parameter(key::Case);
+    const Parameter *keepParameter = parameter(key::KeepUpper);
     if (!columnsParameter || !styleParameter || !keepParameter) {
         setResultMessage(QStringLiteral("No changes"));
         return out;

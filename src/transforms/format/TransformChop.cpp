@@ -4,6 +4,17 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char Length[] = "Length";
+constexpr char From[] = "From";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformChop::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -17,8 +28,7 @@ void TransformChop::createParameters(const QList<DataNode *> &inputs, bool useSa
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    auto *length = new Parameter(ParameterKind::Int, QStringLiteral("Length"),
-                                 QStringLiteral("Length"), 1);
+    auto *length = new Parameter(ParameterKind::Int, QLatin1String(key::Length), QStringLiteral("Length"), 1);
     length->setIntMinimum(0);
     length->setIntMaximum(999999999);
     length->setToolTip(QStringLiteral("The number of characters to remove."));
@@ -26,8 +36,8 @@ void TransformChop::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(length);
 
     const QStringList ends = {QStringLiteral("Start"), QStringLiteral("End")};
-    auto *from = new Parameter(ParameterKind::Selection, QStringLiteral("From"),
-                               QStringLiteral("From"), ends.first(), ends);
+    auto *from = new Parameter(ParameterKind::Selection, QLatin1String(key::From), QStringLiteral("From"),
+                               ends.first(), ends);
     from->setToolTip(QStringLiteral("Whether to remove from the start or end."));
     applySavedDefault(useSavedDefaults, from);
     addParameter(from);
@@ -38,9 +48,9 @@ Dataset TransformChop::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *lengthParameter = parameter(QStringLiteral("Length"));
-    const Parameter *fromParameter = parameter(QStringLiteral("From"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *lengthParameter = parameter(key::Length);
+    const Parameter *fromParameter = parameter(key::From);
     if (!columnsParameter || !lengthParameter || !fromParameter) {
         setResultMessage(QStringLiteral("No changes"));
         return out;

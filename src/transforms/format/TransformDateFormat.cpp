@@ -13,6 +13,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NonDate[] = "Non_Date";
+constexpr char Columns[] = "Columns";
+constexpr char InputLocale[] = "Input_Locale";
+constexpr char Input[] = "Input";
+constexpr char OutputLocale[] = "Output_Locale";
+constexpr char Output[] = "Output";
+constexpr char UserDefined[] = "User_Defined";
+} // namespace key
+
 // What one distinct cell text turned into; every later cell with that text reuses it.
 struct Conversion
 {
@@ -61,7 +72,7 @@ void TransformDateFormat::createParameters(const QList<DataNode *> &inputs, bool
     const QString localeEffect = QStringLiteral("E.g. the names of days of the week (for 'ddd' and "
                                                 "'dddd' formats)\nand the months of the year (for "
                                                 "'MMM' and 'MMMM' formats).");
-    auto *inputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Input_Locale"),
+    auto *inputLocale = new Parameter(ParameterKind::Locale, QLatin1String(key::InputLocale),
                                       QStringLiteral("Locale from"), QVariant(QString()));
     inputLocale->setToolTip(QStringLiteral("Choose the locale to convert from. The locale affects the "
                                            "format expected.\n")
@@ -69,14 +80,14 @@ void TransformDateFormat::createParameters(const QList<DataNode *> &inputs, bool
     applySavedDefault(useSavedDefaults, inputLocale);
     addParameter(inputLocale);
 
-    auto *input = new Parameter(ParameterKind::Text, QStringLiteral("Input"),
-                                QStringLiteral("Format from"), inputProposal);
+    auto *input = new Parameter(ParameterKind::Text, QLatin1String(key::Input), QStringLiteral("Format from"),
+                                inputProposal);
     input->setToolTip(QStringLiteral("The current date and/or time format, e.g. d/M/yyyy.\n\nClick "
                                      "the ? button for more details."));
     applySavedDefault(useSavedDefaults, input);
     addParameter(input);
 
-    auto *outputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Output_Locale"),
+    auto *outputLocale = new Parameter(ParameterKind::Locale, QLatin1String(key::OutputLocale),
                                        QStringLiteral("Locale to"), QVariant(QString()));
     outputLocale->setToolTip(QStringLiteral("Choose the locale to convert to. The locale affects how "
                                             "dates are displayed.\n")
@@ -84,8 +95,8 @@ void TransformDateFormat::createParameters(const QList<DataNode *> &inputs, bool
     applySavedDefault(useSavedDefaults, outputLocale);
     addParameter(outputLocale);
 
-    auto *output = new Parameter(ParameterKind::Text, QStringLiteral("Output"),
-                                 QStringLiteral("Format to"), outputProposal);
+    auto *output = new Parameter(ParameterKind::Text, QLatin1String(key::Output), QStringLiteral("Format to"),
+                                 outputProposal);
     output->setToolTip(QStringLiteral("The new date and/or time format, e.g. yyyy-M-d.\n\nClick the ? "
                                       "button for more details."));
     applySavedDefault(useSavedDefaults, output);
@@ -94,13 +105,13 @@ void TransformDateFormat::createParameters(const QList<DataNode *> &inputs, bool
     QStringList actions;
     for (const InvalidDateAction action : invalidDateActions())
         actions.append(invalidDateActionName(action));
-    auto *nonDate = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Date"),
+    auto *nonDate = new Parameter(ParameterKind::Selection, QLatin1String(key::NonDate),
                                   QStringLiteral("Non-date"), actions.first(), actions);
     nonDate->setToolTip(QStringLiteral("What to do with values that don't match '%1'.").arg(input->label()));
     applySavedDefault(useSavedDefaults, nonDate);
     addParameter(nonDate);
 
-    auto *user = new Parameter(ParameterKind::Text, QStringLiteral("User_Defined"),
+    auto *user = new Parameter(ParameterKind::Text, QLatin1String(key::UserDefined),
                                QStringLiteral("With value"), QString());
     user->setToolTip(QStringLiteral("The value to set for values that don't match '%1'.").arg(input->label()));
     applySavedDefault(useSavedDefaults, user);
@@ -110,10 +121,10 @@ void TransformDateFormat::createParameters(const QList<DataNode *> &inputs, bool
 QList<EnabledOption> TransformDateFormat::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *nonDate = parameter(QStringLiteral("Non_Date"));
+    const Parameter *nonDate = parameter(key::NonDate);
     if (!nonDate)
         return states;
-    states.append({QStringLiteral("User_Defined"), nonDate->selectedIndex() == 2 ? 1 : 0});
+    states.append({QLatin1String(key::UserDefined), nonDate->selectedIndex() == 2 ? 1 : 0});
     return states;
 }
 
@@ -122,13 +133,13 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *inputLocaleParameter = parameter(QStringLiteral("Input_Locale"));
-    const Parameter *inputParameter = parameter(QStringLiteral("Input"));
-    const Parameter *outputLocaleParameter = parameter(QStringLiteral("Output_Locale"));
-    const Parameter *outputParameter = parameter(QStringLiteral("Output"));
-    const Parameter *nonDateParameter = parameter(QStringLiteral("Non_Date"));
-    const Parameter *userParameter = parameter(QStringLiteral("User_Defined"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *inputLocaleParameter = parameter(key::InputLocale);
+    const Parameter *inputParameter = parameter(key::Input);
+    const Parameter *outputLocaleParameter = parameter(key::OutputLocale);
+    const Parameter *outputParameter = parameter(key::Output);
+    const Parameter *nonDateParameter = parameter(key::NonDate);
+    const Parameter *userParameter = parameter(key::UserDefined);
     if (!columnsParameter || !inputLocaleParameter || !inputParameter || !outputLocaleParameter
         || !outputParameter || !nonDateParameter || !userParameter) {
         setResultMessage(QStringLiteral("No changes"));

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char Decode[] = "Decode";
+} // namespace key
+
 // Cell text is not trusted: a linked style sheet or image in it must not make the program read a
 // local file (an endless device or a named pipe would exhaust memory or hang the run).
 class NoResourceDocument : public QTextDocument
@@ -57,7 +63,7 @@ void TransformDecode::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
     const QStringList names = conversionNames();
-    auto *decode = new Parameter(ParameterKind::Selection, QStringLiteral("Decode"),
+    auto *decode = new Parameter(ParameterKind::Selection, QLatin1String(key::Decode),
                                  QStringLiteral("Change"), names.first(), names);
     decode->setChoiceRequired(true);
     decode->setToolTip(QStringLiteral("Select how to decode/encode the data."));
@@ -70,8 +76,8 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *decodeParameter = parameter(QStringLiteral("Decode"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *decodeParameter = parameter(key::Decode);
     if (!columnsParameter || !decodeParameter) {
         setResultMessage(QStringLiteral("No changes"));
         return out;

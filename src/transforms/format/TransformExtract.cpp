@@ -6,6 +6,21 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Using[] = "Using";
+constexpr char Columns[] = "Columns";
+constexpr char Length[] = "Length";
+constexpr char From[] = "From";
+constexpr char Offset[] = "Offset";
+constexpr char Matching[] = "Matching";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformExtract::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -21,14 +36,14 @@ void TransformExtract::createParameters(const QList<DataNode *> &inputs, bool us
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
     const QStringList ways = {QStringLiteral("Text"), QStringLiteral("Regex")};
-    auto *using_ = new Parameter(ParameterKind::Selection, QStringLiteral("Using"),
-                                 QStringLiteral("Using"), ways.first(), ways);
+    auto *using_ = new Parameter(ParameterKind::Selection, QLatin1String(key::Using), QStringLiteral("Using"),
+                                 ways.first(), ways);
     using_->setToolTip(QStringLiteral("Whether to extract as text or as a regular expression."));
     applySavedDefault(useSavedDefaults, using_);
     addParameter(using_);
 
-    auto *length = new Parameter(ParameterKind::Int, QStringLiteral("Length"),
-                                 QStringLiteral("Length"), 10);
+    auto *length =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Length), QStringLiteral("Length"), 10);
     length->setIntMinimum(0);
     length->setIntMaximum(999999999);
     length->setToolTip(QStringLiteral("The number of characters to extract."));
@@ -36,14 +51,13 @@ void TransformExtract::createParameters(const QList<DataNode *> &inputs, bool us
     addParameter(length);
 
     const QStringList ends = {QStringLiteral("Start"), QStringLiteral("End")};
-    auto *from = new Parameter(ParameterKind::Selection, QStringLiteral("From"),
-                               QStringLiteral("From"), ends.first(), ends);
+    auto *from = new Parameter(ParameterKind::Selection, QLatin1String(key::From), QStringLiteral("From"),
+                               ends.first(), ends);
     from->setToolTip(QStringLiteral("Whether to extract from the start or end of value."));
     applySavedDefault(useSavedDefaults, from);
     addParameter(from);
 
-    auto *offset = new Parameter(ParameterKind::Int, QStringLiteral("Offset"),
-                                 QStringLiteral("Offset"), 0);
+    auto *offset = new Parameter(ParameterKind::Int, QLatin1String(key::Offset), QStringLiteral("Offset"), 0);
     offset->setIntMinimum(0);
     offset->setIntMaximum(999999999);
     offset->setToolTip(QStringLiteral("If From=Start, the offset index of the first character from "
@@ -52,13 +66,13 @@ void TransformExtract::createParameters(const QList<DataNode *> &inputs, bool us
     applySavedDefault(useSavedDefaults, offset);
     addParameter(offset);
 
-    auto *matching = new Parameter(ParameterKind::Text, QStringLiteral("Matching"),
+    auto *matching = new Parameter(ParameterKind::Text, QLatin1String(key::Matching),
                                    QStringLiteral("Matching"), QStringLiteral("^.*$"));
     matching->setToolTip(QStringLiteral("Data matching this regular expression will be extracted."));
     applySavedDefault(useSavedDefaults, matching);
     addParameter(matching);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -68,15 +82,15 @@ void TransformExtract::createParameters(const QList<DataNode *> &inputs, bool us
 QList<EnabledOption> TransformExtract::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *using_ = parameter(QStringLiteral("Using"));
+    const Parameter *using_ = parameter(key::Using);
     if (!using_)
         return states;
     const bool regex = using_->selectedIndex() == 1;
-    states.append({QStringLiteral("Length"), regex ? 0 : 1});
-    states.append({QStringLiteral("From"), regex ? 0 : 1});
-    states.append({QStringLiteral("Offset"), regex ? 0 : 1});
-    states.append({QStringLiteral("Matching"), regex ? 1 : 0});
-    states.append({QStringLiteral("Case_Sensitive"), regex ? 1 : 0});
+    states.append({QLatin1String(key::Length), regex ? 0 : 1});
+    states.append({QLatin1String(key::From), regex ? 0 : 1});
+    states.append({QLatin1String(key::Offset), regex ? 0 : 1});
+    states.append({QLatin1String(key::Matching), regex ? 1 : 0});
+    states.append({QLatin1String(key::CaseSensitive), regex ? 1 : 0});
     return states;
 }
 
@@ -85,13 +99,13 @@ Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *usingParameter = parameter(QStringLiteral("Using"));
-    const Parameter *lengthParameter = parameter(QStringLiteral("Length"));
-    const Parameter *fromParameter = parameter(QStringLiteral("From"));
-    const Parameter *offsetParameter = parameter(QStringLiteral("Offset"));
-    const Parameter *matchingParameter = parameter(QStringLiteral("Matching"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *usingParameter = parameter(key::Using);
+    const Parameter *lengthParameter = parameter(key::Length);
+    const Parameter *fromParameter = parameter(key::From);
+    const Parameter *offsetParameter = parameter(key::Offset);
+    const Parameter *matchingParameter = parameter(key::Matching);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
     if (!columnsParameter || !usingParameter || !lengthParameter || !fromParameter
         || !offsetParameter || !matchingParameter || !caseParameter) {
         setResultMessage(QStringLiteral("No changes"));

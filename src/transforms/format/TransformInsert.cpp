@@ -6,6 +6,17 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char Insert[] = "Insert";
+constexpr char With[] = "With";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformInsert::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -19,8 +30,8 @@ void TransformInsert::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    auto *text = new Parameter(ParameterKind::Text, QStringLiteral("Insert"),
-                               QStringLiteral("Insert"), QString());
+    auto *text =
+        new Parameter(ParameterKind::Text, QLatin1String(key::Insert), QStringLiteral("Insert"), QString());
     text->setToolTip(QStringLiteral("Text to insert.\nYou can use column variables. e.g. $(1) to "
                                     "reference the first column value.\nSee 'Column variables' in "
                                     "the help."));
@@ -28,7 +39,7 @@ void TransformInsert::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(text);
 
     const QStringList places = {QStringLiteral("Start"), QStringLiteral("End")};
-    auto *at = new Parameter(ParameterKind::Selection, QStringLiteral("With"), QStringLiteral("At"),
+    auto *at = new Parameter(ParameterKind::Selection, QLatin1String(key::With), QStringLiteral("At"),
                              places.first(), places);
     at->setToolTip(QStringLiteral("Where to insert text."));
     applySavedDefault(useSavedDefaults, at);
@@ -40,9 +51,9 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *textParameter = parameter(QStringLiteral("Insert"));
-    const Parameter *atParameter = parameter(QStringLiteral("With"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *textParameter = parameter(key::Insert);
+    const Parameter *atParameter = parameter(key::With);
     if (!columnsParameter || !textParameter || !atParameter) {
         setResultMessage(QStringLiteral("No changes"));
         return out;

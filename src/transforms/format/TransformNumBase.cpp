@@ -6,6 +6,18 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char From[] = "From";
+constexpr char To[] = "To";
+constexpr char NonNumeric[] = "Non_Numeric";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformNumBase::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -19,7 +31,7 @@ void TransformNumBase::createParameters(const QList<DataNode *> &inputs, bool us
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    auto *from = new Parameter(ParameterKind::Int, QStringLiteral("From"), QStringLiteral("Base from"), 1);
+    auto *from = new Parameter(ParameterKind::Int, QLatin1String(key::From), QStringLiteral("Base from"), 1);
     from->setIntMinimum(1);
     from->setIntMaximum(32);
     from->setSpecialValueText(QStringLiteral("Guess"));
@@ -29,7 +41,7 @@ void TransformNumBase::createParameters(const QList<DataNode *> &inputs, bool us
                                     "hexadecimal (base 16)."));
     addParameter(from);
 
-    auto *to = new Parameter(ParameterKind::Int, QStringLiteral("To"), QStringLiteral("Base to"), 16);
+    auto *to = new Parameter(ParameterKind::Int, QLatin1String(key::To), QStringLiteral("Base to"), 16);
     to->setIntMinimum(2);
     to->setIntMaximum(32);
     to->setToolTip(QStringLiteral("The required base. E.g. 16 for hexadecimal."));
@@ -39,7 +51,7 @@ void TransformNumBase::createParameters(const QList<DataNode *> &inputs, bool us
     QStringList actions;
     for (const InvalidNumberAction action : invalidNumberActions())
         actions.append(invalidNumberActionName(action));
-    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QLatin1String(key::NonNumeric),
                                      QStringLiteral("Non-integer"), actions.first(), actions);
     nonNumeric->setToolTip(QStringLiteral("What to do with non-integer values.\n(%1=not a number).")
                                .arg(QStringLiteral("NaN")));
@@ -85,12 +97,11 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *fromParameter = parameter(QStringLiteral("From"));
-    const Parameter *toParameter = parameter(QStringLiteral("To"));
-    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
-    if (!columnsParameter || !fromParameter || !toParameter || !nonNumericParameter)
-        return out;
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *fromParameter = parameter(key::From);
+    const Parameter *toParameter = parameter(key::To);
+    const Parameter *nonNumericParameter = parameter(key::NonNumeric);
+    MIROVANE_CHECK(columnsParameter && fromParameter && toParameter && nonNumericParameter, return out);
     out = inputs.first()->dataset();
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);

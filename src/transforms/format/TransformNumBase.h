@@ -7,24 +7,16 @@ class TransformNumBase : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 35; }
+    static const TransformInfo info;
+    TransformNumBase() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Format; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return true; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNumBase>(); }
-    QString displayName() const override { return QStringLiteral("Num Base"); }
-    QString typeName() const override { return QStringLiteral("Num_Base"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Change the number base of integer values, e.g. decimal to hexadecimal.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 
     // The base (2, 8, 10 or 16) in which most of the column's first 25 values read as integers;
     // the smaller base wins a tie, and 10 is the answer when nothing reads.

@@ -9,6 +9,18 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char DecimalFrom[] = "Decimal_From";
+constexpr char Format[] = "Format";
+constexpr char Precision[] = "Precision";
+constexpr char Columns[] = "Columns";
+constexpr char InputLocale[] = "Input_Locale";
+constexpr char OutputLocale[] = "Output_Locale";
+constexpr char GroupSeparator[] = "Group_Separator";
+constexpr char NonNumeric[] = "Non_Numeric";
+} // namespace key
+
 const QChar rightSingleQuote(0x2019);
 
 // Keeps digits and the separator in use; drops blanks, dots, commas and apostrophes that are not
@@ -36,8 +48,8 @@ QString cleanNumberText(const QString &text, QChar separator, QChar decimalPoint
 } // namespace
 
 TransformNumberFormat::TransformNumberFormat()
-    : m_formatLetters({QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("f"),
-                       QStringLiteral("g"), QStringLiteral("G"), QStringLiteral("s")})
+    : Transform(info), m_formatLetters({QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("f"),
+                                        QStringLiteral("g"), QStringLiteral("G"), QStringLiteral("s")})
 {
 }
 
@@ -59,7 +71,7 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
     const QStringList froms = {QStringLiteral("Automatic"), QStringLiteral("US/UK . (dot)"),
                                QStringLiteral("European , (comma)"),
                                QStringLiteral("Locale in Preferences"), QStringLiteral("Selected locale")};
-    auto *from = new Parameter(ParameterKind::Selection, QStringLiteral("Decimal_From"),
+    auto *from = new Parameter(ParameterKind::Selection, QLatin1String(key::DecimalFrom),
                                QStringLiteral("From"), froms.first(), froms);
     from->setToolTip(
         QStringLiteral("Whether . (Dot) or , (Comma) characters should be interpreted as the decimal "
@@ -72,7 +84,7 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
     applySavedDefault(useSavedDefaults, from);
     addParameter(from);
 
-    auto *inputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Input_Locale"),
+    auto *inputLocale = new Parameter(ParameterKind::Locale, QLatin1String(key::InputLocale),
                                       QStringLiteral("Locale from"), QVariant(QLocale()));
     inputLocale->setToolTip(QStringLiteral("Choose the locale to convert from. The locale affects how "
                                            "numbers are interpreted.\nE.g. the decimal place and "
@@ -80,7 +92,7 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
     applySavedDefault(useSavedDefaults, inputLocale);
     addParameter(inputLocale);
 
-    auto *format = new Parameter(ParameterKind::Selection, QStringLiteral("Format"),
+    auto *format = new Parameter(ParameterKind::Selection, QLatin1String(key::Format),
                                  QStringLiteral("Format to"), QStringLiteral("f"), m_formatLetters);
     format->setToolTip(QStringLiteral("The new number format:\ne=exponent, e.g.: 1.230e+06\n"
                                       "E=exponent, e.g.: 1.230E+06\nf=floating point, e.g.: "
@@ -90,14 +102,14 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
     applySavedDefault(useSavedDefaults, format);
     addParameter(format);
 
-    auto *precision = new Parameter(ParameterKind::Int, QStringLiteral("Precision"),
-                                    QStringLiteral("Precision to"), 3);
+    auto *precision =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Precision), QStringLiteral("Precision to"), 3);
     precision->setToolTip(QStringLiteral("The decimal places or significant figures, depending on "
                                          "'Format to'.\n\nClick the ? button for more details."));
     applySavedDefault(useSavedDefaults, precision);
     addParameter(precision);
 
-    auto *outputLocale = new Parameter(ParameterKind::Locale, QStringLiteral("Output_Locale"),
+    auto *outputLocale = new Parameter(ParameterKind::Locale, QLatin1String(key::OutputLocale),
                                        QStringLiteral("Locale to"), QVariant(QLocale()));
     outputLocale->setToolTip(QStringLiteral("Choose the locale to convert to. The locale affects how "
                                             "numbers are displayed.\nE.g. the decimal place and group "
@@ -105,7 +117,7 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
     applySavedDefault(useSavedDefaults, outputLocale);
     addParameter(outputLocale);
 
-    auto *group = new Parameter(ParameterKind::Bool, QStringLiteral("Group_Separator"),
+    auto *group = new Parameter(ParameterKind::Bool, QLatin1String(key::GroupSeparator),
                                 QStringLiteral("use group separator"), QVariant(false));
     const QLocale locale;
     const QString withGroups = locale.toString(1000000.0, 'f', QLocale::FloatingPointShortest);
@@ -120,7 +132,7 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
     QStringList actions;
     for (const InvalidNumberAction action : invalidNumberActions())
         actions.append(invalidNumberActionName(action));
-    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QLatin1String(key::NonNumeric),
                                      QStringLiteral("Non-numeric"), actions.first(), actions);
     nonNumeric->setToolTip(QStringLiteral("What to do with non-numeric values.\nWhat is interpreted as "
                                           "a number may depend on your 'Locale' setting in "
@@ -133,13 +145,13 @@ void TransformNumberFormat::createParameters(const QList<DataNode *> &inputs, bo
 QList<EnabledOption> TransformNumberFormat::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *from = parameter(QStringLiteral("Decimal_From"));
-    const Parameter *format = parameter(QStringLiteral("Format"));
-    const Parameter *precision = parameter(QStringLiteral("Precision"));
+    const Parameter *from = parameter(key::DecimalFrom);
+    const Parameter *format = parameter(key::Format);
+    const Parameter *precision = parameter(key::Precision);
     if (!from || !format || !precision)
         return states;
-    states.append({QStringLiteral("Input_Locale"), from->selectedIndex() == 4 ? 1 : 0});
-    states.append({QStringLiteral("Precision"), format->selectedText() == QLatin1String("s") ? 0 : 1});
+    states.append({QLatin1String(key::InputLocale), from->selectedIndex() == 4 ? 1 : 0});
+    states.append({QLatin1String(key::Precision), format->selectedText() == QLatin1String("s") ? 0 : 1});
     return states;
 }
 
@@ -213,17 +225,17 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *fromParameter = parameter(QStringLiteral("Decimal_From"));
-    const Parameter *inputLocaleParameter = parameter(QStringLiteral("Input_Locale"));
-    const Parameter *formatParameter = parameter(QStringLiteral("Format"));
-    const Parameter *precisionParameter = parameter(QStringLiteral("Precision"));
-    const Parameter *outputLocaleParameter = parameter(QStringLiteral("Output_Locale"));
-    const Parameter *groupParameter = parameter(QStringLiteral("Group_Separator"));
-    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
-    if (!columnsParameter || !fromParameter || !inputLocaleParameter || !formatParameter
-        || !precisionParameter || !outputLocaleParameter || !groupParameter || !nonNumericParameter)
-        return out;
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *fromParameter = parameter(key::DecimalFrom);
+    const Parameter *inputLocaleParameter = parameter(key::InputLocale);
+    const Parameter *formatParameter = parameter(key::Format);
+    const Parameter *precisionParameter = parameter(key::Precision);
+    const Parameter *outputLocaleParameter = parameter(key::OutputLocale);
+    const Parameter *groupParameter = parameter(key::GroupSeparator);
+    const Parameter *nonNumericParameter = parameter(key::NonNumeric);
+    MIROVANE_CHECK(columnsParameter && fromParameter && inputLocaleParameter && formatParameter &&
+                       precisionParameter && outputLocaleParameter && groupParameter && nonNumericParameter,
+                   return out);
     out = inputs.first()->dataset();
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);

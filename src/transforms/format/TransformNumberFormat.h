@@ -11,27 +11,17 @@ class TransformNumberFormat : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
     TransformNumberFormat();
 
-    int typeId() const override { return 36; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Format; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return true; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNumberFormat>(); }
-    QString displayName() const override { return QStringLiteral("Num Format"); }
-    QString typeName() const override { return QStringLiteral("Num_Format"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Change the number format in the selected column(s).");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // x written by the locale with the format letter ('s' is the shortest exact fixed notation);

@@ -5,6 +5,18 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char Length[] = "Length";
+constexpr char LeftRight[] = "Left_Right";
+constexpr char PadWith[] = "Pad_With";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformPad::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -18,8 +30,8 @@ void TransformPad::createParameters(const QList<DataNode *> &inputs, bool useSav
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    auto *length = new Parameter(ParameterKind::Int, QStringLiteral("Length"),
-                                 QStringLiteral("Minimum length"), 10);
+    auto *length =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Length), QStringLiteral("Minimum length"), 10);
     length->setIntMinimum(0);
     length->setIntMaximum(999999999);
     length->setNonZeroRequired(true);
@@ -29,14 +41,14 @@ void TransformPad::createParameters(const QList<DataNode *> &inputs, bool useSav
     addParameter(length);
 
     const QStringList sides = {QStringLiteral("Left"), QStringLiteral("Right")};
-    auto *side = new Parameter(ParameterKind::Selection, QStringLiteral("Left_Right"),
-                               QStringLiteral("Pad"), sides.first(), sides);
+    auto *side = new Parameter(ParameterKind::Selection, QLatin1String(key::LeftRight), QStringLiteral("Pad"),
+                               sides.first(), sides);
     side->setToolTip(QStringLiteral("Which end to add padding."));
     applySavedDefault(useSavedDefaults, side);
     addParameter(side);
 
-    auto *with = new Parameter(ParameterKind::Char, QStringLiteral("Pad_With"),
-                               QStringLiteral("Pad with"), QVariant(QChar(QLatin1Char('0'))));
+    auto *with = new Parameter(ParameterKind::Char, QLatin1String(key::PadWith), QStringLiteral("Pad with"),
+                               QVariant(QChar(QLatin1Char('0'))));
     with->setToolTip(QStringLiteral("The character to use for padding."));
     applySavedDefault(useSavedDefaults, with);
     addParameter(with);
@@ -47,10 +59,10 @@ Dataset TransformPad::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *lengthParameter = parameter(QStringLiteral("Length"));
-    const Parameter *sideParameter = parameter(QStringLiteral("Left_Right"));
-    const Parameter *withParameter = parameter(QStringLiteral("Pad_With"));
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *lengthParameter = parameter(key::Length);
+    const Parameter *sideParameter = parameter(key::LeftRight);
+    const Parameter *withParameter = parameter(key::PadWith);
     if (!columnsParameter || !lengthParameter || !sideParameter || !withParameter) {
         setResultMessage(QStringLiteral("No changes"));
         return out;

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+constexpr char Replace[] = "Replace";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 bool isReference(const QString &text)
 {
     return text.contains(QLatin1String("$("));
@@ -96,12 +103,12 @@ void TransformReplaceMulti::createParameters(const QList<DataNode *> &inputs, bo
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    auto *terms = new Parameter(ParameterKind::ReplaceTerms, QStringLiteral("Replace"),
+    auto *terms = new Parameter(ParameterKind::ReplaceTerms, QLatin1String(key::Replace),
                                 QStringLiteral("Replace"), replaceTermsToVariant(defaultReplaceTerms()));
     terms->setToolTip(QStringLiteral("Replace terms."));
     addParameter(terms);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -113,11 +120,10 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *termsParameter = parameter(QStringLiteral("Replace"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    if (!columnsParameter || !termsParameter || !caseParameter)
-        return out;
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *termsParameter = parameter(key::Replace);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    MIROVANE_CHECK(columnsParameter && termsParameter && caseParameter, return out);
     // The input stays untouched: references and exact terms read the values from before the run.
     const Dataset &in = inputs.first()->dataset();
     out = in;

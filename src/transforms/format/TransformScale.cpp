@@ -11,6 +11,15 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char By[] = "By";
+constexpr char Columns[] = "Columns";
+constexpr char From[] = "From";
+constexpr char To[] = "To";
+constexpr char Of[] = "Of";
+} // namespace key
+
 // A problem list: the first five example lines and how many there were in all.
 struct ProblemList
 {
@@ -68,16 +77,15 @@ void TransformScale::createParameters(const QList<DataNode *> &inputs, bool useS
     Transform::createParameters(inputs, useSavedDefaults);
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    auto *from = new Parameter(ParameterKind::Int, QStringLiteral("From"),
-                               QStringLiteral("Scale from "), 0);
+    auto *from =
+        new Parameter(ParameterKind::Int, QLatin1String(key::From), QStringLiteral("Scale from "), 0);
     from->setIntMinimum(-2147483647);
     from->setToolTip(QStringLiteral("The value to scale from (e.g. if set to 0 the minimum value "
                                     "will be scaled to 0)."));
     applySavedDefault(useSavedDefaults, from);
     addParameter(from);
 
-    auto *to = new Parameter(ParameterKind::Int, QStringLiteral("To"), QStringLiteral("Scale to "),
-                             100);
+    auto *to = new Parameter(ParameterKind::Int, QLatin1String(key::To), QStringLiteral("Scale to "), 100);
     to->setIntMinimum(1);
     to->setToolTip(QStringLiteral("The value to scale to (e.g. 100 for a percentage, 1 for 0 to 1)."));
     applySavedDefault(useSavedDefaults, to);
@@ -85,7 +93,7 @@ void TransformScale::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList ways = {QStringLiteral("Sum"), QStringLiteral("Maximum"),
                               QStringLiteral("Minimum & Maximum")};
-    auto *by = new Parameter(ParameterKind::Selection, QStringLiteral("By"), QStringLiteral("Using"),
+    auto *by = new Parameter(ParameterKind::Selection, QLatin1String(key::By), QStringLiteral("Using"),
                              ways.first(), ways);
     by->setToolTip(QStringLiteral("Scale so that:\n%1: all values sum to the '%4' value.\n%2: the "
                                   "maximum value scales to the '%4' value.\n%3: the minimum value "
@@ -98,7 +106,7 @@ void TransformScale::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList groups = {QStringLiteral("All values"), QStringLiteral("Each column"),
                                 QStringLiteral("Each row")};
-    auto *of = new Parameter(ParameterKind::Selection, QStringLiteral("Of"), QStringLiteral("Of"),
+    auto *of = new Parameter(ParameterKind::Selection, QLatin1String(key::Of), QStringLiteral("Of"),
                              groups.first(), groups);
     of->setToolTip(QStringLiteral("Whether to scale for all values or separately by column or by row."));
     applySavedDefault(useSavedDefaults, of);
@@ -108,22 +116,23 @@ void TransformScale::createParameters(const QList<DataNode *> &inputs, bool useS
 QList<EnabledOption> TransformScale::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    if (const Parameter *by = parameter(QStringLiteral("By")))
-        states.append({QStringLiteral("From"), by->selectedIndex() == 2 ? 1 : 0});
+    if (const Parameter *by = parameter(key::By))
+        states.append({QLatin1String(key::From), by->selectedIndex() == 2 ? 1 : 0});
     return states;
 }
 
 Dataset TransformScale::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *fromParameter = parameter(QStringLiteral("From"));
-    const Parameter *toParameter = parameter(QStringLiteral("To"));
-    const Parameter *byParameter = parameter(QStringLiteral("By"));
-    const Parameter *ofParameter = parameter(QStringLiteral("Of"));
-    if (inputs.size() != 1 || !columnsParameter || !fromParameter || !toParameter || !byParameter
-        || !ofParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *fromParameter = parameter(key::From);
+    const Parameter *toParameter = parameter(key::To);
+    const Parameter *byParameter = parameter(key::By);
+    const Parameter *ofParameter = parameter(key::Of);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && fromParameter && toParameter && byParameter && ofParameter,
+                   return out);
     out = inputs.first()->dataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     if (columns.isEmpty()) {

@@ -6,6 +6,11 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Columns[] = "Columns";
+} // namespace key
+
 struct BoolOption
 {
     const char *key;
@@ -181,16 +186,14 @@ Dataset TransformWhitespace::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
+    const Parameter *columnsParameter = parameter(key::Columns);
     QList<const Parameter *> options;
     for (const BoolOption &option : boolOptions) {
         const Parameter *found = parameter(QLatin1String(option.key));
-        if (!found)
-            return out;
+        MIROVANE_CHECK(found, return out);
         options.append(found);
     }
-    if (!columnsParameter)
-        return out;
+    MIROVANE_CHECK(columnsParameter, return out);
     out = inputs.first()->dataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
 

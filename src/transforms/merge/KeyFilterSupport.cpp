@@ -5,25 +5,36 @@
 #include "transform/Transform.h"
 #include "transforms/merge/MergeSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Column1[] = "Column_1";
+constexpr char Column2[] = "Column_2";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
+} // namespace
+
 namespace KeyFilterSupport {
 
 void addKeyParameters(Transform &transform, const QList<DataNode *> &inputs,
                       const QString &topTip, const QString &bottomTip)
 {
-    auto *top = new Parameter(ParameterKind::Column, QStringLiteral("Column_1"),
+    auto *top = new Parameter(ParameterKind::Column, QLatin1String(key::Column1),
                               QStringLiteral("Top key column"), inputs.isEmpty() ? nullptr : inputs.at(0));
     top->setToolTip(topTip);
     transform.addParameter(top);
-    auto *bottom = new Parameter(ParameterKind::Column, QStringLiteral("Column_2"),
-                                 QStringLiteral("Bottom key column"),
-                                 inputs.size() < 2 ? nullptr : inputs.at(1));
+    auto *bottom =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column2), QStringLiteral("Bottom key column"),
+                      inputs.size() < 2 ? nullptr : inputs.at(1));
     bottom->setToolTip(bottomTip);
     transform.addParameter(bottom);
 }
 
 void addCaseParameter(Transform &transform, bool useSavedDefaults)
 {
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     transform.applySavedDefault(useSavedDefaults, caseSensitive);
@@ -34,8 +45,8 @@ void guessKeys(Transform &transform, bool useSavedDefaults)
 {
     if (!useSavedDefaults)
         return;
-    Parameter *top = transform.parameter(QStringLiteral("Column_1"));
-    Parameter *bottom = transform.parameter(QStringLiteral("Column_2"));
+    Parameter *top = transform.parameter(key::Column1);
+    Parameter *bottom = transform.parameter(key::Column2);
     if (!transform.guessKeyColumns(top, bottom, false)) {
         if (top)
             top->defaultToOnlyColumn();

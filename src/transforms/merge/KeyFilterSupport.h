@@ -48,18 +48,11 @@ class KeyFilterTransform : public Transform
 {
     Q_OBJECT
 public:
-    TransformCategory category() const override { return TransformCategory::Merge; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
+    explicit KeyFilterTransform(const TransformInfo &info) : Transform(info) {}
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override
     {
         return KeyFilterSupport::orderInputsByPosition(*this, inputs);
     }
-    int minInputs() const override { return 2; }
-    int maxInputs() const override { return 2; }
-    bool usesDateFormats() const override { return false; }
-    bool hasKeyColumns() const override { return true; }
     QString topKeyParameterName() const override { return QStringLiteral("Column_1"); }
     QString bottomKeyParameterName() const override { return QStringLiteral("Column_2"); }
     QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }

@@ -136,8 +136,7 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const Parameter *bottomSample = parameter(bottomSampleKey);
     const Parameter *bottomValue = parameter(bottomValueKey);
     const Parameter *type = parameter(typeKey);
-    if (!automatic || !newName || !topSample || !bottomSample || !bottomValue || !type)
-        return out;
+    MIROVANE_CHECK(automatic && newName && topSample && bottomSample && bottomValue && type, return out);
 
     const Dataset &top = inputs.first()->dataset();
     QVector<QString> cells;

@@ -9,6 +9,15 @@
 
 #include <QSet>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformIntersect::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -43,7 +52,7 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         return out;
     const Parameter *topKey = parameterForNode(inputs.at(0));
     const Parameter *bottomKey = parameterForNode(inputs.at(1));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
     if (!topKey || !bottomKey || !caseParameter)
         return out;
 

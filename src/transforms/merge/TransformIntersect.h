@@ -7,12 +7,11 @@ class TransformIntersect : public KeyFilterTransform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 26; }
+    static const TransformInfo info;
+    TransformIntersect() : KeyFilterTransform(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformIntersect>(); }
-    QString displayName() const override { return QStringLiteral("Intersect"); }
-    QString typeName() const override { return QStringLiteral("Intersect"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {

@@ -321,9 +321,9 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     const Parameter *noMatchValue = parameter(noMatchValueKey);
     const Parameter *caseSensitive = parameter(caseKey);
     const Parameter *emptyValues = parameter(emptyValuesKey);
-    if (!automatic || !newName || !topKey || !bottomKey || !bottomValue || !matchType || !delimiter
-        || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues)
-        return out;
+    MIROVANE_CHECK(automatic && newName && topKey && bottomKey && bottomValue && matchType && delimiter &&
+                       ifNoMatch && noMatchValue && caseSensitive && emptyValues,
+                   return out);
 
     const Dataset &top = inputs.at(0)->dataset();
     QVector<QString> cells;
@@ -444,8 +444,7 @@ void TransformLookup::matchFuzzy(Run &run)
 {
     const Parameter *fuzziness = parameter(fuzzinessKey);
     const Parameter *fuzzyValuesUsed = parameter(fuzzyValuesUsedKey);
-    if (!fuzziness || !fuzzyValuesUsed)
-        return;
+    MIROVANE_CHECK(fuzziness && fuzzyValuesUsed, return );
     const int minimum = fuzziness->intValue();
     int mode = fuzzyValuesUsed->selectedIndex();
     if (mode < 0 || mode > 2)
@@ -509,8 +508,7 @@ void TransformLookup::matchByComparison(Run &run)
 {
     const Parameter *valuesUsed = parameter(valuesUsedKey);
     const Parameter *matchType = parameter(matchTypeKey);
-    if (!valuesUsed)
-        return;
+    MIROVANE_CHECK(valuesUsed, return );
     const bool all = valuesUsed->selectedIndex() == 1;
     const int m = matchType->selectedIndex();
     const Comparison comparison = comparisonOf(m);

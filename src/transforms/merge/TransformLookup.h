@@ -10,16 +10,11 @@ class TransformLookup : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 30; }
+    static const TransformInfo info;
+    TransformLookup() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Merge; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformLookup>(); }
-    QString displayName() const override { return QStringLiteral("Lookup"); }
-    QString typeName() const override { return QStringLiteral("Lookup"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
     void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded) override;
@@ -28,14 +23,9 @@ public:
         return QStringLiteral("Create a new column in the top dataset using values looked up in the "
                               "bottom dataset.");
     }
-    int minInputs() const override { return 2; }
-    int maxInputs() const override { return 2; }
-    bool usesDateFormats() const override { return false; }
-    bool hasKeyColumns() const override { return true; }
     QString topKeyParameterName() const override { return QStringLiteral("Top_Lookup_Column"); }
     QString bottomKeyParameterName() const override { return QStringLiteral("Bottom_Lookup_Column"); }
     QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:

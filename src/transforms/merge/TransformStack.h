@@ -7,16 +7,11 @@ class TransformStack : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 61; }
+    static const TransformInfo info;
+    TransformStack() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Merge; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override;
-    QString displayName() const override { return QStringLiteral("Stack"); }
-    QString typeName() const override { return QStringLiteral("Stack"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
     QString description() const override
@@ -24,11 +19,6 @@ public:
         return QStringLiteral("Merge input datasets one on top of another. Orders by the vertical "
                               "positions of the input datasets.");
     }
-    QString iconName() const override { return QStringLiteral("stack.png"); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 2147483647; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char Match[] = "Match";
+} // namespace key
+
 const int listedRemovals = 5;
 
 } // namespace
@@ -33,8 +39,8 @@ void TransformSubtract::createParameters(const QList<DataNode *> &inputs, bool u
 
     const QStringList modes = {QStringLiteral("All matches"), QStringLiteral("First match"),
                                QStringLiteral("Last match")};
-    auto *match = new Parameter(ParameterKind::Selection, QStringLiteral("Match"),
-                                QStringLiteral("Remove"), modes.first(), modes);
+    auto *match = new Parameter(ParameterKind::Selection, QLatin1String(key::Match), QStringLiteral("Remove"),
+                                modes.first(), modes);
     match->setToolTip(
         QStringLiteral("%1: Remove every row from the top dataset where the key exists in the bottom "
                        "dataset.\n%2: Remove 1 row in the top dataset for each matching key in the "
@@ -62,8 +68,8 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         return out;
     const Parameter *topKey = parameterForNode(inputs.at(0));
     const Parameter *bottomKey = parameterForNode(inputs.at(1));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *matchParameter = parameter(QStringLiteral("Match"));
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *matchParameter = parameter(key::Match);
     if (!topKey || !bottomKey || !caseParameter || !matchParameter)
         return out;
 

@@ -7,12 +7,11 @@ class TransformSubtract : public KeyFilterTransform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 65; }
+    static const TransformInfo info;
+    TransformSubtract() : KeyFilterTransform(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSubtract>(); }
-    QString displayName() const override { return QStringLiteral("Subtract"); }
-    QString typeName() const override { return QStringLiteral("Subtract"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {

@@ -10,6 +10,13 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Hashing[] = "Hashing";
+constexpr char Columns[] = "Columns";
+constexpr char Secret[] = "Secret";
+} // namespace key
+
 const int hmacIndex = 9;
 
 QStringList algorithmNames()
@@ -71,15 +78,15 @@ void TransformHash::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(FormatSupport::makeColumnsParameter(inputs));
 
     const QStringList names = algorithmNames();
-    auto *hashing = new Parameter(ParameterKind::Selection, QStringLiteral("Hashing"),
+    auto *hashing = new Parameter(ParameterKind::Selection, QLatin1String(key::Hashing),
                                   QStringLiteral("Algorithm"), names.first(), names);
     hashing->setChoiceRequired(true);
     hashing->setToolTip(QStringLiteral("Select the hashing algorithm."));
     applySavedDefault(useSavedDefaults, hashing);
     addParameter(hashing);
 
-    auto *secret = new Parameter(ParameterKind::Text, QStringLiteral("Secret"),
-                                 QStringLiteral("Secret"), randomSecret());
+    auto *secret = new Parameter(ParameterKind::Text, QLatin1String(key::Secret), QStringLiteral("Secret"),
+                                 randomSecret());
     secret->setSecret(true);
     secret->setToolTip(QStringLiteral("Secret key for HMAC-MD5."));
     addParameter(secret);
@@ -87,10 +94,10 @@ void TransformHash::createParameters(const QList<DataNode *> &inputs, bool useSa
 
 QList<EnabledOption> TransformHash::parameterEnabledStates() const
 {
-    const Parameter *hashing = parameter(QStringLiteral("Hashing"));
+    const Parameter *hashing = parameter(key::Hashing);
     if (!hashing)
         return {};
-    return {{QStringLiteral("Secret"), hashing->selectedIndex() == hmacIndex ? 1 : 0}};
+    return {{QLatin1String(key::Secret), hashing->selectedIndex() == hmacIndex ? 1 : 0}};
 }
 
 Dataset TransformHash::execute(const QList<DataNode *> &inputs)
@@ -100,10 +107,9 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
         return out;
     setResultMessage(QStringLiteral("No changes"));
     out = inputs.first()->dataset();
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *hashing = parameter(QStringLiteral("Hashing"));
-    if (!columnsParameter || !hashing)
-        return out;
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *hashing = parameter(key::Hashing);
+    MIROVANE_CHECK(columnsParameter && hashing, return out);
     const int index = hashing->selectedIndex();
     if (index <= 0)
         return out;
@@ -112,7 +118,7 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
     qint64 changed = 0;
     qint64 unchanged = 0;
     if (index == hmacIndex) {
-        const Parameter *secret = parameter(QStringLiteral("Secret"));
+        const Parameter *secret = parameter(key::Secret);
         QMessageAuthenticationCode code(QCryptographicHash::Md5,
                                         secret ? hmacKeyBytes(secret->stringValue()) : QByteArray());
         FormatSupport::rewriteCells(

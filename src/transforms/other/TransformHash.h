@@ -12,21 +12,12 @@ class TransformHash : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 21; }
+    static const TransformInfo info;
+    TransformHash() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Other; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return true; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformHash>(); }
-    QString displayName() const override { return QStringLiteral("Hash"); }
-    QString typeName() const override { return QStringLiteral("Hash"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override { return QStringLiteral("Perform a one-way hashing."); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 };

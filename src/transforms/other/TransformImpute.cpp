@@ -13,6 +13,16 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Of[] = "Of";
+constexpr char Columns[] = "Columns";
+constexpr char Using[] = "Using";
+constexpr char MatchingColumns[] = "Matching_Columns";
+constexpr char MatchType[] = "Match_Type";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 enum Statistic { Average = 0, Median = 1, Mode = 2 };
 
 const int warningCap = 1000;
@@ -77,14 +87,14 @@ void TransformImpute::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *columns = new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                                  QStringLiteral("Columns"), source);
+    auto *columns =
+        new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"), source);
     columns->defaultToOnlyColumn();
     addParameter(columns);
 
     const QStringList statistics = {QStringLiteral("Average"), QStringLiteral("Median"),
                                     QStringLiteral("Mode")};
-    auto *usingParameter = new Parameter(ParameterKind::Selection, QStringLiteral("Using"),
+    auto *usingParameter = new Parameter(ParameterKind::Selection, QLatin1String(key::Using),
                                          QStringLiteral("Using"), QStringLiteral("Mode"), statistics);
     usingParameter->setToolTip(QStringLiteral(
         "Whether to use the average (mean), median or mode of other non-empty values in the "
@@ -94,7 +104,7 @@ void TransformImpute::createParameters(const QList<DataNode *> &inputs, bool use
 
     const QStringList ofOptions = {QStringLiteral("All rows"),
                                    QStringLiteral("Rows with matching values for:")};
-    auto *of = new Parameter(ParameterKind::Selection, QStringLiteral("Of"), QStringLiteral("Of"),
+    auto *of = new Parameter(ParameterKind::Selection, QLatin1String(key::Of), QStringLiteral("Of"),
                              ofOptions.first(), ofOptions);
     of->setToolTip(QStringLiteral(
                        "What rows to use when imputing values.\n'%1' uses all non-empty values in "
@@ -105,12 +115,12 @@ void TransformImpute::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, of);
     addParameter(of);
 
-    auto *matching = new Parameter(ParameterKind::Columns, QStringLiteral("Matching_Columns"),
+    auto *matching = new Parameter(ParameterKind::Columns, QLatin1String(key::MatchingColumns),
                                    QStringLiteral("Matching columns"), source);
     addParameter(matching);
 
     const QStringList matchTypes = {QStringLiteral("Exact match"), QStringLiteral("Best match")};
-    auto *matchType = new Parameter(ParameterKind::Selection, QStringLiteral("Match_Type"),
+    auto *matchType = new Parameter(ParameterKind::Selection, QLatin1String(key::MatchType),
                                     QStringLiteral("Matching"), matchTypes.first(), matchTypes);
     matchType->setToolTip(QStringLiteral(
                               "What matches to accept.\n'%1' only uses matches where all values "
@@ -121,7 +131,7 @@ void TransformImpute::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, matchType);
     addParameter(matchType);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -130,13 +140,13 @@ void TransformImpute::createParameters(const QList<DataNode *> &inputs, bool use
 
 QList<EnabledOption> TransformImpute::parameterEnabledStates() const
 {
-    const Parameter *of = parameter(QStringLiteral("Of"));
+    const Parameter *of = parameter(key::Of);
     if (!of)
         return {};
     const int enabled = of->selectedIndex() != 0 ? 1 : 0;
-    return {{QStringLiteral("Matching_Columns"), enabled},
-            {QStringLiteral("Match_Type"), enabled},
-            {QStringLiteral("Case_Sensitive"), enabled}};
+    return {{QLatin1String(key::MatchingColumns), enabled},
+            {QLatin1String(key::MatchType), enabled},
+            {QLatin1String(key::CaseSensitive), enabled}};
 }
 
 void TransformImpute::addCappedWarning(const QString &line)
@@ -154,11 +164,10 @@ Dataset TransformImpute::execute(const QList<DataNode *> &inputs)
 {
     if (inputs.size() != 1)
         return Dataset();
-    const Parameter *columns = parameter(QStringLiteral("Columns"));
-    const Parameter *usingParameter = parameter(QStringLiteral("Using"));
-    const Parameter *of = parameter(QStringLiteral("Of"));
-    if (!columns || !usingParameter || !of)
-        return Dataset();
+    const Parameter *columns = parameter(key::Columns);
+    const Parameter *usingParameter = parameter(key::Using);
+    const Parameter *of = parameter(key::Of);
+    MIROVANE_CHECK(columns && usingParameter && of, return Dataset());
 
     const Dataset &in = inputs.first()->dataset();
     Dataset out = in;
@@ -270,11 +279,10 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
 void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out,
                                    double progressStart, double progressSpan)
 {
-    const Parameter *matchingParameter = parameter(QStringLiteral("Matching_Columns"));
-    const Parameter *matchType = parameter(QStringLiteral("Match_Type"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    if (!matchingParameter || !matchType || !caseParameter)
-        return;
+    const Parameter *matchingParameter = parameter(key::MatchingColumns);
+    const Parameter *matchType = parameter(key::MatchType);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    MIROVANE_CHECK(matchingParameter && matchType && caseParameter, return );
     const QString name = in.columnName(column);
 
     QList<int> numbers = matchingParameter->columnNumbers(true);

@@ -10,22 +10,13 @@ class TransformImpute : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 24; }
+    static const TransformInfo info;
+    TransformImpute() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Other; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return true; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformImpute>(); }
-    QString displayName() const override { return QStringLiteral("Impute"); }
-    QString typeName() const override { return QStringLiteral("Impute"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override { return QStringLiteral("Infer values of missing data."); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:

@@ -13,28 +13,19 @@ class TransformJavascript : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
     TransformJavascript();
     ~TransformJavascript() override;
 
-    int typeId() const override { return 28; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Other; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     // A clone starts with a fresh engine.
     std::unique_ptr<Transform> clone() const override;
-    QString displayName() const override { return QStringLiteral("Javascript"); }
-    QString typeName() const override { return QStringLiteral("Javascript"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Script your own custom transform in Javascript.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 
     // The longest one call of the script (or its compilation) may run, in milliseconds.
     static int timeLimit();

@@ -10,6 +10,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Action[] = "Action";
+constexpr char Column[] = "Column";
+constexpr char ScoreBy[] = "Score_By";
+constexpr char Threshold[] = "Threshold";
+constexpr char NewValue[] = "New_Value";
+constexpr char NonNumeric[] = "Non_Numeric";
+constexpr char AddScores[] = "Add_Scores";
+} // namespace key
+
 enum ScoringMethod { InterQuartileRange = 0, StandardDeviation = 1 };
 enum Action { ChangeToThreshold = 0, RemoveOutlierRows = 1, KeepOutlierRows = 2, SetValue = 3 };
 
@@ -58,7 +69,8 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Column"), QStringLiteral("Column"), source);
+    auto *column =
+        new Parameter(ParameterKind::Column, QLatin1String(key::Column), QStringLiteral("Column"), source);
     column->setToolTip(QStringLiteral("The column to check for outliers."));
     column->defaultToOnlyColumn();
     addParameter(column);
@@ -69,13 +81,13 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     QStringList scoreTip = {QStringLiteral("How to score outliers.")};
     for (int i = 0; i < scorings.size(); ++i)
         scoreTip.append(QStringLiteral("%1: ").arg(scorings.at(i)) + descriptions.at(i));
-    auto *scoreBy = new Parameter(ParameterKind::Selection, QStringLiteral("Score_By"),
+    auto *scoreBy = new Parameter(ParameterKind::Selection, QLatin1String(key::ScoreBy),
                                   QStringLiteral("Score by"), scorings.first(), scorings);
     scoreBy->setToolTip(scoreTip.join(QLatin1Char('\n')));
     applySavedDefault(useSavedDefaults, scoreBy);
     addParameter(scoreBy);
 
-    auto *threshold = new Parameter(ParameterKind::Real, QStringLiteral("Threshold"),
+    auto *threshold = new Parameter(ParameterKind::Real, QLatin1String(key::Threshold),
                                     QStringLiteral("Threshold"), QVariant(1.5));
     threshold->setRealMinimum(1.0);
     threshold->setToolTip(QStringLiteral("If a value has a score greater than +threshold or less "
@@ -84,21 +96,21 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     addParameter(threshold);
 
     const QStringList actions = actionOptions();
-    auto *action = new Parameter(ParameterKind::Selection, QStringLiteral("Action"),
+    auto *action = new Parameter(ParameterKind::Selection, QLatin1String(key::Action),
                                  QStringLiteral("Action"), actions.first(), actions);
     action->setToolTip(QStringLiteral("The action to take for outliers."));
     applySavedDefault(useSavedDefaults, action);
     addParameter(action);
 
-    auto *newValue = new Parameter(ParameterKind::Text, QStringLiteral("New_Value"),
-                                   QStringLiteral("Value"), QString());
+    auto *newValue =
+        new Parameter(ParameterKind::Text, QLatin1String(key::NewValue), QStringLiteral("Value"), QString());
     newValue->setTextRequired(false);
     newValue->setToolTip(QStringLiteral("Choose the new value to set for outliers."));
     applySavedDefault(useSavedDefaults, newValue);
     addParameter(newValue);
 
     const QStringList treatments = {QStringLiteral("Treat as not outlier"), QStringLiteral("Treat as outlier")};
-    auto *nonNumeric = new Parameter(ParameterKind::Selection, QStringLiteral("Non_Numeric"),
+    auto *nonNumeric = new Parameter(ParameterKind::Selection, QLatin1String(key::NonNumeric),
                                      QStringLiteral("Non-numeric"), treatments.first(), treatments);
     nonNumeric->setToolTip(QStringLiteral(
         "What to do with non-numeric values.\nWhat is interpreted as a number may depend on your "
@@ -106,7 +118,7 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
     applySavedDefault(useSavedDefaults, nonNumeric);
     addParameter(nonNumeric);
 
-    auto *addScores = new Parameter(ParameterKind::Bool, QStringLiteral("Add_Scores"),
+    auto *addScores = new Parameter(ParameterKind::Bool, QLatin1String(key::AddScores),
                                     QStringLiteral("add score column"), false);
     addScores->setToolTip(QStringLiteral("Check to add a new column containing the outlier scoring."));
     applySavedDefault(useSavedDefaults, addScores);
@@ -115,28 +127,158 @@ void TransformOutliers::createParameters(const QList<DataNode *> &inputs, bool u
 
 QList<EnabledOption> TransformOutliers::parameterEnabledStates() const
 {
-    const Parameter *action = parameter(QStringLiteral("Action"));
+    const Parameter *action = parameter(key::Action);
     if (!action)
         return {};
     const int position = action->selectedIndex();
-    return {{QStringLiteral("New_Value"), position == SetValue ? 1 : 0},
-            {QStringLiteral("Non_Numeric"), position != ChangeToThreshold ? 1 : 0}};
+    return {{QLatin1String(key::NewValue), position == SetValue ? 1 : 0},
+            {QLatin1String(key::NonNumeric), position != ChangeToThreshold ? 1 : 0}};
 }
+
+namespace {
+
+// Where the outliers begin: scores count spreads beyond the centre (the quartiles, or the mean
+// twice), and the fences stand threshold spreads beyond it. No spread, no scores.
+struct Fences
+{
+    double lower = 0.0;
+    double upper = 0.0;
+    double centreLow = 0.0;
+    double centreHigh = 0.0;
+    double spread = 0.0;
+};
+
+Fences fencesOf(Transform &kind, const QList<double> &values, int method, double threshold)
+{
+    Fences f;
+    if (method == InterQuartileRange) {
+        bool ok = false;
+        const QPair<double, double> quartiles = listQuartiles(values, &ok);
+        f.spread = quartiles.second - quartiles.first;
+        if (f.spread > 0) {
+            kind.addInfoMessage(QStringLiteral("Quartile 1=%1").arg(infoNumber(quartiles.first)));
+            kind.addInfoMessage(QStringLiteral("Quartile 3=%1").arg(infoNumber(quartiles.second)));
+            kind.addInfoMessage(QStringLiteral("Inter Quartile Range=%1").arg(infoNumber(f.spread)));
+            f.centreLow = quartiles.first;
+            f.centreHigh = quartiles.second;
+            f.lower = f.centreLow - threshold * f.spread;
+            f.upper = f.centreHigh + threshold * f.spread;
+        } else {
+            kind.addWarning(QStringLiteral("Inter quartile range = %1").arg(infoNumber(f.spread)));
+        }
+    } else {
+        bool ok = false;
+        const double mean = listMean(values);
+        f.spread = listStdDev(0, values, &ok);
+        if (f.spread > 0) {
+            kind.addInfoMessage(QStringLiteral("Average (mean)=%1").arg(infoNumber(mean)));
+            kind.addInfoMessage(QStringLiteral("Standard deviation=%1").arg(infoNumber(f.spread)));
+            f.centreLow = mean;
+            f.centreHigh = mean;
+            f.lower = mean - threshold * f.spread;
+            f.upper = mean + threshold * f.spread;
+        } else {
+            kind.addWarning(QStringLiteral("Standard deviation = %1").arg(infoNumber(f.spread)));
+        }
+    }
+    return f;
+}
+
+// Every row's score; scored tells the rows that have one.
+void scoreRows(Transform &kind, const QList<double> &values, const QVector<int> &valueRows, int rowCount,
+               const Fences &f, QVector<double> &scoreOf, QVector<bool> &scored)
+{
+    const double centreLow = f.centreLow;
+    const double centreHigh = f.centreHigh;
+    const double spread = f.spread;
+    scoreOf.fill(0.0, rowCount);
+    scored.fill(false, rowCount);
+    for (int k = 0; k < values.size(); ++k) {
+        if (k % 1000 == 0)
+            emit kind.processed(0.33 + 0.33 * k / values.size());
+        const double x = values.at(k);
+        double score = 0.0;
+        if (x < centreLow)
+            score = (x - centreLow) / spread;
+        else if (x > centreHigh)
+            score = (x - centreHigh) / spread;
+        scoreOf[valueRows.at(k)] = score;
+        scored[valueRows.at(k)] = true;
+    }
+}
+
+// Changes, drops or keeps the outliers as the action says; returns how many values changed.
+qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QString &newValue,
+                   bool nonNumericIsOutlier, double threshold, const Fences &f,
+                   const QVector<double> &scoreOf, const QVector<bool> &scored, Dataset &out)
+{
+    const int rowCount = out.rowCount();
+    const double lower = f.lower;
+    const double upper = f.upper;
+    const double spread = f.spread;
+    qint64 changed = 0;
+    // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
+    const QString lowerText = cellNumber(lower);
+    const QString upperText = cellNumber(upper);
+    Dataset::Rows kept;
+    const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
+    if (removes)
+        kept.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit kind.processed(0.66 + 0.34 * r / rowCount);
+        const bool hasScore = spread > 0 && scored.at(r);
+        const double score = hasScore ? scoreOf.at(r) : 0.0;
+        const bool outlier = hasScore ? (score < -threshold || score > threshold) : nonNumericIsOutlier;
+        switch (action) {
+        case ChangeToThreshold:
+            if (hasScore && score < -threshold) {
+                out.setCell(r, column, lowerText);
+                ++changed;
+            } else if (hasScore && score > threshold) {
+                out.setCell(r, column, upperText);
+                ++changed;
+            }
+            break;
+        case RemoveOutlierRows:
+            if (!outlier)
+                kept.append(out.row(r));
+            break;
+        case KeepOutlierRows:
+            if (outlier)
+                kept.append(out.row(r));
+            break;
+        case SetValue:
+            if (outlier && out.cell(r, column) != newValue) {
+                out.setCell(r, column, newValue);
+                ++changed;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (removes && kept.size() < rowCount)
+        out.setRows(std::move(kept));
+    return changed;
+}
+
+} // namespace
 
 Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
 {
     if (inputs.size() != 1)
         return Dataset();
-    const Parameter *columnParameter = parameter(QStringLiteral("Column"));
-    const Parameter *scoreBy = parameter(QStringLiteral("Score_By"));
-    const Parameter *thresholdParameter = parameter(QStringLiteral("Threshold"));
-    const Parameter *actionParameter = parameter(QStringLiteral("Action"));
-    const Parameter *newValueParameter = parameter(QStringLiteral("New_Value"));
-    const Parameter *nonNumericParameter = parameter(QStringLiteral("Non_Numeric"));
-    const Parameter *addScoresParameter = parameter(QStringLiteral("Add_Scores"));
-    if (!columnParameter || !scoreBy || !thresholdParameter || !actionParameter || !newValueParameter
-        || !nonNumericParameter || !addScoresParameter)
-        return Dataset();
+    const Parameter *columnParameter = parameter(key::Column);
+    const Parameter *scoreBy = parameter(key::ScoreBy);
+    const Parameter *thresholdParameter = parameter(key::Threshold);
+    const Parameter *actionParameter = parameter(key::Action);
+    const Parameter *newValueParameter = parameter(key::NewValue);
+    const Parameter *nonNumericParameter = parameter(key::NonNumeric);
+    const Parameter *addScoresParameter = parameter(key::AddScores);
+    MIROVANE_CHECK(columnParameter && scoreBy && thresholdParameter && actionParameter && newValueParameter &&
+                       nonNumericParameter && addScoresParameter,
+                   return Dataset());
 
     const Dataset &in = inputs.first()->dataset();
     Dataset out = in;
@@ -181,112 +323,21 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
         if (values.size() < 3) {
             addWarning(QStringLiteral("Insufficient numeric values to calculate outliers"));
         } else {
-            // Scoring.
-            double lower = 0.0;
-            double upper = 0.0;
-            double centreLow = 0.0;
-            double centreHigh = 0.0;
-            double spread = 0.0;
-            if (method == InterQuartileRange) {
-                bool ok = false;
-                const QPair<double, double> quartiles = listQuartiles(values, &ok);
-                spread = quartiles.second - quartiles.first;
-                if (spread > 0) {
-                    addInfoMessage(QStringLiteral("Quartile 1=%1").arg(infoNumber(quartiles.first)));
-                    addInfoMessage(QStringLiteral("Quartile 3=%1").arg(infoNumber(quartiles.second)));
-                    addInfoMessage(QStringLiteral("Inter Quartile Range=%1").arg(infoNumber(spread)));
-                    centreLow = quartiles.first;
-                    centreHigh = quartiles.second;
-                    lower = centreLow - threshold * spread;
-                    upper = centreHigh + threshold * spread;
-                } else {
-                    addWarning(QStringLiteral("Inter quartile range = %1").arg(infoNumber(spread)));
-                }
-            } else {
-                bool ok = false;
-                const double mean = listMean(values);
-                spread = listStdDev(0, values, &ok);
-                if (spread > 0) {
-                    addInfoMessage(QStringLiteral("Average (mean)=%1").arg(infoNumber(mean)));
-                    addInfoMessage(QStringLiteral("Standard deviation=%1").arg(infoNumber(spread)));
-                    centreLow = mean;
-                    centreHigh = mean;
-                    lower = mean - threshold * spread;
-                    upper = mean + threshold * spread;
-                } else {
-                    addWarning(QStringLiteral("Standard deviation = %1").arg(infoNumber(spread)));
-                }
-            }
+            const Fences f = fencesOf(*this, values, method, threshold);
             // scoreOf[row]: the row's score, when it has one.
             QVector<double> scoreOf;
             QVector<bool> scored;
-            if (spread > 0) {
-                scoreOf.fill(0.0, rowCount);
-                scored.fill(false, rowCount);
-                for (int k = 0; k < values.size(); ++k) {
-                    if (k % 1000 == 0)
-                        emit processed(0.33 + 0.33 * k / values.size());
-                    const double x = values.at(k);
-                    double score = 0.0;
-                    if (x < centreLow)
-                        score = (x - centreLow) / spread;
-                    else if (x > centreHigh)
-                        score = (x - centreHigh) / spread;
-                    scoreOf[valueRows.at(k)] = score;
-                    scored[valueRows.at(k)] = true;
-                }
-            }
-            addInfoMessage(QStringLiteral("Lower fence=%1").arg(infoNumber(lower)));
-            addInfoMessage(QStringLiteral("Upper fence=%1").arg(infoNumber(upper)));
-            if (addScores && spread > 0) {
+            if (f.spread > 0)
+                scoreRows(*this, values, valueRows, rowCount, f, scoreOf, scored);
+            addInfoMessage(QStringLiteral("Lower fence=%1").arg(infoNumber(f.lower)));
+            addInfoMessage(QStringLiteral("Upper fence=%1").arg(infoNumber(f.upper)));
+            if (addScores && f.spread > 0) {
                 const ColumnIndex scoreColumn = out.lastColumnIndex();
                 for (const int row : qAsConst(valueRows))
                     out.setCell(row, scoreColumn, cellNumber(scoreOf.at(row)));
             }
-
-            // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
-            const QString lowerText = cellNumber(lower);
-            const QString upperText = cellNumber(upper);
-            Dataset::Rows kept;
-            const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
-            if (removes)
-                kept.reserve(rowCount);
-            for (int r = 0; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(0.66 + 0.34 * r / rowCount);
-                const bool hasScore = spread > 0 && scored.at(r);
-                const double score = hasScore ? scoreOf.at(r) : 0.0;
-                const bool outlier = hasScore ? (score < -threshold || score > threshold) : nonNumericIsOutlier;
-                switch (action) {
-                case ChangeToThreshold:
-                    if (hasScore && score < -threshold) {
-                        out.setCell(r, column, lowerText);
-                        ++changed;
-                    } else if (hasScore && score > threshold) {
-                        out.setCell(r, column, upperText);
-                        ++changed;
-                    }
-                    break;
-                case RemoveOutlierRows:
-                    if (!outlier)
-                        kept.append(out.row(r));
-                    break;
-                case KeepOutlierRows:
-                    if (outlier)
-                        kept.append(out.row(r));
-                    break;
-                case SetValue:
-                    if (outlier && out.cell(r, column) != newValue) {
-                        out.setCell(r, column, newValue);
-                        ++changed;
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (removes && kept.size() < rowCount)
-                out.setRows(std::move(kept));
+            changed = applyAction(*this, action, column, newValue, nonNumericIsOutlier, threshold, f, scoreOf,
+                                  scored, out);
         }
 
         if (nonNumeric > 0) {

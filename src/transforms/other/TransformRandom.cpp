@@ -15,6 +15,21 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Type[] = "Type";
+constexpr char NewName[] = "New_Name";
+constexpr char Seed[] = "Seed";
+constexpr char MinimumReal[] = "Minimum_Real";
+constexpr char MaximumReal[] = "Maximum_Real";
+constexpr char MinimumInt[] = "Minimum_Int";
+constexpr char MaximumInt[] = "Maximum_Int";
+constexpr char MinimumDate[] = "Minimum_Date";
+constexpr char MaximumDate[] = "Maximum_Date";
+constexpr char DateFormat[] = "Date_Format";
+constexpr char TextValues[] = "Text_Values";
+} // namespace key
+
 enum RandomType { RealType = 0, IntegerType = 1, DateType = 2, TextType = 3 };
 
 // floor(r * n / 2^32) for a 32-bit draw r; 128-bit so that any n, the full integer range and
@@ -47,22 +62,22 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
 {
     Transform::createParameters(inputs, useSavedDefaults);
 
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), QStringLiteral("Random"));
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
     const QStringList types = {QStringLiteral("Real"), QStringLiteral("Integer"),
                                QStringLiteral("Date"), QStringLiteral("Text")};
-    auto *type = new Parameter(ParameterKind::Selection, QStringLiteral("Type"),
-                               QStringLiteral("Type"), types.first(), types);
+    auto *type = new Parameter(ParameterKind::Selection, QLatin1String(key::Type), QStringLiteral("Type"),
+                               types.first(), types);
     type->setToolTip(QStringLiteral("The type of values to generate."));
     applySavedDefault(useSavedDefaults, type);
     addParameter(type);
 
     // A new item takes its seed from the clock; a document read back restores the stored one.
     const QTime now = QTime::currentTime();
-    auto *seed = new Parameter(ParameterKind::Int, QStringLiteral("Seed"), QStringLiteral("Seed"),
+    auto *seed = new Parameter(ParameterKind::Int, QLatin1String(key::Seed), QStringLiteral("Seed"),
                                now.isValid() ? now.msecsSinceStartOfDay() : 0);
     seed->setIntMinimum(0);
     seed->setIntMaximum(2147483647);
@@ -70,8 +85,8 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(seed);
 
     const double realLimit = 999999999999999.0;
-    for (const auto &[key, label, value] :
-         {std::make_tuple("Minimum_Real", "Minimum", 0.0), std::make_tuple("Maximum_Real", "Maximum", 1.0)}) {
+    for (const auto &[key, label, value] : {std::make_tuple(key::MinimumReal, "Minimum", 0.0),
+                                            std::make_tuple(key::MaximumReal, "Maximum", 1.0)}) {
         Parameter *bound = makeBound(ParameterKind::Real, key, label, value);
         bound->setRealMinimum(-realLimit);
         bound->setRealMaximum(realLimit);
@@ -79,7 +94,7 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
         addParameter(bound);
     }
     for (const auto &[key, label, value] :
-         {std::make_tuple("Minimum_Int", "Minimum", 0), std::make_tuple("Maximum_Int", "Maximum", 100)}) {
+         {std::make_tuple(key::MinimumInt, "Minimum", 0), std::make_tuple(key::MaximumInt, "Maximum", 100)}) {
         Parameter *bound = makeBound(ParameterKind::Int, key, label, value);
         bound->setIntMinimum(std::numeric_limits<int>::min());
         bound->setIntMaximum(std::numeric_limits<int>::max());
@@ -87,20 +102,20 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
         addParameter(bound);
     }
     const QDate today = QDate::currentDate();
-    for (const auto &[key, label] : {std::make_pair("Minimum_Date", "Minimum"),
-                                     std::make_pair("Maximum_Date", "Maximum")}) {
+    for (const auto &[key, label] :
+         {std::make_pair(key::MinimumDate, "Minimum"), std::make_pair(key::MaximumDate, "Maximum")}) {
         Parameter *bound = makeBound(ParameterKind::Date, key, label, today);
         applySavedDefault(useSavedDefaults, bound);
         addParameter(bound);
     }
 
-    auto *format = new Parameter(ParameterKind::Text, QStringLiteral("Date_Format"),
+    auto *format = new Parameter(ParameterKind::Text, QLatin1String(key::DateFormat),
                                  QStringLiteral("Format"), QStringLiteral("yyyy-MM-dd"));
     format->setToolTip(QStringLiteral("The date format.\nClick the ? button for details."));
     applySavedDefault(useSavedDefaults, format);
     addParameter(format);
 
-    auto *values = new Parameter(ParameterKind::Text, QStringLiteral("Text_Values"),
+    auto *values = new Parameter(ParameterKind::Text, QLatin1String(key::TextValues),
                                  QStringLiteral("Values"), QStringLiteral("Value1,Value2"));
     values->setToolTip(QStringLiteral("A comma separated list of values to randomly select from.\n"
                                       "Empty values and repeated values are allowed."));
@@ -110,38 +125,37 @@ void TransformRandom::createParameters(const QList<DataNode *> &inputs, bool use
 
 QList<EnabledOption> TransformRandom::parameterEnabledStates() const
 {
-    const Parameter *type = parameter(QStringLiteral("Type"));
+    const Parameter *type = parameter(key::Type);
     if (!type)
         return {};
     const int index = type->selectedIndex();
     auto on = [index](int wanted) { return index == wanted ? 1 : 0; };
-    return {{QStringLiteral("Minimum_Int"), on(IntegerType)},
-            {QStringLiteral("Maximum_Int"), on(IntegerType)},
-            {QStringLiteral("Minimum_Real"), on(RealType)},
-            {QStringLiteral("Maximum_Real"), on(RealType)},
-            {QStringLiteral("Minimum_Date"), on(DateType)},
-            {QStringLiteral("Maximum_Date"), on(DateType)},
-            {QStringLiteral("Date_Format"), on(DateType)},
-            {QStringLiteral("Text_Values"), on(TextType)}};
+    return {
+        {QLatin1String(key::MinimumInt), on(IntegerType)}, {QLatin1String(key::MaximumInt), on(IntegerType)},
+        {QLatin1String(key::MinimumReal), on(RealType)},   {QLatin1String(key::MaximumReal), on(RealType)},
+        {QLatin1String(key::MinimumDate), on(DateType)},   {QLatin1String(key::MaximumDate), on(DateType)},
+        {QLatin1String(key::DateFormat), on(DateType)},    {QLatin1String(key::TextValues), on(TextType)}};
 }
 
 Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *name = parameter(QStringLiteral("New_Name"));
-    const Parameter *typeParameter = parameter(QStringLiteral("Type"));
-    const Parameter *seed = parameter(QStringLiteral("Seed"));
-    const Parameter *minReal = parameter(QStringLiteral("Minimum_Real"));
-    const Parameter *maxReal = parameter(QStringLiteral("Maximum_Real"));
-    const Parameter *minInt = parameter(QStringLiteral("Minimum_Int"));
-    const Parameter *maxInt = parameter(QStringLiteral("Maximum_Int"));
-    const Parameter *minDate = parameter(QStringLiteral("Minimum_Date"));
-    const Parameter *maxDate = parameter(QStringLiteral("Maximum_Date"));
-    const Parameter *format = parameter(QStringLiteral("Date_Format"));
-    const Parameter *textValues = parameter(QStringLiteral("Text_Values"));
-    if (inputs.size() != 1 || !name || !typeParameter || !seed || !minReal || !maxReal || !minInt
-        || !maxInt || !minDate || !maxDate || !format || !textValues)
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *typeParameter = parameter(key::Type);
+    const Parameter *seed = parameter(key::Seed);
+    const Parameter *minReal = parameter(key::MinimumReal);
+    const Parameter *maxReal = parameter(key::MaximumReal);
+    const Parameter *minInt = parameter(key::MinimumInt);
+    const Parameter *maxInt = parameter(key::MaximumInt);
+    const Parameter *minDate = parameter(key::MinimumDate);
+    const Parameter *maxDate = parameter(key::MaximumDate);
+    const Parameter *format = parameter(key::DateFormat);
+    const Parameter *textValues = parameter(key::TextValues);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(name && typeParameter && seed && minReal && maxReal && minInt && maxInt && minDate &&
+                       maxDate && format && textValues,
+                   return out);
 
     const double realLow = minReal->realValue();
     const double realHigh = maxReal->realValue();

@@ -9,6 +9,17 @@
 #include <QDateTime>
 
 namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Position[] = "Position";
+constexpr char Format[] = "Format";
+constexpr char NewName[] = "New_Name";
+} // namespace key
+
+} // namespace
+
+namespace {
 enum Position { AtStart = 0, AtEnd = 1, EveryRow = 2 };
 }
 
@@ -23,7 +34,7 @@ QSet<QString> TransformStamp::keywords() const
 void TransformStamp::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
 {
     Transform::createParameters(inputs, useSavedDefaults);
-    auto *format = new Parameter(ParameterKind::Text, QStringLiteral("Format"), QStringLiteral("Format"),
+    auto *format = new Parameter(ParameterKind::Text, QLatin1String(key::Format), QStringLiteral("Format"),
                                  QStringLiteral("-- d/M/yyyy HH:mm:ss --"));
     format->setToolTip(QStringLiteral("The time/date stamp format. See help for details."));
     applySavedDefault(useSavedDefaults, format);
@@ -31,13 +42,13 @@ void TransformStamp::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList positions = {QStringLiteral("At start"), QStringLiteral("At end"),
                                    QStringLiteral("Every row")};
-    auto *position = new Parameter(ParameterKind::Selection, QStringLiteral("Position"),
+    auto *position = new Parameter(ParameterKind::Selection, QLatin1String(key::Position),
                                    QStringLiteral("Position"), positions.first(), positions);
     position->setToolTip(QStringLiteral("The position of the time/date stamp."));
     applySavedDefault(useSavedDefaults, position);
     addParameter(position);
 
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), QStringLiteral("Stamp"));
     name->setToolTip(QStringLiteral("The name for the new column."));
     applySavedDefault(useSavedDefaults, name);
@@ -46,10 +57,10 @@ void TransformStamp::createParameters(const QList<DataNode *> &inputs, bool useS
 
 QList<EnabledOption> TransformStamp::parameterEnabledStates() const
 {
-    const Parameter *position = parameter(QStringLiteral("Position"));
+    const Parameter *position = parameter(key::Position);
     if (!position)
         return {};
-    return {{QStringLiteral("New_Name"), position->selectedIndex() == EveryRow ? 1 : 0}};
+    return {{QLatin1String(key::NewName), position->selectedIndex() == EveryRow ? 1 : 0}};
 }
 
 QString TransformStamp::stampText(const QString &format, const QDateTime &now)
@@ -67,11 +78,12 @@ QString TransformStamp::stampText(const QString &format, const QDateTime &now)
 Dataset TransformStamp::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *format = parameter(QStringLiteral("Format"));
-    const Parameter *positionParameter = parameter(QStringLiteral("Position"));
-    const Parameter *name = parameter(QStringLiteral("New_Name"));
-    if (inputs.size() != 1 || !format || !positionParameter || !name)
+    const Parameter *format = parameter(key::Format);
+    const Parameter *positionParameter = parameter(key::Position);
+    const Parameter *name = parameter(key::NewName);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(format && positionParameter && name, return out);
     out = inputs.first()->dataset();
     const QString stamp = stampText(format->stringValue(), QDateTime::currentDateTime());
     const int position = positionParameter->selectedIndex();

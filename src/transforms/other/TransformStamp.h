@@ -8,22 +8,16 @@ class TransformStamp : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 62; }
+    static const TransformInfo info;
+    TransformStamp() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Other; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformStamp>(); }
-    QString displayName() const override { return QStringLiteral("Stamp"); }
-    QString typeName() const override { return QStringLiteral("Stamp"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
-    QString description() const override { return QStringLiteral("Add a stamp with processing date, time and other information."); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool hideDisabledOptions() const override { return true; }
+    QString description() const override
+    {
+        return QStringLiteral("Add a stamp with processing date, time and other information.");
+    }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The stamp for a format at a given moment; the text after the first "!" is kept as typed.

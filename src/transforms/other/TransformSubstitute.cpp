@@ -5,6 +5,16 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char Script[] = "Script";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformSubstitute::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -17,14 +27,14 @@ QSet<QString> TransformSubstitute::keywords() const
 void TransformSubstitute::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
 {
     Transform::createParameters(inputs, useSavedDefaults);
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), QStringLiteral("Substitute"));
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
-    auto *script = new Parameter(ParameterKind::Script, QStringLiteral("Script"),
-                                 QStringLiteral("Substitution script"),
-                                 inputs.isEmpty() ? nullptr : inputs.first());
+    auto *script =
+        new Parameter(ParameterKind::Script, QLatin1String(key::Script),
+                      QStringLiteral("Substitution script"), inputs.isEmpty() ? nullptr : inputs.first());
     script->setValue(QStringLiteral("First column value is $(1)"));
     addParameter(script);
 }
@@ -36,10 +46,9 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
         return out;
     const Dataset &input = inputs.first()->dataset();
     out = input;
-    const Parameter *name = parameter(QStringLiteral("New_Name"));
-    const Parameter *script = parameter(QStringLiteral("Script"));
-    if (!name || !script)
-        return out;
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *script = parameter(key::Script);
+    MIROVANE_CHECK(name && script, return out);
 
     out.appendColumn();
     const ColumnIndex last = out.lastColumnIndex();

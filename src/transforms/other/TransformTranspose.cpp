@@ -4,6 +4,15 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Header[] = "Header";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformTranspose::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -15,8 +24,8 @@ QSet<QString> TransformTranspose::keywords() const
 void TransformTranspose::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
 {
     Transform::createParameters(inputs, useSavedDefaults);
-    auto *header = new Parameter(ParameterKind::Bool, QStringLiteral("Header"),
-                                 QStringLiteral("has header"), false);
+    auto *header =
+        new Parameter(ParameterKind::Bool, QLatin1String(key::Header), QStringLiteral("has header"), false);
     header->setToolTip(QStringLiteral("Check to make the new first row the header."));
     applySavedDefault(useSavedDefaults, header);
     addParameter(header);
@@ -28,7 +37,7 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     setResultMessage(QStringLiteral("Transposed"));
-    const Parameter *header = parameter(QStringLiteral("Header"));
+    const Parameter *header = parameter(key::Header);
     const Dataset &input = inputs.first()->dataset();
     if (!header || (!input.hasHeader() && input.isEmpty()))
         return out;

@@ -6,6 +6,16 @@
 
 #include <QUuid>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char Format[] = "Format";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformUUID::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -17,14 +27,14 @@ QSet<QString> TransformUUID::keywords() const
 void TransformUUID::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)
 {
     Transform::createParameters(inputs, useSavedDefaults);
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), QStringLiteral("UUID"));
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
     const QStringList forms = {QStringLiteral("Standard"), QStringLiteral("Without braces"),
                                QStringLiteral("Without braces or dashes")};
-    auto *format = new Parameter(ParameterKind::Selection, QStringLiteral("Format"),
+    auto *format = new Parameter(ParameterKind::Selection, QLatin1String(key::Format),
                                  QStringLiteral("Format"), forms.first(), forms);
     format->setToolTip(QStringLiteral("Format of the UUIDs."));
     applySavedDefault(useSavedDefaults, format);
@@ -34,10 +44,11 @@ void TransformUUID::createParameters(const QList<DataNode *> &inputs, bool useSa
 Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *name = parameter(QStringLiteral("New_Name"));
-    const Parameter *format = parameter(QStringLiteral("Format"));
-    if (inputs.size() != 1 || !name || !format)
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *format = parameter(key::Format);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(name && format, return out);
     out = inputs.first()->dataset();
     out.appendColumn();
     const ColumnIndex last = out.lastColumnIndex();

@@ -8,6 +8,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Dimension[] = "Dimension";
+constexpr char Columns[] = "Columns";
+} // namespace key
+
+} // namespace
+
 QString TransformUnits::unitsFromKey(int dimension)
 {
     return QStringLiteral("UnitsFrom%1").arg(dimension);
@@ -37,9 +47,9 @@ void TransformUnits::createParameters(const QList<DataNode *> &inputs, bool useS
     QStringList dimensionNames;
     for (const UnitDimension dimension : unitDimensions())
         dimensionNames.append(unitDimensionName(dimension));
-    auto *dimension = new Parameter(ParameterKind::Selection, QStringLiteral("Dimension"),
-                                    QStringLiteral("Dimension"),
-                                    unitDimensionName(UnitDimension::Time), dimensionNames);
+    auto *dimension =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::Dimension), QStringLiteral("Dimension"),
+                      unitDimensionName(UnitDimension::Time), dimensionNames);
     dimension->setToolTip(QStringLiteral("Select the dimension for the units."));
     applySavedDefault(useSavedDefaults, dimension);
     addParameter(dimension);
@@ -66,7 +76,7 @@ void TransformUnits::createParameters(const QList<DataNode *> &inputs, bool useS
 QList<EnabledOption> TransformUnits::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *dimension = parameter(QStringLiteral("Dimension"));
+    const Parameter *dimension = parameter(key::Dimension);
     if (!dimension)
         return states;
     const int chosen = dimension->selectedIndex();
@@ -81,17 +91,17 @@ QList<EnabledOption> TransformUnits::parameterEnabledStates() const
 Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *dimensionParameter = parameter(QStringLiteral("Dimension"));
-    if (inputs.size() != 1 || !columnsParameter || !dimensionParameter)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *dimensionParameter = parameter(key::Dimension);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && dimensionParameter, return out);
     out = inputs.first()->dataset();
 
     const int dimension = dimensionParameter->selectedIndex();
     const Parameter *fromParameter = parameter(unitsFromKey(dimension));
     const Parameter *toParameter = parameter(unitsToKey(dimension));
-    if (!fromParameter || !toParameter)
-        return out;
+    MIROVANE_CHECK(fromParameter && toParameter, return out);
     const QString fromName = fromParameter->selectedText();
     const QString toName = toParameter->selectedText();
     if (fromName == toName) {

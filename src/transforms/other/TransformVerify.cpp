@@ -15,6 +15,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Rules[] = "Rules";
+constexpr char KeepRemoveRows[] = "Keep_Remove_rows";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char NoFail[] = "No_Fail";
+constexpr char NoInfo[] = "No_Info";
+constexpr char NoWarning[] = "No_Warning";
+constexpr char NoError[] = "No_Error";
+} // namespace key
+
 enum Severity { Information = 0, Warning = 1, Error = 2 };
 
 // Bits of a row's fails: any fail, then one bit per severity.
@@ -249,13 +260,13 @@ void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *rules = new Parameter(ParameterKind::VerifyRules, QStringLiteral("Rules"),
+    auto *rules = new Parameter(ParameterKind::VerifyRules, QLatin1String(key::Rules),
                                 QStringLiteral("Verify rules"), source);
     rules->setValue(verifyRulesToVariant(VerifyRules()));
     rules->setToolTip(QStringLiteral("The verification rules."));
     addParameter(rules);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral(
         "Check for case sensitive text matching.\nOnly applies to some rules. Hover over a rule or "
@@ -265,7 +276,7 @@ void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool use
 
     const QStringList filters = {QStringLiteral("Keep all rows"), QStringLiteral("Keep rows with:"),
                                  QStringLiteral("Remove rows with:")};
-    auto *filter = new Parameter(ParameterKind::Selection, QStringLiteral("Keep_Remove_rows"),
+    auto *filter = new Parameter(ParameterKind::Selection, QLatin1String(key::KeepRemoveRows),
                                  QStringLiteral("Filter"), filters.first(), filters);
     filter->setToolTip(QStringLiteral("Whether to keep or remove rows based on fail severity."));
     applySavedDefault(useSavedDefaults, filter);
@@ -294,7 +305,7 @@ void TransformVerify::createParameters(const QList<DataNode *> &inputs, bool use
 
 bool TransformVerify::usesDateFormats() const
 {
-    const Parameter *rulesParameter = parameter(QStringLiteral("Rules"));
+    const Parameter *rulesParameter = parameter(key::Rules);
     if (!rulesParameter)
         return false;
     const VerifyRules rules = rulesParameter->verifyRulesValue();
@@ -307,14 +318,14 @@ bool TransformVerify::usesDateFormats() const
 
 QList<EnabledOption> TransformVerify::parameterEnabledStates() const
 {
-    const Parameter *filter = parameter(QStringLiteral("Keep_Remove_rows"));
+    const Parameter *filter = parameter(key::KeepRemoveRows);
     if (!filter)
         return {};
     const int enabled = filter->selectedIndex() != 0 ? 1 : 0;
-    return {{QStringLiteral("No_Fail"), enabled},
-            {QStringLiteral("No_Info"), enabled},
-            {QStringLiteral("No_Warning"), enabled},
-            {QStringLiteral("No_Error"), enabled}};
+    return {{QLatin1String(key::NoFail), enabled},
+            {QLatin1String(key::NoInfo), enabled},
+            {QLatin1String(key::NoWarning), enabled},
+            {QLatin1String(key::NoError), enabled}};
 }
 
 QString TransformVerify::formatRowNumbers(const QList<RowIndex> &rows, qint64 total)
@@ -328,34 +339,13 @@ QString TransformVerify::formatRowNumbers(const QList<RowIndex> &rows, qint64 to
     return text;
 }
 
-Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
+namespace {
+
+// Runs the enabled dataset rules: a line each in the information, and the lines of failed error
+// and warning rules in the warnings.
+void runDatasetRules(const VerifyRules &rules, const Dataset &out, bool caseSensitive, RunTotals &totals,
+                     QStringList &info, QStringList &warnings)
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    out = inputs.first()->dataset();
-
-    const Parameter *rulesParameter = parameter(QStringLiteral("Rules"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *filterParameter = parameter(QStringLiteral("Keep_Remove_rows"));
-    const Parameter *noFail = parameter(QStringLiteral("No_Fail"));
-    const Parameter *noInfo = parameter(QStringLiteral("No_Info"));
-    const Parameter *noWarning = parameter(QStringLiteral("No_Warning"));
-    const Parameter *noError = parameter(QStringLiteral("No_Error"));
-    if (!rulesParameter || !caseParameter || !filterParameter || !noFail || !noInfo || !noWarning
-        || !noError)
-        return out;
-
-    const bool caseSensitive = caseParameter->boolValue();
-    const VerifyRules rules = rulesParameter->verifyRulesValue();
-    const int inputRows = out.rowCount();
-
-    RunTotals totals;
-    totals.rowFlags.fill(0, inputRows);
-    QStringList info;
-    QStringList warnings;
-
-    // Dataset rules.
     const QList<VerifyRule> datasetRules = rules.enabledDatasetRules();
     info.append(QStringLiteral("Dataset [%1 rule(s) active]").arg(datasetRules.size()));
     QStringList datasetErrorLines;
@@ -385,8 +375,13 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
     info.append(QString());
     warnings.append(datasetErrorLines);
     warnings.append(datasetWarningLines);
+}
 
-    // Column rules, one column at a time.
+// Runs the enabled rules of every column that has some, one column at a time, with their lines as
+// for the dataset rules.
+void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Dataset &out, bool caseSensitive,
+                    RunTotals &totals, QStringList &info, QStringList &warnings)
+{
     const QList<ColumnId> ruleColumnList = rules.columns();
     const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
     int presentRuleColumns = 0;
@@ -399,7 +394,7 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         if (!ruleColumns.contains(id))
             continue;
         // Progress counts the rule columns present, so it never passes 1.
-        emit processed(double(doneRuleColumns++) / presentRuleColumns);
+        emit kind.processed(double(doneRuleColumns++) / presentRuleColumns);
         const QList<VerifyRule> active = rules.enabledColumnRules(id);
 
         QString dateFormat;
@@ -456,7 +451,8 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
                         .arg(plainNumber(count), VerifyRules::severityName(rule.severity));
             const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
             if (!firstRows.isEmpty())
-                line += QStringLiteral(" (input row(s)=%1)").arg(formatRowNumbers(firstRows, count));
+                line += QStringLiteral(" (input row(s)=%1)")
+                            .arg(TransformVerify::formatRowNumbers(firstRows, count));
             const QString detail = tally.details.value(rule.kind);
             if (!detail.isEmpty())
                 line += QStringLiteral(" (%1)").arg(detail);
@@ -474,9 +470,12 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
             warnings.append(warningLines);
         }
     }
+}
 
-    // Summary in front of the information lines.
-    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
+// The summary in front of the information lines: fails by severity, rows and columns with fails,
+// and the fails of each rule.
+QString summaryText(const RunTotals &totals, qint64 failTotal)
+{
     int rowsWithFails = 0;
     for (const quint8 flags : qAsConst(totals.rowFlags))
         if (flags & AnyFail)
@@ -497,19 +496,15 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         if (it.value() > 0)
             summary += QStringLiteral("\nColumn rule: %1, %2 fail(s)")
                            .arg(VerifyRules::columnRuleName(it.key(), false), formatInteger(it.value(), true));
-    info.prepend(QString());
-    info.prepend(summary);
-    for (const QString &line : qAsConst(info))
-        addInfoMessage(line);
-    for (const QString &line : qAsConst(warnings))
-        addWarning(line);
+    return summary;
+}
 
-    // Row filter.
-    const int filter = filterParameter->selectedIndex();
-    const bool keepNoFail = noFail->boolValue();
-    const bool keepInfo = noInfo->boolValue();
-    const bool keepWarning = noWarning->boolValue();
-    const bool keepError = noError->boolValue();
+// Keeps the rows the filter chooses; returns each input row's new row (-1 when dropped), or
+// nothing when every row stays.
+QVector<int> filterRows(int filter, bool keepNoFail, bool keepInfo, bool keepWarning, bool keepError,
+                        const RunTotals &totals, Dataset &out)
+{
+    const int inputRows = out.rowCount();
     const bool allChecked = keepNoFail && keepInfo && keepWarning && keepError;
     auto inChosenGroup = [&](quint8 flags) {
         return ((flags & AnyFail) == 0 && keepNoFail) || ((flags & InformationFail) && keepInfo)
@@ -539,9 +534,13 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
             newRowOf.clear();
         }
     }
-    auto mappedRow = [&newRowOf](int row) { return newRowOf.isEmpty() ? row : newRowOf.at(row); };
+    return newRowOf;
+}
 
-    // Verification results for the data view.
+// The rules' fails as the results the data view shows, on the rows that stayed.
+void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector<int> &newRowOf, Dataset &out)
+{
+    auto mappedRow = [&newRowOf](int row) { return newRowOf.isEmpty() ? row : newRowOf.at(row); };
     const QHash<int, int> datasetSeverities = rules.datasetRuleSeverities(true);
     const QHash<QPair<ColumnId, int>, int> columnSeverities = rules.columnRuleSeverities(true);
     for (const ColumnKindFail &fail : qAsConst(totals.datasetColumnFails)) {
@@ -576,6 +575,52 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
         if (severity != columnSeverities.constEnd())
             out.addCellRuleFail(row, fail.column, fail.kind, severity.value());
     }
+}
+
+} // namespace
+
+Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1)
+        return out;
+    out = inputs.first()->dataset();
+
+    const Parameter *rulesParameter = parameter(key::Rules);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *filterParameter = parameter(key::KeepRemoveRows);
+    const Parameter *noFail = parameter(key::NoFail);
+    const Parameter *noInfo = parameter(key::NoInfo);
+    const Parameter *noWarning = parameter(key::NoWarning);
+    const Parameter *noError = parameter(key::NoError);
+    MIROVANE_CHECK(rulesParameter && caseParameter && filterParameter && noFail && noInfo && noWarning &&
+                       noError,
+                   return out);
+
+    const bool caseSensitive = caseParameter->boolValue();
+    const VerifyRules rules = rulesParameter->verifyRulesValue();
+    const int inputRows = out.rowCount();
+
+    RunTotals totals;
+    totals.rowFlags.fill(0, inputRows);
+    QStringList info;
+    QStringList warnings;
+
+    runDatasetRules(rules, out, caseSensitive, totals, info, warnings);
+    runColumnRules(*this, rules, out, caseSensitive, totals, info, warnings);
+
+    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
+    info.prepend(QString());
+    info.prepend(summaryText(totals, failTotal));
+    for (const QString &line : qAsConst(info))
+        addInfoMessage(line);
+    for (const QString &line : qAsConst(warnings))
+        addWarning(line);
+
+    const QVector<int> newRowOf =
+        filterRows(filterParameter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(),
+                   noWarning->boolValue(), noError->boolValue(), totals, out);
+    addResults(rules, totals, newRowOf, out);
 
     // Result message.
     QString message = failTotal == 0

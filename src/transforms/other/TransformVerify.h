@@ -11,27 +11,18 @@ class TransformVerify : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 74; }
+    static const TransformInfo info;
+    TransformVerify() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Other; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
-    bool keepsVerifyResults() const override { return true; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformVerify>(); }
-    QString displayName() const override { return QStringLiteral("Verify"); }
-    QString typeName() const override { return QStringLiteral("Verify"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Verify that values in the dataset are as expected.");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
     // True while some column of the rules is typed Date.
     bool usesDateFormats() const override;
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // 1-based numbers of the rows joined by ","; "…+%2 more" follows when total exceeds them.

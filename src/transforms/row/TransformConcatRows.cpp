@@ -8,6 +8,19 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Mode[] = "Mode";
+constexpr char Rows[] = "Rows";
+constexpr char WhileOrUntil[] = "While_Or_Until";
+constexpr char Matches[] = "Matches";
+constexpr char Value[] = "Value";
+constexpr char ConcatValue[] = "Concat_Value";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char KeyColumn[] = "Key_Column";
+constexpr char RepeatKeyColumn[] = "Repeat_Key_Column";
+} // namespace key
+
 const qint64 maxPaddedWidth = 1 << 20;
 
 enum Mode { Fixed = 0, Variable = 1, ByKey = 2 };
@@ -38,8 +51,8 @@ void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool
 
     const QStringList modes = {QStringLiteral("Fixed"), QStringLiteral("Variable"),
                                QStringLiteral("By key")};
-    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Mode"),
-                               QStringLiteral("Mode"), modes.first(), modes);
+    auto *mode = new Parameter(ParameterKind::Selection, QLatin1String(key::Mode), QStringLiteral("Mode"),
+                               modes.first(), modes);
     mode->setToolTip(QStringLiteral(
         "Choose how to concatenate rows:\n"
         "Fixed: Concatenate a fixed number of rows itno each new row.\n"
@@ -49,7 +62,7 @@ void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool
     applySavedDefault(useSavedDefaults, mode);
     addParameter(mode);
 
-    auto *rows = new Parameter(ParameterKind::Int, QStringLiteral("Rows"),
+    auto *rows = new Parameter(ParameterKind::Int, QLatin1String(key::Rows),
                                QStringLiteral("Create 1 row from every"), 2);
     rows->setIntMinimum(2);
     rows->setToolTip(QStringLiteral("How many rows to concatenate into 1 new row."));
@@ -57,9 +70,8 @@ void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool
     addParameter(rows);
 
     const QStringList whileUntil = {QStringLiteral("Until"), QStringLiteral("While")};
-    auto *whileOrUntil = new Parameter(ParameterKind::Selection, QStringLiteral("While_Or_Until"),
-                                       QStringLiteral("Concatenate"), whileUntil.first(),
-                                       whileUntil);
+    auto *whileOrUntil = new Parameter(ParameterKind::Selection, QLatin1String(key::WhileOrUntil),
+                                       QStringLiteral("Concatenate"), whileUntil.first(), whileUntil);
     whileOrUntil->setToolTip(QStringLiteral(
         "Whether to keep concatenating values until or while a condition is met."));
     applySavedDefault(useSavedDefaults, whileOrUntil);
@@ -68,32 +80,32 @@ void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool
     QStringList operators;
     for (int code : filterOperators(false))
         operators.append(filterOperatorName(code, false));
-    auto *matches = new Parameter(ParameterKind::Selection, QStringLiteral("Matches"),
-                                  QStringLiteral("Matches"),
-                                  operators.at(int(FilterOperator::EqualTo)), operators);
+    auto *matches =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::Matches), QStringLiteral("Matches"),
+                      operators.at(int(FilterOperator::EqualTo)), operators);
     matches->setToolTip(QStringLiteral("The comparison operator."));
     applySavedDefault(useSavedDefaults, matches);
     addParameter(matches);
 
-    auto *value = new Parameter(ParameterKind::Text, QStringLiteral("Value"),
-                                QStringLiteral("Value"), QString());
+    auto *value =
+        new Parameter(ParameterKind::Text, QLatin1String(key::Value), QStringLiteral("Value"), QString());
     value->setToolTip(QStringLiteral("The value to match."));
     applySavedDefault(useSavedDefaults, value);
     addParameter(value);
 
-    auto *keyColumn = new Parameter(ParameterKind::Column, QStringLiteral("Key_Column"),
+    auto *keyColumn = new Parameter(ParameterKind::Column, QLatin1String(key::KeyColumn),
                                     QStringLiteral("Key column"), source);
     keyColumn->setToolTip(QStringLiteral("Select the column to use as a key. Consecutive rows with "
                                          "the same key value will be concatenated."));
     addParameter(keyColumn);
 
-    auto *repeatKey = new Parameter(ParameterKind::Bool, QStringLiteral("Repeat_Key_Column"),
+    auto *repeatKey = new Parameter(ParameterKind::Bool, QLatin1String(key::RepeatKeyColumn),
                                     QStringLiteral("repeat key column"), QVariant(true));
     repeatKey->setToolTip(QStringLiteral("Uncheck to keep only the first key column."));
     applySavedDefault(useSavedDefaults, repeatKey);
     addParameter(repeatKey);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -101,9 +113,8 @@ void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool
 
     const QStringList newRowValues = {QStringLiteral("Omit"), QStringLiteral("Add to row end"),
                                       QStringLiteral("Add to row start")};
-    auto *concatValue = new Parameter(ParameterKind::Selection, QStringLiteral("Concat_Value"),
-                                      QStringLiteral("New row value"), newRowValues.first(),
-                                      newRowValues);
+    auto *concatValue = new Parameter(ParameterKind::Selection, QLatin1String(key::ConcatValue),
+                                      QStringLiteral("New row value"), newRowValues.first(), newRowValues);
     concatValue->setToolTip(QStringLiteral("What to do with the value that denotes a new row."));
     applySavedDefault(useSavedDefaults, concatValue);
     addParameter(concatValue);
@@ -112,26 +123,25 @@ void TransformConcatRows::createParameters(const QList<DataNode *> &inputs, bool
 QList<EnabledOption> TransformConcatRows::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *mode = parameter(QStringLiteral("Mode"));
+    const Parameter *mode = parameter(key::Mode);
     if (!mode)
         return states;
     const int m = mode->selectedIndex();
-    states.append({QStringLiteral("Rows"), m == Fixed ? 1 : 0});
-    states.append({QStringLiteral("While_Or_Until"), m == Variable ? 1 : 0});
-    states.append({QStringLiteral("Matches"), m == Variable ? 1 : 0});
-    states.append({QStringLiteral("Value"), m == Variable ? 1 : 0});
-    states.append({QStringLiteral("Case_Sensitive"), m == Variable || m == ByKey ? 1 : 0});
-    states.append({QStringLiteral("Concat_Value"), m == Variable ? 1 : 0});
-    states.append({QStringLiteral("Key_Column"), m == ByKey ? 1 : 0});
-    states.append({QStringLiteral("Repeat_Key_Column"), m == ByKey ? 1 : 0});
+    states.append({QLatin1String(key::Rows), m == Fixed ? 1 : 0});
+    states.append({QLatin1String(key::WhileOrUntil), m == Variable ? 1 : 0});
+    states.append({QLatin1String(key::Matches), m == Variable ? 1 : 0});
+    states.append({QLatin1String(key::Value), m == Variable ? 1 : 0});
+    states.append({QLatin1String(key::CaseSensitive), m == Variable || m == ByKey ? 1 : 0});
+    states.append({QLatin1String(key::ConcatValue), m == Variable ? 1 : 0});
+    states.append({QLatin1String(key::KeyColumn), m == ByKey ? 1 : 0});
+    states.append({QLatin1String(key::RepeatKeyColumn), m == ByKey ? 1 : 0});
     return states;
 }
 
 bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
 {
-    const Parameter *rowsParameter = parameter(QStringLiteral("Rows"));
-    if (!rowsParameter)
-        return false;
+    const Parameter *rowsParameter = parameter(key::Rows);
+    MIROVANE_CHECK(rowsParameter, return false);
     const int n = rowsParameter->intValue();
     if (n < 2) {
         out = in;
@@ -165,13 +175,12 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
 
 bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
 {
-    const Parameter *whileOrUntil = parameter(QStringLiteral("While_Or_Until"));
-    const Parameter *matches = parameter(QStringLiteral("Matches"));
-    const Parameter *valueParameter = parameter(QStringLiteral("Value"));
-    const Parameter *concatValue = parameter(QStringLiteral("Concat_Value"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    if (!whileOrUntil || !matches || !valueParameter || !concatValue || !caseParameter)
-        return false;
+    const Parameter *whileOrUntil = parameter(key::WhileOrUntil);
+    const Parameter *matches = parameter(key::Matches);
+    const Parameter *valueParameter = parameter(key::Value);
+    const Parameter *concatValue = parameter(key::ConcatValue);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    MIROVANE_CHECK(whileOrUntil && matches && valueParameter && concatValue && caseParameter, return false);
     const bool until = whileOrUntil->selectedIndex() == 0;
     const int op = int(filterOperatorFromInt(matches->selectedIndex()));
     const QString value = valueParameter->stringValue();
@@ -229,11 +238,10 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
 
 bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
 {
-    const Parameter *keyParameter = parameter(QStringLiteral("Key_Column"));
-    const Parameter *repeatParameter = parameter(QStringLiteral("Repeat_Key_Column"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    if (!keyParameter || !repeatParameter || !caseParameter)
-        return false;
+    const Parameter *keyParameter = parameter(key::KeyColumn);
+    const Parameter *repeatParameter = parameter(key::RepeatKeyColumn);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    MIROVANE_CHECK(keyParameter && repeatParameter && caseParameter, return false);
     const int k = keyParameter->columnNumber();
     if (k == 0) {
         out = in;
@@ -289,9 +297,8 @@ Dataset TransformConcatRows::execute(const QList<DataNode *> &inputs)
     if (!in.hasRows()) {
         out = in;
     } else {
-        const Parameter *mode = parameter(QStringLiteral("Mode"));
-        if (!mode)
-            return out;
+        const Parameter *mode = parameter(key::Mode);
+        MIROVANE_CHECK(mode, return out);
         bool complete = false;
         switch (mode->selectedIndex()) {
         case Variable:

@@ -17,6 +17,22 @@
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char MatchType[] = "Match_Type";
+constexpr char DedupeMode[] = "Dedupe_Mode";
+constexpr char Fuzziness[] = "Fuzziness";
+constexpr char Columns[] = "Columns";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char IgnoreSpaces[] = "Ignore_Spaces";
+constexpr char IgnorePunctuation[] = "Ignore_Punctuation";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
+} // namespace
+
 bool stopDuplicateSearch = false;
 
 namespace {
@@ -182,11 +198,11 @@ void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    addParameter(new Parameter(ParameterKind::Columns, QStringLiteral("Columns"),
-                               QStringLiteral("Columns"), source));
+    addParameter(new Parameter(ParameterKind::Columns, QLatin1String(key::Columns), QStringLiteral("Columns"),
+                               source));
 
     const QStringList matchTypes = {QStringLiteral("Exact"), QStringLiteral("Fuzzy")};
-    auto *matchType = new Parameter(ParameterKind::Selection, QStringLiteral("Match_Type"),
+    auto *matchType = new Parameter(ParameterKind::Selection, QLatin1String(key::MatchType),
                                     QStringLiteral("Matching"), matchTypes.first(), matchTypes);
     matchType->setToolTip(QStringLiteral(
         "Match type. Fuzzy matching allows matching of rows that are close, but not identical.\n"
@@ -194,8 +210,8 @@ void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, matchType);
     addParameter(matchType);
 
-    auto *fuzziness = new Parameter(ParameterKind::Int, QStringLiteral("Fuzziness"),
-                                    QStringLiteral("Closeness"), 80);
+    auto *fuzziness =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Fuzziness), QStringLiteral("Closeness"), 80);
     fuzziness->setIntMinimum(40);
     fuzziness->setIntMaximum(99);
     fuzziness->setSuffix(QStringLiteral("%"));
@@ -205,27 +221,26 @@ void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool use
     applySavedDefault(useSavedDefaults, fuzziness);
     addParameter(fuzziness);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *ignoreSpaces = new Parameter(ParameterKind::Bool, QStringLiteral("Ignore_Spaces"),
+    auto *ignoreSpaces = new Parameter(ParameterKind::Bool, QLatin1String(key::IgnoreSpaces),
                                        QStringLiteral("ignore whitespace"), QVariant(false));
     ignoreSpaces->setToolTip(QStringLiteral("Check to ignore whitespace when matching."));
     applySavedDefault(useSavedDefaults, ignoreSpaces);
     addParameter(ignoreSpaces);
 
-    auto *ignorePunctuation = new Parameter(ParameterKind::Bool,
-                                            QStringLiteral("Ignore_Punctuation"),
+    auto *ignorePunctuation = new Parameter(ParameterKind::Bool, QLatin1String(key::IgnorePunctuation),
                                             QStringLiteral("ignore punctuation"), QVariant(false));
     ignorePunctuation->setToolTip(QStringLiteral("Check to ignore punctuation when matching."));
     applySavedDefault(useSavedDefaults, ignorePunctuation);
     addParameter(ignorePunctuation);
 
     const QStringList modes = modeNames();
-    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Dedupe_Mode"),
+    auto *mode = new Parameter(ParameterKind::Selection, QLatin1String(key::DedupeMode),
                                QStringLiteral("Mode"), modes.first(), modes);
     mode->setToolTip(
         QStringLiteral("%1: Removes all duplicate rows.\n"
@@ -242,12 +257,12 @@ void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformDedupe::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *matchType = parameter(QStringLiteral("Match_Type"));
-    const Parameter *mode = parameter(QStringLiteral("Dedupe_Mode"));
-    if (!matchType || !parameter(QStringLiteral("Fuzziness")) || !mode)
+    const Parameter *matchType = parameter(key::MatchType);
+    const Parameter *mode = parameter(key::DedupeMode);
+    if (!matchType || !parameter(key::Fuzziness) || !mode)
         return states;
-    states.append({QStringLiteral("Fuzziness"), matchType->selectedIndex() != 0 ? 1 : 0});
-    states.append({QStringLiteral("Drilldown"),
+    states.append({QLatin1String(key::Fuzziness), matchType->selectedIndex() != 0 ? 1 : 0});
+    states.append({QLatin1String(key::Drilldown),
                    matchType->selectedIndex() == 0 && mode->selectedIndex() == 0 ? 1 : 0});
     return states;
 }
@@ -493,17 +508,19 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
 Dataset TransformDedupe::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columnsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *matchType = parameter(QStringLiteral("Match_Type"));
-    const Parameter *fuzziness = parameter(QStringLiteral("Fuzziness"));
-    const Parameter *caseSensitive = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *ignoreSpaces = parameter(QStringLiteral("Ignore_Spaces"));
-    const Parameter *ignorePunctuation = parameter(QStringLiteral("Ignore_Punctuation"));
-    const Parameter *modeParameter = parameter(QStringLiteral("Dedupe_Mode"));
-    const Parameter *drilldown = parameter(QStringLiteral("Drilldown"));
-    if (inputs.size() != 1 || !columnsParameter || !matchType || !fuzziness || !caseSensitive
-        || !ignoreSpaces || !ignorePunctuation || !modeParameter || !drilldown)
+    const Parameter *columnsParameter = parameter(key::Columns);
+    const Parameter *matchType = parameter(key::MatchType);
+    const Parameter *fuzziness = parameter(key::Fuzziness);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *ignoreSpaces = parameter(key::IgnoreSpaces);
+    const Parameter *ignorePunctuation = parameter(key::IgnorePunctuation);
+    const Parameter *modeParameter = parameter(key::DedupeMode);
+    const Parameter *drilldown = parameter(key::Drilldown);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnsParameter && matchType && fuzziness && caseSensitive && ignoreSpaces &&
+                       ignorePunctuation && modeParameter && drilldown,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
 
     const int mode = modeParameter->selectedIndex();

@@ -16,24 +16,15 @@ class TransformDedupe : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformDedupe() : Transform(info) {}
     enum DedupeMode { RemoveDuplicates = 0, KeepOnlyDuplicates = 1, AddDuplicateInformation = 2 };
 
-    int typeId() const override { return 15; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Row; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return true; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDedupe>(); }
-    QString displayName() const override { return QStringLiteral("Dedupe"); }
-    QString typeName() const override { return QStringLiteral("Dedupe"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override;
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool canExploreDuplicates() const override { return true; }
     QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
     QString duplicateColumnsParameterName() const override { return QStringLiteral("Columns"); }
     QString matchTypeParameterName() const override { return QStringLiteral("Match_Type"); }
@@ -44,7 +35,6 @@ public:
     }
     QString fuzzinessParameterName() const override { return QStringLiteral("Fuzziness"); }
     QString dedupeModeParameterName() const override { return QStringLiteral("Dedupe_Mode"); }
-    bool hideDisabledOptions() const override { return true; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The match key: the selected cells in column order, folded as the flags say.

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Disable[] = "Disable";
+constexpr char Columns[] = "Columns";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 // Compiled patterns are kept in a cache for the process, which only one thread may fill; such
 // filters match on the calling thread alone.
 bool usesRegex(const FilterTerms &terms)
@@ -49,17 +56,17 @@ void TransformFilter::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    auto *terms = new Parameter(ParameterKind::FilterTerms, QStringLiteral("Columns"),
+    auto *terms = new Parameter(ParameterKind::FilterTerms, QLatin1String(key::Columns),
                                 QStringLiteral("Filtering"), source);
     addParameter(terms);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *disable = new Parameter(ParameterKind::Bool, QStringLiteral("Disable"),
+    auto *disable = new Parameter(ParameterKind::Bool, QLatin1String(key::Disable),
                                   QStringLiteral("disable filtering"), QVariant(false));
     disable->setHighlightWhenChecked(true);
     disable->setToolTip(QStringLiteral(
@@ -70,23 +77,24 @@ void TransformFilter::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformFilter::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *disable = parameter(QStringLiteral("Disable"));
-    if (!disable || !parameter(QStringLiteral("Columns")))
+    const Parameter *disable = parameter(key::Disable);
+    if (!disable || !parameter(key::Columns))
         return states;
     const int enabled = disable->boolValue() ? 0 : 1;
-    states.append({QStringLiteral("Columns"), enabled});
-    states.append({QStringLiteral("Case_Sensitive"), enabled});
+    states.append({QLatin1String(key::Columns), enabled});
+    states.append({QLatin1String(key::CaseSensitive), enabled});
     return states;
 }
 
 Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *termsParameter = parameter(QStringLiteral("Columns"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *disableParameter = parameter(QStringLiteral("Disable"));
-    if (inputs.size() != 1 || !termsParameter || !caseParameter || !disableParameter)
+    const Parameter *termsParameter = parameter(key::Columns);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *disableParameter = parameter(key::Disable);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(termsParameter && caseParameter && disableParameter, return out);
     const Dataset &in = inputs.first()->dataset();
 
     if (disableParameter->boolValue()) {

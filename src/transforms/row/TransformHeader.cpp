@@ -5,6 +5,17 @@
 #include "transform/Parameter.h"
 #include "transforms/row/RowSummary.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NumRows[] = "Num_Rows";
+constexpr char Mode[] = "Mode";
+constexpr char Delimiter[] = "Delimiter";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformHeader::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -17,8 +28,8 @@ void TransformHeader::createParameters(const QList<DataNode *> &inputs, bool use
 {
     Transform::createParameters(inputs, useSavedDefaults);
 
-    auto *rows = new Parameter(ParameterKind::Int, QStringLiteral("Num_Rows"),
-                               QStringLiteral("Top rows to move"), 1);
+    auto *rows =
+        new Parameter(ParameterKind::Int, QLatin1String(key::NumRows), QStringLiteral("Top rows to move"), 1);
     rows->setIntMinimum(0);
     rows->setNonZeroRequired(true);
     rows->setToolTip(QStringLiteral("Number of rows to move from the top of the dataset to the header."));
@@ -26,13 +37,13 @@ void TransformHeader::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(rows);
 
     const QStringList modes = {QStringLiteral("Overwrite"), QStringLiteral("Append")};
-    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Mode"),
+    auto *mode = new Parameter(ParameterKind::Selection, QLatin1String(key::Mode),
                                QStringLiteral("Existing header"), modes.first(), modes);
     mode->setToolTip(QStringLiteral("Whether to overwrite or append to the existing header."));
     applySavedDefault(useSavedDefaults, mode);
     addParameter(mode);
 
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delimiter"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delimiter),
                                     QStringLiteral("Delimiter"), QString());
     delimiter->setTextRequired(false);
     delimiter->setToolTip(QStringLiteral(
@@ -44,23 +55,23 @@ void TransformHeader::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformHeader::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *rows = parameter(QStringLiteral("Num_Rows"));
-    const Parameter *mode = parameter(QStringLiteral("Mode"));
+    const Parameter *rows = parameter(key::NumRows);
+    const Parameter *mode = parameter(key::Mode);
     if (!rows || !mode)
         return states;
-    states.append({QStringLiteral("Delimiter"),
-                   mode->selectedIndex() > 0 || rows->intValue() > 1 ? 1 : 0});
+    states.append({QLatin1String(key::Delimiter), mode->selectedIndex() > 0 || rows->intValue() > 1 ? 1 : 0});
     return states;
 }
 
 Dataset TransformHeader::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *rowsParameter = parameter(QStringLiteral("Num_Rows"));
-    const Parameter *modeParameter = parameter(QStringLiteral("Mode"));
-    const Parameter *delimiterParameter = parameter(QStringLiteral("Delimiter"));
-    if (inputs.size() != 1 || !rowsParameter || !modeParameter || !delimiterParameter)
+    const Parameter *rowsParameter = parameter(key::NumRows);
+    const Parameter *modeParameter = parameter(key::Mode);
+    const Parameter *delimiterParameter = parameter(key::Delimiter);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(rowsParameter && modeParameter && delimiterParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     out = in;
 

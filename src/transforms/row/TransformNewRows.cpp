@@ -10,6 +10,21 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NumberHowName[] = "Number_How_Name";
+constexpr char ForName[] = "For_Name";
+constexpr char MatchTypeName[] = "Match_Type_Name";
+constexpr char AsName[] = "As_Name";
+constexpr char NumberColName[] = "Number_Col_Name";
+constexpr char NumberConstName[] = "Number_Const_Name";
+constexpr char UserDefinedRowValue[] = "User_Defined_Row_Value";
+constexpr char LocationName[] = "Location_Name";
+constexpr char MatchColumnName[] = "Match_Column_Name";
+constexpr char MatchValueName[] = "Match_Value_Name";
+constexpr char MatchCaseSensitive[] = "Match_Case_Sensitive";
+} // namespace key
+
 const int maxListedValues = 5;
 
 enum NewRowKind { Blank = 0, Copied = 1, UserDefined = 2 };
@@ -78,20 +93,20 @@ void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool us
 
     const QStringList numberHows = {QStringLiteral("Same for every row"),
                                     QStringLiteral("Set from a column")};
-    auto *numberHow = new Parameter(ParameterKind::Selection, QStringLiteral("Number_How_Name"),
+    auto *numberHow = new Parameter(ParameterKind::Selection, QLatin1String(key::NumberHowName),
                                     QStringLiteral("Number added"), numberHows.first(), numberHows);
     numberHow->setToolTip(QStringLiteral("How to set the number of new rows to add per original row."));
     applySavedDefault(useSavedDefaults, numberHow);
     addParameter(numberHow);
 
-    auto *numberColumn = new Parameter(ParameterKind::Column, QStringLiteral("Number_Col_Name"),
+    auto *numberColumn = new Parameter(ParameterKind::Column, QLatin1String(key::NumberColName),
                                        QStringLiteral("Number column"), source);
     numberColumn->defaultToOnlyColumn();
     numberColumn->setToolTip(QStringLiteral(
         "Select the column to get the number of new rows to add per original row."));
     addParameter(numberColumn);
 
-    auto *numberConst = new Parameter(ParameterKind::Int, QStringLiteral("Number_Const_Name"),
+    auto *numberConst = new Parameter(ParameterKind::Int, QLatin1String(key::NumberConstName),
                                       QStringLiteral("Number value"), 0);
     numberConst->setNonZeroRequired(true);
     numberConst->setToolTip(QStringLiteral("The number of new rows to add for each original row."));
@@ -100,13 +115,13 @@ void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool us
 
     const QStringList kinds = {QStringLiteral("Blank row(s)"), QStringLiteral("Copied row(s)"),
                                QStringLiteral("User defined row(s)")};
-    auto *as = new Parameter(ParameterKind::Selection, QStringLiteral("As_Name"),
-                             QStringLiteral("As"), kinds.first(), kinds);
+    auto *as = new Parameter(ParameterKind::Selection, QLatin1String(key::AsName), QStringLiteral("As"),
+                             kinds.first(), kinds);
     as->setToolTip(QStringLiteral("Whether to add as blank rows, copied or user defined rows."));
     applySavedDefault(useSavedDefaults, as);
     addParameter(as);
 
-    auto *userValue = new Parameter(ParameterKind::Text, QStringLiteral("User_Defined_Row_Value"),
+    auto *userValue = new Parameter(ParameterKind::Text, QLatin1String(key::UserDefinedRowValue),
                                     QStringLiteral("With value"), QStringLiteral("---"));
     userValue->setToolTip(QStringLiteral("The user defined value for each column of the new row."));
     applySavedDefault(useSavedDefaults, userValue);
@@ -114,7 +129,7 @@ void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool us
 
     const QStringList locations = {QStringLiteral("Above each row"),
                                    QStringLiteral("Below each row")};
-    auto *location = new Parameter(ParameterKind::Selection, QStringLiteral("Location_Name"),
+    auto *location = new Parameter(ParameterKind::Selection, QLatin1String(key::LocationName),
                                    QStringLiteral("Location"), locations.first(), locations);
     location->setToolTip(QStringLiteral("Whether to add new rows above or below existing rows."));
     applySavedDefault(useSavedDefaults, location);
@@ -122,13 +137,13 @@ void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool us
 
     const QStringList fors = {QStringLiteral("Every row"), QStringLiteral("Rows where"),
                               QStringLiteral("First row"), QStringLiteral("Last row")};
-    auto *forRows = new Parameter(ParameterKind::Selection, QStringLiteral("For_Name"),
+    auto *forRows = new Parameter(ParameterKind::Selection, QLatin1String(key::ForName),
                                   QStringLiteral("For"), fors.first(), fors);
     forRows->setToolTip(QStringLiteral("Which rows to create new rows from."));
     applySavedDefault(useSavedDefaults, forRows);
     addParameter(forRows);
 
-    auto *matchColumn = new Parameter(ParameterKind::Column, QStringLiteral("Match_Column_Name"),
+    auto *matchColumn = new Parameter(ParameterKind::Column, QLatin1String(key::MatchColumnName),
                                       QStringLiteral("Column"), source);
     matchColumn->setNoneText(QStringLiteral("<Any>"));
     matchColumn->setColumnRequired(false);
@@ -137,21 +152,21 @@ void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool us
     addParameter(matchColumn);
 
     const QStringList operators = operatorNames();
-    auto *matchType = new Parameter(ParameterKind::Selection, QStringLiteral("Match_Type_Name"),
-                                    QStringLiteral("Matches"),
-                                    operators.at(int(FilterOperator::EqualTo)), operators);
+    auto *matchType =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::MatchTypeName), QStringLiteral("Matches"),
+                      operators.at(int(FilterOperator::EqualTo)), operators);
     matchType->setToolTip(QStringLiteral("The match type."));
     applySavedDefault(useSavedDefaults, matchType);
     addParameter(matchType);
 
-    auto *matchValue = new Parameter(ParameterKind::Text, QStringLiteral("Match_Value_Name"),
+    auto *matchValue = new Parameter(ParameterKind::Text, QLatin1String(key::MatchValueName),
                                      QStringLiteral("Value"), QString());
     matchValue->setTextRequired(false);
     matchValue->setToolTip(QStringLiteral("The match value."));
     applySavedDefault(useSavedDefaults, matchValue);
     addParameter(matchValue);
 
-    auto *matchCase = new Parameter(ParameterKind::Bool, QStringLiteral("Match_Case_Sensitive"),
+    auto *matchCase = new Parameter(ParameterKind::Bool, QLatin1String(key::MatchCaseSensitive),
                                     QStringLiteral("case sensitive"), QVariant(true));
     matchCase->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, matchCase);
@@ -161,28 +176,27 @@ void TransformNewRows::createParameters(const QList<DataNode *> &inputs, bool us
 QList<EnabledOption> TransformNewRows::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *numberHow = parameter(QStringLiteral("Number_How_Name"));
-    const Parameter *forRows = parameter(QStringLiteral("For_Name"));
-    const Parameter *matchType = parameter(QStringLiteral("Match_Type_Name"));
-    const Parameter *as = parameter(QStringLiteral("As_Name"));
+    const Parameter *numberHow = parameter(key::NumberHowName);
+    const Parameter *forRows = parameter(key::ForName);
+    const Parameter *matchType = parameter(key::MatchTypeName);
+    const Parameter *as = parameter(key::AsName);
     if (numberHow) {
         const bool fromColumn = numberHow->selectedIndex() == 1;
-        states.append({QStringLiteral("Number_Const_Name"), fromColumn ? 0 : 1});
-        states.append({QStringLiteral("Number_Col_Name"), fromColumn ? 1 : 0});
+        states.append({QLatin1String(key::NumberConstName), fromColumn ? 0 : 1});
+        states.append({QLatin1String(key::NumberColName), fromColumn ? 1 : 0});
     }
     if (forRows) {
         const bool rowsWhere = forRows->selectedIndex() == RowsWhere;
-        states.append({QStringLiteral("Match_Column_Name"), rowsWhere ? 1 : 0});
-        states.append({QStringLiteral("Match_Type_Name"), rowsWhere ? 1 : 0});
-        states.append({QStringLiteral("Match_Case_Sensitive"), rowsWhere ? 1 : 0});
+        states.append({QLatin1String(key::MatchColumnName), rowsWhere ? 1 : 0});
+        states.append({QLatin1String(key::MatchTypeName), rowsWhere ? 1 : 0});
+        states.append({QLatin1String(key::MatchCaseSensitive), rowsWhere ? 1 : 0});
         const int code = matchType ? int(filterOperatorFromInt(matchType->selectedIndex())) : 0;
-        states.append({QStringLiteral("Match_Value_Name"),
-                       rowsWhere && !isEmptinessOperator(code) ? 1 : 0});
+        states.append({QLatin1String(key::MatchValueName), rowsWhere && !isEmptinessOperator(code) ? 1 : 0});
     }
     if (as) {
         const int kind = as->selectedIndex();
-        states.append({QStringLiteral("Location_Name"), kind != Copied ? 1 : 0});
-        states.append({QStringLiteral("User_Defined_Row_Value"), kind == UserDefined ? 1 : 0});
+        states.append({QLatin1String(key::LocationName), kind != Copied ? 1 : 0});
+        states.append({QLatin1String(key::UserDefinedRowValue), kind == UserDefined ? 1 : 0});
     }
     return states;
 }
@@ -192,17 +206,17 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Parameter *numberHow = parameter(QStringLiteral("Number_How_Name"));
-    const Parameter *numberColumn = parameter(QStringLiteral("Number_Col_Name"));
-    const Parameter *numberConst = parameter(QStringLiteral("Number_Const_Name"));
-    const Parameter *as = parameter(QStringLiteral("As_Name"));
-    const Parameter *userValue = parameter(QStringLiteral("User_Defined_Row_Value"));
-    const Parameter *location = parameter(QStringLiteral("Location_Name"));
-    const Parameter *forRows = parameter(QStringLiteral("For_Name"));
-    const Parameter *matchColumn = parameter(QStringLiteral("Match_Column_Name"));
-    const Parameter *matchType = parameter(QStringLiteral("Match_Type_Name"));
-    const Parameter *matchValue = parameter(QStringLiteral("Match_Value_Name"));
-    const Parameter *matchCase = parameter(QStringLiteral("Match_Case_Sensitive"));
+    const Parameter *numberHow = parameter(key::NumberHowName);
+    const Parameter *numberColumn = parameter(key::NumberColName);
+    const Parameter *numberConst = parameter(key::NumberConstName);
+    const Parameter *as = parameter(key::AsName);
+    const Parameter *userValue = parameter(key::UserDefinedRowValue);
+    const Parameter *location = parameter(key::LocationName);
+    const Parameter *forRows = parameter(key::ForName);
+    const Parameter *matchColumn = parameter(key::MatchColumnName);
+    const Parameter *matchType = parameter(key::MatchTypeName);
+    const Parameter *matchValue = parameter(key::MatchValueName);
+    const Parameter *matchCase = parameter(key::MatchCaseSensitive);
     if (!numberHow || !numberColumn || !numberConst || !as || !userValue || !location || !forRows
         || !matchColumn || !matchType || !matchValue || !matchCase) {
         setResultMessage(QStringLiteral("No changes"));

@@ -6,6 +6,18 @@
 #include "transform/Parameter.h"
 #include "transforms/row/RowSummary.h"
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char NewName[] = "New_Name";
+constexpr char StartAt[] = "Start_At";
+constexpr char Increment[] = "Increment";
+constexpr char Every[] = "Every";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformRowNum::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -19,29 +31,28 @@ void TransformRowNum::createParameters(const QList<DataNode *> &inputs, bool use
 {
     Transform::createParameters(inputs, useSavedDefaults);
 
-    auto *name = new Parameter(ParameterKind::Text, QStringLiteral("New_Name"),
+    auto *name = new Parameter(ParameterKind::Text, QLatin1String(key::NewName),
                                QStringLiteral("New column name"), displayName());
     name->setToolTip(QStringLiteral("The name for the new column."));
     addParameter(name);
 
-    auto *start = new Parameter(ParameterKind::Int, QStringLiteral("Start_At"),
-                                QStringLiteral("Start at"), 1);
+    auto *start =
+        new Parameter(ParameterKind::Int, QLatin1String(key::StartAt), QStringLiteral("Start at"), 1);
     start->setIntMinimum(-999999999);
     start->setIntMaximum(999999999);
     start->setToolTip(QStringLiteral("Start numbering at."));
     applySavedDefault(useSavedDefaults, start);
     addParameter(start);
 
-    auto *increment = new Parameter(ParameterKind::Int, QStringLiteral("Increment"),
-                                    QStringLiteral("Increment"), 1);
+    auto *increment =
+        new Parameter(ParameterKind::Int, QLatin1String(key::Increment), QStringLiteral("Increment"), 1);
     increment->setIntMinimum(-999999);
     increment->setIntMaximum(999999);
     increment->setToolTip(QStringLiteral("How much to increment by."));
     applySavedDefault(useSavedDefaults, increment);
     addParameter(increment);
 
-    auto *every = new Parameter(ParameterKind::Int, QStringLiteral("Every"),
-                                QStringLiteral("Every"), 1);
+    auto *every = new Parameter(ParameterKind::Int, QLatin1String(key::Every), QStringLiteral("Every"), 1);
     every->setIntMinimum(1);
     every->setIntMaximum(999999999);
     every->setToolTip(QStringLiteral(
@@ -57,12 +68,11 @@ Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
         return out;
     const Dataset &in = inputs.first()->dataset();
     out = in;
-    const Parameter *name = parameter(QStringLiteral("New_Name"));
-    const Parameter *start = parameter(QStringLiteral("Start_At"));
-    const Parameter *increment = parameter(QStringLiteral("Increment"));
-    const Parameter *every = parameter(QStringLiteral("Every"));
-    if (!name || !start || !increment || !every)
-        return out;
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *start = parameter(key::StartAt);
+    const Parameter *increment = parameter(key::Increment);
+    const Parameter *every = parameter(key::Every);
+    MIROVANE_CHECK(name && start && increment && every, return out);
 
     out.appendColumn();
     const ColumnIndex column = out.lastColumnIndex();

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char Disable[] = "Disable";
+constexpr char Spread[] = "Spread";
+constexpr char Rows[] = "Rows";
+constexpr char Seed[] = "Seed";
+} // namespace key
+
 const int seedMaximum = 999999;
 
 // Counts of the candidates still in play, so that the m-th remaining one is found in
@@ -78,8 +86,7 @@ void TransformSample::createParameters(const QList<DataNode *> &inputs, bool use
 {
     Transform::createParameters(inputs, useSavedDefaults);
 
-    auto *rows = new Parameter(ParameterKind::Int, QStringLiteral("Rows"), QStringLiteral("Rows"),
-                               100);
+    auto *rows = new Parameter(ParameterKind::Int, QLatin1String(key::Rows), QStringLiteral("Rows"), 100);
     rows->setIntMinimum(0);
     rows->setIntMaximum(999999999);
     rows->setToolTip(QStringLiteral(
@@ -91,15 +98,15 @@ void TransformSample::createParameters(const QList<DataNode *> &inputs, bool use
     const QStringList spreads = {QStringLiteral("Evenly"), QStringLiteral("Top"),
                                  QStringLiteral("Bottom"), QStringLiteral("Randomly (for quality)"),
                                  QStringLiteral("Randomly (for speed)")};
-    auto *spread = new Parameter(ParameterKind::Selection, QStringLiteral("Spread"),
+    auto *spread = new Parameter(ParameterKind::Selection, QLatin1String(key::Spread),
                                  QStringLiteral("Select"), spreads.first(), spreads);
     spread->setToolTip(QStringLiteral("How to sample from the input dataset."));
     applySavedDefault(useSavedDefaults, spread);
     addParameter(spread);
 
     const int defaultSeed = int(QDateTime::currentSecsSinceEpoch() % seedMaximum);
-    auto *seed = new Parameter(ParameterKind::Int, QStringLiteral("Seed"),
-                               QStringLiteral("Random seed"), defaultSeed);
+    auto *seed = new Parameter(ParameterKind::Int, QLatin1String(key::Seed), QStringLiteral("Random seed"),
+                               defaultSeed);
     seed->setIntMinimum(0);
     seed->setIntMaximum(seedMaximum);
     seed->setToolTip(QStringLiteral("The seed for the pseudo-random number generator. Set between "
@@ -108,7 +115,7 @@ void TransformSample::createParameters(const QList<DataNode *> &inputs, bool use
                          .arg(seedMaximum));
     addParameter(seed);
 
-    auto *disable = new Parameter(ParameterKind::Bool, QStringLiteral("Disable"),
+    auto *disable = new Parameter(ParameterKind::Bool, QLatin1String(key::Disable),
                                   QStringLiteral("disable sampling"), QVariant(false));
     disable->setHighlightWhenChecked(true);
     disable->setToolTip(QStringLiteral(
@@ -119,15 +126,15 @@ void TransformSample::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformSample::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *disable = parameter(QStringLiteral("Disable"));
-    const Parameter *spread = parameter(QStringLiteral("Spread"));
+    const Parameter *disable = parameter(key::Disable);
+    const Parameter *spread = parameter(key::Spread);
     if (!disable || !spread)
         return states;
     const bool on = !disable->boolValue();
     const int index = spread->selectedIndex();
-    states.append({QStringLiteral("Rows"), on ? 1 : 0});
-    states.append({QStringLiteral("Spread"), on ? 1 : 0});
-    states.append({QStringLiteral("Seed"), on && (index == RandomQuality || index == RandomSpeed)});
+    states.append({QLatin1String(key::Rows), on ? 1 : 0});
+    states.append({QLatin1String(key::Spread), on ? 1 : 0});
+    states.append({QLatin1String(key::Seed), on && (index == RandomQuality || index == RandomSpeed)});
     return states;
 }
 
@@ -202,13 +209,13 @@ QList<int> TransformSample::pickRows(int spread, int rowCount, int sampleSize, q
 Dataset TransformSample::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *rowsParameter = parameter(QStringLiteral("Rows"));
-    const Parameter *spreadParameter = parameter(QStringLiteral("Spread"));
-    const Parameter *seedParameter = parameter(QStringLiteral("Seed"));
-    const Parameter *disableParameter = parameter(QStringLiteral("Disable"));
-    if (inputs.size() != 1 || !rowsParameter || !spreadParameter || !seedParameter
-        || !disableParameter)
+    const Parameter *rowsParameter = parameter(key::Rows);
+    const Parameter *spreadParameter = parameter(key::Spread);
+    const Parameter *seedParameter = parameter(key::Seed);
+    const Parameter *disableParameter = parameter(key::Disable);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(rowsParameter && spreadParameter && seedParameter && disableParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     const int n = in.rowCount();
 

@@ -7,23 +7,15 @@ class TransformSample : public Transform
 {
     Q_OBJECT
 public:
+    static const TransformInfo info;
+    TransformSample() : Transform(info) {}
     enum Spread { Evenly = 0, Top = 1, Bottom = 2, RandomQuality = 3, RandomSpeed = 4 };
 
-    int typeId() const override { return 51; }
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Row; }
-    bool isAdvanced() const override { return false; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSample>(); }
-    QString displayName() const override { return QStringLiteral("Sample"); }
-    QString typeName() const override { return QStringLiteral("Sample"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override { return QStringLiteral("Sample from all rows."); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The 0-based rows that a spread picks out of rowCount rows, ascending; sampleSize is below

@@ -12,15 +12,37 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char HowName[] = "How_Name";
+constexpr char MinimumMissingType[] = "Minimum_Missing_type";
+constexpr char MaximumMissingType[] = "Maximum_Missing_type";
+constexpr char AsName[] = "As_Name";
+constexpr char ColName[] = "Col_Name";
+constexpr char Order[] = "Order";
+constexpr char UserDefineMinimumMissingDate[] = "User_Define_Minimum_Missing_Date";
+constexpr char UserDefineMinimumMissingInt[] = "User_Define_Minimum_Missing_Int";
+constexpr char UserDefineMaximumMissingDate[] = "User_Define_Maximum_Missing_Date";
+constexpr char UserDefineMaximumMissingInt[] = "User_Define_Maximum_Missing_Int";
+constexpr char UserDefinedRowValue[] = "User_Defined_Row_Value";
+} // namespace key
+
 const int maxListedInvalid = 5;
 const QString newRowMarker = QStringLiteral("NR");
 
 enum Fill { Blank = 0, CopyFromAbove = 1, CopyFromBelow = 2, UserDefined = 3 };
 
-const char *const parameterKeys[] = {
-    "How_Name",          "Col_Name", "Minimum_Missing_type", "User_Define_Minimum_Missing_Int",
-    "User_Define_Minimum_Missing_Date", "Maximum_Missing_type", "User_Define_Maximum_Missing_Int",
-    "User_Define_Maximum_Missing_Date", "Order", "As_Name", "User_Defined_Row_Value"};
+const char *const parameterKeys[] = {key::HowName,
+                                     key::ColName,
+                                     key::MinimumMissingType,
+                                     key::UserDefineMinimumMissingInt,
+                                     key::UserDefineMinimumMissingDate,
+                                     key::MaximumMissingType,
+                                     key::UserDefineMaximumMissingInt,
+                                     key::UserDefineMaximumMissingDate,
+                                     key::Order,
+                                     key::AsName,
+                                     key::UserDefinedRowValue};
 
 } // namespace
 
@@ -35,7 +57,7 @@ QSet<QString> TransformSequence::keywords() const
 
 bool TransformSequence::usesDateFormats() const
 {
-    const Parameter *how = parameter(QStringLiteral("How_Name"));
+    const Parameter *how = parameter(key::HowName);
     return how && how->selectedIndex() == 1;
 }
 
@@ -72,33 +94,33 @@ void TransformSequence::createParameters(const QList<DataNode *> &inputs, bool u
     const char *minimumTip = "The user defined minimum value for missing rows to add.";
     const char *maximumTip = "The user defined maximum value for missing rows to add.";
 
-    selection("How_Name", "Rows added",
+    selection(key::HowName, "Rows added",
               {QStringLiteral("Missing integers"), QStringLiteral("Missing dates")},
               "Whether to add missing rows to an integer or date sequence.");
 
-    auto *column = new Parameter(ParameterKind::Column, QStringLiteral("Col_Name"),
+    auto *column = new Parameter(ParameterKind::Column, QLatin1String(key::ColName),
                                  QStringLiteral("From column"), source);
     column->defaultToOnlyColumn();
     column->setToolTip(QStringLiteral("Select the column to create the sequence from."));
     addParameter(column);
 
-    selection("Minimum_Missing_type", "Minimum", bounds,
+    selection(key::MinimumMissingType, "Minimum", bounds,
               "How to set the minimum value for missing rows to add.");
-    boundInt("User_Define_Minimum_Missing_Int", 0, minimumTip);
-    boundDate("User_Define_Minimum_Missing_Date", "Minimum value", minimumTip);
-    selection("Maximum_Missing_type", "Maximum", bounds,
+    boundInt(key::UserDefineMinimumMissingInt, 0, minimumTip);
+    boundDate(key::UserDefineMinimumMissingDate, "Minimum value", minimumTip);
+    selection(key::MaximumMissingType, "Maximum", bounds,
               "How to set the maximum value for missing rows to add.");
-    boundInt("User_Define_Maximum_Missing_Int", 100, maximumTip);
-    boundDate("User_Define_Maximum_Missing_Date", "Maximum value", maximumTip);
-    selection("Order", "Order", {QStringLiteral("Ascending"), QStringLiteral("Descending")},
+    boundInt(key::UserDefineMaximumMissingInt, 100, maximumTip);
+    boundDate(key::UserDefineMaximumMissingDate, "Maximum value", maximumTip);
+    selection(key::Order, "Order", {QStringLiteral("Ascending"), QStringLiteral("Descending")},
               "The order to sort results using the selected column.");
-    selection("As_Name", "New values",
-              {QStringLiteral("Blank"), QStringLiteral("Copy from above"),
-               QStringLiteral("Copy from below"), QStringLiteral("User defined")},
+    selection(key::AsName, "New values",
+              {QStringLiteral("Blank"), QStringLiteral("Copy from above"), QStringLiteral("Copy from below"),
+               QStringLiteral("User defined")},
               "Whether to add new values as blank, copied from the original row above, copied "
               "from the original row below or user defined.");
 
-    auto *userValue = new Parameter(ParameterKind::Text, QStringLiteral("User_Defined_Row_Value"),
+    auto *userValue = new Parameter(ParameterKind::Text, QLatin1String(key::UserDefinedRowValue),
                                     QStringLiteral("With value"), QStringLiteral("0"));
     userValue->setToolTip(QStringLiteral("The user defined value for new values."));
     applySavedDefault(useSavedDefaults, userValue);
@@ -108,31 +130,27 @@ void TransformSequence::createParameters(const QList<DataNode *> &inputs, bool u
 QList<EnabledOption> TransformSequence::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *how = parameter(QStringLiteral("How_Name"));
-    const Parameter *minimum = parameter(QStringLiteral("Minimum_Missing_type"));
-    const Parameter *maximum = parameter(QStringLiteral("Maximum_Missing_type"));
+    const Parameter *how = parameter(key::HowName);
+    const Parameter *minimum = parameter(key::MinimumMissingType);
+    const Parameter *maximum = parameter(key::MaximumMissingType);
     if (how && minimum && maximum) {
         const bool dates = how->selectedIndex() == 1;
         const bool userMinimum = minimum->selectedIndex() == 1;
         const bool userMaximum = maximum->selectedIndex() == 1;
-        states.append({QStringLiteral("User_Define_Minimum_Missing_Int"),
-                       !dates && userMinimum ? 1 : 0});
-        states.append({QStringLiteral("User_Define_Maximum_Missing_Int"),
-                       !dates && userMaximum ? 1 : 0});
-        states.append({QStringLiteral("User_Define_Minimum_Missing_Date"),
-                       dates && userMinimum ? 1 : 0});
-        states.append({QStringLiteral("User_Define_Maximum_Missing_Date"),
-                       dates && userMaximum ? 1 : 0});
+        states.append({QLatin1String(key::UserDefineMinimumMissingInt), !dates && userMinimum ? 1 : 0});
+        states.append({QLatin1String(key::UserDefineMaximumMissingInt), !dates && userMaximum ? 1 : 0});
+        states.append({QLatin1String(key::UserDefineMinimumMissingDate), dates && userMinimum ? 1 : 0});
+        states.append({QLatin1String(key::UserDefineMaximumMissingDate), dates && userMaximum ? 1 : 0});
     }
-    if (const Parameter *as = parameter(QStringLiteral("As_Name")))
-        states.append({QStringLiteral("User_Defined_Row_Value"), as->selectedIndex() == UserDefined});
+    if (const Parameter *as = parameter(key::AsName))
+        states.append({QLatin1String(key::UserDefinedRowValue), as->selectedIndex() == UserDefined});
     return states;
 }
 
 bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
 {
-    const Parameter *how = parameter(QStringLiteral("How_Name"));
-    const Parameter *columnParameter = parameter(QStringLiteral("Col_Name"));
+    const Parameter *how = parameter(key::HowName);
+    const Parameter *columnParameter = parameter(key::ColName);
     const bool dates = how->selectedIndex() == 1;
     const QString kindWord = dates ? QStringLiteral("date") : QStringLiteral("integer");
 
@@ -151,9 +169,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
         return false;
     }
 
-    const bool ascending = parameter(QStringLiteral("Order"))->selectedIndex() == 0;
-    const bool minimumFromData = parameter(QStringLiteral("Minimum_Missing_type"))->selectedIndex() == 0;
-    const bool maximumFromData = parameter(QStringLiteral("Maximum_Missing_type"))->selectedIndex() == 0;
+    const bool ascending = parameter(key::Order)->selectedIndex() == 0;
+    const bool minimumFromData = parameter(key::MinimumMissingType)->selectedIndex() == 0;
+    const bool maximumFromData = parameter(key::MaximumMissingType)->selectedIndex() == 0;
 
     // Integers and dates (as day numbers) share one 64-bit walk, so no bound can overflow.
     qint64 minimum = 2147483647;
@@ -161,13 +179,13 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     bool minimumSet = !dates;
     bool maximumSet = !dates;
     if (!minimumFromData) {
-        minimum = dates ? parameter(QStringLiteral("User_Define_Minimum_Missing_Date"))->dateValue().toJulianDay()
-                        : parameter(QStringLiteral("User_Define_Minimum_Missing_Int"))->intValue();
+        minimum = dates ? parameter(key::UserDefineMinimumMissingDate)->dateValue().toJulianDay()
+                        : parameter(key::UserDefineMinimumMissingInt)->intValue();
         minimumSet = true;
     }
     if (!maximumFromData) {
-        maximum = dates ? parameter(QStringLiteral("User_Define_Maximum_Missing_Date"))->dateValue().toJulianDay()
-                        : parameter(QStringLiteral("User_Define_Maximum_Missing_Int"))->intValue();
+        maximum = dates ? parameter(key::UserDefineMaximumMissingDate)->dateValue().toJulianDay()
+                        : parameter(key::UserDefineMaximumMissingInt)->intValue();
         maximumSet = true;
     }
 
@@ -257,8 +275,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     out.sort({key}, dates ? QStringList{format} : QStringList(), false, 0, 0, false, true, true,
              nullptr);
 
-    const int fill = parameter(QStringLiteral("As_Name"))->selectedIndex();
-    const QString userValue = parameter(QStringLiteral("User_Defined_Row_Value"))->stringValue();
+    const int fill = parameter(key::AsName)->selectedIndex();
+    const QString userValue = parameter(key::UserDefinedRowValue)->stringValue();
     const int total = out.rowCount();
     const bool upwards = fill == CopyFromBelow;
     for (int ordinal = 0; ordinal < total; ++ordinal) {

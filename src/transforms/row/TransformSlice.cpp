@@ -10,6 +10,22 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char KeepRemove[] = "Keep_Remove";
+constexpr char FromMode[] = "From_Mode";
+constexpr char FromIncludeFirst[] = "From_Include_First";
+constexpr char ToMode[] = "To_Mode";
+constexpr char ToIncludeLast[] = "To_Include_Last";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char FromColumn[] = "From_Column";
+constexpr char FromOperation[] = "From_Operation";
+constexpr char FromValue[] = "From_Value";
+constexpr char ToColumn[] = "To_Column";
+constexpr char ToOperation[] = "To_Operation";
+constexpr char ToValue[] = "To_Value";
+} // namespace key
+
 QStringList operatorNames()
 {
     QStringList names;
@@ -99,7 +115,7 @@ void TransformSlice::createParameters(const QList<DataNode *> &inputs, bool useS
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
     const QStringList keepRemove = {QStringLiteral("Keep"), QStringLiteral("Remove")};
-    auto *mode = new Parameter(ParameterKind::Selection, QStringLiteral("Keep_Remove"),
+    auto *mode = new Parameter(ParameterKind::Selection, QLatin1String(key::KeepRemove),
                                QStringLiteral("Mode"), keepRemove.first(), keepRemove);
     mode->setToolTip(QStringLiteral(
         "Choose to keep only the rows in the slice or remove only the rows in the slice."));
@@ -108,7 +124,7 @@ void TransformSlice::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList fromModes = {QStringLiteral("Start"), QStringLiteral("First row where"),
                                    QStringLiteral("Last row where")};
-    auto *fromMode = new Parameter(ParameterKind::Selection, QStringLiteral("From_Mode"),
+    auto *fromMode = new Parameter(ParameterKind::Selection, QLatin1String(key::FromMode),
                                    QStringLiteral("From"), fromModes.at(1), fromModes);
     fromMode->setToolTip(QStringLiteral("Where to start the slice."));
     applySavedDefault(useSavedDefaults, fromMode);
@@ -116,7 +132,7 @@ void TransformSlice::createParameters(const QList<DataNode *> &inputs, bool useS
 
     addEndParameters(source, useSavedDefaults, QStringLiteral("From"), QStringLiteral("From"));
 
-    auto *includeFirst = new Parameter(ParameterKind::Bool, QStringLiteral("From_Include_First"),
+    auto *includeFirst = new Parameter(ParameterKind::Bool, QLatin1String(key::FromIncludeFirst),
                                        QStringLiteral("include 'From' row"), QVariant(true));
     includeFirst->setToolTip(QStringLiteral("Check to include the 'From' row in the slice."));
     applySavedDefault(useSavedDefaults, includeFirst);
@@ -124,8 +140,8 @@ void TransformSlice::createParameters(const QList<DataNode *> &inputs, bool useS
 
     const QStringList toModes = {QStringLiteral("End"), QStringLiteral("Next row where"),
                                  QStringLiteral("Last row where")};
-    auto *toMode = new Parameter(ParameterKind::Selection, QStringLiteral("To_Mode"),
-                                 QStringLiteral("To"), toModes.at(2), toModes);
+    auto *toMode = new Parameter(ParameterKind::Selection, QLatin1String(key::ToMode), QStringLiteral("To"),
+                                 toModes.at(2), toModes);
     toMode->setToolTip(QStringLiteral(
         "Where to end the slice. Note that the 'From' row and above are ignored for matching."));
     applySavedDefault(useSavedDefaults, toMode);
@@ -133,13 +149,13 @@ void TransformSlice::createParameters(const QList<DataNode *> &inputs, bool useS
 
     addEndParameters(source, useSavedDefaults, QStringLiteral("To"), QStringLiteral("To"));
 
-    auto *includeLast = new Parameter(ParameterKind::Bool, QStringLiteral("To_Include_Last"),
+    auto *includeLast = new Parameter(ParameterKind::Bool, QLatin1String(key::ToIncludeLast),
                                       QStringLiteral("include 'To' row"), QVariant(true));
     includeLast->setToolTip(QStringLiteral("Check to include the 'To' row in the slice."));
     applySavedDefault(useSavedDefaults, includeLast);
     addParameter(includeLast);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -166,23 +182,22 @@ QList<EnabledOption> TransformSlice::parameterEnabledStates() const
 Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    static const char *const keys[] = {"Keep_Remove",     "From_Mode",         "From_Column",
-                                       "From_Operation",  "From_Value",        "From_Include_First",
-                                       "To_Mode",         "To_Column",         "To_Operation",
-                                       "To_Value",        "To_Include_Last",   "Case_Sensitive"};
+    static const char *const keys[] = {key::KeepRemove,    key::FromMode,      key::FromColumn,
+                                       key::FromOperation, key::FromValue,     key::FromIncludeFirst,
+                                       key::ToMode,        key::ToColumn,      key::ToOperation,
+                                       key::ToValue,       key::ToIncludeLast, key::CaseSensitive};
     QHash<QString, const Parameter *> p;
     for (const char *key : keys) {
         const Parameter *found = parameter(QLatin1String(key));
-        if (!found)
-            return out;
+        MIROVANE_CHECK(found, return out);
         p.insert(QLatin1String(key), found);
     }
     if (inputs.size() != 1)
         return out;
     const Dataset &in = inputs.first()->dataset();
     const int n = in.rowCount();
-    const bool keep = p.value(QStringLiteral("Keep_Remove"))->selectedIndex() == 0;
-    const bool caseSensitive = p.value(QStringLiteral("Case_Sensitive"))->boolValue();
+    const bool keep = p.value(QLatin1String(key::KeepRemove))->selectedIndex() == 0;
+    const bool caseSensitive = p.value(QLatin1String(key::CaseSensitive))->boolValue();
 
     out.setColumnCount(in.columnCount());
     out.setColumnIds(in.columnIds());
@@ -196,12 +211,12 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
     [&]() {
         if (n == 0)
             return;
-        const int fromMode = p.value(QStringLiteral("From_Mode"))->selectedIndex();
+        const int fromMode = p.value(QLatin1String(key::FromMode))->selectedIndex();
         int from = 0;
         if (fromMode != 0) {
-            const EndTest test(in, p.value(QStringLiteral("From_Column")),
-                               p.value(QStringLiteral("From_Operation")),
-                               p.value(QStringLiteral("From_Value")), caseSensitive);
+            const EndTest test(in, p.value(QLatin1String(key::FromColumn)),
+                               p.value(QLatin1String(key::FromOperation)),
+                               p.value(QLatin1String(key::FromValue)), caseSensitive);
             from = -1;
             for (int tested = 0; tested < n; ++tested) {
                 if (tested % 1000 == 0)
@@ -215,17 +230,16 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
             if (from < 0)
                 return noSlice();
         }
-        const int start = p.value(QStringLiteral("From_Include_First"))->boolValue() ? from
-                                                                                      : from + 1;
+        const int start = p.value(QLatin1String(key::FromIncludeFirst))->boolValue() ? from : from + 1;
         if (start >= n)
             return noSlice();
 
-        const int toMode = p.value(QStringLiteral("To_Mode"))->selectedIndex();
+        const int toMode = p.value(QLatin1String(key::ToMode))->selectedIndex();
         int to = n - 1;
         if (toMode != 0) {
-            const EndTest test(in, p.value(QStringLiteral("To_Column")),
-                               p.value(QStringLiteral("To_Operation")),
-                               p.value(QStringLiteral("To_Value")), caseSensitive);
+            const EndTest test(in, p.value(QLatin1String(key::ToColumn)),
+                               p.value(QLatin1String(key::ToOperation)), p.value(QLatin1String(key::ToValue)),
+                               caseSensitive);
             to = -1;
             const int first = toMode == 1 ? start + 1 : start;
             const int span = n - first;
@@ -241,7 +255,7 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
             if (to < 0)
                 return noSlice();
         }
-        const int end = p.value(QStringLiteral("To_Include_Last"))->boolValue() ? to : to - 1;
+        const int end = p.value(QLatin1String(key::ToIncludeLast))->boolValue() ? to : to - 1;
         if (end < start)
             return noSlice();
 

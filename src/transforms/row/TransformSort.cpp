@@ -9,6 +9,17 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char RankAdd[] = "Rank_Add";
+constexpr char Columns[] = "Columns";
+constexpr char RankTypes[] = "Rank_Types";
+constexpr char RankBy[] = "Rank_By";
+constexpr char IntelligentSort[] = "Intelligent_Sort";
+constexpr char LocaleAwareSort[] = "Locale_Aware_Sort";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
 const char *const rankDescriptions[] = {
     "Minimum rank of each group.",
     "Average rank of each group.",
@@ -53,31 +64,31 @@ void TransformSort::createParameters(const QList<DataNode *> &inputs, bool useSa
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    addParameter(new Parameter(ParameterKind::SortColumns, QStringLiteral("Columns"),
+    addParameter(new Parameter(ParameterKind::SortColumns, QLatin1String(key::Columns),
                                QStringLiteral("Sorting"), source));
 
-    auto *rankAdd = new Parameter(ParameterKind::Bool, QStringLiteral("Rank_Add"),
+    auto *rankAdd = new Parameter(ParameterKind::Bool, QLatin1String(key::RankAdd),
                                   QStringLiteral("add rank"), QVariant(false));
     rankAdd->setToolTip(QStringLiteral("Add a rank column."));
     applySavedDefault(useSavedDefaults, rankAdd);
     addParameter(rankAdd);
 
     const QStringList names = rankTypeNames();
-    auto *rankTypes = new Parameter(ParameterKind::Selection, QStringLiteral("Rank_Types"),
+    auto *rankTypes = new Parameter(ParameterKind::Selection, QLatin1String(key::RankTypes),
                                     QStringLiteral("Rank type"), names.first(), names);
     rankTypes->setToolTip(rankTypesToolTip());
     applySavedDefault(useSavedDefaults, rankTypes);
     addParameter(rankTypes);
 
-    auto *rankBy = new Parameter(ParameterKind::Column, QStringLiteral("Rank_By"),
-                                 QStringLiteral("Rank by"), source);
+    auto *rankBy =
+        new Parameter(ParameterKind::Column, QLatin1String(key::RankBy), QStringLiteral("Rank by"), source);
     rankBy->setColumnRequired(false);
     rankBy->setToolTip(QStringLiteral("Rank separately for each distinct value in this column.\n"
                                       "Leave as %1 if you only want a single ranking.")
                            .arg(rankBy->noneText()));
     addParameter(rankBy);
 
-    auto *intelligent = new Parameter(ParameterKind::Bool, QStringLiteral("Intelligent_Sort"),
+    auto *intelligent = new Parameter(ParameterKind::Bool, QLatin1String(key::IntelligentSort),
                                       QStringLiteral("intelligent sort"), QVariant(true));
     intelligent->setToolTip(QStringLiteral(
         "Check to sort dates as dates and numbers as numbers (slower).\n"
@@ -85,14 +96,14 @@ void TransformSort::createParameters(const QList<DataNode *> &inputs, bool useSa
     applySavedDefault(useSavedDefaults, intelligent);
     addParameter(intelligent);
 
-    auto *localeAware = new Parameter(ParameterKind::Bool, QStringLiteral("Locale_Aware_Sort"),
+    auto *localeAware = new Parameter(ParameterKind::Bool, QLatin1String(key::LocaleAwareSort),
                                       QStringLiteral("locale aware"), QVariant(false));
     localeAware->setToolTip(QStringLiteral(
         "Check to sort text based on the locale set in 'Preferences' (slower)."));
     applySavedDefault(useSavedDefaults, localeAware);
     addParameter(localeAware);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -102,28 +113,29 @@ void TransformSort::createParameters(const QList<DataNode *> &inputs, bool useSa
 QList<EnabledOption> TransformSort::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *rankAdd = parameter(QStringLiteral("Rank_Add"));
+    const Parameter *rankAdd = parameter(key::RankAdd);
     if (!rankAdd)
         return states;
     const int enabled = rankAdd->boolValue() ? 1 : 0;
-    states.append({QStringLiteral("Rank_Types"), enabled});
-    states.append({QStringLiteral("Rank_By"), enabled});
+    states.append({QLatin1String(key::RankTypes), enabled});
+    states.append({QLatin1String(key::RankBy), enabled});
     return states;
 }
 
 Dataset TransformSort::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    const Parameter *columns = parameter(QStringLiteral("Columns"));
-    const Parameter *rankAdd = parameter(QStringLiteral("Rank_Add"));
-    const Parameter *rankTypes = parameter(QStringLiteral("Rank_Types"));
-    const Parameter *rankBy = parameter(QStringLiteral("Rank_By"));
-    const Parameter *intelligent = parameter(QStringLiteral("Intelligent_Sort"));
-    const Parameter *localeAware = parameter(QStringLiteral("Locale_Aware_Sort"));
-    const Parameter *caseSensitive = parameter(QStringLiteral("Case_Sensitive"));
-    if (inputs.size() != 1 || !columns || !rankAdd || !rankTypes || !rankBy || !intelligent
-        || !localeAware || !caseSensitive)
+    const Parameter *columns = parameter(key::Columns);
+    const Parameter *rankAdd = parameter(key::RankAdd);
+    const Parameter *rankTypes = parameter(key::RankTypes);
+    const Parameter *rankBy = parameter(key::RankBy);
+    const Parameter *intelligent = parameter(key::IntelligentSort);
+    const Parameter *localeAware = parameter(key::LocaleAwareSort);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columns && rankAdd && rankTypes && rankBy && intelligent && localeAware && caseSensitive,
+                   return out);
     const Dataset &in = inputs.first()->dataset();
     out = in;
 

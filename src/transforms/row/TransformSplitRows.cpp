@@ -12,6 +12,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char SplitRows[] = "Split_Rows";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace key
+
+} // namespace
+
 QSet<QString> TransformSplitRows::keywords() const
 {
     QSet<QString> words = Transform::keywords();
@@ -25,10 +35,10 @@ void TransformSplitRows::createParameters(const QList<DataNode *> &inputs, bool 
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    addParameter(new Parameter(ParameterKind::RowSplitter, QStringLiteral("Split_Rows"),
+    addParameter(new Parameter(ParameterKind::RowSplitter, QLatin1String(key::SplitRows),
                                QStringLiteral("Split Rows"), source));
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
     applySavedDefault(useSavedDefaults, caseSensitive);
@@ -38,10 +48,10 @@ void TransformSplitRows::createParameters(const QList<DataNode *> &inputs, bool 
 QList<EnabledOption> TransformSplitRows::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *splitter = parameter(QStringLiteral("Split_Rows"));
+    const Parameter *splitter = parameter(key::SplitRows);
     if (!splitter)
         return states;
-    states.append({QStringLiteral("Case_Sensitive"),
+    states.append({QLatin1String(key::CaseSensitive),
                    splitter->rowSplitterValue().mode != RowSplitter::EveryNColumns ? 1 : 0});
     return states;
 }
@@ -124,8 +134,8 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     const Dataset &in = inputs.first()->dataset();
-    const Parameter *splitterParameter = parameter(QStringLiteral("Split_Rows"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
+    const Parameter *splitterParameter = parameter(key::SplitRows);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
 
     [&]() {
         if (in.hasNoColumns() || !splitterParameter || !caseParameter)

@@ -9,24 +9,13 @@ class TransformSplitRows : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 59; }
+    static const TransformInfo info;
+    TransformSplitRows() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Row; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplitRows>(); }
-    QString displayName() const override { return QStringLiteral("Split Rows"); }
-    QString typeName() const override { return QStringLiteral("Split_Rows"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
-    QString description() const override
-    {
-        return QStringLiteral("Split each row into multiple rows.");
-    }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return true; }
+    QString description() const override { return QStringLiteral("Split each row into multiple rows."); }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The 0-based columns before which the splitter cuts, ascending; when there is at least

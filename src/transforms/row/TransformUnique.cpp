@@ -23,6 +23,16 @@
 
 namespace {
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace key {
+constexpr char ColumnOptions[] = "Column_Options";
+constexpr char Delim[] = "Delim";
+constexpr char ConcatIgnoreEmpty[] = "Concat_Ignore_Empty";
+constexpr char Count[] = "Count";
+constexpr char CaseSensitive[] = "Case_Sensitive";
+constexpr char Drilldown[] = "Drilldown";
+} // namespace key
+
 const int dateColumnType = 3;
 
 bool hasConcatOption(const UniqueColumnOptions &options)
@@ -114,7 +124,7 @@ QSet<QString> TransformUnique::keywords() const
 
 bool TransformUnique::usesDateFormats() const
 {
-    const Parameter *options = parameter(QStringLiteral("Column_Options"));
+    const Parameter *options = parameter(key::ColumnOptions);
     if (!options)
         return false;
     const UniqueColumnOptions value = options->uniqueOptionsValue();
@@ -127,34 +137,33 @@ void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool use
     Transform::createParameters(inputs, useSavedDefaults);
     DataNode *source = inputs.isEmpty() ? nullptr : inputs.first();
 
-    addParameter(new Parameter(ParameterKind::UniqueOptions, QStringLiteral("Column_Options"),
+    addParameter(new Parameter(ParameterKind::UniqueOptions, QLatin1String(key::ColumnOptions),
                                QStringLiteral("Column options"), source));
 
     const QString concatNames = QStringLiteral("'%1' or '%2'")
                                     .arg(QStringLiteral("Concat"), QStringLiteral("Concat distinct"));
-    auto *delimiter = new Parameter(ParameterKind::Text, QStringLiteral("Delim"),
+    auto *delimiter = new Parameter(ParameterKind::Text, QLatin1String(key::Delim),
                                     QStringLiteral("Concat delimiter"), QStringLiteral(","));
     delimiter->setToolTip(
         QStringLiteral("The delimiter to use between concatenated terms for %1.").arg(concatNames));
     applySavedDefault(useSavedDefaults, delimiter);
     addParameter(delimiter);
 
-    auto *ignoreEmpty = new Parameter(ParameterKind::Bool, QStringLiteral("Concat_Ignore_Empty"),
-                                      QStringLiteral("ignore empty values for concat"),
-                                      QVariant(false));
+    auto *ignoreEmpty = new Parameter(ParameterKind::Bool, QLatin1String(key::ConcatIgnoreEmpty),
+                                      QStringLiteral("ignore empty values for concat"), QVariant(false));
     ignoreEmpty->setToolTip(
         QStringLiteral("Check to ignore any empty values for %1.").arg(concatNames));
     applySavedDefault(useSavedDefaults, ignoreEmpty);
     addParameter(ignoreEmpty);
 
-    auto *count = new Parameter(ParameterKind::Bool, QStringLiteral("Count"),
+    auto *count = new Parameter(ParameterKind::Bool, QLatin1String(key::Count),
                                 QStringLiteral("add count column"), QVariant(false));
     count->setToolTip(QStringLiteral("Check to add an additional column that counts the number of "
                                      "rows that have been replaced with one unique row."));
     applySavedDefault(useSavedDefaults, count);
     addParameter(count);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"),
+    auto *caseSensitive = new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive),
                                         QStringLiteral("case sensitive"), QVariant(true));
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive '%1' matching.")
                                   .arg(QStringLiteral("Keep unique")));
@@ -167,12 +176,12 @@ void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool use
 QList<EnabledOption> TransformUnique::parameterEnabledStates() const
 {
     QList<EnabledOption> states;
-    const Parameter *options = parameter(QStringLiteral("Column_Options"));
+    const Parameter *options = parameter(key::ColumnOptions);
     if (!options)
         return states;
     const int enabled = hasConcatOption(options->uniqueOptionsValue()) ? 1 : 0;
-    states.append({QStringLiteral("Delim"), enabled});
-    states.append({QStringLiteral("Concat_Ignore_Empty"), enabled});
+    states.append({QLatin1String(key::Delim), enabled});
+    states.append({QLatin1String(key::ConcatIgnoreEmpty), enabled});
     return states;
 }
 
@@ -255,56 +264,22 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
     return QString();
 }
 
-Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
+namespace {
+
+// How each column of a group's row is made: its option, and the date format of the Maximum and
+// Minimum columns that hold dates.
+struct ColumnAggregates
 {
-    Dataset out;
-    const Parameter *optionsParameter = parameter(QStringLiteral("Column_Options"));
-    const Parameter *delimiterParameter = parameter(QStringLiteral("Delim"));
-    const Parameter *ignoreEmptyParameter = parameter(QStringLiteral("Concat_Ignore_Empty"));
-    const Parameter *countParameter = parameter(QStringLiteral("Count"));
-    const Parameter *caseParameter = parameter(QStringLiteral("Case_Sensitive"));
-    const Parameter *drilldownParameter = parameter(QStringLiteral("Drilldown"));
-    if (inputs.size() != 1 || !optionsParameter || !delimiterParameter || !ignoreEmptyParameter
-        || !countParameter || !caseParameter || !drilldownParameter)
-        return out;
-    const Dataset &in = inputs.first()->dataset();
+    std::vector<int> optionOfIndex;
+    QVector<QString> dateFormatOfIndex;
+};
+
+// The rows of each key, groups in the order of their first rows; with drilldown, each group's
+// rows become the drilldown of the group's row of out.
+std::vector<std::vector<int>> groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyColumns,
+                                         bool caseSensitive, bool drilldown, Dataset &out)
+{
     const int rowCount = in.rowCount();
-    const int columnCount = in.columnCount();
-
-    const UniqueColumnOptions options = optionsParameter->uniqueOptionsValue();
-    QList<int> keyColumns;
-    const QList<ColumnId> keyIds =
-        UniqueColumnOptions::columnsWithOption(options, UniqueColumnOption::KeepUnique);
-    for (const ColumnId &id : keyIds) {
-        const ColumnIndex index = in.indexOfColumnId(id);
-        if (index.isValid())
-            keyColumns.append(index.value());
-    }
-    if (keyColumns.isEmpty()) {
-        out = in;
-        out.clearDrilldown();
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    const QString delimiter = delimiterParameter->stringValue();
-    const bool ignoreEmpty = ignoreEmptyParameter->boolValue();
-    const bool addCount = countParameter->boolValue();
-    const bool drilldown = drilldownParameter->boolValue();
-    const bool caseSensitive = caseParameter->boolValue();
-
-    QList<ColumnId> ids = in.columnIds();
-    if (addCount) {
-        out.setColumnCount(columnCount + 1);
-        out.setHeader(in.columnNames() << QStringLiteral("Count"));
-        ids.append(ColumnId());
-    } else {
-        out.setColumnCount(columnCount);
-        if (in.hasHeader())
-            out.setHeader(in.header());
-    }
-    out.setColumnIds(ids);
-
     // Grouping pass: the first row of every row's key, found on every core, then the groups
     // numbered in order of their first rows. A single key column, the common case, is hashed by
     // its text alone.
@@ -318,7 +293,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
                 groupsOfKeys.addRows(r, blockEnd, keyOf);
             }
             if (r % 1000 == 0)
-                emit processed(0.5 * r / rowCount);
+                emit kind.processed(0.5 * r / rowCount);
             const int first = groupsOfKeys.firstRow(r);
             int g = int(groups.size());
             if (first == r)
@@ -354,12 +329,19 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
             return key;
         });
     }
-    groupOfRow = std::vector<int>();
+    return groups;
+}
 
+ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &options)
+{
+    const int columnCount = in.columnCount();
     // Maximum and Minimum compare dates as dates in the columns that hold dates.
     const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
-    std::vector<int> optionOfIndex(size_t(columnCount), UniqueColumnOption::KeepFirst);
-    QVector<QString> dateFormatOfIndex(columnCount);
+    ColumnAggregates columns;
+    std::vector<int> &optionOfIndex = columns.optionOfIndex;
+    QVector<QString> &dateFormatOfIndex = columns.dateFormatOfIndex;
+    optionOfIndex.assign(size_t(columnCount), UniqueColumnOption::KeepFirst);
+    dateFormatOfIndex.resize(columnCount);
     const QStringList dateFormats = Settings::current()->dateFormats();
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfColumn.value(in.columnId(c), UniqueColumnOption::KeepFirst);
@@ -372,6 +354,15 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         }
     }
 
+    return columns;
+}
+
+// The sums and averages of every group in the columns that ask for one; empty for the others.
+std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vector<int> &optionOfIndex,
+                                               const std::vector<std::vector<int>> &groups)
+{
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
     const int groupCount = int(groups.size());
     // Sums and averages read a number from every member: each row's text is parsed once, on
     // every core, one column at a time; the numbers are then added in the members' order.
@@ -414,11 +405,23 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         }
     }
 
+    return numberResults;
+}
+
+// One row per group, made by the columns' options, with the group's size when asked.
+void appendGroupRows(Transform &kind, const Dataset &in, const std::vector<std::vector<int>> &groups,
+                     const ColumnAggregates &columns, const std::vector<QVector<QString>> &numberResults,
+                     const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out)
+{
+    const int columnCount = in.columnCount();
+    const int groupCount = int(groups.size());
+    const std::vector<int> &optionOfIndex = columns.optionOfIndex;
+    const QVector<QString> &dateFormatOfIndex = columns.dateFormatOfIndex;
     KeptRows groupRows(out.columnCount(), groupCount);
     QStringList values;
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
-            emit processed(0.5 + 0.5 * g / groupCount);
+            emit kind.processed(0.5 + 0.5 * g / groupCount);
         const std::vector<int> &members = groups[size_t(g)];
         const QStringList &first = in.row(members.front());
         QStringList outRow;
@@ -438,13 +441,75 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
                 const QStringList &row = in.row(r);
                 values.append(c < row.size() ? row.at(c) : QString());
             }
-            outRow.append(aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
+            outRow.append(
+                TransformUnique::aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
         }
         if (addCount)
             outRow.append(QString::number(members.size()));
         groupRows.append(outRow);
     }
     groupRows.moveInto(out);
+}
+
+} // namespace
+
+Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *optionsParameter = parameter(key::ColumnOptions);
+    const Parameter *delimiterParameter = parameter(key::Delim);
+    const Parameter *ignoreEmptyParameter = parameter(key::ConcatIgnoreEmpty);
+    const Parameter *countParameter = parameter(key::Count);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *drilldownParameter = parameter(key::Drilldown);
+    if (inputs.size() != 1)
+        return out;
+    MIROVANE_CHECK(optionsParameter && delimiterParameter && ignoreEmptyParameter && countParameter &&
+                       caseParameter && drilldownParameter,
+                   return out);
+    const Dataset &in = inputs.first()->dataset();
+    const int rowCount = in.rowCount();
+    const int columnCount = in.columnCount();
+
+    const UniqueColumnOptions options = optionsParameter->uniqueOptionsValue();
+    QList<int> keyColumns;
+    const QList<ColumnId> keyIds =
+        UniqueColumnOptions::columnsWithOption(options, UniqueColumnOption::KeepUnique);
+    for (const ColumnId &id : keyIds) {
+        const ColumnIndex index = in.indexOfColumnId(id);
+        if (index.isValid())
+            keyColumns.append(index.value());
+    }
+    if (keyColumns.isEmpty()) {
+        out = in;
+        out.clearDrilldown();
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
+    }
+
+    const QString delimiter = delimiterParameter->stringValue();
+    const bool ignoreEmpty = ignoreEmptyParameter->boolValue();
+    const bool addCount = countParameter->boolValue();
+    const bool drilldown = drilldownParameter->boolValue();
+    const bool caseSensitive = caseParameter->boolValue();
+
+    QList<ColumnId> ids = in.columnIds();
+    if (addCount) {
+        out.setColumnCount(columnCount + 1);
+        out.setHeader(in.columnNames() << QStringLiteral("Count"));
+        ids.append(ColumnId());
+    } else {
+        out.setColumnCount(columnCount);
+        if (in.hasHeader())
+            out.setHeader(in.header());
+    }
+    out.setColumnIds(ids);
+
+    const std::vector<std::vector<int>> groups =
+        groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
+    const ColumnAggregates columns = columnAggregates(in, options);
+    const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, groups);
+    appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
 
     const int removed = rowCount - out.rowCount();
     setResultMessage(removed == 0 ? QStringLiteral("No changes")

@@ -10,23 +10,16 @@ class TransformUnique : public Transform
 {
     Q_OBJECT
 public:
-    int typeId() const override { return 71; }
+    static const TransformInfo info;
+    TransformUnique() : Transform(info) {}
     QSet<QString> keywords() const override;
-    TransformCategory category() const override { return TransformCategory::Row; }
-    bool isAdvanced() const override { return true; }
-    bool changesValuesInPlace() const override { return false; }
-    bool keepsDrilldown() const override { return true; }
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformUnique>(); }
-    QString displayName() const override { return QStringLiteral("Unique"); }
-    QString typeName() const override { return QStringLiteral("Unique"); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override
     {
         return QStringLiteral("Aggregate rows that have matching values in selected column(s).");
     }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
     bool usesDateFormats() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 

@@ -1,7 +1,6 @@
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
-#include "transforms/row/RowTransforms.h"
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
@@ -45,13 +44,17 @@ private slots:
         QFETCH(bool, advanced);
         QFETCH(bool, keepsDrilldown);
 
-        std::vector<std::unique_ptr<Transform>> prototypes;
-        appendRowTransforms(prototypes);
+        const TransformRegistry registry = allTransformKinds();
+        std::vector<const Transform *> prototypes;
+        for (const auto &prototype : registry.prototypes()) {
+            if (prototype->category() == TransformCategory::Row)
+                prototypes.push_back(prototype.get());
+        }
         QCOMPARE(int(prototypes.size()), 12);
         const Transform *kind = nullptr;
-        for (const auto &prototype : prototypes) {
+        for (const Transform *prototype : prototypes) {
             if (prototype->typeName() == typeName)
-                kind = prototype.get();
+                kind = prototype;
         }
         QVERIFY(kind);
         QCOMPARE(kind->typeId(), typeId);
