@@ -22,15 +22,16 @@ QWidget *make(QWidget *panel, Parameter *parameter, const ParameterWidgetHooks &
 {
     auto *editor = new Editor(panel, parameter);
     ParameterWidget *interface = editor;
-    QObject::connect(editor, &Editor::parameterValueChanged, editor, [interface, hooks](bool startTimer) {
+    ParameterSignals *announcer = interface->parameterSignals();
+    QObject::connect(announcer, &ParameterSignals::parameterValueChanged, editor, [interface, hooks](bool startTimer) {
         if (hooks.valueChanged)
             hooks.valueChanged(interface, startTimer);
     });
-    QObject::connect(editor, &Editor::processNow, editor, [interface, hooks] {
+    QObject::connect(announcer, &ParameterSignals::processNow, editor, [interface, hooks] {
         if (hooks.processNow)
             hooks.processNow(interface);
     });
-    QObject::connect(editor, &Editor::userInteraction, editor, [interface, hooks] {
+    QObject::connect(announcer, &ParameterSignals::userInteraction, editor, [interface, hooks] {
         if (hooks.interaction)
             hooks.interaction(interface);
     });

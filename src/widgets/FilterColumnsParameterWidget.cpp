@@ -252,7 +252,7 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
             &FilterColumnsParameterWidget::onChanged);
     connect(m_table, &TableWidget::contentChanged, this, &FilterColumnsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &FilterColumnsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &FilterColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, parameterSignals(), &ParameterSignals::userInteraction);
     updateSummary();
 }
 

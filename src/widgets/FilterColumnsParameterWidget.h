@@ -67,11 +67,6 @@ public:
     QToolButton *copyButton() const { return m_copy; }
     QToolButton *pasteButton() const { return m_paste; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onSelectionChanged();

@@ -476,7 +476,7 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     connect(m_delete, &QToolButton::clicked, m_table, &IfTableWidget::onDel);
     connect(m_table, &TableWidget::contentChanged, this, &IfParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &IfParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &IfParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, parameterSignals(), &ParameterSignals::userInteraction);
 }
 
 void IfParameterWidget::updateFromParameter()

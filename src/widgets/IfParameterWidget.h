@@ -83,11 +83,6 @@ public:
     QToolButton *downButton() const { return m_down; }
     QToolButton *deleteButton() const { return m_delete; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onSelectionChanged();

@@ -22,11 +22,6 @@ public:
     // Ticks exactly these 0-based positions; commits nothing.
     void showCheckedColumns(const QList<int> &columns);
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged() override;
     void onWand();

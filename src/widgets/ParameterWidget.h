@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,12 +8,23 @@
 class DataNode;
 class Parameter;
 
+// The announcements of an option editor. Every editor owns one, so that no editor declares them.
+class ParameterSignals : public QObject
+{
+    Q_OBJECT
+
+signals:
+    // The user changed the value; startTimer asks the panel to (re)start its processing delay.
+    void parameterValueChanged(bool startTimer);
+    // The user asks for the transform to be processed at once.
+    void processNow();
+    // The user is working in the editor without a committed change.
+    void userInteraction();
+};
+
 // What the transform panel sees of every option editor. It is the second base of each editor (the
 // first is the editor's Qt widget class), so the panel keeps plain QWidget pointers and reaches this
-// interface by dynamic_cast.
-//
-// The three "signals" below are declared again, under the same names, as Qt signals of each concrete
-// editor, first in its class; calling them through this interface emits the editor's signal.
+// interface by dynamic_cast; the editor's announcements come from its parameterSignals().
 //
 // Contract: building or refilling an editor emits nothing; every change the user makes (and every
 // value set on a control from code) is written into the Parameter as one undo step and announced by
@@ -28,14 +40,15 @@ public:
     // A drop-down list, pop-up or cell editor of the editor is open.
     virtual bool isPopupOpen() const = 0;
     virtual void updateIcons() = 0;
-    // Signal: the user changed the value; startTimer asks the panel to (re)start its processing delay.
-    virtual void parameterValueChanged(bool startTimer) = 0;
-    // Signal: the user asks for the transform to be processed at once.
-    virtual void processNow() {}
-    // Signal: the user is working in the editor without a committed change.
-    virtual void userInteraction() = 0;
     // The edited value in the Parameter's value form for its kind.
     virtual QVariant value() const = 0;
+
+    // Where the editor's announcements are connected to.
+    ParameterSignals *parameterSignals() { return &m_signals; }
+    // The announcements, emitted by the editor.
+    void parameterValueChanged(bool startTimer) { emit m_signals.parameterValueChanged(startTimer); }
+    void processNow() { emit m_signals.processNow(); }
+    void userInteraction() { emit m_signals.userInteraction(); }
 
     Parameter *parameter() const { return m_parameter; }
     QString parameterKey() const;
@@ -66,4 +79,5 @@ protected:
 
 private:
     Parameter *m_parameter = nullptr;
+    ParameterSignals m_signals;
 };

@@ -425,7 +425,7 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
         connect(m_buttons.at(i), &QToolButton::clicked, m_table, actions.at(i));
     connect(m_filter, &DelayedFilterEdit::delayedEditTextChanged, this, &RenameColumnsParameterWidget::onFilterChanged);
     connect(m_table, &TableWidget::contentChanged, this, &RenameColumnsParameterWidget::onChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &RenameColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, parameterSignals(), &ParameterSignals::userInteraction);
 }
 
 void RenameColumnsParameterWidget::updateFromParameter()

@@ -95,11 +95,6 @@ public:
     DelayedFilterEdit *filterEdit() const { return m_filter; }
     QToolButton *copyButton() const { return m_copy; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onFilterChanged();

@@ -32,11 +32,6 @@ public:
     QToolButton *sortDescendingButton() const { return m_sortDescending; }
     QToolButton *resetButton() const { return m_reset; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onMoveTop();

@@ -211,7 +211,7 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
     connect(m_buttons.at(6), &QToolButton::clicked, m_table, &TableWidget::onClear);
     connect(m_table, &TableWidget::contentChanged, this, &ReplaceTermsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &ReplaceTermsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &ReplaceTermsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, parameterSignals(), &ParameterSignals::userInteraction);
 }
 
 void ReplaceTermsParameterWidget::updateFromParameter()

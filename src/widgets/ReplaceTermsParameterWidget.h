@@ -53,11 +53,6 @@ public:
     QToolButton *copyButton() const { return m_buttons.at(4); }
     QToolButton *pasteButton() const { return m_buttons.at(5); }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onSelectionChanged();

@@ -38,7 +38,7 @@ SelectionParameterWidget::SelectionParameterWidget(QWidget *parent, Parameter *p
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFilter(this);
     updateFromParameter();
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SelectionParameterWidget::onChanged);
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { commitAndAnnounce(); });
 }
 
 void SelectionParameterWidget::updateFromParameter()
@@ -62,11 +62,6 @@ QVariant SelectionParameterWidget::value() const
     return currentIndex() >= 0 ? currentText() : QString();
 }
 
-void SelectionParameterWidget::onChanged()
-{
-    commitAndAnnounce();
-}
-
 void SelectionParameterWidget::paintEvent(QPaintEvent *event)
 {
     QComboBox::paintEvent(event);
@@ -82,7 +77,7 @@ BoolParameterWidget::BoolParameterWidget(QWidget *parent, Parameter *parameter)
     if (parameter)
         setText(parameter->label());
     updateFromParameter();
-    connect(this, &QCheckBox::toggled, this, &BoolParameterWidget::onChanged);
+    connect(this, &QCheckBox::toggled, this, [this] { commitAndAnnounce(); });
 }
 
 void BoolParameterWidget::updateFromParameter()
@@ -93,11 +88,6 @@ void BoolParameterWidget::updateFromParameter()
 QVariant BoolParameterWidget::value() const
 {
     return isChecked();
-}
-
-void BoolParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }
 
 void BoolParameterWidget::paintEvent(QPaintEvent *event)
@@ -123,7 +113,7 @@ TextParameterWidget::TextParameterWidget(QWidget *parent, Parameter *parameter)
     if (parameter && parameter->isSecret())
         setEchoMode(QLineEdit::Password);
     updateFromParameter();
-    connect(this, &QLineEdit::textEdited, this, &TextParameterWidget::onChanged);
+    connect(this, &QLineEdit::textEdited, this, [this] { commitAndAnnounce(); });
 }
 
 void TextParameterWidget::updateFromParameter()
@@ -134,11 +124,6 @@ void TextParameterWidget::updateFromParameter()
 QVariant TextParameterWidget::value() const
 {
     return text();
-}
-
-void TextParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }
 
 void TextParameterWidget::paintEvent(QPaintEvent *event)
@@ -163,7 +148,7 @@ IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
     }
     installWheelFilter(this);
     updateFromParameter();
-    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this, &IntParameterWidget::onChanged);
+    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { commitAndAnnounce(); });
 }
 
 void IntParameterWidget::updateFromParameter()
@@ -174,11 +159,6 @@ void IntParameterWidget::updateFromParameter()
 QVariant IntParameterWidget::value() const
 {
     return QSpinBox::value();
-}
-
-void IntParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }
 
 void IntParameterWidget::paintEvent(QPaintEvent *event)
@@ -283,7 +263,7 @@ RealParameterWidget::RealParameterWidget(QWidget *parent, Parameter *parameter)
         setRange(parameter->realMinimum(), parameter->realMaximum());
     installWheelFilter(this);
     updateFromParameter();
-    connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &RealParameterWidget::onChanged);
+    connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { commitAndAnnounce(); });
 }
 
 void RealParameterWidget::updateFromParameter()
@@ -296,18 +276,13 @@ QVariant RealParameterWidget::value() const
     return QDoubleSpinBox::value();
 }
 
-void RealParameterWidget::onChanged()
-{
-    commitAndAnnounce();
-}
-
 // ---- Long text ------------------------------------------------------------------------------------
 
 LongTextParameterWidget::LongTextParameterWidget(QWidget *parent, Parameter *parameter)
     : QPlainTextEdit(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
-    connect(this, &QPlainTextEdit::textChanged, this, &LongTextParameterWidget::onChanged);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { commitAndAnnounce(); });
 }
 
 void LongTextParameterWidget::updateFromParameter()
@@ -318,11 +293,6 @@ void LongTextParameterWidget::updateFromParameter()
 QVariant LongTextParameterWidget::value() const
 {
     return toPlainText();
-}
-
-void LongTextParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }
 
 void LongTextParameterWidget::paintEvent(QPaintEvent *event)
@@ -367,7 +337,7 @@ DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
     : QDateEdit(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
-    connect(this, &QDateEdit::dateChanged, this, &DateParameterWidget::onChanged);
+    connect(this, &QDateEdit::dateChanged, this, [this] { commitAndAnnounce(); });
 }
 
 void DateParameterWidget::updateFromParameter()
@@ -378,11 +348,6 @@ void DateParameterWidget::updateFromParameter()
 QVariant DateParameterWidget::value() const
 {
     return date();
-}
-
-void DateParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }
 
 // ---- Locale ---------------------------------------------------------------------------------------
@@ -453,18 +418,13 @@ void LocaleParameterWidget::refillCountries()
                                                              Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void LocaleParameterWidget::onChanged()
-{
-    commitAndAnnounce();
-}
-
 void LocaleParameterWidget::onLanguageChanged()
 {
     refillCountries();
-    onChanged();
+    commitAndAnnounce();
 }
 
 void LocaleParameterWidget::onCountryChanged()
 {
-    onChanged();
+    commitAndAnnounce();
 }

@@ -21,7 +21,7 @@ class HighlightEmptyLineEdit;
 // as one undo step and announces it with parameterValueChanged(true). Filling a control from the
 // option emits nothing.
 
-// What these editors share besides their Qt signals (which each must declare itself).
+// What these editors share.
 class ScalarParameterWidget : public ParameterWidget
 {
 public:
@@ -49,14 +49,6 @@ public:
     bool isPopupOpen() const override;
     QVariant value() const override;
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
@@ -70,14 +62,6 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,14 +78,6 @@ public:
     void updateFromParameter() override;
     QVariant value() const override;
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
@@ -115,14 +91,6 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -142,11 +110,6 @@ public:
 
     QComboBox *comboBox() const { return m_combo; }
     HighlightEmptyLineEdit *charEdit() const { return m_edit; }
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
 
 protected slots:
     void onChanged();
@@ -168,14 +131,6 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 };
 
 class LongTextParameterWidget : public QPlainTextEdit, public ScalarParameterWidget
@@ -187,14 +142,6 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -210,11 +157,6 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
 };
 
 class DateParameterWidget : public QDateEdit, public ScalarParameterWidget
@@ -226,14 +168,6 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 };
 
 // A language and one of its countries; a new language brings its default country in the same step.
@@ -251,13 +185,7 @@ public:
     QComboBox *languageCombo() const { return m_languageCombo; }
     QComboBox *countryCombo() const { return m_countryCombo; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
-    void onChanged();
     void onLanguageChanged();
     void onCountryChanged();
 

@@ -58,11 +58,6 @@ public:
     // The column variables offered for the columns, in column order.
     static QStringList columnVariables(const QStringList &names);
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onScriptChange();
     void onEval();

@@ -191,8 +191,7 @@ SingleColumnFilteredParameterWidget::SingleColumnFilteredParameterWidget(QWidget
 {
     updateFromParameter();
     SingleColumnFilteredWidget::updateIcons();
-    connect(this, &SingleColumnFilteredWidget::currentIndexChanged, this,
-            &SingleColumnFilteredParameterWidget::onChanged);
+    connect(this, &SingleColumnFilteredWidget::currentIndexChanged, this, [this] { commitAndAnnounce(); });
 }
 
 void SingleColumnFilteredParameterWidget::updateFromParameter()
@@ -236,9 +235,4 @@ QVariant SingleColumnFilteredParameterWidget::value() const
 {
     Parameter *p = parameter();
     return p ? p->columnVariantForNumber(currentIndex()) : QVariant();
-}
-
-void SingleColumnFilteredParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }

@@ -71,12 +71,4 @@ public:
     bool isPopupOpen() const override;
     void updateIcons() override;
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 };

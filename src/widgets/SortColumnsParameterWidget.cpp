@@ -18,9 +18,9 @@
 
 namespace {
 
-bool isPivot(int kind)
+bool isPivot(ParameterKind kind)
 {
-    return kind == int(ParameterKind::PivotColumns);
+    return kind == ParameterKind::PivotColumns;
 }
 
 QString nativeKeyName(int key)
@@ -30,7 +30,7 @@ QString nativeKeyName(int key)
 
 } // namespace
 
-SortColumnsTableWidget::SortColumnsTableWidget(QWidget *parent, int kind)
+SortColumnsTableWidget::SortColumnsTableWidget(QWidget *parent, ParameterKind kind)
     : ColumnCellTableWidget(parent, true), m_kind(kind)
 {
     m_orderTexts = QStringList{tr("Ascending"), tr("Descending")};
@@ -45,7 +45,7 @@ SortColumnsTableWidget::SortColumnsTableWidget(QWidget *parent, int kind)
     }
 }
 
-void SortColumnsTableWidget::setSortKeys(int kind, const QStringList &names, const QStringList &toolTips,
+void SortColumnsTableWidget::setSortKeys(ParameterKind kind, const QStringList &names, const QStringList &toolTips,
                                          const QList<int> &keys)
 {
     m_kind = kind;
@@ -111,7 +111,7 @@ void SortColumnsTableWidget::paintEvent(QPaintEvent *event)
 SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterWidget(parameter)
 {
-    const int kind = parameter ? int(parameter->kind()) : int(ParameterKind::SortColumns);
+    const ParameterKind kind = parameter ? parameter->kind() : ParameterKind::SortColumns;
     const QString level = isPivot(kind) ? tr("pivot") : tr("sort");
     QString upperLevel = level;
     upperLevel[0] = upperLevel.at(0).toUpper();
@@ -162,7 +162,7 @@ void SortColumnsParameterWidget::updateFromParameter()
                 if (number > 0)
                     keys.append(sort.ascending ? number : -number);
             }
-            m_table->setSortKeys(int(p->kind()), names, samples, keys);
+            m_table->setSortKeys(p->kind(), names, samples, keys);
         }
     }
     m_add->setEnabled(!names.isEmpty());
@@ -206,7 +206,7 @@ void SortColumnsParameterWidget::onChanged()
     commitValue();
     onSelectionChanged();
     emit parameterValueChanged(true);
-    if (parameter() && isPivot(int(parameter()->kind())))
+    if (parameter() && isPivot(parameter()->kind()))
         m_table->setMaximumHeight(m_table->preferredHeight());
 }
 

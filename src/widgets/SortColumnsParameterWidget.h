@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transform/ParameterKind.h"
 #include "widgets/ColumnCellTableWidget.h"
 #include "widgets/ParameterWidget.h"
 
@@ -7,7 +8,7 @@
 
 class QToolButton;
 
-// The levels of a sort (kind 2) or the columns of a pivot (kind 22): one row per level with a
+// The levels of a sort (SortColumns) or the columns of a pivot (PivotColumns): one row per level with a
 // column chooser and, for sorts, the order. A row is exchanged as a signed key: +n ascending, -n
 // descending, n the 1-based column number.
 class SortColumnsTableWidget : public ColumnCellTableWidget
@@ -15,10 +16,10 @@ class SortColumnsTableWidget : public ColumnCellTableWidget
     Q_OBJECT
 
 public:
-    SortColumnsTableWidget(QWidget *parent, int kind);
+    SortColumnsTableWidget(QWidget *parent, ParameterKind kind);
 
     // An empty list of names keeps the rows as they are.
-    void setSortKeys(int kind, const QStringList &names, const QStringList &toolTips, const QList<int> &keys);
+    void setSortKeys(ParameterKind kind, const QStringList &names, const QStringList &toolTips, const QList<int> &keys);
     void setRow(int row, int key);
     QList<int> sortKeys() const;
     void setEntriesRequired(bool required) { m_entriesRequired = required; }
@@ -31,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int m_kind = 2;
+    ParameterKind m_kind = ParameterKind::SortColumns;
     QStringList m_names;
     QStringList m_toolTips;
     QStringList m_orderTexts;
@@ -56,11 +57,6 @@ public:
     QToolButton *downButton() const { return m_down; }
     QToolButton *removeButton() const { return m_remove; }
     QToolButton *removeAllButton() const { return m_removeAll; }
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
 
 protected slots:
     void onChanged();

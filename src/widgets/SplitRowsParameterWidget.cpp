@@ -245,7 +245,7 @@ SplitRowsParameterWidget::SplitRowsParameterWidget(QWidget *parent, Parameter *p
 {
     m_startColComboBox->setItemDelegate(new ColumnComboDelegate(m_startColComboBox));
     updateFromParameter();
-    connect(this, &SplitRowsWidget::changed, this, &SplitRowsParameterWidget::onChanged);
+    connect(this, &SplitRowsWidget::changed, this, [this] { commitAndAnnounce(); });
 }
 
 void SplitRowsParameterWidget::updateFromParameter()
@@ -274,9 +274,4 @@ void SplitRowsParameterWidget::updateFromParameter()
 QVariant SplitRowsParameterWidget::value() const
 {
     return rowSplitterToVariant(splitter());
-}
-
-void SplitRowsParameterWidget::onChanged()
-{
-    commitAndAnnounce();
 }

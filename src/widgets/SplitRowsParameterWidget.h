@@ -82,12 +82,4 @@ public:
     bool isPopupOpen() const override { return SplitRowsWidget::isPopupOpen(); }
     void updateIcons() override {}
     QVariant value() const override;
-
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
-protected slots:
-    void onChanged();
 };

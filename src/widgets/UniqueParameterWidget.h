@@ -48,11 +48,6 @@ public:
     QPushButton *applyButton() const { return m_applyButton; }
     QLabel *summaryLabel() const { return m_summary; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onSetClicked();

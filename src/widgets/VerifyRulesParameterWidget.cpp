@@ -797,7 +797,7 @@ VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Paramete
     connect(m_collapse, &QToolButton::clicked, this, &VerifyRulesParameterWidget::onCollapseAll);
     connect(m_uncheck, &QToolButton::clicked, this, &VerifyRulesParameterWidget::onUncheckAll);
     connect(m_tree, &VerifyRulesWidget::contentChanged, this, &VerifyRulesParameterWidget::onChanged);
-    connect(m_tree, &VerifyRulesWidget::userInteraction, this, &VerifyRulesParameterWidget::userInteraction);
+    connect(m_tree, &VerifyRulesWidget::userInteraction, parameterSignals(), &ParameterSignals::userInteraction);
     connect(m_tree, &VerifyRulesWidget::numCheckedChanged, this, &VerifyRulesParameterWidget::onUpdateLabel);
 }
 

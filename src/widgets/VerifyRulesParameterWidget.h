@@ -128,11 +128,6 @@ public:
     QToolButton *expandButton() const { return m_expand; }
     QToolButton *uncheckButton() const { return m_uncheck; }
 
-signals:
-    void parameterValueChanged(bool startTimer) override;
-    void processNow() override;
-    void userInteraction() override;
-
 protected slots:
     void onChanged();
     void onExpandAll();

@@ -108,7 +108,7 @@ void TstColumnEditors::multipleColumnsCommitsEachClick()
     Parameter parameter(ParameterKind::Columns, QStringLiteral("Columns"), QStringLiteral("Columns"), &node);
     parameter.setValue(parameter.columnNumbersToVariant({2}));
     MultipleColumnsParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(&editor, &MultipleColumnsParameterWidget::parameterValueChanged);
+    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
     QCOMPARE(editor.checkedColumns(), QList<int>{1});
     QVERIFY(undo.snapshots.isEmpty());
     editor.resize(300, 400);
@@ -407,8 +407,8 @@ void TstColumnEditors::scriptKeystrokeCommitsWithoutTimer()
     QCOMPARE(editor->columnChooser()->count(), 6);
     QCOMPARE(editor->columnChooser()->itemText(3), QStringLiteral("$(<ambiguous column name>)"));
     QCOMPARE(editor->scriptEdit()->toPlainText(), QStringLiteral("return 1;"));
-    QSignalSpy changed(editor, &ScriptParameterWidget::parameterValueChanged);
-    QSignalSpy processNow(editor, &ScriptParameterWidget::processNow);
+    QSignalSpy changed(editor->parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy processNow(editor->parameterSignals(), &ParameterSignals::processNow);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     editor->scriptEdit()->moveCursor(QTextCursor::End);

@@ -72,7 +72,7 @@ void TstParameterEditors::userChangeIsOneUndoStep()
     UndoRecorder undo;
     Parameter parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"), label, QVariant(false));
     BoolParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(&editor, &BoolParameterWidget::parameterValueChanged);
+    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
     editor.resize(200, 30);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -158,7 +158,7 @@ void TstParameterEditors::buildingAndRefillingEmitNothing()
     QVERIFY(interface);
     QCOMPARE(interface->parameterKey(), QStringLiteral("key"));
     QCOMPARE(interface->value(), stored);
-    QSignalSpy changed(editor.get(), SIGNAL(parameterValueChanged(bool)));
+    QSignalSpy changed(interface->parameterSignals(), &ParameterSignals::parameterValueChanged);
     interface->updateFromParameter();
     QCOMPARE(changed.count(), 0);
     QVERIFY(undo.snapshots.isEmpty());
@@ -170,7 +170,7 @@ void TstParameterEditors::valueSetFromCodeCommits()
     UndoRecorder undo;
     Parameter parameter(ParameterKind::Real, QStringLiteral("Factor"), QStringLiteral("Factor"), QVariant(1.0));
     RealParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(&editor, &RealParameterWidget::parameterValueChanged);
+    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
     editor.setValue(7.5);
     QCOMPARE(parameter.realValue(), 7.5);
     QCOMPARE(undo.snapshots, QStringList{QStringLiteral("'Factor' change")});
@@ -301,7 +301,7 @@ void TstParameterEditors::germanPicksGermanyInOneStep()
     Parameter parameter(ParameterKind::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                         QVariant(QLocale(QLocale::English, QLocale::UnitedStates)));
     LocaleParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(&editor, &LocaleParameterWidget::parameterValueChanged);
+    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
     QCOMPARE(editor.languageCombo()->currentText(), QLocale::languageToString(QLocale::English));
     QCOMPARE(editor.countryCombo()->currentText(), QLocale::countryToString(QLocale::UnitedStates));
     editor.languageCombo()->setCurrentIndex(
