@@ -364,24 +364,8 @@ public slots:
     void onDuplicateBranch();
     void onCompareDatasets();
     void onCompareHeaders();
-    void onCtrl1();
-    void onCtrl2();
-    void onCtrl3();
-    void onCtrl4();
-    void onCtrl5();
-    void onCtrl6();
-    void onCtrl7();
-    void onCtrl8();
-    void onCtrl9();
-    void onShiftCtrl1();
-    void onShiftCtrl2();
-    void onShiftCtrl3();
-    void onShiftCtrl4();
-    void onShiftCtrl5();
-    void onShiftCtrl6();
-    void onShiftCtrl7();
-    void onShiftCtrl8();
-    void onShiftCtrl9();
+    // Ctrl+1..9 selects the n-th input from the top, Ctrl+Shift+1..9 the n-th output (index from 0).
+    void onSelectByNumber(int index, bool output);
 
 private:
     // Hands the undo steps of every edit to this window and connects the edit commands.

@@ -24,13 +24,6 @@ void MainWindow::connectEditCommands()
     connect(m_viewCompareHeadersAction, &QAction::triggered, this, &MainWindow::onCompareHeaders);
     connect(m_viewCompareDataAction, &QAction::triggered, this, &MainWindow::onCompareDatasets);
 
-    using Slot = void (MainWindow::*)();
-    const Slot inputs[] = {&MainWindow::onCtrl1, &MainWindow::onCtrl2, &MainWindow::onCtrl3,
-                           &MainWindow::onCtrl4, &MainWindow::onCtrl5, &MainWindow::onCtrl6,
-                           &MainWindow::onCtrl7, &MainWindow::onCtrl8, &MainWindow::onCtrl9};
-    const Slot outputs[] = {&MainWindow::onShiftCtrl1, &MainWindow::onShiftCtrl2, &MainWindow::onShiftCtrl3,
-                            &MainWindow::onShiftCtrl4, &MainWindow::onShiftCtrl5, &MainWindow::onShiftCtrl6,
-                            &MainWindow::onShiftCtrl7, &MainWindow::onShiftCtrl8, &MainWindow::onShiftCtrl9};
     // The window's shortcuts exist already; they are found by their keys.
     const QList<QShortcut *> shortcuts = findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
     for (QShortcut *shortcut : shortcuts) {
@@ -39,9 +32,9 @@ void MainWindow::connectEditCommands()
             connect(shortcut, &QShortcut::activated, this, &MainWindow::onDuplicateBranch);
         for (int i = 1; i <= 9; ++i) {
             if (key == QKeySequence(QStringLiteral("Ctrl+%1").arg(i)))
-                connect(shortcut, &QShortcut::activated, this, inputs[i - 1]);
+                connect(shortcut, &QShortcut::activated, this, [this, i] { onSelectByNumber(i - 1, false); });
             else if (key == QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i)))
-                connect(shortcut, &QShortcut::activated, this, outputs[i - 1]);
+                connect(shortcut, &QShortcut::activated, this, [this, i] { onSelectByNumber(i - 1, true); });
         }
     }
     if (m_scene)
@@ -142,21 +135,10 @@ void MainWindow::onCompareHeaders()
         m_scene->onCompareHeaders();
 }
 
-void MainWindow::onCtrl1() { m_scene->selectInputByIndex(0); }
-void MainWindow::onCtrl2() { m_scene->selectInputByIndex(1); }
-void MainWindow::onCtrl3() { m_scene->selectInputByIndex(2); }
-void MainWindow::onCtrl4() { m_scene->selectInputByIndex(3); }
-void MainWindow::onCtrl5() { m_scene->selectInputByIndex(4); }
-void MainWindow::onCtrl6() { m_scene->selectInputByIndex(5); }
-void MainWindow::onCtrl7() { m_scene->selectInputByIndex(6); }
-void MainWindow::onCtrl8() { m_scene->selectInputByIndex(7); }
-void MainWindow::onCtrl9() { m_scene->selectInputByIndex(8); }
-void MainWindow::onShiftCtrl1() { m_scene->selectOutputByIndex(0); }
-void MainWindow::onShiftCtrl2() { m_scene->selectOutputByIndex(1); }
-void MainWindow::onShiftCtrl3() { m_scene->selectOutputByIndex(2); }
-void MainWindow::onShiftCtrl4() { m_scene->selectOutputByIndex(3); }
-void MainWindow::onShiftCtrl5() { m_scene->selectOutputByIndex(4); }
-void MainWindow::onShiftCtrl6() { m_scene->selectOutputByIndex(5); }
-void MainWindow::onShiftCtrl7() { m_scene->selectOutputByIndex(6); }
-void MainWindow::onShiftCtrl8() { m_scene->selectOutputByIndex(7); }
-void MainWindow::onShiftCtrl9() { m_scene->selectOutputByIndex(8); }
+void MainWindow::onSelectByNumber(int index, bool output)
+{
+    if (output)
+        m_scene->selectOutputByIndex(index);
+    else
+        m_scene->selectInputByIndex(index);
+}

@@ -210,9 +210,11 @@ public:
     // one the item can draw.
     QImage renderImage();
     // Writes the chart to the file at path (placeholders allowed) as the image type says; reports
-    // what happened in the item's messages. False when no file was written.
-    bool writeChartFile(const QString &path);
-    bool writePdf(const QString &path);
+    // what happened in the item's messages. False when no file was written, with error (when given)
+    // set to why.
+    bool writeChartFile(const QString &path, QString *error = nullptr);
+    // The chart as a PDF page; the reason it was not written, empty once it was.
+    QString writePdf(const QString &path);
     // Replaces the path placeholders; values that come from input files cannot steer the path.
     void expandPathVariables(QString &path) const;
 
@@ -243,8 +245,8 @@ private:
     void optionChanged();
     // The name of a column of the item's own table, cut for titles; empty when it is not there.
     QString ownColumnText(ColumnIndex column) const;
-    // The image written for PNG and JPEG; false after reporting why not.
-    bool writeImage(const QString &path, const char *format);
+    // The image written for PNG and JPEG; the reason it was not written, empty once it was.
+    QString writeImage(const QString &path, const char *format);
 
     mutable QPointer<ChartWidget> m_chartWidget;
 

@@ -80,35 +80,41 @@ QImage ChartNode::renderImage()
     return image;
 }
 
-bool ChartNode::writeImage(const QString &path, const char *format)
+QString ChartNode::writeImage(const QString &path, const char *format)
 {
     if (!isImageSizeSupported(m_imageSize)) {
-        addWarning(QStringLiteral("Image size %1 x %2 is not supported").arg(m_imageSize.width()).arg(m_imageSize.height()));
-        return false;
+        const QString error =
+            QStringLiteral("Image size %1 x %2 is not supported").arg(m_imageSize.width()).arg(m_imageSize.height());
+        addWarning(error);
+        return error;
     }
     const QImage image = renderImage();
     if (image.isNull())
-        return false;
+        return QStringLiteral("The chart could not be drawn");
     // The old file stays until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     if (!image.save(&file, format)) {
+        const QString error = file.error() != QFileDevice::NoError
+                                  ? file.errorString()
+                                  : QStringLiteral("The image could not be encoded as %1").arg(QLatin1String(format));
         file.cancelWriting();
-        return false;
+        return error;
     }
-    return file.commit();
+    return file.commit() ? QString() : file.errorString();
 }
 
-bool ChartNode::writePdf(const QString &path)
+QString ChartNode::writePdf(const QString &path)
 {
     if (m_pdfResolution < 1) {
-        addWarning(QStringLiteral("PDF resolution %1 is not supported").arg(m_pdfResolution));
-        return false;
+        const QString error = QStringLiteral("PDF resolution %1 is not supported").arg(m_pdfResolution);
+        addWarning(error);
+        return error;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     bool painted = false;
     {
         QPdfWriter writer(&file);
@@ -143,10 +149,12 @@ bool ChartNode::writePdf(const QString &path)
         }
     }
     if (!painted || file.size() <= 0) {
+        const QString error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QStringLiteral("The PDF page could not be drawn");
         file.cancelWriting();
-        return false;
+        return error;
     }
-    return file.commit();
+    return file.commit() ? QString() : file.errorString();
 }
 
 void ChartNode::expandPathVariables(QString &path) const
@@ -166,7 +174,7 @@ void ChartNode::expandPathVariables(QString &path) const
     expandAliasVariables(AppContext::current()->documentPath(), locations, path, unused);
 }
 
-bool ChartNode::writeChartFile(const QString &path)
+bool ChartNode::writeChartFile(const QString &path, QString *error)
 {
     QString expanded = path;
     expandPathVariables(expanded);
@@ -175,15 +183,19 @@ bool ChartNode::writeChartFile(const QString &path)
     const bool existed = QFileInfo::exists(expanded);
     const ImageType type = effectiveImageType(m_imageType);
 
-    bool ok = false;
+    QString reason;
     if (isBlockedChartPath(expanded)) {
-        addWarning(QStringLiteral("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
-                       .arg(expanded));
+        reason = QStringLiteral("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
+                     .arg(expanded);
+        addWarning(reason);
     } else if (type == ImageType::Pdf) {
-        ok = writePdf(expanded);
+        reason = writePdf(expanded);
     } else {
-        ok = writeImage(expanded, type == ImageType::Jpeg ? "JPG" : "PNG");
+        reason = writeImage(expanded, type == ImageType::Jpeg ? "JPG" : "PNG");
     }
+    const bool ok = reason.isEmpty();
+    if (error)
+        *error = reason;
 
     if (ok) {
         const QString extension = fileSuffixLower(expanded);

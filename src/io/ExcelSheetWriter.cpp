@@ -74,7 +74,7 @@ void setError(QString *error, const QString &text)
 
 bool writeExcelSheet(FileType fileType, const QString &path, const QString &sheetName, bool keepWorkbook,
                      bool appendRows, const Dataset &dataset, const ExcelFormatMap &columnFormats,
-                     const DateFormatMap &dateFormats, bool writeHeader, QString *error, Node *progressNode)
+                     const DateFormatMap &dateFormats, bool writeHeader, QString *error, const WriteProgress &progress)
 {
     if (path.trimmed().isEmpty())
         return false;
@@ -83,7 +83,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
         setError(error, QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path));
         return false;
     }
-    reportWriterProgress(progressNode, 0, qMax(1, dataset.rowCount()));
+    reportWriterProgress(progress, 0, qMax(1, dataset.rowCount()));
 
     int row = 0;
     Worksheet *sheet = nullptr;
@@ -155,7 +155,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
 
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r, ++row) {
-        reportWriterProgress(progressNode, r, rows);
+        reportWriterProgress(progress, r, rows);
         prefetchRows(dataset, r);
         const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "io/OutputOptions.h"
+#include "io/WriteProgress.h"
 #include "settings/FileType.h"
 
 #include <QString>
 
 class Dataset;
-class Node;
 
 // Writes the dataset as one sheet of an xlsx or xls workbook. keepWorkbook keeps an existing
 // workbook and its other sheets: the named sheet is then cleared (or, with appendRows, written
@@ -16,7 +16,7 @@ class Node;
 // On failure returns false with error set (but for an empty path).
 bool writeExcelSheet(FileType fileType, const QString &path, const QString &sheetName, bool keepWorkbook,
                      bool appendRows, const Dataset &dataset, const ExcelFormatMap &columnFormats,
-                     const DateFormatMap &dateFormats, bool writeHeader, QString *error, Node *progressNode);
+                     const DateFormatMap &dateFormats, bool writeHeader, QString *error, const WriteProgress &progress);
 
 // Copies column widths, row heights, hidden rows and columns, merged ranges and cell formats of
 // the template sheet onto the output sheet (found by name ignoring case); cell values stay.

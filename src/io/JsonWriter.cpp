@@ -1,7 +1,6 @@
 #include "io/JsonWriter.h"
 
 #include "data/Dataset.h"
-#include "graph/Node.h"
 #include "io/ColumnTree.h"
 #include "io/WriterBuffer.h"
 
@@ -236,7 +235,7 @@ bool parseJsonBool(const QString &text, bool *ok)
 
 void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &columnTypes, bool bom,
                const QString &codecName, int indentWidth, bool removeEmpty, LineEnding lineEnding,
-               int *issueCount, QStringList *issues, Node *progressNode)
+               int *issueCount, QStringList *issues, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
@@ -247,7 +246,7 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &c
     out.append(QLatin1Char('['));
     out.append(eol);
     bool first = true;
-    forEachRow(dataset, progressNode, [&](const QStringList &values) {
+    forEachRow(dataset, progress, [&](const QStringList &values) {
         tree.markRow(values, removeEmpty, flags);
         if (!(flags.at(0) & ColumnTree::Alive))
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/WriteProgress.h"
 #include "settings/IoOptions.h"
 
 #include <QMap>
@@ -7,7 +8,6 @@
 #include <QStringList>
 
 class Dataset;
-class Node;
 class QTextStream;
 
 // Column index to value type; a column missing from the map counts as Automatic, which the
@@ -19,7 +19,7 @@ using JsonTypeMap = QMap<int, JsonValueType>;
 // the first five are described in issues.
 void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &columnTypes, bool bom,
                const QString &codecName, int indentWidth, bool removeEmpty, LineEnding lineEnding,
-               int *issueCount, QStringList *issues, Node *progressNode);
+               int *issueCount, QStringList *issues, const WriteProgress &progress);
 
 // JSON string escaping, without the enclosing quotes. Control characters without a short form
 // are written as \u00XX so that the result stays valid JSON.

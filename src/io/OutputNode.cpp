@@ -4,6 +4,7 @@
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "io/ExcelSheetWriter.h"
+#include "io/TableWriter.h"
 #include "io/TextWriters.h"
 #include "io/XmlWriter.h"
 #include "settings/AppContext.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -748,72 +748,20 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     const bool bom = shouldWriteBom(path);
     const bool header = shouldWriteHeader(path, QString());
 
-    // Overwrite and New replace the file only once the whole text is written; Append adds to the
-    // end of the existing file, so a failure leaves its earlier content as it was.
-    QSaveFile saveFile(path);
-    QFile appendFile(path);
-    QFileDevice *file = &saveFile;
-    if (mode == WriteMode::Append)
-        file = &appendFile;
-    if (!file->open(mode == WriteMode::Append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly))
-        return failure(file->errorString());
-
-    const QString codec = encoding();
-    QString delimitedWarning;
-    int issueCount = 0;
-    QStringList issues;
-    {
-        QTextStream stream(file);
-        const int indent = 2;
-        switch (outputFileType()) {
-        case FileType::Json:
-            writeJson(stream, table, jsonTypes, bom, codec, indent, m_options.removeEmpty, m_options.lineEndings,
-                      &issueCount, &issues, this);
-            break;
-        case FileType::Xml:
-            writeXml(stream, table, bom, codec, m_options.xmlAboveRoot, m_options.xmlRoot, m_options.xmlBelowRoot,
-                     m_options.xmlRow, indent, fileComment(true), m_options.removeEmpty, m_options.lineEndings, this);
-            break;
-        case FileType::VCard:
-            writeVCard(stream, table, bom, codec, m_options.lineEndings, this);
-            break;
-        case FileType::Yaml:
-            writeYaml(stream, table, bom, codec, indent, fileComment(true), m_options.lineEndings, this);
-            break;
-        case FileType::Html:
-            writeHtml(stream, table, bom, codec, indent, this->path(), fileComment(true), m_options.lineEndings,
-                      header, m_options.htmlEncode, this);
-            break;
-        case FileType::Markdown:
-            writeMarkdown(stream, table, bom, codec, fileComment(true), m_options.lineEndings, header, this);
-            break;
-        case FileType::PlainText:
-            writePlainText(stream, table, bom, codec, m_options.lineEndings, header, this);
-            break;
-        default:
-            writeDelimited(stream, table, bom, codec, Delimiter(delimiter()), customDelimiterChar(),
-                           m_options.quoting, m_options.lineEndings, header, &delimitedWarning, this);
-        }
-        stream.flush();
-        if (stream.status() != QTextStream::Ok)
-            return failure(file->errorString());
-    }
-    // A full disk or a lost folder shows only now: the text is not written until this succeeds.
-    if (mode == WriteMode::Append) {
-        if (!appendFile.flush() || appendFile.error() != QFileDevice::NoError)
-            return failure(appendFile.errorString());
-        appendFile.close();
-        if (appendFile.error() != QFileDevice::NoError)
-            return failure(appendFile.errorString());
-    } else if (!saveFile.commit()) {
-        return failure(saveFile.errorString());
-    }
+    WriteOptions options = writeOptions();
+    options.bom = bom;
+    options.writeHeader = header;
+    options.append = mode == WriteMode::Append;
+    options.jsonTypes = jsonTypes;
+    const WriteResult result = writeTable(table, path, outputFileType(), options);
+    if (!result.ok)
+        return failure(result.error);
 
     switch (outputFileType()) {
     case FileType::Json:
-        if (!issues.isEmpty()) {
-            addWarnings(issues);
-            const int more = issueCount - issues.size();
+        if (!result.warnings.isEmpty()) {
+            addWarnings(result.warnings);
+            const int more = result.jsonIssueCount - result.warnings.size();
             if (more > 0)
                 addWarning(QStringLiteral("+ %1 other JSON type %2")
                                .arg(QString::number(more), more == 1 ? QStringLiteral("issue")
@@ -834,8 +782,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
             checkXmlTagName(name);
         break;
     case FileType::DelimitedText:
-        if (!delimitedWarning.isEmpty())
-            addWarning(delimitedWarning);
+        addWarnings(result.warnings);
         break;
     default:
         break;
@@ -848,6 +795,26 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     else
         addInfoLine(QStringLiteral("Overwrote file '%1'").arg(absolute));
     return true;
+}
+
+WriteOptions OutputNode::writeOptions()
+{
+    WriteOptions options;
+    options.codecName = encoding();
+    options.lineEnding = m_options.lineEndings;
+    options.title = path();
+    options.comment = fileComment(true);
+    options.delimiter = Delimiter(delimiter());
+    options.customDelimiter = customDelimiterChar();
+    options.quoting = m_options.quoting;
+    options.htmlEncode = m_options.htmlEncode;
+    options.removeEmpty = m_options.removeEmpty;
+    options.xmlAboveRoot = m_options.xmlAboveRoot;
+    options.xmlRoot = m_options.xmlRoot;
+    options.xmlBelowRoot = m_options.xmlBelowRoot;
+    options.xmlRow = m_options.xmlRow;
+    options.progress = [this](int row, int rowCount) { reportProgress(row, rowCount, 1, 0.0, 1.0); };
+    return options;
 }
 
 bool OutputNode::shouldWriteBom(const QString &path) const

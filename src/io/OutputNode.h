@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct WriteOptions;
+
 // The canvas item that writes the table of its one input to a file, or to one file (or sheet) per
 // value of a column. Processing copies the input's table into the item's own, which the data view
 // shows, and writes that copy.
@@ -126,6 +128,8 @@ public:
     bool writeExcelFile(const QString &path, const QString &sheet, const Dataset &table,
                         const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats);
     bool writeMultipleFiles();
+    // The write settings of this output's options, with its progress.
+    WriteOptions writeOptions();
     bool shouldWriteBom(const QString &path) const;
     bool shouldWriteHeader(const QString &path, const QString &sheet) const;
     void checkXmlTagName(const QString &name);

@@ -1,6 +1,7 @@
 #include "io/OutputNode.h"
 
 #include "io/ExcelSheetWriter.h"
+#include "io/TableWriter.h"
 #include "io/workbook/Worksheet.h"
 
 #include <QDir>
@@ -37,10 +38,15 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                        .arg(QString::number(Worksheet::MaxXlsRows), QString::number(Worksheet::MaxXlsColumns)));
     }
 
-    const bool header = shouldWriteHeader(path, sheetName);
-    QString error;
-    const bool success = writeExcelSheet(type, path, sheetName, keepWorkbook, append, table, excelFormats,
-                                         dateFormats, header, &error, this);
+    WriteOptions options = writeOptions();
+    options.sheet = sheetName;
+    options.keepWorkbook = keepWorkbook;
+    options.append = append;
+    options.excelFormats = excelFormats;
+    options.dateFormats = dateFormats;
+    options.writeHeader = shouldWriteHeader(path, sheetName);
+    const WriteResult result = writeTable(table, path, type, options);
+    const bool success = result.ok;
     if (success) {
         if (!existed)
             addInfoLine(QStringLiteral("Created file '%1'").arg(path));
@@ -51,7 +57,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         else
             addInfoLine(QStringLiteral("Overwrote file '%1'").arg(path));
     } else {
-        addWarning(!error.isEmpty() ? error : QStringLiteral("Failed to write to %1[%2]").arg(path, sheetName));
+        addWarning(!result.error.isEmpty() ? result.error : QStringLiteral("Failed to write to %1[%2]").arg(path, sheetName));
     }
 
     if (m_options.excelOutput == ExcelFormatsMode::Automatic) {

@@ -2,7 +2,6 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
-#include "graph/Node.h"
 #include "io/WriterBuffer.h"
 
 #include <QTextStream>
@@ -281,7 +280,7 @@ constexpr qint64 CellsPerBlock = qint64(1) << 14;
 // come, at most a few blocks ahead of the writing; this thread writes the blocks in order and reports
 // progress, and encodes the blocks itself when no other thread does. The text is one thread's.
 void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8RowFormat &format,
-                        bool writeHeader, int *replaced, Node *progressNode)
+                        bool writeHeader, int *replaced, const WriteProgress &progress)
 {
     const qint64 rows = dataset.rowCount();
     const qint64 override = Parallel::minimumRangeOverride();
@@ -357,8 +356,8 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
             }
             for (qint64 block = 0; block < blockCount; ++block) {
                 lock.unlock();
-                if (progressNode)
-                    progressNode->reportProgress(block * blockRows, rows, 1, 0.0, 1.0);
+                if (progress)
+                    progress(block * blockRows, rows);
                 lock.lock();
                 while (readyBlock[size_t(block % window)] != block) {
                     if (stopped)
@@ -432,14 +431,14 @@ bool isUtfCodec(const QString &codecName)
 
 void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
                     Delimiter delimiter, QChar customDelimiter, OutputQuoting quoting,
-                    LineEnding lineEnding, bool writeHeader, QString *warning, Node *progressNode)
+                    LineEnding lineEnding, bool writeHeader, QString *warning, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QChar d = delimiterChar(delimiter, customDelimiter);
     const QString eol = lineEndingText(lineEnding);
     int replaced = 0;
     if (out.directDevice() && !d.isSurrogate()) {
-        writeDelimitedUtf8(out, dataset, Utf8RowFormat{d, eol, quoting}, writeHeader, &replaced, progressNode);
+        writeDelimitedUtf8(out, dataset, Utf8RowFormat{d, eol, quoting}, writeHeader, &replaced, progress);
         out.finish();
         if (replaced > 0 && warning)
             *warning = replacedCharactersWarning(replaced, d);
@@ -479,7 +478,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
     };
     if (writeHeader)
         appendRow(dataset.columnNames());
-    forEachRow(dataset, progressNode, appendRow);
+    forEachRow(dataset, progress, appendRow);
     out.finish();
     if (replaced > 0 && warning)
         *warning = replacedCharactersWarning(replaced, d);
@@ -487,7 +486,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
 
 void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
                int indentWidth, const QString &title, const QString &comment, LineEnding lineEnding,
-               bool writeHeader, bool htmlEncode, Node *progressNode)
+               bool writeHeader, bool htmlEncode, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
@@ -524,7 +523,7 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     };
     if (writeHeader)
         cells(dataset.columnNames(), QLatin1String("<th>"), QLatin1String("</th>"));
-    forEachRow(dataset, progressNode, [&](const QStringList &values) {
+    forEachRow(dataset, progress, [&](const QStringList &values) {
         cells(values, QLatin1String("<td>"), QLatin1String("</td>"));
     });
     line(3, QStringLiteral("</tbody>"));
@@ -535,7 +534,7 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
 }
 
 void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                   const QString &comment, LineEnding lineEnding, bool writeHeader, Node *progressNode)
+                   const QString &comment, LineEnding lineEnding, bool writeHeader, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
@@ -576,12 +575,12 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const 
         out.append(QLatin1Char('|'));
         out.append(eol);
     }
-    forEachRow(dataset, progressNode, appendRow);
+    forEachRow(dataset, progress, appendRow);
     out.finish();
 }
 
 void writePlainText(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                    LineEnding lineEnding, bool writeHeader, Node *progressNode)
+                    LineEnding lineEnding, bool writeHeader, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
@@ -593,12 +592,12 @@ void writePlainText(QTextStream &stream, const Dataset &dataset, bool bom, const
     };
     if (writeHeader)
         appendRow(dataset.columnNames());
-    forEachRow(dataset, progressNode, appendRow);
+    forEachRow(dataset, progress, appendRow);
     out.finish();
 }
 
 void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-               int indentWidth, const QString &comment, LineEnding lineEnding, Node *progressNode)
+               int indentWidth, const QString &comment, LineEnding lineEnding, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
@@ -612,7 +611,7 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
         appendLine(out, QLatin1Char('#') + comment, eol);
     appendLine(out, QStringLiteral("---"), eol);
     const int columns = dataset.columnCount();
-    forEachRow(dataset, progressNode, [&](const QStringList &values) {
+    forEachRow(dataset, progress, [&](const QStringList &values) {
         appendLine(out, QStringLiteral("-"), eol);
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.appendSpaces(indentWidth);
@@ -626,13 +625,13 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
 }
 
 void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                LineEnding lineEnding, Node *progressNode)
+                LineEnding lineEnding, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
     const QStringList names = defaultColumnNames(dataset);
     const int columns = dataset.columnCount();
-    forEachRow(dataset, progressNode, [&](const QStringList &values) {
+    forEachRow(dataset, progress, [&](const QStringList &values) {
         appendLine(out, QStringLiteral("BEGIN:VCARD"), eol);
         appendLine(out, QStringLiteral("VERSION:3.0"), eol);
         for (int c = 0; c < columns && c < values.size(); ++c) {

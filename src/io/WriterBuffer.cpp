@@ -1,7 +1,5 @@
 #include "io/WriterBuffer.h"
 
-#include "graph/Node.h"
-
 #include <QTextCodec>
 #include <QIODevice>
 #include <QTextStream>
@@ -64,8 +62,8 @@ void WriterBuffer::finish()
         m_stream.setStatus(QTextStream::WriteFailed);
 }
 
-void reportWriterProgress(Node *node, int row, int rowCount)
+void reportWriterProgress(const WriteProgress &progress, int row, int rowCount)
 {
-    if (node && row % 1000 == 0)
-        node->reportProgress(row, rowCount, 1000, 0.0, 1.0);
+    if (progress && row % 1000 == 0)
+        progress(row, rowCount);
 }

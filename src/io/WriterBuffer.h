@@ -1,13 +1,13 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "io/WriteProgress.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstring>
 
-class Node;
 class QIODevice;
 class QTextStream;
 
@@ -85,16 +85,16 @@ inline void prefetchRows(const Dataset &dataset, int row)
 }
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.
-void reportWriterProgress(Node *node, int row, int rowCount);
+void reportWriterProgress(const WriteProgress &progress, int row, int rowCount);
 
 // Hands the dataset's rows in order to writeRow, reporting progress and asking early for the
 // memory of the rows to come.
 template <typename WriteRow>
-void forEachRow(const Dataset &dataset, Node *progressNode, WriteRow writeRow)
+void forEachRow(const Dataset &dataset, const WriteProgress &progress, WriteRow writeRow)
 {
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
-        reportWriterProgress(progressNode, r, rows);
+        reportWriterProgress(progress, r, rows);
         prefetchRows(dataset, r);
         writeRow(dataset.row(RowIndex(r)));
     }

@@ -228,7 +228,7 @@ QString cleanElementName(const QString &text, bool raw)
 void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
               const QString &aboveRoot, const QString &rootPath, const QString &belowRoot,
               const QString &rowPath, int indentWidth, const QString &comment, bool removeEmpty,
-              LineEnding lineEnding, Node *progressNode)
+              LineEnding lineEnding, const WriteProgress &progress)
 {
     WriterBuffer out(stream, bom, codecName);
     const QString eol = lineEndingText(lineEnding);
@@ -286,7 +286,7 @@ void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QStri
                 line(1, l);
         const int rowDepth = rootDepth + 1;
         const int wrappers = rowNames.size() - 1;
-        forEachRow(dataset, progressNode, [&](const QStringList &values) {
+        forEachRow(dataset, progress, [&](const QStringList &values) {
             tree.markRow(values, removeEmpty, flags);
             if (!(flags.at(0) & ColumnTree::Alive))
                 return;

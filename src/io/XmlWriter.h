@@ -1,11 +1,11 @@
 #pragma once
 
+#include "io/WriteProgress.h"
 #include "settings/IoOptions.h"
 
 #include <QString>
 
 class Dataset;
-class Node;
 class QTextStream;
 
 // Writes the table as XML: the root path (dotted: a.b nests b inside a) holds one element per
@@ -15,7 +15,7 @@ class QTextStream;
 void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
               const QString &aboveRoot, const QString &rootPath, const QString &belowRoot,
               const QString &rowPath, int indentWidth, const QString &comment, bool removeEmpty,
-              LineEnding lineEnding, Node *progressNode);
+              LineEnding lineEnding, const WriteProgress &progress);
 
 // XML escaping of a name or value; unless raw, every leading "!" is then removed and every
 // space becomes "-". Characters that XML 1.0 does not allow are dropped.

@@ -917,16 +917,28 @@ void ItemWidget::onClickedEditTemp()
     if (!m_node)
         return;
     const QString path = newTempFilePath(QStringLiteral("csv"));
-    bool written = false;
+    if (exportTable(this, m_node, path, true))
+        openWrittenFile(this, path);
+}
+
+bool ItemWidget::exportTable(QWidget *parent, const Node *node, const QString &path, bool privateFile)
+{
+    WriteResult result;
     {
         WaitCursor wait;
-        written = createPrivateFile(path) && writeDataTableToFile(this, m_node, path);
+        if (!privateFile || createPrivateFile(path))
+            result = writeDataTableToFile(parent, node, path);
     }
-    if (!written) {
-        showCriticalBox(this, tr("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path)));
-        return;
+    if (!result.ok) {
+        QString text = tr("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path));
+        if (!result.error.isEmpty())
+            text += QLatin1Char('\n') + result.error;
+        showCriticalBox(parent, text);
+        return false;
     }
-    openWrittenFile(this, path);
+    for (const QString &warning : result.warnings)
+        showWarningBox(parent, warning);
+    return true;
 }
 
 void ItemWidget::openWrittenFile(QWidget *parent, const QString &path)

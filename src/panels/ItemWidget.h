@@ -63,6 +63,10 @@ public:
     QString selectionSummary() const;
     void setDataFont(const QFont &font);
 
+    // Writes the node's table to path in the format of its extension (into a file only this user may
+    // read, with privateFile) and shows the outcome: the writer's warnings, or why nothing was
+    // written. False when the file was not written.
+    static bool exportTable(QWidget *parent, const Node *node, const QString &path, bool privateFile = false);
     static void openWrittenFile(QWidget *parent, const QString &path);
     static void openWrittenFolder(QWidget *parent, const QString &path);
 

@@ -7,7 +7,6 @@
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 #include "graph/TransformNode.h"
-#include "io/DataTableFile.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
 #include "panels/ParameterWidgetFactory.h"
@@ -373,13 +372,7 @@ void TransformItemWidget::onClickedExport()
         return;
     setLastOutputDir(path);
     settings->setDefaultExportExtension(fileSuffixLower(path));
-    bool written = false;
-    {
-        WaitCursor wait;
-        written = writeDataTableToFile(this, m_transformNode, path);
-    }
-    if (!written)
-        showCriticalBox(this, tr("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path)));
+    exportTable(this, m_transformNode, path);
 }
 
 // ---- explore

@@ -10,6 +10,7 @@
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LineEditWithInsertControlChars.h"
 #include "widgets/OperatorComboBoxDelegate.h"
+#include "widgets/PasteRows.h"
 #include "widgets/SingleColumnFilteredWidget.h"
 
 #include <QApplication>
@@ -146,45 +147,27 @@ void FilterColumnsTableWidget::onCopy()
 
 void FilterColumnsTableWidget::onPaste()
 {
-    QString text = clipboardCsvText(QApplication::clipboard()->mimeData());
-    if (text.isEmpty())
-        return;
-    QTextStream stream(&text, QIODevice::ReadOnly);
-    const Dataset pasted(stream, QLatin1Char(','), 0, false, false, true);
-    const int columns = pasted.columnCount();
-    {
-        SignalsBlocker blocker;
-        blocker.add(this);
-        Condition condition;
-        if (rowCount() > 0) {
-            bool complete = false;
-            const Condition last = rowCondition(lastRow(), &complete);
-            if (complete)
-                condition = last;
-        }
-        QList<Condition> added;
-        added.reserve(pasted.rowCount());
-        for (int r = 0; r < pasted.rowCount(); ++r) {
-            // Each row starts from the one above it, pasted rows included.
-            const QStringList &fields = pasted.row(r);
-            if (columns >= 3) {
-                condition.column = columnIdForNumber(fields.at(0).trimmed().toInt());
-                condition.op = int(filterOperatorFromInt(fields.at(1).trimmed().toInt()));
-                condition.value = fields.at(2);
-            } else if (columns == 2) {
-                condition.column = columnIdForNumber(fields.at(0).trimmed().toInt());
-                condition.value = fields.at(1);
-            } else if (columns == 1) {
-                condition.value = fields.at(0);
-            }
-            added.append(condition);
-        }
-        // All rows at once: a view lays its cell widgets out again after every inserted row.
-        const int first = rowCount();
-        setRowCount(first + added.size());
-        for (int i = 0; i < added.size(); ++i)
-            setTermRow(first + i, added.at(i));
+    Condition condition;
+    if (rowCount() > 0) {
+        bool complete = false;
+        const Condition last = rowCondition(lastRow(), &complete);
+        if (complete)
+            condition = last;
     }
+    const auto fill = [this](Condition &c, const QStringList &fields, int columns) {
+        if (columns >= 3) {
+            c.column = columnIdForNumber(fields.at(0).trimmed().toInt());
+            c.op = int(filterOperatorFromInt(fields.at(1).trimmed().toInt()));
+            c.value = fields.at(2);
+        } else if (columns == 2) {
+            c.column = columnIdForNumber(fields.at(0).trimmed().toInt());
+            c.value = fields.at(1);
+        } else if (columns == 1) {
+            c.value = fields.at(0);
+        }
+    };
+    if (!pasteTermRows(this, condition, fill, [this](int row, const Condition &c) { setTermRow(row, c); }))
+        return;
     updateGeometry();
     emit contentChanged();
 }

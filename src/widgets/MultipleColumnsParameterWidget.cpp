@@ -6,6 +6,7 @@
 #include "widgets/ColumnsListWidget.h"
 #include "widgets/MultipleColumnsSelectDialog.h"
 
+#include <QSet>
 #include <QToolButton>
 
 MultipleColumnsParameterWidget::MultipleColumnsParameterWidget(QWidget *parent, Parameter *parameter)
@@ -58,6 +59,15 @@ QVariant MultipleColumnsParameterWidget::value() const
     return p ? p->columnNumbersToVariant(listWidget()->checkedColumns()) : QVariant();
 }
 
+void MultipleColumnsParameterWidget::showCheckedColumns(const QList<int> &columns)
+{
+    const QList<int> current = checkedColumns();
+    const QSet<int> was(current.begin(), current.end());
+    const QSet<int> wanted(columns.begin(), columns.end());
+    const QSet<int> flipped = (was - wanted) + (wanted - was);
+    toggleColumns(QList<int>(flipped.begin(), flipped.end()));
+}
+
 void MultipleColumnsParameterWidget::toggleColumns(const QList<int> &indexes)
 {
     ColumnsListWidget *list = listWidget();
@@ -90,6 +100,7 @@ void MultipleColumnsParameterWidget::onWand()
     const QList<int> checked = checkedColumns();
     const int count = listWidget()->count();
     MultipleColumnsSelectDialog dialog(this, p->columnSource()->dataset(), checked, 2 * checked.size() < count);
+    connect(&dialog, &MultipleColumnsSelectDialog::applied, this, &MultipleColumnsParameterWidget::showCheckedColumns);
     dialog.exec();
     if (dialog.hasChanges())
         onChanged();

@@ -19,6 +19,8 @@ public:
 
     // Flips the ticks of these 0-based positions; commits nothing.
     void toggleColumns(const QList<int> &indexes);
+    // Ticks exactly these 0-based positions; commits nothing.
+    void showCheckedColumns(const QList<int> &columns);
 
 signals:
     void parameterValueChanged(bool startTimer) override;

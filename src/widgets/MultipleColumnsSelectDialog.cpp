@@ -4,7 +4,6 @@
 #include "widgets/BalloonTip.h"
 #include "widgets/DelayedEditLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
-#include "widgets/MultipleColumnsParameterWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,12 +65,10 @@ QString ruleToolTip(int rule)
 
 } // namespace
 
-MultipleColumnsSelectDialog::MultipleColumnsSelectDialog(MultipleColumnsParameterWidget *chooser,
-                                                         const Dataset &dataset, const QList<int> &checkedColumns,
-                                                         bool fewerThanHalfChecked)
-    : QDialog(chooser, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+MultipleColumnsSelectDialog::MultipleColumnsSelectDialog(QWidget *parent, const Dataset &dataset,
+                                                         const QList<int> &checkedColumns, bool fewerThanHalfChecked)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                            | Qt::WindowCloseButtonHint)
-    , m_chooser(chooser)
     , m_dataset(dataset)
     , m_checkedColumns(checkedColumns)
 {
@@ -356,8 +355,14 @@ void MultipleColumnsSelectDialog::onApply()
 {
     WaitCursor wait;
     m_resultsEdit->clear();
-    m_chooser->toggleColumns(m_pendingColumns);
-    m_checkedColumns = m_chooser->checkedColumns();
+    QSet<int> checked(m_checkedColumns.begin(), m_checkedColumns.end());
+    for (int column : qAsConst(m_pendingColumns)) {
+        if (!checked.remove(column))
+            checked.insert(column);
+    }
+    m_checkedColumns = QList<int>(checked.begin(), checked.end());
+    std::sort(m_checkedColumns.begin(), m_checkedColumns.end());
+    emit applied(m_checkedColumns);
     const int pending = m_pendingColumns.size();
     const bool check = m_checkUncheckComboBox->currentIndex() == 0;
     m_resultsEdit->setPlainText(tr("%1 %2 %3")

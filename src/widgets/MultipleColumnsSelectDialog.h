@@ -6,15 +6,14 @@
 #include <QList>
 
 class DelayedEditLineEdit;
-class MultipleColumnsParameterWidget;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QPlainTextEdit;
 
-// Checks or unchecks the columns of a column editor by a rule over their names or values, previewing
-// what would change; each Apply changes the editor's ticks, and the editor commits once the dialog
-// has closed.
+// Checks or unchecks columns by a rule over their names or values, previewing what would change;
+// each Apply changes the choice and announces it by applied, so that the editor behind can show it.
+// The choice is read from checkedColumns once the dialog has closed.
 class MultipleColumnsSelectDialog : public QDialog
 {
     Q_OBJECT
@@ -22,11 +21,13 @@ class MultipleColumnsSelectDialog : public QDialog
 public:
     // The dataset is copied (it shares its cells), so that a run that replaces the source's table
     // while the dialog is open cannot pull it away.
-    MultipleColumnsSelectDialog(MultipleColumnsParameterWidget *chooser, const Dataset &dataset,
-                                const QList<int> &checkedColumns, bool fewerThanHalfChecked);
+    MultipleColumnsSelectDialog(QWidget *parent, const Dataset &dataset, const QList<int> &checkedColumns,
+                                bool fewerThanHalfChecked);
     ~MultipleColumnsSelectDialog() override;
 
     bool hasChanges() const { return m_changed; }
+    // The 0-based positions checked after the Applies so far, in column order.
+    QList<int> checkedColumns() const { return m_checkedColumns; }
     QList<int> matchingColumns() const;
 
     QComboBox *actionCombo() const { return m_checkUncheckComboBox; }
@@ -36,13 +37,15 @@ public:
     QPlainTextEdit *resultsEdit() const { return m_resultsEdit; }
     QDialogButtonBox *buttonBox() const { return m_buttonBox; }
 
+signals:
+    void applied(const QList<int> &checkedColumns);
+
 protected slots:
     void onSelectComboChanged();
     void onPreviewChanges();
     void onApply();
 
 private:
-    MultipleColumnsParameterWidget *m_chooser = nullptr;
     Dataset m_dataset;
     QList<int> m_checkedColumns;
     QList<int> m_pendingColumns;

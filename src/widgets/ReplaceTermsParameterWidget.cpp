@@ -6,6 +6,7 @@
 #include "transform/Parameter.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LineEditWithInsertControlChars.h"
+#include "widgets/PasteRows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -121,41 +122,23 @@ void ReplaceTableWidget::onCopy()
 
 void ReplaceTableWidget::onPaste()
 {
-    QString text = clipboardCsvText(QApplication::clipboard()->mimeData());
-    if (text.isEmpty())
-        return;
-    QTextStream stream(&text, QIODevice::ReadOnly);
-    const Dataset pasted(stream, QLatin1Char(','), 0, false, false, true);
-    const int columns = pasted.columnCount();
-    {
-        SignalsBlocker blocker;
-        blocker.add(this);
-        ReplaceTerm term;
-        if (rowCount() > 0)
-            rowTerm(lastRow(), &term);
-        QList<ReplaceTerm> added;
-        added.reserve(pasted.rowCount());
-        for (int r = 0; r < pasted.rowCount(); ++r) {
-            // Each row starts from the one above it, pasted rows included.
-            const QStringList &fields = pasted.row(r);
-            if (columns >= 3) {
-                term.matchType = int(matchTypeFromInt(fields.at(0).trimmed().toInt()));
-                term.find = fields.at(1);
-                term.replace = fields.at(2);
-            } else if (columns == 2) {
-                term.find = fields.at(0);
-                term.replace = fields.at(1);
-            } else if (columns == 1) {
-                term.find = fields.at(0);
-            }
-            added.append(term);
+    ReplaceTerm term;
+    if (rowCount() > 0)
+        rowTerm(lastRow(), &term);
+    const auto fill = [](ReplaceTerm &t, const QStringList &fields, int columns) {
+        if (columns >= 3) {
+            t.matchType = int(matchTypeFromInt(fields.at(0).trimmed().toInt()));
+            t.find = fields.at(1);
+            t.replace = fields.at(2);
+        } else if (columns == 2) {
+            t.find = fields.at(0);
+            t.replace = fields.at(1);
+        } else if (columns == 1) {
+            t.find = fields.at(0);
         }
-        // All rows at once: a view lays its cell widgets out again after every inserted row.
-        const int first = rowCount();
-        setRowCount(first + added.size());
-        for (int i = 0; i < added.size(); ++i)
-            setRow(first + i, added.at(i));
-    }
+    };
+    if (!pasteTermRows(this, term, fill, [this](int row, const ReplaceTerm &t) { setRow(row, t); }))
+        return;
     onComboChanged();
     updateGeometry();
     emit contentChanged();

@@ -310,13 +310,13 @@ void TstMainWindowUndo::ctrlNumberSelectsInputs()
         input->setPos(0, y);
         inputs << input;
     }
-    window.onCtrl1();
+    window.onSelectByNumber(0, false);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[1]});
-    window.onCtrl3();
+    window.onSelectByNumber(2, false);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
     // A fourth input does not exist; outputs there are none: the selection stays.
-    window.onCtrl4();
-    window.onShiftCtrl1();
+    window.onSelectByNumber(3, false);
+    window.onSelectByNumber(0, true);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
 }
 

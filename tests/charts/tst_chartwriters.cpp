@@ -77,7 +77,9 @@ private slots:
         auto *other = qobject_cast<ChartNode *>(scene->nodesOfType(Node::ChartType).value(1));
         QVERIFY(other);
         chart->setPath(dir.filePath("{date}.png"));
-        QVERIFY(!chart->writeChartFile(dir.filePath("missing/x.png")));
+        QString error;
+        QVERIFY(!chart->writeChartFile(dir.filePath("missing/x.png"), &error));
+        QVERIFY(!error.isEmpty());
         other->setPath(dir.filePath("missing/x.png"));
         boxes.texts.clear();
         window.warnDuplicateOutputFiles();

@@ -100,10 +100,10 @@ void TstDataTableFile::textExports()
     QFETCH(bool, warned);
     const QString path = m_dir.filePath(fileName);
     QFile::remove(path);
-    QString warning;
-    QVERIFY(writeDatasetToFile(people(), path, FileType(type), &warning));
+    const WriteResult result = writeDatasetToFile(people(), path, FileType(type));
+    QVERIFY(result);
     QCOMPARE(QString::fromUtf8(withoutComment(fileBytes(path))), QString::fromUtf8(expected));
-    QCOMPARE(!warning.isEmpty(), warned);
+    QCOMPARE(!result.warnings.isEmpty(), warned);
 }
 
 void TstDataTableFile::excelExports_data()
@@ -124,7 +124,7 @@ void TstDataTableFile::excelExports()
     QVERIFY2(writeExcelSheet(FileType(type), path, "Other", false, false, table({"x"}, {{"y"}}), {}, {}, true, &error,
                              nullptr),
              qPrintable(error));
-    QVERIFY(writeDatasetToFile(people(), path, FileType(type), nullptr));
+    QVERIFY(writeDatasetToFile(people(), path, FileType(type)));
     if (type == int(FileType::ExcelXlsx))
         QCOMPARE(WorkbookTestUtil::packageProblem(path), QString());
 
@@ -154,8 +154,8 @@ void TstDataTableFile::failures()
     QFile plain(m_dir.filePath("plain"));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    QVERIFY(!writeDatasetToFile(people(), QString(), FileType::DelimitedText, nullptr));
-    QVERIFY(!writeDatasetToFile(people(), m_dir.filePath("none.csv"), FileType::NoType, nullptr));
+    QVERIFY(!writeDatasetToFile(people(), QString(), FileType::DelimitedText));
+    QVERIFY(!writeDatasetToFile(people(), m_dir.filePath("none.csv"), FileType::NoType));
     QVERIFY(!QFileInfo::exists(m_dir.filePath("none.csv")));
     for (const char *name : {"plain/out.csv", "plain/out.json", "plain/out.xlsx", "plain/out.xls"}) {
         const QString path = m_dir.filePath(name);
@@ -164,7 +164,10 @@ void TstDataTableFile::failures()
                               : suffix == "json" ? FileType::Json
                               : suffix == "xlsx" ? FileType::ExcelXlsx
                                                  : FileType::ExcelXls;
-        QVERIFY2(!writeDatasetToFile(people(), path, type, nullptr), name);
+        const WriteResult result = writeDatasetToFile(people(), path, type);
+        QVERIFY2(!result, name);
+        // The reason comes along, for the panel to show.
+        QVERIFY2(!result.error.isEmpty(), name);
     }
 }
 

@@ -326,7 +326,8 @@ void TstWriteText::delimitedMemoryLimit()
     const QByteArray bytes = written([&](QTextStream &s) {
         try {
             writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
-                           LineEnding::Unix, true, nullptr, &node);
+                           LineEnding::Unix, true, nullptr,
+                           [&node](int row, int rows) { node.reportProgress(row, rows, 1, 0.0, 1.0); });
         } catch (const MaxMemoryException &) {
             stopped = true;
         }

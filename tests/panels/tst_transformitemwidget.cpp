@@ -86,6 +86,7 @@ private slots:
     void exploreKeys();
     void temporaryCopyIsPrivate();
     void openWrittenFileMessages();
+    void exportSaysWhyItFailed();
     void realKinds_data();
     void realKinds();
     void everyIconResolvesInBothThemes();
@@ -520,6 +521,36 @@ void TstTransformItemWidget::openWrittenFileMessages()
                                        QStringLiteral("Folder '%1' not found.").arg(m_dir.filePath(QStringLiteral("gone")))}));
     ItemWidget::openWrittenFolder(nullptr, m_dir.filePath(QStringLiteral("panels.ini")));
     QCOMPARE(m_urls.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir.path())});
+}
+
+void TstTransformItemWidget::exportSaysWhyItFailed()
+{
+    PanelGraph graph;
+    FakeNode *source = graph.source(QStringLiteral("src"), QPointF(0, 0));
+    graph.scene.run(RunEverything, true);
+    BoxCatcher boxes;
+    const QString written = m_dir.filePath(QStringLiteral("export.csv"));
+    QVERIFY(ItemWidget::exportTable(nullptr, source, written));
+    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(QFileInfo(written).size() > 0);
+
+    // A file where the folder should be fails the write whoever runs the test, root too.
+    QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = m_dir.filePath(QStringLiteral("blocker/out.csv"));
+    for (const bool privateFile : {false, true}) {
+        boxes.texts.clear();
+        QVERIFY(!ItemWidget::exportTable(nullptr, source, path, privateFile));
+        QCOMPARE(boxes.texts.size(), 1);
+        const QStringList lines = boxes.texts.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path)));
+        if (!privateFile) {
+            QCOMPARE(lines.size(), 2);
+            QVERIFY(!lines.last().trimmed().isEmpty());
+        }
+    }
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TstTransformItemWidget::realKinds_data()

@@ -190,134 +190,6 @@ QStringList TransformDiff::reportRow(const QString &change, ColumnIndex column, 
             bottomValue};
 }
 
-namespace {
-
-const QString valueChange = QStringLiteral("Value change");
-const QString topOnly = QStringLiteral("Row in top only");
-const QString bottomOnly = QStringLiteral("Row in bottom only");
-
-// Columns one input has and the other lacks, then the shared columns renamed; false once the
-// report is full.
-bool compareColumns(Report &report, const Dataset &top, const Dataset &bottom)
-{
-    const int topColumns = top.columnCount();
-    const int bottomColumns = bottom.columnCount();
-    const int sharedColumns = qMin(topColumns, bottomColumns);
-    for (int c = sharedColumns; c < qMax(topColumns, bottomColumns); ++c) {
-        const bool added = c >= topColumns
-                               ? report.add(QStringLiteral("Column in bottom only"), c, -1, -1, notApplicable(),
-                                            bottom.columnName(ColumnIndex(c)))
-                               : report.add(QStringLiteral("Column in top only"), c, -1, -1,
-                                            top.columnName(ColumnIndex(c)), notApplicable());
-        if (!added)
-            return false;
-    }
-    for (int c = 0; c < sharedColumns; ++c) {
-        const QString topName = top.columnName(ColumnIndex(c));
-        const QString bottomName = bottom.columnName(ColumnIndex(c));
-        if (topName != bottomName
-            && !report.add(QStringLiteral("Column renamed"), c, -1, -1, topName, bottomName))
-            return false;
-    }
-    return true;
-}
-
-// Rows compared by position, then the rows only one input has, until the report is full.
-void compareByPosition(Report &report, const Dataset &top, const Dataset &bottom, int sharedColumns)
-{
-    const int sharedRows = qMin(top.rowCount(), bottom.rowCount());
-    for (int r = 0; r < sharedRows; ++r) {
-        const QStringList &topRow = top.row(RowIndex(r));
-        const QStringList &bottomRow = bottom.row(RowIndex(r));
-        for (int c = 0; c < sharedColumns; ++c) {
-            const QString &a = topRow.at(c);
-            const QString &b = bottomRow.at(c);
-            if (a != b && !report.add(valueChange, c, r, r, a, b))
-                return;
-        }
-    }
-    for (int r = sharedRows; r < qMax(top.rowCount(), bottom.rowCount()); ++r) {
-        const bool added = r >= top.rowCount()
-                               ? report.add(bottomOnly, -1, -1, r, QString(), firstCellElided(bottom, r))
-                               : report.add(topOnly, -1, r, -1, firstCellElided(top, r), QString());
-        if (!added)
-            return;
-    }
-}
-
-// Rows compared by key, the keys in the order met or sorted, rows of a key in order; rows whose
-// key only one input has are listed as such. Stops when the report is full.
-void compareByKey(Report &report, const Dataset &top, const Dataset &bottom, ColumnIndex topKeyColumn,
-                  ColumnIndex bottomKeyColumn, bool caseSensitive, bool sortByKey, int sharedColumns)
-{
-    QHash<QString, int> keyIndexes;
-    QStringList keys;
-    KeyRows topRows;
-    KeyRows bottomRows;
-    auto enter = [&](const Dataset &table, ColumnIndex column, KeyRows &rows) {
-        const int count = table.rowCount();
-        rows.next.assign(size_t(count), -1);
-        for (int r = 0; r < count; ++r) {
-            const QString &cell = table.cell(RowIndex(r), column);
-            const QString key = caseSensitive ? cell : cell.toLower();
-            auto found = keyIndexes.constFind(key);
-            int index;
-            if (found == keyIndexes.constEnd()) {
-                index = keys.size();
-                keyIndexes.insert(key, index);
-                keys.append(key);
-            } else {
-                index = found.value();
-            }
-            rows.add(index, r);
-        }
-    };
-    enter(top, topKeyColumn, topRows);
-    enter(bottom, bottomKeyColumn, bottomRows);
-
-    // Key positions in report order.
-    std::vector<int> order(size_t(keys.size()));
-    for (int i = 0; i < keys.size(); ++i)
-        order[size_t(i)] = i;
-    if (sortByKey) {
-        QString dateFormat;
-        top.detectDateFormat(topKeyColumn, Settings::current()->dateFormats(), &dateFormat, 50);
-        QStringList sorted = keys;
-        sortValues(sorted, dateFormat);
-        for (int i = 0; i < sorted.size(); ++i)
-            order[size_t(i)] = keyIndexes.value(sorted.at(i));
-    }
-
-    for (int index : order) {
-        const QString &key = keys.at(index);
-        int t = topRows.firstOf(index);
-        int b = bottomRows.firstOf(index);
-        while (t >= 0 || b >= 0) {
-            if (t >= 0 && b >= 0) {
-                const QStringList &topRow = top.row(RowIndex(t));
-                const QStringList &bottomRow = bottom.row(RowIndex(b));
-                for (int c = 0; c < sharedColumns; ++c) {
-                    const QString &x = topRow.at(c);
-                    const QString &y = bottomRow.at(c);
-                    if (x != y && !report.add(valueChange, c, t, b, x, y, key))
-                        return;
-                }
-            } else if (t >= 0) {
-                if (!report.add(topOnly, -1, t, -1, firstCellElided(top, t), notApplicable(), key))
-                    return;
-            } else if (!report.add(bottomOnly, -1, -1, b, notApplicable(), firstCellElided(bottom, b), key)) {
-                return;
-            }
-            if (t >= 0)
-                t = topRows.next[size_t(t)];
-            if (b >= 0)
-                b = bottomRows.next[size_t(b)];
-        }
-    }
-}
-
-} // namespace
-
 Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -358,13 +230,118 @@ Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
     if (keyed && (topKey == 0 || bottomKey == 0))
         return finish(report);
 
-    const int sharedColumns = qMin(top.columnCount(), bottom.columnCount());
-    if (!compareColumns(report, top, bottom))
+    const int topColumns = top.columnCount();
+    const int bottomColumns = bottom.columnCount();
+    const int sharedColumns = qMin(topColumns, bottomColumns);
+    for (int c = sharedColumns; c < qMax(topColumns, bottomColumns); ++c) {
+        const bool added = c >= topColumns
+                               ? report.add(QStringLiteral("Column in bottom only"), c, -1, -1, notApplicable(),
+                                            bottom.columnName(ColumnIndex(c)))
+                               : report.add(QStringLiteral("Column in top only"), c, -1, -1,
+                                            top.columnName(ColumnIndex(c)), notApplicable());
+        if (!added)
+            return finish(report);
+    }
+    for (int c = 0; c < sharedColumns; ++c) {
+        const QString topName = top.columnName(ColumnIndex(c));
+        const QString bottomName = bottom.columnName(ColumnIndex(c));
+        if (topName != bottomName
+            && !report.add(QStringLiteral("Column renamed"), c, -1, -1, topName, bottomName))
+            return finish(report);
+    }
+
+    const QString valueChange = QStringLiteral("Value change");
+    const QString topOnly = QStringLiteral("Row in top only");
+    const QString bottomOnly = QStringLiteral("Row in bottom only");
+
+    if (!keyed) {
+        const int sharedRows = qMin(top.rowCount(), bottom.rowCount());
+        for (int r = 0; r < sharedRows; ++r) {
+            const QStringList &topRow = top.row(RowIndex(r));
+            const QStringList &bottomRow = bottom.row(RowIndex(r));
+            for (int c = 0; c < sharedColumns; ++c) {
+                const QString &a = topRow.at(c);
+                const QString &b = bottomRow.at(c);
+                if (a != b && !report.add(valueChange, c, r, r, a, b))
+                    return finish(report);
+            }
+        }
+        for (int r = sharedRows; r < qMax(top.rowCount(), bottom.rowCount()); ++r) {
+            const bool added = r >= top.rowCount()
+                                   ? report.add(bottomOnly, -1, -1, r, QString(), firstCellElided(bottom, r))
+                                   : report.add(topOnly, -1, r, -1, firstCellElided(top, r), QString());
+            if (!added)
+                return finish(report);
+        }
         return finish(report);
-    if (!keyed)
-        compareByPosition(report, top, bottom, sharedColumns);
-    else
-        compareByKey(report, top, bottom, ColumnIndex(topKey - 1), ColumnIndex(bottomKey - 1),
-                     caseParameter->boolValue(), sortParameter->boolValue(), sharedColumns);
+    }
+
+    const bool caseSensitive = caseParameter->boolValue();
+    const ColumnIndex topKeyColumn(topKey - 1);
+    const ColumnIndex bottomKeyColumn(bottomKey - 1);
+    QHash<QString, int> keyIndexes;
+    QStringList keys;
+    KeyRows topRows;
+    KeyRows bottomRows;
+    auto enter = [&](const Dataset &table, ColumnIndex column, KeyRows &rows) {
+        const int count = table.rowCount();
+        rows.next.assign(size_t(count), -1);
+        for (int r = 0; r < count; ++r) {
+            const QString &cell = table.cell(RowIndex(r), column);
+            const QString key = caseSensitive ? cell : cell.toLower();
+            auto found = keyIndexes.constFind(key);
+            int index;
+            if (found == keyIndexes.constEnd()) {
+                index = keys.size();
+                keyIndexes.insert(key, index);
+                keys.append(key);
+            } else {
+                index = found.value();
+            }
+            rows.add(index, r);
+        }
+    };
+    enter(top, topKeyColumn, topRows);
+    enter(bottom, bottomKeyColumn, bottomRows);
+
+    // Key positions in report order.
+    std::vector<int> order(size_t(keys.size()));
+    for (int i = 0; i < keys.size(); ++i)
+        order[size_t(i)] = i;
+    if (sortParameter->boolValue()) {
+        QString dateFormat;
+        top.detectDateFormat(topKeyColumn, Settings::current()->dateFormats(), &dateFormat, 50);
+        QStringList sorted = keys;
+        sortValues(sorted, dateFormat);
+        for (int i = 0; i < sorted.size(); ++i)
+            order[size_t(i)] = keyIndexes.value(sorted.at(i));
+    }
+
+    for (int index : order) {
+        const QString &key = keys.at(index);
+        int t = topRows.firstOf(index);
+        int b = bottomRows.firstOf(index);
+        while (t >= 0 || b >= 0) {
+            if (t >= 0 && b >= 0) {
+                const QStringList &topRow = top.row(RowIndex(t));
+                const QStringList &bottomRow = bottom.row(RowIndex(b));
+                for (int c = 0; c < sharedColumns; ++c) {
+                    const QString &x = topRow.at(c);
+                    const QString &y = bottomRow.at(c);
+                    if (x != y && !report.add(valueChange, c, t, b, x, y, key))
+                        return finish(report);
+                }
+            } else if (t >= 0) {
+                if (!report.add(topOnly, -1, t, -1, firstCellElided(top, t), notApplicable(), key))
+                    return finish(report);
+            } else if (!report.add(bottomOnly, -1, -1, b, notApplicable(), firstCellElided(bottom, b), key)) {
+                return finish(report);
+            }
+            if (t >= 0)
+                t = topRows.next[size_t(t)];
+            if (b >= 0)
+                b = bottomRows.next[size_t(b)];
+        }
+    }
     return finish(report);
 }

@@ -141,112 +141,6 @@ QList<QStringList> TransformNgram::wordNgrams(const QString &text, int shortest,
     return ngrams;
 }
 
-namespace {
-
-// The word runs of the rows, each with its total and, with drilldown, its rows.
-struct NgramCounts
-{
-    std::vector<Ngram> ngrams;
-    QHash<QString, int> indexes;
-    int nonNumeric = 0;
-    QStringList nonNumericMessages;
-    int rowsRead = 0;
-};
-
-// Counts the runs of shortest to longest words of every row's text, each weighted by the row's
-// sum value (1 without a sum column); rows whose sum is not a number count nothing.
-NgramCounts countNgrams(Transform &kind, const Dataset &in, ColumnIndex column, int sumNumber,
-                        const QString &sumName, int shortest, int longest, bool caseSensitive, bool drilldown)
-{
-    NgramCounts counts;
-    const ColumnIndex sumColumn(sumNumber - 1);
-    const QLocale locale;
-    std::vector<Ngram> &ngrams = counts.ngrams;
-    QHash<QString, int> &indexes = counts.indexes;
-    int &nonNumeric = counts.nonNumeric;
-    QStringList &nonNumericMessages = counts.nonNumericMessages;
-    int &rowsRead = counts.rowsRead;
-    const int rowCount = in.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit kind.processed(0.4 * r / rowCount);
-        ++rowsRead;
-        const QString text = in.cell(RowIndex(r), column).trimmed();
-        if (text.isEmpty())
-            continue;
-        double value = 1;
-        if (sumNumber > 0) {
-            const QString sumText = in.cell(RowIndex(r), sumColumn).trimmed();
-            bool ok = false;
-            value = parseDoubleWithLocale(locale, sumText, true, true, &ok);
-            if (!ok) {
-                value = 0;
-                ++nonNumeric;
-                if (nonNumeric <= namedNonNumericMaximum)
-                    nonNumericMessages.append(QStringLiteral("Invalid numeric value '%1' for column '%2' row %3")
-                                                  .arg(sumText, sumName)
-                                                  .arg(r + 1));
-            }
-        }
-        if (value == 0)
-            continue;
-        const QList<QStringList> found = TransformNgram::wordNgrams(text, shortest, longest, caseSensitive);
-        for (const QStringList &words : found) {
-            const QString joined = words.join(QLatin1Char(' '));
-            auto it = indexes.constFind(joined);
-            int index;
-            if (it == indexes.constEnd()) {
-                index = int(ngrams.size());
-                indexes.insert(joined, index);
-                ngrams.push_back(Ngram{words, 0, {}});
-            } else {
-                index = it.value();
-            }
-            Ngram &ngram = ngrams[size_t(index)];
-            ngram.total += value;
-            // Rows arrive in order, so a row already recorded is the last one.
-            if (drilldown && (ngram.rows.isEmpty() || ngram.rows.last() != RowIndex(r)))
-                ngram.rows.append(RowIndex(r));
-        }
-    }
-
-    return counts;
-}
-
-// The table of totals, most frequent first, with the rows behind each run when asked.
-void writeTotals(Transform &kind, const NgramCounts &counts, bool drilldown, Dataset &out)
-{
-    const std::vector<Ngram> &ngrams = counts.ngrams;
-    const QHash<QString, int> &indexes = counts.indexes;
-    // The table of totals is ordered by the word lists, element by element.
-    std::vector<int> order(ngrams.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(),
-              [&ngrams](int a, int b) { return ngrams[size_t(a)].words < ngrams[size_t(b)].words; });
-
-    const int count = int(ngrams.size());
-    out.resize(count, 3);
-    for (int i = 0; i < count; ++i) {
-        if (i % 1000 == 0)
-            emit kind.processed(0.4 + 0.4 * i / count);
-        const Ngram &ngram = ngrams[size_t(order[size_t(i)])];
-        out.setRow(RowIndex(i), {ngram.words.join(QLatin1Char(' ')), formatInteger(ngram.words.size(), false),
-                                 formatDouble(ngram.total, false, -1, true)});
-    }
-    out.sort({-2, -3, 1}, QStringList(), false, 0, 0, false, true, true, nullptr);
-
-    if (drilldown) {
-        for (int i = 0; i < count; ++i) {
-            const int index = indexes.value(out.cell(RowIndex(i), ColumnIndex(0)), -1);
-            if (index >= 0)
-                out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), ngrams[size_t(index)].rows);
-        }
-    }
-}
-
-} // namespace
-
 Dataset TransformNgram::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -265,8 +159,8 @@ Dataset TransformNgram::execute(const QList<DataNode *> &inputs)
     const Parameter *sumParameter = parameter(key::Sum);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
     const Parameter *drilldownParameter = parameter(key::Drilldown);
-    if (!columnParameter || !minimumParameter || !maximumParameter || !sumParameter || !caseParameter ||
-        !drilldownParameter)
+    if (!columnParameter || !minimumParameter || !maximumParameter || !sumParameter || !caseParameter
+        || !drilldownParameter)
         return finish();
 
     const Dataset &in = inputs.first()->dataset();
@@ -289,21 +183,88 @@ Dataset TransformNgram::execute(const QList<DataNode *> &inputs)
     const int shortest = minimumParameter->intValue();
     const int longest = maximumParameter->intValue();
     if (shortest > longest) {
-        addWarning(
-            QStringLiteral("%1 must be >= %2").arg(maximumParameter->label(), minimumParameter->label()));
+        addWarning(QStringLiteral("%1 must be >= %2").arg(maximumParameter->label(), minimumParameter->label()));
         return emptyTable();
     }
 
     const bool caseSensitive = caseParameter->boolValue();
     const bool drilldown = drilldownParameter->boolValue();
-    const NgramCounts counts =
-        countNgrams(*this, in, column, sumNumber, sumName, shortest, longest, caseSensitive, drilldown);
-    rowsRead = counts.rowsRead;
-    writeTotals(*this, counts, drilldown, out);
+    const QLocale locale;
+    std::vector<Ngram> ngrams;
+    QHash<QString, int> indexes;
+    int nonNumeric = 0;
+    QStringList nonNumericMessages;
+    const int rowCount = in.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.4 * r / rowCount);
+        ++rowsRead;
+        const QString text = in.cell(RowIndex(r), column).trimmed();
+        if (text.isEmpty())
+            continue;
+        double value = 1;
+        if (sumNumber > 0) {
+            const QString sumText = in.cell(RowIndex(r), sumColumn).trimmed();
+            bool ok = false;
+            value = parseDoubleWithLocale(locale, sumText, true, true, &ok);
+            if (!ok) {
+                value = 0;
+                ++nonNumeric;
+                if (nonNumeric <= namedNonNumericMaximum)
+                    nonNumericMessages.append(QStringLiteral("Invalid numeric value '%1' for column '%2' row %3")
+                                                  .arg(sumText, sumName)
+                                                  .arg(r + 1));
+            }
+        }
+        if (value == 0)
+            continue;
+        const QList<QStringList> found = wordNgrams(text, shortest, longest, caseSensitive);
+        for (const QStringList &words : found) {
+            const QString joined = words.join(QLatin1Char(' '));
+            auto it = indexes.constFind(joined);
+            int index;
+            if (it == indexes.constEnd()) {
+                index = int(ngrams.size());
+                indexes.insert(joined, index);
+                ngrams.push_back(Ngram{words, 0, {}});
+            } else {
+                index = it.value();
+            }
+            Ngram &ngram = ngrams[size_t(index)];
+            ngram.total += value;
+            // Rows arrive in order, so a row already recorded is the last one.
+            if (drilldown && (ngram.rows.isEmpty() || ngram.rows.last() != RowIndex(r)))
+                ngram.rows.append(RowIndex(r));
+        }
+    }
+
+    // The table of totals is ordered by the word lists, element by element.
+    std::vector<int> order(ngrams.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&ngrams](int a, int b) { return ngrams[size_t(a)].words < ngrams[size_t(b)].words; });
+
+    const int count = int(ngrams.size());
+    out.resize(count, 3);
+    for (int i = 0; i < count; ++i) {
+        if (i % 1000 == 0)
+            emit processed(0.4 + 0.4 * i / count);
+        const Ngram &ngram = ngrams[size_t(order[size_t(i)])];
+        out.setRow(RowIndex(i), {ngram.words.join(QLatin1Char(' ')), formatInteger(ngram.words.size(), false),
+                                 formatDouble(ngram.total, false, -1, true)});
+    }
+    out.sort({-2, -3, 1}, QStringList(), false, 0, 0, false, true, true, nullptr);
+
+    if (drilldown) {
+        for (int i = 0; i < count; ++i) {
+            const int index = indexes.value(out.cell(RowIndex(i), ColumnIndex(0)), -1);
+            if (index >= 0)
+                out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), ngrams[size_t(index)].rows);
+        }
+    }
     out.setHeader(header);
 
-    const int nonNumeric = counts.nonNumeric;
-    const QStringList &nonNumericMessages = counts.nonNumericMessages;
     if (nonNumeric > 0) {
         QStringList lines = nonNumericMessages;
         if (nonNumeric > nonNumericMessages.size()) {

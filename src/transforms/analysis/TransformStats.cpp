@@ -195,96 +195,6 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
     }
 }
 
-namespace {
-
-// Reads cells as numbers; the cells that are not are counted, the first few named.
-class NumberReader
-{
-public:
-    explicit NumberReader(const Dataset &in) : in(in) {}
-
-    bool read(RowIndex row, ColumnIndex column, QList<double> &into)
-    {
-        const QString &text = in.cell(row, column);
-        bool ok = false;
-        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-        if (ok) {
-            into.append(value);
-            return true;
-        }
-        ++nonNumeric;
-        if (nonNumeric <= namedNonNumericMaximum)
-            nonNumericMessages.append(QStringLiteral("'%1' is not a numerical value in column '%2' row %3")
-                                          .arg(text, in.columnName(column))
-                                          .arg(row.value() + 1));
-        return false;
-    }
-
-    const Dataset &in;
-    const QLocale locale;
-    int nonNumeric = 0;
-    QStringList nonNumericMessages;
-};
-
-// A new last row with the statistic of every chosen column; with both, the values read are
-// kept in allValues. Returns how many columns gave no valid result.
-int statsOfColumns(Transform &kind, const Dataset &in, const QList<ColumnIndex> &chosen, int position,
-                   const QString &name, int percentile, bool both, NumberReader &reader,
-                   QList<double> &allValues, Dataset &out)
-{
-    const int rowCount = in.rowCount();
-    int invalidColumns = 0;
-    const int columnCount = in.columnCount();
-    QVector<bool> isChosen(columnCount, false);
-    for (ColumnIndex column : chosen)
-        isChosen[column.value()] = true;
-    QStringList newRow;
-    newRow.reserve(out.columnCount());
-    QList<double> values;
-    for (int c = 0; c < columnCount; ++c) {
-        emit kind.processed(double(c) / columnCount);
-        if (!isChosen.at(c)) {
-            newRow.append(c == 0 ? name : QString());
-            continue;
-        }
-        values.clear();
-        values.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r)
-            reader.read(RowIndex(r), ColumnIndex(c), values);
-        if (both)
-            allValues.append(values);
-        const QString text = TransformStats::statisticText(position, values, percentile);
-        if (text == notAvailable())
-            ++invalidColumns;
-        newRow.append(text);
-    }
-    out.appendRow(newRow, true);
-    return invalidColumns;
-}
-
-// The statistic of every row's chosen cells in the last column; returns how many rows gave no
-// valid result.
-int statsOfRows(const Dataset &in, const QList<ColumnIndex> &chosen, int position, int percentile,
-                NumberReader &reader, Dataset &out)
-{
-    const int rowCount = in.rowCount();
-    int invalidRows = 0;
-    const ColumnIndex last = out.lastColumnIndex();
-    QList<double> values;
-    for (int r = 0; r < rowCount; ++r) {
-        values.clear();
-        for (ColumnIndex column : chosen)
-            reader.read(RowIndex(r), column, values);
-        const QString text = TransformStats::statisticText(position, values, percentile);
-        if (text == notAvailable())
-            ++invalidRows;
-        out.setCell(RowIndex(r), last, text);
-    }
-    return invalidRows;
-}
-
-} // namespace
-
 Dataset TransformStats::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -323,15 +233,70 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
             out.setColumnName(out.lastColumnIndex(), name);
     }
 
-    NumberReader reader(in);
+    const QLocale locale;
+    int nonNumeric = 0;
+    QStringList nonNumericMessages;
+    auto read = [&](RowIndex row, ColumnIndex column, QList<double> &into) {
+        const QString &text = in.cell(row, column);
+        bool ok = false;
+        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
+        if (ok) {
+            into.append(value);
+            return true;
+        }
+        ++nonNumeric;
+        if (nonNumeric <= namedNonNumericMaximum)
+            nonNumericMessages.append(QStringLiteral("'%1' is not a numerical value in column '%2' row %3")
+                                          .arg(text, in.columnName(column))
+                                          .arg(row.value() + 1));
+        return false;
+    };
+
     int invalidColumns = 0;
     int invalidRows = 0;
     QList<double> allValues;
-    if (byColumns)
-        invalidColumns =
-            statsOfColumns(*this, in, chosen, position, name, percentile, both, reader, allValues, out);
-    if (byRows)
-        invalidRows = statsOfRows(in, chosen, position, percentile, reader, out);
+    const int rowCount = in.rowCount();
+    if (byColumns) {
+        const int columnCount = in.columnCount();
+        QVector<bool> isChosen(columnCount, false);
+        for (ColumnIndex column : chosen)
+            isChosen[column.value()] = true;
+        QStringList newRow;
+        newRow.reserve(out.columnCount());
+        QList<double> values;
+        for (int c = 0; c < columnCount; ++c) {
+            emit processed(double(c) / columnCount);
+            if (!isChosen.at(c)) {
+                newRow.append(c == 0 ? name : QString());
+                continue;
+            }
+            values.clear();
+            values.reserve(rowCount);
+            for (int r = 0; r < rowCount; ++r)
+                read(RowIndex(r), ColumnIndex(c), values);
+            if (both)
+                allValues.append(values);
+            const QString text = statisticText(position, values, percentile);
+            if (text == notAvailable())
+                ++invalidColumns;
+            newRow.append(text);
+        }
+        out.appendRow(newRow, true);
+    }
+
+    if (byRows) {
+        const ColumnIndex last = out.lastColumnIndex();
+        QList<double> values;
+        for (int r = 0; r < rowCount; ++r) {
+            values.clear();
+            for (ColumnIndex column : chosen)
+                read(RowIndex(r), column, values);
+            const QString text = statisticText(position, values, percentile);
+            if (text == notAvailable())
+                ++invalidRows;
+            out.setCell(RowIndex(r), last, text);
+        }
+    }
 
     if (both && !allValues.isEmpty())
         out.setCell(out.lastRowIndex(), out.lastColumnIndex(), statisticText(position, allValues, percentile));
@@ -344,8 +309,6 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
         addWarning(QStringLiteral("Invalid results for %1 %2")
                        .arg(invalidRows)
                        .arg(plural(invalidRows, "row", "rows")));
-    const int nonNumeric = reader.nonNumeric;
-    const QStringList &nonNumericMessages = reader.nonNumericMessages;
     for (const QString &message : qAsConst(nonNumericMessages))
         addWarning(message);
     if (nonNumeric > nonNumericMessages.size()) {

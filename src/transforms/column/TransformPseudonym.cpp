@@ -131,6 +131,83 @@ int TransformPseudonym::numberWidth(qint64 rows)
     return width;
 }
 
+namespace {
+
+// Each row's value numbered by its place among the sorted distinct values; distinctCount tells
+// how many there are.
+std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column,
+                                      int &distinctCount)
+{
+    const int rowCount = input.rowCount();
+    // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
+    // together and the distinct values come out sorted, whatever the hashing. The first four
+    // code units packed into one number order most pairs at once; equal packs (a shorter
+    // text padded with zeros included) fall back to the full comparison.
+    std::vector<quint64> heads(static_cast<size_t>(rowCount));
+    std::vector<int> rowOrder(static_cast<size_t>(rowCount));
+    std::vector<const QString *> cells(static_cast<size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2);
+        const QString &text = input.cell(RowIndex(r), column);
+        cells[size_t(r)] = &text;
+        quint64 head = 0;
+        for (int unit = 0; unit < 4; ++unit)
+            head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
+        heads[size_t(r)] = head;
+        rowOrder[size_t(r)] = r;
+    }
+    std::sort(rowOrder.begin(), rowOrder.end(), [&](int a, int b) {
+        if (heads[size_t(a)] != heads[size_t(b)])
+            return heads[size_t(a)] < heads[size_t(b)];
+        return QString::compare(*cells[size_t(a)], *cells[size_t(b)], Qt::CaseSensitive) < 0;
+    });
+    // Each row's value as its position among the sorted distinct values.
+    std::vector<int> rowValue(size_t(rowCount), 0);
+    distinctCount = 0;
+    for (int i = 0; i < rowCount; ++i) {
+        DerivedColumnSupport::reportRow(kind, i, rowCount, 0.2, 0.2);
+        const int r = rowOrder[size_t(i)];
+        if (i == 0) {
+            distinctCount = 1;
+        } else {
+            const int previous = rowOrder[size_t(i) - 1];
+            if (heads[size_t(r)] != heads[size_t(previous)] || *cells[size_t(r)] != *cells[size_t(previous)])
+                ++distinctCount;
+        }
+        rowValue[size_t(r)] = distinctCount - 1;
+    }
+    return rowValue;
+}
+
+// The pseudonym of each distinct value: the prefix and the value's place in a seeded shuffle,
+// counted from start and padded with zeros to width digits.
+QVector<QString> pseudonymTexts(Transform &kind, int distinctCount, quint32 seed, qint64 start,
+                                const QString &prefix, int width)
+{
+    const std::vector<int> order = TransformPseudonym::shuffledOrder(distinctCount, seed);
+    std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
+    for (int k = 0; k < int(order.size()); ++k) {
+        if (distinctCount > 0 && k % 1000 == 0)
+            emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
+        rankOfValue[size_t(order[size_t(k)])] = k;
+    }
+
+    // Each distinct value's text is built once and shared by its rows.
+    QVector<QString> pseudonyms(distinctCount);
+    for (int i = 0; i < distinctCount; ++i) {
+        const QString number = QString::number(rankOfValue[size_t(i)] + start);
+        QString &pseudonym = pseudonyms[i];
+        pseudonym.reserve(prefix.size() + std::max(width, number.size()));
+        pseudonym.append(prefix);
+        for (int pad = number.size(); pad < width; ++pad)
+            pseudonym.append(QLatin1Char('0'));
+        pseudonym.append(number);
+    }
+    return pseudonyms;
+}
+
+} // namespace
+
 Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -151,67 +228,9 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const quint32 seed = quint32(parameter(key::Seed)->intValue());
         const int width = numberWidth(rowCount);
 
-        // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
-        // together and the distinct values come out sorted, whatever the hashing. The first four
-        // code units packed into one number order most pairs at once; equal packs (a shorter
-        // text padded with zeros included) fall back to the full comparison.
-        std::vector<quint64> heads(static_cast<size_t>(rowCount));
-        std::vector<int> rowOrder(static_cast<size_t>(rowCount));
-        std::vector<const QString *> cells(static_cast<size_t>(rowCount));
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.2);
-            const QString &text = input.cell(RowIndex(r), column);
-            cells[size_t(r)] = &text;
-            quint64 head = 0;
-            for (int unit = 0; unit < 4; ++unit)
-                head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
-            heads[size_t(r)] = head;
-            rowOrder[size_t(r)] = r;
-        }
-        std::sort(rowOrder.begin(), rowOrder.end(), [&](int a, int b) {
-            if (heads[size_t(a)] != heads[size_t(b)])
-                return heads[size_t(a)] < heads[size_t(b)];
-            return QString::compare(*cells[size_t(a)], *cells[size_t(b)], Qt::CaseSensitive) < 0;
-        });
-        // Each row's value as its position among the sorted distinct values.
-        std::vector<int> rowValue(size_t(rowCount), 0);
         int distinctCount = 0;
-        for (int i = 0; i < rowCount; ++i) {
-            DerivedColumnSupport::reportRow(*this, i, rowCount, 0.2, 0.2);
-            const int r = rowOrder[size_t(i)];
-            if (i == 0) {
-                distinctCount = 1;
-            } else {
-                const int previous = rowOrder[size_t(i) - 1];
-                if (heads[size_t(r)] != heads[size_t(previous)]
-                    || *cells[size_t(r)] != *cells[size_t(previous)])
-                    ++distinctCount;
-            }
-            rowValue[size_t(r)] = distinctCount - 1;
-        }
-        heads = std::vector<quint64>();
-        rowOrder = std::vector<int>();
-        cells = std::vector<const QString *>();
-
-        const std::vector<int> order = shuffledOrder(distinctCount, seed);
-        std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
-        for (int k = 0; k < int(order.size()); ++k) {
-            if (distinctCount > 0 && k % 1000 == 0)
-                emit processed(0.4 + 0.2 * double(k) / distinctCount);
-            rankOfValue[size_t(order[size_t(k)])] = k;
-        }
-
-        // Each distinct value's text is built once and shared by its rows.
-        QVector<QString> pseudonyms(distinctCount);
-        for (int i = 0; i < distinctCount; ++i) {
-            const QString number = QString::number(rankOfValue[size_t(i)] + start);
-            QString &pseudonym = pseudonyms[i];
-            pseudonym.reserve(prefix.size() + std::max(width, number.size()));
-            pseudonym.append(prefix);
-            for (int pad = number.size(); pad < width; ++pad)
-                pseudonym.append(QLatin1Char('0'));
-            pseudonym.append(number);
-        }
+        const std::vector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
+        const QVector<QString> pseudonyms = pseudonymTexts(*this, distinctCount, seed, start, prefix, width);
         DerivedColumnSupport::NewColumnBuilder builder(input);
         for (int r = 0; r < rowCount; ++r) {
             DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4);

@@ -121,6 +121,63 @@ QList<EnabledOption> TransformSplitName::parameterEnabledStates() const
     return states;
 }
 
+namespace {
+
+// Finds the parts of one name in its words: honorifics from the front and suffixes from the
+// back, then the last name with its particles, the first name, and what is left in the middle,
+// as far as the parts asked for allow.
+void findParts(const QStringList &words, const bool on[PartCount], int numberLast,
+               const QSet<QString> &customTitles, const QSet<QString> &customSuffixes,
+               QStringList found[PartCount])
+{
+    int begin = 0;
+    int end = words.size();
+
+    if (on[Honorific]) {
+        while (begin < end) {
+            const QString &word = words.at(begin);
+            if (!customTitles.contains(word.toCaseFolded()) && !isHonorific(word))
+                break;
+            found[Honorific].append(word);
+            ++begin;
+        }
+    }
+    if (on[Suffix]) {
+        while (begin < end) {
+            const QString &word = words.at(end - 1);
+            if (!customSuffixes.contains(word.toCaseFolded()) && !isPostNominal(word))
+                break;
+            found[Suffix].prepend(word);
+            --end;
+        }
+    }
+    if (on[Last]) {
+        for (int i = 0; i < numberLast && begin < end; ++i) {
+            found[Last].prepend(words.at(end - 1));
+            --end;
+            while (begin < end && isSurnameParticle(words.at(end - 1))) {
+                found[Last].prepend(words.at(end - 1));
+                --end;
+            }
+        }
+    }
+    if (on[First] && begin < end) {
+        found[First].append(words.at(begin));
+        ++begin;
+    }
+    if (begin < end) {
+        const QStringList rest = words.mid(begin, end - begin);
+        if (on[Middle])
+            found[Middle] = rest;
+        else if (on[First])
+            found[First].append(rest);
+        else if (on[Last])
+            found[Last] = rest + found[Last];
+    }
+}
+
+} // namespace
+
 Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -129,10 +186,12 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
     const Parameter *partParameters[PartCount];
     for (int part = 0; part < PartCount; ++part)
         partParameters[part] = parameter(QLatin1String(partKeys[part]));
-    if (inputs.size() != 1 || !columnParameter || !numberLastParameter
-        || std::any_of(std::begin(partParameters), std::end(partParameters),
-                       [](const Parameter *p) { return p == nullptr; }))
+    if (inputs.size() != 1)
         return out;
+    MIROVANE_CHECK(columnParameter && numberLastParameter &&
+                       std::none_of(std::begin(partParameters), std::end(partParameters),
+                                    [](const Parameter *p) { return p == nullptr; }),
+                   return out);
     const Dataset &in = inputs.first()->dataset();
     out = in;
 
@@ -174,53 +233,9 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         for (int r = 0; r < rowCount; ++r) {
             ColumnShapeSupport::reportRow(*this, r, rowCount);
             const QStringList &inRow = inRows.at(r);
-            QStringList words = inRow.at(source).split(separator, Qt::SkipEmptyParts);
+            const QStringList words = inRow.at(source).split(separator, Qt::SkipEmptyParts);
             QStringList found[PartCount];
-            int begin = 0;
-            int end = words.size();
-
-            if (on[Honorific]) {
-                while (begin < end) {
-                    const QString &word = words.at(begin);
-                    if (!customTitles.contains(word.toCaseFolded()) && !isHonorific(word))
-                        break;
-                    found[Honorific].append(word);
-                    ++begin;
-                }
-            }
-            if (on[Suffix]) {
-                while (begin < end) {
-                    const QString &word = words.at(end - 1);
-                    if (!customSuffixes.contains(word.toCaseFolded()) && !isPostNominal(word))
-                        break;
-                    found[Suffix].prepend(word);
-                    --end;
-                }
-            }
-            if (on[Last]) {
-                for (int i = 0; i < numberLast && begin < end; ++i) {
-                    found[Last].prepend(words.at(end - 1));
-                    --end;
-                    while (begin < end && isSurnameParticle(words.at(end - 1))) {
-                        found[Last].prepend(words.at(end - 1));
-                        --end;
-                    }
-                }
-            }
-            if (on[First] && begin < end) {
-                found[First].append(words.at(begin));
-                ++begin;
-            }
-            if (begin < end) {
-                const QStringList rest = words.mid(begin, end - begin);
-                if (on[Middle])
-                    found[Middle] = rest;
-                else if (on[First])
-                    found[First].append(rest);
-                else if (on[Last])
-                    found[Last] = rest + found[Last];
-            }
-
+            findParts(words, on, numberLast, customTitles, customSuffixes, found);
             QStringList row;
             row.reserve(width);
             row.append(inRow);

@@ -115,104 +115,6 @@ void TransformReplaceMulti::createParameters(const QList<DataNode *> &inputs, bo
     addParameter(caseSensitive);
 }
 
-namespace {
-
-// The terms that can change something, compiled once: empty finds, plain texts that replace
-// themselves where case counts, and invalid expressions (with a warning) are left out.
-std::vector<PreparedTerm> prepareTerms(Transform &kind, const QList<ReplaceTerm> &terms, bool caseSensitive,
-                                       bool &anyReferences)
-{
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    std::vector<PreparedTerm> prepared;
-    anyReferences = false;
-    for (const ReplaceTerm &term : terms) {
-        const MatchType type = matchTypeFromInt(term.matchType);
-        if (matchTypeNeedsText(type) && term.find.isEmpty())
-            continue;
-        PreparedTerm p;
-        p.type = type;
-        p.find = term.find;
-        p.replace = term.replace;
-        p.findReferences = matchTypeNeedsText(type) && isReference(term.find);
-        p.replaceReferences = isReference(term.replace);
-        // Case-sensitive plain text that replaces itself cannot change anything.
-        if (type == MatchType::Text && !p.findReferences && !p.replaceReferences && caseSensitive &&
-            p.find == p.replace)
-            continue;
-        anyReferences = anyReferences || p.findReferences || p.replaceReferences;
-        if (type == MatchType::Text && !p.findReferences)
-            p.matcher = QStringMatcher(p.find, cs);
-        if (type == MatchType::Regex && !p.findReferences) {
-            p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
-                                                               : QRegularExpression::CaseInsensitiveOption);
-            if (!p.regex.isValid()) {
-                kind.addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
-                                    .arg(p.find, p.regex.errorString()));
-                continue;
-            }
-        }
-        prepared.push_back(std::move(p));
-    }
-    return prepared;
-}
-
-// The value of row r's cell after every term in turn; references read the input row.
-QString replaceAll(Transform &kind, std::vector<PreparedTerm> &prepared, const ColumnReferences &references,
-                   const Dataset &in, int r, const QString &input, bool caseSensitive)
-{
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    QString working = input;
-    for (PreparedTerm &term : prepared) {
-        const QString find = term.findReferences ? references.expand(in, r, term.find) : term.find;
-        const QString replacement =
-            term.replaceReferences ? references.expand(in, r, term.replace) : term.replace;
-        switch (term.type) {
-        case MatchType::Text:
-            if (!term.findReferences && term.matcher.indexIn(working) < 0)
-                break;
-            working.replace(find, replacement, cs);
-            break;
-        case MatchType::ExactText:
-            if (QString::compare(input, find, cs) == 0)
-                working = replacement;
-            break;
-        case MatchType::Regex: {
-            if (!term.findReferences) {
-                working.replace(term.regex, replacement);
-                break;
-            }
-            auto found = term.regexCache.constFind(find);
-            if (found == term.regexCache.constEnd()) {
-                // Patterns built from many distinct values must not pile up without end.
-                if (term.regexCache.size() >= 10000)
-                    term.regexCache.clear();
-                QRegularExpression regex(find, caseSensitive ? QRegularExpression::NoPatternOption
-                                                             : QRegularExpression::CaseInsensitiveOption);
-                if (!regex.isValid() && !term.warned) {
-                    term.warned = true;
-                    kind.addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
-                                        .arg(find, regex.errorString()));
-                }
-                found = term.regexCache.insert(find, regex);
-            }
-            if (found->isValid())
-                working.replace(*found, replacement);
-            break;
-        }
-        case MatchType::Empty:
-            if (working.isEmpty())
-                working = replacement;
-            break;
-        default:
-            replaceClass(term.type, working, replacement);
-            break;
-        }
-    }
-    return working;
-}
-
-} // namespace
-
 Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -233,6 +135,7 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
 
     const QList<ReplaceTerm> terms = termsParameter->replaceTermsValue();
     const bool caseSensitive = caseParameter->boolValue();
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // A term whose find text equals its replacement only does nothing when case counts: without
     // it, 'a' -> 'a' still lower-cases 'A'.
     bool changeNothing = true;
@@ -250,8 +153,36 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
         return out;
     }
 
+    std::vector<PreparedTerm> prepared;
     bool anyReferences = false;
-    std::vector<PreparedTerm> prepared = prepareTerms(*this, terms, caseSensitive, anyReferences);
+    for (const ReplaceTerm &term : terms) {
+        const MatchType type = matchTypeFromInt(term.matchType);
+        if (matchTypeNeedsText(type) && term.find.isEmpty())
+            continue;
+        PreparedTerm p;
+        p.type = type;
+        p.find = term.find;
+        p.replace = term.replace;
+        p.findReferences = matchTypeNeedsText(type) && isReference(term.find);
+        p.replaceReferences = isReference(term.replace);
+        // Case-sensitive plain text that replaces itself cannot change anything.
+        if (type == MatchType::Text && !p.findReferences && !p.replaceReferences && caseSensitive
+            && p.find == p.replace)
+            continue;
+        anyReferences = anyReferences || p.findReferences || p.replaceReferences;
+        if (type == MatchType::Text && !p.findReferences)
+            p.matcher = QStringMatcher(p.find, cs);
+        if (type == MatchType::Regex && !p.findReferences) {
+            p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+            if (!p.regex.isValid()) {
+                addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                               .arg(p.find, p.regex.errorString()));
+                continue;
+            }
+        }
+        prepared.push_back(std::move(p));
+    }
     const ColumnReferences references(anyReferences ? in.columnNameIndex() : ColumnReferenceTable());
 
     const int rows = in.rowCount();
@@ -260,7 +191,53 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
         FormatSupport::reportRow(*this, r, rows);
         for (const ColumnIndex column : columns) {
             const QString &input = in.cell(r, column);
-            QString working = replaceAll(*this, prepared, references, in, r, input, caseSensitive);
+            QString working = input;
+            for (PreparedTerm &term : prepared) {
+                const QString find = term.findReferences ? references.expand(in, r, term.find) : term.find;
+                const QString replacement =
+                    term.replaceReferences ? references.expand(in, r, term.replace) : term.replace;
+                switch (term.type) {
+                case MatchType::Text:
+                    if (!term.findReferences && term.matcher.indexIn(working) < 0)
+                        break;
+                    working.replace(find, replacement, cs);
+                    break;
+                case MatchType::ExactText:
+                    if (QString::compare(input, find, cs) == 0)
+                        working = replacement;
+                    break;
+                case MatchType::Regex: {
+                    if (!term.findReferences) {
+                        working.replace(term.regex, replacement);
+                        break;
+                    }
+                    auto found = term.regexCache.constFind(find);
+                    if (found == term.regexCache.constEnd()) {
+                        // Patterns built from many distinct values must not pile up without end.
+                        if (term.regexCache.size() >= 10000)
+                            term.regexCache.clear();
+                        QRegularExpression regex(find, caseSensitive ? QRegularExpression::NoPatternOption
+                                                                     : QRegularExpression::CaseInsensitiveOption);
+                        if (!regex.isValid() && !term.warned) {
+                            term.warned = true;
+                            addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                                           .arg(find, regex.errorString()));
+                        }
+                        found = term.regexCache.insert(find, regex);
+                    }
+                    if (found->isValid())
+                        working.replace(*found, replacement);
+                    break;
+                }
+                case MatchType::Empty:
+                    if (working.isEmpty())
+                        working = replacement;
+                    break;
+                default:
+                    replaceClass(term.type, working, replacement);
+                    break;
+                }
+            }
             if (working != input) {
                 out.setCell(r, column, std::move(working));
                 ++changed;

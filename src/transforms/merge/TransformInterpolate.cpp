@@ -125,6 +125,65 @@ bool TransformInterpolate::orderInputsByPosition(const QList<DataNode *> &inputs
     return MergeSupport::swapKeysByPosition(list.at(2), list.at(3), list.at(4));
 }
 
+namespace {
+
+// The numeric (sample, value) pairs of the bottom input in sample order; rows where either is not
+// a number are counted in bad, the first few listed in lines.
+std::vector<Pair> readPairs(Transform &kind, const Dataset &bottom, ColumnIndex sampleColumn,
+                            ColumnIndex valueColumn, int &bottomBad, QStringList &bottomLines)
+{
+    std::vector<Pair> pairs;
+    pairs.reserve(bottom.rowCount());
+    const int bottomRows = bottom.rowCount();
+    for (int r = 0; r < bottomRows; ++r) {
+        if (r % 1000 == 0)
+            emit kind.processed(0.5 * r / bottomRows);
+        bool ok = false;
+        const QString &sampleCell = bottom.cell(RowIndex(r), sampleColumn);
+        const double sample = parseDouble(sampleCell, false, true, &ok);
+        const QString *failed = &sampleCell;
+        if (ok) {
+            const QString &valueCell = bottom.cell(RowIndex(r), valueColumn);
+            const double value = parseDouble(valueCell, false, true, &ok);
+            if (ok) {
+                pairs.push_back({sample, value});
+                continue;
+            }
+            failed = &valueCell;
+        }
+        if (++bottomBad <= listedCells)
+            bottomLines.append(cellLine(*failed, r));
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
+        return a.sample < b.sample || (a.sample == b.sample && a.value < b.value);
+    });
+
+    return pairs;
+}
+
+// The value at x: the end values outside the samples, else the nearer pair's value (piecewise)
+// or the straight line between the pairs around x.
+double valueAt(const std::vector<Pair> &pairs, double x, bool piecewise)
+{
+    const Pair &first = pairs.front();
+    const Pair &last = pairs.back();
+    if (!(x > first.sample))
+        return first.value;
+    if (!(x < last.sample))
+        return last.value;
+    // The first pair whose sample is above x; the one before it is the last pair at or below x,
+    // so among equal samples the last one wins.
+    const auto upper = std::upper_bound(pairs.begin() + 1, pairs.end(), x,
+                                        [](double v, const Pair &p) { return v < p.sample; });
+    const Pair &high = *upper;
+    const Pair &low = *(upper - 1);
+    if (piecewise)
+        return (x - low.sample <= high.sample - x) ? low.value : high.value;
+    return low.value + (high.value - low.value) * (x - low.sample) / (high.sample - low.sample);
+}
+
+} // namespace
+
 Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -160,33 +219,10 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const ColumnIndex sampleColumn(sampleNumber - 1);
     const ColumnIndex valueColumn(valueNumber - 1);
 
-    std::vector<Pair> pairs;
-    pairs.reserve(bottom.rowCount());
     int bottomBad = 0;
     QStringList bottomLines;
-    const int bottomRows = bottom.rowCount();
-    for (int r = 0; r < bottomRows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 * r / bottomRows);
-        bool ok = false;
-        const QString &sampleCell = bottom.cell(RowIndex(r), sampleColumn);
-        const double sample = parseDouble(sampleCell, false, true, &ok);
-        const QString *failed = &sampleCell;
-        if (ok) {
-            const QString &valueCell = bottom.cell(RowIndex(r), valueColumn);
-            const double value = parseDouble(valueCell, false, true, &ok);
-            if (ok) {
-                pairs.push_back({sample, value});
-                continue;
-            }
-            failed = &valueCell;
-        }
-        if (++bottomBad <= listedCells)
-            bottomLines.append(cellLine(*failed, r));
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
-        return a.sample < b.sample || (a.sample == b.sample && a.value < b.value);
-    });
+    const std::vector<Pair> pairs =
+        readPairs(*this, bottom, sampleColumn, valueColumn, bottomBad, bottomLines);
 
     int topBad = 0;
     int outside = 0;
@@ -213,23 +249,7 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
                 if (++outside <= listedCells)
                     outsideLines.append(cellLine(cell, r));
             }
-            double value;
-            if (!(x > first.sample)) {
-                value = first.value;
-            } else if (!(x < last.sample)) {
-                value = last.value;
-            } else {
-                // The first pair whose sample is above x; the one before it is the last pair at
-                // or below x, so among equal samples the last one wins.
-                const auto upper = std::upper_bound(pairs.begin() + 1, pairs.end(), x,
-                                                    [](double v, const Pair &p) { return v < p.sample; });
-                const Pair &high = *upper;
-                const Pair &low = *(upper - 1);
-                if (piecewise)
-                    value = (x - low.sample <= high.sample - x) ? low.value : high.value;
-                else
-                    value = low.value + (high.value - low.value) * (x - low.sample) / (high.sample - low.sample);
-            }
+            const double value = valueAt(pairs, x, piecewise);
             cells[r] = formatDouble(value);
             ++interpolated;
         }

@@ -1,0 +1,99 @@
+#include "io/TableWriter.h"
+
+#include "data/Dataset.h"
+#include "io/ExcelSheetWriter.h"
+#include "io/TextWriters.h"
+#include "io/XmlWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+void writeText(QTextStream &stream, const Dataset &dataset, FileType fileType, const WriteOptions &o,
+               WriteResult &result)
+{
+    switch (fileType) {
+    case FileType::Json:
+        writeJson(stream, dataset, o.jsonTypes, o.bom, o.codecName, o.indentWidth, o.removeEmpty, o.lineEnding,
+                  &result.jsonIssueCount, &result.warnings, o.progress);
+        break;
+    case FileType::Xml:
+        writeXml(stream, dataset, o.bom, o.codecName, o.xmlAboveRoot, o.xmlRoot, o.xmlBelowRoot, o.xmlRow,
+                 o.indentWidth, o.comment, o.removeEmpty, o.lineEnding, o.progress);
+        break;
+    case FileType::VCard:
+        writeVCard(stream, dataset, o.bom, o.codecName, o.lineEnding, o.progress);
+        break;
+    case FileType::Yaml:
+        writeYaml(stream, dataset, o.bom, o.codecName, o.indentWidth, o.comment, o.lineEnding, o.progress);
+        break;
+    case FileType::Html:
+        writeHtml(stream, dataset, o.bom, o.codecName, o.indentWidth, o.title, o.comment, o.lineEnding,
+                  o.writeHeader, o.htmlEncode, o.progress);
+        break;
+    case FileType::Markdown:
+        writeMarkdown(stream, dataset, o.bom, o.codecName, o.comment, o.lineEnding, o.writeHeader, o.progress);
+        break;
+    case FileType::PlainText:
+        writePlainText(stream, dataset, o.bom, o.codecName, o.lineEnding, o.writeHeader, o.progress);
+        break;
+    default: {
+        QString warning;
+        writeDelimited(stream, dataset, o.bom, o.codecName, o.delimiter, o.customDelimiter, o.quoting,
+                       o.lineEnding, o.writeHeader, &warning, o.progress);
+        if (!warning.isEmpty())
+            result.warnings << warning;
+    }
+    }
+}
+
+WriteResult failed(const QString &error)
+{
+    WriteResult result;
+    result.error = error;
+    return result;
+}
+
+} // namespace
+
+WriteResult writeTable(const Dataset &dataset, const QString &path, FileType fileType, const WriteOptions &options)
+{
+    if (isExcelFileType(fileType)) {
+        WriteResult result;
+        result.ok = writeExcelSheet(fileType, path, options.sheet, options.keepWorkbook, options.append, dataset,
+                                    options.excelFormats, options.dateFormats, options.writeHeader, &result.error,
+                                    options.progress);
+        return result;
+    }
+
+    // A replaced file changes only once the whole text is written; an appended one keeps its earlier
+    // content when the write fails.
+    QSaveFile saveFile(path);
+    QFile appendFile(path);
+    QFileDevice *file = options.append ? static_cast<QFileDevice *>(&appendFile) : &saveFile;
+    if (!file->open(options.append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly))
+        return failed(file->errorString());
+
+    WriteResult result;
+    {
+        QTextStream stream(file);
+        writeText(stream, dataset, fileType, options, result);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok)
+            return failed(file->errorString());
+    }
+    // A full disk or a lost folder shows only now: the text is not written until this succeeds.
+    if (options.append) {
+        if (!appendFile.flush() || appendFile.error() != QFileDevice::NoError)
+            return failed(appendFile.errorString());
+        appendFile.close();
+        if (appendFile.error() != QFileDevice::NoError)
+            return failed(appendFile.errorString());
+    } else if (!saveFile.commit()) {
+        return failed(saveFile.errorString());
+    }
+    result.ok = true;
+    return result;
+}
