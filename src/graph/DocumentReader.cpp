@@ -649,6 +649,7 @@ bool ReadSession::reaches(Node *from, Node *target)
     while (!pending.empty()) {
         Node *node = pending.back();
         pending.pop_back();
+        ++m_result->cycleCheckVisits;
         for (Node *next : linkRecord(node).outputs) {
             if (next == target)
                 return true;

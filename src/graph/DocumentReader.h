@@ -33,6 +33,8 @@ public:
         QStringList messages;
         // Pairs of attributes the XML stream reader compared while the text was checked.
         qint64 attributePairsCompared = 0;
+        // Items visited while connections were checked for closing a cycle.
+        qint64 cycleCheckVisits = 0;
     };
 
     // What the reader needs of the application; the registry is required.

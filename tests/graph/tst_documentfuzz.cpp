@@ -11,7 +11,6 @@
 #include "testmain.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -370,12 +369,9 @@ void TstDocumentFuzz::internalSubsetRefused()
     // Documents are written with a bare document type: declarations of their own are refused
     // before the DOM parser, which would expand entities without limit, ever sees them.
     QFETCH(QByteArray, text);
-    QElapsedTimer timer;
-    timer.start();
     GraphScene scene;
     DocumentReader::Result result;
     QVERIFY(!read(scene, text, &result));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(result.errorMessage.startsWith("Format error 'document type declarations with an internal subset are not "
                                             "allowed' detected at line 1 column "),
              qPrintable(result.errorMessage));
@@ -433,14 +429,12 @@ void TstDocumentFuzz::longChainReadPromptly()
         text += "<connection start_id=\"" + QByteArray::number(i - 1) + "\" end_id=\"" + QByteArray::number(i) + "\"/>";
     // The last closes a cycle and is left out.
     text += "<connection start_id=\"" + QByteArray::number(length) + "\" end_id=\"2\"/></connections></root>\n";
-    QElapsedTimer timer;
-    timer.start();
     GraphScene scene;
     DocumentReader::Result result;
     QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
-    // Sanitizer builds run several times slower and say so through MIROVANE_SLOW_FACTOR.
-    const qint64 limit = 5000 * std::max(1, qEnvironmentVariableIntValue("MIROVANE_SLOW_FACTOR"));
-    QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
+    // Each link in order is checked at the item it ends at, which has no outputs yet; only the last,
+    // refused one walks the chain. A walk of everything upstream per link visits length^2 / 2 items.
+    QVERIFY2(result.cycleCheckVisits < 3 * length, qPrintable(QString::number(result.cycleCheckVisits)));
     QCOMPARE(scene.connections().size(), length - 1);
     QCOMPARE(result.messages, QStringList{QStringLiteral("Connection from item %1 to item 2 not added: it would close a "
                                                          "cycle.").arg(length)});
