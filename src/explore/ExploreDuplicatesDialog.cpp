@@ -393,6 +393,11 @@ void ExploreDuplicatesDialog::onPopulateTable()
         return;
     WaitCursor wait;
     m_searching = true;
+    // The search owns its stop request. It exists from the moment Stop is enabled, so a click
+    // handled by the event pumping below, before the first row is compared, is not lost.
+    DedupeProgress progress;
+    m_progress = &progress;
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     m_runToolButton->setEnabled(false);
     m_stopToolButton->setEnabled(true);
     m_progressBar->setValue(0);
@@ -407,10 +412,6 @@ void ExploreDuplicatesDialog::onPopulateTable()
     const QList<int> columns = checkedColumns();
     int nonDupes = 0;
     int dupes = 0;
-    // The search owns its stop request; the Stop button reaches it through m_progress while it runs.
-    DedupeProgress progress;
-    m_progress = &progress;
-    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     connect(&progress, QOverload<double, int, int>::of(&DedupeProgress::processed), this,
             &ExploreDuplicatesDialog::onProcessed);
     QElapsedTimer timer;
