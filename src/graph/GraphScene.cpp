@@ -9,11 +9,11 @@
 #include "graph/Connection.h"
 #include "graph/ConnectionGuide.h"
 #include "graph/GraphHelpers.h"
+#include "graph/IONode.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
-#include "io/InputNode.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -123,14 +123,6 @@ QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
     return result;
 }
 
-QList<InputNode *> GraphScene::inputNodes(bool selectedOnly) const
-{
-    QList<InputNode *> result;
-    for (Node *node : nodesOfType(Node::InputType, selectedOnly))
-        result.append(static_cast<InputNode *>(node));
-    return result;
-}
-
 QList<TransformNode *> GraphScene::transformNodes(bool selectedOnly) const
 {
     QList<TransformNode *> result;
@@ -187,20 +179,11 @@ Node *GraphScene::nodeById(int id) const
     return nullptr;
 }
 
-QList<InputNode *> GraphScene::inputNodesWithAlias(const QString &alias) const
-{
-    QList<InputNode *> result;
-    for (InputNode *input : inputNodes(false)) {
-        if (input->alias() == alias)
-            result.append(input);
-    }
-    return result;
-}
-
 QStringList GraphScene::filePaths() const
 {
     QStringList paths;
-    for (InputNode *input : inputNodes(false)) {
+    for (Node *node : nodesOfType(Node::InputType)) {
+        const auto *input = static_cast<const IONode *>(node);
         if (!input->isFile())
             continue;
         const QString path = input->displayPath(false);
@@ -212,8 +195,8 @@ QStringList GraphScene::filePaths() const
 
 bool GraphScene::isInputPath(const QString &path) const
 {
-    for (InputNode *input : inputNodes(false)) {
-        const QString inputPath = input->displayPath(false);
+    for (Node *node : nodesOfType(Node::InputType)) {
+        const QString inputPath = static_cast<const IONode *>(node)->displayPath(false);
         // A clipboard input has no path and never names a file.
         if (!inputPath.isEmpty() && isSameFilePath(inputPath, path))
             return true;

@@ -16,15 +16,13 @@
 
 #include <memory>
 
-class ChartNode;
 class Colors;
 class Connection;
 class ConnectionGuide;
+class ItemFactory;
 class QGraphicsView;
-class InputNode;
 class Node;
 class NoteNode;
-class OutputNode;
 class Transform;
 class TransformNode;
 
@@ -48,6 +46,9 @@ public:
     void polishItems();
 
     void setColors(Colors *colors);
+    // Makes the inputs, outputs and charts the scene's commands add (not owned; copies share it).
+    void setItemFactory(const ItemFactory *factory) { m_itemFactory = factory; }
+    const ItemFactory *itemFactory() const { return m_itemFactory; }
     void setUndoHint(const QString &hint);
     QString undoHint() const;
     bool isRunning() const;
@@ -60,15 +61,12 @@ public:
     // Queries; topmost first unless said otherwise.
     QList<Node *> nodes(bool selectedOnly = false) const;
     QList<Node *> nodesOfType(int type, bool selectedOnly = false) const;
-    QList<InputNode *> inputNodes(bool selectedOnly = false) const;
     QList<TransformNode *> transformNodes(bool selectedOnly = false) const;
     QList<NoteNode *> noteNodes(bool selectedOnly = false) const;
     QList<Connection *> connections(bool selectedOnly = false) const;
     QList<Node *> nodesWithStatus(NodeStatus status, bool selectedOnly = false) const;
     QList<Node *> sourceNodes() const;
     Node *nodeById(int id) const;
-    // Inputs whose alias is exactly the text (case-sensitive).
-    QList<InputNode *> inputNodesWithAlias(const QString &alias) const;
     // Paths of the inputs that read files, with native separators and without worksheet.
     QStringList filePaths() const;
     // Whether some input reads the same file as path.
@@ -219,6 +217,7 @@ private:
     bool m_gridSnapping = true;
     QString m_undoHint;
     Colors *m_colors = nullptr;
+    const ItemFactory *m_itemFactory = nullptr;
     bool m_doubleClicked = false;
     QSet<Node *> m_handedOn;
     quint64 m_rowsProcessed = 0;

@@ -66,6 +66,8 @@ public:
 
     virtual Node *clone() const = 0;
     virtual QString toolTip(bool wide) const;
+    // Starts or stops reacting to changes of the files the item reads; only inputs read any.
+    virtual void setWatchActive(bool) {}
     virtual void setId(int id);
     int id() const override;
     virtual bool isEmpty() const;
