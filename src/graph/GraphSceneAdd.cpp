@@ -16,7 +16,6 @@
 #include "transform/Transform.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -234,7 +233,6 @@ void GraphScene::addOutput(const QString &path, FileType type)
     QPointer<OutputNode> output;
     {
         WaitCursor waitCursor;
-        QCoreApplication::processEvents();
         UndoScope scope(QStringLiteral("add output"));
         const QPointF centre = newItemPosition();
         clearSelection();
@@ -258,7 +256,6 @@ void GraphScene::addChart()
     if (!source)
         return;
     WaitCursor waitCursor;
-    QCoreApplication::processEvents();
     UndoScope scope(QStringLiteral("add chart"));
     const QPointF centre = newItemPosition();
     clearSelection();
@@ -479,7 +476,6 @@ void GraphScene::addTransform(const Transform *prototype)
     transformNode->connectToScene(this);
     emit nodesAdded();
     emit transformNodeAddedByUser(transformNode->transform()->typeName());
-    AppContext::current()->pumpEvents();
     runChangesIfAutoRun();
 
     if (transformNodes(false).size() >= 6) {
