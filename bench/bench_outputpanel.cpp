@@ -69,11 +69,11 @@ void sortThenOutput(const QString &peoplePath)
     QElapsedTimer load;
     load.start();
     scene->addInputFiles({peoplePath}, QPointF(0, 0));
-    if (scene->inputNodes().size() != 1) {
+    if (InputNode::inScene(scene).size() != 1) {
         std::printf("cannot read %s\n", qPrintable(peoplePath));
         return;
     }
-    InputNode *input = scene->inputNodes().first();
+    InputNode *input = InputNode::inScene(scene).first();
     select(scene, input);
     scene->addTransform(transformRegistry().find(QStringLiteral("Sort")));
     auto *sort = qobject_cast<TransformNode *>(scene->nodesOfType(Node::TransformType).value(0));

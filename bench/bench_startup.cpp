@@ -13,8 +13,8 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "document/DocumentReader.h"
 #include "graph/BatchSettings.h"
-#include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "settings/Settings.h"

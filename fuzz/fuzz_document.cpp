@@ -3,9 +3,9 @@
 // written out again. Stored numbers of every item and transform option reach their code here.
 #include "FuzzSupport.h"
 
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
-#include "graph/DocumentReader.h"
-#include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/RunMode.h"

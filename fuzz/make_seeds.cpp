@@ -11,9 +11,9 @@
 #include "FuzzSupport.h"
 #include "Shapes.h"
 
+#include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
-#include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "graph/TransformNode.h"

@@ -1,6 +1,6 @@
 #include "app/AutoRecovery.h"
 
-#include "graph/DocumentWriter.h"
+#include "document/DocumentWriter.h"
 #include "settings/StateFolder.h"
 
 #include <QDateTime>

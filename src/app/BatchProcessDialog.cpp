@@ -276,7 +276,7 @@ void BatchProcessDialog::buildForm()
 
 void BatchProcessDialog::collectItems()
 {
-    for (InputNode *input : m_scene->inputNodes()) {
+    for (InputNode *input : InputNode::inScene(m_scene)) {
         if (!input->isFile() || input->alias().isEmpty())
             continue;
         const int writers = input->downstreamNodesOfType(Node::OutputType, false).size()
@@ -771,7 +771,7 @@ void BatchProcessDialog::onProcess()
             QList<InputNode *> runInputs;
             for (int a = 0; a < aliases.size(); ++a) {
                 const QString entry = combination.at(a);
-                for (InputNode *input : clone->inputNodesWithAlias(aliases.at(a))) {
+                for (InputNode *input : InputNode::withAlias(clone.get(), aliases.at(a))) {
                     input->setPathAndSheet(textBeforeBracket(entry), bracketContent(entry));
                     runInputs.append(input);
                 }

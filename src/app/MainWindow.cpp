@@ -27,6 +27,7 @@
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
 #include "data/PathUtils.h"
+#include "document/DocumentItemFactory.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
@@ -197,6 +198,7 @@ void MainWindow::createPanes()
     m_actionPane = new ActionPane(m_hSplitter);
 
     m_scene = new GraphScene(this);
+    DocumentItemFactory::installOn(m_scene);
     if (Application *app = Application::instance()) {
         if (app->colors())
             m_scene->setBackgroundBrush(app->colors()->color(ColorRole(1)));

@@ -17,7 +17,7 @@ namespace {
 QString batchProblem(const GraphScene *scene)
 {
     QList<InputNode *> fileInputs;
-    for (InputNode *input : scene->inputNodes()) {
+    for (InputNode *input : InputNode::inScene(scene)) {
         if (input->isFile())
             fileInputs.append(input);
     }

@@ -160,7 +160,7 @@ bool MainWindow::applyFileArgument(const QString &alias, const QString &value)
     const QString sheet = bracketContent(value).trimmed();
     bool matched = false;
     bool inputChanged = false;
-    for (InputNode *input : m_scene->inputNodes()) {
+    for (InputNode *input : InputNode::inScene(m_scene)) {
         if (input->alias().trimmed() != wanted)
             continue;
         matched = true;
@@ -223,7 +223,6 @@ void MainWindow::runConsoleDocument(const QString &path, const QString &warnings
             const QSignalBlocker blocker(m_runAutoAction);
             m_runAutoAction->setChecked(true);
         }
-        stopRequested = false;
         m_scene->run(RunChanges, true);
     } catch (const std::bad_alloc &) {
         std::abort();
@@ -263,7 +262,7 @@ void MainWindow::printConsoleReport()
         else
             reportError(line);
     };
-    const QList<InputNode *> inputs = m_scene->inputNodes();
+    const QList<InputNode *> inputs = InputNode::inScene(m_scene);
     for (const InputNode *input : inputs) {
         if (!input->isClipboard())
             continue;

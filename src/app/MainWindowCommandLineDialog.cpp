@@ -70,7 +70,7 @@ void MainWindow::buildCommandLine(QString *command, QString *warnings) const
     QSet<QString> outputAliases;
     int written = 0;
 
-    const QList<InputNode *> inputs = sortedById(m_scene->inputNodes());
+    const QList<InputNode *> inputs = sortedById(InputNode::inScene(m_scene));
     for (const InputNode *input : inputs) {
         if (!input->isFile())
             continue;

@@ -12,8 +12,9 @@
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
 #include "data/WaitCursor.h"
-#include "graph/DocumentReader.h"
-#include "graph/DocumentWriter.h"
+#include "document/DocumentItemFactory.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"
 #include "io/InputNode.h"
@@ -68,8 +69,10 @@ QList<ChartNode *> chartsOf(const GraphScene *scene)
 
 void MainWindow::initDocumentState()
 {
-    if (!m_scene)
+    if (!m_scene) {
         m_scene = new GraphScene(this);
+        DocumentItemFactory::installOn(m_scene);
+    }
     if (!m_console)
         m_console = std::make_unique<ConsoleReport>();
 }
@@ -221,7 +224,7 @@ bool MainWindow::askMissingInputFiles()
 {
     QList<InputNode *> missing;
     QStringList names;
-    for (InputNode *input : m_scene->inputNodes()) {
+    for (InputNode *input : InputNode::inScene(m_scene)) {
         if (!input->isFile())
             continue;
         const QString path = input->displayPath(false);

@@ -9,11 +9,11 @@
 #include "graph/Connection.h"
 #include "graph/ConnectionGuide.h"
 #include "graph/GraphHelpers.h"
+#include "graph/IONode.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
-#include "io/InputNode.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -75,6 +75,17 @@ bool GraphScene::isRunning() const
     return m_running;
 }
 
+void GraphScene::requestStop()
+{
+    if (m_runStop)
+        m_runStop->cancel();
+}
+
+bool GraphScene::isStopRequested() const
+{
+    return m_runStop && m_runStop->isCancelled();
+}
+
 bool GraphScene::isSnapToGrid() const
 {
     return m_gridSnapping;
@@ -109,14 +120,6 @@ QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
         if (node->type() == type)
             result.append(node);
     }
-    return result;
-}
-
-QList<InputNode *> GraphScene::inputNodes(bool selectedOnly) const
-{
-    QList<InputNode *> result;
-    for (Node *node : nodesOfType(Node::InputType, selectedOnly))
-        result.append(static_cast<InputNode *>(node));
     return result;
 }
 
@@ -176,20 +179,11 @@ Node *GraphScene::nodeById(int id) const
     return nullptr;
 }
 
-QList<InputNode *> GraphScene::inputNodesWithAlias(const QString &alias) const
-{
-    QList<InputNode *> result;
-    for (InputNode *input : inputNodes(false)) {
-        if (input->alias() == alias)
-            result.append(input);
-    }
-    return result;
-}
-
 QStringList GraphScene::filePaths() const
 {
     QStringList paths;
-    for (InputNode *input : inputNodes(false)) {
+    for (Node *node : nodesOfType(Node::InputType)) {
+        const auto *input = static_cast<const IONode *>(node);
         if (!input->isFile())
             continue;
         const QString path = input->displayPath(false);
@@ -201,8 +195,8 @@ QStringList GraphScene::filePaths() const
 
 bool GraphScene::isInputPath(const QString &path) const
 {
-    for (InputNode *input : inputNodes(false)) {
-        const QString inputPath = input->displayPath(false);
+    for (Node *node : nodesOfType(Node::InputType)) {
+        const QString inputPath = static_cast<const IONode *>(node)->displayPath(false);
         // A clipboard input has no path and never names a file.
         if (!inputPath.isEmpty() && isSameFilePath(inputPath, path))
             return true;
@@ -694,6 +688,7 @@ void GraphScene::run(RunMode mode, bool silent)
     if (m_running)
         return;
     m_running = true;
+    m_runStop = std::make_unique<CancelToken>();
     emit allowUserInteraction(false);
     WaitCursor waitCursor;
     AppContext::current()->pumpEvents();
@@ -752,6 +747,7 @@ void GraphScene::run(RunMode mode, bool silent)
     }
     emit allowUserInteraction(true);
     m_handedOn.clear();
+    m_runStop.reset();
     m_running = false;
 }
 
@@ -767,7 +763,7 @@ void GraphScene::runSourceWalk(RunMode mode)
     for (Node *node : qAsConst(ordered)) {
         if (node->inputNodes(false).isEmpty())
             node->process(true, release);
-        if (stopRequested) {
+        if (isStopRequested()) {
             emit showLogMessage(QStringLiteral("  Stopped by user"));
             break;
         }
@@ -794,7 +790,7 @@ void GraphScene::runSelected()
     m_itemsToProcess = worklist.size();
     sortNodesLeftToRight(worklist);
     while (!worklist.isEmpty()) {
-        if (stopRequested) {
+        if (isStopRequested()) {
             emit showLogMessage(QStringLiteral("  Stopped by user"));
             return;
         }

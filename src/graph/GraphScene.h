@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CancelToken.h"
 #include "graph/RunMode.h"
 #include "settings/FileType.h"
 #include "settings/Options.h"
@@ -13,15 +14,15 @@
 #include <QSet>
 #include <QStringList>
 
-class ChartNode;
+#include <memory>
+
 class Colors;
 class Connection;
 class ConnectionGuide;
+class ItemFactory;
 class QGraphicsView;
-class InputNode;
 class Node;
 class NoteNode;
-class OutputNode;
 class Transform;
 class TransformNode;
 
@@ -45,23 +46,27 @@ public:
     void polishItems();
 
     void setColors(Colors *colors);
+    // Makes the inputs, outputs and charts the scene's commands add (not owned; copies share it).
+    void setItemFactory(const ItemFactory *factory) { m_itemFactory = factory; }
+    const ItemFactory *itemFactory() const { return m_itemFactory; }
     void setUndoHint(const QString &hint);
     QString undoHint() const;
     bool isRunning() const;
+    // Asks the run under way to stop after the item it is processing. The request belongs to that
+    // run and ends with it; asked between runs it does nothing, so it can never hold back a later run.
+    void requestStop();
+    bool isStopRequested() const;
     bool isSnapToGrid() const;
 
     // Queries; topmost first unless said otherwise.
     QList<Node *> nodes(bool selectedOnly = false) const;
     QList<Node *> nodesOfType(int type, bool selectedOnly = false) const;
-    QList<InputNode *> inputNodes(bool selectedOnly = false) const;
     QList<TransformNode *> transformNodes(bool selectedOnly = false) const;
     QList<NoteNode *> noteNodes(bool selectedOnly = false) const;
     QList<Connection *> connections(bool selectedOnly = false) const;
     QList<Node *> nodesWithStatus(NodeStatus status, bool selectedOnly = false) const;
     QList<Node *> sourceNodes() const;
     Node *nodeById(int id) const;
-    // Inputs whose alias is exactly the text (case-sensitive).
-    QList<InputNode *> inputNodesWithAlias(const QString &alias) const;
     // Paths of the inputs that read files, with native separators and without worksheet.
     QStringList filePaths() const;
     // Whether some input reads the same file as path.
@@ -203,6 +208,8 @@ private:
     void selectByIndex(QList<Node *> candidates, int index);
 
     bool m_running = false;
+    // The stop request of the run under way; null between runs.
+    std::unique_ptr<CancelToken> m_runStop;
     ConnectionGuide *m_connectionGuide = nullptr;
     Node *m_connectFrom = nullptr;
     int m_itemsToProcess = 0;
@@ -210,6 +217,7 @@ private:
     bool m_gridSnapping = true;
     QString m_undoHint;
     Colors *m_colors = nullptr;
+    const ItemFactory *m_itemFactory = nullptr;
     bool m_doubleClicked = false;
     QSet<Node *> m_handedOn;
     quint64 m_rowsProcessed = 0;

@@ -1,15 +1,12 @@
 #include "graph/GraphScene.h"
 
-#include "charts/ChartNode.h"
 #include "data/WaitCursor.h"
 #include "graph/Connection.h"
+#include "graph/ItemFactory.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
-#include "io/ExcelSheetChooser.h"
-#include "io/InputNode.h"
-#include "io/OutputNode.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -113,8 +110,9 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
         switch (type) {
         case FileType::ExcelXlsx:
         case FileType::ExcelXls: {
-            const QStringList sheets = ExcelSheetChooser::chooseExcelSheets(parentWidget(), int(type), path, false,
-                                                                            QString(), QString());
+            if (!m_itemFactory)
+                break;
+            const QStringList sheets = m_itemFactory->worksheetsToRead(parentWidget(), type, path);
             for (const QString &sheet : sheets) {
                 WaitCursor waitCursor;
                 addInputFile(path, sheet, centre, &offset, &added);
@@ -150,10 +148,9 @@ void GraphScene::addInputFile(const QString &path, const QString &sheet, const Q
                               int *added)
 {
     const FileType type = Settings::current()->inputFormatForExtension(parentWidget(), path, FileType::NoType, true);
-    if (type == FileType::NoType)
+    if (type == FileType::NoType || !m_itemFactory)
         return;
-    auto *input = new InputNode(int(type), path, sheet, uniqueAlias(path));
-    input->restoreRememberedOptions();
+    Node *input = m_itemFactory->newFileInput(type, path, sheet, uniqueAlias(path));
     addInputNode(input, QPointF(centre.x(), centre.y() + *offset));
     *offset += GridWidth;
     ++*added;
@@ -173,12 +170,12 @@ void GraphScene::addInputNode(Node *node, const QPointF &centre)
 
 void GraphScene::addClipboardInput(const QString &text, QPointF centre)
 {
+    if (!m_itemFactory)
+        return;
     if (centre.isNull())
         centre = newInputPosition();
     clearSelection();
-    auto *input = new InputNode(int(guessInputType(text)), text);
-    input->restoreRememberedOptions();
-    addInputNode(input, centre);
+    addInputNode(m_itemFactory->newClipboardInput(guessInputType(text), text), centre);
     emit nodesAdded();
     runChangesIfAutoRun();
 }
@@ -228,17 +225,16 @@ Node *GraphScene::selectedSource()
 void GraphScene::addOutput(const QString &path, FileType type)
 {
     Node *source = selectedSource();
-    if (!source)
+    if (!source || !m_itemFactory)
         return;
-    QPointer<OutputNode> output;
+    QPointer<Node> output;
     {
         WaitCursor waitCursor;
         UndoScope scope(QStringLiteral("add output"));
         const QPointF centre = newItemPosition();
         clearSelection();
         const QString worksheet = isExcelFileType(type) ? QStringLiteral("Mirovane") : QString();
-        output = new OutputNode(type, path, worksheet, uniqueAlias(path));
-        output->restoreRememberedOptions();
+        output = m_itemFactory->newOutput(type, path, worksheet, uniqueAlias(path));
         addAfter(source, output, centre);
         Settings::current()->setFlag(OutputTip);
     }
@@ -253,13 +249,13 @@ void GraphScene::addOutput(const QString &path, FileType type)
 void GraphScene::addChart()
 {
     Node *source = selectedSource();
-    if (!source)
+    if (!source || !m_itemFactory)
         return;
     WaitCursor waitCursor;
     UndoScope scope(QStringLiteral("add chart"));
     const QPointF centre = newItemPosition();
     clearSelection();
-    addAfter(source, new ChartNode(uniqueAlias(QStringLiteral("chart"))), centre);
+    addAfter(source, m_itemFactory->newChart(uniqueAlias(QStringLiteral("chart"))), centre);
 }
 
 void GraphScene::addAfter(Node *source, Node *item, const QPointF &centre)

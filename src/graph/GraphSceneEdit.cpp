@@ -4,17 +4,15 @@
 
 #include "graph/GraphScene.h"
 
-#include "charts/ChartNode.h"
 #include "data/ColorShade.h"
 #include "data/WaitCursor.h"
 #include "graph/CompareService.h"
 #include "graph/Connection.h"
+#include "graph/ItemFactory.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
-#include "io/InputNode.h"
-#include "io/OutputNode.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -76,6 +74,7 @@ enum class Side { Left, Above, Below, Right };
 GraphScene *GraphScene::clone() const
 {
     auto *copy = new GraphScene(parent());
+    copy->m_itemFactory = m_itemFactory;
     // Set directly: the copy has no items yet, and copying must not move anything.
     copy->m_gridSnapping = m_gridSnapping;
     QHash<Node *, Node *> copies;
@@ -373,20 +372,8 @@ void GraphScene::copyBranch(const QList<Node *> &branch, QHash<Node *, Node *> &
     for (Node *node : branch) {
         Node *copy = node->clone();
         copy->setId(-1);
-        if (auto *input = qobject_cast<InputNode *>(copy)) {
-            if (input->isFile())
-                copy->setAlias(uniqueAlias(input->displayPath(false)));
-        } else if (auto *output = qobject_cast<OutputNode *>(copy)) {
-            const bool multiFile = output->singleOrMulti() == OutputFilesMode::MultipleFiles;
-            copy->setAlias(uniqueAlias(multiFile ? QStringLiteral("multifile") : output->displayPath(false)));
-            // The copy writes nothing until the user gives it a file of its own.
-            output->setPathAndSheet(QString(), QString());
-            output->setWriteMode(WriteMode::Disabled);
-        } else if (auto *chart = qobject_cast<ChartNode *>(copy)) {
-            copy->setAlias(uniqueAlias(node->alias()));
-            chart->setPath(QString());
-            chart->setWriteToFile(false);
-        }
+        if (m_itemFactory)
+            m_itemFactory->makeCopyOwn(copy, [this](const QString &text) { return uniqueAlias(text); });
         addNode(copy);
         copies.insert(node, copy);
     }
@@ -621,8 +608,6 @@ void GraphScene::onCompareHeaders()
 
 void GraphScene::setFileWatching(bool on)
 {
-    for (Node *node : nodesOfType(Node::InputType)) {
-        if (auto *input = qobject_cast<InputNode *>(node))
-            input->setWatchActive(on);
-    }
+    for (Node *node : nodesOfType(Node::InputType))
+        node->setWatchActive(on);
 }

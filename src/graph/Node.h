@@ -66,6 +66,8 @@ public:
 
     virtual Node *clone() const = 0;
     virtual QString toolTip(bool wide) const;
+    // Starts or stops reacting to changes of the files the item reads; only inputs read any.
+    virtual void setWatchActive(bool) {}
     virtual void setId(int id);
     int id() const override;
     virtual bool isEmpty() const;
@@ -151,6 +153,8 @@ public:
     virtual QString description() const = 0;
     virtual QString helpTopic() const = 0;
     virtual GraphScene *scene() const;
+    // True when the run this item belongs to has been asked to stop; process() then starts nothing.
+    bool isRunStopped() const;
     virtual bool isProcessable() const { return true; }
     virtual void showTimingBar(double fraction);
     virtual void hideTimingBar();

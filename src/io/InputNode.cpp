@@ -99,6 +99,24 @@ InputNode::InputNode(int medium, int id, int fileType, const QString &comment, c
         startWatching(this->path());
 }
 
+QList<InputNode *> InputNode::inScene(const GraphScene *scene, bool selectedOnly)
+{
+    QList<InputNode *> result;
+    for (Node *node : scene->nodesOfType(Node::InputType, selectedOnly))
+        result.append(static_cast<InputNode *>(node));
+    return result;
+}
+
+QList<InputNode *> InputNode::withAlias(const GraphScene *scene, const QString &alias)
+{
+    QList<InputNode *> result;
+    for (InputNode *input : inScene(scene)) {
+        if (input->alias() == alias)
+            result.append(input);
+    }
+    return result;
+}
+
 InputNode::~InputNode()
 {
     stopWatching();
@@ -216,7 +234,7 @@ void InputNode::setPathAndSheet(const QString &path, const QString &worksheet)
 
 void InputNode::process(bool recursive, bool releaseInputs)
 {
-    if (stopRequested)
+    if (isRunStopped())
         return;
     if (status() != NodeStatus::UpToDate) {
         dataset().clear();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class GraphScene;
 class QFileSystemWatcher;
 class QTimer;
 class ReadRows;
@@ -44,6 +45,11 @@ public:
     static void setReimportDelays(int quietMs, int retryMs);
 
     void restoreRememberedOptions();
+
+    // The scene's inputs, topmost first.
+    static QList<InputNode *> inScene(const GraphScene *scene, bool selectedOnly = false);
+    // The scene's inputs whose alias is exactly the text (case-sensitive).
+    static QList<InputNode *> withAlias(const GraphScene *scene, const QString &alias);
 
     // Node
     Node *clone() const override;
@@ -106,7 +112,7 @@ public:
     void setLongOrWide(int value) { m_longOrWide = value; }
     bool watching() const { return m_watching; }
     void setWatching(bool on);
-    void setWatchActive(bool on);
+    void setWatchActive(bool on) override;
     bool isWatchActive() const { return m_watcher != nullptr; }
     QStringList columnsAsRead() const { return m_columnsAsRead; }
     void setColumnsAsRead(const QStringList &names) { m_columnsAsRead = names; }

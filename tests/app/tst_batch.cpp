@@ -183,7 +183,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("book.transform"), {QStringLiteral("in")}, QStringLiteral("sheet"));
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        window.scene()->inputNodes().first()->setFileType(int(FileType::ExcelXlsx));
+        InputNode::inScene(window.scene()).first()->setFileType(int(FileType::ExcelXlsx));
         BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx[*]"));
         dialog.processButton()->click();
@@ -255,7 +255,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("fail.transform"), {QStringLiteral("in")});
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        window.scene()->inputNodes().first()->setFileType(int(FileType::ExcelXlsx));
+        InputNode::inScene(window.scene()).first()->setFileType(int(FileType::ExcelXlsx));
         BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/jan.csv")));
         dialog.pathCell(0, 1)->setPath(path(QStringLiteral("out/never.csv")));
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(window.openDocument(path(QStringLiteral("fit.transform"))));
         // Reading gives every item an alias; the user may clear it.
         if (inputAlias.isEmpty())
-            window.scene()->inputNodes().first()->setAlias(QString());
+            InputNode::inScene(window.scene()).first()->setAlias(QString());
         if (outputAliases.first().isEmpty())
             window.scene()->nodesOfType(Node::OutputType).first()->setAlias(QString());
 

@@ -283,7 +283,7 @@ private slots:
         // The shared file was asked for once, then the other one was cancelled.
         QCOMPARE(answers.titles, QStringList({QStringLiteral("Input alias=in2"), QStringLiteral("Input alias=in0")}));
         QMap<QString, QString> paths;
-        for (InputNode *input : window.scene()->inputNodes())
+        for (InputNode *input : InputNode::inScene(window.scene()))
             paths.insert(input->alias(), QFileInfo(input->displayPath(false)).fileName());
         QCOMPARE(paths.value(QStringLiteral("in1")), QStringLiteral("found.csv"));
         QCOMPARE(paths.value(QStringLiteral("in2")), QStringLiteral("found.csv"));
@@ -354,14 +354,14 @@ private slots:
         MainWindow window({QStringLiteral("-file"), path(QStringLiteral("other.csv"))
                                                         .prepend(QStringLiteral("in0="))});
         QVERIFY(window.openDocument(doc));
-        auto *input = window.scene()->inputNodes().first();
+        auto *input = InputNode::inScene(window.scene()).first();
         QCOMPARE(input->displayPath(false), path(QStringLiteral("other.csv")));
         // The changed input marks the document modified.
         QVERIFY(window.isWindowModified());
 
         m_prompter.openWithoutLock = true;
         QVERIFY(window.openDocument(doc));
-        QCOMPARE(window.scene()->inputNodes().first()->displayPath(false), path(QStringLiteral("in.csv")));
+        QCOMPARE(InputNode::inScene(window.scene()).first()->displayPath(false), path(QStringLiteral("in.csv")));
         QVERIFY(!window.isWindowModified());
     }
 

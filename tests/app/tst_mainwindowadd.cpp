@@ -122,7 +122,7 @@ private slots:
         MainWindow window;
         m_prompter.answerOk = answerOk;
         window.addInputFiles(urlsOf(csvFiles(QStringLiteral("many"), files)), QPointF(0, 0));
-        QCOMPARE(window.scene()->inputNodes().size(), inputs);
+        QCOMPARE(InputNode::inScene(window.scene()).size(), inputs);
         QCOMPARE(m_prompter.asked, files >= 5 ? QStringList{QStringLiteral("Add %1 files?").arg(files)} : QStringList());
     }
 
@@ -140,7 +140,7 @@ private slots:
         const QStringList three = csvFiles(QStringLiteral("small"), 3);
         m_prompter.answerOk = false;
         window.addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("small"))}), QPointF(0, 0));
-        QCOMPARE(window.scene()->inputNodes().size(), 4);
+        QCOMPARE(InputNode::inScene(window.scene()).size(), 4);
     }
 
     void foreignUrlsAreSkipped()
@@ -151,7 +151,7 @@ private slots:
                               QUrl::fromLocalFile(path(QStringLiteral("in.csv")))},
                              QPointF(0, 0));
         QCOMPARE(boxes.texts, QStringList{"'/a b.csv' is not a local file"});
-        QCOMPARE(window.scene()->inputNodes().size(), 1);
+        QCOMPARE(InputNode::inScene(window.scene()).size(), 1);
     }
 
     void droppedDocumentOpensInstead()
@@ -164,7 +164,7 @@ private slots:
         window.addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("drop.transform"))}),
                              QPointF(0, 0));
         QCOMPARE(window.documentPath(), QDir::toNativeSeparators(path(QStringLiteral("drop.transform"))));
-        const QList<InputNode *> inputs = window.scene()->inputNodes();
+        const QList<InputNode *> inputs = InputNode::inScene(window.scene());
         QCOMPARE(inputs.size(), 1);
         QCOMPARE(inputs.first()->alias(), QStringLiteral("docinput"));
     }
@@ -181,7 +181,7 @@ private slots:
         fromMenu.setData(QPointF(478.8, 359.1));
         connect(&fromMenu, &QAction::triggered, &window, &MainWindow::onInputDataFromFile);
         fromMenu.trigger();
-        const QList<InputNode *> inputs = window.scene()->inputNodes();
+        const QList<InputNode *> inputs = InputNode::inScene(window.scene());
         QCOMPARE(inputs.size(), 1);
         QCOMPARE(inputs.first()->center(), QPointF(478.8, 359.1));
         QCOMPARE(QDir(lastDataDir()).canonicalPath(), QDir(m_dir.path()).canonicalPath());
@@ -200,14 +200,14 @@ private slots:
 
         QApplication::clipboard()->setText(QStringLiteral("a,b\n1,2\n"));
         window.pasteData(QPointF(0, 0));
-        QCOMPARE(window.scene()->inputNodes().size(), 1);
-        QVERIFY(window.scene()->inputNodes().first()->displayPath(false).isEmpty());
+        QCOMPARE(InputNode::inScene(window.scene()).size(), 1);
+        QVERIFY(InputNode::inScene(window.scene()).first()->displayPath(false).isEmpty());
 
         auto *files = new QMimeData;
         files->setUrls(urlsOf({path(QStringLiteral("in.csv"))}));
         QApplication::clipboard()->setMimeData(files);
         window.pasteData(QPointF(0, 0));
-        QCOMPARE(window.scene()->inputNodes().size(), 2);
+        QCOMPARE(InputNode::inScene(window.scene()).size(), 2);
         QCOMPARE(boxes.texts.size(), 1);
     }
 
@@ -234,11 +234,11 @@ private slots:
         GraphScene *scene = window.scene();
         scene->addInputFiles({path(QStringLiteral("in.csv")), path(QStringLiteral("in.csv"))}, QPointF(0, 0));
         scene->clearSelection();
-        scene->inputNodes().first()->setSelected(true);
+        InputNode::inScene(scene).first()->setSelected(true);
         m_prompter.savePath = path(QStringLiteral("first.csv"));
         window.onOutputDataToFile();
         scene->clearSelection();
-        const QList<InputNode *> inputs = scene->inputNodes();
+        const QList<InputNode *> inputs = InputNode::inScene(scene);
         if (selection.count(QLatin1Char('i')) >= 1)
             inputs.at(0)->setSelected(true);
         if (selection.count(QLatin1Char('i')) >= 2)
@@ -261,7 +261,7 @@ private slots:
         GraphScene *scene = window.scene();
         scene->addInputFiles({path(QStringLiteral("in.csv"))}, QPointF(0, 0));
         scene->addNote(QPointF(0, 600), NoteArrowType::None);
-        scene->inputNodes().first()->setSelected(true);
+        InputNode::inScene(scene).first()->setSelected(true);
         QCOMPARE(scene->nodes(true).size(), 2);
         window.onOutputDataToChart();
         QCOMPARE(scene->nodesOfType(Node::ChartType).size(), 1);

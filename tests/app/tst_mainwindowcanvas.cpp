@@ -310,7 +310,7 @@ void TstMainWindowCanvas::dropsAddInputsWherePointed()
     QApplication::sendEvent(pane->viewport(), &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pane->viewport(), &drop);
-    const QList<InputNode *> inputs = window.scene()->inputNodes();
+    const QList<InputNode *> inputs = InputNode::inScene(window.scene());
     QCOMPARE(inputs.size(), 1);
     QVERIFY(QLineF(inputs.first()->center(), point).length() < 150);
 
@@ -320,7 +320,7 @@ void TstMainWindowCanvas::dropsAddInputsWherePointed()
     QApplication::sendEvent(pane->viewport(), &enterText);
     QDropEvent dropText(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pane->viewport(), &dropText);
-    QCOMPARE(window.scene()->inputNodes().size(), 2);
+    QCOMPARE(InputNode::inScene(window.scene()).size(), 2);
 }
 
 void TstMainWindowCanvas::newDocumentClearsTheCounts()

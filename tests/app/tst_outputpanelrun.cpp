@@ -32,7 +32,7 @@ class TstOutputPanelRun : public QObject
         auto *output = new OutputNode(FileType::DelimitedText, file, QString(), QStringLiteral("out"));
         scene->addNode(output);
         output->setPos(0, 300);
-        scene->addConnection(scene->inputNodes().first(), output);
+        scene->addConnection(InputNode::inScene(scene).first(), output);
         scene->run(RunEverything, true);
         scene->clearSelection();
         output->setSelected(true);
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(window.itemPane()->panelWidget(), panel.data());
         // Selecting another item still replaces the panel.
         window.scene()->clearSelection();
-        window.scene()->inputNodes().first()->setSelected(true);
+        InputNode::inScene(window.scene()).first()->setSelected(true);
         QVERIFY(!panel);
     }
 
@@ -98,7 +98,7 @@ private slots:
         QTest::keyClicks(panel->aliasEdit(), QStringLiteral("result"));
         QCOMPARE(output->alias(), QStringLiteral("out"));
         window.scene()->clearSelection();
-        window.scene()->inputNodes().first()->setSelected(true);
+        InputNode::inScene(window.scene()).first()->setSelected(true);
         QCOMPARE(output->alias(), QStringLiteral("result"));
     }
 };

@@ -2,9 +2,9 @@
 #include "app/AutoRecovery.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
+#include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
 #include "graph/DocumentHandle.h"
-#include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "settings/StateFolder.h"
 

@@ -139,8 +139,8 @@ private slots:
         QApplication::sendEvent(pane->viewport(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pane->viewport(), &drop);
-        QCOMPARE(scene->inputNodes().size(), 1);
-        InputNode *input = scene->inputNodes().first();
+        QCOMPARE(InputNode::inScene(scene).size(), 1);
+        InputNode *input = InputNode::inScene(scene).first();
         QTRY_COMPARE(input->status(), NodeStatus::UpToDate);
         QVERIFY(input->isSelected());
 
@@ -216,7 +216,7 @@ private slots:
         }
         QCOMPARE(redos, undos);
         scene = window.scene();
-        QCOMPARE(scene->inputNodes().size(), 1);
+        QCOMPARE(InputNode::inScene(scene).size(), 1);
         QCOMPARE(scene->nodesOfType(Node::TransformType).size(), 1);
         const QList<Node *> outputs = scene->nodesOfType(Node::OutputType);
         QCOMPARE(outputs.size(), 1);

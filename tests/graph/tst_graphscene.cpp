@@ -1,6 +1,6 @@
+#include "document/DocumentReader.h"
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/Connection.h"
-#include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "io/InputNode.h"
@@ -465,8 +465,8 @@ void TstGraphScene::inputQueries()
     lower->setPos(0, 200);
     pasted->setPos(0, 400);
 
-    QCOMPARE(scene.inputNodes().size(), 3);
-    QCOMPARE(scene.inputNodesWithAlias(QStringLiteral("A")), QList<InputNode *>{sales});
+    QCOMPARE(InputNode::inScene(&scene).size(), 3);
+    QCOMPARE(InputNode::withAlias(&scene, QStringLiteral("A")), QList<InputNode *>{sales});
     QStringList paths = scene.filePaths();
     paths.sort();
     QCOMPARE(paths, QStringList({QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("other.csv"))),

@@ -1,3 +1,4 @@
+#include "document/DocumentItemFactory.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -122,6 +123,7 @@ private slots:
     void droppedFilesStackDownwardsWithUniqueAliases()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         QSignalSpy added(&scene, &GraphScene::nodesAdded);
         const QPointF drop(100, 50);
@@ -129,7 +131,7 @@ private slots:
                              path(QStringLiteral("a/other.csv"))},
                             drop);
 
-        QList<InputNode *> inputs = scene.inputNodes();
+        QList<InputNode *> inputs = InputNode::inScene(&scene);
         QCOMPARE(inputs.size(), 3);
         QCOMPARE(added.size(), 1);
         QHash<QString, QPointF> centres;
@@ -144,7 +146,7 @@ private slots:
 
         // A second drop without a point goes below everything, and the selection is the new input.
         scene.addInputFiles({path(QStringLiteral("a/other.csv"))}, QPointF());
-        const QList<InputNode *> selected = scene.inputNodes(true);
+        const QList<InputNode *> selected = InputNode::inScene(&scene, true);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first()->alias(), QStringLiteral("other1"));
         QCOMPARE(selected.first()->center(), drop + QPointF(0, 478.8 + 239.4));
@@ -174,6 +176,7 @@ private slots:
         map.insert(QStringLiteral("html"), FileType::Html);
         settings->setInputFileExtensions(map);
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         QSignalSpy warnings(&scene, &GraphScene::showWarningMessage);
         QSignalSpy added(&scene, &GraphScene::nodesAdded);
         scene.addInputFiles({path(file)}, QPointF(10, 10));
@@ -192,11 +195,12 @@ private slots:
     {
         Settings::current()->setBlockedInputExtensions(QStringLiteral("exe"));
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         QSignalSpy warnings(&scene, &GraphScene::showWarningMessage);
         scene.addInputFiles({path(QStringLiteral("a/tool.exe")), path(QStringLiteral("a/sales.csv")),
                              path(QStringLiteral("a/tool.exe"))},
                             QPointF(0, 0));
-        QCOMPARE(scene.inputNodes().size(), 1);
+        QCOMPARE(InputNode::inScene(&scene).size(), 1);
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings.first().first().toString().endsWith(path(QStringLiteral("a/tool.exe")) + QLatin1Char('\n')
                                                              + path(QStringLiteral("a/tool.exe"))));
@@ -206,8 +210,9 @@ private slots:
     {
         const QString book = QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx");
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.addInputFiles({book}, QPointF(0, 0));
-        const QList<InputNode *> inputs = scene.inputNodes();
+        const QList<InputNode *> inputs = InputNode::inScene(&scene);
         QCOMPARE(inputs.size(), 2);
         QSet<QString> sheets;
         for (InputNode *input : inputs) {
@@ -221,12 +226,13 @@ private slots:
     void clipboardInputGoesBelowEverything()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         addFake(scene, QStringLiteral("A"), Node::InputType, QPointF(100, 50));
         addFake(scene, QStringLiteral("B"), Node::InputType, QPointF(300, 170))->setSelected(true);
         QSignalSpy added(&scene, &GraphScene::nodesAdded);
         scene.addClipboardInput(QStringLiteral("a,b\n1,2\n"), QPointF());
-        const QList<InputNode *> inputs = scene.inputNodes(true);
+        const QList<InputNode *> inputs = InputNode::inScene(&scene, true);
         QCOMPARE(inputs.size(), 1);
         QCOMPARE(scene.nodes(true).size(), 1);
         QCOMPARE(inputs.first()->center(), QPointF(100, 409.4));
@@ -309,6 +315,7 @@ private slots:
     void refusalsOfTheScene()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         FakeNode *input = addFake(scene, QStringLiteral("in"), Node::InputType, QPointF(0, 0));
         FakeNode *chart = addFake(scene, QStringLiteral("chart"), Node::ChartType, QPointF(0, 300), 1);
@@ -345,6 +352,7 @@ private slots:
     void transformFedBySelectionInOrder()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         FakeNode *lower = addFake(scene, QStringLiteral("lower"), Node::InputType, QPointF(0, 239.4));
         FakeNode *upper = addFake(scene, QStringLiteral("upper"), Node::InputType, QPointF(0, 0));
@@ -376,6 +384,7 @@ private slots:
     {
         QFETCH(bool, placeTaken);
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         FakeNode *a = addFake(scene, QStringLiteral("A"), Node::InputType, QPointF(0, 0));
         FakeNode *b = addFake(scene, QStringLiteral("B"), Node::OutputType, QPointF(placeTaken ? 239.4 : 718.2, 0), 1);
@@ -421,6 +430,7 @@ private slots:
         } recorder;
         AppContext::setCurrent(&recorder);
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         QGraphicsView view(&scene);
         view.resize(400, 300);
         view.show();
@@ -439,6 +449,7 @@ private slots:
     void outputAfterTheSelectedNode()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         FakeNode *source = addFake(scene, QStringLiteral("src"), Node::InputType, QPointF(0, 0));
         addFake(scene, QStringLiteral("other"), Node::InputType, QPointF(0, 239.4));
@@ -467,6 +478,7 @@ private slots:
     void chartsAfterTheSelectedNode()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         FakeNode *source = addFake(scene, QStringLiteral("src"), Node::InputType, QPointF(0, 0));
         UndoRecorder undo;
@@ -541,6 +553,7 @@ private slots:
         QFETCH(int, arrow);
         QFETCH(QPointF, centre);
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         scene.setSnapToGrid(false);
         UndoRecorder undo;
         QSignalSpy added(&scene, &GraphScene::nodesAdded);
@@ -556,6 +569,7 @@ private slots:
     void autoNoteMovesOffTheItemItCovers()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         FakeNode *input = addFake(scene, QStringLiteral("in"), Node::InputType, QPointF(478.8, 239.4));
         scene.addNote(input->center(), NoteArrowType::None);
         NoteNode *note = scene.noteNodes().first();
@@ -568,6 +582,7 @@ private slots:
     void rightClickEntriesCarryThePrototype()
     {
         GraphScene scene;
+        DocumentItemFactory::installOn(&scene);
         addFake(scene, QStringLiteral("in"), Node::InputType, QPointF(0, 0))->setSelected(true);
         QAction empty;
         connect(&empty, &QAction::triggered, &scene, &GraphScene::onAddedTransformFromRightClick);

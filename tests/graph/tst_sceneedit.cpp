@@ -1,4 +1,5 @@
 #include "charts/ChartNode.h"
+#include "document/DocumentItemFactory.h"
 #include "graph/CompareService.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
@@ -89,7 +90,11 @@ struct Graph
     GraphScene scene;
     QHash<QString, Node *> byName;
 
-    Graph() { scene.setSnapToGrid(false); }
+    Graph()
+    {
+        scene.setSnapToGrid(false);
+        DocumentItemFactory::installOn(&scene);
+    }
 
     FakeNode *source(const QString &name, QPointF center)
     {

@@ -1,7 +1,7 @@
 #include "data/ProcessMemory.h"
 #include "data/TextHelpers.h"
+#include "document/DocumentReader.h"
 #include "graph/BatchSettings.h"
-#include "graph/DocumentReader.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"
 #include "graph/RunMode.h"
@@ -171,7 +171,7 @@ void TstStoredOptionExtremes::sortAndPivotColumnNumbers()
     QString error;
     QVERIFY2(read(scene, document(*m_registry.find(QStringLiteral("Sort")), QString(), QString()), &error),
              qPrintable(error));
-    DataNode *source = scene.inputNodes().first();
+    DataNode *source = InputNode::inScene(&scene).first();
     scene.run(RunEverything, true);
     Parameter parameter(ParameterKind(kind), QStringLiteral("Columns"), QStringLiteral("Columns"), source);
     parameter.fromString(text, 83);
@@ -224,7 +224,6 @@ void TstStoredOptionExtremes::everyOption()
         timer.start();
         bool stopped = false;
         try {
-            stopRequested = false;
             scene.run(RunEverything, true);
         } catch (const MaxMemoryException &) {
             stopped = true;
@@ -315,17 +314,16 @@ void TstStoredOptionExtremes::everyInputOption()
     GraphScene scene;
     QString error;
     QVERIFY2(read(scene, document, &error), qPrintable(error));
-    QCOMPARE(scene.inputNodes().size(), 1);
+    QCOMPARE(InputNode::inScene(&scene).size(), 1);
     QElapsedTimer timer;
     timer.start();
     try {
-        stopRequested = false;
         scene.run(RunEverything, true);
     } catch (const MaxMemoryException &) {
         return;
     }
     QVERIFY2(timer.elapsed() < slowLimitMs(), qPrintable(QString::number(timer.elapsed())));
-    const InputNode *input = scene.inputNodes().first();
+    const InputNode *input = InputNode::inScene(&scene).first();
     QVERIFY(input->status() == NodeStatus::UpToDate || input->status() == NodeStatus::Error);
     const Dataset &table = input->dataset();
     for (int row = 0; row < table.rowCount(); ++row)
@@ -385,7 +383,6 @@ void TstStoredOptionExtremes::everyOutputOption()
     QElapsedTimer timer;
     timer.start();
     try {
-        stopRequested = false;
         scene.run(RunEverything, true);
     } catch (const MaxMemoryException &) {
         return;

@@ -1,11 +1,11 @@
 #include "charts/ChartNode.h"
 #include "charts/ChartTestSupport.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
 #include "graph/DocumentHandle.h"
-#include "graph/DocumentReader.h"
 #include "graph/DocumentValues.h"
-#include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
@@ -562,8 +562,8 @@ void TstDocument::relocation()
     DocumentReader::Result result;
     QVERIFY(read(scene, newDoc, &result));
     QVERIFY(result.relocated);
-    QCOMPARE(scene.inputNodes().value(0)->path(), root.filePath("new/data/in.csv"));
-    QCOMPARE(scene.inputNodes().value(0)->alias(), QString("in"));
+    QCOMPARE(InputNode::inScene(&scene).value(0)->path(), root.filePath("new/data/in.csv"));
+    QCOMPARE(InputNode::inScene(&scene).value(0)->alias(), QString("in"));
 
     // While the old file exists nothing moves.
     QFile old(root.filePath("old/data/in.csv"));
@@ -572,7 +572,7 @@ void TstDocument::relocation()
     GraphScene second;
     QVERIFY(read(second, newDoc, &result));
     QVERIFY(!result.relocated);
-    QCOMPARE(second.inputNodes().value(0)->path(), root.filePath("old/data/in.csv"));
+    QCOMPARE(InputNode::inScene(&second).value(0)->path(), root.filePath("old/data/in.csv"));
 
     // Opened from the path it names, a document never relocates.
     QVERIFY(old.remove());

@@ -1,6 +1,6 @@
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
-#include "graph/DocumentReader.h"
-#include "graph/DocumentWriter.h"
 #include "graph/GraphScene.h"
 
 #include "testmain.h"

@@ -1,4 +1,4 @@
-#include "graph/DocumentWriter.h"
+#include "document/DocumentWriter.h"
 
 #include "data/FixedHashSeed.h"
 
@@ -304,7 +304,7 @@ QByteArray DocumentWriter::documentText(const GraphScene &scene, const QString &
     addIntValueElement(doc, meta, QStringLiteral("auto_run_on"), autoRun ? 1 : 0);
 
     QDomElement inputs = appendContainer(doc, root, QStringLiteral("inputs"));
-    for (const InputNode *node : sortedById(scene.inputNodes()))
+    for (const InputNode *node : sortedById(InputNode::inScene(&scene)))
         writeInput(doc, inputs, node);
     QDomElement transforms = appendContainer(doc, root, QStringLiteral("transforms"));
     for (const TransformNode *node : sortedById(scene.transformNodes()))

@@ -1,9 +1,9 @@
-#include "graph/DocumentReader.h"
+#include "document/DocumentReader.h"
 
 #include "charts/ChartNode.h"
 #include "data/PathUtils.h"
-#include "data/XmlAttributeLists.h"
 #include "data/TextHelpers.h"
+#include "data/XmlAttributeLists.h"
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
 #include "graph/DocumentValues.h"
@@ -225,7 +225,7 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     for (QDomElement e = firstChildElement(root, QStringLiteral("inputs")).firstChildElement(QStringLiteral("input"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("input")))
         readInput(e);
-    for (InputNode *input : m_scene->inputNodes()) {
+    for (InputNode *input : InputNode::inScene(m_scene)) {
         if (input->alias().isEmpty() && input->isFile() && !input->path().isEmpty())
             input->setAlias(m_scene->uniqueAlias(input->path()));
     }

@@ -1,0 +1,3 @@
+#include "graph/ItemFactory.h"
+
+ItemFactory::~ItemFactory() = default;
