@@ -2,6 +2,7 @@
 // and the console run with its report.
 
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 
 #include "app/ConsoleReport.h"
 #include "charts/ChartNode.h"
@@ -120,7 +121,7 @@ QString MainWindow::commandLineDocument() const
 
 void MainWindow::openCommandLineDocument()
 {
-    if (!m_commandLineDocument.isEmpty() && m_commandLineDocument != m_documentPath)
+    if (!m_commandLineDocument.isEmpty() && m_commandLineDocument != m_session->path())
         openDocument(m_commandLineDocument);
 }
 
@@ -308,5 +309,5 @@ void MainWindow::printConsoleReport()
                               .arg(statusWord(chart)));
         reportWarnings(chart);
     }
-    reportInfo(QStringLiteral("Finished processing '%1' on %2").arg(m_documentPath, formatDateTime(QDateTime::currentDateTime())));
+    reportInfo(QStringLiteral("Finished processing '%1' on %2").arg(m_session->path(), formatDateTime(QDateTime::currentDateTime())));
 }
