@@ -44,7 +44,7 @@ public:
 
     void process(bool recursive, bool releaseInputs) override
     {
-        if (stopRequested)
+        if (isRunStopped())
             return;
         if (status() != NodeStatus::UpToDate) {
             setStatus(NodeStatus::Updating, false);

@@ -144,14 +144,13 @@ int main(int argc, char *argv[])
         QObject::connect(&progress, QOverload<double, int, int>::of(&DedupeProgress::processed), [&] {
             if (askedAt < 0 && timer.elapsed() >= 300) {
                 askedAt = timer.elapsed();
-                stopDuplicateSearch = true;
+                progress.requestStop();
             }
         });
         int nonDupes = 0, dupes = 0;
         timer.start();
         TransformDedupe::findDuplicates(&progress, part, {2, 3}, false, false, false, 80, 2, false, &nonDupes, &dupes);
         std::printf("%-58s %8.3f s\n", "duplicates, Stop answered after", (timer.elapsed() - askedAt) / 1e3);
-        stopDuplicateSearch = false;
     }
     if (want("compare")) {
         const Dataset first = firstRows(table, 0, 200000);

@@ -224,7 +224,6 @@ void MainWindow::runConsoleDocument(const QString &path, const QString &warnings
             const QSignalBlocker blocker(m_runAutoAction);
             m_runAutoAction->setChecked(true);
         }
-        stopRequested = false;
         m_scene->run(RunChanges, true);
     } catch (const std::bad_alloc &) {
         std::abort();

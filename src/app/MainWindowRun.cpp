@@ -69,9 +69,7 @@ void MainWindow::runFromMenu(int mode)
 {
     if (m_scene->isRunning())
         return;
-    stopRequested = false;
     m_scene->run(static_cast<RunMode>(mode), false);
-    stopRequested = false;
 }
 
 void MainWindow::onRunChangesAction()
@@ -92,7 +90,7 @@ void MainWindow::onRunEverythingAction()
 void MainWindow::onRunStopAction()
 {
     m_statusBar->showMessage(tr("Run stopped by user"), 2000);
-    stopRequested = true;
+    m_scene->requestStop();
     if (m_runAutoAction->isChecked())
         m_runAutoAction->setChecked(false);
 }
@@ -148,9 +146,7 @@ void MainWindow::onRunAutoToggled(bool on)
     applyRunLayout(on);
     onUpdateRunStatus();
     if (on && !m_scene->nodesWithStatus(NodeStatus::NeedsUpdating).isEmpty()) {
-        stopRequested = false;
         m_scene->run(RunChanges, false);
-        stopRequested = false;
     }
     setWindowModified(true);
 }

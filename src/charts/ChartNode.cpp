@@ -350,7 +350,7 @@ bool ChartNode::isEmpty() const
 
 void ChartNode::process(bool /*recursive*/, bool releaseInputs)
 {
-    if (stopRequested || status() == NodeStatus::UpToDate || !isReady())
+    if (isRunStopped() || status() == NodeStatus::UpToDate || !isReady())
         return;
     if (m_chartWidget)
         m_chartWidget->clearViews();

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -294,7 +295,7 @@ void ExploreDuplicatesDialog::done(int result)
 {
     // Closing during a search stops it, so the dialog does not linger on its caller's stack.
     if (m_searching) {
-        stopDuplicateSearch = true;
+        onStop();
         m_closing = true;
     }
     QDialog::done(result);
@@ -372,7 +373,8 @@ void ExploreDuplicatesDialog::onRun()
 
 void ExploreDuplicatesDialog::onStop()
 {
-    stopDuplicateSearch = true;
+    if (m_progress)
+        m_progress->requestStop();
 }
 
 void ExploreDuplicatesDialog::onProcessed(double progress, int nonDupesFound, int dupesFound)
@@ -391,6 +393,11 @@ void ExploreDuplicatesDialog::onPopulateTable()
         return;
     WaitCursor wait;
     m_searching = true;
+    // The search owns its stop request. It exists from the moment Stop is enabled, so a click
+    // handled by the event pumping below, before the first row is compared, is not lost.
+    DedupeProgress progress;
+    m_progress = &progress;
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     m_runToolButton->setEnabled(false);
     m_stopToolButton->setEnabled(true);
     m_progressBar->setValue(0);
@@ -405,7 +412,6 @@ void ExploreDuplicatesDialog::onPopulateTable()
     const QList<int> columns = checkedColumns();
     int nonDupes = 0;
     int dupes = 0;
-    DedupeProgress progress;
     connect(&progress, QOverload<double, int, int>::of(&DedupeProgress::processed), this,
             &ExploreDuplicatesDialog::onProcessed);
     QElapsedTimer timer;
@@ -413,7 +419,7 @@ void ExploreDuplicatesDialog::onPopulateTable()
     Dataset result = TransformDedupe::findDuplicates(&progress, m_input, columns, caseSensitive(), ignoreSpaces(),
                                                      ignorePunctuation(), closeness, 2, false, &nonDupes, &dupes);
     const qint64 elapsed = timer.elapsed();
-    const bool stopped = stopDuplicateSearch;
+    const bool stopped = progress.isStopRequested();
 
     const int n = m_input.columnCount();
     m_result = std::move(result);
@@ -493,7 +499,6 @@ void ExploreDuplicatesDialog::onPopulateTable()
     m_stopToolButton->setEnabled(false);
     updateNavigationEnabled();
     m_progressBar->hide();
-    stopDuplicateSearch = false;
     m_tableView->setEnabled(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "transforms/row/DedupeProgress.h"
 
 #include <QDialog>
 #include <QSet>
@@ -38,6 +39,8 @@ public:
     bool ignorePunctuation() const;
 
     bool isSearching() const { return m_searching; }
+    // True while a stop has been asked of a search still under way.
+    bool isStopPending() const { return m_progress && m_progress->isStopRequested(); }
     const Dataset &result() const;
     const QSet<int> &duplicateRows() const { return m_duplicateRows; }
     QLabel *infoLabel() const { return m_infoLabel; }
@@ -73,6 +76,8 @@ private:
     Dataset m_input; // an implicitly shared copy: the input may be re-imported meanwhile
     bool m_searching = false;
     bool m_closing = false;
+    // The running search's progress, which carries its stop request; null between searches.
+    DedupeProgress *m_progress = nullptr;
     QSet<int> m_duplicateRows;
 
     MultipleColumnsWidget *m_columnsListWidget = nullptr;

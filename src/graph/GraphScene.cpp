@@ -75,6 +75,17 @@ bool GraphScene::isRunning() const
     return m_running;
 }
 
+void GraphScene::requestStop()
+{
+    if (m_runStop)
+        m_runStop->cancel();
+}
+
+bool GraphScene::isStopRequested() const
+{
+    return m_runStop && m_runStop->isCancelled();
+}
+
 bool GraphScene::isSnapToGrid() const
 {
     return m_gridSnapping;
@@ -677,6 +688,7 @@ void GraphScene::run(RunMode mode, bool silent)
     if (m_running)
         return;
     m_running = true;
+    m_runStop = std::make_unique<CancelToken>();
     emit allowUserInteraction(false);
     WaitCursor waitCursor;
     AppContext::current()->pumpEvents();
@@ -735,6 +747,7 @@ void GraphScene::run(RunMode mode, bool silent)
     }
     emit allowUserInteraction(true);
     m_handedOn.clear();
+    m_runStop.reset();
     m_running = false;
 }
 
@@ -750,7 +763,7 @@ void GraphScene::runSourceWalk(RunMode mode)
     for (Node *node : qAsConst(ordered)) {
         if (node->inputNodes(false).isEmpty())
             node->process(true, release);
-        if (stopRequested) {
+        if (isStopRequested()) {
             emit showLogMessage(QStringLiteral("  Stopped by user"));
             break;
         }
@@ -777,7 +790,7 @@ void GraphScene::runSelected()
     m_itemsToProcess = worklist.size();
     sortNodesLeftToRight(worklist);
     while (!worklist.isEmpty()) {
-        if (stopRequested) {
+        if (isStopRequested()) {
             emit showLogMessage(QStringLiteral("  Stopped by user"));
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CancelToken.h"
 #include "graph/RunMode.h"
 #include "settings/FileType.h"
 #include "settings/Options.h"
@@ -12,6 +13,8 @@
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
+
+#include <memory>
 
 class Colors;
 class Connection;
@@ -49,6 +52,10 @@ public:
     void setUndoHint(const QString &hint);
     QString undoHint() const;
     bool isRunning() const;
+    // Asks the run under way to stop after the item it is processing. The request belongs to that
+    // run and ends with it; asked between runs it does nothing, so it can never hold back a later run.
+    void requestStop();
+    bool isStopRequested() const;
     bool isSnapToGrid() const;
 
     // Queries; topmost first unless said otherwise.
@@ -201,6 +208,8 @@ private:
     void selectByIndex(QList<Node *> candidates, int index);
 
     bool m_running = false;
+    // The stop request of the run under way; null between runs.
+    std::unique_ptr<CancelToken> m_runStop;
     ConnectionGuide *m_connectionGuide = nullptr;
     Node *m_connectFrom = nullptr;
     int m_itemsToProcess = 0;

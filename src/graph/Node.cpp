@@ -53,8 +53,6 @@ QWidget *graphParentWidget(GraphScene *graph)
 
 } // namespace
 
-bool stopRequested = false;
-
 Node::Node(int id, const QString &comment, const QString &alias)
 {
     setZValue(0);
@@ -576,6 +574,12 @@ QVariantList Node::properties() const
 GraphScene *Node::scene() const
 {
     return qobject_cast<GraphScene *>(QGraphicsItem::scene());
+}
+
+bool Node::isRunStopped() const
+{
+    const GraphScene *graph = scene();
+    return graph && graph->isStopRequested();
 }
 
 void Node::showTimingBar(double fraction)

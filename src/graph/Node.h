@@ -153,6 +153,8 @@ public:
     virtual QString description() const = 0;
     virtual QString helpTopic() const = 0;
     virtual GraphScene *scene() const;
+    // True when the run this item belongs to has been asked to stop; process() then starts nothing.
+    bool isRunStopped() const;
     virtual bool isProcessable() const { return true; }
     virtual void showTimingBar(double fraction);
     virtual void hideTimingBar();

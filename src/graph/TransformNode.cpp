@@ -155,7 +155,7 @@ QVariantList TransformNode::properties() const
 
 void TransformNode::process(bool recursive, bool releaseInputs)
 {
-    if (stopRequested)
+    if (isRunStopped())
         return;
     if (status() != NodeStatus::UpToDate && isReady()) {
         dataset().clear();

@@ -234,7 +234,7 @@ void InputNode::setPathAndSheet(const QString &path, const QString &worksheet)
 
 void InputNode::process(bool recursive, bool releaseInputs)
 {
-    if (stopRequested)
+    if (isRunStopped())
         return;
     if (status() != NodeStatus::UpToDate) {
         dataset().clear();

@@ -623,7 +623,7 @@ QString OutputNode::writtenPath(bool withSheet) const
 
 void OutputNode::process(bool /*recursive*/, bool releaseInputs)
 {
-    if (stopRequested || status() == NodeStatus::UpToDate || !isReady())
+    if (isRunStopped() || status() == NodeStatus::UpToDate || !isReady())
         return;
     dataset().clear();
     clearMessages();

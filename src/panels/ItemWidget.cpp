@@ -353,11 +353,9 @@ bool ItemWidget::runScene()
         m_rememberedFocus = nullptr;
     if (m_node && m_node->scene()) {
         WaitCursor wait;
-        stopRequested = false;
         ++m_runsStarted;
         m_node->scene()->run(isAutoRunOn() ? RunChanges : RunSelected, false);
         --m_runsStarted;
-        stopRequested = false;
     }
     return true;
 }

@@ -111,11 +111,11 @@ void TstMainWindowRun::autoRunOnRunsWhatNeedsUpdating()
     QVERIFY(window.runChangesAction()->isEnabled() || (window.onUpdateRunStatus(), window.runChangesAction()->isEnabled()));
     QCOMPARE(node->processCount, 0);
 
-    stopRequested = true; // a leftover request must not keep the switch from running
+    window.scene()->requestStop(); // a leftover request must not keep the switch from running
     window.autoRunAction()->setChecked(true);
     QCOMPARE(node->processCount, 1);
     QCOMPARE(node->status(), NodeStatus::UpToDate);
-    QVERIFY(!stopRequested);
+    QVERIFY(!window.scene()->isStopRequested());
 
     window.autoRunAction()->setChecked(false);
     QCOMPARE(node->processCount, 1);
@@ -221,7 +221,7 @@ void TstMainWindowRun::stopRunDuringAutoRunLeavesManualLayout()
              (QStringList{"&Auto Run", "|", "Run &Unprocessed", "Run &Selected", "Run &All", "|", "S&top Run"}));
     QVERIFY(window.runChangesAction()->isEnabled());
     QVERIFY(window.isWindowModified());
-    QVERIFY(!stopRequested);
+    QVERIFY(!window.scene()->isStopRequested());
 }
 
 void TstMainWindowRun::progressPaintsWindowIcon()

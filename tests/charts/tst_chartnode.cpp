@@ -428,10 +428,11 @@ void TstChartNode::runStates()
     host.autoRun = true;
     QCOMPARE(f.views().first()->placeholderText(), QString("Awaiting update"));
 
-    // The stop flag leaves it waiting.
-    stopRequested = true;
-    f.chart->process(false, false);
-    stopRequested = false;
+    // A stop asked of the run leaves it waiting.
+    const QMetaObject::Connection stopAtStart =
+        QObject::connect(&f.scene, &GraphScene::showLogMessage, &f.scene, [&f] { f.scene.requestStop(); });
+    f.scene.run(RunChanges, true);
+    QObject::disconnect(stopAtStart);
     QCOMPARE(f.chart->status(), NodeStatus::NeedsUpdating);
     QCOMPARE(started.count(), 0);
     QCOMPARE(f.chart->seriesCount(), 0);

@@ -197,7 +197,7 @@ void TestExploreDuplicates::stopClearsTheFlag()
     QVERIFY(dialog.infoLabel()->text().startsWith(
         QStringLiteral("<span style=\"color: #aa0000;\">stopped by user</span> -Found ")));
     QVERIFY(dialog.result().rowCount() < 3000);
-    QVERIFY(!stopDuplicateSearch);
+    QVERIFY(!dialog.isStopPending());
     dialog.onRun();
     QVERIFY(dialog.infoLabel()->text().startsWith(QStringLiteral("Found ")));
     QCOMPARE(dialog.result().rowCount(), 3000);
@@ -214,7 +214,7 @@ void TestExploreDuplicates::closingStopsTheSearch()
     QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
     dialog.onRun();
     QVERIFY(dialog.result().rowCount() < 3000);
-    QVERIFY(!stopDuplicateSearch);
+    QVERIFY(!dialog.isStopPending());
     QVERIFY(!dialog.isSearching());
 }
 

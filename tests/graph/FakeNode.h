@@ -43,7 +43,7 @@ public:
 
     void process(bool recursive, bool releaseInputs) override
     {
-        if (stopRequested)
+        if (isRunStopped())
             return;
         if (status() != NodeStatus::UpToDate && isReady()) {
             dataset().clear();

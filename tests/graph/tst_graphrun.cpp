@@ -113,7 +113,6 @@ void TstGraphRun::initTestCase()
 
 void TstGraphRun::cleanup()
 {
-    stopRequested = false;
     setProcessMemoryProvider([] { return 0.5; });
     Settings::current()->setMaxMemoryUsage(4.0);
 }
@@ -191,7 +190,7 @@ void TstGraphRun::stopDuringFirstSource()
     FakeNode *d1 = g.addBelow(QStringLiteral("D1"), QPointF(300, 0), {s1});
     FakeNode *d2 = g.addBelow(QStringLiteral("D2"), QPointF(300, 200), {s2});
     FakeNode *d3 = g.addBelow(QStringLiteral("D3"), QPointF(300, 400), {s3});
-    s1->whileWorking = [](FakeNode *) { stopRequested = true; };
+    s1->whileWorking = [&g](FakeNode *) { g.scene.requestStop(); };
 
     g.scene.run(RunEverything, true);
 
@@ -209,7 +208,8 @@ void TstGraphRun::stopLeftSetProcessesNothing()
 {
     Graph g;
     FakeNode *a = g.add(QStringLiteral("A"), QPointF(0, 0));
-    stopRequested = true;
+    // Stop asked as the run starts, before its first item.
+    QObject::connect(&g.scene, &GraphScene::showLogMessage, &g.scene, [&g] { g.scene.requestStop(); });
 
     g.scene.run(RunChanges, true);
 

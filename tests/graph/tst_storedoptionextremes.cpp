@@ -224,7 +224,6 @@ void TstStoredOptionExtremes::everyOption()
         timer.start();
         bool stopped = false;
         try {
-            stopRequested = false;
             scene.run(RunEverything, true);
         } catch (const MaxMemoryException &) {
             stopped = true;
@@ -319,7 +318,6 @@ void TstStoredOptionExtremes::everyInputOption()
     QElapsedTimer timer;
     timer.start();
     try {
-        stopRequested = false;
         scene.run(RunEverything, true);
     } catch (const MaxMemoryException &) {
         return;
@@ -385,7 +383,6 @@ void TstStoredOptionExtremes::everyOutputOption()
     QElapsedTimer timer;
     timer.start();
     try {
-        stopRequested = false;
         scene.run(RunEverything, true);
     } catch (const MaxMemoryException &) {
         return;

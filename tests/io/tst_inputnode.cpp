@@ -84,7 +84,6 @@ private slots:
 
     void cleanup()
     {
-        stopRequested = false;
         InputNode::setReimportDelays(5000, 2000);
         Settings::current()->setBlockedInputExtensions(Settings::defaultBlockedExtensions());
     }

@@ -314,9 +314,9 @@ void TstTransformItemWidget::processingRunsAndClearsStop()
     TransformItemWidget panel(nullptr, t.node);
     t.node->setSelected(true);
     QSignalSpy stop(&panel, &ItemWidget::stopTimer);
-    stopRequested = true;
+    t.graph.scene.requestStop();
     panel.onProcessSelected();
-    QVERIFY(!stopRequested);
+    QVERIFY(!t.graph.scene.isStopRequested());
     QCOMPARE(t.node->status(), NodeStatus::UpToDate);
     QCOMPARE(t.kind->executions, 2);
     QCOMPARE(stop.count(), autoRun ? 2 : 0);

@@ -33,8 +33,6 @@ constexpr char Drilldown[] = "Drilldown";
 
 } // namespace
 
-bool stopDuplicateSearch = false;
-
 namespace {
 
 const int exactProgressStep = 1000;
@@ -307,6 +305,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
 
     const int rowCount = in.rowCount();
     const bool exact = closeness >= 100;
+    auto stopped = [progress] { return progress && progress->isStopRequested(); };
     const int progressStep = exact ? exactProgressStep : fuzzyProgressStep;
     // With every column selected and nothing folded, the row itself is its key, which spares
     // building a list per row in the common whole-row case.
@@ -341,7 +340,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             // The result row of each group's first row, for the drill-down of its duplicates.
             std::vector<int> resultRowOf(drilldown && mode == RemoveDuplicates ? size_t(rowCount) : 0);
             int blockEnd = 0;
-            for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+            for (int v = 0; v < rowCount && !stopped(); ++v) {
                 if (v == blockEnd) {
                     blockEnd = int(std::min<qint64>(rowCount, v + Parallel::rowsPerStep()));
                     groups.addRows(v, blockEnd, exactKeyOf);
@@ -367,7 +366,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             }
         } else {
             FuzzyRepresentatives representatives(columns.size());
-            for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+            for (int v = 0; v < rowCount && !stopped(); ++v) {
                 if (v % progressStep == 0)
                     report(v);
                 const QStringList key = keyOf(v);
@@ -405,7 +404,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
         std::vector<char> rowIsDuplicate;
         groupOfRow.reserve(size_t(rowCount));
         rowIsDuplicate.reserve(size_t(rowCount));
-        for (int v = 0; v < rowCount && !stopDuplicateSearch; ++v) {
+        for (int v = 0; v < rowCount && !stopped(); ++v) {
             const int groups = int(duplicatesOfGroup.size());
             if (v % progressStep == 0 && progress) {
                 const double fraction = double(v) / rowCount;

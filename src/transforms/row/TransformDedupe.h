@@ -6,10 +6,6 @@
 
 class DedupeProgress;
 
-// Set from the duplicates exploration's Stop button; the search reads it before each row and
-// returns what it has built so far. Only the exploration changes it.
-extern bool stopDuplicateSearch;
-
 // Removes, keeps only, or annotates rows that repeat an earlier row on the selected columns,
 // exactly or by closeness.
 class TransformDedupe : public Transform

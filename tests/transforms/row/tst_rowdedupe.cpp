@@ -276,13 +276,12 @@ private slots:
         int calls = 0;
         connect(&progress, qOverload<double>(&DedupeProgress::processed), this, [&](double) {
             if (++calls == 2)
-                stopDuplicateSearch = true;
+                progress.requestStop();
         });
         int nonDupes = -1;
         int dupes = -1;
         const Dataset out = TransformDedupe::findDuplicates(&progress, data, {1}, true, false,
                                                             false, 90, 0, false, &nonDupes, &dupes);
-        stopDuplicateSearch = false;
         // Stopped before row 25 (the second report of a fuzzy search): 10 distinct values.
         QCOMPARE(out.rowCount(), 10);
         QCOMPARE(nonDupes, 10);
