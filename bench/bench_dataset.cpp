@@ -1,15 +1,20 @@
 // Speed and memory of the table core on generated data:
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
-//   build/bench_dataset bench-data/people-1000000.csv
-// Reports bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row
+//   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
+// Reports bytes per cell of each file read as an input reads it (on every core) beside its bytes
+// per cell on disk, bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row
 // sorts by a number, a date and a text column, a column summary, and the delimited parser on
 // about 50 MB of quoted text.
 #include "data/Dataset.h"
+#include "io/DelimitedReader.h"
+#include "io/ReadRows.h"
+#include "io/TextSource.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
 #include <QTextStream>
@@ -85,6 +90,33 @@ double buildBytesPerCell(const QStringList &lines, int interning)
         optimizeForValue = 0;
         return perCell;
     }
+}
+
+// The file read as an input reads delimited text: the memory its table holds per cell, beside
+// what a cell takes in the file.
+void readBytesPerCell(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return;
+    }
+    const size_t before = heapInUse();
+    QElapsedTimer timer;
+    timer.start();
+    ReadRows rows(false, false, true);
+    {
+        TextSource source(&file, nullptr, true);
+        DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
+        rows.finish();
+    }
+    const double seconds = timer.elapsed() / 1000.0;
+    const double cells = double(rows.rows().size()) * rows.columnCount();
+    const size_t after = heapInUse();
+    std::printf("read %s as an input (%lld rows x %d columns): %.2f s wall, %.1f bytes per cell in memory, "
+                "%.1f in the file\n",
+                qPrintable(QFileInfo(path).fileName()), static_cast<long long>(rows.rows().size()),
+                rows.columnCount(), seconds, double(after - before) / cells, double(file.size()) / cells);
 }
 
 Dataset loadPeople(const QString &path)
@@ -200,6 +232,8 @@ int main(int argc, char *argv[])
     const QString path =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data/people-1000000.csv");
 
+    for (int i = 1; i < argc; ++i)
+        readBytesPerCell(QString::fromLocal8Bit(argv[i]));
     {
         const QStringList lines = readLines(path);
         if (lines.size() < 2)

@@ -76,7 +76,9 @@ StringPool::Table &StringPool::writableTable()
 
 void StringPool::grow(Table &table)
 {
-    const size_t newSize = table.entries.empty() ? 16 : table.entries.size() * 2;
+    // A table starts at two slots: a wide table keeps a pool per column, many of them holding a
+    // text or two, and a pool's first slots are most of what it costs.
+    const size_t newSize = table.entries.empty() ? 2 : table.entries.size() * 2;
     std::vector<Slot> oldSlots(newSize);
     oldSlots.swap(table.entries);
     const int mask = int(newSize) - 1;

@@ -1,6 +1,7 @@
 #include "io/ReadRows.h"
 
 #include "data/KeyHash.h"
+#include "data/NumberTexts.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
 
@@ -665,8 +666,16 @@ void ReadRows::addValue(const char *p, int n)
             return;
         }
     }
-    const int column = m_row.size();
-    appendCell(n == 0 ? QString() : intern(column, p, n));
+    if (n == 0) {
+        appendCell(QString());
+        return;
+    }
+    QString number;
+    if (NumberTexts::lookup(p, n, number)) {
+        appendCell(std::move(number));
+        return;
+    }
+    appendCell(intern(m_row.size(), p, n));
 }
 
 void ReadRows::addValue(const char16_t *p, int n)

@@ -1,0 +1,89 @@
+#include "data/NumberTexts.h"
+
+#include "testmain.h"
+
+#include <QByteArray>
+
+#include <thread>
+#include <vector>
+
+class TstNumberTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lookup_data()
+    {
+        QTest::addColumn<QByteArray>("digits");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("zero") << QByteArray("0") << true;
+        QTest::newRow("one digit") << QByteArray("7") << true;
+        QTest::newRow("age") << QByteArray("42") << true;
+        QTest::newRow("largest") << QByteArray("999999") << true;
+        QTest::newRow("limit") << QByteArray("1000000") << false;
+        QTest::newRow("leading zero") << QByteArray("007") << false;
+        QTest::newRow("two zeros") << QByteArray("00") << false;
+        QTest::newRow("minus") << QByteArray("-5") << false;
+        QTest::newRow("plus") << QByteArray("+5") << false;
+        QTest::newRow("decimal") << QByteArray("1.5") << false;
+        QTest::newRow("trailing letter") << QByteArray("12a") << false;
+        QTest::newRow("space") << QByteArray("1 2") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    // A shared number reads back as its digits, and changing one copy changes no other.
+    void lookup()
+    {
+        QFETCH(QByteArray, digits);
+        QFETCH(bool, shared);
+        QString text;
+        QCOMPARE(NumberTexts::lookup(digits.constData(), digits.size(), text), shared);
+        if (!shared)
+            return;
+        QCOMPARE(text, QString::fromLatin1(digits));
+        QCOMPARE(text.size(), digits.size());
+
+        QString appended = text;
+        appended.append(QLatin1Char('x'));
+        QString written = text;
+        written.data()[0] = QLatin1Char('y');
+        QString again;
+        QVERIFY(NumberTexts::lookup(digits.constData(), digits.size(), again));
+        QCOMPARE(again, QString::fromLatin1(digits));
+        QCOMPARE(text, QString::fromLatin1(digits));
+        QCOMPARE(appended, QString::fromLatin1(digits + "x"));
+        QCOMPARE(written.at(0), QLatin1Char('y'));
+    }
+
+    // Threads that ask for the same numbers at once all get them, as one text each.
+    void sharedAcrossThreads()
+    {
+        const int numbers = 20000;
+        const int threads = 4;
+        std::vector<std::vector<QString>> seen(threads, std::vector<QString>(size_t(numbers)));
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&seen, t, numbers]() {
+                for (int k = 0; k < numbers; ++k) {
+                    // Each thread walks the numbers from another place, so that first uses meet.
+                    const int value = (k + t * 7919) % numbers;
+                    const QByteArray digits = QByteArray::number(value + 500000);
+                    NumberTexts::lookup(digits.constData(), digits.size(), seen[size_t(t)][size_t(value)]);
+                }
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+        for (int value = 0; value < numbers; ++value) {
+            const QString expected = QString::number(value + 500000);
+            for (int t = 0; t < threads; ++t) {
+                QString &text = seen[size_t(t)][size_t(value)];
+                QCOMPARE(text, expected);
+                QCOMPARE(text.data_ptr(), seen[0][size_t(value)].data_ptr());
+            }
+        }
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstNumberTexts)
+#include "tst_numbertexts.moc"
