@@ -17,7 +17,6 @@
 #include "widgets/InterfaceHelpers.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMetaMethod>
@@ -329,8 +328,10 @@ void ActionPaneWidgets::updateButtons()
     const bool outputOpen = m_outputHeader->isOpen() && items > 0;
     m_toFileButton->setVisible(outputOpen);
     m_toChartButton->setVisible(outputOpen);
-    // Layouts settle before the pane is painted again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Layouts settle before the pane is painted again: activated here rather than by processing
+    // events, since this runs in the middle of graph edits, where paints and timers must wait.
+    if (QLayout *own = layout())
+        own->activate();
 }
 
 void ActionPaneWidgets::updateUsageEntries()

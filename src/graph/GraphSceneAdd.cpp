@@ -13,7 +13,6 @@
 #include "transform/Transform.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -231,7 +230,6 @@ void GraphScene::addOutput(const QString &path, FileType type)
     QPointer<Node> output;
     {
         WaitCursor waitCursor;
-        QCoreApplication::processEvents();
         UndoScope scope(QStringLiteral("add output"));
         const QPointF centre = newItemPosition();
         clearSelection();
@@ -254,7 +252,6 @@ void GraphScene::addChart()
     if (!source || !m_itemFactory)
         return;
     WaitCursor waitCursor;
-    QCoreApplication::processEvents();
     UndoScope scope(QStringLiteral("add chart"));
     const QPointF centre = newItemPosition();
     clearSelection();
@@ -475,7 +472,6 @@ void GraphScene::addTransform(const Transform *prototype)
     transformNode->connectToScene(this);
     emit nodesAdded();
     emit transformNodeAddedByUser(transformNode->transform()->typeName());
-    AppContext::current()->pumpEvents();
     runChangesIfAutoRun();
 
     if (transformNodes(false).size() >= 6) {

@@ -244,6 +244,8 @@ protected:
 
 private:
     void checkMemoryLimit();
+    // Shows the drop shadow in the colour given, or none for an invalid colour.
+    void shadeShadow(QColor color);
     void paintTitle(QPainter *painter, const QFont &baseFont);
     bool paintComment(QPainter *painter, const QFont &baseFont, const QRectF &box);
     void paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool withComment);

@@ -108,6 +108,25 @@ NodeStatusIcon Node::statusIcon() const
     return StatusIconUpToDate;
 }
 
+// The shadow widens the area the item paints, by which the scene's index files it. Qt tells the
+// index of an effect switched on or off only once the area has changed: the index would then forget
+// the item only where it paints now and keep it where the shadow reached, and a paint there after
+// the item is moved and deleted would read the freed item. The change is announced while the old
+// area still stands.
+void Node::shadeShadow(QColor color)
+{
+    if (!m_shadow)
+        return;
+    const bool shown = color.isValid();
+    if (shown != m_shadow->isEnabled())
+        prepareGeometryChange();
+    if (shown) {
+        color.setAlpha(180);
+        m_shadow->setColor(color);
+    }
+    m_shadow->setEnabled(shown);
+}
+
 void Node::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     paintBox(painter);
@@ -120,16 +139,7 @@ QRectF Node::beginBoxPaint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
 
-    if (m_shadow) {
-        QColor shadowColor = graph ? graph->color(ColorRole::Shadow, true) : QColor();
-        if (shadowColor.isValid()) {
-            shadowColor.setAlpha(180);
-            m_shadow->setColor(shadowColor);
-            m_shadow->setEnabled(true);
-        } else {
-            m_shadow->setEnabled(false);
-        }
-    }
+    shadeShadow(graph ? graph->color(ColorRole::Shadow, true) : QColor());
 
     QPen pen = painter->pen();
     pen.setJoinStyle(Qt::MiterJoin);

@@ -622,7 +622,6 @@ void ChartItemWidget::optionsChanged(bool startTimer)
     if (!m_chartNode)
         return;
     m_chartNode->setStatus(NodeStatus::NeedsUpdating, false);
-    AppContext::current()->pumpEvents();
     if (startTimer && isAutoRunOn())
         emit restartTimer();
     if (ChartWidget *chart = m_chartNode->chartWidget())

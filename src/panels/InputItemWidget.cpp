@@ -676,7 +676,6 @@ void InputItemWidget::optionsChanged(bool startTimer)
     m_inputNode->setStatus(NodeStatus::NeedsUpdating, true);
     if (startTimer && isAutoRunOn())
         emit restartTimer();
-    AppContext::current()->pumpEvents();
     refresh();
     emit nodeStatusChanged();
     emit changeNeedsSave();

@@ -421,7 +421,6 @@ void OutputItemWidget::optionsChanged(bool startTimer)
     if (!node)
         return;
     node->setStatus(NodeStatus::NeedsUpdating, false);
-    AppContext::current()->pumpEvents();
     if (startTimer && isAutoRunOn())
         emit restartTimer();
     refresh();

@@ -204,7 +204,6 @@ void TransformItemWidget::optionsChanged(bool startTimer)
     setNodeAndDownstreamNeedsUpdating(m_transformNode);
     if (startTimer && isAutoRunOn())
         emit restartTimer();
-    AppContext::current()->pumpEvents();
     updateParameterStates();
     refresh();
     emit nodeStatusChanged();

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "graph/GraphScene.h"
@@ -8,6 +9,7 @@
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
 #include "panels/TransformItemWidget.h"
+#include "settings/FileType.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
@@ -20,7 +22,9 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -89,6 +93,8 @@ private slots:
     void panelOfDeletedNodeIsDropped();
     void fullScreenAndHelpReachThePanel();
     void panelOutlivesTheRunItsPendingEditStarts();
+    void editsRunNoOtherWorkInTheirMiddle_data();
+    void editsRunNoOtherWorkInTheirMiddle();
 };
 
 void TstMainWindowPane::init()
@@ -304,6 +310,75 @@ void TstMainWindowPane::panelOutlivesTheRunItsPendingEditStarts()
     QVERIFY(window.itemPane()->panelWidget() != watched.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(watched.isNull());
+}
+
+void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("itemsAdded");
+    QTest::newRow("delete the selection") << "delete" << -1;
+    QTest::newRow("add a transform") << "transform" << 1;
+    QTest::newRow("add an output") << "output" << 1;
+    QTest::newRow("add a chart") << "chart" << 1;
+    QTest::newRow("change a transform option") << "option" << 0;
+}
+
+// Paints, timers and queued calls wait until an edit has finished: run in its middle, they meet items
+// half deleted or half added, and panels that the edit is about to drop. (A run pumps events on
+// purpose; Auto Run is off here.)
+void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, itemsAdded);
+    QTemporaryDir dir;
+    QVERIFY(copyExamples(dir.path()));
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
+    window.autoRunAction()->setChecked(false);
+    TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
+    QVERIFY(filter);
+    select(window, {filter});
+    QLineEdit *field = nullptr;
+    if (edit == "option") {
+        auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
+        QVERIFY(panel);
+        for (QLineEdit *candidate : panel->findChildren<QLineEdit *>()) {
+            if (candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly()
+                && !candidate->text().isEmpty())
+                field = candidate;
+        }
+        QVERIFY(field);
+        field->setFocus(Qt::OtherFocusReason);
+        field->end(false);
+    }
+    const int itemsBefore = window.scene()->nodes().size();
+
+    bool editing = true;
+    bool ranInside = false;
+    QTimer::singleShot(0, &window, [&] { ranInside = editing; });
+    if (edit == "delete") {
+        window.deleteAction()->trigger();
+    } else if (edit == "transform") {
+        TransformButton *button = window.actionPane()->findChild<TransformButton *>();
+        QVERIFY(button);
+        window.scene()->addTransform(button->transform());
+    } else if (edit == "output") {
+        window.scene()->addOutput(dir.filePath(QStringLiteral("out.csv")), FileType::DelimitedText);
+    } else if (edit == "chart") {
+        window.scene()->addChart();
+    } else {
+        QTest::keyClicks(field, QStringLiteral("0"));
+        field->clearFocus();
+    }
+    editing = false;
+
+    QCOMPARE(window.scene()->nodes().size(), itemsBefore + itemsAdded);
+    if (edit == "option")
+        QCOMPARE(filter->status(), NodeStatus::NeedsUpdating);
+    QVERIFY(!ranInside);
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowPane)

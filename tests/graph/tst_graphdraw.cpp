@@ -7,6 +7,7 @@
 #include "FakeNode.h"
 #include "testmain.h"
 
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -66,6 +67,8 @@ private slots:
     void notesFollowMovedItem();
     void selectionRaisesItem();
     void timingBarAndIconPixmap();
+    void deletedItemIsNotFoundWhereItsShadowWas_data();
+    void deletedItemIsNotFoundWhereItsShadowWas();
 
 private:
     QTemporaryDir m_dir;
@@ -351,6 +354,51 @@ void TstGraphDraw::timingBarAndIconPixmap()
     QCOMPARE(pixmap.size(), QSize(32, 32));
     QCOMPARE(pixmap.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(pixmap.pixelColor(5, 16), QColor(0xAA, 0x00, 0x00));
+}
+
+void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas_data()
+{
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<int>("paintedWith");
+    QTest::newRow("shadow kept") << int(ColorScheme::Modern) << int(ColorScheme::Modern);
+    QTest::newRow("scheme without shadows") << int(ColorScheme::Candy) << int(ColorScheme::Candy);
+    QTest::newRow("shadows switched off") << int(ColorScheme::Modern) << int(ColorScheme::Vivid);
+    QTest::newRow("shadows switched on") << int(ColorScheme::Candy) << int(ColorScheme::Modern);
+}
+
+// The scene's index files each item by the area it paints, its shadow included. An item whose shadow
+// goes must leave every place the shadow reached: once it is moved and deleted, a paint there would
+// otherwise read the freed item.
+void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas()
+{
+    QFETCH(int, scheme);
+    QFETCH(int, paintedWith);
+    Settings::current()->setColorScheme(ColorScheme(scheme));
+    GraphScene scene;
+    // Many items close together: the index's cells are then smaller than the shadow's width.
+    for (int row = 0; row < 30; ++row) {
+        for (int column = 0; column < 30; ++column)
+            addAt(scene, QStringLiteral("N"), QPointF(column * 20, row * 20));
+    }
+    FakeNode *target = addAt(scene, QStringLiteral("T"), QPointF(205, 205));
+    scene.updateSceneRect();
+    const QRectF reach = target->sceneBoundingRect().adjusted(-60, -60, 60, 60);
+    render(scene, reach);
+    QVERIFY(!scene.items(reach).isEmpty());
+
+    Settings::current()->setColorScheme(ColorScheme(paintedWith));
+    target->update();
+    render(scene, reach);
+    QCOMPARE(target->graphicsEffect()->isEnabled(), paintedWith == int(ColorScheme::Modern));
+    QVERIFY(!scene.items(reach).isEmpty());
+
+    target->setPos(target->pos() + QPointF(150, 150));
+    target->setSelected(true);
+    const QGraphicsItem *gone = target;
+    scene.deleteSelected();
+    QVERIFY(!scene.items(reach).contains(const_cast<QGraphicsItem *>(gone)));
+    render(scene, reach);
+    Settings::current()->setColorScheme(ColorScheme::Modern);
 }
 
 MIROVANE_TEST_MAIN(TstGraphDraw)
