@@ -133,8 +133,6 @@ void Application::endAfterException(int code, const QString &warning, const QStr
         window->session()->saveRecoveryCopyNow();
     if (fatalErrorHandler())
         fatalErrorHandler()(message);
-    else if (window && window->isCommandLineMode())
-        window->reportError(message);
     else
         showCriticalBox(nullptr, message);
     QCoreApplication::exit(code);
