@@ -17,9 +17,9 @@
 
 #include "app/Application.h"
 #include "app/ApplicationContext.h"
-#include "app/AutoRecovery.h"
 #include "app/HowDoIButton.h"
 #include "app/LogPane.h"
+#include "app/Startup.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
@@ -27,7 +27,8 @@
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
 #include "data/PathUtils.h"
-#include "document/DocumentItemFactory.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
@@ -43,6 +44,7 @@ const int defaultHeight = 900;
 
 } // namespace
 
+#include "app/CommandLine.h"
 #include "app/ConsoleReport.h"
 
 MainWindow::MainWindow(QWidget *parent)
@@ -52,6 +54,19 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent)
+    , m_console(std::make_unique<ConsoleReport>())
+{
+    build(parseCommandLine(arguments, *m_console));
+}
+
+MainWindow::MainWindow(const CommandLineArgs &args, std::unique_ptr<ConsoleReport> report, QWidget *parent)
+    : QMainWindow(parent)
+    , m_console(std::move(report))
+{
+    build(args);
+}
+
+void MainWindow::build(const CommandLineArgs &args)
 {
     ApplicationContext::install();
     setObjectName(QStringLiteral("MainWindow"));
@@ -60,19 +75,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     createMenusAndToolBar();
 
     Settings *settings = Settings::current();
-    // Written back unchanged so that the locale is stored from the first start on.
-    const QLocale locale = settings->locale();
-    settings->setLocale(locale);
-    const QFont uiFont = settings->uiFont();
-    if (uiFont != defaultInterfaceFont())
-        QApplication::setFont(uiFont);
-    if (!settings->totalRowsProcessedStartDate().isValid())
-        settings->setTotalRowsProcessedStartDate(QDate::currentDate());
-    optimizeForValue = static_cast<int>(settings->optimizeFor());
+    const QLocale locale = applyStartPreferences();
 
-    readCommandLine(arguments);
-    if (!m_cliMode)
-        applyUiTheme();
+    takeCommandLine(args);
+    applyUiTheme();
 
     applyToolbarIconSize();
     m_mainToolBar->addSeparator();
@@ -90,10 +96,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     }
     m_statusBar->updateLocale();
 
-    if (!m_cliMode) {
-        show();
-        restoreWindowGeometry();
-    }
+    show();
+    restoreWindowGeometry();
 
     connectActions();
     connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
@@ -105,6 +109,15 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
         connect(app, &Application::heartBeat, m_statusBar, &StatusBar::onHeartBeat);
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
+    connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
+    connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::showDocumentPath);
+    connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
+        setLocale(locale);
+        m_statusBar->updateLocale();
+        m_statusBar->updateMemoryUsage();
+    });
+    connect(m_session, &DocumentSession::savingRecoveryCopy, this,
+            [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
     createShortcuts();
     connectCanvasCommands();
     connectHelpCommands();
@@ -120,30 +133,28 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
 
     QCoreApplication::processEvents();
 
-    // The start-up document: the one named on the command line (in command-line mode the console
-    // run, which ends the process), else the previous one when the settings ask for it. A path
-    // that no longer exists opens nothing, silently.
+    // The start-up document: the one named on the command line, else the previous one when the
+    // settings ask for it. A path that no longer exists opens nothing, silently.
     const QString recovery = offerAutoRecovery();
     if (!recovery.isEmpty()) {
         openDocument(recovery);
     } else if (!commandLineDocument().isEmpty()) {
         openCommandLineDocument();
-    } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
+    } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
         const QString previous = settings->previousPath();
         const QString path = previous.isEmpty() ? QString()
                                                 : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
         if (!path.isEmpty() && QFileInfo::exists(path)
-            && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_documentPath)
+            && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_session->path())
             openDocument(path);
-    } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
+    } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
         showOpenRecentAtStart();
     }
 
     refreshAfterGraphChange();
     onUpdateRunStatus();
     m_graphPane->onAutoZoom();
-    if (!m_cliMode)
-        m_actionPane->showInputButtonTip();
+    m_actionPane->showInputButtonTip();
     updateZoomActions();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
@@ -155,7 +166,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     appendShortcutsToToolTips();
     m_statusBar->updateMemoryUsage();
 
-    if (!m_cliMode && settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {
+    if (settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {
         showCriticalBox(this, tr("Cannot write preferences to '%1'.\nMake sure the file and folder have write "
                                  "permission\nor store 'Preferences' in the %2.")
                                   .arg(settings->fileName(), settingsStorageName(SettingsStorage::Native)));
@@ -180,12 +191,15 @@ MainWindow::~MainWindow()
         settings->setSplitterWidths(emptyCanvasHidPane ? m_widthsBeforeRightPaneHidden : m_hSplitter->sizes());
     }
     settings->setLogPaneShown(m_viewLogAction->isChecked());
-    releaseUndo();
-    // The scene goes first: deleting its items changes the selection, which must not reach a
+    if (m_undoTimer)
+        m_undoTimer->stop();
+    // The document goes first: deleting its items changes the selection, which must not reach a
     // window that is half destroyed.
-    if (m_scene) {
+    if (m_session) {
         disconnect(m_scene, nullptr, this, nullptr);
-        delete m_scene;
+        disconnect(m_session, nullptr, this, nullptr);
+        delete m_session;
+        m_session = nullptr;
         m_scene = nullptr;
     }
 }
@@ -197,8 +211,9 @@ void MainWindow::createPanes()
     setCentralWidget(m_hSplitter);
     m_actionPane = new ActionPane(m_hSplitter);
 
-    m_scene = new GraphScene(this);
-    DocumentItemFactory::installOn(m_scene);
+    m_session = new DocumentSession(this);
+    m_session->setAutoRunSource([this] { return isAutoRun(); });
+    m_scene = m_session->scene();
     if (Application *app = Application::instance()) {
         if (app->colors())
             m_scene->setBackgroundBrush(app->colors()->color(ColorRole(1)));
@@ -287,11 +302,6 @@ void MainWindow::loadRecentDocumentLists()
         m_recentDocsWindow = m_recentDocs;
 }
 
-QString MainWindow::documentPath() const
-{
-    return m_documentPath;
-}
-
 bool MainWindow::isAutoRun() const
 {
     return m_runAutoAction->isChecked();
@@ -345,20 +355,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
     // Only a close that goes ahead may take the copy: after a cancelled close the edits go on.
     removeAutoRecoveryFile();
-    if (!m_cliMode) {
-        Settings *settings = Settings::current();
-        settings->setValue(QStringLiteral("geometry"), saveGeometry());
-        settings->setValue(QStringLiteral("window_state"), saveState(0));
-        if (!m_documentPath.isEmpty()) {
-            const QString path = settings->storage() == SettingsStorage::PortableIni
-                                     ? makeRelativePath(m_documentPath, QCoreApplication::applicationDirPath())
-                                     : m_documentPath;
-            settings->setPreviousPath(path);
-        }
+    Settings *settings = Settings::current();
+    settings->setValue(QStringLiteral("geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("window_state"), saveState(0));
+    if (!m_session->path().isEmpty()) {
+        const QString path = settings->storage() == SettingsStorage::PortableIni
+                                 ? makeRelativePath(m_session->path(), QCoreApplication::applicationDirPath())
+                                 : m_session->path();
+        settings->setPreviousPath(path);
     }
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // The title's mark and the session's flag are one state, whichever side set it.
+    if (event->type() == QEvent::ModifiedChange && m_session)
+        m_session->setModified(isWindowModified());
 }
