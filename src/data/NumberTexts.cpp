@@ -1,5 +1,6 @@
 #include "data/NumberTexts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -59,6 +60,26 @@ bool lookup(const char *p, int n, QString &text)
     }
     text = QString(QStringDataPtr{found});
     return true;
+}
+
+QString text(int value)
+{
+    Q_ASSERT(value >= 0 && value < limit);
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    std::reverse(digits, digits + n);
+    QString shared;
+    lookup(digits, n, shared);
+    return shared;
+}
+
+bool isStatic(const QString &text)
+{
+    return const_cast<QString &>(text).data_ptr()->ref.isStatic();
 }
 
 } // namespace NumberTexts

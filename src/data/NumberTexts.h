@@ -18,5 +18,10 @@ constexpr int limit = 1000000;
 // The shared text of the UTF-8 digits [p, p + n) when they are such a number, else false.
 // Safe to call from several threads at once.
 bool lookup(const char *p, int n, QString &text);
+// The shared text of a number in [0, limit).
+QString text(int value);
+// Whether the text's storage is static (a literal or a shared number): kept for the life of the
+// process, so that a pool holding it too would save nothing.
+bool isStatic(const QString &text);
 
 } // namespace NumberTexts

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QVariant>
 
-#include <cstdio>
 #include <memory>
 
 namespace JsonReader {
@@ -41,13 +40,8 @@ QString scalarText(const QJsonValue &value)
             const qlonglong integer = variant.toLongLong();
             // Where the locale writes digits as they are, a small whole number is the shared
             // text of its digits.
-            if (integer >= 0 && integer < NumberTexts::limit && QLocale().zeroDigit() == QLatin1Char('0')) {
-                char digits[24];
-                const int length = std::snprintf(digits, sizeof digits, "%lld", integer);
-                QString text;
-                if (NumberTexts::lookup(digits, length, text))
-                    return text;
-            }
+            if (integer >= 0 && integer < NumberTexts::limit && QLocale().zeroDigit() == QLatin1Char('0'))
+                return NumberTexts::text(int(integer));
             return formatInteger(integer, false);
         }
         return formatDouble(value.toDouble(), false, -1, true);
@@ -189,7 +183,8 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
                 StringPool &names)
 {
     QString nodeName = name;
-    names.intern(nodeName);
+    if (nodeName.isEmpty() || !NumberTexts::isStatic(nodeName))
+        names.intern(nodeName);
     switch (value.type()) {
     case QJsonValue::Undefined:
         return;
@@ -206,7 +201,10 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);
         const QJsonArray array = value.toArray();
         for (int i = 0; i < array.size(); ++i) {
-            const QString childName = options.arraysAsRows ? QString() : cleaned(QString::number(i), options);
+            // Cleaning leaves digits as they are.
+            const QString childName = options.arraysAsRows ? QString()
+                                      : i < NumberTexts::limit ? NumberTexts::text(i)
+                                                               : cleaned(QString::number(i), options);
             jsonToTree(array.at(i), childName, node, options, names);
         }
         return;

@@ -55,6 +55,23 @@ private slots:
         QCOMPARE(written.at(0), QLatin1Char('y'));
     }
 
+    // A number given as a value is the text of its digits, shared and static like the others;
+    // a text made at run time is not static.
+    void textOfValue()
+    {
+        for (int value : {0, 9, 10, 4711, 99999, 100000, 999999}) {
+            const QString text = NumberTexts::text(value);
+            QCOMPARE(text, QString::number(value));
+            QVERIFY(NumberTexts::isStatic(text));
+            const QByteArray digits = QByteArray::number(value);
+            QString looked;
+            QVERIFY(NumberTexts::lookup(digits.constData(), digits.size(), looked));
+            QCOMPARE(const_cast<QString &>(text).data_ptr(), looked.data_ptr());
+        }
+        QVERIFY(!NumberTexts::isStatic(QString::number(12345)));
+        QVERIFY(NumberTexts::isStatic(QStringLiteral("literal")));
+    }
+
     // Threads that ask for the same numbers at once all get them, as one text each.
     void sharedAcrossThreads()
     {
