@@ -1,7 +1,7 @@
 #include "io/JsonReader.h"
 
 #include "data/Conversion.h"
-#include "data/NumberTexts.h"
+#include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/TreeNode.h"
@@ -40,8 +40,8 @@ QString scalarText(const QJsonValue &value)
             const qlonglong integer = variant.toLongLong();
             // Where the locale writes digits as they are, a small whole number is the shared
             // text of its digits.
-            if (integer >= 0 && integer < NumberTexts::limit && QLocale().zeroDigit() == QLatin1Char('0'))
-                return NumberTexts::text(int(integer));
+            if (integer >= 0 && integer < StaticTexts::numberLimit && QLocale().zeroDigit() == QLatin1Char('0'))
+                return StaticTexts::number(int(integer));
             return formatInteger(integer, false);
         }
         return formatDouble(value.toDouble(), false, -1, true);
@@ -183,7 +183,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
                 StringPool &names)
 {
     QString nodeName = name;
-    if (nodeName.isEmpty() || !NumberTexts::isStatic(nodeName))
+    if (nodeName.isEmpty() || !StaticTexts::isStatic(nodeName))
         names.intern(nodeName);
     switch (value.type()) {
     case QJsonValue::Undefined:
@@ -203,7 +203,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
         for (int i = 0; i < array.size(); ++i) {
             // Cleaning leaves digits as they are.
             const QString childName = options.arraysAsRows ? QString()
-                                      : i < NumberTexts::limit ? NumberTexts::text(i)
+                                      : i < StaticTexts::numberLimit ? StaticTexts::number(i)
                                                                : cleaned(QString::number(i), options);
             jsonToTree(array.at(i), childName, node, options, names);
         }

@@ -1,4 +1,4 @@
-#include "data/NumberTexts.h"
+#include "data/StaticTexts.h"
 
 #include "testmain.h"
 
@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-class TstNumberTexts : public QObject
+class TstStaticTexts : public QObject
 {
     Q_OBJECT
 
 private slots:
     void lookup_data()
     {
-        QTest::addColumn<QByteArray>("digits");
+        QTest::addColumn<QByteArray>("characters");
         QTest::addColumn<bool>("shared");
         QTest::newRow("zero") << QByteArray("0") << true;
         QTest::newRow("one digit") << QByteArray("7") << true;
@@ -29,29 +29,41 @@ private slots:
         QTest::newRow("trailing letter") << QByteArray("12a") << false;
         QTest::newRow("space") << QByteArray("1 2") << false;
         QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("date") << QByteArray("2021-12-30") << true;
+        QTest::newRow("first date") << QByteArray("1900-01-01") << true;
+        QTest::newRow("last date") << QByteArray("2099-12-31") << true;
+        QTest::newRow("day 31 of a short month") << QByteArray("2023-02-31") << true;
+        QTest::newRow("year before") << QByteArray("1899-12-31") << false;
+        QTest::newRow("year after") << QByteArray("2100-01-01") << false;
+        QTest::newRow("month 13") << QByteArray("2021-13-01") << false;
+        QTest::newRow("day 0") << QByteArray("2021-01-00") << false;
+        QTest::newRow("day 32") << QByteArray("2021-01-32") << false;
+        QTest::newRow("slashes") << QByteArray("2021/01/05") << false;
+        QTest::newRow("ten digits") << QByteArray("2021010512") << false;
+        QTest::newRow("letter in a date") << QByteArray("2021-0a-05") << false;
     }
 
-    // A shared number reads back as its digits, and changing one copy changes no other.
+    // A shared text reads back as its characters, and changing one copy changes no other.
     void lookup()
     {
-        QFETCH(QByteArray, digits);
+        QFETCH(QByteArray, characters);
         QFETCH(bool, shared);
         QString text;
-        QCOMPARE(NumberTexts::lookup(digits.constData(), digits.size(), text), shared);
+        QCOMPARE(StaticTexts::lookup(characters.constData(), characters.size(), text), shared);
         if (!shared)
             return;
-        QCOMPARE(text, QString::fromLatin1(digits));
-        QCOMPARE(text.size(), digits.size());
+        QCOMPARE(text, QString::fromLatin1(characters));
+        QCOMPARE(text.size(), characters.size());
 
         QString appended = text;
         appended.append(QLatin1Char('x'));
         QString written = text;
         written.data()[0] = QLatin1Char('y');
         QString again;
-        QVERIFY(NumberTexts::lookup(digits.constData(), digits.size(), again));
-        QCOMPARE(again, QString::fromLatin1(digits));
-        QCOMPARE(text, QString::fromLatin1(digits));
-        QCOMPARE(appended, QString::fromLatin1(digits + "x"));
+        QVERIFY(StaticTexts::lookup(characters.constData(), characters.size(), again));
+        QCOMPARE(again, QString::fromLatin1(characters));
+        QCOMPARE(text, QString::fromLatin1(characters));
+        QCOMPARE(appended, QString::fromLatin1(characters + "x"));
         QCOMPARE(written.at(0), QLatin1Char('y'));
     }
 
@@ -60,16 +72,16 @@ private slots:
     void textOfValue()
     {
         for (int value : {0, 9, 10, 4711, 99999, 100000, 999999}) {
-            const QString text = NumberTexts::text(value);
+            const QString text = StaticTexts::number(value);
             QCOMPARE(text, QString::number(value));
-            QVERIFY(NumberTexts::isStatic(text));
+            QVERIFY(StaticTexts::isStatic(text));
             const QByteArray digits = QByteArray::number(value);
             QString looked;
-            QVERIFY(NumberTexts::lookup(digits.constData(), digits.size(), looked));
+            QVERIFY(StaticTexts::lookup(digits.constData(), digits.size(), looked));
             QCOMPARE(const_cast<QString &>(text).data_ptr(), looked.data_ptr());
         }
-        QVERIFY(!NumberTexts::isStatic(QString::number(12345)));
-        QVERIFY(NumberTexts::isStatic(QStringLiteral("literal")));
+        QVERIFY(!StaticTexts::isStatic(QString::number(12345)));
+        QVERIFY(StaticTexts::isStatic(QStringLiteral("literal")));
     }
 
     // Threads that ask for the same numbers at once all get them, as one text each.
@@ -85,7 +97,7 @@ private slots:
                     // Each thread walks the numbers from another place, so that first uses meet.
                     const int value = (k + t * 7919) % numbers;
                     const QByteArray digits = QByteArray::number(value + 500000);
-                    NumberTexts::lookup(digits.constData(), digits.size(), seen[size_t(t)][size_t(value)]);
+                    StaticTexts::lookup(digits.constData(), digits.size(), seen[size_t(t)][size_t(value)]);
                 }
             });
         }
@@ -102,5 +114,5 @@ private slots:
     }
 };
 
-MIROVANE_TEST_GUILESS_MAIN(TstNumberTexts)
-#include "tst_numbertexts.moc"
+MIROVANE_TEST_GUILESS_MAIN(TstStaticTexts)
+#include "tst_statictexts.moc"
