@@ -132,8 +132,6 @@ void Application::endAfterException(int code, const QString &warning, const QStr
         window->saveAutoRecoveryNow();
     if (fatalErrorHandler())
         fatalErrorHandler()(message);
-    else if (window && window->isCommandLineMode())
-        window->reportError(message);
     else
         showCriticalBox(nullptr, message);
     QCoreApplication::exit(code);

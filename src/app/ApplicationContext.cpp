@@ -33,12 +33,6 @@ bool ApplicationContext::isAutoRunOn() const
     return found && found->isAutoRun();
 }
 
-bool ApplicationContext::isCommandLineMode() const
-{
-    const MainWindow *found = window();
-    return found && found->isCommandLineMode();
-}
-
 void ApplicationContext::pumpEvents()
 {
     Application::pumpEvents();

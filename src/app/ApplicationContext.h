@@ -12,7 +12,6 @@ public:
     QWidget *mainWindow() const override;
     QString documentPath() const override;
     bool isAutoRunOn() const override;
-    bool isCommandLineMode() const override;
     void pumpEvents() override;
     bool showTipOnce(QWidget *target, const QString &tipKey, const QString &title, const QString &text,
                      int msecs) override;

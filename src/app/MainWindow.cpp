@@ -20,6 +20,7 @@
 #include "app/AutoRecovery.h"
 #include "app/HowDoIButton.h"
 #include "app/LogPane.h"
+#include "app/Startup.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
@@ -43,6 +44,7 @@ const int defaultHeight = 900;
 
 } // namespace
 
+#include "app/CommandLine.h"
 #include "app/ConsoleReport.h"
 
 MainWindow::MainWindow(QWidget *parent)
@@ -52,6 +54,19 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent)
+    , m_console(std::make_unique<ConsoleReport>())
+{
+    build(parseCommandLine(arguments, *m_console));
+}
+
+MainWindow::MainWindow(const CommandLineArgs &args, std::unique_ptr<ConsoleReport> report, QWidget *parent)
+    : QMainWindow(parent)
+    , m_console(std::move(report))
+{
+    build(args);
+}
+
+void MainWindow::build(const CommandLineArgs &args)
 {
     ApplicationContext::install();
     setObjectName(QStringLiteral("MainWindow"));
@@ -60,19 +75,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     createMenusAndToolBar();
 
     Settings *settings = Settings::current();
-    // Written back unchanged so that the locale is stored from the first start on.
-    const QLocale locale = settings->locale();
-    settings->setLocale(locale);
-    const QFont uiFont = settings->uiFont();
-    if (uiFont != defaultInterfaceFont())
-        QApplication::setFont(uiFont);
-    if (!settings->totalRowsProcessedStartDate().isValid())
-        settings->setTotalRowsProcessedStartDate(QDate::currentDate());
-    optimizeForValue = static_cast<int>(settings->optimizeFor());
+    const QLocale locale = applyStartPreferences();
 
-    readCommandLine(arguments);
-    if (!m_cliMode)
-        applyUiTheme();
+    takeCommandLine(args);
+    applyUiTheme();
 
     applyToolbarIconSize();
     m_mainToolBar->addSeparator();
@@ -90,10 +96,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     }
     m_statusBar->updateLocale();
 
-    if (!m_cliMode) {
-        show();
-        restoreWindowGeometry();
-    }
+    show();
+    restoreWindowGeometry();
 
     connectActions();
     connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
@@ -120,30 +124,28 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
 
     QCoreApplication::processEvents();
 
-    // The start-up document: the one named on the command line (in command-line mode the console
-    // run, which ends the process), else the previous one when the settings ask for it. A path
-    // that no longer exists opens nothing, silently.
+    // The start-up document: the one named on the command line, else the previous one when the
+    // settings ask for it. A path that no longer exists opens nothing, silently.
     const QString recovery = offerAutoRecovery();
     if (!recovery.isEmpty()) {
         openDocument(recovery);
     } else if (!commandLineDocument().isEmpty()) {
         openCommandLineDocument();
-    } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
+    } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
         const QString previous = settings->previousPath();
         const QString path = previous.isEmpty() ? QString()
                                                 : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
         if (!path.isEmpty() && QFileInfo::exists(path)
             && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_documentPath)
             openDocument(path);
-    } else if (!m_cliMode && !m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
+    } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
         showOpenRecentAtStart();
     }
 
     refreshAfterGraphChange();
     onUpdateRunStatus();
     m_graphPane->onAutoZoom();
-    if (!m_cliMode)
-        m_actionPane->showInputButtonTip();
+    m_actionPane->showInputButtonTip();
     updateZoomActions();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
@@ -155,7 +157,7 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     appendShortcutsToToolTips();
     m_statusBar->updateMemoryUsage();
 
-    if (!m_cliMode && settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {
+    if (settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {
         showCriticalBox(this, tr("Cannot write preferences to '%1'.\nMake sure the file and folder have write "
                                  "permission\nor store 'Preferences' in the %2.")
                                   .arg(settings->fileName(), settingsStorageName(SettingsStorage::Native)));
@@ -345,16 +347,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
     // Only a close that goes ahead may take the copy: after a cancelled close the edits go on.
     removeAutoRecoveryFile();
-    if (!m_cliMode) {
-        Settings *settings = Settings::current();
-        settings->setValue(QStringLiteral("geometry"), saveGeometry());
-        settings->setValue(QStringLiteral("window_state"), saveState(0));
-        if (!m_documentPath.isEmpty()) {
-            const QString path = settings->storage() == SettingsStorage::PortableIni
-                                     ? makeRelativePath(m_documentPath, QCoreApplication::applicationDirPath())
-                                     : m_documentPath;
-            settings->setPreviousPath(path);
-        }
+    Settings *settings = Settings::current();
+    settings->setValue(QStringLiteral("geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("window_state"), saveState(0));
+    if (!m_documentPath.isEmpty()) {
+        const QString path = settings->storage() == SettingsStorage::PortableIni
+                                 ? makeRelativePath(m_documentPath, QCoreApplication::applicationDirPath())
+                                 : m_documentPath;
+        settings->setPreviousPath(path);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "settings/UiOptions.h"
 
 class ActionPane;
+struct CommandLineArgs;
 class ConsoleReport;
 class FindItemsDialog;
 class GraphPane;
@@ -48,8 +49,10 @@ class MainWindow : public QMainWindow, public CanvasHost
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
-    // The program's window: the arguments (without the program name) are read while it is built.
+    // A window for the arguments (without the program name), read as the program reads them.
     explicit MainWindow(const QStringList &arguments, QWidget *parent = nullptr);
+    // The program's window for arguments already read, with the report their errors go to.
+    MainWindow(const CommandLineArgs &args, std::unique_ptr<ConsoleReport> report, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // ---- Window, actions and runs (MainWindow.cpp, MainWindowActions.cpp, MainWindowRun.cpp) ----
@@ -258,31 +261,15 @@ public:
     QString notes() const;
     void setNotes(const QString &notes);
 
-    // Reads the arguments into the command-line state. Errors end the process (-1).
-    void readCommandLine(const QStringList &arguments);
-    bool isCommandLineMode() const;
-    bool isVerbose() const;
     // "-new_window" was given: the window skips the start-up document choice.
     bool isNewWindowRequested() const;
     // The first plain argument, absolute against the working folder; empty when none.
     QString commandLineDocument() const;
-    // Opens the command-line document when there is one. In command-line mode this is the console
-    // run and does not return.
+    // Opens the command-line document when there is one.
     void openCommandLineDocument();
 
-    // Report lines: on standard error and, in command-line mode with "-log", in the log file.
-    void reportInfo(const QString &text);
-    void reportError(const QString &text);
-    // Reports the text and "Aborted processing" as errors, then ends the process with -1.
-    [[noreturn]] void abortCommandLine(const QString &text);
-    void closeLogFile();
-    // Points every input, output and chart bearing the alias at the value ("path" or
-    // "path[sheet]"). True when an input changed. An unknown alias or a missing input file ends
-    // the process.
-    bool applyFileArgument(const QString &alias, const QString &value);
-
-    // Opens a document: lock, read, missing inputs, file-writing outputs, auto run. In
-    // command-line mode the whole console run follows and the process ends here.
+    // Opens a document: lock, read, missing inputs, file-writing outputs, auto run; the "-file"
+    // arguments apply to the first document opened.
     bool openDocument(const QString &path);
     // Writes the document to the path (atomically, keeping the lock); false after telling the user.
     bool saveDocument(const QString &path);
@@ -311,9 +298,9 @@ private:
     bool takeDocumentLock(const QString &path, bool askToGoOn);
     bool askMissingInputFiles();
     bool applyOpenAutoRunPolicy(const QString &path, bool *autoRun);
-    bool applyFileArguments();
-    [[noreturn]] void runConsoleDocument(const QString &path, const QString &warnings);
-    void printConsoleReport();
+    // Builds the window, in the order the program's start needs, for the arguments read.
+    void build(const CommandLineArgs &args);
+    void takeCommandLine(const CommandLineArgs &args);
     // The opened document's locale (by name; empty for none) becomes the default and the window's
     // when it differs, with the status bar following; with warn the user is told, unless the
     // preferences turned the notice off.
@@ -324,8 +311,6 @@ private:
     QString m_notes;
     DocumentHandle m_documentLock;
     std::unique_ptr<ConsoleReport> m_console;
-    bool m_cliMode = false;
-    bool m_verbose = false;
     bool m_newWindow = false;
     QStringList m_fileArguments;
     QString m_commandLineDocument;

@@ -6,7 +6,9 @@
 
 #include "app/Application.h"
 #include "app/AutoRecovery.h"
+#include "app/CommandLine.h"
 #include "app/ConsoleReport.h"
+#include "app/OutputFileCheck.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "charts/ChartNode.h"
@@ -34,6 +36,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -137,14 +140,13 @@ bool MainWindow::openDocument(const QString &givenPath)
 {
     // Relative paths come from the command line: they are relative to the working folder.
     const QString path = nativeAbsolute(givenPath);
-    if (!m_cliMode)
-        statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
+    statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
 
     // The recovery copy is read like any document but never held or named as the window's document.
     const bool recovery = isAutoRecoveryPath(path);
     if (recovery)
         m_documentLock.close();
-    else if (!takeDocumentLock(path, !m_cliMode))
+    else if (!takeDocumentLock(path, true))
         return false;
 
     DocumentReader::Result result;
@@ -166,38 +168,29 @@ bool MainWindow::openDocument(const QString &givenPath)
         m_scene->updateSceneRect();
         emit m_scene->nodesAdded();
     }
-    if (!read) {
-        if (m_cliMode)
-            abortCommandLine(QStringLiteral("Unable to open '%1': %2").arg(path, result.errorMessage));
+    if (!read)
         return false;
-    }
     m_notes = result.notes;
 
     bool autoRun = result.autoRun;
     bool changed = result.relocated;
-    if (m_cliMode) {
-        applyOpenedDocumentLocale(result.locale, false);
-        autoRun = true;
-    } else {
-        applyOpenedDocumentLocale(result.locale, true);
-        if (!result.transformReport.isEmpty())
-            showWarningBox(this, result.transformReport);
-        if (askMissingInputFiles())
-            changed = true;
-        if (result.autoRun && applyOpenAutoRunPolicy(path, &autoRun))
-            changed = true;
-    }
+    applyOpenedDocumentLocale(result.locale, true);
+    if (!result.transformReport.isEmpty())
+        showWarningBox(this, result.transformReport);
+    if (askMissingInputFiles())
+        changed = true;
+    if (result.autoRun && applyOpenAutoRunPolicy(path, &autoRun))
+        changed = true;
 
     setDocumentPath(recovery ? QString() : path);
     if (!recovery)
         setLastDocDir(path);
     for (Node *node : m_scene->nodes())
         node->setMoving(false);
-    if (applyFileArguments())
+    // Arguments of the command line apply to the first document opened only.
+    const QStringList fileArguments = std::exchange(m_fileArguments, QStringList());
+    if (applyFileArguments(m_scene, fileArguments, *m_console))
         changed = true;
-
-    if (m_cliMode)
-        runConsoleDocument(path, result.transformReport);
 
     QCoreApplication::processEvents();
     if (m_runAutoAction->isChecked() == autoRun)
@@ -457,45 +450,7 @@ bool MainWindow::disableFileWritingOutputs(bool ask, const QString &documentPath
 
 void MainWindow::warnDuplicateOutputFiles()
 {
-    QMap<QString, int> counts;
-    for (const OutputNode *output : outputsOf(m_scene)) {
-        if (output->singleOrMulti() != OutputFilesMode::SingleFile)
-            continue;
-        if (output->writeMode() != WriteMode::Overwrite && output->writeMode() != WriteMode::Append)
-            continue;
-        QString path = output->writtenPath();
-        if (path.isEmpty())
-            path = output->displayPath(false);
-        if (path.isEmpty())
-            continue;
-        const int type = output->fileType();
-        if ((type == 1 || type == 2) && output->overwriteSheet() == 1)
-            path += QStringLiteral("[%1]").arg(output->worksheet());
-        ++counts[path];
-    }
-    for (const ChartNode *chart : chartsOf(m_scene)) {
-        if (!chart->isWritingToFile())
-            continue;
-        // The path as stored now counts until the chart has written a file: a path just typed
-        // is checked at once.
-        QString path = chart->writtenPath();
-        if (path.isEmpty())
-            path = QDir::toNativeSeparators(chart->path());
-        if (!path.isEmpty())
-            ++counts[path];
-    }
-    QStringList lines;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > 1)
-            lines.append(QStringLiteral("'%1' (%2 times)").arg(it.key()).arg(it.value()));
-    }
-    if (lines.isEmpty())
-        return;
-    const QString text = QStringLiteral("The following files are written to more than once:\n\n%1\n\nThis could cause "
-                                        "unpredictable results.")
-                             .arg(lines.join(QLatin1Char('\n')));
-    if (m_cliMode)
-        reportError(text);
-    else
+    const QString text = duplicateOutputFilesWarning(*m_scene);
+    if (!text.isEmpty())
         showWarningBox(this, text);
 }

@@ -69,8 +69,7 @@ void MainWindow::disconnectSelection(int mode)
                            "to do that?\n\nNote that you can insert a transform by selecting an exiting connection "
                            "then adding a transform.")
                 .arg(atRisk);
-        // Never asked without a window: the command-line answer is not to disconnect.
-        if (m_cliMode || !Prompter::current()->confirmDisconnect(this, question))
+        if (!Prompter::current()->confirmDisconnect(this, question))
             return;
     }
     WaitCursor waitCursor;

@@ -93,7 +93,7 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::addRecentDocument(const QString &path)
 {
-    if (m_cliMode || path.isEmpty())
+    if (path.isEmpty())
         return;
     QString entry = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (Settings::current()->storage() == SettingsStorage::PortableIni)

@@ -88,7 +88,7 @@ void MainWindow::connectHelpCommands()
 
 void MainWindow::startGuidance()
 {
-    if (m_cliMode || !showsGuidance())
+    if (!showsGuidance())
         return;
     Settings *settings = Settings::current();
     if (settings->value(QLatin1String(showGettingStartedKey), true).toBool()) {

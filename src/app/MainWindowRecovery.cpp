@@ -53,7 +53,7 @@ bool MainWindow::saveAutoRecoveryNow()
 
 QString MainWindow::offerAutoRecovery()
 {
-    if (m_cliMode || !isProgramWindow() || !autoRecoveryFileUsable())
+    if (!isProgramWindow() || !autoRecoveryFileUsable())
         return QString();
     // Another window of the program may be editing the document the copy holds.
     if (runningInstanceCount() != 1)

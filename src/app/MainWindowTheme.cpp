@@ -31,8 +31,6 @@ void MainWindow::connectPreferencesCommands()
     connect(m_editLocaleAction, &QAction::triggered, this, &MainWindow::onEditLocale);
     connect(m_viewToggleThemeAction, &QAction::triggered, this, &MainWindow::onToggleUITheme);
     m_viewToggleThemeAction->setEnabled(systemSupportsDarkTheme());
-    if (m_cliMode)
-        return;
     m_uiThemeTimer = new QTimer(this);
     m_uiThemeTimer->setObjectName(QStringLiteral("m_uiThemeTimer"));
     m_uiThemeTimer->setInterval(themeCheckIntervalMs);

@@ -270,7 +270,7 @@ QRect MainWindow::fittedGeometry(const QRect &geometry, const QRect &available)
 void MainWindow::keepWithinScreen()
 {
     // Windows built inside tools and tests keep the geometry their code gives them.
-    if (m_keepingWithinScreen || m_cliMode || !isProgramWindow() || !isVisible() || isMaximized() || isFullScreen())
+    if (m_keepingWithinScreen || !isProgramWindow() || !isVisible() || isMaximized() || isFullScreen())
         return;
     const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!screen)

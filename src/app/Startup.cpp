@@ -1,13 +1,20 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/ConsoleReport.h"
+#include "app/ConsoleRun.h"
 #include "app/MainWindow.h"
+#include "data/Dataset.h"
+#include "settings/Fonts.h"
+#include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QtGlobal>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -47,11 +54,18 @@ int runProgram(int &argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application application(argc, argv);
+    auto report = std::make_unique<ConsoleReport>();
+    const CommandLineArgs args = parseCommandLine(QCoreApplication::arguments().mid(1), *report);
+    if (args.console) {
+        // The process ends here, as nothing else needs to happen after a console run.
+        ConsoleRun run(args, *report);
+        report->endProcess(run.exec());
+    }
     // A document opened while the window is built (the start-up document with auto run on) runs
     // before the event loop's barrier exists, so the same barrier stands around the construction.
     MainWindow *window = nullptr;
     try {
-        window = new MainWindow(QCoreApplication::arguments().mid(1));
+        window = new MainWindow(args, std::move(report));
     } catch (...) {
         return application.endAfterCurrentException();
     }
@@ -59,4 +73,18 @@ int runProgram(int &argc, char **argv)
     const int code = application.exec();
     delete window;
     return code;
+}
+
+QLocale applyStartPreferences()
+{
+    Settings *settings = Settings::current();
+    const QLocale locale = settings->locale();
+    settings->setLocale(locale);
+    const QFont uiFont = settings->uiFont();
+    if (uiFont != defaultInterfaceFont())
+        QApplication::setFont(uiFont);
+    if (!settings->totalRowsProcessedStartDate().isValid())
+        settings->setTotalRowsProcessedStartDate(QDate::currentDate());
+    optimizeForValue = static_cast<int>(settings->optimizeFor());
+    return locale;
 }

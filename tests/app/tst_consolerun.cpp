@@ -1,0 +1,114 @@
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/ConsoleReport.h"
+#include "app/ConsoleRun.h"
+#include "settings/AppContext.h"
+#include "settings/Prompter.h"
+
+#include "ExampleDocuments.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+QString readStream(std::FILE *stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        bytes.append(buffer, int(read));
+    return QString::fromLocal8Bit(bytes);
+}
+
+} // namespace
+
+// A console run inside the program's own process: it reads, runs and reports a document without a
+// window, and gives the program its context back when it ends.
+class TstConsoleRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsADocumentWithoutAWindow_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("fileArgument");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("itemLines");
+        QTest::addColumn<bool>("noWidgetAtAll");
+
+        QTest::newRow("input, sort, output") << "large_orders.transform" << "large_orders=moved.csv" << "moved.csv"
+                                             << QStringList{"Input file: '%1/sales.csv' (Id=1), OK",
+                                                            "Transform: 'Sort' (Id=4), OK",
+                                                            "Transform: 'Filter' (Id=3), OK",
+                                                            "Transform: 'Dedupe' (Id=2), OK",
+                                                            "Output file: '%1/moved.csv' [Overwrite] (Id=5), OK"}
+                                             << true;
+        // The chart draws its file on a hidden drawing surface of its own.
+        QTest::newRow("chart") << "sales_by_region.transform" << "chart=drawn.png" << "drawn.png"
+                               << QStringList{"Input file: '%1/sales.csv' (Id=1), OK",
+                                              "Chart file: '%1/drawn.png' (Id=2), OK"}
+                               << false;
+    }
+
+    void runsADocumentWithoutAWindow()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, fileArgument);
+        QFETCH(QString, written);
+        QFETCH(QStringList, itemLines);
+        QFETCH(bool, noWidgetAtAll);
+        QTemporaryDir dir;
+        QVERIFY(copyExamples(dir.path()));
+        AppContext *programContext = AppContext::current();
+        Prompter *programPrompter = Prompter::current();
+
+        CommandLineArgs args;
+        args.console = true;
+        args.verbose = true;
+        args.document = dir.filePath(document);
+        args.fileArguments.append(fileArgument);
+        ConsoleReport report;
+        std::FILE *stream = std::tmpfile();
+        QVERIFY(stream);
+        report.setStream(stream);
+        QDir::setCurrent(dir.path());
+        {
+            ConsoleRun run(args, report);
+            QVERIFY(AppContext::current()->isCommandLineMode());
+            QVERIFY(AppContext::current()->isAutoRunOn());
+            QCOMPARE(run.exec(), 0);
+            QCOMPARE(AppContext::current()->documentPath(), args.document);
+            const QWidgetList widgets = QApplication::allWidgets();
+            if (noWidgetAtAll)
+                QVERIFY(widgets.isEmpty());
+            for (const QWidget *widget : widgets)
+                QVERIFY(!widget->isVisible() && !qobject_cast<const QMainWindow *>(widget));
+        }
+        QCOMPARE(AppContext::current(), programContext);
+        QCOMPARE(Prompter::current(), programPrompter);
+
+        QVERIFY(QFile(dir.filePath(written)).size() > 0);
+        QStringList lines = readStream(stream).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::fclose(stream);
+        QCOMPARE(lines.size(), itemLines.size() + 2);
+        QVERIFY(lines.takeFirst().startsWith(QStringLiteral("Start processing '%1' on ").arg(args.document)));
+        QVERIFY(lines.takeLast().startsWith(QStringLiteral("Finished processing '%1' on ").arg(args.document)));
+        for (QString &line : itemLines)
+            line = line.arg(dir.path());
+        QCOMPARE(lines, itemLines);
+    }
+};
+
+MIROVANE_PROGRAM_TEST_MAIN(TstConsoleRun)
+#include "tst_consolerun.moc"
