@@ -73,8 +73,10 @@ void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
         applyToolbarIconSize();
-    if (now.uiFont != before.uiFont)
+    if (now.uiFont != before.uiFont) {
+        const ItemPane::DeferredDrops deferredDrops(m_itemPane);
         QApplication::setFont(now.uiFont);
+    }
     if (now.uiFont != before.uiFont || now.dataFont != before.dataFont || now.dataPadding != before.dataPadding) {
         m_itemPane->setDataFont(now.dataFont);
         // Column widths were fitted to the old font.
