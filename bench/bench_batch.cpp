@@ -6,10 +6,11 @@
 //                               of gen_data.py); prints the peak resident memory. Compare N = 1
 //                               with N = 10: each run's tables are released before the next.
 #include "app/Application.h"
-#include "app/AutoRecovery.h"
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
 #include "app/MainWindow.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "document/DocumentWriter.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
@@ -118,7 +119,7 @@ long peakResidentKiB()
 // Runs the batch dialog of the window over the pattern; returns the milliseconds it took.
 qint64 runBatch(MainWindow &window, const QString &document, const QString &pattern, const QString &output)
 {
-    BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), document);
+    BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), document);
     dialog.pathCell(0, 0)->setPath(pattern);
     dialog.pathCell(0, 1)->setPath(output);
     QElapsedTimer timer;
@@ -146,11 +147,11 @@ void documentCosts(const QString &folder)
 
     timer.restart();
     for (int i = 0; i < steps; ++i)
-        DocumentWriter::documentText(*window.scene(), window.notes(), window.batchSettings(), autoRecoveryPath(), false);
+        DocumentWriter::documentText(*window.scene(), window.session()->notes(), window.session()->batchSettings(), autoRecoveryPath(), false);
     const double textMs = timer.nsecsElapsed() / 1e6 / steps;
     timer.restart();
     for (int i = 0; i < steps; ++i)
-        writeAutoRecoveryFile(*window.scene(), window.notes(), window.batchSettings(), false, nullptr);
+        writeAutoRecoveryFile(*window.scene(), window.session()->notes(), window.session()->batchSettings(), false, nullptr);
     const double saveMs = timer.nsecsElapsed() / 1e6 / steps;
     std::printf("recovery save: document text            %8.2f ms\n", textMs);
     std::printf("recovery save: text, write, sync, rename %8.2f ms\n", saveMs);

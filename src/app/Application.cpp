@@ -14,6 +14,7 @@
 
 #include "app/MainWindow.h"
 #include "data/WaitCursor.h"
+#include "document/DocumentSession.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -129,7 +130,7 @@ void Application::endAfterException(int code, const QString &warning, const QStr
     qWarning("%s", qPrintable(warning));
     // Saved before the box: a user who kills the program at the box still finds the copy.
     if (window)
-        window->saveAutoRecoveryNow();
+        window->session()->saveRecoveryCopyNow();
     if (fatalErrorHandler())
         fatalErrorHandler()(message);
     else

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 #include "widgets/BalloonTip.h"
 
 MainWindow *ApplicationContext::window() const
@@ -24,7 +25,7 @@ QWidget *ApplicationContext::mainWindow() const
 QString ApplicationContext::documentPath() const
 {
     const MainWindow *found = window();
-    return found ? found->documentPath() : QString();
+    return found ? found->session()->path() : QString();
 }
 
 bool ApplicationContext::isAutoRunOn() const

@@ -17,7 +17,6 @@
 
 #include "app/Application.h"
 #include "app/ApplicationContext.h"
-#include "app/AutoRecovery.h"
 #include "app/HowDoIButton.h"
 #include "app/LogPane.h"
 #include "app/Startup.h"
@@ -28,7 +27,8 @@
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
 #include "data/PathUtils.h"
-#include "document/DocumentItemFactory.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
@@ -109,6 +109,15 @@ void MainWindow::build(const CommandLineArgs &args)
         connect(app, &Application::heartBeat, m_statusBar, &StatusBar::onHeartBeat);
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
+    connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
+    connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::showDocumentPath);
+    connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
+        setLocale(locale);
+        m_statusBar->updateLocale();
+        m_statusBar->updateMemoryUsage();
+    });
+    connect(m_session, &DocumentSession::savingRecoveryCopy, this,
+            [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
     createShortcuts();
     connectCanvasCommands();
     connectHelpCommands();
@@ -136,7 +145,7 @@ void MainWindow::build(const CommandLineArgs &args)
         const QString path = previous.isEmpty() ? QString()
                                                 : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
         if (!path.isEmpty() && QFileInfo::exists(path)
-            && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_documentPath)
+            && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_session->path())
             openDocument(path);
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
         showOpenRecentAtStart();
@@ -182,12 +191,15 @@ MainWindow::~MainWindow()
         settings->setSplitterWidths(emptyCanvasHidPane ? m_widthsBeforeRightPaneHidden : m_hSplitter->sizes());
     }
     settings->setLogPaneShown(m_viewLogAction->isChecked());
-    releaseUndo();
-    // The scene goes first: deleting its items changes the selection, which must not reach a
+    if (m_undoTimer)
+        m_undoTimer->stop();
+    // The document goes first: deleting its items changes the selection, which must not reach a
     // window that is half destroyed.
-    if (m_scene) {
+    if (m_session) {
         disconnect(m_scene, nullptr, this, nullptr);
-        delete m_scene;
+        disconnect(m_session, nullptr, this, nullptr);
+        delete m_session;
+        m_session = nullptr;
         m_scene = nullptr;
     }
 }
@@ -199,8 +211,9 @@ void MainWindow::createPanes()
     setCentralWidget(m_hSplitter);
     m_actionPane = new ActionPane(m_hSplitter);
 
-    m_scene = new GraphScene(this);
-    DocumentItemFactory::installOn(m_scene);
+    m_session = new DocumentSession(this);
+    m_session->setAutoRunSource([this] { return isAutoRun(); });
+    m_scene = m_session->scene();
     if (Application *app = Application::instance()) {
         if (app->colors())
             m_scene->setBackgroundBrush(app->colors()->color(ColorRole(1)));
@@ -289,11 +302,6 @@ void MainWindow::loadRecentDocumentLists()
         m_recentDocsWindow = m_recentDocs;
 }
 
-QString MainWindow::documentPath() const
-{
-    return m_documentPath;
-}
-
 bool MainWindow::isAutoRun() const
 {
     return m_runAutoAction->isChecked();
@@ -350,10 +358,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     Settings *settings = Settings::current();
     settings->setValue(QStringLiteral("geometry"), saveGeometry());
     settings->setValue(QStringLiteral("window_state"), saveState(0));
-    if (!m_documentPath.isEmpty()) {
+    if (!m_session->path().isEmpty()) {
         const QString path = settings->storage() == SettingsStorage::PortableIni
-                                 ? makeRelativePath(m_documentPath, QCoreApplication::applicationDirPath())
-                                 : m_documentPath;
+                                 ? makeRelativePath(m_session->path(), QCoreApplication::applicationDirPath())
+                                 : m_session->path();
         settings->setPreviousPath(path);
     }
 }
@@ -361,4 +369,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // The title's mark and the session's flag are one state, whichever side set it.
+    if (event->type() == QEvent::ModifiedChange && m_session)
+        m_session->setModified(isWindowModified());
 }

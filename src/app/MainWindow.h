@@ -15,14 +15,13 @@
 #include <memory>
 
 #include "canvas/CanvasHost.h"
-#include "graph/BatchSettings.h"
-#include "graph/DocumentHandle.h"
 #include "graph/Node.h"
 #include "settings/UiOptions.h"
 
 class ActionPane;
 struct CommandLineArgs;
 class ConsoleReport;
+class DocumentSession;
 class FindItemsDialog;
 class GraphPane;
 class GraphScene;
@@ -60,9 +59,6 @@ public:
     // Whether Run > Auto Run is checked.
     bool isAutoRun() const;
     QAction *autoRunAction() const;
-    // The path of the open document, absolute with native separators; empty for a new document.
-    QString documentPath() const;
-    void setDocumentPath(const QString &path);
     // True when the window may drop the document (no unsaved changes, saved, or discarded).
     bool askSaveChanges();
 
@@ -250,16 +246,13 @@ private:
     // The layout of the run controls now shown (true: auto run); a switch of Auto Run during a
     // run is applied when the run ends.
     bool m_runLayoutAuto = true;
-    QString m_documentPath;
 
     // ---- Documents and the command line (MainWindowDocument.cpp, MainWindowCommandLine.cpp) ----
 public:
+    // The open document the window shows.
+    DocumentSession *session() const { return m_session; }
     // The live scene; never null.
-    GraphScene *scene() const;
-    BatchSettings &batchSettings();
-    const BatchSettings &batchSettings() const;
-    QString notes() const;
-    void setNotes(const QString &notes);
+    GraphScene *scene() const { return m_scene; }
 
     // "-new_window" was given: the window skips the start-up document choice.
     bool isNewWindowRequested() const;
@@ -306,10 +299,9 @@ private:
     // preferences turned the notice off.
     void applyOpenedDocumentLocale(const QString &localeName, bool warn);
 
+    DocumentSession *m_session = nullptr;
+    // The session's live scene, as the window shows it.
     GraphScene *m_scene = nullptr;
-    BatchSettings m_batchSettings;
-    QString m_notes;
-    DocumentHandle m_documentLock;
     std::unique_ptr<ConsoleReport> m_console;
     bool m_newWindow = false;
     QStringList m_fileArguments;
@@ -322,21 +314,13 @@ public:
     QAction *redoAction() const { return m_editRedoAction; }
     QAction *snapToGridAction() const { return m_editSnapToGridAction; }
     QAction *selectAllAction() const { return m_editSelectAllAction; }
-    // The snapshots, newest first; the live scene is among them while an undo is active.
-    const QList<GraphScene *> &undoScenes() const { return m_undoScenes; }
-    // -1 during normal editing; else the position of the live scene in undoScenes().
-    int undoIndex() const { return m_undoIndex; }
     bool isUndoTimerActive() const;
-    void restoreUndoSnapshot();
-    void clearUndoSnapshots();
     void updateUndoActions();
     // Removes the selection's connections (0 outgoing, 1 incoming, 2 all) after asking when
     // column options downstream may be reset.
     void disconnectSelection(int mode);
 
 public slots:
-    void onPrepareUndo(const QString &hint);
-    void onFinishUndo();
     void onEditUndo();
     void onEditRedo();
     void onProcessUndoRedoChanges();
@@ -355,12 +339,11 @@ public slots:
 private:
     // Hands the undo steps of every edit to this window and connects the edit commands.
     void initUndoAndEditCommands();
-    void releaseUndo();
     void connectEditCommands();
     void connectPaletteToScene();
+    // Undo or Redo made another scene the live one: the window shows it instead.
+    void showReplacedScene(GraphScene *leaving, GraphScene *arriving);
 
-    QList<GraphScene *> m_undoScenes;
-    int m_undoIndex = -1;
     QTimer *m_undoTimer = nullptr;
     // ---- end of the undo and edit commands block ----
 
@@ -443,11 +426,6 @@ private:
     // ---- Document commands, auto-recovery, view and pane commands, batch runs
     //      (MainWindowFile.cpp, MainWindowRecovery.cpp, MainWindowView.cpp, MainWindowBatch.cpp) ----
 public:
-    // Writes the recovery copy before an edit: at most once a minute, only for a modified document
-    // with items.
-    void saveAutoRecovery();
-    // The copy written when the program has to end: auto run off. True when it was written.
-    bool saveAutoRecoveryNow();
     // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
     QString offerAutoRecovery();
 
@@ -501,6 +479,8 @@ protected:
 
 private:
     void connectDocumentAndViewCommands();
+    // The document's path changed: the title, the recent documents and the command line follow.
+    void showDocumentPath(const QString &path);
     // The start-up choice among the recent documents ("open_previous_at_start" 2).
     void showOpenRecentAtStart();
     // Whether this is the program's own window (not one built inside a tool or a test): only that
@@ -516,10 +496,6 @@ private:
 
     // ---- Preferences, document locale and themes (PreferencesCommands.cpp, MainWindowTheme.cpp) ----
 public:
-    // Makes the locale the document's: every transform and chart, with everything below them, is
-    // run again (at once under auto run) and the document is marked modified. False, changing
-    // nothing, when the locale is already in force.
-    bool applyDocumentLocale(const QLocale &locale);
     // Applies the effective interface theme: the dark style sheet or none, and every themed icon
     // again from the matching set.
     void applyUiTheme();

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
+#include "document/DocumentSession.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -325,7 +326,7 @@ void MainWindow::applyToolbarIconSize()
 void MainWindow::updateCommandLineAction()
 {
     if (m_fileCommandLineAction)
-        m_fileCommandLineAction->setEnabled(!documentPath().isEmpty() && m_scene && !m_scene->nodes().isEmpty());
+        m_fileCommandLineAction->setEnabled(!m_session->path().isEmpty() && m_scene && !m_scene->nodes().isEmpty());
 }
 
 void MainWindow::updateZoomActions()

@@ -1,5 +1,5 @@
-#include "app/AutoRecovery.h"
 #include "app/MainWindow.h"
+#include "document/AutoRecovery.h"
 
 #include "app/Application.h"
 #include "canvas/ActionPane.h"

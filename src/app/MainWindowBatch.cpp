@@ -1,6 +1,7 @@
 // File > Batch Process: the checks that a document can run in batch, then the batch dialog.
 
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 
 #include "app/BatchProcessDialog.h"
 #include "charts/ChartNode.h"
@@ -108,7 +109,7 @@ void MainWindow::onBatchProcessAction()
     }
     bool modified = false;
     {
-        BatchProcessDialog dialog(this, m_scene, &m_batchSettings, m_documentPath);
+        BatchProcessDialog dialog(this, m_scene, &m_session->batchSettings(), m_session->path());
         dialog.exec();
         modified = dialog.isWindowModified();
     }

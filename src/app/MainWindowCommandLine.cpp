@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CommandLine.h"
+#include "document/DocumentSession.h"
 
 void MainWindow::takeCommandLine(const CommandLineArgs &args)
 {
@@ -24,6 +25,6 @@ QString MainWindow::commandLineDocument() const
 
 void MainWindow::openCommandLineDocument()
 {
-    if (!m_commandLineDocument.isEmpty() && m_commandLineDocument != m_documentPath)
+    if (!m_commandLineDocument.isEmpty() && m_commandLineDocument != m_session->path())
         openDocument(m_commandLineDocument);
 }

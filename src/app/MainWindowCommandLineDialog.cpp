@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,7 +65,7 @@ void MainWindow::buildCommandLine(QString *command, QString *warnings) const
     const QStringList processArguments = QCoreApplication::arguments();
     arguments << shellQuoted(processArguments.isEmpty() ? QCoreApplication::applicationFilePath()
                                                         : processArguments.first());
-    arguments << shellQuoted(m_documentPath);
+    arguments << shellQuoted(m_session->path());
 
     QSet<QString> inputAliases;
     QSet<QString> outputAliases;

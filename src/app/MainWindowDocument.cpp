@@ -5,7 +5,6 @@
 #include "canvas/ItemPane.h"
 
 #include "app/Application.h"
-#include "app/AutoRecovery.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleReport.h"
 #include "app/OutputFileCheck.h"
@@ -14,9 +13,9 @@
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
 #include "data/WaitCursor.h"
-#include "document/DocumentItemFactory.h"
+#include "document/AutoRecovery.h"
 #include "document/DocumentReader.h"
-#include "document/DocumentWriter.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"
 #include "io/InputNode.h"
@@ -72,44 +71,14 @@ QList<ChartNode *> chartsOf(const GraphScene *scene)
 
 void MainWindow::initDocumentState()
 {
-    if (!m_scene) {
-        m_scene = new GraphScene(this);
-        DocumentItemFactory::installOn(m_scene);
-    }
     if (!m_console)
         m_console = std::make_unique<ConsoleReport>();
 }
 
-GraphScene *MainWindow::scene() const
-{
-    return m_scene;
-}
-
-BatchSettings &MainWindow::batchSettings()
-{
-    return m_batchSettings;
-}
-
-const BatchSettings &MainWindow::batchSettings() const
-{
-    return m_batchSettings;
-}
-
-QString MainWindow::notes() const
-{
-    return m_notes;
-}
-
-void MainWindow::setNotes(const QString &notes)
-{
-    m_notes = notes;
-}
-
 bool MainWindow::takeDocumentLock(const QString &path, bool askToGoOn)
 {
-    m_documentLock.close();
     QString error;
-    if (m_documentLock.open(path, &error) || !askToGoOn)
+    if (m_session->lock(path, &error) || !askToGoOn)
         return true;
     return Prompter::current()->askOpenWithoutLock(
         this, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be read-only or it may "
@@ -120,20 +89,9 @@ bool MainWindow::takeDocumentLock(const QString &path, bool askToGoOn)
 
 void MainWindow::applyOpenedDocumentLocale(const QString &localeName, bool warn)
 {
-    if (localeName.isEmpty())
-        return;
-    // A document holds only the name: the same name is the same locale, whatever number options the
-    // default one carries.
-    const QLocale locale(localeName);
-    if (locale.name() == QLocale().name())
-        return;
-    QLocale::setDefault(locale);
-    setLocale(locale);
-    m_statusBar->updateLocale();
-    m_statusBar->updateMemoryUsage();
-    if (warn && Settings::current()->warnOnLocaleChange())
+    if (m_session->adoptLocaleName(localeName) && warn && Settings::current()->warnOnLocaleChange())
         showInformationBox(this, tr("The locale has changed to %1.\nYou can turn off this warning in 'Preferences'.")
-                                     .arg(localeDisplayName(locale)));
+                                     .arg(localeDisplayName(QLocale())));
 }
 
 bool MainWindow::openDocument(const QString &givenPath)
@@ -145,7 +103,7 @@ bool MainWindow::openDocument(const QString &givenPath)
     // The recovery copy is read like any document but never held or named as the window's document.
     const bool recovery = isAutoRecoveryPath(path);
     if (recovery)
-        m_documentLock.close();
+        m_session->unlock();
     else if (!takeDocumentLock(path, true))
         return false;
 
@@ -154,23 +112,12 @@ bool MainWindow::openDocument(const QString &givenPath)
     services.registry = &Application::transformRegistry();
     services.settings = Settings::current();
     services.resetForNewDocument = [this] { resetForNewDocument(); };
-    bool read = false;
-    {
-        WaitCursor waitCursor;
-        read = DocumentReader::readDocument(m_scene, path, &m_batchSettings, services, &result);
-    }
-    if (read) {
-        m_scene->setSnapToGrid(result.snapToGrid);
-        {
-            const QSignalBlocker blocker(m_editSnapToGridAction);
-            m_editSnapToGridAction->setChecked(result.snapToGrid);
-        }
-        m_scene->updateSceneRect();
-        emit m_scene->nodesAdded();
-    }
-    if (!read)
+    if (!m_session->read(path, services, &result))
         return false;
-    m_notes = result.notes;
+    {
+        const QSignalBlocker blocker(m_editSnapToGridAction);
+        m_editSnapToGridAction->setChecked(result.snapToGrid);
+    }
 
     bool autoRun = result.autoRun;
     bool changed = result.relocated;
@@ -182,7 +129,7 @@ bool MainWindow::openDocument(const QString &givenPath)
     if (result.autoRun && applyOpenAutoRunPolicy(path, &autoRun))
         changed = true;
 
-    setDocumentPath(recovery ? QString() : path);
+    m_session->setPath(recovery ? QString() : path);
     if (!recovery)
         setLastDocDir(path);
     for (Node *node : m_scene->nodes())
@@ -263,7 +210,7 @@ bool MainWindow::askMissingInputFiles()
             else if (!previousFolder.isEmpty())
                 start = previousFolder;
             else
-                start = QFileInfo(m_documentPath).absolutePath();
+                start = QFileInfo(m_session->path()).absolutePath();
             file = QFileDialog::getOpenFileName(this, QStringLiteral("Input alias=%1").arg(input->alias()), start,
                                                 settings->inputFileDialogFilter(), nullptr, fileDialogOptions());
             if (file.isEmpty())
@@ -309,39 +256,31 @@ bool MainWindow::saveDocument(const QString &path)
 {
     statusBar()->showMessage(QStringLiteral("Saving %1").arg(path), statusMessageMs);
     QString error;
-    bool written = false;
-    {
-        WaitCursor waitCursor;
-        written = DocumentWriter::writeDocument(m_documentLock.isOpen() ? &m_documentLock : nullptr, *m_scene, m_notes,
-                                                m_batchSettings, path, isAutoRun(), &error);
-    }
-    if (!written) {
+    if (!m_session->write(path, isAutoRun(), &error)) {
         showCriticalBox(this, QStringLiteral("Unable to save '%1'. %2").arg(path, error));
         return false;
     }
-    setDocumentPath(path);
     setLastDocDir(path);
     statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
-    setWindowModified(false);
     return true;
 }
 
 bool MainWindow::save()
 {
-    if (m_documentPath.isEmpty())
+    if (m_session->path().isEmpty())
         return saveAs();
-    return saveDocument(m_documentPath);
+    return saveDocument(m_session->path());
 }
 
 QString MainWindow::proposedSavePath() const
 {
-    if (m_documentPath.isEmpty())
+    if (m_session->path().isEmpty())
         return QStringLiteral("%1%2.%3").arg(lastDocDir(), QStringLiteral("MyTransform"),
                                              QStringLiteral("transform"));
-    const QFileInfo info(m_documentPath);
+    const QFileInfo info(m_session->path());
     if (info.suffix().toLower() == QLatin1String("transform"))
-        return m_documentPath;
-    const QString base = info.suffix().isEmpty() ? m_documentPath : m_documentPath.left(m_documentPath.size() - info.suffix().size() - 1);
+        return m_session->path();
+    const QString base = info.suffix().isEmpty() ? m_session->path() : m_session->path().left(m_session->path().size() - info.suffix().size() - 1);
     return QStringLiteral("%1.%2").arg(base, QStringLiteral("transform"));
 }
 
@@ -363,9 +302,8 @@ bool MainWindow::saveAs()
         showCriticalBox(this, QStringLiteral("Folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
         return false;
     }
-    m_documentLock.close();
     QString error;
-    if (!m_documentLock.open(path, &error)) {
+    if (!m_session->lock(path, &error)) {
         showCriticalBox(this, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be "
                                              "read-only or it may be open in another application.")
                                   .arg(path));
@@ -377,13 +315,10 @@ bool MainWindow::saveAs()
 void MainWindow::resetForNewDocument()
 {
     m_itemPane->clear();
-    clearUndoSnapshots();
-    m_scene->removeAllItems();
+    m_session->clear();
     m_actionPane->resetFilters();
     m_actionPane->updateForNodes({});
     m_statusBar->clearItemStatusCounts();
-    m_batchSettings.clear();
-    setWindowModified(true);
 }
 
 void MainWindow::clearAllData()

@@ -3,7 +3,6 @@
 
 #include "app/MainWindow.h"
 
-#include "app/AutoRecovery.h"
 #include "app/LogPane.h"
 #include "app/OpenRecentDialog.h"
 #include "app/StatusBar.h"
@@ -13,6 +12,8 @@
 #include "data/PathUtils.h"
 #include "data/SystemInfo.h"
 #include "data/WaitCursor.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
@@ -68,22 +69,19 @@ bool MainWindow::askSaveChanges()
     return answer == QMessageBox::Discard;
 }
 
-void MainWindow::setDocumentPath(const QString &path)
+void MainWindow::showDocumentPath(const QString &path)
 {
-    // The recovery copy is never the window's document: saving it asks for a new name.
-    const QString given = isAutoRecoveryPath(path) ? QString() : path;
-    m_documentPath = given.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
     updateCommandLineAction();
-    if (!m_documentPath.isEmpty())
-        addRecentDocument(m_documentPath);
+    if (!path.isEmpty())
+        addRecentDocument(path);
     updateWindowTitle();
 }
 
 void MainWindow::updateWindowTitle()
 {
     QString title;
-    const QString fileName = QFileInfo(m_documentPath).fileName();
-    if (!m_documentPath.isEmpty() && !fileName.isEmpty())
+    const QString fileName = QFileInfo(m_session->path()).fileName();
+    if (!m_session->path().isEmpty() && !fileName.isEmpty())
         title = QStringLiteral("%1 - ").arg(fileName);
     title += QStringLiteral("%1 %2").arg(QStringLiteral("Mirovane"), versionText());
     setWindowTitle(title + QStringLiteral("[*]"));
@@ -127,7 +125,7 @@ void MainWindow::onUpdateRecentDocs()
         // Entries stored relative (portable mode) are relative to the program's folder, wherever
         // the program was started from.
         const QString path = recentEntryPath(entry);
-        if (path == m_documentPath || !QFileInfo::exists(path))
+        if (path == m_session->path() || !QFileInfo::exists(path))
             continue;
         const QString key = path.trimmed().toLower();
         if (added.contains(key))
@@ -149,7 +147,7 @@ void MainWindow::onUpdateRecentDocs()
     bool anyOther = false;
     for (const QString &entry : qAsConst(m_recentDocsWindow)) {
         const QString path = recentEntryPath(entry);
-        if (path != m_documentPath && QFileInfo::exists(path)) {
+        if (path != m_session->path() && QFileInfo::exists(path)) {
             anyOther = true;
             break;
         }
@@ -188,9 +186,9 @@ void MainWindow::onFileNewAction()
     if (m_undoTimer)
         m_undoTimer->stop();
     WaitCursor waitCursor;
-    clearUndoSnapshots();
-    m_documentLock.close();
-    setDocumentPath(QString());
+    m_session->clearUndo();
+    m_session->unlock();
+    m_session->setPath(QString());
     onUpdateRecentDocs();
 
     m_logPane->clear();
@@ -199,9 +197,9 @@ void MainWindow::onFileNewAction()
     m_actionPane->resetFilters();
     m_actionPane->updateForNodes({});
     m_statusBar->clearItemStatusCounts();
-    m_batchSettings.clear();
+    m_session->batchSettings().clear();
     // A new document starts without the notes of the one before.
-    m_notes.clear();
+    m_session->setNotes(QString());
 
     refreshAfterGraphChange();
     setWindowModified(true);
@@ -263,7 +261,7 @@ void MainWindow::onFileOpenRecentAction()
 {
     if (m_scene->isRunning())
         return;
-    OpenRecentDialog dialog(this, m_recentDocsWindow, m_documentPath);
+    OpenRecentDialog dialog(this, m_recentDocsWindow, m_session->path());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString path = dialog.selectedPath();
@@ -279,7 +277,7 @@ void MainWindow::showOpenRecentAtStart()
         return;
     QString path;
     {
-        OpenRecentDialog dialog(this, m_recentDocsWindow, m_documentPath);
+        OpenRecentDialog dialog(this, m_recentDocsWindow, m_session->path());
         if (dialog.exec() == QDialog::Accepted)
             path = dialog.selectedPath();
     }
@@ -307,9 +305,9 @@ void MainWindow::onFileNotesAction()
 {
     if (m_scene->isRunning())
         return;
-    TextEditDlg dialog(this, tr("Notes"), m_notes, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.text() == m_notes)
+    TextEditDlg dialog(this, tr("Notes"), m_session->notes(), false);
+    if (dialog.exec() != QDialog::Accepted || dialog.text() == m_session->notes())
         return;
-    m_notes = dialog.text();
+    m_session->setNotes(dialog.text());
     setWindowModified(true);
 }

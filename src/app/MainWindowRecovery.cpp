@@ -1,55 +1,14 @@
-// The auto-recovery copy of the open document: written before edits and when the program has to
-// end, offered at the next start.
+// The auto-recovery copy left by an earlier run, offered at the start (the session writes it).
 
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
-#include "app/AutoRecovery.h"
 #include "data/WaitCursor.h"
+#include "document/AutoRecovery.h"
 #include "graph/GraphScene.h"
 #include "widgets/InterfaceHelpers.h"
 
 #include <QStatusBar>
-
-namespace {
-
-const int savingMessageMs = 2000;
-// The copy is rewritten at most this often while the user edits.
-const qint64 minimumSecondsBetweenSaves = 60;
-
-} // namespace
-
-void MainWindow::saveAutoRecovery()
-{
-    if (!m_scene || m_scene->nodes().isEmpty() || !isWindowModified())
-        return;
-    const qint64 age = secondsSinceAutoRecoverySave();
-    if (age >= 0 && age <= minimumSecondsBetweenSaves)
-        return;
-    WaitCursor waitCursor;
-    if (m_statusBar)
-        statusBar()->showMessage(tr("Saving auto recovery file"), savingMessageMs);
-    QString error;
-    if (!writeAutoRecoveryFile(*m_scene, m_notes, m_batchSettings, isAutoRun(), &error))
-        qWarning("%s", qPrintable(QStringLiteral("Error saving auto recovery file %1 : %2").arg(autoRecoveryPath(), error)));
-}
-
-bool MainWindow::saveAutoRecoveryNow()
-{
-    if (!m_scene || m_scene->nodes().isEmpty() || !isWindowModified())
-        return false;
-    // A copy written during this same second is kept as it is.
-    const qint64 age = secondsSinceAutoRecoverySave();
-    if (age >= 0 && age <= 0)
-        return false;
-    QString error;
-    // Auto run off: the document that made the program end must not run again by itself on opening.
-    if (!writeAutoRecoveryFile(*m_scene, m_notes, m_batchSettings, false, &error)) {
-        qWarning("%s", qPrintable(QStringLiteral("Error saving auto recovery file %1 : %2").arg(autoRecoveryPath(), error)));
-        return false;
-    }
-    return true;
-}
 
 QString MainWindow::offerAutoRecovery()
 {

@@ -41,6 +41,7 @@ void MainWindow::connectPreferencesCommands()
 void MainWindow::applyUiTheme()
 {
     m_changingUiTheme = true;
+    const ItemPane::DeferredDrops deferredDrops(m_itemPane);
     if (uiTheme() == UiTheme::Dark) {
         QFile file(QStringLiteral(":qdarkstyle/style.qss"));
         if (file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -7,16 +8,16 @@
 #include "app/Application.h"
 #include "app/LocaleDialog.h"
 #include "app/PreferencesDialog.h"
+#include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
-#include "widgets/InterfaceHelpers.h"
-#include "app/StatusBar.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
+#include "settings/Colors.h"
+#include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
 
 void MainWindow::onEditLocale()
 {
@@ -29,36 +30,7 @@ void MainWindow::onEditLocale()
     const QLocale chosen = dialog->locale();
     delete dialog;
     if (result == QDialog::Accepted)
-        applyDocumentLocale(chosen);
-}
-
-bool MainWindow::applyDocumentLocale(const QLocale &locale)
-{
-    if (locale == QLocale())
-        return false;
-    QLocale::setDefault(locale);
-    setLocale(locale);
-    m_statusBar->updateLocale();
-    m_statusBar->updateMemoryUsage();
-
-    // Every text on the canvas is formatted with the default locale.
-    const QList<Node *> nodes = m_scene->nodes();
-    for (Node *node : nodes)
-        node->update();
-
-    // Parsing changes with the locale, so every computed table is stale, and so is everything
-    // built from it: the outputs below must be written again, not only the transforms re-run.
-    bool reset = false;
-    for (Node *node : nodes) {
-        if (node->type() == Node::TransformType || node->type() == Node::ChartType) {
-            node->setStatus(NodeStatus::NeedsUpdating, true);
-            reset = true;
-        }
-    }
-    if (reset)
-        m_scene->runChangesIfAutoRun();
-    setWindowModified(true);
-    return true;
+        m_session->applyLocale(chosen);
 }
 
 // What the main window shows of the preferences, as it was before the dialog opened.
@@ -101,8 +73,10 @@ void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
         applyToolbarIconSize();
-    if (now.uiFont != before.uiFont)
+    if (now.uiFont != before.uiFont) {
+        const ItemPane::DeferredDrops deferredDrops(m_itemPane);
         QApplication::setFont(now.uiFont);
+    }
     if (now.uiFont != before.uiFont || now.dataFont != before.dataFont || now.dataPadding != before.dataPadding) {
         m_itemPane->setDataFont(now.dataFont);
         // Column widths were fitted to the old font.

@@ -119,11 +119,12 @@ void ItemPane::dropPanel()
     if (widget) {
         widget->hide();
         m_layout->removeWidget(widget);
-        if (panel && panel->isBusy()) {
+        if (panel && (panel->isBusy() || m_dropsDeferred > 0)) {
             // The run or window its handler started has come back here (the end of a run settles the
-            // selection again): the panel goes once control is back in the event loop, after that
-            // handler has returned, and nothing it says on the way out reaches the pane. Its handle
-            // stays as long, for the call into it that is still on the stack.
+            // selection again), or Qt is walking every widget: the panel goes once control is back
+            // in the event loop, after that handler or walk has returned, and nothing it says on the
+            // way out reaches the pane. Its handle stays as long, for a call into it that may still
+            // be on the stack.
             widget->disconnect(this);
             widget->deleteLater();
             m_retired.push_back(std::move(panel));
@@ -133,6 +134,19 @@ void ItemPane::dropPanel()
     }
     panel.reset();
     update();
+}
+
+ItemPane::DeferredDrops::DeferredDrops(ItemPane *pane)
+    : m_pane(pane)
+{
+    if (m_pane)
+        ++m_pane->m_dropsDeferred;
+}
+
+ItemPane::DeferredDrops::~DeferredDrops()
+{
+    if (m_pane)
+        --m_pane->m_dropsDeferred;
 }
 
 void ItemPane::onNodeDestroyed()

@@ -90,6 +90,22 @@ public:
 
     static QString placeholderText();
 
+    // While Qt takes a change to every widget of the program (a new style or font), a panel dropped
+    // on the way (the canvas replays a held mouse as the style reaches it, which can move the
+    // selection) is hidden then and deleted only once control is back in the event loop: the walk
+    // holds a list of all widgets and would deliver the rest of the change to freed ones.
+    class DeferredDrops
+    {
+    public:
+        explicit DeferredDrops(ItemPane *pane);
+        ~DeferredDrops();
+        DeferredDrops(const DeferredDrops &) = delete;
+        DeferredDrops &operator=(const DeferredDrops &) = delete;
+
+    private:
+        QPointer<ItemPane> m_pane;
+    };
+
 signals:
     void nodeStatusChanged();
     void nodeCommentChanged(Node *node);
@@ -124,6 +140,7 @@ private:
     Node *m_node = nullptr;
     QMetaObject::Connection m_nodeDestroyed;
     QTimer m_timer;
+    int m_dropsDeferred = 0;
     QString m_currentTabText;
     ItemPanelFactory m_factory;
 };

@@ -355,9 +355,9 @@ int Dataset::removeEmptyColumns()
 
 void Dataset::setHeader(const QStringList &names)
 {
-    QStringList interned = names;
-    internRow(interned);
-    m_header = std::move(interned);
+    // Names are not pooled: a pool per column for one name each would cost more than any cell
+    // equal to a name could save.
+    m_header = names;
     m_hasHeader = !m_header.isEmpty();
 }
 

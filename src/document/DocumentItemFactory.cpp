@@ -39,7 +39,8 @@ QStringList DocumentItemFactory::worksheetsToRead(QWidget *parent, FileType type
     return ExcelSheetChooser::chooseExcelSheets(parent, int(type), path, false, QString(), QString());
 }
 
-void DocumentItemFactory::makeCopyOwn(Node *copy, const std::function<QString(const QString &)> &uniqueAlias) const
+void DocumentItemFactory::makeCopyOwn(Node *copy,
+                                      const std::function<QString(const QString &)> &uniqueAlias) const
 {
     if (auto *input = qobject_cast<InputNode *>(copy)) {
         if (input->isFile())

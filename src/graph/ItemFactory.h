@@ -34,5 +34,6 @@ public:
 
     // Makes a fresh copy of an item its own: a new alias from uniqueAlias, and nothing written
     // until the user gives a copy that writes a target of its own.
-    virtual void makeCopyOwn(Node *copy, const std::function<QString(const QString &)> &uniqueAlias) const = 0;
+    virtual void makeCopyOwn(Node *copy,
+                             const std::function<QString(const QString &)> &uniqueAlias) const = 0;
 };

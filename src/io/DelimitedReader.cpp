@@ -386,17 +386,20 @@ qint64 cutBytesScanned = 0;
 
 // Follows the quote-aware parser's transitions over the text from state; just past the last
 // line feed that ends a row in it, or null.
-const char *followRowEnds(const char *p, const char *end, char delimiter, int &state)
+const char *followRowEnds(const char *p, const char *end, char delimiter, int &stateOut)
 {
+    // A local state: written through the reference, every byte would be stored and loaded again
+    // (the text's bytes may alias it).
+    int state = stateOut;
     const char *last = nullptr;
     for (; p < end; ++p) {
-        if (state == 2 || state == 3) {
-            // Inside quotes only a quote changes anything: straight to the next one.
+        if ((state == 2 || state == 3) && *p != '"') {
+            // Inside quotes only a quote changes anything: straight to the next one (a run of
+            // doubled quotes is stepped through without a search per quote).
             const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
-            if (quote != p)
-                state = 3;
+            state = 3;
             if (!quote)
-                return last;
+                break;
             p = quote;
         }
         const int cls = quotedClass(p, end, delimiter, state);
@@ -406,6 +409,7 @@ const char *followRowEnds(const char *p, const char *end, char delimiter, int &s
         if (state == 6 && *p == '\n')
             last = p + 1;
     }
+    stateOut = state;
     return last;
 }
 

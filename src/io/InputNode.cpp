@@ -39,6 +39,40 @@ int retryDelayMs = 2000;
 
 const QString automaticEncoding = QStringLiteral("Automatic");
 
+// Appends the rows a reader made, each cut or filled to the table's column count, skipping empty
+// ones when asked. A table of one row gets no string pool per column: with no second row nothing
+// could share its texts, and a row of a million columns would pay a pool for each.
+template <typename RowList>
+void appendReadRows(Dataset &table, const RowList &rows, bool ignoreEmptyRows)
+{
+    int kept = 0;
+    const QStringList *only = nullptr;
+    for (const QStringList &row : rows) {
+        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
+            continue;
+        if (++kept > 1)
+            break;
+        only = &row;
+    }
+    if (kept == 1 && table.isEmpty()) {
+        QStringList row = *only;
+        const int columns = table.columnCount();
+        if (row.size() > columns)
+            row.erase(row.begin() + columns, row.end());
+        while (row.size() < columns)
+            row.append(QString());
+        Dataset::Rows single;
+        single.append(std::move(row));
+        table.setRows(std::move(single));
+        return;
+    }
+    for (const QStringList &row : rows) {
+        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
+            continue;
+        table.appendRow(row, true);
+    }
+}
+
 QString nativeAbsolutePath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -578,8 +612,7 @@ void InputNode::readFixedWidthLines(Dataset &table, const QStringList &lines)
     table.setColumnCount(result.widths.size());
     if (wantsHeader && !result.rows.isEmpty())
         table.setHeader(result.rows.takeFirst());
-    for (const QStringList &row : qAsConst(result.rows))
-        table.appendRow(row, true);
+    appendReadRows(table, result.rows, false);
 }
 
 namespace {
@@ -590,11 +623,7 @@ void fillFromTree(Dataset &table, const TreeColumns &columns, const TreeRows &ro
     table.setColumnCount(columns.size());
     if (columns.size() > 0)
         table.setHeader(columns.names());
-    for (const QStringList &row : rows) {
-        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-            continue;
-        table.appendRow(row, true);
-    }
+    appendReadRows(table, rows, ignoreEmptyRows);
 }
 
 } // namespace
@@ -654,11 +683,7 @@ bool InputNode::readVCard(Dataset &table, const QString &text)
     table.setColumnCount(result.columns.size());
     if (!result.columns.isEmpty())
         table.setHeader(result.columns);
-    for (const QStringList &record : result.records) {
-        if (m_ignoreEmptyRows && Dataset::isRowEmpty(record))
-            continue;
-        table.appendRow(record, true);
-    }
+    appendReadRows(table, result.records, m_ignoreEmptyRows);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "io/JsonReader.h"
 
 #include "data/Conversion.h"
+#include "data/NumberTexts.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/TreeNode.h"
@@ -10,8 +11,10 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
 #include <QVariant>
 
+#include <cstdio>
 #include <memory>
 
 namespace JsonReader {
@@ -34,8 +37,19 @@ QString scalarText(const QJsonValue &value)
     case QJsonValue::Double: {
         // Integers keep every digit: going through double would round those above 2^53.
         const QVariant variant = value.toVariant();
-        if (variant.userType() == QMetaType::LongLong)
-            return formatInteger(variant.toLongLong(), false);
+        if (variant.userType() == QMetaType::LongLong) {
+            const qlonglong integer = variant.toLongLong();
+            // Where the locale writes digits as they are, a small whole number is the shared
+            // text of its digits.
+            if (integer >= 0 && integer < NumberTexts::limit && QLocale().zeroDigit() == QLatin1Char('0')) {
+                char digits[24];
+                const int length = std::snprintf(digits, sizeof digits, "%lld", integer);
+                QString text;
+                if (NumberTexts::lookup(digits, length, text))
+                    return text;
+            }
+            return formatInteger(integer, false);
+        }
         return formatDouble(value.toDouble(), false, -1, true);
     }
     case QJsonValue::String:

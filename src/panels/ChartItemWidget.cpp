@@ -108,8 +108,10 @@ ChartItemWidget::ChartItemWidget(QWidget *parent, ChartNode *node) : ItemWidget(
 ChartItemWidget::~ChartItemWidget()
 {
     // The chart grid outlives the panel: the next panel of the item shows it again without a rebuild.
-    if (m_chartNode && m_chartNode->chartWidget())
-        m_chartNode->chartWidget()->setParent(nullptr);
+    // A panel deleted late may find the grid already in its successor, which keeps it.
+    ChartWidget *chart = m_chartNode ? m_chartNode->chartWidget() : nullptr;
+    if (chart && isAncestorOf(chart))
+        chart->setParent(nullptr);
 }
 
 QFormLayout *ChartItemWidget::addPage(const QString &title)

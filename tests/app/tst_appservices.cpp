@@ -2,6 +2,7 @@
 #include "app/ApplicationContext.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
+#include "document/DocumentSession.h"
 #include "settings/AppContext.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
@@ -49,7 +50,7 @@ private slots:
         QCOMPARE(AppContext::current()->mainWindow(), &window);
         QCOMPARE(mainWindow(), &window);
         window.autoRunAction()->setChecked(true);
-        window.setDocumentPath(QStringLiteral("/work/doc.transform"));
+        window.session()->setPath(QStringLiteral("/work/doc.transform"));
         QVERIFY(AppContext::current()->isAutoRunOn());
         QCOMPARE(AppContext::current()->documentPath(), QStringLiteral("/work/doc.transform"));
         QVERIFY(!AppContext::current()->isCommandLineMode());

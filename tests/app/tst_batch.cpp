@@ -1,6 +1,7 @@
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(window.openDocument(doc));
         const std::unique_ptr<GraphScene> before(window.scene()->clone());
 
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         QCOMPARE(dialog.table()->horizontalHeaderItem(0)->text(), QStringLiteral("Input alias=in"));
         QCOMPARE(dialog.table()->horizontalHeaderItem(1)->text(), QStringLiteral("Output alias='out' (Overwrite)"));
         QCOMPARE(dialog.pathCell(0, 1)->rawPath(), path(QStringLiteral("out/sorted_{in}.csv")));
@@ -163,7 +164,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("two.transform"), {QStringLiteral("a"), QStringLiteral("b")});
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         QDir(m_dir.path()).mkpath(QStringLiteral("pairs"));
         for (const char *name : {"a1", "a2", "b1", "b2", "b3"})
             QVERIFY(writeFile(path(QStringLiteral("pairs/%1.csv").arg(QLatin1String(name))), "name\nz\ny\n"));
@@ -184,7 +185,7 @@ private slots:
         MainWindow window;
         QVERIFY(window.openDocument(doc));
         InputNode::inScene(window.scene()).first()->setFileType(int(FileType::ExcelXlsx));
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx[*]"));
         dialog.processButton()->click();
         const QString all = dialog.resultLines().join(QLatin1Char('\n'));
@@ -200,7 +201,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("stop.transform"), {QStringLiteral("in")});
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("five/*.csv")));
         dialog.setRunObserver([&dialog](int run) {
             if (run == 2)
@@ -220,7 +221,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("same.transform"), {QStringLiteral("in")}, QStringLiteral("same"));
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/*.csv")));
         dialog.pathCell(0, 1)->setPath(path(QStringLiteral("out/same.csv")));
         dialog.logCheckBox()->setChecked(true);
@@ -238,7 +239,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("skip.transform"), {QStringLiteral("a"), QStringLiteral("b")});
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("a"), path(QStringLiteral("months/*.csv")));
         setInputCell(dialog, QStringLiteral("b"), path(QStringLiteral("months/*.none")));
         dialog.processButton()->click();
@@ -256,7 +257,7 @@ private slots:
         MainWindow window;
         QVERIFY(window.openDocument(doc));
         InputNode::inScene(window.scene()).first()->setFileType(int(FileType::ExcelXlsx));
-        BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+        BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/jan.csv")));
         dialog.pathCell(0, 1)->setPath(path(QStringLiteral("out/never.csv")));
         dialog.processButton()->click();
@@ -332,14 +333,14 @@ private slots:
         MainWindow window;
         QVERIFY(window.openDocument(doc));
         {
-            BatchProcessDialog dialog(&window, window.scene(), &window.batchSettings(), doc);
+            BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
             setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/*.csv")));
             QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
             QVERIFY(dialog.isWindowModified());
         }
-        QCOMPARE(window.batchSettings().rowCount(), 2);
-        QCOMPARE(window.batchSettings().value(qMakePair(1, QStringLiteral("in"))), path(QStringLiteral("months/*.csv")));
-        BatchProcessDialog again(&window, window.scene(), &window.batchSettings(), doc);
+        QCOMPARE(window.session()->batchSettings().rowCount(), 2);
+        QCOMPARE(window.session()->batchSettings().value(qMakePair(1, QStringLiteral("in"))), path(QStringLiteral("months/*.csv")));
+        BatchProcessDialog again(&window, window.scene(), &window.session()->batchSettings(), doc);
         QCOMPARE(again.table()->rowCount(), 2);
         QCOMPARE(again.pathCell(1, 0)->rawPath(), path(QStringLiteral("months/*.csv")));
         QVERIFY(!again.isWindowModified());

@@ -1,5 +1,6 @@
 #include "app/CommandLineDialog.h"
 #include "app/MainWindow.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
@@ -57,7 +58,7 @@ QString q(const QString &text)
 
 QString prefix(const Document &doc)
 {
-    return q(QCoreApplication::arguments().first()) + QLatin1Char(' ') + q(doc.window.documentPath());
+    return q(QCoreApplication::arguments().first()) + QLatin1Char(' ') + q(doc.window.session()->path());
 }
 
 } // namespace
@@ -77,7 +78,7 @@ private slots:
 void TstCommandLineDialog::basicCommandLine()
 {
     Document doc;
-    doc.window.setDocumentPath(QStringLiteral("/d/doc.transform"));
+    doc.window.session()->setPath(QStringLiteral("/d/doc.transform"));
     InputNode *in = doc.input(QStringLiteral("in"), QStringLiteral("/d/a.csv"));
     doc.output(QStringLiteral("out"), QStringLiteral("/d/b.csv"), in);
     QCOMPARE(doc.command(), prefix(doc) + QStringLiteral(" -file 'in=/d/a.csv' -file 'out=/d/b.csv' -cli -verbose"));
@@ -109,7 +110,7 @@ void TstCommandLineDialog::quotingSurvivesTheShell()
 void TstCommandLineDialog::warnings()
 {
     Document doc;
-    doc.window.setDocumentPath(QStringLiteral("/d/doc.transform"));
+    doc.window.session()->setPath(QStringLiteral("/d/doc.transform"));
     InputNode *a1 = doc.input(QStringLiteral("a"), QStringLiteral("/d/1.csv"), QPointF(0, 0));
     InputNode *a2 = doc.input(QStringLiteral("a"), QStringLiteral("/d/2.csv"), QPointF(0, 200));
     InputNode *lonely = doc.input(QStringLiteral("lonely"), QStringLiteral("/d/3.csv"), QPointF(0, 400));
@@ -137,7 +138,7 @@ void TstCommandLineDialog::warnings()
 
     // Only a clipboard input, only a disabled output.
     Document alone;
-    alone.window.setDocumentPath(QStringLiteral("/d/doc.transform"));
+    alone.window.session()->setPath(QStringLiteral("/d/doc.transform"));
     auto *pasted = new InputNode(int(FileType::DelimitedText), QStringLiteral("a,b\n1,2\n"));
     alone.window.scene()->addNode(pasted);
     OutputNode *off = alone.output(QStringLiteral("o"), QStringLiteral("/d/o.csv"), pasted);

@@ -1,8 +1,9 @@
-#include "app/AutoRecovery.h"
 #include "app/MainWindow.h"
 #include "app/OpenRecentDialog.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
 #include "settings/CommandLinePrompter.h"
@@ -141,18 +142,18 @@ private slots:
         MainWindow window;
         QVERIFY(window.openDocument(doc));
         QCOMPARE(window.windowTitle(), QStringLiteral("orders_by_team.transform - Mirovane v0.1.0[*]"));
-        window.setNotes(QStringLiteral("old notes"));
-        window.batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("x.csv"));
+        window.session()->setNotes(QStringLiteral("old notes"));
+        window.session()->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("x.csv"));
         window.setWindowModified(true);
-        window.saveAutoRecovery();
+        window.session()->saveRecoveryCopy();
         QVERIFY(QFileInfo::exists(autoRecoveryPath()));
 
         BoxCatcher discard(QMessageBox::Discard);
         window.newAction()->trigger();
         QVERIFY(window.scene()->nodes().isEmpty());
-        QVERIFY(window.notes().isEmpty());
-        QVERIFY(window.batchSettings().isEmpty());
-        QVERIFY(window.documentPath().isEmpty());
+        QVERIFY(window.session()->notes().isEmpty());
+        QVERIFY(window.session()->batchSettings().isEmpty());
+        QVERIFY(window.session()->path().isEmpty());
         QVERIFY(!window.isWindowModified());
         QVERIFY(!QFileInfo::exists(autoRecoveryPath()));
         QCOMPARE(window.windowTitle(), QStringLiteral("Mirovane v0.1.0[*]"));

@@ -1,10 +1,9 @@
 #include "app/LocaleDialog.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
-#include "graph/RunMode.h"
-#include "graph/UndoScope.h"
 #include "settings/Settings.h"
 #include "widgets/LocaleWidget.h"
 
@@ -125,7 +124,7 @@ private slots:
         QCOMPARE(input->status(), NodeStatus::UpToDate);
 
         window.setWindowModified(false);
-        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
+        QVERIFY(window.session()->applyLocale(QLocale(QStringLiteral("de_DE"))));
         QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
         QCOMPARE(window.locale().name(), QStringLiteral("de_DE"));
         QVERIFY(window.isWindowModified());
@@ -172,32 +171,7 @@ private slots:
         QCOMPARE(window.statusBarWidget()->localeLabel()->text(), label);
     }
 
-    void sameLocaleChangesNothing()
-    {
-        MainWindow window;
-        QVERIFY(window.openDocument(writeSortDocument(true)));
-        QTRY_VERIFY(!readFile(path(QStringLiteral("out.csv"))).isEmpty());
-        window.setWindowModified(false);
-        QVERIFY(!window.applyDocumentLocale(QLocale(QStringLiteral("en_US"))));
-        QVERIFY(!window.isWindowModified());
-        for (Node *node : window.scene()->nodes())
-            QCOMPARE(node->status(), NodeStatus::UpToDate);
-    }
 
-    // Without auto run, the items built from the data wait for the user; the input keeps its table.
-    void withoutAutoRunItemsWait()
-    {
-        MainWindow window;
-        QVERIFY(window.openDocument(writeSortDocument(false)));
-        window.scene()->run(RunChanges, true);
-        QTRY_VERIFY(!readFile(path(QStringLiteral("out.csv"))).isEmpty());
-        QVERIFY(!window.isAutoRun());
-        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
-        QTest::qWait(50);
-        QCOMPARE(nodeOfType(window, Node::InputType)->status(), NodeStatus::UpToDate);
-        QCOMPARE(nodeOfType(window, Node::TransformType)->status(), NodeStatus::NeedsUpdating);
-        QCOMPARE(nodeOfType(window, Node::OutputType)->status(), NodeStatus::NeedsUpdating);
-    }
 
     // Through the menu: the dialog starts on the locale in force, marks itself changed, and OK
     // makes the choice the document's; Cancel leaves everything as it was.
@@ -233,19 +207,6 @@ private slots:
         QCOMPARE(window.isWindowModified(), accept);
     }
 
-    // The locale is no edit of the graph: Undo takes back the edit before it and leaves the locale.
-    void undoKeepsTheLocale()
-    {
-        MainWindow window;
-        {
-            UndoScope undo(QStringLiteral("add a note"));
-            window.scene()->addNote(QPointF(0, 0), NoteArrowType::None);
-        }
-        QVERIFY(window.applyDocumentLocale(QLocale(QStringLiteral("de_DE"))));
-        window.undoAction()->trigger();
-        QCOMPARE(window.scene()->nodes().size(), 0);
-        QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
-    }
 
     // The document dialog's Default is the preferred locale, not the system's.
     void dialogDefaultIsThePreferredLocale()

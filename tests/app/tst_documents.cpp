@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
+#include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
 #include "graph/DocumentHandle.h"
 #include "graph/GraphScene.h"
@@ -160,7 +161,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("lock.transform"), false);
         MainWindow window;
         QVERIFY(window.openDocument(doc));
-        QCOMPARE(window.documentPath(), doc);
+        QCOMPARE(window.session()->path(), doc);
         QVERIFY(DocumentHandle::isLockedElsewhere(doc));
         QCOMPARE(window.scene()->nodes().size(), 3);
 
@@ -196,7 +197,7 @@ private slots:
                                             "read-only or it may be open in another application.\nOpen it read-only and "
                                             "select 'File'>Save as...' to save it to a different filename/folder.")
                                  .arg(doc)});
-        QVERIFY(window.documentPath().isEmpty());
+        QVERIFY(window.session()->path().isEmpty());
 
         // Opened without the lock, a save still replaces the file whole.
         m_prompter.openWithoutLock = true;
@@ -228,7 +229,7 @@ private slots:
         QVERIFY(window.save());
         QCOMPARE(m_prompter.asked, QStringList{QStringLiteral("Save")});
         QVERIFY(QFileInfo::exists(path(written)));
-        QCOMPARE(window.documentPath(), path(written));
+        QCOMPARE(window.session()->path(), path(written));
         QVERIFY(DocumentHandle::isLockedElsewhere(path(written)));
     }
 
@@ -242,7 +243,7 @@ private slots:
 
         // A folder under a regular file can never be written, whoever runs the test.
         window.setWindowModified(true);
-        window.setDocumentPath(path(QStringLiteral("in.csv/doc.transform")));
+        window.session()->setPath(path(QStringLiteral("in.csv/doc.transform")));
         QVERIFY(!window.saveDocument(path(QStringLiteral("in.csv/doc.transform"))));
         QCOMPARE(boxes.texts.size(), 2);
         QVERIFY2(boxes.texts.at(1).startsWith(

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
+#include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -163,7 +164,7 @@ private slots:
         BoxCatcher boxes;
         window.addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("drop.transform"))}),
                              QPointF(0, 0));
-        QCOMPARE(window.documentPath(), QDir::toNativeSeparators(path(QStringLiteral("drop.transform"))));
+        QCOMPARE(window.session()->path(), QDir::toNativeSeparators(path(QStringLiteral("drop.transform"))));
         const QList<InputNode *> inputs = InputNode::inScene(window.scene());
         QCOMPARE(inputs.size(), 1);
         QCOMPARE(inputs.first()->alias(), QStringLiteral("docinput"));

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "document/DocumentSession.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
@@ -208,7 +209,7 @@ void TstMainWindowMenus::commandLineNeedsPathAndItems()
     emit window.scene()->nodesAdded();
     QVERIFY(!window.commandLineAction()->isEnabled());
     QVERIFY(window.batchProcessAction()->isEnabled());
-    window.setDocumentPath(dir.filePath(QStringLiteral("doc.transform")));
+    window.session()->setPath(dir.filePath(QStringLiteral("doc.transform")));
     QVERIFY(window.commandLineAction()->isEnabled());
 }
 

@@ -2,6 +2,7 @@
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
@@ -159,7 +160,7 @@ void TstMainWindowPane::typedLettersGoIntoTheOneNote()
     if (withInput)
         chosen << addInput(window, {0, 200});
     select(window, chosen);
-    const int steps = window.undoScenes().size();
+    const int steps = window.session()->undoScenes().size();
 
     window.graphPane()->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(window.graphPane(), Qt::Key_A);
@@ -170,7 +171,7 @@ void TstMainWindowPane::typedLettersGoIntoTheOneNote()
     }
     select(window, {});
     QCOMPARE(note->comment(), expected);
-    QCOMPARE(window.undoScenes().size(), steps + newSteps);
+    QCOMPARE(window.session()->undoScenes().size(), steps + newSteps);
     if (newSteps > 0)
         QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo comment changed"));
 }

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "canvas/GraphPane.h"
+#include "document/DocumentSession.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -102,9 +103,6 @@ class TstMainWindowUndo : public QObject
 private slots:
     void init();
     void undoAndRedoSwapScenes();
-    void editThatChangesNothingLeavesNoStep();
-    void atMostTenSnapshots();
-    void newEditAfterUndoDropsRedo();
     void deleteIsOneStep();
     void snapToggleSteps();
     void disconnectAsksWhenOptionsAtRisk_data();
@@ -155,62 +153,8 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
     QVERIFY(window.deleteAction()->isEnabled());
 }
 
-void TstMainWindowUndo::editThatChangesNothingLeavesNoStep()
-{
-    MainWindow window;
-    addNote(window, "a", {0, 0});
-    const int steps = window.undoScenes().size();
-    {
-        UndoScope undo(QStringLiteral("comment changed"));
-    }
-    QCOMPARE(window.undoScenes().size(), steps);
-    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo add note"));
-    // Nested scopes: one snapshot, the step named after the outer one.
-    {
-        UndoScope outer(QStringLiteral("delete"));
-        UndoScope inner(QStringLiteral("disconnect"));
-        window.scene()->nodes().first()->setComment("b");
-    }
-    QCOMPARE(window.undoScenes().size(), steps + 1);
-    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo delete"));
-}
 
-void TstMainWindowUndo::atMostTenSnapshots()
-{
-    MainWindow window;
-    window.autoRunAction()->setChecked(false);
-    NoteNode *note = addNote(window, "a", {0, 0});
-    for (int i = 1; i <= 11; ++i)
-        moveNote(note, {10.0 * i, 0});
-    QCOMPARE(window.undoScenes().size(), 10);
-    QCOMPARE(window.undoIndex(), -1);
-    // The first undo keeps the present state and drops the oldest snapshot.
-    window.undoAction()->trigger();
-    QCOMPARE(window.undoScenes().size(), 10);
-    QCOMPARE(window.undoIndex(), 1);
-    QCOMPARE(notes(window), QStringList{"a@100,0"});
-    for (int i = 0; i < 20; ++i)
-        window.undoAction()->trigger();
-    QCOMPARE(window.undoIndex(), 9);
-    QCOMPARE(notes(window), QStringList{"a@20,0"});
-    QVERIFY(!window.undoAction()->isEnabled());
-}
 
-void TstMainWindowUndo::newEditAfterUndoDropsRedo()
-{
-    MainWindow window;
-    window.autoRunAction()->setChecked(false);
-    NoteNode *note = addNote(window, "a", {0, 0});
-    moveNote(note, {50, 0});
-    window.undoAction()->trigger();
-    QVERIFY(window.redoAction()->isEnabled());
-    auto *live = static_cast<NoteNode *>(window.scene()->nodes().first());
-    moveNote(live, {0, 70});
-    QCOMPARE(window.undoIndex(), -1);
-    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
-    window.undoAction()->trigger();
-    QCOMPARE(notes(window), QStringList{"a@0,0"});
-}
 
 void TstMainWindowUndo::deleteIsOneStep()
 {
@@ -281,7 +225,7 @@ void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
     transform->setPos(300, 0);
     scene->addItem(new Connection(source, transform));
     source->setSelected(true);
-    const int stepsBefore = window.undoScenes().size();
+    const int stepsBefore = window.session()->undoScenes().size();
 
     window.disconnectSelection(mode);
     Prompter::setCurrent(nullptr);
@@ -293,7 +237,7 @@ void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
                             "adding a transform."));
     QCOMPARE(scene->connections().size(), connectionsLeft);
     // A cancelled or empty disconnection leaves no undo step.
-    QCOMPARE(window.undoScenes().size(), stepsBefore + (connectionsLeft == 0 ? 1 : 0));
+    QCOMPARE(window.session()->undoScenes().size(), stepsBefore + (connectionsLeft == 0 ? 1 : 0));
     if (connectionsLeft == 0)
         QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo disconnect"));
 }

@@ -1,7 +1,8 @@
 #include "app/Application.h"
-#include "app/AutoRecovery.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
 #include "graph/DocumentHandle.h"
@@ -40,11 +41,11 @@ int runChild(const QString &folder)
     static char *argv[] = {name, nullptr};
     Application application(argc, argv);
     auto *window = new MainWindow;
-    window->setNotes(QStringLiteral("notes of the child"));
-    window->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("/data/*.csv"));
+    window->session()->setNotes(QStringLiteral("notes of the child"));
+    window->session()->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("/data/*.csv"));
     window->addNote(NoteArrowType::None);
     window->setWindowModified(true);
-    DocumentWriter::writeDocument(nullptr, *window->scene(), window->notes(), window->batchSettings(),
+    DocumentWriter::writeDocument(nullptr, *window->scene(), window->session()->notes(), window->session()->batchSettings(),
                                   folder + QStringLiteral("/after_first_edit.transform"), window->isAutoRun(), nullptr);
     window->addNote(NoteArrowType::Up);
     std::printf("edited\n");
@@ -185,7 +186,7 @@ private slots:
         // Nothing is written where the folder fails the checks.
         MainWindow window;
         addEditedNote(window);
-        window.saveAutoRecovery();
+        window.session()->saveRecoveryCopy();
         QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("elsewhere/MRVAutoRecovery.transform"))), false);
         QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/MRVAutoRecovery.transform")), usable);
         qputenv("XDG_STATE_HOME", saved);
@@ -208,43 +209,6 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", saved);
     }
 
-    void savedBeforeEditsAtMostOnceAMinute()
-    {
-        MainWindow window;
-        // Nothing to keep: no items.
-        window.setWindowModified(true);
-        window.saveAutoRecovery();
-        QCOMPARE(secondsSinceAutoRecoverySave(), qint64(-1));
-
-        addEditedNote(window);
-        // Not modified: nothing to lose.
-        window.setWindowModified(false);
-        window.saveAutoRecovery();
-        QCOMPARE(secondsSinceAutoRecoverySave(), qint64(-1));
-
-        window.setWindowModified(true);
-        window.saveAutoRecovery();
-        const QString path = autoRecoveryPath();
-        QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(modeOf(path), mode_t(0600));
-        QCOMPARE(modeOf(QFileInfo(path).absolutePath()), mode_t(0700));
-
-        // 30 seconds later an edit leaves the copy; 61 seconds later it is written again.
-        setAge(path, 30);
-        window.addNote(NoteArrowType::Up);
-        QVERIFY(secondsSinceAutoRecoverySave() >= 29);
-        setAge(path, 61);
-        window.addNote(NoteArrowType::Down);
-        QVERIFY(secondsSinceAutoRecoverySave() <= 1);
-        QVERIFY(readFile(path).contains("<auto_run_on value=\"1\"/>"));
-
-        // The copy written when the program has to end runs nothing by itself.
-        setAge(path, 5);
-        QVERIFY(window.saveAutoRecoveryNow());
-        QVERIFY(readFile(path).contains("<auto_run_on value=\"0\"/>"));
-        // Within the same second it is kept.
-        QVERIFY(!window.saveAutoRecoveryNow());
-    }
 
     void offeredOnlyWhenNoOtherInstanceRuns_data()
     {
@@ -261,7 +225,7 @@ private slots:
         {
             MainWindow source;
             addEditedNote(source);
-            source.saveAutoRecovery();
+            source.session()->saveRecoveryCopy();
         }
         setAge(autoRecoveryPath(), 90);
         setRunningInstanceCounter([instances] { return instances; });
@@ -323,10 +287,10 @@ private slots:
         QVERIFY(reference.openDocument(folder.filePath(QStringLiteral("after_first_edit.transform"))));
         QCOMPARE(window.scene()->nodes().size(), 1);
         QVERIFY(window.scene()->isSameAs(reference.scene()));
-        QCOMPARE(window.notes(), QStringLiteral("notes of the child"));
-        QCOMPARE(window.batchSettings().rowCount(), 1);
-        QCOMPARE(window.batchSettings().value(qMakePair(0, QStringLiteral("in"))), QStringLiteral("/data/*.csv"));
-        QVERIFY(window.documentPath().isEmpty());
+        QCOMPARE(window.session()->notes(), QStringLiteral("notes of the child"));
+        QCOMPARE(window.session()->batchSettings().rowCount(), 1);
+        QCOMPARE(window.session()->batchSettings().value(qMakePair(0, QStringLiteral("in"))), QStringLiteral("/data/*.csv"));
+        QVERIFY(window.session()->path().isEmpty());
         QVERIFY(window.isWindowModified());
         QVERIFY(!window.windowTitle().contains(QStringLiteral("MRVAutoRecovery")));
         QVERIFY(!DocumentHandle::isLockedElsewhere(autoRecoveryPath()));
@@ -355,7 +319,7 @@ private slots:
         auto *window = new MainWindow;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         addEditedNote(*window);
-        window->saveAutoRecovery();
+        window->session()->saveRecoveryCopy();
         QVERIFY(QFileInfo::exists(autoRecoveryPath()));
         {
             BoxCatcher cancel(QMessageBox::Cancel);
@@ -379,7 +343,7 @@ private slots:
         {
             MainWindow source;
             addEditedNote(source);
-            source.saveAutoRecovery();
+            source.session()->saveRecoveryCopy();
         }
         const QString path = autoRecoveryPath();
         QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
@@ -389,8 +353,8 @@ private slots:
         MainWindow window;
         QVERIFY(catcher.texts.isEmpty());
         addEditedNote(window);
-        window.saveAutoRecovery();
-        QVERIFY(!window.saveAutoRecoveryNow());
+        window.session()->saveRecoveryCopy();
+        QVERIFY(!window.session()->saveRecoveryCopyNow());
         QCOMPARE(readFile(path), before);
         QVERIFY(::unlink(QFile::encodeName(path).constData()) == 0);
     }

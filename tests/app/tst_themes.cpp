@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/ColorText.h"
 #include "graph/GraphScene.h"
@@ -7,12 +8,14 @@
 #include "widgets/InterfaceHelpers.h"
 
 #include "BoxCatcher.h"
+#include "ExampleDocuments.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QDirIterator>
+#include <QPointer>
 #include <QFile>
 #include <QPainter>
 #include <QSet>
@@ -220,6 +223,52 @@ private slots:
         QCOMPARE(seenUnderModal, UiTheme::Light);
         window.onUpdateUITheme();
         QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+    }
+
+    // The desktop can turn dark while a button is held on the canvas. The canvas then replays the
+    // held mouse over its items while the new style reaches every widget, and that can move the
+    // selection: the panel of the item left must outlive the walk over the widgets.
+    void panelLeftDuringTheSwitchOutlivesIt()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyExamples(dir.path()));
+        MainWindow window;
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openDocument(dir.filePath(QStringLiteral("sales_by_region.transform"))));
+        window.autoRunAction()->setChecked(false);
+        Node *input = nullptr;
+        Node *chart = nullptr;
+        for (Node *node : window.scene()->nodes()) {
+            if (node->type() == Node::InputType)
+                input = node;
+            else if (node->type() == Node::ChartType)
+                chart = node;
+        }
+        QVERIFY(input && chart);
+        GraphPane *canvas = window.graphPane();
+        const QPoint onChart = canvas->mapFromScene(chart->sceneBoundingRect().center());
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, onChart);
+        window.scene()->clearSelection();
+        input->setSelected(true);
+        QPointer<QWidget> panel = window.itemPane()->panelWidget();
+        QVERIFY(panel);
+        bool switching = true;
+        bool goneWhileSwitching = false;
+        QObject::connect(panel, &QObject::destroyed, [&] { goneWhileSwitching = switching; });
+
+        desktopIsDark = true;
+        window.onUpdateUITheme();
+        switching = false;
+        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        QVERIFY(!goneWhileSwitching);
+        QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, onChart);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The pane follows the selection the replay left, and the panel left is gone by now.
+        const QList<Node *> selected = window.scene()->nodes(true);
+        QCOMPARE(window.itemPane()->shownNode(), selected.size() == 1 ? selected.first() : nullptr);
+        QCOMPARE(panel.isNull(), window.itemPane()->shownNode() != input);
     }
 
     // Automatic asks the desktop's palette: the palette our dark sheet paints on the widgets must

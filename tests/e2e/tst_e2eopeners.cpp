@@ -1,9 +1,10 @@
 #include "app/Application.h"
-#include "app/AutoRecovery.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 #include "explore/ColFrequenciesDialog.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/RowValuesDialog.h"
@@ -452,7 +453,7 @@ private slots:
             QCOMPARE(notice, QStringLiteral("The locale has changed to German/Germany.\n"
                                             "You can turn off this warning in 'Preferences'."));
         }
-        QCOMPARE(window.documentPath(), german);
+        QCOMPARE(window.session()->path(), german);
         QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
         QCOMPARE(window.statusBarWidget()->localeLabel()->text(), QStringLiteral("German/Germany"));
     }
@@ -476,7 +477,7 @@ private slots:
             }});
             window.findChild<QAction *>(QStringLiteral("m_fileNotesAction"))->trigger();
             QTRY_COMPARE(modals.titles, QStringList{"Notes"});
-            QCOMPARE(window.notes(), text);
+            QCOMPARE(window.session()->notes(), text);
             QVERIFY(window.isWindowModified());
             window.findChild<QAction *>(QStringLiteral("m_fileSaveAction"))->trigger();
             QVERIFY(!window.isWindowModified());

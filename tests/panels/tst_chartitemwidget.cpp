@@ -214,6 +214,14 @@ void TstChartItemWidget::panelLeavesTheChartGridToTheItem()
     }
     QVERIFY(grid);
     QCOMPARE(f.chart->chartWidget(), grid.data());
+
+    // A panel deleted late, after the next panel of the item took the grid, leaves it there.
+    auto *late = new ChartItemWidget(nullptr, f.chart);
+    ChartItemWidget next(nullptr, f.chart);
+    QVERIFY(next.isAncestorOf(grid));
+    delete late;
+    QVERIFY(grid);
+    QVERIFY(next.isAncestorOf(grid));
 }
 
 void TstChartItemWidget::deletingTheItemUnderThePanel()

@@ -1,4 +1,4 @@
-#include "app/AutoRecovery.h"
+#include "document/AutoRecovery.h"
 
 #include "document/DocumentWriter.h"
 #include "settings/StateFolder.h"
