@@ -1,3 +1,4 @@
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include "app/LogPane.h"
 #include "app/Startup.h"
 #include "app/StatusBar.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
@@ -88,6 +90,8 @@ void MainWindow::build(const CommandLineArgs &args)
 
     createPanes();
     initDocumentState();
+    m_view = new ViewCommands(this);
+    m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
         QLocale::setDefault(locale);
@@ -120,7 +124,7 @@ void MainWindow::build(const CommandLineArgs &args)
             [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
     createShortcuts();
     connectCanvasCommands();
-    connectHelpCommands();
+    m_help->connectCommands();
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
@@ -171,7 +175,7 @@ void MainWindow::build(const CommandLineArgs &args)
                                  "permission\nor store 'Preferences' in the %2.")
                                   .arg(settings->fileName(), settingsStorageName(SettingsStorage::Native)));
     }
-    startGuidance();
+    m_help->startGuidance();
 
     qApp->installEventFilter(this);
 }
@@ -287,7 +291,7 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     connect(scene, &GraphScene::toolTipOutdated, m_graphPane, &GraphPane::resetToolTip);
     connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
-    connect(scene, &GraphScene::doubleClickNode, this, &MainWindow::onShowNodeFullscreen);
+    connect(scene, &GraphScene::doubleClickNode, m_view, &ViewCommands::onShowNodeFullscreen);
     // Undo and redo swap scenes: the find window searches the one shown.
     if (m_findItemsDialog)
         m_findItemsDialog->setScene(scene);

@@ -23,6 +23,8 @@ struct CommandLineArgs;
 class ConsoleReport;
 class DocumentSession;
 class FindItemsDialog;
+class HelpCommands;
+class ViewCommands;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -326,15 +328,10 @@ public slots:
     void onProcessUndoRedoChanges();
     void onEditDeleteAction();
     void onEditSelectAllAction();
-    void onSnapToGridToggled(bool on);
     void onDisconnectFromSelected();
     void onDisconnectToSelected();
     void onDisconnectSelected();
     void onDuplicateBranch();
-    void onCompareDatasets();
-    void onCompareHeaders();
-    // Ctrl+1..9 selects the n-th input from the top, Ctrl+Shift+1..9 the n-th output (index from 0).
-    void onSelectByNumber(int index, bool output);
 
 private:
     // Hands the undo steps of every edit to this window and connects the edit commands.
@@ -379,7 +376,6 @@ private:
 
     // ---- The canvas, its views and the left pane (MainWindowCanvas.cpp) ----
 public:
-    FindItemsDialog *findItemsDialog() const;
     QAction *zoomFitAction() const { return m_viewZoomFitAction; }
     QAction *zoomInAction() const { return m_viewZoomInAction; }
     QAction *zoomOutAction() const { return m_viewZoomOutAction; }
@@ -387,9 +383,6 @@ public:
     QAction *findAction() const { return m_viewFindAction; }
     QAction *timingProfileAction() const { return m_viewTimingProfileAction; }
     QAction *helpAction() const { return m_helpAction; }
-    // Every processable, up-to-date item shows its share of their summed processing time.
-    void updateTimingProfile();
-    void hideTimingBars();
 
     // CanvasHost
     QAction *windowAction(WindowAction which) const override;
@@ -398,24 +391,6 @@ public:
     void dropText(const QString &text, QPointF scenePos) override;
 
 public slots:
-    void onZoomToFitToggled(bool on);
-    void onZoomIn();
-    void onZoomOut();
-    void onZoomSelected();
-    void onMagnifyUnderCursor(bool on);
-    void onZoomButtonClicked();
-    void onFind();
-    void onFindItemsDialogDestroyed(QObject *object);
-    void onViewNodeSummary();
-    void onViewTimingProfileToggled(bool on);
-    void onSelectIconsOfType(NodeStatusIcon icon);
-    void onCtrlKeyUp();
-    void onCtrlKeyDown();
-    void onCtrlKeyLeft();
-    void onCtrlKeyRight();
-    void onSetFocusToTransformFilter();
-    void onShowNodeFullscreen();
-    void onHelp();
 
 private:
     void connectCanvasCommands();
@@ -457,12 +432,6 @@ public slots:
     void onUpdateRecentDocs();
     void onFileNotesAction();
     void onBatchProcessAction();
-    void onShowCommentsToggled(bool on);
-    void onShowChangesToggled(bool on);
-    void onShowWarningsToggled(bool on);
-    void onShowCenterToolTipsOffToggled(bool on);
-    void onShowCenterToolTipsBriefToggled(bool on);
-    void onShowCenterToolTipsDetailedToggled(bool on);
     void onToolBarVisibilityToggled(bool on);
     void onToolBarVisibilityChanged();
     void onActionPaneVisibilityToggled(bool on);
@@ -521,49 +490,19 @@ private:
     QTimer *m_uiThemeTimer = nullptr;
     // ---- end of preferences, locale and themes ----
 
-    // ---- Help, guidance and the update check (MainWindowHelp.cpp) ----
+    // ---- Help, guidance and the update check (HelpCommands) ----
 public:
-    // The event that makes the automatic update check once the event loop runs.
-    static const int UpdateCheckEventType = 1002;
-
+    HelpCommands *help() const { return m_help; }
+    ViewCommands *view() const { return m_view; }
     HowDoIButton *howDoIButton() const { return m_howDoIButton; }
     QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
     QAction *helpAboutAction() const { return m_helpAboutAction; }
-    QList<QAction *> helpMenuActions() const;
-    // Asks the update service and tells the user (automatic: the check made at start).
-    void checkForUpdates(bool automatic);
-    // Whether first-start guidance (Getting Started, the hint on adding transforms) and the automatic
-    // update check come up: in the program's own window, not in windows built by tools and tests
-    // unless they ask for it.
-    static bool showsGuidance();
-    static void setShowsGuidance(bool on);
-
-public slots:
-    void onHelpQuickStart();
-    void onHelpExpertTips();
-    void onHelpKeyboardShortcuts();
-    void onHelpIntroVideo();
-    void onHelpFAQ();
-    void onHelpForum();
-    void onHelpSupport();
-    void onHelpSubToNewsletter();
-    void onHelpAbout();
-    void onHelpCheckForUpdates();
-    void onAutoCheckForUpdates();
-    void onFeedbackClicked();
-    // The left pane found the first input without a transform: the animated hint, once.
-    void onTransformHint();
-
-protected:
-    void customEvent(QEvent *event) override;
 
 private:
-    void connectHelpCommands();
-    // The first-start steps of the window's construction: Getting Started and the update check timer.
-    void startGuidance();
-    // At most one one-time tip on what the graph now allows.
-    void offerGraphTip(const QList<Node *> &nodes);
-
+    friend class HelpCommands;
+    friend class ViewCommands;
+    HelpCommands *m_help = nullptr;
+    ViewCommands *m_view = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
     // next start while the pane is hidden.

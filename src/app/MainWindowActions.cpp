@@ -1,3 +1,4 @@
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 #include "document/DocumentSession.h"
@@ -355,7 +356,7 @@ void MainWindow::refreshAfterGraphChange()
     m_fileBatchProcessAction->setEnabled(hasItems);
     m_viewNodeSummaryAction->setEnabled(hasItems);
     updateCommandLineAction();
-    offerGraphTip(nodes);
+    m_help->offerGraphTip(nodes);
 }
 
 void MainWindow::onGraphSelectionChanged()

@@ -2,6 +2,7 @@
 // disconnect, duplicate a branch, snap to grid, select all and by number, compare.
 
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 
 #include "canvas/ActionPane.h"
 #include "canvas/ItemPane.h"
@@ -20,9 +21,9 @@ void MainWindow::connectEditCommands()
 {
     connect(m_editDeleteAction, &QAction::triggered, this, &MainWindow::onEditDeleteAction);
     connect(m_editSelectAllAction, &QAction::triggered, this, &MainWindow::onEditSelectAllAction);
-    connect(m_editSnapToGridAction, &QAction::toggled, this, &MainWindow::onSnapToGridToggled);
-    connect(m_viewCompareHeadersAction, &QAction::triggered, this, &MainWindow::onCompareHeaders);
-    connect(m_viewCompareDataAction, &QAction::triggered, this, &MainWindow::onCompareDatasets);
+    connect(m_editSnapToGridAction, &QAction::toggled, m_view, &ViewCommands::onSnapToGridToggled);
+    connect(m_viewCompareHeadersAction, &QAction::triggered, m_view, &ViewCommands::onCompareHeaders);
+    connect(m_viewCompareDataAction, &QAction::triggered, m_view, &ViewCommands::onCompareDatasets);
 
     // The window's shortcuts exist already; they are found by their keys.
     const QList<QShortcut *> shortcuts = findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
@@ -32,9 +33,9 @@ void MainWindow::connectEditCommands()
             connect(shortcut, &QShortcut::activated, this, &MainWindow::onDuplicateBranch);
         for (int i = 1; i <= 9; ++i) {
             if (key == QKeySequence(QStringLiteral("Ctrl+%1").arg(i)))
-                connect(shortcut, &QShortcut::activated, this, [this, i] { onSelectByNumber(i - 1, false); });
+                connect(shortcut, &QShortcut::activated, m_view, [this, i] { m_view->onSelectByNumber(i - 1, false); });
             else if (key == QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i)))
-                connect(shortcut, &QShortcut::activated, this, [this, i] { onSelectByNumber(i - 1, true); });
+                connect(shortcut, &QShortcut::activated, m_view, [this, i] { m_view->onSelectByNumber(i - 1, true); });
         }
     }
     if (m_scene)
@@ -99,18 +100,6 @@ void MainWindow::onDuplicateBranch()
     m_scene->onDuplicateBranch();
 }
 
-void MainWindow::onSnapToGridToggled(bool on)
-{
-    if (!m_scene || m_scene->isSnapToGrid() == on)
-        return;
-    {
-        UndoScope undo(on ? QStringLiteral("snap on") : QStringLiteral("snap off"));
-        m_scene->setSnapToGrid(on);
-        if (on)
-            m_scene->nodesMoved(m_scene->nodes());
-    }
-    setWindowModified(true);
-}
 
 void MainWindow::onEditSelectAllAction()
 {
@@ -122,22 +111,5 @@ void MainWindow::onEditSelectAllAction()
     m_scene->selectAll();
 }
 
-void MainWindow::onCompareDatasets()
-{
-    if (m_scene && !m_scene->isRunning())
-        m_scene->onCompareDatasets();
-}
 
-void MainWindow::onCompareHeaders()
-{
-    if (m_scene && !m_scene->isRunning())
-        m_scene->onCompareHeaders();
-}
 
-void MainWindow::onSelectByNumber(int index, bool output)
-{
-    if (output)
-        m_scene->selectOutputByIndex(index);
-    else
-        m_scene->selectInputByIndex(index);
-}

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
@@ -125,31 +126,31 @@ void TstMainWindowCanvas::zoomCommandsFollowTheView()
 void TstMainWindowCanvas::findWindowFollowsItsAction()
 {
     MainWindow window;
-    QVERIFY(!window.findItemsDialog());
+    QVERIFY(!window.view()->findItemsDialog());
     window.findAction()->trigger();
-    QPointer<FindItemsDialog> dialog = window.findItemsDialog();
+    QPointer<FindItemsDialog> dialog = window.view()->findItemsDialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->parentWidget(), &window);
     window.findAction()->trigger();
-    QVERIFY(window.findItemsDialog());
+    QVERIFY(window.view()->findItemsDialog());
     QVERIFY(!dialog->isVisible());
     window.findAction()->trigger();
-    QCOMPARE(window.findItemsDialog(), dialog.data());
+    QCOMPARE(window.view()->findItemsDialog(), dialog.data());
     QVERIFY(dialog->isVisible());
 
     // Closing the window unchecks the action.
     dialog->close();
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(!window.findAction()->isChecked());
-    QVERIFY(!window.findItemsDialog());
+    QVERIFY(!window.view()->findItemsDialog());
 }
 
 void TstMainWindowCanvas::findWindowSearchesTheSceneShown()
 {
     MainWindow window;
     window.findAction()->trigger();
-    FindItemsDialog *dialog = window.findItemsDialog();
+    FindItemsDialog *dialog = window.view()->findItemsDialog();
     QCOMPARE(dialog->scene(), window.scene());
     // Undo swaps in another scene.
     window.addNote(NoteArrowType::None);

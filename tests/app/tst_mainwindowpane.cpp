@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
@@ -257,7 +258,7 @@ void TstMainWindowPane::fullScreenAndHelpReachThePanel()
     select(window, {note});
     auto *panel = qobject_cast<ItemWidget *>(pane->panelWidget());
     QVERIFY(panel);
-    window.onShowNodeFullscreen();
+    window.view()->onShowNodeFullscreen();
     QVERIFY(panel->isFullScreenShown());
     pane->leaveItemFullScreen();
     QVERIFY(!panel->isFullScreenShown());
@@ -287,7 +288,7 @@ void TstMainWindowPane::panelOutlivesTheRunItsPendingEditStarts()
     select(window, {filter});
     auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
     QVERIFY(panel);
-    window.onShowNodeFullscreen();
+    window.view()->onShowNodeFullscreen();
     QLineEdit *field = nullptr;
     for (QLineEdit *edit : panel->findChildren<QLineEdit *>()) {
         if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->text().isEmpty()) {

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 #include "canvas/GraphPane.h"
 #include "document/DocumentSession.h"
 #include "graph/Connection.h"
@@ -254,13 +255,13 @@ void TstMainWindowUndo::ctrlNumberSelectsInputs()
         input->setPos(0, y);
         inputs << input;
     }
-    window.onSelectByNumber(0, false);
+    window.view()->onSelectByNumber(0, false);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[1]});
-    window.onSelectByNumber(2, false);
+    window.view()->onSelectByNumber(2, false);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
     // A fourth input does not exist; outputs there are none: the selection stays.
-    window.onSelectByNumber(3, false);
-    window.onSelectByNumber(0, true);
+    window.view()->onSelectByNumber(3, false);
+    window.view()->onSelectByNumber(0, true);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
 }
 

@@ -1,5 +1,4 @@
-// The main window's Help menu, the feedback and intro-video buttons of the status bar, the "How Do
-// I?" button, first-start guidance and the update check.
+#include "app/HelpCommands.h"
 
 #include "app/MainWindow.h"
 
@@ -49,44 +48,50 @@ void openMakerPage(const QString &path)
 
 } // namespace
 
-bool MainWindow::showsGuidance()
+HelpCommands::HelpCommands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
 {
-    const int value = guidanceOverride();
-    return value < 0 ? isProgramWindow() : value == 1;
 }
 
-void MainWindow::setShowsGuidance(bool on)
+bool HelpCommands::showsGuidance()
+{
+    const int value = guidanceOverride();
+    return value < 0 ? MainWindow::isProgramWindow() : value == 1;
+}
+
+void HelpCommands::setShowsGuidance(bool on)
 {
     guidanceOverride() = on ? 1 : 0;
 }
 
-QList<QAction *> MainWindow::helpMenuActions() const
+QList<QAction *> HelpCommands::helpMenuActions() const
 {
-    return m_menuHelp ? m_menuHelp->actions() : QList<QAction *>();
+    return m_window->m_menuHelp ? m_window->m_menuHelp->actions() : QList<QAction *>();
 }
 
-void MainWindow::connectHelpCommands()
+void HelpCommands::connectCommands()
 {
-    connect(m_helpQuickStartAction, &QAction::triggered, this, &MainWindow::onHelpQuickStart);
-    connect(m_helpExpertTipsAction, &QAction::triggered, this, &MainWindow::onHelpExpertTips);
-    connect(m_helpKeyboardShortcutsAction, &QAction::triggered, this, &MainWindow::onHelpKeyboardShortcuts);
-    connect(m_helpIntroVideoAction, &QAction::triggered, this, &MainWindow::onHelpIntroVideo);
-    connect(m_helpFAQAction, &QAction::triggered, this, &MainWindow::onHelpFAQ);
-    connect(m_helpForumAction, &QAction::triggered, this, &MainWindow::onHelpForum);
-    connect(m_helpSupportAction, &QAction::triggered, this, &MainWindow::onHelpSupport);
-    connect(m_helpSubscribeToNewsletterAction, &QAction::triggered, this, &MainWindow::onHelpSubToNewsletter);
-    connect(m_helpCheckForUpdatesAction, &QAction::triggered, this, &MainWindow::onHelpCheckForUpdates);
-    connect(m_helpAboutAction, &QAction::triggered, this, &MainWindow::onHelpAbout);
-    connect(m_statusBar->feedbackButton(), &QPushButton::clicked, this, &MainWindow::onFeedbackClicked);
-    if (QPushButton *video = m_statusBar->introVideoButton())
-        connect(video, &QPushButton::clicked, this, &MainWindow::onHelpIntroVideo);
+    connect(m_window->m_helpQuickStartAction, &QAction::triggered, this, &HelpCommands::onHelpQuickStart);
+    connect(m_window->m_helpExpertTipsAction, &QAction::triggered, this, &HelpCommands::onHelpExpertTips);
+    connect(m_window->m_helpKeyboardShortcutsAction, &QAction::triggered, this, &HelpCommands::onHelpKeyboardShortcuts);
+    connect(m_window->m_helpIntroVideoAction, &QAction::triggered, this, &HelpCommands::onHelpIntroVideo);
+    connect(m_window->m_helpFAQAction, &QAction::triggered, this, &HelpCommands::onHelpFAQ);
+    connect(m_window->m_helpForumAction, &QAction::triggered, this, &HelpCommands::onHelpForum);
+    connect(m_window->m_helpSupportAction, &QAction::triggered, this, &HelpCommands::onHelpSupport);
+    connect(m_window->m_helpSubscribeToNewsletterAction, &QAction::triggered, this, &HelpCommands::onHelpSubToNewsletter);
+    connect(m_window->m_helpCheckForUpdatesAction, &QAction::triggered, this, &HelpCommands::onHelpCheckForUpdates);
+    connect(m_window->m_helpAboutAction, &QAction::triggered, this, &HelpCommands::onHelpAbout);
+    connect(m_window->statusBarWidget()->feedbackButton(), &QPushButton::clicked, this, &HelpCommands::onFeedbackClicked);
+    if (QPushButton *video = m_window->statusBarWidget()->introVideoButton())
+        connect(video, &QPushButton::clicked, this, &HelpCommands::onHelpIntroVideo);
     // Connected only where it will be shown: the left pane spends its one-time flag only on a
     // listener.
     if (showsGuidance())
-        connect(m_actionPane, &ActionPane::transformHintWanted, this, &MainWindow::onTransformHint);
+        connect(m_window->actionPane(), &ActionPane::transformHintWanted, this, &HelpCommands::onTransformHint);
 }
 
-void MainWindow::startGuidance()
+void HelpCommands::startGuidance()
 {
     if (!showsGuidance())
         return;
@@ -94,68 +99,68 @@ void MainWindow::startGuidance()
     if (settings->value(QLatin1String(showGettingStartedKey), true).toBool()) {
         settings->setValue(QLatin1String(showGettingStartedKey), false);
         // Modal to the window, without holding up the rest of the start.
-        auto *dialog = new GettingStartedDialog(this);
+        auto *dialog = new GettingStartedDialog(m_window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     }
-    QTimer::singleShot(updateCheckDelay, this, &MainWindow::onAutoCheckForUpdates);
+    QTimer::singleShot(updateCheckDelay, this, &HelpCommands::onAutoCheckForUpdates);
 }
 
-void MainWindow::onHelpQuickStart()
+void HelpCommands::onHelpQuickStart()
 {
-    showHelpTopic(QStringLiteral("Quick_start_guide"), this);
+    showHelpTopic(QStringLiteral("Quick_start_guide"), m_window);
 }
 
-void MainWindow::onHelpExpertTips()
+void HelpCommands::onHelpExpertTips()
 {
-    showHelpTopic(QStringLiteral("Expert_tips"), this);
+    showHelpTopic(QStringLiteral("Expert_tips"), m_window);
 }
 
-void MainWindow::onHelpKeyboardShortcuts()
+void HelpCommands::onHelpKeyboardShortcuts()
 {
-    showHelpTopic(QStringLiteral("Keyboard_shortcuts"), this);
+    showHelpTopic(QStringLiteral("Keyboard_shortcuts"), m_window);
 }
 
-void MainWindow::onHelpIntroVideo()
+void HelpCommands::onHelpIntroVideo()
 {
     openMakerPage(QStringLiteral("/intro-video-1-25-0.html"));
     Settings::current()->setIntroVideoClicked(true);
 }
 
-void MainWindow::onHelpFAQ()
+void HelpCommands::onHelpFAQ()
 {
     openMakerPage(QStringLiteral("/faq.html"));
 }
 
-void MainWindow::onHelpForum()
+void HelpCommands::onHelpForum()
 {
     openWebPage(makerForumSite());
 }
 
-void MainWindow::onHelpSupport()
+void HelpCommands::onHelpSupport()
 {
     openMakerPage(QStringLiteral("/support.html"));
 }
 
-void MainWindow::onHelpSubToNewsletter()
+void HelpCommands::onHelpSubToNewsletter()
 {
     openMakerPage(QStringLiteral("/subscribe.html"));
 }
 
-void MainWindow::onHelpAbout()
+void HelpCommands::onHelpAbout()
 {
-    if (m_scene->isRunning())
+    if (m_window->scene()->isRunning())
         return;
-    AboutDialog dialog(this);
+    AboutDialog dialog(m_window);
     dialog.exec();
 }
 
-void MainWindow::onHelpCheckForUpdates()
+void HelpCommands::onHelpCheckForUpdates()
 {
     checkForUpdates(false);
 }
 
-void MainWindow::onAutoCheckForUpdates()
+void HelpCommands::onAutoCheckForUpdates()
 {
     const Settings *settings = Settings::current();
     if (!UpdateCheck::isAutomaticCheckDue(settings->sessions(), settings->autoUpdateInterval(),
@@ -164,38 +169,38 @@ void MainWindow::onAutoCheckForUpdates()
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(UpdateCheckEventType)), Qt::NormalEventPriority);
 }
 
-void MainWindow::customEvent(QEvent *event)
+void HelpCommands::customEvent(QEvent *event)
 {
     if (event->type() == QEvent::Type(UpdateCheckEventType)) {
         checkForUpdates(true);
         return;
     }
-    QMainWindow::customEvent(event);
+    QObject::customEvent(event);
 }
 
-void MainWindow::checkForUpdates(bool automatic)
+void HelpCommands::checkForUpdates(bool automatic)
 {
-    UpdateCheck::run(this, automatic);
+    UpdateCheck::run(m_window, automatic);
 }
 
-void MainWindow::onFeedbackClicked()
+void HelpCommands::onFeedbackClicked()
 {
     const QString address = QLatin1String(StatusBar::SupportAddress);
     if (!openMailTo(address, QString(), QString(), QStringLiteral("Feedback"), QString()))
-        showCriticalBox(this, tr("Mirovane is unable to interface with your email. Please email your feedback to %1.")
+        showCriticalBox(m_window, tr("Mirovane is unable to interface with your email. Please email your feedback to %1.")
                                   .arg(address));
 }
 
-void MainWindow::onTransformHint()
+void HelpCommands::onTransformHint()
 {
     if (!showsGuidance())
         return;
-    auto *dialog = new MovieDlg(this);
+    auto *dialog = new MovieDlg(m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void MainWindow::offerGraphTip(const QList<Node *> &nodes)
+void HelpCommands::offerGraphTip(const QList<Node *> &nodes)
 {
     int inputs = 0;
     int transforms = 0;
@@ -214,23 +219,23 @@ void MainWindow::offerGraphTip(const QList<Node *> &nodes)
                                   true, false);
     };
     if (inputs > 1
-        && offer(m_graphPane, nullptr, "tip_select_multiple", tr("Merge datasets"),
+        && offer(m_window->graphPane(), nullptr, "tip_select_multiple", tr("Merge datasets"),
                  tr("Select 2 or more dataset items to use Join/Lookup/Intersect/Subtract etc.")))
         return;
-    if (m_howDoIButton && nodes.size() > 2
-        && offer(m_howDoIButton, nullptr, "tip_how_do_I", tr("How Do I?"), tr("Click here for help with common tasks.")))
+    if (m_window->m_howDoIButton && nodes.size() > 2
+        && offer(m_window->m_howDoIButton, nullptr, "tip_how_do_I", tr("How Do I?"), tr("Click here for help with common tasks.")))
         return;
-    ActionButton *toFile = m_actionPane->toFileButton();
+    ActionButton *toFile = m_window->actionPane()->toFileButton();
     if (toFile && toFile->isVisible() && transforms > 2) {
-        if (offer(toFile, m_actionPane, "tip_output_button", tr("Ouput transformed dataset"),
+        if (offer(toFile, m_window->actionPane(), "tip_output_button", tr("Ouput transformed dataset"),
                   tr("Click the '%1' button (below the transform buttons) to export the transformed dataset to a "
                      "file.\nMultiple file formats are supported.")
                       .arg(toFile->text())))
             return;
     }
-    ActionButton *toChart = m_actionPane->toChartButton();
+    ActionButton *toChart = m_window->actionPane()->toChartButton();
     if (toChart && toChart->isVisible() && outputs > 1) {
-        offer(toChart, m_actionPane, "tip_chart_button", tr("Visualize dataset"),
+        offer(toChart, m_window->actionPane(), "tip_chart_button", tr("Visualize dataset"),
               tr("Click the '%1' button (below the transform buttons) to visualize the dataset as a chart.\nMultiple "
                  "chart types are supported.")
                   .arg(toChart->text()));
