@@ -19,6 +19,7 @@
 #include "settings/UiOptions.h"
 
 class ActionPane;
+class AutoRunScheduler;
 struct CommandLineArgs;
 class ConsoleReport;
 class DocumentSession;
@@ -239,6 +240,8 @@ private:
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
+    // The processing delay of auto run, which the panels' edits start.
+    AutoRunScheduler *m_autoRunScheduler = nullptr;
     LogPane *m_logPane = nullptr;
     GraphPane *m_graphPane = nullptr;
     ActionPane *m_actionPane = nullptr;
