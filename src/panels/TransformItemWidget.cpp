@@ -201,7 +201,6 @@ void TransformItemWidget::optionsChanged(bool startTimer)
 {
     if (!m_transformNode)
         return;
-    setNodeAndDownstreamNeedsUpdating(m_transformNode);
     if (startTimer && isAutoRunOn())
         emit restartTimer();
     updateParameterStates();
