@@ -1,7 +1,7 @@
 #include "io/ReadRows.h"
 
 #include "data/KeyHash.h"
-#include "data/NumberTexts.h"
+#include "data/StaticTexts.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
 
@@ -670,9 +670,9 @@ void ReadRows::addValue(const char *p, int n)
         appendCell(QString());
         return;
     }
-    QString number;
-    if (NumberTexts::lookup(p, n, number)) {
-        appendCell(std::move(number));
+    QString shared;
+    if (StaticTexts::lookup(p, n, shared)) {
+        appendCell(std::move(shared));
         return;
     }
     appendCell(intern(m_row.size(), p, n));
