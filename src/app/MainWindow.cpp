@@ -33,6 +33,7 @@
 #include "data/Dataset.h"
 #include "data/PathUtils.h"
 #include "document/AutoRecovery.h"
+#include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -238,6 +239,8 @@ void MainWindow::createPanes()
     m_logPane = new LogPane(m_vSplitter);
     m_logPane->setVisible(m_viewLogAction->isChecked());
     m_itemPane = new ItemPane(m_hSplitter);
+    m_autoRunScheduler = new AutoRunScheduler(this);
+    m_itemPane->setScheduler(m_autoRunScheduler);
 
     const QList<int> widths = Settings::current()->splitterWidths();
     if (widths.size() == 3)

@@ -19,14 +19,14 @@
 #include "settings/UiOptions.h"
 
 class ActionPane;
-class EditCommands;
 class AddCommands;
+class AutoRunScheduler;
+class EditCommands;
 struct CommandLineArgs;
 class ConsoleReport;
 class DocumentSession;
 class FindItemsDialog;
 class HelpCommands;
-class ViewCommands;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -43,6 +43,7 @@ class QToolBar;
 class StatusBar;
 class Transform;
 class TransformNode;
+class ViewCommands;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
 // status bar, and the host of every run the user starts.
@@ -241,6 +242,8 @@ private:
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
+    // The processing delay of auto run, which the panels' edits start.
+    AutoRunScheduler *m_autoRunScheduler = nullptr;
     LogPane *m_logPane = nullptr;
     GraphPane *m_graphPane = nullptr;
     ActionPane *m_actionPane = nullptr;
