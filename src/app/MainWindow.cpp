@@ -1,6 +1,9 @@
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 
+#include "app/AddCommands.h"
+#include "app/EditCommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,6 +95,8 @@ void MainWindow::build(const CommandLineArgs &args)
     createPanes();
     initDocumentState();
     m_view = new ViewCommands(this);
+    m_add = new AddCommands(this);
+    m_edit = new EditCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
