@@ -5,6 +5,7 @@
 //   bench_batch memory FILE N   a batch of N runs over hard links to FILE (e.g. people-1000000.csv
 //                               of gen_data.py); prints the peak resident memory. Compare N = 1
 //                               with N = 10: each run's tables are released before the next.
+#include "app/AddCommands.h"
 #include "app/Application.h"
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
@@ -132,7 +133,7 @@ void documentCosts(const QString &folder)
 {
     MainWindow window;
     for (int i = 0; i < 200; ++i)
-        window.addNote(NoteArrowType::None);
+        window.add()->addNote(NoteArrowType::None);
     window.setWindowModified(true);
     std::printf("document of %d items\n", int(window.scene()->nodes().size()));
 

@@ -48,11 +48,7 @@ void openMakerPage(const QString &path)
 
 } // namespace
 
-HelpCommands::HelpCommands(MainWindow *window)
-    : QObject(window)
-    , m_window(window)
-{
-}
+HelpCommands::HelpCommands(MainWindow *window) : QObject(window), m_window(window) {}
 
 bool HelpCommands::showsGuidance()
 {
@@ -74,21 +70,26 @@ void HelpCommands::connectCommands()
 {
     connect(m_window->m_helpQuickStartAction, &QAction::triggered, this, &HelpCommands::onHelpQuickStart);
     connect(m_window->m_helpExpertTipsAction, &QAction::triggered, this, &HelpCommands::onHelpExpertTips);
-    connect(m_window->m_helpKeyboardShortcutsAction, &QAction::triggered, this, &HelpCommands::onHelpKeyboardShortcuts);
+    connect(m_window->m_helpKeyboardShortcutsAction, &QAction::triggered, this,
+            &HelpCommands::onHelpKeyboardShortcuts);
     connect(m_window->m_helpIntroVideoAction, &QAction::triggered, this, &HelpCommands::onHelpIntroVideo);
     connect(m_window->m_helpFAQAction, &QAction::triggered, this, &HelpCommands::onHelpFAQ);
     connect(m_window->m_helpForumAction, &QAction::triggered, this, &HelpCommands::onHelpForum);
     connect(m_window->m_helpSupportAction, &QAction::triggered, this, &HelpCommands::onHelpSupport);
-    connect(m_window->m_helpSubscribeToNewsletterAction, &QAction::triggered, this, &HelpCommands::onHelpSubToNewsletter);
-    connect(m_window->m_helpCheckForUpdatesAction, &QAction::triggered, this, &HelpCommands::onHelpCheckForUpdates);
+    connect(m_window->m_helpSubscribeToNewsletterAction, &QAction::triggered, this,
+            &HelpCommands::onHelpSubToNewsletter);
+    connect(m_window->m_helpCheckForUpdatesAction, &QAction::triggered, this,
+            &HelpCommands::onHelpCheckForUpdates);
     connect(m_window->m_helpAboutAction, &QAction::triggered, this, &HelpCommands::onHelpAbout);
-    connect(m_window->statusBarWidget()->feedbackButton(), &QPushButton::clicked, this, &HelpCommands::onFeedbackClicked);
+    connect(m_window->statusBarWidget()->feedbackButton(), &QPushButton::clicked, this,
+            &HelpCommands::onFeedbackClicked);
     if (QPushButton *video = m_window->statusBarWidget()->introVideoButton())
         connect(video, &QPushButton::clicked, this, &HelpCommands::onHelpIntroVideo);
     // Connected only where it will be shown: the left pane spends its one-time flag only on a
     // listener.
     if (showsGuidance())
-        connect(m_window->actionPane(), &ActionPane::transformHintWanted, this, &HelpCommands::onTransformHint);
+        connect(m_window->actionPane(), &ActionPane::transformHintWanted, this,
+                &HelpCommands::onTransformHint);
 }
 
 void HelpCommands::startGuidance()
@@ -166,7 +167,8 @@ void HelpCommands::onAutoCheckForUpdates()
     if (!UpdateCheck::isAutomaticCheckDue(settings->sessions(), settings->autoUpdateInterval(),
                                           settings->lastUpdatedCheck(), QDate::currentDate()))
         return;
-    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(UpdateCheckEventType)), Qt::NormalEventPriority);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(UpdateCheckEventType)),
+                                Qt::NormalEventPriority);
 }
 
 void HelpCommands::customEvent(QEvent *event)
@@ -187,8 +189,9 @@ void HelpCommands::onFeedbackClicked()
 {
     const QString address = QLatin1String(StatusBar::SupportAddress);
     if (!openMailTo(address, QString(), QString(), QStringLiteral("Feedback"), QString()))
-        showCriticalBox(m_window, tr("Mirovane is unable to interface with your email. Please email your feedback to %1.")
-                                  .arg(address));
+        showCriticalBox(
+            m_window, tr("Mirovane is unable to interface with your email. Please email your feedback to %1.")
+                          .arg(address));
 }
 
 void HelpCommands::onTransformHint()
@@ -215,20 +218,21 @@ void HelpCommands::offerGraphTip(const QList<Node *> &nodes)
     }
     const auto offer = [](QWidget *target, QScrollArea *scrollArea, const char *key, const QString &title,
                           const QString &text) {
-        return showBalloonTipOnce(target, scrollArea, QLatin1String(key), title, text, QString(), graphTipMsecs, true,
-                                  true, false);
+        return showBalloonTipOnce(target, scrollArea, QLatin1String(key), title, text, QString(),
+                                  graphTipMsecs, true, true, false);
     };
-    if (inputs > 1
-        && offer(m_window->graphPane(), nullptr, "tip_select_multiple", tr("Merge datasets"),
-                 tr("Select 2 or more dataset items to use Join/Lookup/Intersect/Subtract etc.")))
+    if (inputs > 1 && offer(m_window->graphPane(), nullptr, "tip_select_multiple", tr("Merge datasets"),
+                            tr("Select 2 or more dataset items to use Join/Lookup/Intersect/Subtract etc.")))
         return;
-    if (m_window->m_howDoIButton && nodes.size() > 2
-        && offer(m_window->m_howDoIButton, nullptr, "tip_how_do_I", tr("How Do I?"), tr("Click here for help with common tasks.")))
+    if (m_window->m_howDoIButton && nodes.size() > 2 &&
+        offer(m_window->m_howDoIButton, nullptr, "tip_how_do_I", tr("How Do I?"),
+              tr("Click here for help with common tasks.")))
         return;
     ActionButton *toFile = m_window->actionPane()->toFileButton();
     if (toFile && toFile->isVisible() && transforms > 2) {
         if (offer(toFile, m_window->actionPane(), "tip_output_button", tr("Ouput transformed dataset"),
-                  tr("Click the '%1' button (below the transform buttons) to export the transformed dataset to a "
+                  tr("Click the '%1' button (below the transform buttons) to export the transformed dataset "
+                     "to a "
                      "file.\nMultiple file formats are supported.")
                       .arg(toFile->text())))
             return;
@@ -236,7 +240,8 @@ void HelpCommands::offerGraphTip(const QList<Node *> &nodes)
     ActionButton *toChart = m_window->actionPane()->toChartButton();
     if (toChart && toChart->isVisible() && outputs > 1) {
         offer(toChart, m_window->actionPane(), "tip_chart_button", tr("Visualize dataset"),
-              tr("Click the '%1' button (below the transform buttons) to visualize the dataset as a chart.\nMultiple "
+              tr("Click the '%1' button (below the transform buttons) to visualize the dataset as a "
+                 "chart.\nMultiple "
                  "chart types are supported.")
                   .arg(toChart->text()));
     }

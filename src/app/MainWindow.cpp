@@ -1,6 +1,9 @@
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 
+#include "app/AddCommands.h"
+#include "app/EditCommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +33,7 @@
 #include "data/Dataset.h"
 #include "data/PathUtils.h"
 #include "document/AutoRecovery.h"
+#include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -91,6 +95,8 @@ void MainWindow::build(const CommandLineArgs &args)
     createPanes();
     initDocumentState();
     m_view = new ViewCommands(this);
+    m_add = new AddCommands(this);
+    m_edit = new EditCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
@@ -233,6 +239,8 @@ void MainWindow::createPanes()
     m_logPane = new LogPane(m_vSplitter);
     m_logPane->setVisible(m_viewLogAction->isChecked());
     m_itemPane = new ItemPane(m_hSplitter);
+    m_autoRunScheduler = new AutoRunScheduler(this);
+    m_itemPane->setScheduler(m_autoRunScheduler);
 
     const QList<int> widths = Settings::current()->splitterWidths();
     if (widths.size() == 3)

@@ -19,12 +19,14 @@
 #include "settings/UiOptions.h"
 
 class ActionPane;
+class AddCommands;
+class AutoRunScheduler;
+class EditCommands;
 struct CommandLineArgs;
 class ConsoleReport;
 class DocumentSession;
 class FindItemsDialog;
 class HelpCommands;
-class ViewCommands;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -41,6 +43,7 @@ class QToolBar;
 class StatusBar;
 class Transform;
 class TransformNode;
+class ViewCommands;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
 // status bar, and the host of every run the user starts.
@@ -239,6 +242,8 @@ private:
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
+    // The processing delay of auto run, which the panels' edits start.
+    AutoRunScheduler *m_autoRunScheduler = nullptr;
     LogPane *m_logPane = nullptr;
     GraphPane *m_graphPane = nullptr;
     ActionPane *m_actionPane = nullptr;
@@ -310,68 +315,39 @@ private:
     QString m_commandLineDocument;
     // ---- end of the documents and command-line block ----
 
-    // ---- Undo and the edit commands (MainWindowUndo.cpp, MainWindowEdit.cpp) ----
+    // ---- Undo and the edit commands (MainWindowUndo.cpp, EditCommands) ----
 public:
+    EditCommands *edit() const { return m_edit; }
     QAction *undoAction() const { return m_editUndoAction; }
     QAction *redoAction() const { return m_editRedoAction; }
     QAction *snapToGridAction() const { return m_editSnapToGridAction; }
     QAction *selectAllAction() const { return m_editSelectAllAction; }
     bool isUndoTimerActive() const;
     void updateUndoActions();
-    // Removes the selection's connections (0 outgoing, 1 incoming, 2 all) after asking when
-    // column options downstream may be reset.
-    void disconnectSelection(int mode);
 
 public slots:
     void onEditUndo();
     void onEditRedo();
     void onProcessUndoRedoChanges();
-    void onEditDeleteAction();
-    void onEditSelectAllAction();
-    void onDisconnectFromSelected();
-    void onDisconnectToSelected();
-    void onDisconnectSelected();
-    void onDuplicateBranch();
 
 private:
     // Hands the undo steps of every edit to this window and connects the edit commands.
     void initUndoAndEditCommands();
-    void connectEditCommands();
-    void connectPaletteToScene();
     // Undo or Redo made another scene the live one: the window shows it instead.
     void showReplacedScene(GraphScene *leaving, GraphScene *arriving);
 
+    friend class EditCommands;
+    EditCommands *m_edit = nullptr;
     QTimer *m_undoTimer = nullptr;
     // ---- end of the undo and edit commands block ----
 
-    // ---- Adding items from the window (MainWindowAdd.cpp) ----
+    // ---- Adding items (AddCommands) ----
 public:
-    // The scene point carried by a context-menu action that sent a command; (0, 0) otherwise.
-    static QPointF actionScenePos(QObject *sender);
-    // Inputs from local files and folders (folders are searched, at most 1000 files); a document
-    // among them is opened instead.
-    void addInputFiles(const QList<QUrl> &urls, QPointF position);
-    // The clipboard's files or text as inputs.
-    void pasteData(QPointF position);
-    // Text dropped on the canvas as one input.
-    void addClipboardData(const QString &text, QPointF position);
-
-public slots:
-    void onInputDataFromFile();
-    void onInputFromClipboard();
-    void onOutputDataToFile();
-    void onOutputDataToChart();
-    void onAddedTransform(Transform *prototype);
-    void addNote(NoteArrowType arrow);
-    void onAddNoteAuto();
-    void onAddNoteAbove();
-    void onAddNoteBelow();
-    void onAddNoteLeft();
-    void onAddNoteRight();
+    AddCommands *add() const { return m_add; }
 
 private:
-    void connectAddCommands();
-    void addNoteAt(NoteArrowType arrow, QPointF position);
+    friend class AddCommands;
+    AddCommands *m_add = nullptr;
     // ---- end of adding items ----
 
     // ---- The canvas, its views and the left pane (MainWindowCanvas.cpp) ----

@@ -1,3 +1,4 @@
+#include "app/AddCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
@@ -278,7 +279,7 @@ void MainWindow::connectActions()
     connect(m_runStopAction, &QAction::triggered, this, &MainWindow::onRunStopAction);
 
     connect(m_viewLogAction, &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
-    connectAddCommands();
+    m_add->connectCommands();
 }
 
 void MainWindow::setStatusTipsFromToolTips(QMenu *menu)

@@ -2,6 +2,8 @@
 // timing profile, selecting items by status, keyboard navigation, and the commands of the canvas's
 // context menu.
 
+#include "app/AddCommands.h"
+#include "app/EditCommands.h"
 #include "app/MainWindow.h"
 
 #include "app/StatusBar.h"
@@ -71,42 +73,35 @@ QAction *MainWindow::windowAction(WindowAction which) const
 
 void MainWindow::connectCommand(Command command, QAction *entry)
 {
-    using Slot = void (MainWindow::*)();
-    Slot slot = nullptr;
+    if (!entry)
+        return;
+    const auto to = [entry](auto *receiver, auto slot) { connect(entry, &QAction::triggered, receiver, slot); };
     switch (command) {
-    case Command::ShowFullscreen:
-        if (entry)
-            connect(entry, &QAction::triggered, m_view, &ViewCommands::onShowNodeFullscreen);
-        return;
-    case Command::Help:
-        if (entry)
-            connect(entry, &QAction::triggered, m_view, &ViewCommands::onHelp);
-        return;
-    case Command::InputFromFile: slot = &MainWindow::onInputDataFromFile; break;
-    case Command::InputFromClipboard: slot = &MainWindow::onInputFromClipboard; break;
-    case Command::OutputToFile: slot = &MainWindow::onOutputDataToFile; break;
-    case Command::OutputToChart: slot = &MainWindow::onOutputDataToChart; break;
-    case Command::NoteAuto: slot = &MainWindow::onAddNoteAuto; break;
-    case Command::NoteAbove: slot = &MainWindow::onAddNoteAbove; break;
-    case Command::NoteRight: slot = &MainWindow::onAddNoteRight; break;
-    case Command::NoteBelow: slot = &MainWindow::onAddNoteBelow; break;
-    case Command::NoteLeft: slot = &MainWindow::onAddNoteLeft; break;
-    case Command::Disconnect: slot = &MainWindow::onDisconnectSelected; break;
-    case Command::DisconnectUpstream: slot = &MainWindow::onDisconnectToSelected; break;
-    case Command::DisconnectDownstream: slot = &MainWindow::onDisconnectFromSelected; break;
+    case Command::ShowFullscreen: to(m_view, &ViewCommands::onShowNodeFullscreen); break;
+    case Command::Help: to(m_view, &ViewCommands::onHelp); break;
+    case Command::InputFromFile: to(m_add, &AddCommands::onInputDataFromFile); break;
+    case Command::InputFromClipboard: to(m_add, &AddCommands::onInputFromClipboard); break;
+    case Command::OutputToFile: to(m_add, &AddCommands::onOutputDataToFile); break;
+    case Command::OutputToChart: to(m_add, &AddCommands::onOutputDataToChart); break;
+    case Command::NoteAuto: to(m_add, &AddCommands::onAddNoteAuto); break;
+    case Command::NoteAbove: to(m_add, &AddCommands::onAddNoteAbove); break;
+    case Command::NoteRight: to(m_add, &AddCommands::onAddNoteRight); break;
+    case Command::NoteBelow: to(m_add, &AddCommands::onAddNoteBelow); break;
+    case Command::NoteLeft: to(m_add, &AddCommands::onAddNoteLeft); break;
+    case Command::Disconnect: to(m_edit, &EditCommands::onDisconnectSelected); break;
+    case Command::DisconnectUpstream: to(m_edit, &EditCommands::onDisconnectToSelected); break;
+    case Command::DisconnectDownstream: to(m_edit, &EditCommands::onDisconnectFromSelected); break;
     }
-    if (entry && slot)
-        connect(entry, &QAction::triggered, this, slot);
 }
 
 void MainWindow::dropFiles(const QList<QUrl> &urls, QPointF scenePos)
 {
-    addInputFiles(urls, scenePos);
+    m_add->addInputFiles(urls, scenePos);
 }
 
 void MainWindow::dropText(const QString &text, QPointF scenePos)
 {
-    addClipboardData(text, scenePos);
+    m_add->addClipboardData(text, scenePos);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,11 +20,7 @@
 #include <QAction>
 #include <QSignalBlocker>
 
-ViewCommands::ViewCommands(MainWindow *window)
-    : QObject(window)
-    , m_window(window)
-{
-}
+ViewCommands::ViewCommands(MainWindow *window) : QObject(window), m_window(window) {}
 
 void ViewCommands::onZoomToFitToggled(bool on)
 {
@@ -68,7 +64,8 @@ void ViewCommands::onFind()
     }
     if (!m_window->m_findItemsDialog) {
         m_window->m_findItemsDialog = new FindItemsDialog(m_window, m_window->scene());
-        connect(m_window->m_findItemsDialog, &QObject::destroyed, this, &ViewCommands::onFindItemsDialogDestroyed);
+        connect(m_window->m_findItemsDialog, &QObject::destroyed, this,
+                &ViewCommands::onFindItemsDialogDestroyed);
     }
     m_window->m_findItemsDialog->show();
     m_window->m_findItemsDialog->activateWindow();

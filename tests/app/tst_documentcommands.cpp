@@ -1,3 +1,4 @@
+#include "app/AddCommands.h"
 #include "app/MainWindow.h"
 #include "app/OpenRecentDialog.h"
 #include "data/FileLocations.h"
@@ -118,7 +119,7 @@ private slots:
         m_prompter.savePath = target;
 
         MainWindow window;
-        window.addNote(NoteArrowType::None);
+        window.add()->addNote(NoteArrowType::None);
         window.setWindowModified(true);
         {
             BoxCatcher catcher{QMessageBox::StandardButton(press)};

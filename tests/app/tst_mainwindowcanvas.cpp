@@ -1,3 +1,4 @@
+#include "app/AddCommands.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "app/ViewCommands.h"
@@ -153,7 +154,7 @@ void TstMainWindowCanvas::findWindowSearchesTheSceneShown()
     FindItemsDialog *dialog = window.view()->findItemsDialog();
     QCOMPARE(dialog->scene(), window.scene());
     // Undo swaps in another scene.
-    window.addNote(NoteArrowType::None);
+    window.add()->addNote(NoteArrowType::None);
     QVERIFY(window.undoAction()->isEnabled());
     window.undoAction()->trigger();
     QCOMPARE(dialog->scene(), window.scene());

@@ -1,3 +1,4 @@
+#include "app/EditCommands.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
 #include "canvas/GraphPane.h"
@@ -228,7 +229,7 @@ void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
     source->setSelected(true);
     const int stepsBefore = window.session()->undoScenes().size();
 
-    window.disconnectSelection(mode);
+    window.edit()->disconnectSelection(mode);
     Prompter::setCurrent(nullptr);
 
     QCOMPARE(prompter.questions.size(), asked);
