@@ -1,5 +1,6 @@
 #include "app/AddCommands.h"
 
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "document/AutoRecovery.h"
 
@@ -136,7 +137,7 @@ void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
     for (const QString &path : qAsConst(paths)) {
         if (fileSuffixLower(path) == QLatin1String("transform")) {
             // A document among the files is opened; nothing else of the list is added.
-            if (!m_window->scene()->isRunning() && m_window->askSaveChanges() && m_window->openDocument(path))
+            if (!m_window->scene()->isRunning() && m_window->file()->askSaveChanges() && m_window->openDocument(path))
                 removeAutoRecoveryFile();
             return;
         }

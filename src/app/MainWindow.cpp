@@ -1,3 +1,4 @@
+#include "app/FileCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 
@@ -97,6 +98,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_view = new ViewCommands(this);
     m_add = new AddCommands(this);
     m_edit = new EditCommands(this);
+    m_file = new FileCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
@@ -120,7 +122,7 @@ void MainWindow::build(const CommandLineArgs &args)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
-    connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::showDocumentPath);
+    connect(m_session, &DocumentSession::pathChanged, m_file, &FileCommands::showDocumentPath);
     connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
         setLocale(locale);
         m_statusBar->updateLocale();
@@ -136,8 +138,8 @@ void MainWindow::build(const CommandLineArgs &args)
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
     connectPreferencesCommands();
-    onUpdateRecentDocs();
-    updateWindowTitle();
+    m_file->onUpdateRecentDocs();
+    m_file->updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
         m_viewLogAction->setChecked(settings->logPaneShown());
 
@@ -158,7 +160,7 @@ void MainWindow::build(const CommandLineArgs &args)
             && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_session->path())
             openDocument(path);
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
-        showOpenRecentAtStart();
+        m_file->showOpenRecentAtStart();
     }
 
     refreshAfterGraphChange();
@@ -360,7 +362,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!askSaveChanges()) {
+    if (!m_file->askSaveChanges()) {
         event->ignore();
         return;
     }

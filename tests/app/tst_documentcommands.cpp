@@ -1,4 +1,5 @@
 #include "app/AddCommands.h"
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/OpenRecentDialog.h"
 #include "data/FileLocations.h"
@@ -133,7 +134,7 @@ private slots:
         // Unmodified: no question.
         window.setWindowModified(false);
         BoxCatcher none(QMessageBox::Cancel);
-        QVERIFY(window.askSaveChanges());
+        QVERIFY(window.file()->askSaveChanges());
         QVERIFY(none.texts.isEmpty());
     }
 
@@ -166,7 +167,7 @@ private slots:
     {
         QString program;
         QStringList arguments;
-        MainWindow::setProcessStarter([&](const QString &p, const QStringList &a) {
+        FileCommands::setProcessStarter([&](const QString &p, const QStringList &a) {
             program = p;
             arguments = a;
             return true;
@@ -175,7 +176,7 @@ private slots:
         window.newWindowAction()->trigger();
         QCOMPARE(program, QCoreApplication::applicationFilePath());
         QCOMPARE(arguments, QStringList{QStringLiteral("-new_window")});
-        MainWindow::setProcessStarter(nullptr);
+        FileCommands::setProcessStarter(nullptr);
     }
 
     // The menu keeps 7 documents, the Open Recent list 15, newest first; the open document is never
@@ -190,13 +191,13 @@ private slots:
             QVERIFY(writeFile(doc, "x"));
             docs.prepend(stored(doc));
             absolute.prepend(QDir::toNativeSeparators(doc));
-            window.addRecentDocument(doc);
+            window.file()->addRecentDocument(doc);
         }
         QCOMPARE(window.recentDocuments(), docs.mid(0, 7));
         QCOMPARE(window.recentDocumentsWindow(), docs.mid(0, 15));
         QCOMPARE(Settings::current()->value(QStringLiteral("recent_docs")).toStringList(), docs.mid(0, 7));
         // Opened again: once, at the head.
-        window.addRecentDocument(absolute.at(3));
+        window.file()->addRecentDocument(absolute.at(3));
         QCOMPARE(window.recentDocuments().first(), docs.at(3));
         QCOMPARE(window.recentDocuments().count(docs.at(3)), 1);
 
@@ -225,7 +226,7 @@ private slots:
         MainWindow window;
         const QString doc = path(QStringLiteral("gone.transform"));
         QVERIFY(writeFile(doc, "x"));
-        window.addRecentDocument(doc);
+        window.file()->addRecentDocument(doc);
         QAction *entry = window.recentDocumentsMenu()->actions().first();
         QFile::remove(doc);
         BoxCatcher catcher(QMessageBox::Ok);
