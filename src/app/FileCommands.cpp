@@ -3,6 +3,7 @@
 
 #include "app/FileCommands.h"
 
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 
 #include "app/LogPane.h"
@@ -73,7 +74,7 @@ bool FileCommands::askSaveChanges()
         showWarningBox(m_window, tr("Save changes?"), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                        QMessageBox::Cancel);
     if (answer == QMessageBox::Save)
-        return m_window->save();
+        return m_window->documents()->save();
     return answer == QMessageBox::Discard;
 }
 
@@ -176,7 +177,7 @@ void FileCommands::onRecentDocSelected()
     if (!askSaveChanges())
         return;
     m_window->m_viewZoomFitAction->setChecked(true);
-    if (!m_window->openDocument(path))
+    if (!m_window->documents()->openDocument(path))
         onUpdateRecentDocs();
 }
 
@@ -253,7 +254,7 @@ void FileCommands::onFileOpenAction()
     QCoreApplication::processEvents();
     if (path.isEmpty())
         return;
-    if (m_window->openDocument(path))
+    if (m_window->documents()->openDocument(path))
         removeAutoRecoveryFile();
 }
 
@@ -261,7 +262,7 @@ void FileCommands::onFileOpen(const QString &path)
 {
     if (m_window->scene()->isRunning() || !askSaveChanges())
         return;
-    if (m_window->openDocument(path))
+    if (m_window->documents()->openDocument(path))
         removeAutoRecoveryFile();
 }
 
@@ -275,7 +276,7 @@ void FileCommands::onFileOpenRecentAction()
     const QString path = dialog.selectedPath();
     if (path.isEmpty() || m_window->scene()->isRunning() || !askSaveChanges())
         return;
-    if (m_window->openDocument(path))
+    if (m_window->documents()->openDocument(path))
         removeAutoRecoveryFile();
 }
 
@@ -290,14 +291,14 @@ void FileCommands::showOpenRecentAtStart()
             path = dialog.selectedPath();
     }
     if (!path.isEmpty())
-        m_window->openDocument(path);
+        m_window->documents()->openDocument(path);
 }
 
 void FileCommands::onFileSaveAction()
 {
     if (m_window->scene()->isRunning())
         return;
-    if (m_window->save())
+    if (m_window->documents()->save())
         removeAutoRecoveryFile();
 }
 
@@ -305,7 +306,7 @@ void FileCommands::onFileSaveAsAction()
 {
     if (m_window->scene()->isRunning())
         return;
-    if (m_window->saveAs())
+    if (m_window->documents()->saveAs())
         removeAutoRecoveryFile();
 }
 

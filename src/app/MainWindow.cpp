@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
@@ -94,11 +95,11 @@ void MainWindow::build(const CommandLineArgs &args)
     m_mainToolBar->addAction(m_helpAction);
 
     createPanes();
-    initDocumentState();
     m_view = new ViewCommands(this);
     m_add = new AddCommands(this);
     m_edit = new EditCommands(this);
     m_file = new FileCommands(this);
+    m_documents = new DocumentCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
@@ -149,7 +150,7 @@ void MainWindow::build(const CommandLineArgs &args)
     // settings ask for it. A path that no longer exists opens nothing, silently.
     const QString recovery = offerAutoRecovery();
     if (!recovery.isEmpty()) {
-        openDocument(recovery);
+        m_documents->openDocument(recovery);
     } else if (!commandLineDocument().isEmpty()) {
         openCommandLineDocument();
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
@@ -158,7 +159,7 @@ void MainWindow::build(const CommandLineArgs &args)
                                                 : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
         if (!path.isEmpty() && QFileInfo::exists(path)
             && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_session->path())
-            openDocument(path);
+            m_documents->openDocument(path);
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
         m_file->showOpenRecentAtStart();
     }

@@ -21,6 +21,7 @@
 class ActionPane;
 class AddCommands;
 class AutoRunScheduler;
+class DocumentCommands;
 class EditCommands;
 class FileCommands;
 struct CommandLineArgs;
@@ -265,43 +266,13 @@ public:
     // Opens the command-line document when there is one.
     void openCommandLineDocument();
 
-    // Opens a document: lock, read, missing inputs, file-writing outputs, auto run; the "-file"
-    // arguments apply to the first document opened.
-    bool openDocument(const QString &path);
-    // Writes the document to the path (atomically, keeping the lock); false after telling the user.
-    bool saveDocument(const QString &path);
-    // Save: Save As for an untitled document.
-    bool save();
-    bool saveAs();
-    // The proposed path of Save As.
-    QString proposedSavePath() const;
-    // Called by the document reader once the file is recognised: empties the window's document.
-    void resetForNewDocument();
-    // Clears every item's table and sets it to "Needs updating" (the exception barrier).
-    void clearAllData();
 
-    // One line per file-writing output, then per file-writing chart, each group in text order; at
-    // most maxLines lines, the last one "...+%1 more" when some were cut.
-    QStringList writtenFileList(int maxLines) const;
-    // Disables every file-writing output and chart (after asking when ask is set). True when some
-    // item changed.
-    bool disableFileWritingOutputs(bool ask, const QString &documentPath);
-    // Warns about files that more than one item writes.
-    void warnDuplicateOutputFiles();
 
 private:
     void connectItemPane();
-    void initDocumentState();
-    bool takeDocumentLock(const QString &path, bool askToGoOn);
-    bool askMissingInputFiles();
-    bool applyOpenAutoRunPolicy(const QString &path, bool *autoRun);
     // Builds the window, in the order the program's start needs, for the arguments read.
     void build(const CommandLineArgs &args);
     void takeCommandLine(const CommandLineArgs &args);
-    // The opened document's locale (by name; empty for none) becomes the default and the window's
-    // when it differs, with the status bar following; with warn the user is told, unless the
-    // preferences turned the notice off.
-    void applyOpenedDocumentLocale(const QString &localeName, bool warn);
 
     DocumentSession *m_session = nullptr;
     // The session's live scene, as the window shows it.
@@ -449,6 +420,7 @@ public:
     HelpCommands *help() const { return m_help; }
     ViewCommands *view() const { return m_view; }
     FileCommands *file() const { return m_file; }
+    DocumentCommands *documents() const { return m_documents; }
     HowDoIButton *howDoIButton() const { return m_howDoIButton; }
     QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
     QAction *helpAboutAction() const { return m_helpAboutAction; }
@@ -457,9 +429,11 @@ private:
     friend class HelpCommands;
     friend class ViewCommands;
     friend class FileCommands;
+    friend class DocumentCommands;
     HelpCommands *m_help = nullptr;
     ViewCommands *m_view = nullptr;
     FileCommands *m_file = nullptr;
+    DocumentCommands *m_documents = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
     // next start while the pane is hidden.

@@ -1,4 +1,5 @@
 #include "app/AddCommands.h"
+#include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/OpenRecentDialog.h"
@@ -142,7 +143,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("orders_by_team.transform"));
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         QCOMPARE(window.windowTitle(), QStringLiteral("orders_by_team.transform - Mirovane v0.1.0[*]"));
         window.session()->setNotes(QStringLiteral("old notes"));
         window.session()->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("x.csv"));
@@ -209,7 +210,7 @@ private slots:
 
         // The open document is not offered.
         const QString open = writeDocument(QStringLiteral("open.transform"));
-        QVERIFY(window.openDocument(open));
+        QVERIFY(window.documents()->openDocument(open));
         QCOMPARE(window.recentDocuments().first(), stored(open));
         QVERIFY(!menuTexts(window.recentDocumentsMenu()).contains(open));
         QCOMPARE(menuTexts(window.recentDocumentsMenu()).first(), absolute.at(3));
