@@ -1,7 +1,10 @@
+#include "app/CommandLineCommands.h"
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
+#include "app/PaneCommands.h"
+#include "app/ThemeCommands.h"
 
 #include "app/AddCommands.h"
 #include "app/EditCommands.h"
@@ -86,7 +89,9 @@ void MainWindow::build(const CommandLineArgs &args)
     const QLocale locale = applyStartPreferences();
 
     takeCommandLine(args);
-    applyUiTheme();
+    m_theme = new ThemeCommands(this);
+    m_commandLine = new CommandLineCommands(this);
+    m_theme->applyUiTheme();
 
     applyToolbarIconSize();
     m_mainToolBar->addSeparator();
@@ -100,6 +105,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_edit = new EditCommands(this);
     m_file = new FileCommands(this);
     m_documents = new DocumentCommands(this);
+    m_panes = new PaneCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
@@ -138,7 +144,7 @@ void MainWindow::build(const CommandLineArgs &args)
 
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
-    connectPreferencesCommands();
+    m_theme->connectCommands();
     m_file->onUpdateRecentDocs();
     m_file->updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())

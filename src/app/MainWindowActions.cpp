@@ -1,4 +1,5 @@
 #include "app/AddCommands.h"
+#include "app/CommandLineCommands.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
@@ -270,7 +271,7 @@ void MainWindow::connectActions()
 {
     connect(m_fileSaveAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAction);
     connect(m_fileSaveAsAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAsAction);
-    connect(m_fileCommandLineAction, &QAction::triggered, this, &MainWindow::onCommandLineAction);
+    connect(m_fileCommandLineAction, &QAction::triggered, m_commandLine, &CommandLineCommands::onCommandLineAction);
     connect(m_fileExitAction, &QAction::triggered, this, &MainWindow::onFileExitAction);
 
     connect(m_runAutoAction, &QAction::toggled, this, &MainWindow::onRunAutoToggled);

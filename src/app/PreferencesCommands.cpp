@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ThemeCommands.h"
 #include "document/DocumentSession.h"
 
 #include <QApplication>
@@ -97,5 +98,5 @@ void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
         m_statusBar->updateMemoryUsage();
     if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_changingUiTheme
         && uiTheme() != m_uiTheme)
-        applyUiTheme();
+        m_theme->applyUiTheme();
 }
