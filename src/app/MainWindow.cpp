@@ -2,6 +2,7 @@
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/PaneCommands.h"
 #include "app/ThemeCommands.h"
@@ -82,8 +83,9 @@ void MainWindow::build(const CommandLineArgs &args)
     ApplicationContext::install();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(tr("Mirovane") + QStringLiteral("[*]"));
-    createActions();
-    createMenusAndToolBar();
+    m_actions = new MainActions(this);
+    m_actions->createActions();
+    m_actions->createMenusAndToolBar();
 
     Settings *settings = Settings::current();
     const QLocale locale = applyStartPreferences();
@@ -93,7 +95,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_commandLine = new CommandLineCommands(this);
     m_theme->applyUiTheme();
 
-    applyToolbarIconSize();
+    m_actions->applyToolbarIconSize();
     m_mainToolBar->addSeparator();
     m_howDoIButton = new HowDoIButton(m_mainToolBar);
     m_mainToolBar->addWidget(m_howDoIButton);
@@ -137,7 +139,7 @@ void MainWindow::build(const CommandLineArgs &args)
     });
     connect(m_session, &DocumentSession::savingRecoveryCopy, this,
             [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
-    createShortcuts();
+    m_actions->createShortcuts();
     connectCanvasCommands();
     m_help->connectCommands();
     initUndoAndEditCommands();
@@ -181,8 +183,8 @@ void MainWindow::build(const CommandLineArgs &args)
     }
 
     for (QMenu *menu : {m_menuFile, m_menuEdit, m_menuRun, m_menuView, m_menuHelp})
-        setStatusTipsFromToolTips(menu);
-    appendShortcutsToToolTips();
+        m_actions->setStatusTipsFromToolTips(menu);
+    m_actions->appendShortcutsToToolTips();
     m_statusBar->updateMemoryUsage();
 
     if (settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {

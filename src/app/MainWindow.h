@@ -35,6 +35,7 @@ class GraphScene;
 class HowDoIButton;
 class ItemPane;
 class LogPane;
+class MainActions;
 class Node;
 class PaneCommands;
 class QAction;
@@ -99,7 +100,6 @@ public:
     // Connects the live scene to the window and its panes.
     void connectScene();
     void loadRecentDocumentLists();
-    void applyToolbarIconSize();
     void updateCommandLineAction();
     void updateZoomActions();
     void updateMemoryUsage();
@@ -154,14 +154,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void createActions();
-    void createMenusAndToolBar();
-    void createShortcuts();
     void connectActions();
     void createPanes();
     void restoreWindowGeometry();
-    void setStatusTipsFromToolTips(QMenu *menu);
-    void appendShortcutsToToolTips();
     // Puts the run controls of the Run menu and tool bar into the auto-run or manual layout.
     void applyRunLayout(bool autoRun);
     void runFromMenu(int mode);
@@ -398,6 +393,7 @@ private:
 
     // ---- Help, guidance and the update check (HelpCommands) ----
 public:
+    MainActions *mainActions() const { return m_actions; }
     HelpCommands *help() const { return m_help; }
     ViewCommands *view() const { return m_view; }
     FileCommands *file() const { return m_file; }
@@ -411,12 +407,14 @@ public:
 
 private:
     friend class HelpCommands;
+    friend class MainActions;
     friend class ViewCommands;
     friend class FileCommands;
     friend class DocumentCommands;
     friend class PaneCommands;
     friend class ThemeCommands;
     friend class CommandLineCommands;
+    MainActions *m_actions = nullptr;
     HelpCommands *m_help = nullptr;
     ViewCommands *m_view = nullptr;
     FileCommands *m_file = nullptr;

@@ -1,3 +1,4 @@
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ThemeCommands.h"
 #include "document/DocumentSession.h"
@@ -73,7 +74,7 @@ void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
     // The store may have moved while the dialog was open: ask for it anew.
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
-        applyToolbarIconSize();
+        m_actions->applyToolbarIconSize();
     if (now.uiFont != before.uiFont) {
         const ItemPane::DeferredDrops deferredDrops(m_itemPane);
         QApplication::setFont(now.uiFont);
