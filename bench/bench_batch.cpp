@@ -5,9 +5,11 @@
 //   bench_batch memory FILE N   a batch of N runs over hard links to FILE (e.g. people-1000000.csv
 //                               of gen_data.py); prints the peak resident memory. Compare N = 1
 //                               with N = 10: each run's tables are released before the next.
+#include "app/AddCommands.h"
 #include "app/Application.h"
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentSession.h"
@@ -132,7 +134,7 @@ void documentCosts(const QString &folder)
 {
     MainWindow window;
     for (int i = 0; i < 200; ++i)
-        window.addNote(NoteArrowType::None);
+        window.add()->addNote(NoteArrowType::None);
     window.setWindowModified(true);
     std::printf("document of %d items\n", int(window.scene()->nodes().size()));
 
@@ -173,7 +175,7 @@ void batchOverhead(const QString &folder)
     // The copy the first window left would be offered to this one.
     removeAutoRecoveryFile();
     MainWindow window;
-    window.openDocument(document);
+    window.documents()->openDocument(document);
 
     const qint64 batchMs = runBatch(window, document, folder + QStringLiteral("/in/*.csv"),
                                     folder + QStringLiteral("/out/sorted_{in}.csv"));
@@ -202,7 +204,7 @@ void batchMemory(const QString &folder, const QString &file, int count)
     const QString document = folder + QStringLiteral("/doc.transform");
     writeText(document, documentText(folder + QStringLiteral("/in/f00.csv"), folder + QStringLiteral("/out.csv")));
     MainWindow window;
-    window.openDocument(document);
+    window.documents()->openDocument(document);
     const long before = peakResidentKiB();
     const qint64 ms = runBatch(window, document, folder + QStringLiteral("/in/*.csv"), folder + QStringLiteral("/out_{in}.csv"));
     std::printf("%d runs in %lld ms; peak resident %ld MiB (%ld MiB before the batch)\n", count, ms,

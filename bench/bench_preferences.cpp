@@ -4,6 +4,7 @@
 // Each figure is the median of 5 runs.
 #include "BenchSupport.h"
 
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "graph/GraphScene.h"
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
     bench::useScratchSettings();
     Settings::current()->setUiTheme(UiTheme::Light);
     // First-start guidance would wait for an answer.
-    MainWindow::setShowsGuidance(false);
+    HelpCommands::setShowsGuidance(false);
 
     MainWindow window;
     window.resize(1600, 1000);

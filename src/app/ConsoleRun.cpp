@@ -10,8 +10,7 @@
 #include "data/Conversion.h"
 #include "data/FileLocations.h"
 #include "document/AutoRecovery.h"
-#include "document/DocumentItemFactory.h"
-#include "document/DocumentReader.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"
 #include "graph/TransformNode.h"
@@ -50,8 +49,7 @@ ConsoleRun::ConsoleRun(const CommandLineArgs &args, ConsoleReport &report)
     const QLocale locale = applyStartPreferences();
     if (locale != QLocale())
         QLocale::setDefault(locale);
-    m_scene = std::make_unique<GraphScene>();
-    DocumentItemFactory::installOn(m_scene.get());
+    m_session = std::make_unique<DocumentSession>();
     AppContext::setCurrent(this);
     // Nothing may wait for an answer on a console.
     Prompter::setCurrent(&m_prompter);
@@ -71,6 +69,11 @@ ConsoleRun::~ConsoleRun()
         AppContext::setCurrent(m_previousContext);
 }
 
+QString ConsoleRun::documentPath() const
+{
+    return m_session->path();
+}
+
 void ConsoleRun::pumpEvents()
 {
     Application::pumpEvents();
@@ -83,12 +86,12 @@ int ConsoleRun::exec()
     const QString warnings = readDocument(path);
     if (m_args.verbose)
         m_report.info(QStringLiteral("Start processing '%1' on %2").arg(path, now()));
-    for (Node *node : m_scene->nodesOfType(Node::OutputType)) {
+    for (Node *node : m_session->scene()->nodesOfType(Node::OutputType)) {
         if (auto *output = qobject_cast<OutputNode *>(node))
             output->setMultiFileConfirm(false);
     }
     run();
-    const QString duplicates = duplicateOutputFilesWarning(*m_scene);
+    const QString duplicates = duplicateOutputFilesWarning(*m_session->scene());
     if (!duplicates.isEmpty())
         m_report.error(duplicates);
     if (!warnings.isEmpty())
@@ -106,29 +109,23 @@ QString ConsoleRun::readDocument(const QString &path)
         // The lock keeps a window from taking the document during the run; without it the run
         // goes on all the same.
         QString ignored;
-        m_documentLock.open(path, &ignored);
+        m_session->lock(path, &ignored);
     }
     DocumentReader::Result result;
     DocumentReader::Services services;
     services.registry = &Application::transformRegistry();
     services.settings = Settings::current();
-    if (!DocumentReader::readDocument(m_scene.get(), path, &m_batchSettings, services, &result))
+    if (!m_session->read(path, services, &result))
         abortCommandLine(m_report, QStringLiteral("Unable to open '%1': %2").arg(path, result.errorMessage));
-    m_scene->setSnapToGrid(result.snapToGrid);
-    m_scene->updateSceneRect();
-    emit m_scene->nodesAdded();
     // The document's own locale holds for the run, without notice.
-    if (!result.locale.isEmpty()) {
-        const QLocale locale(result.locale);
-        if (locale.name() != QLocale().name())
-            QLocale::setDefault(locale);
-    }
-    m_documentPath = recovery ? QString() : path;
+    m_session->adoptLocaleName(result.locale);
+    m_session->setPath(path);
     if (!recovery)
         setLastDocDir(path);
-    for (Node *node : m_scene->nodes())
+    GraphScene *scene = m_session->scene();
+    for (Node *node : scene->nodes())
         node->setMoving(false);
-    applyFileArguments(m_scene.get(), m_args.fileArguments, m_report);
+    applyFileArguments(scene, m_args.fileArguments, m_report);
     return result.transformReport;
 }
 
@@ -137,7 +134,7 @@ void ConsoleRun::run()
     // A run on the console never meets the event loop's barrier, so it has its own: the data goes,
     // the cause is reported and the process ends with the barrier's codes.
     try {
-        m_scene->run(RunChanges, true);
+        m_session->scene()->run(RunChanges, true);
     } catch (const std::bad_alloc &) {
         std::abort();
     } catch (const MaxMemoryException &) {
@@ -159,7 +156,7 @@ void ConsoleRun::endAfterFailure(int code, const QString &cause)
 
 void ConsoleRun::clearAllData()
 {
-    for (Node *node : m_scene->nodes()) {
+    for (Node *node : m_session->scene()->nodes()) {
         node->clearData();
         node->setStatus(NodeStatus::NeedsUpdating, false);
     }
@@ -177,7 +174,7 @@ void ConsoleRun::printReport()
         else
             m_report.error(line);
     };
-    const QList<InputNode *> inputs = InputNode::inScene(m_scene.get());
+    const QList<InputNode *> inputs = InputNode::inScene(m_session->scene());
     for (const InputNode *input : inputs) {
         if (!input->isClipboard())
             continue;
@@ -193,14 +190,14 @@ void ConsoleRun::printReport()
                               .arg(statusWord(input)));
         reportWarnings(input);
     }
-    for (const TransformNode *transform : m_scene->transformNodes()) {
+    for (const TransformNode *transform : m_session->scene()->transformNodes()) {
         reportLine(transform, QStringLiteral("Transform: '%1' (Id=%2), %3")
                                   .arg(transform->displayName())
                                   .arg(transform->id())
                                   .arg(statusWord(transform)));
         reportWarnings(transform);
     }
-    for (const Node *node : m_scene->nodesOfType(Node::OutputType)) {
+    for (const Node *node : m_session->scene()->nodesOfType(Node::OutputType)) {
         const auto *output = qobject_cast<const OutputNode *>(node);
         if (!output || output->writeMode() == WriteMode::Disabled)
             continue;
@@ -212,7 +209,7 @@ void ConsoleRun::printReport()
                                .arg(statusWord(output)));
         reportWarnings(output);
     }
-    for (const Node *node : m_scene->nodesOfType(Node::ChartType)) {
+    for (const Node *node : m_session->scene()->nodesOfType(Node::ChartType)) {
         const auto *chart = qobject_cast<const ChartNode *>(node);
         if (!chart || !chart->isWritingToFile())
             continue;
@@ -222,5 +219,5 @@ void ConsoleRun::printReport()
                               .arg(statusWord(chart)));
         reportWarnings(chart);
     }
-    m_report.info(QStringLiteral("Finished processing '%1' on %2").arg(m_documentPath, now()));
+    m_report.info(QStringLiteral("Finished processing '%1' on %2").arg(m_session->path(), now()));
 }

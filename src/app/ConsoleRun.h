@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "graph/BatchSettings.h"
-#include "graph/DocumentHandle.h"
 #include "settings/AppContext.h"
 #include "settings/CommandLinePrompter.h"
 
@@ -11,9 +9,9 @@
 #include <memory>
 
 class ConsoleReport;
-class GraphScene;
+class DocumentSession;
 
-// A document run on the console without any window: reads the document into a scene of its own,
+// A document run on the console without any window: reads the document into a session of its own,
 // applies the "-file" arguments, runs every item once and reports on the console (and in the log
 // file). While it exists it is the program's context for the items (auto run on, the document's
 // path, command-line mode) and questions get the console's answers.
@@ -30,7 +28,7 @@ public:
     // ends the process at once with -1, and a run that fails with 1, 2 or 3.
     int exec();
 
-    QString documentPath() const override { return m_documentPath; }
+    QString documentPath() const override;
     bool isAutoRunOn() const override { return true; }
     bool isCommandLineMode() const override { return true; }
     void pumpEvents() override;
@@ -45,10 +43,7 @@ private:
 
     CommandLineArgs m_args;
     ConsoleReport &m_report;
-    std::unique_ptr<GraphScene> m_scene;
-    BatchSettings m_batchSettings;
-    DocumentHandle m_documentLock;
-    QString m_documentPath;
+    std::unique_ptr<DocumentSession> m_session;
     CommandLinePrompter m_prompter;
     AppContext *m_previousContext = nullptr;
     Prompter *m_previousPrompter = nullptr;

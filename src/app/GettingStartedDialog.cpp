@@ -1,5 +1,6 @@
 #include "app/GettingStartedDialog.h"
 
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "widgets/InterfaceHelpers.h"
 
@@ -69,14 +70,14 @@ GettingStartedDialog::GettingStartedDialog(QWidget *parent)
 void GettingStartedDialog::onVideo()
 {
     if (auto *window = qobject_cast<MainWindow *>(mainWindow()))
-        window->onHelpIntroVideo();
+        window->help()->onHelpIntroVideo();
     accept();
 }
 
 void GettingStartedDialog::onQuickStart()
 {
     if (auto *window = qobject_cast<MainWindow *>(mainWindow()))
-        window->onHelpQuickStart();
+        window->help()->onHelpQuickStart();
     accept();
 }
 

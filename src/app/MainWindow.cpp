@@ -1,4 +1,10 @@
+#include "app/DocumentCommands.h"
+#include "app/FileCommands.h"
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
+
+#include "app/AddCommands.h"
+#include "app/EditCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +27,7 @@
 #include "app/LogPane.h"
 #include "app/Startup.h"
 #include "app/StatusBar.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
@@ -28,6 +35,7 @@
 #include "data/Dataset.h"
 #include "data/PathUtils.h"
 #include "document/AutoRecovery.h"
+#include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -87,7 +95,12 @@ void MainWindow::build(const CommandLineArgs &args)
     m_mainToolBar->addAction(m_helpAction);
 
     createPanes();
-    initDocumentState();
+    m_view = new ViewCommands(this);
+    m_add = new AddCommands(this);
+    m_edit = new EditCommands(this);
+    m_file = new FileCommands(this);
+    m_documents = new DocumentCommands(this);
+    m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
         QLocale::setDefault(locale);
@@ -110,7 +123,7 @@ void MainWindow::build(const CommandLineArgs &args)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
-    connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::showDocumentPath);
+    connect(m_session, &DocumentSession::pathChanged, m_file, &FileCommands::showDocumentPath);
     connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
         setLocale(locale);
         m_statusBar->updateLocale();
@@ -120,14 +133,14 @@ void MainWindow::build(const CommandLineArgs &args)
             [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
     createShortcuts();
     connectCanvasCommands();
-    connectHelpCommands();
+    m_help->connectCommands();
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
     connectPreferencesCommands();
-    onUpdateRecentDocs();
-    updateWindowTitle();
+    m_file->onUpdateRecentDocs();
+    m_file->updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
         m_viewLogAction->setChecked(settings->logPaneShown());
 
@@ -137,7 +150,7 @@ void MainWindow::build(const CommandLineArgs &args)
     // settings ask for it. A path that no longer exists opens nothing, silently.
     const QString recovery = offerAutoRecovery();
     if (!recovery.isEmpty()) {
-        openDocument(recovery);
+        m_documents->openDocument(recovery);
     } else if (!commandLineDocument().isEmpty()) {
         openCommandLineDocument();
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
@@ -146,9 +159,9 @@ void MainWindow::build(const CommandLineArgs &args)
                                                 : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
         if (!path.isEmpty() && QFileInfo::exists(path)
             && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_session->path())
-            openDocument(path);
+            m_documents->openDocument(path);
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
-        showOpenRecentAtStart();
+        m_file->showOpenRecentAtStart();
     }
 
     refreshAfterGraphChange();
@@ -171,7 +184,7 @@ void MainWindow::build(const CommandLineArgs &args)
                                  "permission\nor store 'Preferences' in the %2.")
                                   .arg(settings->fileName(), settingsStorageName(SettingsStorage::Native)));
     }
-    startGuidance();
+    m_help->startGuidance();
 
     qApp->installEventFilter(this);
 }
@@ -229,6 +242,8 @@ void MainWindow::createPanes()
     m_logPane = new LogPane(m_vSplitter);
     m_logPane->setVisible(m_viewLogAction->isChecked());
     m_itemPane = new ItemPane(m_hSplitter);
+    m_autoRunScheduler = new AutoRunScheduler(this);
+    m_itemPane->setScheduler(m_autoRunScheduler);
 
     const QList<int> widths = Settings::current()->splitterWidths();
     if (widths.size() == 3)
@@ -287,7 +302,7 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     connect(scene, &GraphScene::toolTipOutdated, m_graphPane, &GraphPane::resetToolTip);
     connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
-    connect(scene, &GraphScene::doubleClickNode, this, &MainWindow::onShowNodeFullscreen);
+    connect(scene, &GraphScene::doubleClickNode, m_view, &ViewCommands::onShowNodeFullscreen);
     // Undo and redo swap scenes: the find window searches the one shown.
     if (m_findItemsDialog)
         m_findItemsDialog->setScene(scene);
@@ -348,7 +363,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!askSaveChanges()) {
+    if (!m_file->askSaveChanges()) {
         event->ignore();
         return;
     }

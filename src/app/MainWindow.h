@@ -19,10 +19,16 @@
 #include "settings/UiOptions.h"
 
 class ActionPane;
+class AddCommands;
+class AutoRunScheduler;
+class DocumentCommands;
+class EditCommands;
+class FileCommands;
 struct CommandLineArgs;
 class ConsoleReport;
 class DocumentSession;
 class FindItemsDialog;
+class HelpCommands;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -39,6 +45,7 @@ class QToolBar;
 class StatusBar;
 class Transform;
 class TransformNode;
+class ViewCommands;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
 // status bar, and the host of every run the user starts.
@@ -59,8 +66,6 @@ public:
     // Whether Run > Auto Run is checked.
     bool isAutoRun() const;
     QAction *autoRunAction() const;
-    // True when the window may drop the document (no unsaved changes, saved, or discarded).
-    bool askSaveChanges();
 
     GraphPane *graphPane() const { return m_graphPane; }
     ActionPane *actionPane() const { return m_actionPane; }
@@ -144,8 +149,6 @@ public slots:
 
     void onCommandLineAction();
     void onFileExitAction();
-    void onFileSaveAction();
-    void onFileSaveAsAction();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -237,6 +240,8 @@ private:
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
+    // The processing delay of auto run, which the panels' edits start.
+    AutoRunScheduler *m_autoRunScheduler = nullptr;
     LogPane *m_logPane = nullptr;
     GraphPane *m_graphPane = nullptr;
     ActionPane *m_actionPane = nullptr;
@@ -261,43 +266,13 @@ public:
     // Opens the command-line document when there is one.
     void openCommandLineDocument();
 
-    // Opens a document: lock, read, missing inputs, file-writing outputs, auto run; the "-file"
-    // arguments apply to the first document opened.
-    bool openDocument(const QString &path);
-    // Writes the document to the path (atomically, keeping the lock); false after telling the user.
-    bool saveDocument(const QString &path);
-    // Save: Save As for an untitled document.
-    bool save();
-    bool saveAs();
-    // The proposed path of Save As.
-    QString proposedSavePath() const;
-    // Called by the document reader once the file is recognised: empties the window's document.
-    void resetForNewDocument();
-    // Clears every item's table and sets it to "Needs updating" (the exception barrier).
-    void clearAllData();
 
-    // One line per file-writing output, then per file-writing chart, each group in text order; at
-    // most maxLines lines, the last one "...+%1 more" when some were cut.
-    QStringList writtenFileList(int maxLines) const;
-    // Disables every file-writing output and chart (after asking when ask is set). True when some
-    // item changed.
-    bool disableFileWritingOutputs(bool ask, const QString &documentPath);
-    // Warns about files that more than one item writes.
-    void warnDuplicateOutputFiles();
 
 private:
     void connectItemPane();
-    void initDocumentState();
-    bool takeDocumentLock(const QString &path, bool askToGoOn);
-    bool askMissingInputFiles();
-    bool applyOpenAutoRunPolicy(const QString &path, bool *autoRun);
     // Builds the window, in the order the program's start needs, for the arguments read.
     void build(const CommandLineArgs &args);
     void takeCommandLine(const CommandLineArgs &args);
-    // The opened document's locale (by name; empty for none) becomes the default and the window's
-    // when it differs, with the status bar following; with warn the user is told, unless the
-    // preferences turned the notice off.
-    void applyOpenedDocumentLocale(const QString &localeName, bool warn);
 
     DocumentSession *m_session = nullptr;
     // The session's live scene, as the window shows it.
@@ -308,78 +283,43 @@ private:
     QString m_commandLineDocument;
     // ---- end of the documents and command-line block ----
 
-    // ---- Undo and the edit commands (MainWindowUndo.cpp, MainWindowEdit.cpp) ----
+    // ---- Undo and the edit commands (MainWindowUndo.cpp, EditCommands) ----
 public:
+    EditCommands *edit() const { return m_edit; }
     QAction *undoAction() const { return m_editUndoAction; }
     QAction *redoAction() const { return m_editRedoAction; }
     QAction *snapToGridAction() const { return m_editSnapToGridAction; }
     QAction *selectAllAction() const { return m_editSelectAllAction; }
     bool isUndoTimerActive() const;
     void updateUndoActions();
-    // Removes the selection's connections (0 outgoing, 1 incoming, 2 all) after asking when
-    // column options downstream may be reset.
-    void disconnectSelection(int mode);
 
 public slots:
     void onEditUndo();
     void onEditRedo();
     void onProcessUndoRedoChanges();
-    void onEditDeleteAction();
-    void onEditSelectAllAction();
-    void onSnapToGridToggled(bool on);
-    void onDisconnectFromSelected();
-    void onDisconnectToSelected();
-    void onDisconnectSelected();
-    void onDuplicateBranch();
-    void onCompareDatasets();
-    void onCompareHeaders();
-    // Ctrl+1..9 selects the n-th input from the top, Ctrl+Shift+1..9 the n-th output (index from 0).
-    void onSelectByNumber(int index, bool output);
 
 private:
     // Hands the undo steps of every edit to this window and connects the edit commands.
     void initUndoAndEditCommands();
-    void connectEditCommands();
-    void connectPaletteToScene();
     // Undo or Redo made another scene the live one: the window shows it instead.
     void showReplacedScene(GraphScene *leaving, GraphScene *arriving);
 
+    friend class EditCommands;
+    EditCommands *m_edit = nullptr;
     QTimer *m_undoTimer = nullptr;
     // ---- end of the undo and edit commands block ----
 
-    // ---- Adding items from the window (MainWindowAdd.cpp) ----
+    // ---- Adding items (AddCommands) ----
 public:
-    // The scene point carried by a context-menu action that sent a command; (0, 0) otherwise.
-    static QPointF actionScenePos(QObject *sender);
-    // Inputs from local files and folders (folders are searched, at most 1000 files); a document
-    // among them is opened instead.
-    void addInputFiles(const QList<QUrl> &urls, QPointF position);
-    // The clipboard's files or text as inputs.
-    void pasteData(QPointF position);
-    // Text dropped on the canvas as one input.
-    void addClipboardData(const QString &text, QPointF position);
-
-public slots:
-    void onInputDataFromFile();
-    void onInputFromClipboard();
-    void onOutputDataToFile();
-    void onOutputDataToChart();
-    void onAddedTransform(Transform *prototype);
-    void addNote(NoteArrowType arrow);
-    void onAddNoteAuto();
-    void onAddNoteAbove();
-    void onAddNoteBelow();
-    void onAddNoteLeft();
-    void onAddNoteRight();
+    AddCommands *add() const { return m_add; }
 
 private:
-    void connectAddCommands();
-    void addNoteAt(NoteArrowType arrow, QPointF position);
+    friend class AddCommands;
+    AddCommands *m_add = nullptr;
     // ---- end of adding items ----
 
     // ---- The canvas, its views and the left pane (MainWindowCanvas.cpp) ----
 public:
-    FindItemsDialog *findItemsDialog() const;
     QAction *zoomFitAction() const { return m_viewZoomFitAction; }
     QAction *zoomInAction() const { return m_viewZoomInAction; }
     QAction *zoomOutAction() const { return m_viewZoomOutAction; }
@@ -387,9 +327,6 @@ public:
     QAction *findAction() const { return m_viewFindAction; }
     QAction *timingProfileAction() const { return m_viewTimingProfileAction; }
     QAction *helpAction() const { return m_helpAction; }
-    // Every processable, up-to-date item shows its share of their summed processing time.
-    void updateTimingProfile();
-    void hideTimingBars();
 
     // CanvasHost
     QAction *windowAction(WindowAction which) const override;
@@ -398,24 +335,6 @@ public:
     void dropText(const QString &text, QPointF scenePos) override;
 
 public slots:
-    void onZoomToFitToggled(bool on);
-    void onZoomIn();
-    void onZoomOut();
-    void onZoomSelected();
-    void onMagnifyUnderCursor(bool on);
-    void onZoomButtonClicked();
-    void onFind();
-    void onFindItemsDialogDestroyed(QObject *object);
-    void onViewNodeSummary();
-    void onViewTimingProfileToggled(bool on);
-    void onSelectIconsOfType(NodeStatusIcon icon);
-    void onCtrlKeyUp();
-    void onCtrlKeyDown();
-    void onCtrlKeyLeft();
-    void onCtrlKeyRight();
-    void onSetFocusToTransformFilter();
-    void onShowNodeFullscreen();
-    void onHelp();
 
 private:
     void connectCanvasCommands();
@@ -429,40 +348,19 @@ public:
     // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
     QString offerAutoRecovery();
 
-    void addRecentDocument(const QString &path);
-    void saveRecentDocumentLists();
-    void updateWindowTitle();
     QStringList recentDocuments() const { return m_recentDocs; }
     QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
     QMenu *recentDocumentsMenu() const { return m_fileRecentDocsMenu; }
     QAction *openRecentAction() const { return m_fileOpenRecentAction; }
     QAction *newAction() const { return m_fileNewAction; }
     QAction *newWindowAction() const { return m_fileNewWindowAction; }
-    // Starts a program as an independent process; File > New Window uses it. Replaceable for tests.
-    using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
-    static void setProcessStarter(ProcessStarter starter);
     // The status-bar text of a selection: "3 items + 1 conection selected"; empty for none.
     static QString selectionText(int items, int connections);
     // The geometry moved into the available area (and no larger than it).
     static QRect fittedGeometry(const QRect &geometry, const QRect &available);
 
 public slots:
-    void onFileNewAction();
-    void onFileNewWindowAction();
-    void onFileOpenAction();
-    void onFileOpen(const QString &path);
-    void onFileOpenRecentAction();
-    void onRecentDocSelected();
-    void onClearRecentDocSelected();
-    void onUpdateRecentDocs();
-    void onFileNotesAction();
     void onBatchProcessAction();
-    void onShowCommentsToggled(bool on);
-    void onShowChangesToggled(bool on);
-    void onShowWarningsToggled(bool on);
-    void onShowCenterToolTipsOffToggled(bool on);
-    void onShowCenterToolTipsBriefToggled(bool on);
-    void onShowCenterToolTipsDetailedToggled(bool on);
     void onToolBarVisibilityToggled(bool on);
     void onToolBarVisibilityChanged();
     void onActionPaneVisibilityToggled(bool on);
@@ -479,10 +377,6 @@ protected:
 
 private:
     void connectDocumentAndViewCommands();
-    // The document's path changed: the title, the recent documents and the command line follow.
-    void showDocumentPath(const QString &path);
-    // The start-up choice among the recent documents ("open_previous_at_start" 2).
-    void showOpenRecentAtStart();
     // Whether this is the program's own window (not one built inside a tool or a test): only that
     // window offers the recovery copy and makes the start-up choice.
     static bool isProgramWindow();
@@ -521,49 +415,25 @@ private:
     QTimer *m_uiThemeTimer = nullptr;
     // ---- end of preferences, locale and themes ----
 
-    // ---- Help, guidance and the update check (MainWindowHelp.cpp) ----
+    // ---- Help, guidance and the update check (HelpCommands) ----
 public:
-    // The event that makes the automatic update check once the event loop runs.
-    static const int UpdateCheckEventType = 1002;
-
+    HelpCommands *help() const { return m_help; }
+    ViewCommands *view() const { return m_view; }
+    FileCommands *file() const { return m_file; }
+    DocumentCommands *documents() const { return m_documents; }
     HowDoIButton *howDoIButton() const { return m_howDoIButton; }
     QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
     QAction *helpAboutAction() const { return m_helpAboutAction; }
-    QList<QAction *> helpMenuActions() const;
-    // Asks the update service and tells the user (automatic: the check made at start).
-    void checkForUpdates(bool automatic);
-    // Whether first-start guidance (Getting Started, the hint on adding transforms) and the automatic
-    // update check come up: in the program's own window, not in windows built by tools and tests
-    // unless they ask for it.
-    static bool showsGuidance();
-    static void setShowsGuidance(bool on);
-
-public slots:
-    void onHelpQuickStart();
-    void onHelpExpertTips();
-    void onHelpKeyboardShortcuts();
-    void onHelpIntroVideo();
-    void onHelpFAQ();
-    void onHelpForum();
-    void onHelpSupport();
-    void onHelpSubToNewsletter();
-    void onHelpAbout();
-    void onHelpCheckForUpdates();
-    void onAutoCheckForUpdates();
-    void onFeedbackClicked();
-    // The left pane found the first input without a transform: the animated hint, once.
-    void onTransformHint();
-
-protected:
-    void customEvent(QEvent *event) override;
 
 private:
-    void connectHelpCommands();
-    // The first-start steps of the window's construction: Getting Started and the update check timer.
-    void startGuidance();
-    // At most one one-time tip on what the graph now allows.
-    void offerGraphTip(const QList<Node *> &nodes);
-
+    friend class HelpCommands;
+    friend class ViewCommands;
+    friend class FileCommands;
+    friend class DocumentCommands;
+    HelpCommands *m_help = nullptr;
+    ViewCommands *m_view = nullptr;
+    FileCommands *m_file = nullptr;
+    DocumentCommands *m_documents = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
     // next start while the pane is hidden.

@@ -1,3 +1,6 @@
+#include "app/AddCommands.h"
+#include "app/FileCommands.h"
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 #include "document/DocumentSession.h"
@@ -265,8 +268,8 @@ void MainWindow::createShortcuts()
 
 void MainWindow::connectActions()
 {
-    connect(m_fileSaveAction, &QAction::triggered, this, &MainWindow::onFileSaveAction);
-    connect(m_fileSaveAsAction, &QAction::triggered, this, &MainWindow::onFileSaveAsAction);
+    connect(m_fileSaveAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAction);
+    connect(m_fileSaveAsAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAsAction);
     connect(m_fileCommandLineAction, &QAction::triggered, this, &MainWindow::onCommandLineAction);
     connect(m_fileExitAction, &QAction::triggered, this, &MainWindow::onFileExitAction);
 
@@ -277,7 +280,7 @@ void MainWindow::connectActions()
     connect(m_runStopAction, &QAction::triggered, this, &MainWindow::onRunStopAction);
 
     connect(m_viewLogAction, &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
-    connectAddCommands();
+    m_add->connectCommands();
 }
 
 void MainWindow::setStatusTipsFromToolTips(QMenu *menu)
@@ -355,7 +358,7 @@ void MainWindow::refreshAfterGraphChange()
     m_fileBatchProcessAction->setEnabled(hasItems);
     m_viewNodeSummaryAction->setEnabled(hasItems);
     updateCommandLineAction();
-    offerGraphTip(nodes);
+    m_help->offerGraphTip(nodes);
 }
 
 void MainWindow::onGraphSelectionChanged()

@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
@@ -257,7 +258,7 @@ void MainWindow::onCompletedTransforms()
 {
     m_statusBar->showMessage(tr("Processing completed"), 2000);
     if (m_viewTimingProfileAction->isChecked())
-        updateTimingProfile();
+        m_view->updateTimingProfile();
 
     Settings *settings = Settings::current();
     const quint64 total = settings->totalRowsProcessed();

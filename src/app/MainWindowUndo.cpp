@@ -1,6 +1,7 @@
 // Undo and Redo: the session keeps the snapshots and swaps them in; the window shows the scene
 // that became live and re-runs it after the processing delay.
 
+#include "app/EditCommands.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 
@@ -26,8 +27,8 @@ void MainWindow::initUndoAndEditCommands()
     connect(m_session, &DocumentSession::undoStepsChanged, this, &MainWindow::updateUndoActions);
     connect(m_session, &DocumentSession::sceneReplaced, this, &MainWindow::showReplacedScene);
     m_session->receiveUndoSteps();
-    connectEditCommands();
-    connectPaletteToScene();
+    m_edit->connectCommands();
+    m_edit->connectPaletteToScene();
     updateUndoActions();
 }
 
@@ -79,7 +80,7 @@ void MainWindow::showReplacedScene(GraphScene *leaving, GraphScene *arriving)
     }
     m_graphPane->setScene(m_scene);
     connectScene();
-    connectPaletteToScene();
+    m_edit->connectPaletteToScene();
     {
         const QSignalBlocker blocker(m_editSnapToGridAction);
         m_editSnapToGridAction->setChecked(m_scene->isSnapToGrid());

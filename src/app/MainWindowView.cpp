@@ -1,7 +1,9 @@
 // The View commands for panes and display switches, the focus keys, the selection text and keeping
 // the window on its screen; and the wiring of the document commands.
 
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
@@ -27,20 +29,20 @@
 
 void MainWindow::connectDocumentAndViewCommands()
 {
-    connect(m_fileNewAction, &QAction::triggered, this, &MainWindow::onFileNewAction);
-    connect(m_fileNewWindowAction, &QAction::triggered, this, &MainWindow::onFileNewWindowAction);
-    connect(m_fileOpenAction, &QAction::triggered, this, &MainWindow::onFileOpenAction);
-    connect(m_fileOpenRecentAction, &QAction::triggered, this, &MainWindow::onFileOpenRecentAction);
-    connect(m_fileNotesAction, &QAction::triggered, this, &MainWindow::onFileNotesAction);
+    connect(m_fileNewAction, &QAction::triggered, m_file, &FileCommands::onFileNewAction);
+    connect(m_fileNewWindowAction, &QAction::triggered, m_file, &FileCommands::onFileNewWindowAction);
+    connect(m_fileOpenAction, &QAction::triggered, m_file, &FileCommands::onFileOpenAction);
+    connect(m_fileOpenRecentAction, &QAction::triggered, m_file, &FileCommands::onFileOpenRecentAction);
+    connect(m_fileNotesAction, &QAction::triggered, m_file, &FileCommands::onFileNotesAction);
     connect(m_fileBatchProcessAction, &QAction::triggered, this, &MainWindow::onBatchProcessAction);
-    connect(m_scene, &GraphScene::fileOpen, this, &MainWindow::onFileOpen);
+    connect(m_scene, &GraphScene::fileOpen, m_file, &FileCommands::onFileOpen);
 
-    connect(m_viewCommentsAction, &QAction::toggled, this, &MainWindow::onShowCommentsToggled);
-    connect(m_viewChangesAction, &QAction::toggled, this, &MainWindow::onShowChangesToggled);
-    connect(m_viewWarningsAction, &QAction::toggled, this, &MainWindow::onShowWarningsToggled);
-    connect(m_viewToolTipsOff, &QAction::toggled, this, &MainWindow::onShowCenterToolTipsOffToggled);
-    connect(m_viewToolTipsBrief, &QAction::toggled, this, &MainWindow::onShowCenterToolTipsBriefToggled);
-    connect(m_viewToolTipsDetailed, &QAction::toggled, this, &MainWindow::onShowCenterToolTipsDetailedToggled);
+    connect(m_viewCommentsAction, &QAction::toggled, m_view, &ViewCommands::onShowCommentsToggled);
+    connect(m_viewChangesAction, &QAction::toggled, m_view, &ViewCommands::onShowChangesToggled);
+    connect(m_viewWarningsAction, &QAction::toggled, m_view, &ViewCommands::onShowWarningsToggled);
+    connect(m_viewToolTipsOff, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsOffToggled);
+    connect(m_viewToolTipsBrief, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsBriefToggled);
+    connect(m_viewToolTipsDetailed, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsDetailedToggled);
     connect(m_viewToolBarAction, &QAction::toggled, this, &MainWindow::onToolBarVisibilityToggled);
     connect(m_mainToolBar, &QToolBar::visibilityChanged, this, &MainWindow::onToolBarVisibilityChanged);
     connect(m_viewActionPaneAction, &QAction::toggled, this, &MainWindow::onActionPaneVisibilityToggled);
@@ -84,58 +86,11 @@ QString MainWindow::selectionText(int items, int connections)
     return QStringLiteral("%1 selected").arg(parts.join(QStringLiteral(" + ")));
 }
 
-void MainWindow::onShowCommentsToggled(bool on)
-{
-    Settings::current()->setShowComments(on);
-    for (Node *node : m_scene->nodes()) {
-        if (!node->comment().isEmpty())
-            node->update();
-    }
-    m_graphPane->viewport()->update();
-}
 
-void MainWindow::onShowChangesToggled(bool on)
-{
-    Settings::current()->setShowChanges(on);
-    for (Node *node : m_scene->nodesOfType(Node::TransformType))
-        node->update();
-    m_graphPane->viewport()->update();
-}
 
-void MainWindow::onShowWarningsToggled(bool on)
-{
-    Settings::current()->setShowWarnings(on);
-    for (Node *node : m_scene->nodes()) {
-        if (node->hasWarnings())
-            node->update();
-    }
-    updateItemStatusCounts();
-    m_graphPane->viewport()->update();
-}
 
-void MainWindow::onShowCenterToolTipsOffToggled(bool on)
-{
-    if (!on)
-        return;
-    Settings::current()->setShowCenterPaneTips(0);
-    m_graphPane->resetToolTip();
-}
 
-void MainWindow::onShowCenterToolTipsBriefToggled(bool on)
-{
-    if (!on)
-        return;
-    Settings::current()->setShowCenterPaneTips(1);
-    m_graphPane->resetToolTip();
-}
 
-void MainWindow::onShowCenterToolTipsDetailedToggled(bool on)
-{
-    if (!on)
-        return;
-    Settings::current()->setShowCenterPaneTips(2);
-    m_graphPane->resetToolTip();
-}
 
 void MainWindow::onToolBarVisibilityToggled(bool on)
 {

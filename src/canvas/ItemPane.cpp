@@ -2,8 +2,8 @@
 
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
+#include "document/AutoRunScheduler.h"
 #include "graph/Node.h"
-#include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 
 #include <QApplication>
@@ -26,15 +26,31 @@ ItemPane::ItemPane(QWidget *parent)
     setSizePolicy(policy);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(1, 1, 1, 1);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ItemPane::onProcessChanges);
+    m_ownScheduler = std::make_unique<AutoRunScheduler>();
+    setScheduler(m_ownScheduler.get());
 }
 
 ItemPane::~ItemPane()
 {
-    // The panel goes before the pane's members, while its node and the timer still stand.
-    m_timer.stop();
+    // The panel goes before the pane's members, while its node still stands; nothing may be due
+    // for a pane that is gone.
+    if (m_scheduler)
+        m_scheduler->stop();
     dropPanel();
+}
+
+void ItemPane::setScheduler(AutoRunScheduler *scheduler)
+{
+    if (m_scheduler)
+        disconnect(m_scheduler, nullptr, this, nullptr);
+    m_scheduler = scheduler;
+    if (m_scheduler)
+        connect(m_scheduler, &AutoRunScheduler::due, this, &ItemPane::onProcessChanges);
+}
+
+bool ItemPane::isTimerActive() const
+{
+    return m_scheduler && m_scheduler->isActive();
 }
 
 QString ItemPane::placeholderText()
@@ -98,7 +114,7 @@ void ItemPane::clear()
             QApplication::sendEvent(focus, &out);
         }
     }
-    if (m_panel && m_timer.isActive())
+    if (m_panel && isTimerActive())
         m_panel->processChanges();
     dropPanel();
 }
@@ -152,7 +168,7 @@ ItemPane::DeferredDrops::~DeferredDrops()
 void ItemPane::onNodeDestroyed()
 {
     // Nothing may be processed any more: the node is gone.
-    m_timer.stop();
+    onStopTimer();
     dropPanel();
 }
 
@@ -241,32 +257,31 @@ void ItemPane::onProcessChanges()
 
 void ItemPane::onRestartTimer()
 {
-    m_timer.stop();
-    m_timer.setSingleShot(true);
-    m_timer.start(int(Settings::current()->processingDelay() * 1000.0));
+    if (m_scheduler)
+        m_scheduler->restart();
 }
 
 void ItemPane::onRestartTimerIfActive()
 {
-    if (m_timer.isActive())
-        onRestartTimer();
+    if (m_scheduler)
+        m_scheduler->restartIfActive();
 }
 
 void ItemPane::onStopTimer()
 {
-    m_timer.stop();
+    if (m_scheduler)
+        m_scheduler->stop();
 }
 
 void ItemPane::onFlushTimer()
 {
     if (!m_panel)
         return;
-    if (m_timer.isActive()) {
-        m_timer.stop();
+    // A running delay ends at once, which processes the changes it waited for.
+    if (m_scheduler && m_scheduler->flush())
+        return;
+    if (m_node && m_node->isReady() && m_node->status() == NodeStatus::NeedsUpdating)
         m_panel->processChanges();
-    } else if (m_node && m_node->isReady() && m_node->status() == NodeStatus::NeedsUpdating) {
-        m_panel->processChanges();
-    }
 }
 
 void ItemPane::onItemCurrentTabChanged()

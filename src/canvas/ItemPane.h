@@ -4,13 +4,13 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class AutoRunScheduler;
 class Node;
 class QVBoxLayout;
 
@@ -49,8 +49,8 @@ class ItemPane;
 // slots and signals; null when the node's kind has no panel.
 using ItemPanelFactory = std::function<std::unique_ptr<ItemPanel>(ItemPane *pane, Node *node)>;
 
-// The right pane: hosts the panel of the one selected item and the timer through which the panel's
-// edits are processed a moment after the last change.
+// The right pane: hosts the panel of the one selected item and hands the panel's edits to the auto-run
+// scheduler, whose delay ends in the panel processing them.
 class ItemPane : public QWidget
 {
     Q_OBJECT
@@ -60,6 +60,9 @@ public:
     ~ItemPane() override;
 
     void setPanelFactory(ItemPanelFactory factory);
+    // The scheduler whose delay the panels' edits start (not owned; the pane has one of its own until
+    // it is given the window's).
+    void setScheduler(AutoRunScheduler *scheduler);
 
     void setSelectedNodes(const QList<Node *> &nodes);
     void showNode(Node *node);
@@ -68,7 +71,7 @@ public:
     bool hasPanel() const { return m_panel != nullptr; }
     QWidget *panelWidget() const;
     Node *shownNode() const { return m_node; }
-    bool isTimerActive() const { return m_timer.isActive(); }
+    bool isTimerActive() const;
     QString storedTabText() const { return m_currentTabText; }
 
     // The item's options or data changed outside the panel.
@@ -139,7 +142,8 @@ private:
     QPointer<QWidget> m_panelWidget;
     Node *m_node = nullptr;
     QMetaObject::Connection m_nodeDestroyed;
-    QTimer m_timer;
+    std::unique_ptr<AutoRunScheduler> m_ownScheduler;
+    QPointer<AutoRunScheduler> m_scheduler;
     int m_dropsDeferred = 0;
     QString m_currentTabText;
     ItemPanelFactory m_factory;

@@ -159,6 +159,9 @@ public:
     void setFileWatching(bool on);
 
 signals:
+    // An item's option was given a value outside a run; the item and everything below it already
+    // need a run.
+    void optionChanged(Node *node);
     void allowUserInteraction(bool allow);
     void showLogMessage(const QString &message);
     void showStatusBarMessage(const QString &message);

@@ -19,8 +19,22 @@ TransformNode::TransformNode(int id, const QString &comment, Transform *transfor
     : Node(id, comment, QString())
     , m_transform(transform)
 {
-    if (m_transform)
-        connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed);
+    if (!m_transform)
+        return;
+    connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed);
+    connect(m_transform.get(), &Transform::parameterChanged, this, &TransformNode::onParameterChanged);
+}
+
+void TransformNode::onParameterChanged()
+{
+    // A run binds options to its inputs' columns as it goes: that is the run's own work, not an edit.
+    GraphScene *graph = scene();
+    if (graph && graph->isRunning())
+        return;
+    // Whoever changed the option, the result of this item and of everything below it is stale.
+    setStatus(NodeStatus::NeedsUpdating, true);
+    if (graph)
+        emit graph->optionChanged(this);
 }
 
 TransformNode::TransformNode(Transform *transform)

@@ -64,6 +64,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    void onParameterChanged();
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
     std::unique_ptr<Transform> m_transform;

@@ -1,7 +1,7 @@
 #include "io/JsonReader.h"
 
 #include "data/Conversion.h"
-#include "data/NumberTexts.h"
+#include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/TreeNode.h"
@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QVariant>
 
-#include <cstdio>
 #include <memory>
 
 namespace JsonReader {
@@ -41,13 +40,8 @@ QString scalarText(const QJsonValue &value)
             const qlonglong integer = variant.toLongLong();
             // Where the locale writes digits as they are, a small whole number is the shared
             // text of its digits.
-            if (integer >= 0 && integer < NumberTexts::limit && QLocale().zeroDigit() == QLatin1Char('0')) {
-                char digits[24];
-                const int length = std::snprintf(digits, sizeof digits, "%lld", integer);
-                QString text;
-                if (NumberTexts::lookup(digits, length, text))
-                    return text;
-            }
+            if (integer >= 0 && integer < StaticTexts::numberLimit && QLocale().zeroDigit() == QLatin1Char('0'))
+                return StaticTexts::number(int(integer));
             return formatInteger(integer, false);
         }
         return formatDouble(value.toDouble(), false, -1, true);
@@ -189,7 +183,8 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
                 StringPool &names)
 {
     QString nodeName = name;
-    names.intern(nodeName);
+    if (nodeName.isEmpty() || !StaticTexts::isStatic(nodeName))
+        names.intern(nodeName);
     switch (value.type()) {
     case QJsonValue::Undefined:
         return;
@@ -206,7 +201,10 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);
         const QJsonArray array = value.toArray();
         for (int i = 0; i < array.size(); ++i) {
-            const QString childName = options.arraysAsRows ? QString() : cleaned(QString::number(i), options);
+            // Cleaning leaves digits as they are.
+            const QString childName = options.arraysAsRows ? QString()
+                                      : i < StaticTexts::numberLimit ? StaticTexts::number(i)
+                                                               : cleaned(QString::number(i), options);
             jsonToTree(array.at(i), childName, node, options, names);
         }
         return;

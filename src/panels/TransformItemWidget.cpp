@@ -7,6 +7,7 @@
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 #include "graph/TransformNode.h"
+#include "graph/UndoScope.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
 #include "panels/ParameterWidgetFactory.h"
@@ -19,11 +20,8 @@
 #include "widgets/ColorButton.h"
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
-#include "widgets/MultipleColumnsParameterWidget.h"
 #include "widgets/ParameterWidget.h"
-#include "widgets/ScalarParameterWidgets.h"
 #include "widgets/ScriptParameterWidget.h"
-#include "widgets/SingleColumnFilteredWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -201,7 +201,6 @@ void TransformItemWidget::optionsChanged(bool startTimer)
 {
     if (!m_transformNode)
         return;
-    setNodeAndDownstreamNeedsUpdating(m_transformNode);
     if (startTimer && isAutoRunOn())
         emit restartTimer();
     updateParameterStates();
@@ -386,26 +385,25 @@ void TransformItemWidget::onExploreKeys()
         return;
     }
     Transform *transform = m_transformNode->transform();
-    auto *top = dynamic_cast<SingleColumnFilteredParameterWidget *>(parameterWidget(transform->topKeyParameterName()));
-    auto *bottom =
-        dynamic_cast<SingleColumnFilteredParameterWidget *>(parameterWidget(transform->bottomKeyParameterName()));
-    auto *caseSensitive = dynamic_cast<BoolParameterWidget *>(parameterWidget(transform->caseSensitiveParameterName()));
+    Parameter *top = transform->parameter(transform->topKeyParameterName());
+    Parameter *bottom = transform->parameter(transform->bottomKeyParameterName());
+    Parameter *caseSensitive = transform->parameter(transform->caseSensitiveParameterName());
     if (!top || !bottom || !caseSensitive)
         return;
-    // The key combos hold "<None selected>" before the columns; the choice counts columns from 0.
+    // An option names its column by number from 1 (0 for none); the choice counts columns from 0.
     PanelDialogs::KeysChoice choice;
-    choice.topColumn = top->currentIndex() - 1;
-    choice.bottomColumn = bottom->currentIndex() - 1;
-    choice.caseSensitive = caseSensitive->isChecked();
+    choice.topColumn = top->columnNumber() - 1;
+    choice.bottomColumn = bottom->columnNumber() - 1;
+    choice.caseSensitive = caseSensitive->boolValue();
     const PanelDialogs::KeysChoice start = choice;
     if (!PanelDialogs::current()->exploreKeys(this, inputs.at(0), inputs.at(1), &choice))
         return;
     if (choice.topColumn != start.topColumn)
-        top->setCurrentIndexOrFirst(choice.topColumn + 1);
+        setOptionValue(top, top->columnVariantForNumber(choice.topColumn + 1));
     if (choice.bottomColumn != start.bottomColumn)
-        bottom->setCurrentIndexOrFirst(choice.bottomColumn + 1);
+        setOptionValue(bottom, bottom->columnVariantForNumber(choice.bottomColumn + 1));
     if (choice.caseSensitive != start.caseSensitive)
-        caseSensitive->setChecked(choice.caseSensitive);
+        setOptionValue(caseSensitive, choice.caseSensitive);
 }
 
 void TransformItemWidget::onExploreDuplicates()
@@ -427,39 +425,64 @@ void TransformItemWidget::onExploreDuplicates()
         return;
     }
     Transform *transform = m_transformNode->transform();
-    auto *columns =
-        dynamic_cast<MultipleColumnsParameterWidget *>(parameterWidget(transform->duplicateColumnsParameterName()));
-    auto *matchType = dynamic_cast<SelectionParameterWidget *>(parameterWidget(transform->matchTypeParameterName()));
-    auto *fuzziness = dynamic_cast<IntParameterWidget *>(parameterWidget(transform->fuzzinessParameterName()));
-    auto *caseSensitive = dynamic_cast<BoolParameterWidget *>(parameterWidget(transform->caseSensitiveParameterName()));
-    auto *ignoreSpaces = dynamic_cast<BoolParameterWidget *>(parameterWidget(transform->ignoreSpacesParameterName()));
-    auto *ignorePunctuation =
-        dynamic_cast<BoolParameterWidget *>(parameterWidget(transform->ignorePunctuationParameterName()));
+    Parameter *columns = transform->parameter(transform->duplicateColumnsParameterName());
+    Parameter *matchType = transform->parameter(transform->matchTypeParameterName());
+    Parameter *fuzziness = transform->parameter(transform->fuzzinessParameterName());
+    Parameter *caseSensitive = transform->parameter(transform->caseSensitiveParameterName());
+    Parameter *ignoreSpaces = transform->parameter(transform->ignoreSpacesParameterName());
+    Parameter *ignorePunctuation = transform->parameter(transform->ignorePunctuationParameterName());
     if (!columns || !matchType || !fuzziness || !caseSensitive || !ignoreSpaces || !ignorePunctuation)
         return;
+    // Columns by number from 1 in the option, from 0 in the choice; the match type is the option's
+    // text, the choice its place in the option's list.
+    const QStringList matchTypes = matchType->options().toStringList();
     PanelDialogs::DuplicatesChoice choice;
-    choice.keyColumns = columns->checkedColumns();
-    choice.matchType = matchType->currentIndex();
-    choice.fuzziness = fuzziness->QSpinBox::value();
-    choice.caseSensitive = caseSensitive->isChecked();
-    choice.ignoreSpaces = ignoreSpaces->isChecked();
-    choice.ignorePunctuation = ignorePunctuation->isChecked();
+    for (int number : columns->columnNumbers(true))
+        choice.keyColumns.append(number - 1);
+    choice.matchType = std::max(0, int(matchTypes.indexOf(matchType->stringValue())));
+    choice.fuzziness = fuzziness->intValue();
+    choice.caseSensitive = caseSensitive->boolValue();
+    choice.ignoreSpaces = ignoreSpaces->boolValue();
+    choice.ignorePunctuation = ignorePunctuation->boolValue();
     const PanelDialogs::DuplicatesChoice start = choice;
     const int closeness = choice.matchType == 0 ? 100 : choice.fuzziness;
     if (!PanelDialogs::current()->exploreDuplicates(this, dataset, closeness, &choice))
         return;
-    if (choice.keyColumns != start.keyColumns)
-        columns->setCheckedColumns(choice.keyColumns);
-    if (choice.matchType != start.matchType)
-        matchType->setCurrentIndex(choice.matchType);
+    if (choice.keyColumns != start.keyColumns) {
+        QList<int> numbers;
+        for (int column : qAsConst(choice.keyColumns))
+            numbers.append(column + 1);
+        std::sort(numbers.begin(), numbers.end());
+        setOptionValue(columns, columns->columnNumbersToVariant(numbers));
+    }
+    if (choice.matchType != start.matchType && choice.matchType >= 0 && choice.matchType < matchTypes.size())
+        setOptionValue(matchType, matchTypes.at(choice.matchType));
     if (choice.fuzziness != start.fuzziness)
-        fuzziness->setValue(choice.fuzziness);
+        setOptionValue(fuzziness, choice.fuzziness);
     if (choice.caseSensitive != start.caseSensitive)
-        caseSensitive->setChecked(choice.caseSensitive);
+        setOptionValue(caseSensitive, choice.caseSensitive);
     if (choice.ignoreSpaces != start.ignoreSpaces)
-        ignoreSpaces->setChecked(choice.ignoreSpaces);
+        setOptionValue(ignoreSpaces, choice.ignoreSpaces);
     if (choice.ignorePunctuation != start.ignorePunctuation)
-        ignorePunctuation->setChecked(choice.ignorePunctuation);
+        setOptionValue(ignorePunctuation, choice.ignorePunctuation);
+}
+
+void TransformItemWidget::setOptionValue(Parameter *parameter, const QVariant &value)
+{
+    // As an edit in the option's editor: one undo step named after the option.
+    const QString label = parameter->label();
+    {
+        UndoScope scope(label.isEmpty() ? QString() : QStringLiteral("'%1' change").arg(label));
+        parameter->setValue(value);
+    }
+    if (parameter->remembersValue())
+        m_transformNode->transform()->saveParameterDefault(parameter);
+    for (QWidget *editor : qAsConst(m_editors)) {
+        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
+        if (parameterWidget && parameterWidget->parameter() == parameter)
+            parameterWidget->updateFromParameter();
+    }
+    optionsChanged(true);
 }
 
 // ---- changes and verification rows

@@ -5,6 +5,7 @@
 #include <QList>
 
 class ColorButton;
+class Parameter;
 class ParameterWidget;
 class QCheckBox;
 class QPushButton;
@@ -61,6 +62,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Gives the option a value as its editor would, and shows it in the editor.
+    void setOptionValue(Parameter *parameter, const QVariant &value);
     void createParameterWidgets();
     void createCompareChangesRow();
     void createVerifyColorsRow();

@@ -128,7 +128,9 @@ Parameter::Parameter(ParameterKind kind, const QString &name, const QString &lab
 
 Parameter *Parameter::clone() const
 {
-    return new Parameter(*this);
+    auto *copy = new Parameter(*this);
+    copy->m_changeListener = nullptr;
+    return copy;
 }
 
 void Parameter::setValue(const QVariant &value)
@@ -136,6 +138,8 @@ void Parameter::setValue(const QVariant &value)
     m_value = value;
     m_hasPending = false;
     m_pendingText.clear();
+    if (m_changeListener)
+        m_changeListener(this);
 }
 
 void Parameter::setColumnSource(DataNode *node, bool reset)

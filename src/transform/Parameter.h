@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class DataNode;
 class Dataset;
 class FilterTerms;
@@ -46,8 +48,11 @@ public:
     QString label() const { return m_label; }
 
     QVariant value() const { return m_value; }
-    // An edit replaces whatever a document left pending.
+    // An edit replaces whatever a document left pending. The owner's change listener hears of it.
     void setValue(const QVariant &value);
+    // Called after every setValue, so that the owner can invalidate what was computed from the
+    // option. Each owner installs its own: a clone starts without one.
+    void setChangeListener(std::function<void(Parameter *)> listener) { m_changeListener = std::move(listener); }
     QVariant options() const { return m_options; }
 
     int intMinimum() const { return m_intMinimum; }
@@ -192,4 +197,5 @@ private:
     bool m_choiceRequired = false;
     bool m_remembersValue = false;
     bool m_secret = false;
+    std::function<void(Parameter *)> m_changeListener;
 };

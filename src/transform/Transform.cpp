@@ -178,7 +178,7 @@ void Transform::copyParametersTo(Transform &other) const
 {
     other.deleteParameters();
     for (const Parameter *parameter : m_parameters)
-        other.m_parameters.append(parameter->clone());
+        other.addParameter(parameter->clone());
 }
 
 Parameter *Transform::parameter(const QString &key) const
@@ -252,7 +252,9 @@ QString Transform::inputCountText() const
 
 void Transform::setParameters(const QList<Parameter *> &parameters)
 {
-    m_parameters = parameters;
+    m_parameters.clear();
+    for (Parameter *parameter : parameters)
+        addParameter(parameter);
 }
 
 void Transform::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
@@ -294,8 +296,10 @@ void Transform::checkUnsetOptions()
 
 void Transform::addParameter(Parameter *parameter)
 {
-    if (parameter)
-        m_parameters.append(parameter);
+    if (!parameter)
+        return;
+    parameter->setChangeListener([this](Parameter *changed) { emit parameterChanged(changed); });
+    m_parameters.append(parameter);
 }
 
 void Transform::clearMessages()

@@ -155,6 +155,8 @@ public:
 signals:
     // Fraction of the run done, 0 to 1; kinds emit it at most once per 1000 rows as a rule.
     void processed(double fraction);
+    // One of the transform's options was given a value (by an editor, a command, the kind itself).
+    void parameterChanged(Parameter *parameter);
 
 protected:
     template <typename Kind>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 
 #include "ExampleDocuments.h"
@@ -15,7 +16,7 @@ inline bool showExampleDocument(MainWindow &window, const QString &folder, const
         return false;
     window.resize(1400, 900);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window) || !window.openDocument(QDir(folder).filePath(document)))
+    if (!QTest::qWaitForWindowExposed(&window) || !window.documents()->openDocument(QDir(folder).filePath(document)))
         return false;
     window.autoRunAction()->setChecked(false);
     return true;

@@ -1,4 +1,5 @@
 #include "app/GettingStartedDialog.h"
+#include "app/HelpCommands.h"
 #include "app/HelpViewer.h"
 #include "app/HowDoIButton.h"
 #include "app/MainWindow.h"
@@ -216,7 +217,7 @@ private slots:
 
     void gettingStartedAtTheFirstStartOnly()
     {
-        MainWindow::setShowsGuidance(true);
+        HelpCommands::setShowsGuidance(true);
         Settings::current()->remove(QStringLiteral("show_getting_started"));
         {
             MainWindow first;
@@ -230,7 +231,7 @@ private slots:
             MainWindow second;
             QVERIFY(!second.findChild<GettingStartedDialog *>());
         }
-        MainWindow::setShowsGuidance(false);
+        HelpCommands::setShowsGuidance(false);
     }
 
     void transformHint()
@@ -255,7 +256,7 @@ private slots:
     // The first input on a canvas without transforms brings up the hint, once.
     void transformHintComesOnce()
     {
-        MainWindow::setShowsGuidance(true);
+        HelpCommands::setShowsGuidance(true);
         Settings::current()->setValue(QStringLiteral("show_getting_started"), false);
         MainWindow window;
         window.show();
@@ -269,7 +270,7 @@ private slots:
         QTRY_VERIFY(!window.findChild<MovieDlg *>());
         window.refreshAfterGraphChange();
         QVERIFY(!window.findChild<MovieDlg *>());
-        MainWindow::setShowsGuidance(false);
+        HelpCommands::setShowsGuidance(false);
     }
 
     void howDoIButtonOnTheToolBar()
@@ -309,7 +310,7 @@ private slots:
         UrlCatcher urls;
         MainWindow window;
         QAction *action = nullptr;
-        for (QAction *entry : window.helpMenuActions()) {
+        for (QAction *entry : window.help()->helpMenuActions()) {
             if (entry->objectName() == actionName)
                 action = entry;
         }

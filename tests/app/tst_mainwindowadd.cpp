@@ -1,3 +1,4 @@
+#include "app/AddCommands.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
@@ -122,7 +123,7 @@ private slots:
         QFETCH(int, inputs);
         MainWindow window;
         m_prompter.answerOk = answerOk;
-        window.addInputFiles(urlsOf(csvFiles(QStringLiteral("many"), files)), QPointF(0, 0));
+        window.add()->addInputFiles(urlsOf(csvFiles(QStringLiteral("many"), files)), QPointF(0, 0));
         QCOMPARE(InputNode::inScene(window.scene()).size(), inputs);
         QCOMPARE(m_prompter.asked, files >= 5 ? QStringList{QStringLiteral("Add %1 files?").arg(files)} : QStringList());
     }
@@ -132,7 +133,7 @@ private slots:
         const QStringList thousandAndOne = csvFiles(QStringLiteral("big"), 1001);
         MainWindow window;
         BoxCatcher boxes;
-        window.addInputFiles(urlsOf({path(QStringLiteral("big"))}), QPointF(0, 0));
+        window.add()->addInputFiles(urlsOf({path(QStringLiteral("big"))}), QPointF(0, 0));
         QCOMPARE(boxes.texts, QStringList{"More than 1000 files found."});
         QVERIFY(window.scene()->nodes().isEmpty());
         QVERIFY(m_prompter.asked.isEmpty());
@@ -140,7 +141,7 @@ private slots:
         // A small folder beside a file: its files follow the file, in name order.
         const QStringList three = csvFiles(QStringLiteral("small"), 3);
         m_prompter.answerOk = false;
-        window.addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("small"))}), QPointF(0, 0));
+        window.add()->addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("small"))}), QPointF(0, 0));
         QCOMPARE(InputNode::inScene(window.scene()).size(), 4);
     }
 
@@ -148,7 +149,7 @@ private slots:
     {
         MainWindow window;
         BoxCatcher boxes;
-        window.addInputFiles({QUrl(QStringLiteral("https://example.org/a%20b.csv")),
+        window.add()->addInputFiles({QUrl(QStringLiteral("https://example.org/a%20b.csv")),
                               QUrl::fromLocalFile(path(QStringLiteral("in.csv")))},
                              QPointF(0, 0));
         QCOMPARE(boxes.texts, QStringList{"'/a b.csv' is not a local file"});
@@ -162,7 +163,7 @@ private slots:
         QVERIFY(writeFile(path(QStringLiteral("drop.transform")), doc.text()));
         MainWindow window;
         BoxCatcher boxes;
-        window.addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("drop.transform"))}),
+        window.add()->addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("drop.transform"))}),
                              QPointF(0, 0));
         QCOMPARE(window.session()->path(), QDir::toNativeSeparators(path(QStringLiteral("drop.transform"))));
         const QList<InputNode *> inputs = InputNode::inScene(window.scene());
@@ -173,14 +174,14 @@ private slots:
     void inputFromFileCommand()
     {
         MainWindow window;
-        window.onInputDataFromFile();
+        window.add()->onInputDataFromFile();
         QCOMPARE(m_prompter.asked, QStringList{"Files to input"});
         QVERIFY(window.scene()->nodes().isEmpty());
 
         m_prompter.openPaths = QStringList{path(QStringLiteral("in.csv"))};
         QAction fromMenu;
         fromMenu.setData(QPointF(478.8, 359.1));
-        connect(&fromMenu, &QAction::triggered, &window, &MainWindow::onInputDataFromFile);
+        connect(&fromMenu, &QAction::triggered, window.add(), &AddCommands::onInputDataFromFile);
         fromMenu.trigger();
         const QList<InputNode *> inputs = InputNode::inScene(window.scene());
         QCOMPARE(inputs.size(), 1);
@@ -195,19 +196,19 @@ private slots:
         auto *image = new QMimeData;
         image->setImageData(QImage(4, 4, QImage::Format_RGB32));
         QApplication::clipboard()->setMimeData(image);
-        window.pasteData(QPointF(0, 0));
+        window.add()->pasteData(QPointF(0, 0));
         QCOMPARE(boxes.texts, QStringList{"Data type pasted not recognized."});
         QVERIFY(window.scene()->nodes().isEmpty());
 
         QApplication::clipboard()->setText(QStringLiteral("a,b\n1,2\n"));
-        window.pasteData(QPointF(0, 0));
+        window.add()->pasteData(QPointF(0, 0));
         QCOMPARE(InputNode::inScene(window.scene()).size(), 1);
         QVERIFY(InputNode::inScene(window.scene()).first()->displayPath(false).isEmpty());
 
         auto *files = new QMimeData;
         files->setUrls(urlsOf({path(QStringLiteral("in.csv"))}));
         QApplication::clipboard()->setMimeData(files);
-        window.pasteData(QPointF(0, 0));
+        window.add()->pasteData(QPointF(0, 0));
         QCOMPARE(InputNode::inScene(window.scene()).size(), 2);
         QCOMPARE(boxes.texts.size(), 1);
     }
@@ -237,7 +238,7 @@ private slots:
         scene->clearSelection();
         InputNode::inScene(scene).first()->setSelected(true);
         m_prompter.savePath = path(QStringLiteral("first.csv"));
-        window.onOutputDataToFile();
+        window.add()->onOutputDataToFile();
         scene->clearSelection();
         const QList<InputNode *> inputs = InputNode::inScene(scene);
         if (selection.count(QLatin1Char('i')) >= 1)
@@ -249,8 +250,8 @@ private slots:
         m_prompter.asked.clear();
 
         BoxCatcher boxes;
-        window.onOutputDataToFile();
-        window.onOutputDataToChart();
+        window.add()->onOutputDataToFile();
+        window.add()->onOutputDataToChart();
         QCOMPARE(boxes.texts, (QStringList{outputText, chartText}));
         QVERIFY(m_prompter.asked.isEmpty());
         QCOMPARE(scene->nodesOfType(Node::OutputType).size(), 1);
@@ -264,7 +265,7 @@ private slots:
         scene->addNote(QPointF(0, 600), NoteArrowType::None);
         InputNode::inScene(scene).first()->setSelected(true);
         QCOMPARE(scene->nodes(true).size(), 2);
-        window.onOutputDataToChart();
+        window.add()->onOutputDataToChart();
         QCOMPARE(scene->nodesOfType(Node::ChartType).size(), 1);
     }
 
@@ -276,13 +277,13 @@ private slots:
         BoxCatcher boxes;
 
         // Cancelled file choice.
-        window.onOutputDataToFile();
+        window.add()->onOutputDataToFile();
         QCOMPARE(m_prompter.asked, QStringList{"Output"});
         QVERIFY(m_prompter.proposed.endsWith(QStringLiteral("output.csv")));
 
         // A blocked extension.
         m_prompter.savePath = path(QStringLiteral("bad.exe"));
-        window.onOutputDataToFile();
+        window.add()->onOutputDataToFile();
         QCOMPARE(boxes.texts,
                  QStringList{QStringLiteral("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1")
                                  .arg(path(QStringLiteral("bad.exe")))});
@@ -291,7 +292,7 @@ private slots:
         m_prompter.asked.clear();
         m_prompter.savePath = path(QStringLiteral("in.csv"));
         m_prompter.answerOk = false;
-        window.onOutputDataToFile();
+        window.add()->onOutputDataToFile();
         QCOMPARE(m_prompter.asked.size(), 2);
         QCOMPARE(m_prompter.asked.last(),
                  QStringLiteral("Outputting to '%1' (which Mirovane is also inputting from) could cause a rip in the "
@@ -302,7 +303,7 @@ private slots:
 
         // A new file, typed without a suffix.
         m_prompter.savePath = path(QStringLiteral("result"));
-        window.onOutputDataToFile();
+        window.add()->onOutputDataToFile();
         const QList<Node *> outputs = scene->nodesOfType(Node::OutputType);
         QCOMPARE(outputs.size(), 1);
         QCOMPARE(static_cast<OutputNode *>(outputs.first())->displayPath(false),
@@ -332,7 +333,7 @@ private slots:
         window.scene()->addInputFiles({path(QStringLiteral("wide.csv"))}, QPointF(0, 0));
         BoxCatcher boxes;
         m_prompter.savePath = path(QStringLiteral("wide.xls"));
-        window.onOutputDataToFile();
+        window.add()->onOutputDataToFile();
         QCOMPARE(window.scene()->nodesOfType(Node::OutputType).size(), 1);
         QVERIFY(boxes.texts.contains(QStringLiteral(
                     "The output dataset exceeds the maximum size for an Excel .xls file of 65536 rows x 256 columns. "
@@ -358,14 +359,14 @@ private slots:
         QFETCH(int, entry);
         QFETCH(int, arrow);
         QFETCH(QPointF, centre);
-        using NoteSlot = void (MainWindow::*)();
-        const NoteSlot noteSlots[] = {&MainWindow::onAddNoteAuto, &MainWindow::onAddNoteBelow,
-                                      &MainWindow::onAddNoteLeft, &MainWindow::onAddNoteAbove,
-                                      &MainWindow::onAddNoteRight};
+        using NoteSlot = void (AddCommands::*)();
+        const NoteSlot noteSlots[] = {&AddCommands::onAddNoteAuto, &AddCommands::onAddNoteBelow,
+                                      &AddCommands::onAddNoteLeft, &AddCommands::onAddNoteAbove,
+                                      &AddCommands::onAddNoteRight};
         MainWindow window;
         QAction action;
         action.setData(QPointF(478.8, 359.1));
-        connect(&action, &QAction::triggered, &window, noteSlots[entry]);
+        connect(&action, &QAction::triggered, window.add(), noteSlots[entry]);
         action.trigger();
         const QList<NoteNode *> notes = window.scene()->noteNodes();
         QCOMPARE(notes.size(), 1);

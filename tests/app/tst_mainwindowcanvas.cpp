@@ -1,5 +1,8 @@
+#include "app/AddCommands.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
@@ -125,34 +128,34 @@ void TstMainWindowCanvas::zoomCommandsFollowTheView()
 void TstMainWindowCanvas::findWindowFollowsItsAction()
 {
     MainWindow window;
-    QVERIFY(!window.findItemsDialog());
+    QVERIFY(!window.view()->findItemsDialog());
     window.findAction()->trigger();
-    QPointer<FindItemsDialog> dialog = window.findItemsDialog();
+    QPointer<FindItemsDialog> dialog = window.view()->findItemsDialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->parentWidget(), &window);
     window.findAction()->trigger();
-    QVERIFY(window.findItemsDialog());
+    QVERIFY(window.view()->findItemsDialog());
     QVERIFY(!dialog->isVisible());
     window.findAction()->trigger();
-    QCOMPARE(window.findItemsDialog(), dialog.data());
+    QCOMPARE(window.view()->findItemsDialog(), dialog.data());
     QVERIFY(dialog->isVisible());
 
     // Closing the window unchecks the action.
     dialog->close();
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(!window.findAction()->isChecked());
-    QVERIFY(!window.findItemsDialog());
+    QVERIFY(!window.view()->findItemsDialog());
 }
 
 void TstMainWindowCanvas::findWindowSearchesTheSceneShown()
 {
     MainWindow window;
     window.findAction()->trigger();
-    FindItemsDialog *dialog = window.findItemsDialog();
+    FindItemsDialog *dialog = window.view()->findItemsDialog();
     QCOMPARE(dialog->scene(), window.scene());
     // Undo swaps in another scene.
-    window.addNote(NoteArrowType::None);
+    window.add()->addNote(NoteArrowType::None);
     QVERIFY(window.undoAction()->isEnabled());
     window.undoAction()->trigger();
     QCOMPARE(dialog->scene(), window.scene());
@@ -329,7 +332,7 @@ void TstMainWindowCanvas::newDocumentClearsTheCounts()
     addItem(window, QStringLiteral("a"), Node::InputType, QPointF(0, 0));
     window.updateItemStatusCounts();
     QVERIFY(window.statusBarWidget()->itemStatusWidget()->counts() != (QList<int>{0, 0, 0, 0, 0}));
-    window.resetForNewDocument();
+    window.documents()->resetForNewDocument();
     QCOMPARE(window.statusBarWidget()->itemStatusWidget()->counts(), (QList<int>{0, 0, 0, 0, 0}));
 }
 
@@ -391,7 +394,7 @@ void TstMainWindowCanvas::leftPaneFollowsTheGraph()
 
     // A new document puts the category back and empties the pane.
     left->categoryCombo()->setCurrentIndex(3);
-    window.resetForNewDocument();
+    window.documents()->resetForNewDocument();
     QCOMPARE(left->categoryCombo()->currentIndex(), 0);
     QVERIFY(!left->transformHeader()->isVisibleTo(&window));
 

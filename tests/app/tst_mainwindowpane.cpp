@@ -1,4 +1,6 @@
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
@@ -257,7 +259,7 @@ void TstMainWindowPane::fullScreenAndHelpReachThePanel()
     select(window, {note});
     auto *panel = qobject_cast<ItemWidget *>(pane->panelWidget());
     QVERIFY(panel);
-    window.onShowNodeFullscreen();
+    window.view()->onShowNodeFullscreen();
     QVERIFY(panel->isFullScreenShown());
     pane->leaveItemFullScreen();
     QVERIFY(!panel->isFullScreenShown());
@@ -277,7 +279,7 @@ void TstMainWindowPane::panelOutlivesTheRunItsPendingEditStarts()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(window.openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
+    QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
     QVERIFY(window.isAutoRun());
     TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
     TransformNode *dedupe = transformOfKind(window, QStringLiteral("Dedupe"));
@@ -287,7 +289,7 @@ void TstMainWindowPane::panelOutlivesTheRunItsPendingEditStarts()
     select(window, {filter});
     auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
     QVERIFY(panel);
-    window.onShowNodeFullscreen();
+    window.view()->onShowNodeFullscreen();
     QLineEdit *field = nullptr;
     for (QLineEdit *edit : panel->findChildren<QLineEdit *>()) {
         if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->text().isEmpty()) {

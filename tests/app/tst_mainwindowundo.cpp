@@ -1,4 +1,6 @@
+#include "app/EditCommands.h"
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 #include "canvas/GraphPane.h"
 #include "document/DocumentSession.h"
 #include "graph/Connection.h"
@@ -227,7 +229,7 @@ void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
     source->setSelected(true);
     const int stepsBefore = window.session()->undoScenes().size();
 
-    window.disconnectSelection(mode);
+    window.edit()->disconnectSelection(mode);
     Prompter::setCurrent(nullptr);
 
     QCOMPARE(prompter.questions.size(), asked);
@@ -254,13 +256,13 @@ void TstMainWindowUndo::ctrlNumberSelectsInputs()
         input->setPos(0, y);
         inputs << input;
     }
-    window.onSelectByNumber(0, false);
+    window.view()->onSelectByNumber(0, false);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[1]});
-    window.onSelectByNumber(2, false);
+    window.view()->onSelectByNumber(2, false);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
     // A fourth input does not exist; outputs there are none: the selection stays.
-    window.onSelectByNumber(3, false);
-    window.onSelectByNumber(0, true);
+    window.view()->onSelectByNumber(3, false);
+    window.view()->onSelectByNumber(0, true);
     QCOMPARE(scene->nodes(true), QList<Node *>{inputs[0]});
 }
 

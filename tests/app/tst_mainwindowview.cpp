@@ -1,3 +1,4 @@
+#include "app/AddCommands.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
@@ -74,7 +75,7 @@ private slots:
         MainWindow window;
         window.resize(1200, 800);
         // The right pane shows only while the canvas holds items.
-        window.addNote(NoteArrowType::None);
+        window.add()->addNote(NoteArrowType::None);
         QVERIFY(!window.itemPane()->isHidden());
         auto *splitter = window.findChild<QSplitter *>(QStringLiteral("m_hSplitter"));
         QVERIFY(splitter);

@@ -1,4 +1,6 @@
+#include "app/AddCommands.h"
 #include "app/Application.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
 #include "document/AutoRecovery.h"
@@ -43,11 +45,11 @@ int runChild(const QString &folder)
     auto *window = new MainWindow;
     window->session()->setNotes(QStringLiteral("notes of the child"));
     window->session()->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("/data/*.csv"));
-    window->addNote(NoteArrowType::None);
+    window->add()->addNote(NoteArrowType::None);
     window->setWindowModified(true);
     DocumentWriter::writeDocument(nullptr, *window->scene(), window->session()->notes(), window->session()->batchSettings(),
                                   folder + QStringLiteral("/after_first_edit.transform"), window->isAutoRun(), nullptr);
-    window->addNote(NoteArrowType::Up);
+    window->add()->addNote(NoteArrowType::Up);
     std::printf("edited\n");
     std::fflush(stdout);
     for (;;)
@@ -74,7 +76,7 @@ int runBarrierChild()
     static char *argv[] = {name, nullptr};
     Application application(argc, argv);
     auto *window = new MainWindow;
-    window->addNote(NoteArrowType::None);
+    window->add()->addNote(NoteArrowType::None);
     window->setWindowModified(true);
     std::printf("auto run %d\n", int(window->isAutoRun()));
     Application::setFatalErrorHandler([](const QString &) {
@@ -114,7 +116,7 @@ mode_t modeOf(const QString &path)
 // A window holding one note, marked modified.
 void addEditedNote(MainWindow &window)
 {
-    window.addNote(NoteArrowType::None);
+    window.add()->addNote(NoteArrowType::None);
     window.setWindowModified(true);
 }
 
@@ -284,7 +286,7 @@ private slots:
         QVERIFY(catcher.texts.first().endsWith(QStringLiteral(" ago. Do you wish to open it?")));
 
         MainWindow reference;
-        QVERIFY(reference.openDocument(folder.filePath(QStringLiteral("after_first_edit.transform"))));
+        QVERIFY(reference.documents()->openDocument(folder.filePath(QStringLiteral("after_first_edit.transform"))));
         QCOMPARE(window.scene()->nodes().size(), 1);
         QVERIFY(window.scene()->isSameAs(reference.scene()));
         QCOMPARE(window.session()->notes(), QStringLiteral("notes of the child"));

@@ -1,3 +1,4 @@
+#include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "app/UpdateCheck.h"
 #include "data/SystemInfo.h"
@@ -400,7 +401,7 @@ private slots:
         settings->setLastUpdatedCheck(QDate::currentDate().addDays(-7));
         {
             BoxCatcher catcher;
-            window.onAutoCheckForUpdates();
+            window.help()->onAutoCheckForUpdates();
             QCOMPARE(server.requests.size(), 1);
             QTRY_COMPARE(catcher.texts.size(), 1);
         }
@@ -409,7 +410,7 @@ private slots:
                  QStringLiteral("GET /updates.php?f=7&%1 HTTP/1.1").arg(expectedTail));
 
         // Not due: checked today.
-        window.onAutoCheckForUpdates();
+        window.help()->onAutoCheckForUpdates();
         QTest::qWait(100);
         QCOMPARE(server.requests.size(), 2);
     }

@@ -1,4 +1,5 @@
 #include "canvas/ItemPane.h"
+#include "document/AutoRunScheduler.h"
 #include "graph/NoteNode.h"
 #include "settings/Settings.h"
 
@@ -99,6 +100,7 @@ private slots:
     void timerDelaysProcessing();
     void flushWithoutTimer_data();
     void flushWithoutTimer();
+    void sharedSchedulerOutlivesOrPrecedesThePane();
     void switchingProcessesPendingChange();
     void operationsForwardOnlyToTheShownNode();
     void deadNodeDropsPanel();
@@ -200,6 +202,39 @@ void TstItemPane::flushWithoutTimer()
     f.pane.onFlushTimer();
     QCOMPARE(!f.journal.filter(QStringLiteral("process")).isEmpty(), processed);
     f.pane.clear();
+}
+
+void TstItemPane::sharedSchedulerOutlivesOrPrecedesThePane()
+{
+    FakeNode node(QStringLiteral("A"));
+    auto scheduler = std::make_unique<AutoRunScheduler>();
+    {
+        Fixture f;
+        f.pane.setScheduler(scheduler.get());
+        f.pane.showNode(&node);
+        f.pane.onRestartTimer();
+        QVERIFY(scheduler->isActive());
+        QVERIFY(scheduler->flush());
+        QCOMPARE(f.journal, QStringList{"process A"});
+        QVERIFY(!scheduler->isActive());
+
+        // A delay still running when the pane goes has nothing left to process.
+        f.pane.onRestartTimer();
+    }
+    QVERIFY(!scheduler->isActive());
+    scheduler->restart();
+    QVERIFY(scheduler->flush());
+
+    // The scheduler going first leaves the pane without a delay, not with a dangling one.
+    node.setStatus(NodeStatus::UpToDate, false);
+    Fixture f;
+    f.pane.setScheduler(scheduler.get());
+    f.pane.showNode(&node);
+    scheduler.reset();
+    f.pane.onRestartTimer();
+    QVERIFY(!f.pane.isTimerActive());
+    f.pane.onFlushTimer();
+    QVERIFY(f.journal.isEmpty());
 }
 
 void TstItemPane::switchingProcessesPendingChange()

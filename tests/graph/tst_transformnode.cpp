@@ -9,7 +9,11 @@
 #include "FakeNode.h"
 #include "testmain.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,6 +50,8 @@ public:
     Dataset execute(const QList<DataNode *> &inputs) override
     {
         ++executions;
+        if (whileExecuting)
+            whileExecuting();
         emit processed(0.5);
         Dataset result = inputs.isEmpty() ? Dataset() : inputs.first()->dataset();
         for (int i = 0; i < dropRows && result.rowCount() > 0; ++i)
@@ -64,6 +70,7 @@ public:
     int dropRows = 0;
     int addColumns = 0;
     int executions = 0;
+    std::function<void()> whileExecuting;
 
 private:
     int m_minInputs;
@@ -108,6 +115,8 @@ private slots:
     void pendingValueWaitsForColumnSource();
     void removingConnectionForgetsOnlyThatSource();
     void cloneKeepsIdentityAndOptions();
+    void optionChangeMarksItemAndBelow_data();
+    void optionChangeMarksItemAndBelow();
     void changeMarks_data();
     void changeMarks();
     void countsRowsProcessed();
@@ -273,6 +282,56 @@ void TstTransformNode::cloneKeepsIdentityAndOptions()
     QCOMPARE(copy->properties(), node->properties());
     QCOMPARE(copy->properties().last().toString(), QStringLiteral("kept"));
     QVERIFY(static_cast<TransformNode *>(copy.get())->transform() != kind);
+}
+
+void TstTransformNode::optionChangeMarksItemAndBelow_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("between runs") << "between runs" << true;
+    // The run binds options to its inputs as it goes: that must not undo the run's own result.
+    QTest::newRow("during the item's run") << "during the run" << false;
+    // An undo snapshot holds copies: editing a copy leaves the live item alone.
+    QTest::newRow("on a copy of the item") << "on a copy" << false;
+}
+
+void TstTransformNode::optionChangeMarksItemAndBelow()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, marked);
+
+    Graph g;
+    FakeNode *source = g.source(QStringLiteral("S"), QPointF(0, 0));
+    auto *kind = new StubKind;
+    auto *option = new Parameter(ParameterKind::Text, QStringLiteral("Value"), QStringLiteral("Value"),
+                                 QStringLiteral("before"));
+    kind->addParameter(option);
+    TransformNode *node = g.transform(kind, QPointF(0, 200), {source});
+    auto *below = new FakeNode(QStringLiteral("D"), Node::OutputType, 1);
+    g.scene.addNode(below);
+    below->setPos(0, 400);
+    g.scene.addConnection(node, below);
+    std::unique_ptr<Node> copy(node->clone());
+    if (when == QLatin1String("during the run"))
+        kind->whileExecuting = [option] { option->setValue(QStringLiteral("bound")); };
+    QSignalSpy changed(&g.scene, &GraphScene::optionChanged);
+    g.scene.run(RunEverything, true);
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QCOMPARE(below->status(), NodeStatus::UpToDate);
+
+    if (when == QLatin1String("between runs"))
+        option->setValue(QStringLiteral("after"));
+    else if (when == QLatin1String("on a copy"))
+        static_cast<TransformNode *>(copy.get())->transform()->parameters().first()->setValue(QStringLiteral("after"));
+
+    const NodeStatus expected = marked ? NodeStatus::NeedsUpdating : NodeStatus::UpToDate;
+    QCOMPARE(node->status(), expected);
+    QCOMPARE(below->status(), expected);
+    QCOMPARE(source->status(), NodeStatus::UpToDate);
+    QCOMPARE(changed.count(), marked ? 1 : 0);
+    if (marked)
+        QCOMPARE(changed.first().first().value<Node *>(), static_cast<Node *>(node));
 }
 
 void TstTransformNode::changeMarks_data()

@@ -133,6 +133,7 @@ public:
     {
         ++duplicatesCalls;
         lastCloseness = closeness;
+        duplicatesStart = *choice;
         if (answerDuplicates)
             answerDuplicates(choice);
         return accept;
@@ -141,6 +142,7 @@ public:
     KeysChoice keysStart; // what the last keys dialog was opened with
     int duplicatesCalls = 0;
     int lastCloseness = -1;
+    DuplicatesChoice duplicatesStart; // what the last duplicates dialog was opened with
     bool accept = true;
     std::function<void(KeysChoice *)> answerKeys;
     std::function<void(DuplicatesChoice *)> answerDuplicates;

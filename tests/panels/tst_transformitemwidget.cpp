@@ -65,6 +65,12 @@ QFormLayout *formOf(ItemWidget *panel)
 
 } // namespace
 
+namespace {
+
+const int fuzzinessChoice = 85;
+
+} // namespace
+
 class TstTransformItemWidget : public QObject
 {
     Q_OBJECT
@@ -93,6 +99,7 @@ private slots:
     void helpGoesToTheHelpService();
     void exploreDuplicates_data();
     void exploreDuplicates();
+    void exploreDuplicatesWritesTheChoice();
     void clipboardAsksForLargeTables_data();
     void clipboardAsksForLargeTables();
     void filterRowsAndFromTheContextMenu();
@@ -653,6 +660,58 @@ void TstTransformItemWidget::exploreDuplicates()
     }
     PanelDialogs::setCurrent(nullptr);
     QVERIFY(undo.steps.isEmpty());
+}
+
+void TstTransformItemWidget::exploreDuplicatesWritesTheChoice()
+{
+    PanelGraph graph;
+    FakeNode *source = graph.source(QStringLiteral("src"), QPointF(0, 0), 3);
+    Transform *raw = transformRegistry().create(QStringLiteral("Dedupe")).release();
+    TransformNode *node = graph.transform(raw, QPointF(0, 200), {source});
+    raw->createParameters({source}, false);
+    graph.scene.run(RunEverything, true);
+    Parameter *columns = raw->parameter(raw->duplicateColumnsParameterName());
+    Parameter *matchType = raw->parameter(raw->matchTypeParameterName());
+    Parameter *fuzziness = raw->parameter(raw->fuzzinessParameterName());
+    Parameter *ignoreSpaces = raw->parameter(raw->ignoreSpacesParameterName());
+    columns->setValue(columns->columnNumbersToVariant({1}));
+    graph.scene.run(RunEverything, true);
+    RecordingPanelDialogs dialogs;
+    PanelDialogs::setCurrent(&dialogs);
+    UndoRecorder undo;
+    TransformItemWidget panel(nullptr, node);
+    auto *matchCombo = dynamic_cast<QComboBox *>(panel.parameterWidget(raw->matchTypeParameterName()));
+    QVERIFY(matchCombo);
+
+    // The dialog opens on the options as they stand, columns counted from 0.
+    dialogs.answerDuplicates = [](PanelDialogs::DuplicatesChoice *choice) {
+        choice->keyColumns = {1, 0};
+        choice->matchType = 1;
+        choice->fuzziness = fuzzinessChoice;
+        choice->ignoreSpaces = !choice->ignoreSpaces;
+    };
+    const bool spacesBefore = ignoreSpaces->boolValue();
+    panel.exploreDuplicatesButton()->click();
+    QCOMPARE(dialogs.duplicatesStart.keyColumns, QList<int>{0});
+    QCOMPARE(dialogs.duplicatesStart.matchType, 0);
+
+    QCOMPARE(columns->columnNumbers(true), (QList<int>{1, 2}));
+    QCOMPARE(matchType->stringValue(), matchType->options().toStringList().at(1));
+    QCOMPARE(fuzziness->intValue(), fuzzinessChoice);
+    QCOMPARE(ignoreSpaces->boolValue(), !spacesBefore);
+    QCOMPARE(undo.steps.size(), 4);
+    QCOMPARE(matchCombo->currentIndex(), 1);
+    QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
+
+    // Opened again, the dialog starts from what was written.
+    dialogs.answerDuplicates = nullptr;
+    panel.exploreDuplicatesButton()->click();
+    QCOMPARE(dialogs.duplicatesStart.keyColumns, (QList<int>{0, 1}));
+    QCOMPARE(dialogs.duplicatesStart.matchType, 1);
+    QCOMPARE(dialogs.duplicatesStart.fuzziness, fuzzinessChoice);
+    QCOMPARE(dialogs.lastCloseness, fuzzinessChoice);
+    QCOMPARE(undo.steps.size(), 4);
+    PanelDialogs::setCurrent(nullptr);
 }
 
 void TstTransformItemWidget::clipboardAsksForLargeTables_data()

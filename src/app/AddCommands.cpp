@@ -1,0 +1,290 @@
+#include "app/AddCommands.h"
+
+#include "app/DocumentCommands.h"
+#include "app/FileCommands.h"
+#include "app/MainWindow.h"
+#include "document/AutoRecovery.h"
+
+#include "app/Application.h"
+#include "canvas/ActionPane.h"
+#include "data/FileLocations.h"
+#include "data/PathUtils.h"
+#include "data/WaitCursor.h"
+#include "graph/GraphScene.h"
+#include "graph/Node.h"
+#include "graph/UndoScope.h"
+#include "settings/Prompter.h"
+#include "settings/Settings.h"
+#include "transform/Transform.h"
+#include "widgets/InterfaceHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+
+namespace {
+
+// Folders dropped or pasted are searched for at most this many files.
+constexpr int MaxFolderFiles = 1000;
+// From this many files on, adding asks first.
+constexpr int AskFileCount = 5;
+
+struct SelectionCounts
+{
+    int inputs = 0;
+    int transforms = 0;
+    int outputs = 0;
+    int charts = 0;
+};
+
+SelectionCounts countSelection(const GraphScene *scene)
+{
+    SelectionCounts counts;
+    for (Node *node : scene->nodes(true)) {
+        switch (node->type()) {
+        case Node::InputType:
+            ++counts.inputs;
+            break;
+        case Node::TransformType:
+            ++counts.transforms;
+            break;
+        case Node::OutputType:
+            ++counts.outputs;
+            break;
+        case Node::ChartType:
+            ++counts.charts;
+            break;
+        default:
+            break;
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+AddCommands::AddCommands(MainWindow *window) : QObject(window), m_window(window) {}
+
+void AddCommands::connectCommands()
+{
+    connect(m_window->actionPane(), &ActionPane::inputFileClicked, this, &AddCommands::onInputDataFromFile);
+    connect(m_window->actionPane(), &ActionPane::inputClipboardClicked, this,
+            &AddCommands::onInputFromClipboard);
+    connect(m_window->actionPane(), &ActionPane::outputFileClicked, this, &AddCommands::onOutputDataToFile);
+    connect(m_window->actionPane(), &ActionPane::outputChartClicked, this, &AddCommands::onOutputDataToChart);
+    connect(m_window->actionPane(), &ActionPane::addedTransform, this, &AddCommands::onAddedTransform);
+}
+
+QPointF AddCommands::actionScenePos(QObject *sender)
+{
+    const auto *action = qobject_cast<QAction *>(sender);
+    if (action && !action->data().isNull())
+        return action->data().toPointF();
+    return QPointF(0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inputs
+
+void AddCommands::onInputDataFromFile()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    const QStringList files = Prompter::current()->askOpenFilePaths(
+        m_window, tr("Files to input"), lastDataDir(), Settings::current()->inputFileDialogFilter());
+    QCoreApplication::processEvents();
+    if (files.isEmpty())
+        return;
+    const QPointF position = actionScenePos(sender());
+    setLastDataDir(files.first());
+    QList<QUrl> urls;
+    urls.reserve(files.size());
+    for (const QString &file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    addInputFiles(urls, position);
+}
+
+void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
+{
+    if (urls.isEmpty())
+        return;
+    QStringList paths;
+    bool limitReached = false;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile()) {
+            showCriticalBox(m_window, tr("'%1' is not a local file").arg(url.path(QUrl::FullyDecoded)));
+            continue;
+        }
+        QString path = url.toLocalFile();
+        QFileInfo info(path);
+        if (info.isSymLink()) {
+            path = info.symLinkTarget();
+            info = QFileInfo(path);
+        }
+        if (info.isDir()) {
+            paths += listFilesInFolder(path, MaxFolderFiles, &limitReached, true);
+            if (limitReached)
+                break;
+        } else {
+            paths.append(path);
+        }
+    }
+    if (limitReached) {
+        showCriticalBox(m_window, tr("More than %1 files found.").arg(MaxFolderFiles));
+        return;
+    }
+    for (const QString &path : qAsConst(paths)) {
+        if (fileSuffixLower(path) == QLatin1String("transform")) {
+            // A document among the files is opened; nothing else of the list is added.
+            if (!m_window->scene()->isRunning() && m_window->file()->askSaveChanges() && m_window->documents()->openDocument(path))
+                removeAutoRecoveryFile();
+            return;
+        }
+    }
+    if (paths.isEmpty())
+        return;
+    if (paths.size() >= AskFileCount &&
+        !Prompter::current()->askWarningOkCancel(m_window, tr("Add %1 files?").arg(paths.size()), false))
+        return;
+    UndoScope scope(QStringLiteral("add file(s)"));
+    m_window->scene()->addInputFiles(paths, position);
+}
+
+void AddCommands::onInputFromClipboard()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    pasteData(actionScenePos(sender()));
+}
+
+void AddCommands::pasteData(QPointF position)
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
+    if (data->hasUrls()) {
+        addInputFiles(data->urls(), position);
+        return;
+    }
+    const QString text = clipboardCsvText(data);
+    if (text.isEmpty()) {
+        showCriticalBox(m_window, tr("Data type pasted not recognized."));
+        return;
+    }
+    addClipboardData(text, position);
+}
+
+void AddCommands::addClipboardData(const QString &text, QPointF position)
+{
+    WaitCursor waitCursor;
+    UndoScope scope(QStringLiteral("add clipboard"));
+    m_window->scene()->addClipboardInput(text, position);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outputs, charts, transforms and notes
+
+void AddCommands::onOutputDataToFile()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    const SelectionCounts counts = countSelection(m_window->scene());
+    if (!GraphScene::isSingleSourceSelection(counts.inputs, counts.transforms, counts.outputs,
+                                             counts.charts)) {
+        showWarningBox(m_window, tr("To add an output you need to first select a single transform or input "
+                                    "item in the Center pane."));
+        return;
+    }
+    Settings *settings = Settings::current();
+    const QString filters = settings->outputFileDialogFilter();
+    const QString proposed =
+        uniqueFilePath(lastOutputDir(), QStringLiteral("output"), settings->defaultOutputExtension(),
+                       m_window->scene()->filePaths());
+    QString path = Prompter::current()->askSavePath(m_window, tr("Output"), proposed, filters);
+    if (path.isEmpty())
+        return;
+    // A name typed without a suffix takes the one of the proposed file's filter.
+    path = appendFilterSuffix(path, fileDialogFilterFor(proposed, filters));
+    if (settings->isOutputExtensionBlocked(path)) {
+        showWarningBox(
+            m_window,
+            tr("The extension for this file is blocked in 'Preferences>Output Extensions':\n%1").arg(path));
+        return;
+    }
+    setLastOutputDir(path);
+    settings->setDefaultOutputExtension(fileSuffixLower(path));
+    if (m_window->scene()->isInputPath(path) &&
+        !Prompter::current()->askWarningOkCancel(m_window,
+                                                 tr("Outputting to '%1' (which %2 is also inputting from) "
+                                                    "could cause a rip in the space-time continuum. "
+                                                    "Are you sure you want to do that?")
+                                                     .arg(path, QStringLiteral("Mirovane")),
+                                                 true))
+        return;
+    const FileType type = settings->outputFormatForExtension(m_window, path, FileType::DelimitedText, true);
+    m_window->scene()->addOutput(path, type);
+    m_window->documents()->warnDuplicateOutputFiles();
+}
+
+void AddCommands::onOutputDataToChart()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    const SelectionCounts counts = countSelection(m_window->scene());
+    if (!GraphScene::isSingleSourceSelection(counts.inputs, counts.transforms, counts.outputs,
+                                             counts.charts)) {
+        QString text =
+            tr("To add a chart you need to first select a single transform or input item in the Center pane");
+        if (counts.outputs > 0)
+            text += tr(" (you have selected an Output item)");
+        else if (counts.charts > 0)
+            text += tr(" (you have selected a Chart item)");
+        showWarningBox(m_window, text + QLatin1Char('.'));
+        return;
+    }
+    m_window->scene()->addChart();
+}
+
+void AddCommands::onAddedTransform(Transform *prototype)
+{
+    m_window->scene()->addTransform(prototype);
+}
+
+void AddCommands::addNote(NoteArrowType arrow)
+{
+    addNoteAt(arrow, actionScenePos(sender()));
+}
+
+void AddCommands::addNoteAt(NoteArrowType arrow, QPointF position)
+{
+    if (m_window->scene()->isRunning())
+        return;
+    m_window->scene()->addNote(position, arrow);
+}
+
+void AddCommands::onAddNoteAuto()
+{
+    addNoteAt(NoteArrowType::None, actionScenePos(sender()));
+}
+
+void AddCommands::onAddNoteBelow()
+{
+    addNoteAt(NoteArrowType::Up, actionScenePos(sender()));
+}
+
+void AddCommands::onAddNoteLeft()
+{
+    addNoteAt(NoteArrowType::Right, actionScenePos(sender()));
+}
+
+void AddCommands::onAddNoteAbove()
+{
+    addNoteAt(NoteArrowType::Down, actionScenePos(sender()));
+}
+
+void AddCommands::onAddNoteRight()
+{
+    addNoteAt(NoteArrowType::Left, actionScenePos(sender()));
+}

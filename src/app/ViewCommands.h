@@ -1,0 +1,58 @@
+#pragma once
+
+#include "graph/Node.h"
+
+#include <QObject>
+
+class FindItemsDialog;
+class MainWindow;
+
+// What the main window's View menu, keys and status bar do to the canvas: zoom and the magnifier,
+// finding items, the item summary, the timing profile, selecting items by status or number, the
+// grid, comparisons, and what the canvas shows (comments, changes, warnings, tool tips).
+class ViewCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ViewCommands(MainWindow *window);
+
+    FindItemsDialog *findItemsDialog() const;
+    // Every processable, up-to-date item shows its share of their summed processing time.
+    void updateTimingProfile();
+    void hideTimingBars();
+
+public slots:
+    void onZoomToFitToggled(bool on);
+    void onZoomIn();
+    void onZoomOut();
+    void onZoomSelected();
+    void onMagnifyUnderCursor(bool on);
+    void onZoomButtonClicked();
+    void onFind();
+    void onFindItemsDialogDestroyed(QObject *object);
+    void onViewNodeSummary();
+    void onViewTimingProfileToggled(bool on);
+    void onSelectIconsOfType(NodeStatusIcon icon);
+    void onCtrlKeyUp();
+    void onCtrlKeyDown();
+    void onCtrlKeyLeft();
+    void onCtrlKeyRight();
+    void onSetFocusToTransformFilter();
+    void onShowNodeFullscreen();
+    void onHelp();
+    // Ctrl+1..9 selects the n-th input from the top, Ctrl+Shift+1..9 the n-th output (index from 0).
+    void onSelectByNumber(int index, bool output);
+    void onCompareDatasets();
+    void onCompareHeaders();
+    void onSnapToGridToggled(bool on);
+    void onShowCommentsToggled(bool on);
+    void onShowChangesToggled(bool on);
+    void onShowWarningsToggled(bool on);
+    void onShowCenterToolTipsOffToggled(bool on);
+    void onShowCenterToolTipsBriefToggled(bool on);
+    void onShowCenterToolTipsDetailedToggled(bool on);
+
+private:
+    MainWindow *m_window;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// One text for each of the commonest short cell values, shared by every table of the process and
+// never freed: whole numbers below a million and dates written year-month-day.
+//
+// A cell that holds such a value would otherwise cost either a text of its own or a shared one
+// whose reference count every copy writes: with columns of them read on all cores, those writes,
+// to lines the other cores write too, are most of the read. The texts here are static as far as
+// Qt is concerned (as literals are), so copying and dropping them touches no count, and a change
+// to a copy detaches it as usual. Each costs about 48 bytes the first time it is seen: at most
+// about 48 MB for the numbers and 4 MB for the dates over the life of the process.
+namespace StaticTexts {
+
+// Whole numbers in [0, numberLimit) written plainly: digits only, no leading zero.
+constexpr int numberLimit = 1000000;
+
+// The shared text of the UTF-8 characters [p, p + n) when they are such a number, or a date
+// "yyyy-MM-dd" of the years 1900 to 2099 (months 01 to 12, days 01 to 31); else false. Safe to
+// call from several threads at once.
+bool lookup(const char *p, int n, QString &text);
+// The shared text of a number in [0, numberLimit).
+QString number(int value);
+// Whether the text's storage is static (a literal or a shared text of these): kept for the life
+// of the process, so that a pool holding it too would save nothing.
+bool isStatic(const QString &text);
+
+} // namespace StaticTexts

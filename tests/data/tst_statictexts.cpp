@@ -1,0 +1,118 @@
+#include "data/StaticTexts.h"
+
+#include "testmain.h"
+
+#include <QByteArray>
+
+#include <thread>
+#include <vector>
+
+class TstStaticTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lookup_data()
+    {
+        QTest::addColumn<QByteArray>("characters");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("zero") << QByteArray("0") << true;
+        QTest::newRow("one digit") << QByteArray("7") << true;
+        QTest::newRow("age") << QByteArray("42") << true;
+        QTest::newRow("largest") << QByteArray("999999") << true;
+        QTest::newRow("limit") << QByteArray("1000000") << false;
+        QTest::newRow("leading zero") << QByteArray("007") << false;
+        QTest::newRow("two zeros") << QByteArray("00") << false;
+        QTest::newRow("minus") << QByteArray("-5") << false;
+        QTest::newRow("plus") << QByteArray("+5") << false;
+        QTest::newRow("decimal") << QByteArray("1.5") << false;
+        QTest::newRow("trailing letter") << QByteArray("12a") << false;
+        QTest::newRow("space") << QByteArray("1 2") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("date") << QByteArray("2021-12-30") << true;
+        QTest::newRow("first date") << QByteArray("1900-01-01") << true;
+        QTest::newRow("last date") << QByteArray("2099-12-31") << true;
+        QTest::newRow("day 31 of a short month") << QByteArray("2023-02-31") << true;
+        QTest::newRow("year before") << QByteArray("1899-12-31") << false;
+        QTest::newRow("year after") << QByteArray("2100-01-01") << false;
+        QTest::newRow("month 13") << QByteArray("2021-13-01") << false;
+        QTest::newRow("day 0") << QByteArray("2021-01-00") << false;
+        QTest::newRow("day 32") << QByteArray("2021-01-32") << false;
+        QTest::newRow("slashes") << QByteArray("2021/01/05") << false;
+        QTest::newRow("ten digits") << QByteArray("2021010512") << false;
+        QTest::newRow("letter in a date") << QByteArray("2021-0a-05") << false;
+    }
+
+    // A shared text reads back as its characters, and changing one copy changes no other.
+    void lookup()
+    {
+        QFETCH(QByteArray, characters);
+        QFETCH(bool, shared);
+        QString text;
+        QCOMPARE(StaticTexts::lookup(characters.constData(), characters.size(), text), shared);
+        if (!shared)
+            return;
+        QCOMPARE(text, QString::fromLatin1(characters));
+        QCOMPARE(text.size(), characters.size());
+
+        QString appended = text;
+        appended.append(QLatin1Char('x'));
+        QString written = text;
+        written.data()[0] = QLatin1Char('y');
+        QString again;
+        QVERIFY(StaticTexts::lookup(characters.constData(), characters.size(), again));
+        QCOMPARE(again, QString::fromLatin1(characters));
+        QCOMPARE(text, QString::fromLatin1(characters));
+        QCOMPARE(appended, QString::fromLatin1(characters + "x"));
+        QCOMPARE(written.at(0), QLatin1Char('y'));
+    }
+
+    // A number given as a value is the text of its digits, shared and static like the others;
+    // a text made at run time is not static.
+    void textOfValue()
+    {
+        for (int value : {0, 9, 10, 4711, 99999, 100000, 999999}) {
+            const QString text = StaticTexts::number(value);
+            QCOMPARE(text, QString::number(value));
+            QVERIFY(StaticTexts::isStatic(text));
+            const QByteArray digits = QByteArray::number(value);
+            QString looked;
+            QVERIFY(StaticTexts::lookup(digits.constData(), digits.size(), looked));
+            QCOMPARE(const_cast<QString &>(text).data_ptr(), looked.data_ptr());
+        }
+        QVERIFY(!StaticTexts::isStatic(QString::number(12345)));
+        QVERIFY(StaticTexts::isStatic(QStringLiteral("literal")));
+    }
+
+    // Threads that ask for the same numbers at once all get them, as one text each.
+    void sharedAcrossThreads()
+    {
+        const int numbers = 20000;
+        const int threads = 4;
+        std::vector<std::vector<QString>> seen(threads, std::vector<QString>(size_t(numbers)));
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&seen, t, numbers]() {
+                for (int k = 0; k < numbers; ++k) {
+                    // Each thread walks the numbers from another place, so that first uses meet.
+                    const int value = (k + t * 7919) % numbers;
+                    const QByteArray digits = QByteArray::number(value + 500000);
+                    StaticTexts::lookup(digits.constData(), digits.size(), seen[size_t(t)][size_t(value)]);
+                }
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+        for (int value = 0; value < numbers; ++value) {
+            const QString expected = QString::number(value + 500000);
+            for (int t = 0; t < threads; ++t) {
+                QString &text = seen[size_t(t)][size_t(value)];
+                QCOMPARE(text, expected);
+                QCOMPARE(text.data_ptr(), seen[0][size_t(value)].data_ptr());
+            }
+        }
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstStaticTexts)
+#include "tst_statictexts.moc"
