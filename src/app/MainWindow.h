@@ -38,6 +38,7 @@ class LogPane;
 class MainActions;
 class Node;
 class PaneCommands;
+class PreferencesCommands;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -372,15 +373,8 @@ public:
     UiTheme appliedUiTheme() const { return m_uiTheme; }
     QTimer *uiThemeTimer() const { return m_uiThemeTimer; }
 
-public slots:
-    void onEditPreferences();
-    void onEditLocale();
-
 private:
-    // Applies what the accepted Preferences dialog changed, against the values before it opened.
-    struct PreferencesSnapshot;
-    void applyChangedPreferences(const PreferencesSnapshot &before);
-
+    friend class PreferencesCommands;
     UiTheme m_uiTheme = UiTheme::Automatic;
     bool m_changingUiTheme = false;
     QTimer *m_uiThemeTimer = nullptr;
@@ -395,6 +389,7 @@ public:
     PaneCommands *panes() const { return m_panes; }
     ThemeCommands *theme() const { return m_theme; }
     CommandLineCommands *commandLine() const { return m_commandLine; }
+    PreferencesCommands *preferences() const { return m_preferences; }
 
 private:
     friend class MainActions;
@@ -411,6 +406,7 @@ private:
     PaneCommands *m_panes = nullptr;
     ThemeCommands *m_theme = nullptr;
     CommandLineCommands *m_commandLine = nullptr;
+    PreferencesCommands *m_preferences = nullptr;
     // ---- end of the window's commands ----
 
     // ---- Help, guidance and the update check (HelpCommands) ----
