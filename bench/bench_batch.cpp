@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentSession.h"
@@ -174,7 +175,7 @@ void batchOverhead(const QString &folder)
     // The copy the first window left would be offered to this one.
     removeAutoRecoveryFile();
     MainWindow window;
-    window.openDocument(document);
+    window.documents()->openDocument(document);
 
     const qint64 batchMs = runBatch(window, document, folder + QStringLiteral("/in/*.csv"),
                                     folder + QStringLiteral("/out/sorted_{in}.csv"));
@@ -203,7 +204,7 @@ void batchMemory(const QString &folder, const QString &file, int count)
     const QString document = folder + QStringLiteral("/doc.transform");
     writeText(document, documentText(folder + QStringLiteral("/in/f00.csv"), folder + QStringLiteral("/out.csv")));
     MainWindow window;
-    window.openDocument(document);
+    window.documents()->openDocument(document);
     const long before = peakResidentKiB();
     const qint64 ms = runBatch(window, document, folder + QStringLiteral("/in/*.csv"), folder + QStringLiteral("/out_{in}.csv"));
     std::printf("%d runs in %lld ms; peak resident %ld MiB (%ld MiB before the batch)\n", count, ms,

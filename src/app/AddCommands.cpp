@@ -1,5 +1,7 @@
 #include "app/AddCommands.h"
 
+#include "app/DocumentCommands.h"
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "document/AutoRecovery.h"
 
@@ -136,7 +138,7 @@ void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
     for (const QString &path : qAsConst(paths)) {
         if (fileSuffixLower(path) == QLatin1String("transform")) {
             // A document among the files is opened; nothing else of the list is added.
-            if (!m_window->scene()->isRunning() && m_window->askSaveChanges() && m_window->openDocument(path))
+            if (!m_window->scene()->isRunning() && m_window->file()->askSaveChanges() && m_window->documents()->openDocument(path))
                 removeAutoRecoveryFile();
             return;
         }
@@ -223,7 +225,7 @@ void AddCommands::onOutputDataToFile()
         return;
     const FileType type = settings->outputFormatForExtension(m_window, path, FileType::DelimitedText, true);
     m_window->scene()->addOutput(path, type);
-    m_window->warnDuplicateOutputFiles();
+    m_window->documents()->warnDuplicateOutputFiles();
 }
 
 void AddCommands::onOutputDataToChart()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "data/WaitCursor.h"
 #include "document/DocumentSession.h"
@@ -126,7 +127,7 @@ void Application::endAfterException(int code, const QString &warning, const QStr
     releaseMemoryReserve();
     MainWindow *window = qobject_cast<MainWindow *>(mainWindow());
     if (window)
-        window->clearAllData();
+        window->documents()->clearAllData();
     qWarning("%s", qPrintable(warning));
     // Saved before the box: a user who kills the program at the box still finds the copy.
     if (window)

@@ -1,3 +1,5 @@
+#include "app/DocumentCommands.h"
+#include "app/FileCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 
@@ -93,10 +95,11 @@ void MainWindow::build(const CommandLineArgs &args)
     m_mainToolBar->addAction(m_helpAction);
 
     createPanes();
-    initDocumentState();
     m_view = new ViewCommands(this);
     m_add = new AddCommands(this);
     m_edit = new EditCommands(this);
+    m_file = new FileCommands(this);
+    m_documents = new DocumentCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
@@ -120,7 +123,7 @@ void MainWindow::build(const CommandLineArgs &args)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
-    connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::showDocumentPath);
+    connect(m_session, &DocumentSession::pathChanged, m_file, &FileCommands::showDocumentPath);
     connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
         setLocale(locale);
         m_statusBar->updateLocale();
@@ -136,8 +139,8 @@ void MainWindow::build(const CommandLineArgs &args)
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
     connectPreferencesCommands();
-    onUpdateRecentDocs();
-    updateWindowTitle();
+    m_file->onUpdateRecentDocs();
+    m_file->updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
         m_viewLogAction->setChecked(settings->logPaneShown());
 
@@ -147,7 +150,7 @@ void MainWindow::build(const CommandLineArgs &args)
     // settings ask for it. A path that no longer exists opens nothing, silently.
     const QString recovery = offerAutoRecovery();
     if (!recovery.isEmpty()) {
-        openDocument(recovery);
+        m_documents->openDocument(recovery);
     } else if (!commandLineDocument().isEmpty()) {
         openCommandLineDocument();
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::OpenPrevious) {
@@ -156,9 +159,9 @@ void MainWindow::build(const CommandLineArgs &args)
                                                 : resolveRelativePath(previous, QCoreApplication::applicationDirPath());
         if (!path.isEmpty() && QFileInfo::exists(path)
             && QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) != m_session->path())
-            openDocument(path);
+            m_documents->openDocument(path);
     } else if (!m_newWindow && settings->openPreviousAtStart() == StartupAction::ShowOpenRecent) {
-        showOpenRecentAtStart();
+        m_file->showOpenRecentAtStart();
     }
 
     refreshAfterGraphChange();
@@ -360,7 +363,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!askSaveChanges()) {
+    if (!m_file->askSaveChanges()) {
         event->ignore();
         return;
     }

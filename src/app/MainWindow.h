@@ -21,7 +21,9 @@
 class ActionPane;
 class AddCommands;
 class AutoRunScheduler;
+class DocumentCommands;
 class EditCommands;
+class FileCommands;
 struct CommandLineArgs;
 class ConsoleReport;
 class DocumentSession;
@@ -64,8 +66,6 @@ public:
     // Whether Run > Auto Run is checked.
     bool isAutoRun() const;
     QAction *autoRunAction() const;
-    // True when the window may drop the document (no unsaved changes, saved, or discarded).
-    bool askSaveChanges();
 
     GraphPane *graphPane() const { return m_graphPane; }
     ActionPane *actionPane() const { return m_actionPane; }
@@ -149,8 +149,6 @@ public slots:
 
     void onCommandLineAction();
     void onFileExitAction();
-    void onFileSaveAction();
-    void onFileSaveAsAction();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -268,43 +266,13 @@ public:
     // Opens the command-line document when there is one.
     void openCommandLineDocument();
 
-    // Opens a document: lock, read, missing inputs, file-writing outputs, auto run; the "-file"
-    // arguments apply to the first document opened.
-    bool openDocument(const QString &path);
-    // Writes the document to the path (atomically, keeping the lock); false after telling the user.
-    bool saveDocument(const QString &path);
-    // Save: Save As for an untitled document.
-    bool save();
-    bool saveAs();
-    // The proposed path of Save As.
-    QString proposedSavePath() const;
-    // Called by the document reader once the file is recognised: empties the window's document.
-    void resetForNewDocument();
-    // Clears every item's table and sets it to "Needs updating" (the exception barrier).
-    void clearAllData();
 
-    // One line per file-writing output, then per file-writing chart, each group in text order; at
-    // most maxLines lines, the last one "...+%1 more" when some were cut.
-    QStringList writtenFileList(int maxLines) const;
-    // Disables every file-writing output and chart (after asking when ask is set). True when some
-    // item changed.
-    bool disableFileWritingOutputs(bool ask, const QString &documentPath);
-    // Warns about files that more than one item writes.
-    void warnDuplicateOutputFiles();
 
 private:
     void connectItemPane();
-    void initDocumentState();
-    bool takeDocumentLock(const QString &path, bool askToGoOn);
-    bool askMissingInputFiles();
-    bool applyOpenAutoRunPolicy(const QString &path, bool *autoRun);
     // Builds the window, in the order the program's start needs, for the arguments read.
     void build(const CommandLineArgs &args);
     void takeCommandLine(const CommandLineArgs &args);
-    // The opened document's locale (by name; empty for none) becomes the default and the window's
-    // when it differs, with the status bar following; with warn the user is told, unless the
-    // preferences turned the notice off.
-    void applyOpenedDocumentLocale(const QString &localeName, bool warn);
 
     DocumentSession *m_session = nullptr;
     // The session's live scene, as the window shows it.
@@ -380,33 +348,18 @@ public:
     // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
     QString offerAutoRecovery();
 
-    void addRecentDocument(const QString &path);
-    void saveRecentDocumentLists();
-    void updateWindowTitle();
     QStringList recentDocuments() const { return m_recentDocs; }
     QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
     QMenu *recentDocumentsMenu() const { return m_fileRecentDocsMenu; }
     QAction *openRecentAction() const { return m_fileOpenRecentAction; }
     QAction *newAction() const { return m_fileNewAction; }
     QAction *newWindowAction() const { return m_fileNewWindowAction; }
-    // Starts a program as an independent process; File > New Window uses it. Replaceable for tests.
-    using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
-    static void setProcessStarter(ProcessStarter starter);
     // The status-bar text of a selection: "3 items + 1 conection selected"; empty for none.
     static QString selectionText(int items, int connections);
     // The geometry moved into the available area (and no larger than it).
     static QRect fittedGeometry(const QRect &geometry, const QRect &available);
 
 public slots:
-    void onFileNewAction();
-    void onFileNewWindowAction();
-    void onFileOpenAction();
-    void onFileOpen(const QString &path);
-    void onFileOpenRecentAction();
-    void onRecentDocSelected();
-    void onClearRecentDocSelected();
-    void onUpdateRecentDocs();
-    void onFileNotesAction();
     void onBatchProcessAction();
     void onToolBarVisibilityToggled(bool on);
     void onToolBarVisibilityChanged();
@@ -424,10 +377,6 @@ protected:
 
 private:
     void connectDocumentAndViewCommands();
-    // The document's path changed: the title, the recent documents and the command line follow.
-    void showDocumentPath(const QString &path);
-    // The start-up choice among the recent documents ("open_previous_at_start" 2).
-    void showOpenRecentAtStart();
     // Whether this is the program's own window (not one built inside a tool or a test): only that
     // window offers the recovery copy and makes the start-up choice.
     static bool isProgramWindow();
@@ -470,6 +419,8 @@ private:
 public:
     HelpCommands *help() const { return m_help; }
     ViewCommands *view() const { return m_view; }
+    FileCommands *file() const { return m_file; }
+    DocumentCommands *documents() const { return m_documents; }
     HowDoIButton *howDoIButton() const { return m_howDoIButton; }
     QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
     QAction *helpAboutAction() const { return m_helpAboutAction; }
@@ -477,8 +428,12 @@ public:
 private:
     friend class HelpCommands;
     friend class ViewCommands;
+    friend class FileCommands;
+    friend class DocumentCommands;
     HelpCommands *m_help = nullptr;
     ViewCommands *m_view = nullptr;
+    FileCommands *m_file = nullptr;
+    DocumentCommands *m_documents = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
     // next start while the pane is hidden.

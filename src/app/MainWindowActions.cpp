@@ -1,4 +1,5 @@
 #include "app/AddCommands.h"
+#include "app/FileCommands.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
@@ -267,8 +268,8 @@ void MainWindow::createShortcuts()
 
 void MainWindow::connectActions()
 {
-    connect(m_fileSaveAction, &QAction::triggered, this, &MainWindow::onFileSaveAction);
-    connect(m_fileSaveAsAction, &QAction::triggered, this, &MainWindow::onFileSaveAsAction);
+    connect(m_fileSaveAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAction);
+    connect(m_fileSaveAsAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAsAction);
     connect(m_fileCommandLineAction, &QAction::triggered, this, &MainWindow::onCommandLineAction);
     connect(m_fileExitAction, &QAction::triggered, this, &MainWindow::onFileExitAction);
 

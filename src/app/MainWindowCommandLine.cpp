@@ -1,6 +1,7 @@
 // What the window takes from the command line: the document to open first, "-new_window" and the
 // "-file" arguments for the first document opened. The console run has no window (ConsoleRun).
 
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 
 #include "app/CommandLine.h"
@@ -26,5 +27,5 @@ QString MainWindow::commandLineDocument() const
 void MainWindow::openCommandLineDocument()
 {
     if (!m_commandLineDocument.isEmpty() && m_commandLineDocument != m_session->path())
-        openDocument(m_commandLineDocument);
+        m_documents->openDocument(m_commandLineDocument);
 }

@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 
 #include "canvas/GraphPane.h"
@@ -109,7 +110,7 @@ std::unique_ptr<ItemPanel> createItemPanel(ItemPane *pane, Node *node)
 void MainWindow::connectItemPane()
 {
     m_itemPane->setPanelFactory(createItemPanel);
-    connect(m_itemPane, &ItemPane::warnOverwritingOutputMoreThanOnce, this, &MainWindow::warnDuplicateOutputFiles);
+    connect(m_itemPane, &ItemPane::warnOverwritingOutputMoreThanOnce, m_documents, &DocumentCommands::warnDuplicateOutputFiles);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
 }
 

@@ -1,6 +1,7 @@
 // The View commands for panes and display switches, the focus keys, the selection text and keeping
 // the window on its screen; and the wiring of the document commands.
 
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
 
@@ -28,13 +29,13 @@
 
 void MainWindow::connectDocumentAndViewCommands()
 {
-    connect(m_fileNewAction, &QAction::triggered, this, &MainWindow::onFileNewAction);
-    connect(m_fileNewWindowAction, &QAction::triggered, this, &MainWindow::onFileNewWindowAction);
-    connect(m_fileOpenAction, &QAction::triggered, this, &MainWindow::onFileOpenAction);
-    connect(m_fileOpenRecentAction, &QAction::triggered, this, &MainWindow::onFileOpenRecentAction);
-    connect(m_fileNotesAction, &QAction::triggered, this, &MainWindow::onFileNotesAction);
+    connect(m_fileNewAction, &QAction::triggered, m_file, &FileCommands::onFileNewAction);
+    connect(m_fileNewWindowAction, &QAction::triggered, m_file, &FileCommands::onFileNewWindowAction);
+    connect(m_fileOpenAction, &QAction::triggered, m_file, &FileCommands::onFileOpenAction);
+    connect(m_fileOpenRecentAction, &QAction::triggered, m_file, &FileCommands::onFileOpenRecentAction);
+    connect(m_fileNotesAction, &QAction::triggered, m_file, &FileCommands::onFileNotesAction);
     connect(m_fileBatchProcessAction, &QAction::triggered, this, &MainWindow::onBatchProcessAction);
-    connect(m_scene, &GraphScene::fileOpen, this, &MainWindow::onFileOpen);
+    connect(m_scene, &GraphScene::fileOpen, m_file, &FileCommands::onFileOpen);
 
     connect(m_viewCommentsAction, &QAction::toggled, m_view, &ViewCommands::onShowCommentsToggled);
     connect(m_viewChangesAction, &QAction::toggled, m_view, &ViewCommands::onShowChangesToggled);

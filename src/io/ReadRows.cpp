@@ -640,6 +640,11 @@ void ReadRows::appendCell(QString &&text)
 {
     if (!text.isEmpty())
         m_rowHasText = true;
+    appendCellText(std::move(text));
+}
+
+void ReadRows::appendCellText(QString &&text)
+{
     // The list copies what it is given; an empty text costs no count on shared storage, and the
     // swap hands the value over without touching its reference count at all.
     m_row.append(QString());
@@ -670,12 +675,15 @@ void ReadRows::addValue(const char *p, int n)
         appendCell(QString());
         return;
     }
+    // Characters make a text (or one filled in at the end of the part): the row has text, known
+    // without reading the text's storage, which for a shared text is rarely in the cache.
+    m_rowHasText = true;
     QString shared;
     if (StaticTexts::lookup(p, n, shared)) {
-        appendCell(std::move(shared));
+        appendCellText(std::move(shared));
         return;
     }
-    appendCell(intern(m_row.size(), p, n));
+    appendCellText(intern(m_row.size(), p, n));
 }
 
 void ReadRows::addValue(const char16_t *p, int n)

@@ -67,6 +67,8 @@ private:
     QString intern(int column, const char *utf8, int length);
     QString intern(int column, const char16_t *utf16, int length);
     void appendCell(QString &&text);
+    // The same for a text known to be non-empty, the row's flag already set.
+    void appendCellText(QString &&text);
 
     bool m_trim;
     bool m_simplify;

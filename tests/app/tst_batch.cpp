@@ -1,5 +1,6 @@
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
@@ -95,7 +96,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("sort_month.transform"), {QStringLiteral("in")}, QStringLiteral("sorted"));
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         const std::unique_ptr<GraphScene> before(window.scene()->clone());
 
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
@@ -163,7 +164,7 @@ private slots:
 
         const QString doc = writeDocument(QStringLiteral("two.transform"), {QStringLiteral("a"), QStringLiteral("b")});
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         QDir(m_dir.path()).mkpath(QStringLiteral("pairs"));
         for (const char *name : {"a1", "a2", "b1", "b2", "b3"})
@@ -183,7 +184,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("book.transform"), {QStringLiteral("in")}, QStringLiteral("sheet"));
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         InputNode::inScene(window.scene()).first()->setFileType(int(FileType::ExcelXlsx));
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx[*]"));
@@ -200,7 +201,7 @@ private slots:
             QVERIFY(writeFile(path(QStringLiteral("five/f%1.csv").arg(i)), "name\nb\na\n"));
         const QString doc = writeDocument(QStringLiteral("stop.transform"), {QStringLiteral("in")});
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("five/*.csv")));
         dialog.setRunObserver([&dialog](int run) {
@@ -220,7 +221,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("same.transform"), {QStringLiteral("in")}, QStringLiteral("same"));
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/*.csv")));
         dialog.pathCell(0, 1)->setPath(path(QStringLiteral("out/same.csv")));
@@ -238,7 +239,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("skip.transform"), {QStringLiteral("a"), QStringLiteral("b")});
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("a"), path(QStringLiteral("months/*.csv")));
         setInputCell(dialog, QStringLiteral("b"), path(QStringLiteral("months/*.none")));
@@ -255,7 +256,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("fail.transform"), {QStringLiteral("in")});
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         InputNode::inScene(window.scene()).first()->setFileType(int(FileType::ExcelXlsx));
         BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
         setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/jan.csv")));
@@ -302,7 +303,7 @@ private slots:
         text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
         QVERIFY(writeFile(path(QStringLiteral("fit.transform")), text));
         MainWindow window;
-        QVERIFY(window.openDocument(path(QStringLiteral("fit.transform"))));
+        QVERIFY(window.documents()->openDocument(path(QStringLiteral("fit.transform"))));
         // Reading gives every item an alias; the user may clear it.
         if (inputAlias.isEmpty())
             InputNode::inScene(window.scene()).first()->setAlias(QString());
@@ -331,7 +332,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("keep.transform"), {QStringLiteral("in")});
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         {
             BatchProcessDialog dialog(&window, window.scene(), &window.session()->batchSettings(), doc);
             setInputCell(dialog, QStringLiteral("in"), path(QStringLiteral("months/*.csv")));

@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/GuiPrompter.h"
 #include "app/MainWindow.h"
 #include "charts/ChartNode.h"
@@ -115,7 +116,7 @@ private slots:
         QFETCH(QStringList, lines);
         MainWindow window;
         addWriters(window.scene(), writers);
-        QCOMPARE(window.writtenFileList(20), lines);
+        QCOMPARE(window.documents()->writtenFileList(20), lines);
     }
 
     void dialogShowsTheLinesAndOffersBothAnswers()
@@ -164,14 +165,14 @@ private slots:
             else
                 buttonWithText(dialog, answer)->click();
         });
-        QCOMPARE(window.disableFileWritingOutputs(true, "/docs/d.transform"), disabled);
+        QCOMPARE(window.documents()->disableFileWritingOutputs(true, "/docs/d.transform"), disabled);
         Prompter::setCurrent(nullptr);
         QVERIFY(shown.contains("/out/a.csv (Overwrite)\n/out/c.png (Overwrite)"));
         auto *output = qobject_cast<OutputNode *>(window.scene()->nodesOfType(Node::OutputType).first());
         auto *chart = qobject_cast<ChartNode *>(window.scene()->nodesOfType(Node::ChartType).first());
         QCOMPARE(output->writeMode() == WriteMode::Disabled, disabled);
         QCOMPARE(chart->isWritingToFile(), !disabled);
-        QCOMPARE(window.writtenFileList(20).isEmpty(), disabled);
+        QCOMPARE(window.documents()->writtenFileList(20).isEmpty(), disabled);
     }
 };
 

@@ -1,4 +1,6 @@
 #include "app/AddCommands.h"
+#include "app/DocumentCommands.h"
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/OpenRecentDialog.h"
 #include "data/FileLocations.h"
@@ -133,7 +135,7 @@ private slots:
         // Unmodified: no question.
         window.setWindowModified(false);
         BoxCatcher none(QMessageBox::Cancel);
-        QVERIFY(window.askSaveChanges());
+        QVERIFY(window.file()->askSaveChanges());
         QVERIFY(none.texts.isEmpty());
     }
 
@@ -141,7 +143,7 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("orders_by_team.transform"));
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         QCOMPARE(window.windowTitle(), QStringLiteral("orders_by_team.transform - Mirovane v0.1.0[*]"));
         window.session()->setNotes(QStringLiteral("old notes"));
         window.session()->batchSettings().setValue(qMakePair(0, QStringLiteral("in")), QStringLiteral("x.csv"));
@@ -166,7 +168,7 @@ private slots:
     {
         QString program;
         QStringList arguments;
-        MainWindow::setProcessStarter([&](const QString &p, const QStringList &a) {
+        FileCommands::setProcessStarter([&](const QString &p, const QStringList &a) {
             program = p;
             arguments = a;
             return true;
@@ -175,7 +177,7 @@ private slots:
         window.newWindowAction()->trigger();
         QCOMPARE(program, QCoreApplication::applicationFilePath());
         QCOMPARE(arguments, QStringList{QStringLiteral("-new_window")});
-        MainWindow::setProcessStarter(nullptr);
+        FileCommands::setProcessStarter(nullptr);
     }
 
     // The menu keeps 7 documents, the Open Recent list 15, newest first; the open document is never
@@ -190,13 +192,13 @@ private slots:
             QVERIFY(writeFile(doc, "x"));
             docs.prepend(stored(doc));
             absolute.prepend(QDir::toNativeSeparators(doc));
-            window.addRecentDocument(doc);
+            window.file()->addRecentDocument(doc);
         }
         QCOMPARE(window.recentDocuments(), docs.mid(0, 7));
         QCOMPARE(window.recentDocumentsWindow(), docs.mid(0, 15));
         QCOMPARE(Settings::current()->value(QStringLiteral("recent_docs")).toStringList(), docs.mid(0, 7));
         // Opened again: once, at the head.
-        window.addRecentDocument(absolute.at(3));
+        window.file()->addRecentDocument(absolute.at(3));
         QCOMPARE(window.recentDocuments().first(), docs.at(3));
         QCOMPARE(window.recentDocuments().count(docs.at(3)), 1);
 
@@ -208,7 +210,7 @@ private slots:
 
         // The open document is not offered.
         const QString open = writeDocument(QStringLiteral("open.transform"));
-        QVERIFY(window.openDocument(open));
+        QVERIFY(window.documents()->openDocument(open));
         QCOMPARE(window.recentDocuments().first(), stored(open));
         QVERIFY(!menuTexts(window.recentDocumentsMenu()).contains(open));
         QCOMPARE(menuTexts(window.recentDocumentsMenu()).first(), absolute.at(3));
@@ -225,7 +227,7 @@ private slots:
         MainWindow window;
         const QString doc = path(QStringLiteral("gone.transform"));
         QVERIFY(writeFile(doc, "x"));
-        window.addRecentDocument(doc);
+        window.file()->addRecentDocument(doc);
         QAction *entry = window.recentDocumentsMenu()->actions().first();
         QFile::remove(doc);
         BoxCatcher catcher(QMessageBox::Ok);

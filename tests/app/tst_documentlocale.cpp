@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/LocaleDialog.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
@@ -114,7 +115,7 @@ private slots:
         BoxCatcher boxes(QMessageBox::No);
         MainWindow window;
         window.setLocale(QLocale());
-        QVERIFY(window.openDocument(writeSortDocument(true)));
+        QVERIFY(window.documents()->openDocument(writeSortDocument(true)));
         const QString out = path(QStringLiteral("out.csv"));
         QTRY_VERIFY(!readFile(out).isEmpty());
         const QString english = readFile(out);
@@ -163,7 +164,7 @@ private slots:
         MainWindow window;
         const QString document = writeSortDocument(false, saved);
         BoxCatcher boxes(QMessageBox::Ok);
-        QVERIFY(window.openDocument(document));
+        QVERIFY(window.documents()->openDocument(document));
         Settings::current()->setWarnOnLocaleChange(true);
         QCOMPARE(boxes.texts, notices);
         QCOMPARE(QLocale().name(), saved.isEmpty() ? QStringLiteral("en_US") : saved);

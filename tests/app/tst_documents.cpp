@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
 #include "document/DocumentSession.h"
@@ -160,13 +161,13 @@ private slots:
     {
         const QString doc = writeDocument(QStringLiteral("lock.transform"), false);
         MainWindow window;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         QCOMPARE(window.session()->path(), doc);
         QVERIFY(DocumentHandle::isLockedElsewhere(doc));
         QCOMPARE(window.scene()->nodes().size(), 3);
 
         const ino_t before = inodeOf(doc);
-        QVERIFY(window.save());
+        QVERIFY(window.documents()->save());
         QVERIFY(!window.isWindowModified());
         // Replaced by a new file, which is locked at once.
         QVERIFY(inodeOf(doc) != before);
@@ -175,7 +176,7 @@ private slots:
         // What was saved reads back with the same items; outputs included.
         MainWindow other;
         m_prompter.openWithoutLock = true;
-        QVERIFY(other.openDocument(doc));
+        QVERIFY(other.documents()->openDocument(doc));
         QCOMPARE(other.scene()->nodes().size(), 3);
         QCOMPARE(other.scene()->nodesOfType(Node::OutputType).size(), 1);
         QCOMPARE(m_prompter.asked.size(), 1);
@@ -191,7 +192,7 @@ private slots:
 
         MainWindow window;
         m_prompter.openWithoutLock = false;
-        QVERIFY(!window.openDocument(doc));
+        QVERIFY(!window.documents()->openDocument(doc));
         QCOMPARE(m_prompter.asked,
                  QStringList{QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be "
                                             "read-only or it may be open in another application.\nOpen it read-only and "
@@ -201,8 +202,8 @@ private slots:
 
         // Opened without the lock, a save still replaces the file whole.
         m_prompter.openWithoutLock = true;
-        QVERIFY(window.openDocument(doc));
-        QVERIFY(window.save());
+        QVERIFY(window.documents()->openDocument(doc));
+        QVERIFY(window.documents()->save());
         QVERIFY(readFile(doc).contains("<output "));
         holder.kill();
         holder.waitForFinished();
@@ -224,9 +225,9 @@ private slots:
         QFETCH(QString, written);
         MainWindow window;
         setLastDocDir(path(QStringLiteral("in.csv")));
-        QCOMPARE(window.proposedSavePath(), path(QStringLiteral("MyTransform.transform")));
+        QCOMPARE(window.documents()->proposedSavePath(), path(QStringLiteral("MyTransform.transform")));
         m_prompter.savePath = path(answer);
-        QVERIFY(window.save());
+        QVERIFY(window.documents()->save());
         QCOMPARE(m_prompter.asked, QStringList{QStringLiteral("Save")});
         QVERIFY(QFileInfo::exists(path(written)));
         QCOMPARE(window.session()->path(), path(written));
@@ -238,13 +239,13 @@ private slots:
         MainWindow window;
         BoxCatcher boxes(QMessageBox::Ok);
         m_prompter.savePath = path(QStringLiteral("nowhere/doc.transform"));
-        QVERIFY(!window.saveAs());
+        QVERIFY(!window.documents()->saveAs());
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("Folder '%1' does not exist.").arg(path(QStringLiteral("nowhere")))});
 
         // A folder under a regular file can never be written, whoever runs the test.
         window.setWindowModified(true);
         window.session()->setPath(path(QStringLiteral("in.csv/doc.transform")));
-        QVERIFY(!window.saveDocument(path(QStringLiteral("in.csv/doc.transform"))));
+        QVERIFY(!window.documents()->saveDocument(path(QStringLiteral("in.csv/doc.transform"))));
         QCOMPARE(boxes.texts.size(), 2);
         QVERIFY2(boxes.texts.at(1).startsWith(
                      QStringLiteral("Unable to save '%1'. ").arg(path(QStringLiteral("in.csv/doc.transform")))),
@@ -260,7 +261,7 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("missing.transform"), false, {QStringLiteral("out.csv")}, inputs);
         MainWindow window;
         BoxCatcher boxes(QMessageBox::Cancel);
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         QCOMPARE(boxes.texts.size(), 1);
         // Listed in the scene's order, the most recently added item first.
         QStringList listed;
@@ -280,7 +281,7 @@ private slots:
                                            QStringLiteral("twice.csv")});
         MainWindow window;
         FileDialogAnswers answers({path(QStringLiteral("found.csv")), QString()});
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         // The shared file was asked for once, then the other one was cancelled.
         QCOMPARE(answers.titles, QStringList({QStringLiteral("Input alias=in2"), QStringLiteral("Input alias=in0")}));
         QMap<QString, QString> paths;
@@ -299,7 +300,7 @@ private slots:
         settings->setOpenAutoRun(AutoRunOnOpen::DisableOutputs);
         {
             MainWindow window;
-            QVERIFY(window.openDocument(writeDocument(QStringLiteral("off.transform"), false)));
+            QVERIFY(window.documents()->openDocument(writeDocument(QStringLiteral("off.transform"), false)));
             QVERIFY(!window.isWindowModified());
             QCOMPARE(window.scene()->nodesOfType(Node::OutputType).size(), 1);
             QVERIFY(qobject_cast<OutputNode *>(window.scene()->nodesOfType(Node::OutputType).first())->writeMode()
@@ -308,7 +309,7 @@ private slots:
         // Disable outputs without asking: every writing output is disabled and the document modified.
         {
             MainWindow window;
-            QVERIFY(window.openDocument(writeDocument(QStringLiteral("on.transform"), true)));
+            QVERIFY(window.documents()->openDocument(writeDocument(QStringLiteral("on.transform"), true)));
             QVERIFY(window.isWindowModified());
             QVERIFY(qobject_cast<OutputNode *>(window.scene()->nodesOfType(Node::OutputType).first())->writeMode()
                     == WriteMode::Disabled);
@@ -318,7 +319,7 @@ private slots:
         settings->setOpenAutoRun(AutoRunOnOpen::DisableAutoRun);
         {
             MainWindow window;
-            QVERIFY(window.openDocument(writeDocument(QStringLiteral("on2.transform"), true)));
+            QVERIFY(window.documents()->openDocument(writeDocument(QStringLiteral("on2.transform"), true)));
             QVERIFY(!window.isAutoRun());
             QVERIFY(window.isWindowModified());
         }
@@ -327,7 +328,7 @@ private slots:
         {
             MainWindow window;
             m_prompter.disableAutoRun = true;
-            QVERIFY(window.openDocument(writeDocument(QStringLiteral("on3.transform"), true)));
+            QVERIFY(window.documents()->openDocument(writeDocument(QStringLiteral("on3.transform"), true)));
             QCOMPARE(m_prompter.asked, QStringList{QStringLiteral("disable auto run")});
             QCOMPARE(m_prompter.shownLines, QStringList{path(QStringLiteral("out.csv (Overwrite)"))});
             QVERIFY(!window.isAutoRun());
@@ -340,8 +341,8 @@ private slots:
         for (int i = 0; i < 25; ++i)
             outputs.append(QStringLiteral("o%1.csv").arg(i, 2, 10, QLatin1Char('0')));
         MainWindow window;
-        QVERIFY(window.openDocument(writeDocument(QStringLiteral("many.transform"), false, outputs)));
-        const QStringList lines = window.writtenFileList(20);
+        QVERIFY(window.documents()->openDocument(writeDocument(QStringLiteral("many.transform"), false, outputs)));
+        const QStringList lines = window.documents()->writtenFileList(20);
         QCOMPARE(lines.size(), 21);
         QCOMPARE(lines.first(), path(QStringLiteral("o00.csv (Overwrite)")));
         QCOMPARE(lines.at(19), path(QStringLiteral("o19.csv (Overwrite)")));
@@ -354,14 +355,14 @@ private slots:
         const QString doc = writeDocument(QStringLiteral("args.transform"), false);
         MainWindow window({QStringLiteral("-file"), path(QStringLiteral("other.csv"))
                                                         .prepend(QStringLiteral("in0="))});
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         auto *input = InputNode::inScene(window.scene()).first();
         QCOMPARE(input->displayPath(false), path(QStringLiteral("other.csv")));
         // The changed input marks the document modified.
         QVERIFY(window.isWindowModified());
 
         m_prompter.openWithoutLock = true;
-        QVERIFY(window.openDocument(doc));
+        QVERIFY(window.documents()->openDocument(doc));
         QCOMPARE(InputNode::inScene(window.scene()).first()->displayPath(false), path(QStringLiteral("in.csv")));
         QVERIFY(!window.isWindowModified());
     }
@@ -371,10 +372,10 @@ private slots:
         MainWindow window;
         BoxCatcher boxes(QMessageBox::Ok);
         // Opening checks, and so does the command of its own.
-        QVERIFY(window.openDocument(
+        QVERIFY(window.documents()->openDocument(
             writeDocument(QStringLiteral("dup.transform"), false,
                           {QStringLiteral("same.csv"), QStringLiteral("same.csv"), QStringLiteral("other.csv")})));
-        window.warnDuplicateOutputFiles();
+        window.documents()->warnDuplicateOutputFiles();
         const QString warning = QStringLiteral("The following files are written to more than once:\n\n'%1' (2 times)\n\nThis "
                                                "could cause unpredictable results.")
                                     .arg(path(QStringLiteral("same.csv")));

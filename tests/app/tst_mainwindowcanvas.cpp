@@ -1,4 +1,5 @@
 #include "app/AddCommands.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "app/ViewCommands.h"
@@ -331,7 +332,7 @@ void TstMainWindowCanvas::newDocumentClearsTheCounts()
     addItem(window, QStringLiteral("a"), Node::InputType, QPointF(0, 0));
     window.updateItemStatusCounts();
     QVERIFY(window.statusBarWidget()->itemStatusWidget()->counts() != (QList<int>{0, 0, 0, 0, 0}));
-    window.resetForNewDocument();
+    window.documents()->resetForNewDocument();
     QCOMPARE(window.statusBarWidget()->itemStatusWidget()->counts(), (QList<int>{0, 0, 0, 0, 0}));
 }
 
@@ -393,7 +394,7 @@ void TstMainWindowCanvas::leftPaneFollowsTheGraph()
 
     // A new document puts the category back and empties the pane.
     left->categoryCombo()->setCurrentIndex(3);
-    window.resetForNewDocument();
+    window.documents()->resetForNewDocument();
     QCOMPARE(left->categoryCombo()->currentIndex(), 0);
     QVERIFY(!left->transformHeader()->isVisibleTo(&window));
 

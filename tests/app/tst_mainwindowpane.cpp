@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
@@ -278,7 +279,7 @@ void TstMainWindowPane::panelOutlivesTheRunItsPendingEditStarts()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(window.openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
+    QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
     QVERIFY(window.isAutoRun());
     TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
     TransformNode *dedupe = transformOfKind(window, QStringLiteral("Dedupe"));
@@ -338,7 +339,7 @@ void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle()
     window.resize(1400, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
+    QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
     window.autoRunAction()->setChecked(false);
     TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
     QVERIFY(filter);

@@ -13,6 +13,7 @@
 //   MIROVANE_RANDOM_SECONDS  keep taking new seeds until this many seconds have passed
 // A failure, crash or sanitizer report prints the seed and the actions that led there.
 
+#include "app/DocumentCommands.h"
 #include "app/GuiPrompter.h"
 #include "app/MainWindow.h"
 #include "canvas/ActionPane.h"
@@ -659,7 +660,7 @@ class TstRandomActions : public QObject
             *failure = QStringLiteral("the window did not show");
             return false;
         }
-        if (!document.isEmpty() && !window->openDocument(QDir(folder.path()).filePath(document))) {
+        if (!document.isEmpty() && !window->documents()->openDocument(QDir(folder.path()).filePath(document))) {
             *failure = QStringLiteral("could not open %1").arg(document);
             return false;
         }

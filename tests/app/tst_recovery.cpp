@@ -1,5 +1,6 @@
 #include "app/AddCommands.h"
 #include "app/Application.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
 #include "document/AutoRecovery.h"
@@ -285,7 +286,7 @@ private slots:
         QVERIFY(catcher.texts.first().endsWith(QStringLiteral(" ago. Do you wish to open it?")));
 
         MainWindow reference;
-        QVERIFY(reference.openDocument(folder.filePath(QStringLiteral("after_first_edit.transform"))));
+        QVERIFY(reference.documents()->openDocument(folder.filePath(QStringLiteral("after_first_edit.transform"))));
         QCOMPARE(window.scene()->nodes().size(), 1);
         QVERIFY(window.scene()->isSameAs(reference.scene()));
         QCOMPARE(window.session()->notes(), QStringLiteral("notes of the child"));

@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
@@ -174,7 +175,7 @@ private slots:
         BoxCatcher boxes(QMessageBox::No);
         MainWindow window;
         window.resize(1400, 900);
-        QVERIFY(window.openDocument(copyExample()));
+        QVERIFY(window.documents()->openDocument(copyExample()));
         QList<Node *> transforms = window.scene()->nodesOfType(Node::TransformType);
         QVERIFY(!transforms.isEmpty());
         // The Filter's panel holds editors with icons of their own.
@@ -236,7 +237,7 @@ private slots:
         window.resize(1400, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.openDocument(dir.filePath(QStringLiteral("sales_by_region.transform"))));
+        QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("sales_by_region.transform"))));
         window.autoRunAction()->setChecked(false);
         Node *input = nullptr;
         Node *chart = nullptr;

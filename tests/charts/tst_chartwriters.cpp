@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "charts/ChartNode.h"
 #include "graph/GraphScene.h"
@@ -44,17 +45,17 @@ private slots:
         ChartNode *a = addChart(window, "/out/a.pdf");
         ChartNode *off = addChart(window, "/out/off.png", false);
         ChartNode *noPath = addChart(window, QString());
-        QCOMPARE(window.writtenFileList(20),
+        QCOMPARE(window.documents()->writtenFileList(20),
                  (QStringList{"/out/z.csv (Overwrite)", "/out/a.pdf (Overwrite)", "/out/b.png (Overwrite)"}));
-        QCOMPARE(window.writtenFileList(2), (QStringList{"/out/z.csv (Overwrite)", "/out/a.pdf (Overwrite)", "...+1 more"}));
+        QCOMPARE(window.documents()->writtenFileList(2), (QStringList{"/out/z.csv (Overwrite)", "/out/a.pdf (Overwrite)", "...+1 more"}));
 
-        QVERIFY(window.disableFileWritingOutputs(false, QString()));
+        QVERIFY(window.documents()->disableFileWritingOutputs(false, QString()));
         QVERIFY(!a->writeToFile() && !b->writeToFile());
         // Only what was writing a file is changed (a chart without a path writes none); paths stay.
         QVERIFY(!off->writeToFile() && noPath->writeToFile());
         QCOMPARE(a->path(), QString("/out/a.pdf"));
-        QVERIFY(window.writtenFileList(20).isEmpty());
-        QVERIFY(!window.disableFileWritingOutputs(false, QString()));
+        QVERIFY(window.documents()->writtenFileList(20).isEmpty());
+        QVERIFY(!window.documents()->disableFileWritingOutputs(false, QString()));
     }
 
     void filesWrittenTwice()
@@ -66,7 +67,7 @@ private slots:
         ChartNode *chart = addChart(window, "/out/same.png");
         addChart(window, "/out/other.png");
         addChart(window, "/out/other.png", false);
-        window.warnDuplicateOutputFiles();
+        window.documents()->warnDuplicateOutputFiles();
         const QString warning = "The following files are written to more than once:\n\n'%1' (2 times)\n\nThis could "
                                 "cause unpredictable results.";
         QCOMPARE(boxes.texts, QStringList{warning.arg("/out/same.png")});
@@ -82,7 +83,7 @@ private slots:
         QVERIFY(!error.isEmpty());
         other->setPath(dir.filePath("missing/x.png"));
         boxes.texts.clear();
-        window.warnDuplicateOutputFiles();
+        window.documents()->warnDuplicateOutputFiles();
         QCOMPARE(boxes.texts, QStringList{warning.arg(dir.filePath("missing/x.png"))});
     }
 };

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
@@ -221,7 +222,7 @@ class TstE2eOpeners : public QObject
     {
         window.resize(1400, 900);
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window) || !window.openDocument(path))
+        if (!QTest::qWaitForWindowExposed(&window) || !window.documents()->openDocument(path))
             return false;
         return QTest::qWaitFor([&window] { return ready(window); });
     }

@@ -1,6 +1,8 @@
 // Opening and saving documents with the document lock, and the protection around documents whose
 // outputs write files.
 
+#include "app/DocumentCommands.h"
+
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 
@@ -69,41 +71,41 @@ QList<ChartNode *> chartsOf(const GraphScene *scene)
 
 } // namespace
 
-void MainWindow::initDocumentState()
+DocumentCommands::DocumentCommands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
 {
-    if (!m_console)
-        m_console = std::make_unique<ConsoleReport>();
 }
 
-bool MainWindow::takeDocumentLock(const QString &path, bool askToGoOn)
+bool DocumentCommands::takeDocumentLock(const QString &path, bool askToGoOn)
 {
     QString error;
-    if (m_session->lock(path, &error) || !askToGoOn)
+    if (m_window->session()->lock(path, &error) || !askToGoOn)
         return true;
     return Prompter::current()->askOpenWithoutLock(
-        this, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be read-only or it may "
+        m_window, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be read-only or it may "
                              "be open in another application.\nOpen it read-only and select 'File'>Save as...' to save "
                              "it to a different filename/folder.")
                   .arg(path));
 }
 
-void MainWindow::applyOpenedDocumentLocale(const QString &localeName, bool warn)
+void DocumentCommands::applyOpenedDocumentLocale(const QString &localeName, bool warn)
 {
-    if (m_session->adoptLocaleName(localeName) && warn && Settings::current()->warnOnLocaleChange())
-        showInformationBox(this, tr("The locale has changed to %1.\nYou can turn off this warning in 'Preferences'.")
+    if (m_window->session()->adoptLocaleName(localeName) && warn && Settings::current()->warnOnLocaleChange())
+        showInformationBox(m_window, tr("The locale has changed to %1.\nYou can turn off this warning in 'Preferences'.")
                                      .arg(localeDisplayName(QLocale())));
 }
 
-bool MainWindow::openDocument(const QString &givenPath)
+bool DocumentCommands::openDocument(const QString &givenPath)
 {
     // Relative paths come from the command line: they are relative to the working folder.
     const QString path = nativeAbsolute(givenPath);
-    statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
+    m_window->statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
 
     // The recovery copy is read like any document but never held or named as the window's document.
     const bool recovery = isAutoRecoveryPath(path);
     if (recovery)
-        m_session->unlock();
+        m_window->session()->unlock();
     else if (!takeDocumentLock(path, true))
         return false;
 
@@ -112,44 +114,44 @@ bool MainWindow::openDocument(const QString &givenPath)
     services.registry = &Application::transformRegistry();
     services.settings = Settings::current();
     services.resetForNewDocument = [this] { resetForNewDocument(); };
-    if (!m_session->read(path, services, &result))
+    if (!m_window->session()->read(path, services, &result))
         return false;
     {
-        const QSignalBlocker blocker(m_editSnapToGridAction);
-        m_editSnapToGridAction->setChecked(result.snapToGrid);
+        const QSignalBlocker blocker(m_window->m_editSnapToGridAction);
+        m_window->m_editSnapToGridAction->setChecked(result.snapToGrid);
     }
 
     bool autoRun = result.autoRun;
     bool changed = result.relocated;
     applyOpenedDocumentLocale(result.locale, true);
     if (!result.transformReport.isEmpty())
-        showWarningBox(this, result.transformReport);
+        showWarningBox(m_window, result.transformReport);
     if (askMissingInputFiles())
         changed = true;
     if (result.autoRun && applyOpenAutoRunPolicy(path, &autoRun))
         changed = true;
 
-    m_session->setPath(recovery ? QString() : path);
+    m_window->session()->setPath(recovery ? QString() : path);
     if (!recovery)
         setLastDocDir(path);
-    for (Node *node : m_scene->nodes())
+    for (Node *node : m_window->scene()->nodes())
         node->setMoving(false);
     // Arguments of the command line apply to the first document opened only.
-    const QStringList fileArguments = std::exchange(m_fileArguments, QStringList());
-    if (applyFileArguments(m_scene, fileArguments, *m_console))
+    const QStringList fileArguments = std::exchange(m_window->m_fileArguments, QStringList());
+    if (applyFileArguments(m_window->scene(), fileArguments, *m_window->m_console))
         changed = true;
 
     QCoreApplication::processEvents();
-    if (m_runAutoAction->isChecked() == autoRun)
-        m_scene->runChangesIfAutoRun();
+    if (m_window->m_runAutoAction->isChecked() == autoRun)
+        m_window->scene()->runChangesIfAutoRun();
     else
-        m_runAutoAction->setChecked(autoRun);
+        m_window->m_runAutoAction->setChecked(autoRun);
     warnDuplicateOutputFiles();
 
-    setWindowModified(recovery || changed || autoRun != result.autoRun);
+    m_window->setWindowModified(recovery || changed || autoRun != result.autoRun);
     if (result.laterVersion) {
         const QMessageBox::StandardButton answer = showWarningBox(
-            this,
+            m_window,
             QStringLiteral("This document was created with a later version of the software.\nSome information may not be "
                            "readable and information may be lost if you overwrite the existing document.\nIt is "
                            "recommended that you click 'Save' and save to a new document before continuing."),
@@ -160,11 +162,11 @@ bool MainWindow::openDocument(const QString &givenPath)
     return true;
 }
 
-bool MainWindow::askMissingInputFiles()
+bool DocumentCommands::askMissingInputFiles()
 {
     QList<InputNode *> missing;
     QStringList names;
-    for (InputNode *input : InputNode::inScene(m_scene)) {
+    for (InputNode *input : InputNode::inScene(m_window->scene())) {
         if (!input->isFile())
             continue;
         const QString path = input->displayPath(false);
@@ -188,7 +190,7 @@ bool MainWindow::askMissingInputFiles()
                   .arg(listed.join(QLatin1Char('\n')))
             : QStringLiteral("The following %1 input files cannot be found:\n\n%2\n\nDo you wish to choose new input files?")
                   .arg(QString::number(missing.size()), listed.join(QLatin1Char('\n')));
-    if (showWarningBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (showWarningBox(m_window, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
 
     bool changed = false;
@@ -210,14 +212,14 @@ bool MainWindow::askMissingInputFiles()
             else if (!previousFolder.isEmpty())
                 start = previousFolder;
             else
-                start = QFileInfo(m_session->path()).absolutePath();
-            file = QFileDialog::getOpenFileName(this, QStringLiteral("Input alias=%1").arg(input->alias()), start,
+                start = QFileInfo(m_window->session()->path()).absolutePath();
+            file = QFileDialog::getOpenFileName(m_window, QStringLiteral("Input alias=%1").arg(input->alias()), start,
                                                 settings->inputFileDialogFilter(), nullptr, fileDialogOptions());
             if (file.isEmpty())
                 break;
             previousFolder = QFileInfo(file).absolutePath();
         }
-        const FileType type = settings->inputFormatForExtension(this, file, FileType(input->fileType()), true);
+        const FileType type = settings->inputFormatForExtension(m_window, file, FileType(input->fileType()), true);
         if (int(type) < 0)
             continue;
         input->setFileType(int(type));
@@ -228,14 +230,14 @@ bool MainWindow::askMissingInputFiles()
     return changed;
 }
 
-bool MainWindow::applyOpenAutoRunPolicy(const QString &path, bool *autoRun)
+bool DocumentCommands::applyOpenAutoRunPolicy(const QString &path, bool *autoRun)
 {
     switch (Settings::current()->openAutoRun()) {
     case AutoRunOnOpen::PromptToDisableAutoRun: {
         const QStringList lines = writtenFileList(20);
         if (lines.isEmpty())
             return false;
-        if (!Prompter::current()->askDisableAutoRun(this, path, lines))
+        if (!Prompter::current()->askDisableAutoRun(m_window, path, lines))
             return false;
         *autoRun = false;
         return true;
@@ -252,42 +254,42 @@ bool MainWindow::applyOpenAutoRunPolicy(const QString &path, bool *autoRun)
     }
 }
 
-bool MainWindow::saveDocument(const QString &path)
+bool DocumentCommands::saveDocument(const QString &path)
 {
-    statusBar()->showMessage(QStringLiteral("Saving %1").arg(path), statusMessageMs);
+    m_window->statusBar()->showMessage(QStringLiteral("Saving %1").arg(path), statusMessageMs);
     QString error;
-    if (!m_session->write(path, isAutoRun(), &error)) {
-        showCriticalBox(this, QStringLiteral("Unable to save '%1'. %2").arg(path, error));
+    if (!m_window->session()->write(path, m_window->isAutoRun(), &error)) {
+        showCriticalBox(m_window, QStringLiteral("Unable to save '%1'. %2").arg(path, error));
         return false;
     }
     setLastDocDir(path);
-    statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
+    m_window->statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
     return true;
 }
 
-bool MainWindow::save()
+bool DocumentCommands::save()
 {
-    if (m_session->path().isEmpty())
+    if (m_window->session()->path().isEmpty())
         return saveAs();
-    return saveDocument(m_session->path());
+    return saveDocument(m_window->session()->path());
 }
 
-QString MainWindow::proposedSavePath() const
+QString DocumentCommands::proposedSavePath() const
 {
-    if (m_session->path().isEmpty())
+    if (m_window->session()->path().isEmpty())
         return QStringLiteral("%1%2.%3").arg(lastDocDir(), QStringLiteral("MyTransform"),
                                              QStringLiteral("transform"));
-    const QFileInfo info(m_session->path());
+    const QFileInfo info(m_window->session()->path());
     if (info.suffix().toLower() == QLatin1String("transform"))
-        return m_session->path();
-    const QString base = info.suffix().isEmpty() ? m_session->path() : m_session->path().left(m_session->path().size() - info.suffix().size() - 1);
+        return m_window->session()->path();
+    const QString base = info.suffix().isEmpty() ? m_window->session()->path() : m_window->session()->path().left(m_window->session()->path().size() - info.suffix().size() - 1);
     return QStringLiteral("%1.%2").arg(base, QStringLiteral("transform"));
 }
 
-bool MainWindow::saveAs()
+bool DocumentCommands::saveAs()
 {
     const QString filter = QStringLiteral("%1 (*.%2)").arg(QStringLiteral("Mirovane"), QStringLiteral("transform"));
-    QString path = Prompter::current()->askSavePath(this, QStringLiteral("Save"), proposedSavePath(), filter);
+    QString path = Prompter::current()->askSavePath(m_window, QStringLiteral("Save"), proposedSavePath(), filter);
     path = QDir::toNativeSeparators(path);
     QCoreApplication::processEvents();
     if (path.isEmpty())
@@ -299,12 +301,12 @@ bool MainWindow::saveAs()
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        showCriticalBox(this, QStringLiteral("Folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
+        showCriticalBox(m_window, QStringLiteral("Folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
         return false;
     }
     QString error;
-    if (!m_session->lock(path, &error)) {
-        showCriticalBox(this, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be "
+    if (!m_window->session()->lock(path, &error)) {
+        showCriticalBox(m_window, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be "
                                              "read-only or it may be open in another application.")
                                   .arg(path));
         return false;
@@ -312,29 +314,29 @@ bool MainWindow::saveAs()
     return saveDocument(path);
 }
 
-void MainWindow::resetForNewDocument()
+void DocumentCommands::resetForNewDocument()
 {
-    m_itemPane->clear();
-    m_session->clear();
-    m_actionPane->resetFilters();
-    m_actionPane->updateForNodes({});
-    m_statusBar->clearItemStatusCounts();
+    m_window->itemPane()->clear();
+    m_window->session()->clear();
+    m_window->actionPane()->resetFilters();
+    m_window->actionPane()->updateForNodes({});
+    m_window->statusBarWidget()->clearItemStatusCounts();
 }
 
-void MainWindow::clearAllData()
+void DocumentCommands::clearAllData()
 {
-    if (!m_scene)
+    if (!m_window->scene())
         return;
-    for (Node *node : m_scene->nodes()) {
+    for (Node *node : m_window->scene()->nodes()) {
         node->clearData();
         node->setStatus(NodeStatus::NeedsUpdating, false);
     }
 }
 
-QStringList MainWindow::writtenFileList(int maxLines) const
+QStringList DocumentCommands::writtenFileList(int maxLines) const
 {
     QStringList outputs;
-    for (const OutputNode *output : outputsOf(m_scene)) {
+    for (const OutputNode *output : outputsOf(m_window->scene())) {
         if (output->writeMode() == WriteMode::Disabled)
             continue;
         if (output->singleOrMulti() == OutputFilesMode::MultipleFiles)
@@ -345,7 +347,7 @@ QStringList MainWindow::writtenFileList(int maxLines) const
     }
     std::sort(outputs.begin(), outputs.end());
     QStringList charts;
-    for (const ChartNode *chart : chartsOf(m_scene)) {
+    for (const ChartNode *chart : chartsOf(m_window->scene())) {
         if (chart->isWritingToFile())
             charts.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
                                                         writeModeName(WriteMode::Overwrite)));
@@ -360,21 +362,21 @@ QStringList MainWindow::writtenFileList(int maxLines) const
     return lines;
 }
 
-bool MainWindow::disableFileWritingOutputs(bool ask, const QString &documentPath)
+bool DocumentCommands::disableFileWritingOutputs(bool ask, const QString &documentPath)
 {
     const QStringList lines = writtenFileList(20);
     if (lines.isEmpty())
         return false;
-    if (ask && !Prompter::current()->askDisableOutputs(this, documentPath, lines))
+    if (ask && !Prompter::current()->askDisableOutputs(m_window, documentPath, lines))
         return false;
     bool changed = false;
-    for (OutputNode *output : outputsOf(m_scene)) {
+    for (OutputNode *output : outputsOf(m_window->scene())) {
         if (output->writeMode() != WriteMode::Disabled) {
             output->setWriteMode(WriteMode::Disabled);
             changed = true;
         }
     }
-    for (ChartNode *chart : chartsOf(m_scene)) {
+    for (ChartNode *chart : chartsOf(m_window->scene())) {
         if (chart->isWritingToFile()) {
             chart->setWriteToFile(false);
             changed = true;
@@ -383,9 +385,9 @@ bool MainWindow::disableFileWritingOutputs(bool ask, const QString &documentPath
     return changed;
 }
 
-void MainWindow::warnDuplicateOutputFiles()
+void DocumentCommands::warnDuplicateOutputFiles()
 {
-    const QString text = duplicateOutputFilesWarning(*m_scene);
+    const QString text = duplicateOutputFilesWarning(*m_window->scene());
     if (!text.isEmpty())
-        showWarningBox(this, text);
+        showWarningBox(m_window, text);
 }

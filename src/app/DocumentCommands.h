@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+
+// Opening and saving the window's document: the lock and the questions around it, missing inputs, the
+// policy for documents that write files when they open, and Save As.
+class DocumentCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentCommands(MainWindow *window);
+
+    bool applyOpenAutoRunPolicy(const QString &path, bool *autoRun);
+    // The opened document's locale (by name; empty for none) becomes the default and the window's
+    // when it differs, with the status bar following; with warn the user is told, unless the
+    // preferences turned the notice off.
+    void applyOpenedDocumentLocale(const QString &localeName, bool warn);
+    bool askMissingInputFiles();
+    // Clears every item's table and sets it to "Needs updating" (the exception barrier).
+    void clearAllData();
+    // Disables every file-writing output and chart (after asking when ask is set). True when some
+    // item changed.
+    bool disableFileWritingOutputs(bool ask, const QString &documentPath);
+    // Opens a document: lock, read, missing inputs, file-writing outputs, auto run; the "-file"
+    // arguments apply to the first document opened.
+    bool openDocument(const QString &path);
+    // The proposed path of Save As.
+    QString proposedSavePath() const;
+    // Called by the document reader once the file is recognised: empties the window's document.
+    void resetForNewDocument();
+    // Save: Save As for an untitled document.
+    bool save();
+    bool saveAs();
+    // Writes the document to the path (atomically, keeping the lock); false after telling the user.
+    bool saveDocument(const QString &path);
+    bool takeDocumentLock(const QString &path, bool askToGoOn);
+    // Warns about files that more than one item writes.
+    void warnDuplicateOutputFiles();
+    // One line per file-writing output, then per file-writing chart, each group in text order; at
+    // most maxLines lines, the last one "...+%1 more" when some were cut.
+    QStringList writtenFileList(int maxLines) const;
+
+private:
+    MainWindow *m_window;
+};

@@ -1,0 +1,322 @@
+// The document commands of the File menu around opening and saving: New, New Window, Open, Open
+// Recent, the recent-documents menu, Notes, the "Save changes?" question and the window title.
+
+#include "app/FileCommands.h"
+
+#include "app/DocumentCommands.h"
+#include "app/MainWindow.h"
+
+#include "app/LogPane.h"
+#include "app/OpenRecentDialog.h"
+#include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
+#include "canvas/ItemPane.h"
+#include "data/FileLocations.h"
+#include "data/PathUtils.h"
+#include "data/SystemInfo.h"
+#include "data/WaitCursor.h"
+#include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
+#include "graph/GraphScene.h"
+#include "settings/Settings.h"
+#include "widgets/InterfaceHelpers.h"
+#include "widgets/TextEditDlg.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+const int maxRecentMenu = 7;
+const int maxRecentWindow = 15;
+
+FileCommands::ProcessStarter &processStarter()
+{
+    static FileCommands::ProcessStarter starter;
+    return starter;
+}
+
+// A stored recent-documents entry as an absolute path with native separators.
+QString recentEntryPath(const QString &entry)
+{
+    if (entry.isEmpty())
+        return entry;
+    const QString path = QDir::isAbsolutePath(entry) ? entry : resolveRelativePath(entry, programFolder());
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+} // namespace
+
+FileCommands::FileCommands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+void FileCommands::setProcessStarter(FileCommands::ProcessStarter starter)
+{
+    processStarter() = std::move(starter);
+}
+
+bool FileCommands::askSaveChanges()
+{
+    if (!m_window->isWindowModified())
+        return true;
+    const QMessageBox::StandardButton answer =
+        showWarningBox(m_window, tr("Save changes?"), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                       QMessageBox::Cancel);
+    if (answer == QMessageBox::Save)
+        return m_window->documents()->save();
+    return answer == QMessageBox::Discard;
+}
+
+void FileCommands::showDocumentPath(const QString &path)
+{
+    m_window->updateCommandLineAction();
+    if (!path.isEmpty())
+        addRecentDocument(path);
+    updateWindowTitle();
+}
+
+void FileCommands::updateWindowTitle()
+{
+    QString title;
+    const QString fileName = QFileInfo(m_window->session()->path()).fileName();
+    if (!m_window->session()->path().isEmpty() && !fileName.isEmpty())
+        title = QStringLiteral("%1 - ").arg(fileName);
+    title += QStringLiteral("%1 %2").arg(QStringLiteral("Mirovane"), versionText());
+    m_window->setWindowTitle(title + QStringLiteral("[*]"));
+    if (m_window->itemPane())
+        m_window->itemPane()->setWindowTitle(title + QStringLiteral(" (2)"));
+}
+
+void FileCommands::addRecentDocument(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QString entry = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (Settings::current()->storage() == SettingsStorage::PortableIni)
+        entry = makeRelativePath(entry, programFolder());
+    const auto push = [&entry](QStringList &list, int limit) {
+        list.removeAll(entry);
+        list.prepend(entry);
+        while (list.size() > limit)
+            list.removeLast();
+    };
+    push(m_window->m_recentDocs, maxRecentMenu);
+    push(m_window->m_recentDocsWindow, maxRecentWindow);
+    saveRecentDocumentLists();
+    onUpdateRecentDocs();
+}
+
+void FileCommands::saveRecentDocumentLists()
+{
+    Settings *settings = Settings::current();
+    settings->setValue(QStringLiteral("recent_docs"), m_window->m_recentDocs);
+    settings->setValue(QStringLiteral("recent_docs_window"), m_window->m_recentDocsWindow);
+}
+
+void FileCommands::onUpdateRecentDocs()
+{
+    if (!m_window->m_fileRecentDocsMenu)
+        return;
+    m_window->m_fileRecentDocsMenu->clear();
+    QSet<QString> added;
+    for (const QString &entry : qAsConst(m_window->m_recentDocs)) {
+        // Entries stored relative (portable mode) are relative to the program's folder, wherever
+        // the program was started from.
+        const QString path = recentEntryPath(entry);
+        if (path == m_window->session()->path() || !QFileInfo::exists(path))
+            continue;
+        const QString key = path.trimmed().toLower();
+        if (added.contains(key))
+            continue;
+        added.insert(key);
+        QAction *action = m_window->m_fileRecentDocsMenu->addAction(path);
+        action->setStatusTip(tr("Open this .transform document."));
+        connect(action, &QAction::triggered, this, &FileCommands::onRecentDocSelected);
+    }
+    if (!added.isEmpty()) {
+        m_window->m_fileRecentDocsMenu->addSeparator();
+        QAction *clear = m_window->m_fileRecentDocsMenu->addAction(tr("&Clear Menu"));
+        clear->setStatusTip(tr("Clear the recent .transform documents menu."));
+        connect(clear, &QAction::triggered, this, &FileCommands::onClearRecentDocSelected);
+    }
+    m_window->m_fileRecentDocsMenu->setEnabled(!added.isEmpty());
+    m_window->m_fileRecentDocsMenu->menuAction()->setEnabled(!added.isEmpty());
+
+    bool anyOther = false;
+    for (const QString &entry : qAsConst(m_window->m_recentDocsWindow)) {
+        const QString path = recentEntryPath(entry);
+        if (path != m_window->session()->path() && QFileInfo::exists(path)) {
+            anyOther = true;
+            break;
+        }
+    }
+    m_window->m_fileOpenRecentAction->setEnabled(anyOther);
+}
+
+void FileCommands::onRecentDocSelected()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString path = action->text();
+    if (!QFileInfo::exists(path)) {
+        showCriticalBox(m_window, tr("'%1' not found.").arg(path));
+        return;
+    }
+    if (!askSaveChanges())
+        return;
+    m_window->m_viewZoomFitAction->setChecked(true);
+    if (!m_window->documents()->openDocument(path))
+        onUpdateRecentDocs();
+}
+
+void FileCommands::onClearRecentDocSelected()
+{
+    m_window->m_recentDocs.clear();
+    saveRecentDocumentLists();
+    onUpdateRecentDocs();
+}
+
+void FileCommands::onFileNewAction()
+{
+    if (m_window->scene()->isRunning() || !askSaveChanges())
+        return;
+    if (m_window->m_undoTimer)
+        m_window->m_undoTimer->stop();
+    WaitCursor waitCursor;
+    m_window->session()->clearUndo();
+    m_window->session()->unlock();
+    m_window->session()->setPath(QString());
+    onUpdateRecentDocs();
+
+    m_window->logPane()->clear();
+    m_window->scene()->removeAllItems();
+    emit m_window->scene()->nodesDeleted();
+    m_window->actionPane()->resetFilters();
+    m_window->actionPane()->updateForNodes({});
+    m_window->statusBarWidget()->clearItemStatusCounts();
+    m_window->session()->batchSettings().clear();
+    // A new document starts without the notes of the one before.
+    m_window->session()->setNotes(QString());
+
+    m_window->refreshAfterGraphChange();
+    m_window->setWindowModified(true);
+    m_window->onGraphSelectionChanged();
+    updateWindowTitle();
+    m_window->statusBarWidget()->updateLocale();
+    m_window->statusBarWidget()->updateMemoryUsage();
+
+    const QLocale locale = Settings::current()->locale();
+    if (locale != QLocale()) {
+        QLocale::setDefault(locale);
+        m_window->setLocale(locale);
+        m_window->statusBarWidget()->updateLocale();
+        m_window->statusBarWidget()->updateMemoryUsage();
+    }
+    m_window->m_viewZoomFitAction->setChecked(true);
+    m_window->setWindowModified(false);
+    removeAutoRecoveryFile();
+}
+
+void FileCommands::onFileNewWindowAction()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        return;
+    const QStringList arguments{QStringLiteral("-new_window")};
+    if (processStarter())
+        processStarter()(program, arguments);
+    else
+        QProcess::startDetached(program, arguments);
+}
+
+void FileCommands::onFileOpenAction()
+{
+    if (m_window->scene()->isRunning() || !askSaveChanges())
+        return;
+    QString path = QFileDialog::getOpenFileName(
+        m_window, tr("Open"), lastDocDir(), QStringLiteral("%1 (*.%2)").arg(QStringLiteral("Mirovane"), QStringLiteral("transform")),
+        nullptr, fileDialogOptions());
+    path = QDir::toNativeSeparators(path);
+    QCoreApplication::processEvents();
+    if (path.isEmpty())
+        return;
+    if (m_window->documents()->openDocument(path))
+        removeAutoRecoveryFile();
+}
+
+void FileCommands::onFileOpen(const QString &path)
+{
+    if (m_window->scene()->isRunning() || !askSaveChanges())
+        return;
+    if (m_window->documents()->openDocument(path))
+        removeAutoRecoveryFile();
+}
+
+void FileCommands::onFileOpenRecentAction()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    OpenRecentDialog dialog(m_window, m_window->m_recentDocsWindow, m_window->session()->path());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString path = dialog.selectedPath();
+    if (path.isEmpty() || m_window->scene()->isRunning() || !askSaveChanges())
+        return;
+    if (m_window->documents()->openDocument(path))
+        removeAutoRecoveryFile();
+}
+
+void FileCommands::showOpenRecentAtStart()
+{
+    if (!m_window->isProgramWindow() || !m_window->m_fileOpenRecentAction->isEnabled())
+        return;
+    QString path;
+    {
+        OpenRecentDialog dialog(m_window, m_window->m_recentDocsWindow, m_window->session()->path());
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedPath();
+    }
+    if (!path.isEmpty())
+        m_window->documents()->openDocument(path);
+}
+
+void FileCommands::onFileSaveAction()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    if (m_window->documents()->save())
+        removeAutoRecoveryFile();
+}
+
+void FileCommands::onFileSaveAsAction()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    if (m_window->documents()->saveAs())
+        removeAutoRecoveryFile();
+}
+
+void FileCommands::onFileNotesAction()
+{
+    if (m_window->scene()->isRunning())
+        return;
+    TextEditDlg dialog(m_window, tr("Notes"), m_window->session()->notes(), false);
+    if (dialog.exec() != QDialog::Accepted || dialog.text() == m_window->session()->notes())
+        return;
+    m_window->session()->setNotes(dialog.text());
+    m_window->setWindowModified(true);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class MainWindow;
+
+// The File menu's commands around opening and saving: New, New Window, Open, Open Recent, the
+// recent-documents menu, Notes, the "Save changes?" question and the window title that names the
+// document.
+class FileCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts a program as an independent process; File > New Window uses it. Replaceable for tests.
+    using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+    explicit FileCommands(MainWindow *window);
+
+    void addRecentDocument(const QString &path);
+    // True when the window may drop the document (no unsaved changes, saved, or discarded).
+    bool askSaveChanges();
+    void saveRecentDocumentLists();
+    static void setProcessStarter(ProcessStarter starter);
+    // The document's path changed: the title, the recent documents and the command line follow.
+    void showDocumentPath(const QString &path);
+    // The start-up choice among the recent documents ("open_previous_at_start" 2).
+    void showOpenRecentAtStart();
+    void updateWindowTitle();
+
+public slots:
+    void onClearRecentDocSelected();
+    void onFileNewAction();
+    void onFileNewWindowAction();
+    void onFileNotesAction();
+    void onFileOpen(const QString &path);
+    void onFileOpenAction();
+    void onFileOpenRecentAction();
+    void onFileSaveAction();
+    void onFileSaveAsAction();
+    void onRecentDocSelected();
+    void onUpdateRecentDocs();
+
+private:
+    MainWindow *m_window;
+};
