@@ -7,6 +7,7 @@
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "app/ThemeCommands.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
             Settings::current()->setUiTheme(theme);
             QElapsedTimer timer;
             timer.start();
-            window.applyUiTheme();
+            window.theme()->applyUiTheme();
             // The switch counts until the window has been drawn in the new theme.
             window.repaint();
             QApplication::processEvents();

@@ -1,7 +1,11 @@
+#include "app/CommandLineCommands.h"
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "app/PaneCommands.h"
+#include "app/ThemeCommands.h"
 
 #include "app/AddCommands.h"
 #include "app/EditCommands.h"
@@ -79,16 +83,19 @@ void MainWindow::build(const CommandLineArgs &args)
     ApplicationContext::install();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(tr("Mirovane") + QStringLiteral("[*]"));
-    createActions();
-    createMenusAndToolBar();
+    m_actions = new MainActions(this);
+    m_actions->createActions();
+    m_actions->createMenusAndToolBar();
 
     Settings *settings = Settings::current();
     const QLocale locale = applyStartPreferences();
 
     takeCommandLine(args);
-    applyUiTheme();
+    m_theme = new ThemeCommands(this);
+    m_commandLine = new CommandLineCommands(this);
+    m_theme->applyUiTheme();
 
-    applyToolbarIconSize();
+    m_actions->applyToolbarIconSize();
     m_mainToolBar->addSeparator();
     m_howDoIButton = new HowDoIButton(m_mainToolBar);
     m_mainToolBar->addWidget(m_howDoIButton);
@@ -100,6 +107,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_edit = new EditCommands(this);
     m_file = new FileCommands(this);
     m_documents = new DocumentCommands(this);
+    m_panes = new PaneCommands(this);
     m_help = new HelpCommands(this);
 
     if (locale != QLocale()) {
@@ -131,14 +139,14 @@ void MainWindow::build(const CommandLineArgs &args)
     });
     connect(m_session, &DocumentSession::savingRecoveryCopy, this,
             [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
-    createShortcuts();
+    m_actions->createShortcuts();
     connectCanvasCommands();
     m_help->connectCommands();
     initUndoAndEditCommands();
 
     loadRecentDocumentLists();
     connectDocumentAndViewCommands();
-    connectPreferencesCommands();
+    m_theme->connectCommands();
     m_file->onUpdateRecentDocs();
     m_file->updateWindowTitle();
     if (m_viewLogAction->isChecked() != settings->logPaneShown())
@@ -175,8 +183,8 @@ void MainWindow::build(const CommandLineArgs &args)
     }
 
     for (QMenu *menu : {m_menuFile, m_menuEdit, m_menuRun, m_menuView, m_menuHelp})
-        setStatusTipsFromToolTips(menu);
-    appendShortcutsToToolTips();
+        m_actions->setStatusTipsFromToolTips(menu);
+    m_actions->appendShortcutsToToolTips();
     m_statusBar->updateMemoryUsage();
 
     if (settings->storage() == SettingsStorage::PortableIni && !settings->isWritable()) {

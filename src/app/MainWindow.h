@@ -25,6 +25,7 @@ class DocumentCommands;
 class EditCommands;
 class FileCommands;
 struct CommandLineArgs;
+class CommandLineCommands;
 class ConsoleReport;
 class DocumentSession;
 class FindItemsDialog;
@@ -34,7 +35,9 @@ class GraphScene;
 class HowDoIButton;
 class ItemPane;
 class LogPane;
+class MainActions;
 class Node;
+class PaneCommands;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -44,6 +47,7 @@ class QTimer;
 class QToolBar;
 class StatusBar;
 class Transform;
+class ThemeCommands;
 class TransformNode;
 class ViewCommands;
 
@@ -96,7 +100,6 @@ public:
     // Connects the live scene to the window and its panes.
     void connectScene();
     void loadRecentDocumentLists();
-    void applyToolbarIconSize();
     void updateCommandLineAction();
     void updateZoomActions();
     void updateMemoryUsage();
@@ -104,17 +107,12 @@ public:
     // Enabled states that follow the number of items (after items are added or deleted, a run ends).
     void refreshAfterGraphChange();
 
-    // The command line that runs the open document without the window, and its warnings (one a
-    // line). Each argument is quoted for the shell.
-    void buildCommandLine(QString *command, QString *warnings) const;
 
     // The window icon shown during a run: the application icon with the progress painted over it.
     static QPixmap progressIcon(int percentage);
     // The first-start rectangle on a screen with the given available area; false (maximise) when
     // the screen is too small or unknown.
     static bool defaultGeometry(const QRect &available, QRect *geometry);
-    // A command-line argument quoted for a POSIX shell.
-    static QString shellQuoted(const QString &argument);
 
 public slots:
     void onChangeNeedsSave();
@@ -147,7 +145,6 @@ public slots:
     void onLogPaneVisibilityToggled(bool on);
     void onUpdateSelectedDataCellsSummary();
 
-    void onCommandLineAction();
     void onFileExitAction();
 
 protected:
@@ -157,14 +154,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void createActions();
-    void createMenusAndToolBar();
-    void createShortcuts();
     void connectActions();
     void createPanes();
     void restoreWindowGeometry();
-    void setStatusTipsFromToolTips(QMenu *menu);
-    void appendShortcutsToToolTips();
     // Puts the run controls of the Run menu and tool bar into the auto-run or manual layout.
     void applyRunLayout(bool autoRun);
     void runFromMenu(int mode);
@@ -361,15 +353,6 @@ public:
 
 public slots:
     void onBatchProcessAction();
-    void onToolBarVisibilityToggled(bool on);
-    void onToolBarVisibilityChanged();
-    void onActionPaneVisibilityToggled(bool on);
-    void onItemPaneVisibilityToggled(bool on);
-    void onHSplitterMoved(int pos, int index);
-    void onTwoScreenModeToggled(bool on);
-    void onEnableTwoScreenMode();
-    void onCenterPaneFocus();
-    void onRightPaneFocus();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -390,10 +373,6 @@ private:
 
     // ---- Preferences, document locale and themes (PreferencesCommands.cpp, MainWindowTheme.cpp) ----
 public:
-    // Applies the effective interface theme: the dark style sheet or none, and every themed icon
-    // again from the matching set.
-    void applyUiTheme();
-    void updateThemeIcons();
     // The theme last applied: Automatic before the first application, then Light or Dark.
     UiTheme appliedUiTheme() const { return m_uiTheme; }
     QTimer *uiThemeTimer() const { return m_uiThemeTimer; }
@@ -401,11 +380,8 @@ public:
 public slots:
     void onEditPreferences();
     void onEditLocale();
-    void onToggleUITheme();
-    void onUpdateUITheme();
 
 private:
-    void connectPreferencesCommands();
     // Applies what the accepted Preferences dialog changed, against the values before it opened.
     struct PreferencesSnapshot;
     void applyChangedPreferences(const PreferencesSnapshot &before);
@@ -417,23 +393,35 @@ private:
 
     // ---- Help, guidance and the update check (HelpCommands) ----
 public:
+    MainActions *mainActions() const { return m_actions; }
     HelpCommands *help() const { return m_help; }
     ViewCommands *view() const { return m_view; }
     FileCommands *file() const { return m_file; }
     DocumentCommands *documents() const { return m_documents; }
+    PaneCommands *panes() const { return m_panes; }
+    ThemeCommands *theme() const { return m_theme; }
+    CommandLineCommands *commandLine() const { return m_commandLine; }
     HowDoIButton *howDoIButton() const { return m_howDoIButton; }
     QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
     QAction *helpAboutAction() const { return m_helpAboutAction; }
 
 private:
     friend class HelpCommands;
+    friend class MainActions;
     friend class ViewCommands;
     friend class FileCommands;
     friend class DocumentCommands;
+    friend class PaneCommands;
+    friend class ThemeCommands;
+    friend class CommandLineCommands;
+    MainActions *m_actions = nullptr;
     HelpCommands *m_help = nullptr;
     ViewCommands *m_view = nullptr;
     FileCommands *m_file = nullptr;
     DocumentCommands *m_documents = nullptr;
+    PaneCommands *m_panes = nullptr;
+    ThemeCommands *m_theme = nullptr;
+    CommandLineCommands *m_commandLine = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
     // next start while the pane is hidden.

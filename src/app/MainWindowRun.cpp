@@ -1,3 +1,4 @@
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 
 #include <QAction>
@@ -131,7 +132,7 @@ void MainWindow::applyRunLayout(bool autoRun)
                     m_menuRun->insertAction(m_runStopAction, action);
             }
             m_menuRun->insertSeparator(m_runChangedAction);
-            setStatusTipsFromToolTips(m_menuRun);
+            m_actions->setStatusTipsFromToolTips(m_menuRun);
         }
         m_menuRun->insertSeparator(m_runStopAction);
     }

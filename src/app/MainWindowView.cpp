@@ -1,8 +1,8 @@
-// The View commands for panes and display switches, the focus keys, the selection text and keeping
-// the window on its screen; and the wiring of the document commands.
+// The wiring of the File and View commands, the selection text and keeping the window on its screen.
 
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
+#include "app/PaneCommands.h"
 #include "app/ViewCommands.h"
 
 #include "app/StatusBar.h"
@@ -43,19 +43,19 @@ void MainWindow::connectDocumentAndViewCommands()
     connect(m_viewToolTipsOff, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsOffToggled);
     connect(m_viewToolTipsBrief, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsBriefToggled);
     connect(m_viewToolTipsDetailed, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsDetailedToggled);
-    connect(m_viewToolBarAction, &QAction::toggled, this, &MainWindow::onToolBarVisibilityToggled);
-    connect(m_mainToolBar, &QToolBar::visibilityChanged, this, &MainWindow::onToolBarVisibilityChanged);
-    connect(m_viewActionPaneAction, &QAction::toggled, this, &MainWindow::onActionPaneVisibilityToggled);
-    connect(m_viewItemPaneAction, &QAction::toggled, this, &MainWindow::onItemPaneVisibilityToggled);
-    connect(m_hSplitter, &QSplitter::splitterMoved, this, &MainWindow::onHSplitterMoved);
-    connect(m_viewTwoScreensAction, &QAction::toggled, this, &MainWindow::onTwoScreenModeToggled);
+    connect(m_viewToolBarAction, &QAction::toggled, m_panes, &PaneCommands::onToolBarVisibilityToggled);
+    connect(m_mainToolBar, &QToolBar::visibilityChanged, m_panes, &PaneCommands::onToolBarVisibilityChanged);
+    connect(m_viewActionPaneAction, &QAction::toggled, m_panes, &PaneCommands::onActionPaneVisibilityToggled);
+    connect(m_viewItemPaneAction, &QAction::toggled, m_panes, &PaneCommands::onItemPaneVisibilityToggled);
+    connect(m_hSplitter, &QSplitter::splitterMoved, m_panes, &PaneCommands::onHSplitterMoved);
+    connect(m_viewTwoScreensAction, &QAction::toggled, m_panes, &PaneCommands::onTwoScreenModeToggled);
     connect(m_itemPane, &ItemPane::closed, this, [this] { m_viewTwoScreensAction->setChecked(false); });
-    connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenAdded, m_panes, &PaneCommands::onEnableTwoScreenMode);
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
         // The list of screens changes after the signal.
-        QTimer::singleShot(0, this, &MainWindow::onEnableTwoScreenMode);
+        QTimer::singleShot(0, m_panes, &PaneCommands::onEnableTwoScreenMode);
     });
-    onEnableTwoScreenMode();
+    m_panes->onEnableTwoScreenMode();
 
     // The status bar's labels, progress bar and buttons together may want more room than the
     // screen has (a run adds the progress bar, a selection of cells its statistics); the window
@@ -67,9 +67,9 @@ void MainWindow::connectDocumentAndViewCommands()
     for (QShortcut *shortcut : shortcuts) {
         const QKeySequence key = shortcut->key();
         if (key == QKeySequence(QStringLiteral("Alt+Left")))
-            connect(shortcut, &QShortcut::activated, this, &MainWindow::onCenterPaneFocus);
+            connect(shortcut, &QShortcut::activated, m_panes, &PaneCommands::onCenterPaneFocus);
         else if (key == QKeySequence(QStringLiteral("Alt+Right")))
-            connect(shortcut, &QShortcut::activated, this, &MainWindow::onRightPaneFocus);
+            connect(shortcut, &QShortcut::activated, m_panes, &PaneCommands::onRightPaneFocus);
     }
 }
 
@@ -92,117 +92,14 @@ QString MainWindow::selectionText(int items, int connections)
 
 
 
-void MainWindow::onToolBarVisibilityToggled(bool on)
-{
-    m_mainToolBar->setVisible(on);
-}
 
-void MainWindow::onToolBarVisibilityChanged()
-{
-    const QSignalBlocker blocker(m_viewToolBarAction);
-    m_viewToolBarAction->setChecked(m_mainToolBar->isVisible());
-}
 
-void MainWindow::onActionPaneVisibilityToggled(bool on)
-{
-    QList<int> sizes = m_hSplitter->sizes();
-    if (sizes.size() < 3)
-        return;
-    if (on && sizes.at(0) == 0) {
-        // It comes back as wide as it was, taken from the centre.
-        const int width = m_leftPaneWidth > 0 ? m_leftPaneWidth : m_actionPane->sizeHint().width();
-        sizes = {width, sizes.at(0) + sizes.at(1) - width, sizes.at(2)};
-    } else if (!on && sizes.at(0) > 0) {
-        m_leftPaneWidth = sizes.at(0);
-        sizes = {0, sizes.at(0) + sizes.at(1), sizes.at(2)};
-    } else {
-        return;
-    }
-    m_hSplitter->setSizes(sizes);
-}
 
-void MainWindow::onItemPaneVisibilityToggled(bool on)
-{
-    QList<int> sizes = m_hSplitter->sizes();
-    if (sizes.size() != 3)
-        return;
-    if (on && sizes.at(2) == 0) {
-        const int width = m_rightPaneWidth > 0 ? m_rightPaneWidth : m_itemPane->sizeHint().width();
-        sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - width, width};
-    } else if (!on && sizes.at(2) > 0) {
-        m_rightPaneWidth = sizes.at(2);
-        sizes = {sizes.at(0), sizes.at(1) + sizes.at(2), 0};
-    } else {
-        return;
-    }
-    m_hSplitter->setSizes(sizes);
-}
 
-void MainWindow::onHSplitterMoved(int pos, int index)
-{
-    Q_UNUSED(pos)
-    const QList<int> sizes = m_hSplitter->sizes();
-    if (index == 1 && !sizes.isEmpty()) {
-        const QSignalBlocker blocker(m_viewActionPaneAction);
-        m_viewActionPaneAction->setChecked(sizes.at(0) >= 1);
-    } else if (index == 2 && sizes.size() == 3) {
-        const QSignalBlocker blocker(m_viewItemPaneAction);
-        m_viewItemPaneAction->setChecked(sizes.at(2) >= 1);
-    }
-}
 
-void MainWindow::onEnableTwoScreenMode()
-{
-    const int screens = QGuiApplication::screens().size();
-    if (screens < 2)
-        m_viewTwoScreensAction->setChecked(false);
-    m_viewTwoScreensAction->setEnabled(screens > 1);
-}
 
-void MainWindow::onTwoScreenModeToggled(bool on)
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool inSplitter = m_itemPane->parentWidget() == m_hSplitter;
-    if (on) {
-        if (inSplitter && screens.size() > 1) {
-            QScreen *own = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
-            QScreen *target = screens.at(1) == own ? screens.at(0) : screens.at(1);
-            m_itemPane->setParent(nullptr);
-            m_itemPane->setWindowFlags(Qt::Window);
-            m_itemPane->setGeometry(target->geometry());
-            m_itemPane->showMaximized();
-            if (m_itemPane->windowHandle())
-                m_itemPane->windowHandle()->setScreen(target);
-        }
-    } else if (!inSplitter) {
-        // A panel shown full screen from the detached pane comes back with it.
-        m_itemPane->leaveItemFullScreen();
-        m_itemPane->setWindowFlags(Qt::Widget);
-        m_hSplitter->addWidget(m_itemPane);
-        m_itemPane->show();
-    }
-    const bool nowInSplitter = m_itemPane->parentWidget() == m_hSplitter;
-    const QSignalBlocker blocker(m_viewItemPaneAction);
-    m_viewItemPaneAction->setChecked(nowInSplitter);
-    m_viewItemPaneAction->setEnabled(nowInSplitter);
-}
 
-void MainWindow::onCenterPaneFocus()
-{
-    m_graphPane->setFocus(Qt::ShortcutFocusReason);
-}
 
-void MainWindow::onRightPaneFocus()
-{
-    // The first enabled field of the panel's options.
-    const QList<QWidget *> widgets = m_itemPane->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
-            widget->setFocus(Qt::ShortcutFocusReason);
-            return;
-        }
-    }
-}
 
 QRect MainWindow::fittedGeometry(const QRect &geometry, const QRect &available)
 {

@@ -1,4 +1,6 @@
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "app/ThemeCommands.h"
 #include "document/DocumentSession.h"
 
 #include <QApplication>
@@ -72,7 +74,7 @@ void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
     // The store may have moved while the dialog was open: ask for it anew.
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
-        applyToolbarIconSize();
+        m_actions->applyToolbarIconSize();
     if (now.uiFont != before.uiFont) {
         const ItemPane::DeferredDrops deferredDrops(m_itemPane);
         QApplication::setFont(now.uiFont);
@@ -97,5 +99,5 @@ void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
         m_statusBar->updateMemoryUsage();
     if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_changingUiTheme
         && uiTheme() != m_uiTheme)
-        applyUiTheme();
+        m_theme->applyUiTheme();
 }

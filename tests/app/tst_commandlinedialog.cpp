@@ -1,3 +1,4 @@
+#include "app/CommandLineCommands.h"
 #include "app/CommandLineDialog.h"
 #include "app/MainWindow.h"
 #include "document/DocumentSession.h"
@@ -40,20 +41,20 @@ struct Document
     QString command()
     {
         QString text;
-        window.buildCommandLine(&text, nullptr);
+        window.commandLine()->buildCommandLine(&text, nullptr);
         return text;
     }
     QString warnings()
     {
         QString text;
-        window.buildCommandLine(nullptr, &text);
+        window.commandLine()->buildCommandLine(nullptr, &text);
         return text;
     }
 };
 
 QString q(const QString &text)
 {
-    return MainWindow::shellQuoted(text);
+    return CommandLineCommands::shellQuoted(text);
 }
 
 QString prefix(const Document &doc)

@@ -1,5 +1,6 @@
 #include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
+#include "app/ThemeCommands.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/ColorText.h"
@@ -193,7 +194,7 @@ private slots:
         QCOMPARE(darkOnly, 0);
 
         desktopIsDark = true;
-        window.onUpdateUITheme();
+        window.theme()->onUpdateUITheme();
         QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
         lightNames.clear();
         countIcons(window, &lightOnly, &darkOnly, &lightNames);
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(darkOnly > 20);
 
         desktopIsDark = false;
-        window.onUpdateUITheme();
+        window.theme()->onUpdateUITheme();
         countIcons(window, &lightOnly, &darkOnly, &lightNames);
         QCOMPARE(darkOnly, 0);
     }
@@ -216,13 +217,13 @@ private slots:
         UiTheme seenUnderModal = UiTheme::Automatic;
         QDialog modal(&window);
         QTimer::singleShot(0, &modal, [&] {
-            window.onUpdateUITheme();
+            window.theme()->onUpdateUITheme();
             seenUnderModal = window.appliedUiTheme();
             modal.reject();
         });
         modal.exec();
         QCOMPARE(seenUnderModal, UiTheme::Light);
-        window.onUpdateUITheme();
+        window.theme()->onUpdateUITheme();
         QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
     }
 
@@ -260,7 +261,7 @@ private slots:
         QObject::connect(panel, &QObject::destroyed, [&] { goneWhileSwitching = switching; });
 
         desktopIsDark = true;
-        window.onUpdateUITheme();
+        window.theme()->onUpdateUITheme();
         switching = false;
         QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
         QVERIFY(!goneWhileSwitching);
@@ -285,7 +286,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!systemUsesDarkTheme());
         Settings::current()->setUiTheme(UiTheme::Automatic);
-        window.onUpdateUITheme();
+        window.theme()->onUpdateUITheme();
         QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
     }
 

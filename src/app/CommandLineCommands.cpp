@@ -1,3 +1,5 @@
+#include "app/CommandLineCommands.h"
+
 #include "app/MainWindow.h"
 #include "document/DocumentSession.h"
 
@@ -45,7 +47,13 @@ bool hasUsableFilesColumn(const OutputNode *output)
 
 } // namespace
 
-QString MainWindow::shellQuoted(const QString &argument)
+CommandLineCommands::CommandLineCommands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+QString CommandLineCommands::shellQuoted(const QString &argument)
 {
     // Single quotes keep every character literal in a POSIX shell, so a file name holding "$(",
     // a backtick or a double quote cannot run anything when the line is pasted.
@@ -54,7 +62,7 @@ QString MainWindow::shellQuoted(const QString &argument)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-void MainWindow::buildCommandLine(QString *command, QString *warnings) const
+void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) const
 {
     const QString fileOption = QStringLiteral("%1%2").arg(QLatin1String("-"), QLatin1String("file"));
     const auto fileValue = [](const QString &alias, const QString &path) {
@@ -65,13 +73,13 @@ void MainWindow::buildCommandLine(QString *command, QString *warnings) const
     const QStringList processArguments = QCoreApplication::arguments();
     arguments << shellQuoted(processArguments.isEmpty() ? QCoreApplication::applicationFilePath()
                                                         : processArguments.first());
-    arguments << shellQuoted(m_session->path());
+    arguments << shellQuoted(m_window->session()->path());
 
     QSet<QString> inputAliases;
     QSet<QString> outputAliases;
     int written = 0;
 
-    const QList<InputNode *> inputs = sortedById(InputNode::inScene(m_scene));
+    const QList<InputNode *> inputs = sortedById(InputNode::inScene(m_window->scene()));
     for (const InputNode *input : inputs) {
         if (!input->isFile())
             continue;
@@ -90,7 +98,7 @@ void MainWindow::buildCommandLine(QString *command, QString *warnings) const
     if (inputAliases.isEmpty())
         warningLines << tr("No input aliases that can be used.");
 
-    const QList<OutputNode *> outputs = outputNodesOf(m_scene);
+    const QList<OutputNode *> outputs = outputNodesOf(m_window->scene());
     for (const OutputNode *output : outputs) {
         const QString alias = output->alias();
         if (output->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
@@ -126,13 +134,13 @@ void MainWindow::buildCommandLine(QString *command, QString *warnings) const
         *warnings = warningLines.join(QLatin1Char('\n'));
 }
 
-void MainWindow::onCommandLineAction()
+void CommandLineCommands::onCommandLineAction()
 {
-    if (m_scene->isRunning())
+    if (m_window->scene()->isRunning())
         return;
     QString command;
     QString warnings;
     buildCommandLine(&command, &warnings);
-    CommandLineDialog dialog(this, command, warnings);
+    CommandLineDialog dialog(m_window, command, warnings);
     dialog.exec();
 }

@@ -1,0 +1,137 @@
+// The View menu's pane switches: the tool bar, the left and right panes and their widths, the right
+// pane on a second screen, and the keys that move the focus between the panes.
+
+#include "app/PaneCommands.h"
+
+#include "app/MainWindow.h"
+#include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
+#include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+#include <QWindow>
+
+PaneCommands::PaneCommands(MainWindow *window) : QObject(window), m_window(window) {}
+
+void PaneCommands::onToolBarVisibilityToggled(bool on)
+{
+    m_window->m_mainToolBar->setVisible(on);
+}
+
+void PaneCommands::onToolBarVisibilityChanged()
+{
+    const QSignalBlocker blocker(m_window->m_viewToolBarAction);
+    m_window->m_viewToolBarAction->setChecked(m_window->m_mainToolBar->isVisible());
+}
+
+void PaneCommands::onActionPaneVisibilityToggled(bool on)
+{
+    QList<int> sizes = m_window->m_hSplitter->sizes();
+    if (sizes.size() < 3)
+        return;
+    if (on && sizes.at(0) == 0) {
+        // It comes back as wide as it was, taken from the centre.
+        const int width = m_window->m_leftPaneWidth > 0 ? m_window->m_leftPaneWidth
+                                                        : m_window->m_actionPane->sizeHint().width();
+        sizes = {width, sizes.at(0) + sizes.at(1) - width, sizes.at(2)};
+    } else if (!on && sizes.at(0) > 0) {
+        m_window->m_leftPaneWidth = sizes.at(0);
+        sizes = {0, sizes.at(0) + sizes.at(1), sizes.at(2)};
+    } else {
+        return;
+    }
+    m_window->m_hSplitter->setSizes(sizes);
+}
+
+void PaneCommands::onItemPaneVisibilityToggled(bool on)
+{
+    QList<int> sizes = m_window->m_hSplitter->sizes();
+    if (sizes.size() != 3)
+        return;
+    if (on && sizes.at(2) == 0) {
+        const int width = m_window->m_rightPaneWidth > 0 ? m_window->m_rightPaneWidth
+                                                         : m_window->m_itemPane->sizeHint().width();
+        sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - width, width};
+    } else if (!on && sizes.at(2) > 0) {
+        m_window->m_rightPaneWidth = sizes.at(2);
+        sizes = {sizes.at(0), sizes.at(1) + sizes.at(2), 0};
+    } else {
+        return;
+    }
+    m_window->m_hSplitter->setSizes(sizes);
+}
+
+void PaneCommands::onHSplitterMoved(int pos, int index)
+{
+    Q_UNUSED(pos)
+    const QList<int> sizes = m_window->m_hSplitter->sizes();
+    if (index == 1 && !sizes.isEmpty()) {
+        const QSignalBlocker blocker(m_window->m_viewActionPaneAction);
+        m_window->m_viewActionPaneAction->setChecked(sizes.at(0) >= 1);
+    } else if (index == 2 && sizes.size() == 3) {
+        const QSignalBlocker blocker(m_window->m_viewItemPaneAction);
+        m_window->m_viewItemPaneAction->setChecked(sizes.at(2) >= 1);
+    }
+}
+
+void PaneCommands::onEnableTwoScreenMode()
+{
+    const int screens = QGuiApplication::screens().size();
+    if (screens < 2)
+        m_window->m_viewTwoScreensAction->setChecked(false);
+    m_window->m_viewTwoScreensAction->setEnabled(screens > 1);
+}
+
+void PaneCommands::onTwoScreenModeToggled(bool on)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const bool inSplitter = m_window->m_itemPane->parentWidget() == m_window->m_hSplitter;
+    if (on) {
+        if (inSplitter && screens.size() > 1) {
+            QScreen *own = m_window->windowHandle() ? m_window->windowHandle()->screen()
+                                                    : QGuiApplication::primaryScreen();
+            QScreen *target = screens.at(1) == own ? screens.at(0) : screens.at(1);
+            m_window->m_itemPane->setParent(nullptr);
+            m_window->m_itemPane->setWindowFlags(Qt::Window);
+            m_window->m_itemPane->setGeometry(target->geometry());
+            m_window->m_itemPane->showMaximized();
+            if (m_window->m_itemPane->windowHandle())
+                m_window->m_itemPane->windowHandle()->setScreen(target);
+        }
+    } else if (!inSplitter) {
+        // A panel shown full screen from the detached pane comes back with it.
+        m_window->m_itemPane->leaveItemFullScreen();
+        m_window->m_itemPane->setWindowFlags(Qt::Widget);
+        m_window->m_hSplitter->addWidget(m_window->m_itemPane);
+        m_window->m_itemPane->show();
+    }
+    const bool nowInSplitter = m_window->m_itemPane->parentWidget() == m_window->m_hSplitter;
+    const QSignalBlocker blocker(m_window->m_viewItemPaneAction);
+    m_window->m_viewItemPaneAction->setChecked(nowInSplitter);
+    m_window->m_viewItemPaneAction->setEnabled(nowInSplitter);
+}
+
+void PaneCommands::onCenterPaneFocus()
+{
+    m_window->m_graphPane->setFocus(Qt::ShortcutFocusReason);
+}
+
+void PaneCommands::onRightPaneFocus()
+{
+    // The first enabled field of the panel's options.
+    const QList<QWidget *> widgets = m_window->m_itemPane->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}

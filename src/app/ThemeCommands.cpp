@@ -1,0 +1,115 @@
+#include "app/ThemeCommands.h"
+
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include "app/HowDoIButton.h"
+#include "app/LogPane.h"
+#include "app/StatusBar.h"
+#include "canvas/ActionPane.h"
+#include "canvas/FindItemsDialog.h"
+#include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "data/ColorText.h"
+#include "data/UpdateBlocker.h"
+#include "graph/GraphScene.h"
+#include "settings/Settings.h"
+#include "widgets/BalloonTip.h"
+#include "widgets/InterfaceHelpers.h"
+
+namespace {
+
+const int themeCheckIntervalMs = 5000;
+
+} // namespace
+
+ThemeCommands::ThemeCommands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+void ThemeCommands::connectCommands()
+{
+    connect(m_window->m_editPreferencesAction, &QAction::triggered, m_window, &MainWindow::onEditPreferences);
+    connect(m_window->m_editLocaleAction, &QAction::triggered, m_window, &MainWindow::onEditLocale);
+    connect(m_window->m_viewToggleThemeAction, &QAction::triggered, this, &ThemeCommands::onToggleUITheme);
+    m_window->m_viewToggleThemeAction->setEnabled(systemSupportsDarkTheme());
+    m_window->m_uiThemeTimer = new QTimer(m_window);
+    m_window->m_uiThemeTimer->setObjectName(QStringLiteral("m_uiThemeTimer"));
+    m_window->m_uiThemeTimer->setInterval(themeCheckIntervalMs);
+    connect(m_window->m_uiThemeTimer, &QTimer::timeout, this, &ThemeCommands::onUpdateUITheme);
+    m_window->m_uiThemeTimer->start();
+}
+
+void ThemeCommands::applyUiTheme()
+{
+    m_window->m_changingUiTheme = true;
+    const ItemPane::DeferredDrops deferredDrops(m_window->itemPane());
+    if (uiTheme() == UiTheme::Dark) {
+        QFile file(QStringLiteral(":qdarkstyle/style.qss"));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+        else
+            qWarning("Unable to set dark stylesheet, file not found");
+        updateThemeIcons();
+        m_window->m_uiTheme = UiTheme::Dark;
+    } else {
+        qApp->setStyleSheet(QString());
+        updateThemeIcons();
+        m_window->m_uiTheme = UiTheme::Light;
+    }
+    m_window->m_changingUiTheme = false;
+}
+
+void ThemeCommands::updateThemeIcons()
+{
+    UpdateBlocker blocker(m_window);
+    // Every action that shows an icon carries the icon's base name.
+    const QList<QAction *> actions = m_window->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        const QString name = action->property("iconName").toString();
+        if (!name.isEmpty())
+            action->setIcon(themedIcon(name + QLatin1String("@2x.png")));
+    }
+    if (m_window->actionPane())
+        m_window->actionPane()->updateIcons();
+    if (m_window->itemPane())
+        m_window->itemPane()->updateTheme();
+    if (m_window->logPane())
+        m_window->logPane()->updateIcons();
+    if (m_window->m_howDoIButton)
+        m_window->m_howDoIButton->updateIcon();
+    if (m_window->statusBarWidget())
+        m_window->statusBarWidget()->updateIcons();
+    if (m_window->m_howDoIButton)
+        m_window->m_howDoIButton->updateIcon();
+    if (m_window->m_findItemsDialog)
+        m_window->m_findItemsDialog->updateTheme();
+    if (m_window->graphPane())
+        m_window->graphPane()->viewport()->update();
+    hideBalloonTip();
+}
+
+void ThemeCommands::onToggleUITheme()
+{
+    // The toggle always leaves Automatic: the desktop is no longer followed until the user
+    // chooses Automatic again.
+    Settings::current()->setUiTheme(m_window->m_uiTheme == UiTheme::Dark ? UiTheme::Light : UiTheme::Dark);
+    applyUiTheme();
+    showBalloonTipOnce(m_window, nullptr, QStringLiteral("top_center_pane_colors"), tr("Center pane colors"),
+                       tr("You can change the Center pane colors in the 'Colors' tab of the 'Preferences' window."),
+                       QString(), 20000, true, true, false);
+}
+
+void ThemeCommands::onUpdateUITheme()
+{
+    if (QApplication::activeModalWidget() || m_window->m_changingUiTheme)
+        return;
+    if (uiTheme() != m_window->m_uiTheme)
+        applyUiTheme();
+}
