@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
     const bool hugePadding = n > rowCount && qint64(n) * columnCount > maxPaddedWidth;
     const int perRow = hugePadding ? rowCount : n;
     out.setColumnCount(perRow * columnCount);
+    // The joined texts are the input's own: they skip the result's string pools.
+    KeptRows kept(out.columnCount(), int((rowCount + perRow - 1) / perRow));
     for (qint64 r = 0; r < rowCount; r += perRow) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
@@ -162,8 +165,9 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
         joined.reserve(out.columnCount());
         for (qint64 i = r; i < r + perRow && i < rowCount; ++i)
             joined.append(in.row(int(i)));
-        out.appendRow(joined, true);
+        kept.append(joined);
     }
+    kept.moveInto(out);
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;
         for (int i = 0; i < perRow; ++i)
