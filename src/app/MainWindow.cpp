@@ -5,6 +5,7 @@
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/PaneCommands.h"
+#include "app/PreferencesCommands.h"
 #include "app/ThemeCommands.h"
 
 #include "app/AddCommands.h"
@@ -93,6 +94,7 @@ void MainWindow::build(const CommandLineArgs &args)
     takeCommandLine(args);
     m_theme = new ThemeCommands(this);
     m_commandLine = new CommandLineCommands(this);
+    m_preferences = new PreferencesCommands(this);
     m_theme->applyUiTheme();
 
     m_actions->applyToolbarIconSize();

@@ -38,6 +38,7 @@ class LogPane;
 class MainActions;
 class Node;
 class PaneCommands;
+class PreferencesCommands;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -106,7 +107,6 @@ public:
     void updateItemStatusCounts();
     // Enabled states that follow the number of items (after items are added or deleted, a run ends).
     void refreshAfterGraphChange();
-
 
     // The window icon shown during a run: the application icon with the progress painted over it.
     static QPixmap progressIcon(int percentage);
@@ -244,7 +244,7 @@ private:
     // run is applied when the run ends.
     bool m_runLayoutAuto = true;
 
-    // ---- Documents and the command line (MainWindowDocument.cpp, MainWindowCommandLine.cpp) ----
+    // ---- The document and the command line (DocumentCommands, MainWindowCommandLine.cpp) ----
 public:
     // The open document the window shows.
     DocumentSession *session() const { return m_session; }
@@ -257,8 +257,6 @@ public:
     QString commandLineDocument() const;
     // Opens the command-line document when there is one.
     void openCommandLineDocument();
-
-
 
 private:
     void connectItemPane();
@@ -326,8 +324,6 @@ public:
     void dropFiles(const QList<QUrl> &urls, QPointF scenePos) override;
     void dropText(const QString &text, QPointF scenePos) override;
 
-public slots:
-
 private:
     void connectCanvasCommands();
 
@@ -335,7 +331,7 @@ private:
     // ---- end of the canvas block ----
 
     // ---- Document commands, auto-recovery, view and pane commands, batch runs
-    //      (MainWindowFile.cpp, MainWindowRecovery.cpp, MainWindowView.cpp, MainWindowBatch.cpp) ----
+    //      (FileCommands, MainWindowRecovery.cpp, MainWindowView.cpp, PaneCommands, MainWindowBatch.cpp) ----
 public:
     // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
     QString offerAutoRecovery();
@@ -371,42 +367,31 @@ private:
     int m_rightPaneWidth = 0;
     // ---- end of documents, recovery, view and batch ----
 
-    // ---- Preferences, document locale and themes (PreferencesCommands.cpp, MainWindowTheme.cpp) ----
+    // ---- Preferences, document locale and themes (PreferencesCommands.cpp, ThemeCommands) ----
 public:
     // The theme last applied: Automatic before the first application, then Light or Dark.
     UiTheme appliedUiTheme() const { return m_uiTheme; }
     QTimer *uiThemeTimer() const { return m_uiThemeTimer; }
 
-public slots:
-    void onEditPreferences();
-    void onEditLocale();
-
 private:
-    // Applies what the accepted Preferences dialog changed, against the values before it opened.
-    struct PreferencesSnapshot;
-    void applyChangedPreferences(const PreferencesSnapshot &before);
-
+    friend class PreferencesCommands;
     UiTheme m_uiTheme = UiTheme::Automatic;
     bool m_changingUiTheme = false;
     QTimer *m_uiThemeTimer = nullptr;
     // ---- end of preferences, locale and themes ----
 
-    // ---- Help, guidance and the update check (HelpCommands) ----
+    // ---- The window's commands, each a class of its own made by the window ----
 public:
     MainActions *mainActions() const { return m_actions; }
-    HelpCommands *help() const { return m_help; }
     ViewCommands *view() const { return m_view; }
     FileCommands *file() const { return m_file; }
     DocumentCommands *documents() const { return m_documents; }
     PaneCommands *panes() const { return m_panes; }
     ThemeCommands *theme() const { return m_theme; }
     CommandLineCommands *commandLine() const { return m_commandLine; }
-    HowDoIButton *howDoIButton() const { return m_howDoIButton; }
-    QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
-    QAction *helpAboutAction() const { return m_helpAboutAction; }
+    PreferencesCommands *preferences() const { return m_preferences; }
 
 private:
-    friend class HelpCommands;
     friend class MainActions;
     friend class ViewCommands;
     friend class FileCommands;
@@ -415,13 +400,25 @@ private:
     friend class ThemeCommands;
     friend class CommandLineCommands;
     MainActions *m_actions = nullptr;
-    HelpCommands *m_help = nullptr;
     ViewCommands *m_view = nullptr;
     FileCommands *m_file = nullptr;
     DocumentCommands *m_documents = nullptr;
     PaneCommands *m_panes = nullptr;
     ThemeCommands *m_theme = nullptr;
     CommandLineCommands *m_commandLine = nullptr;
+    PreferencesCommands *m_preferences = nullptr;
+    // ---- end of the window's commands ----
+
+    // ---- Help, guidance and the update check (HelpCommands) ----
+public:
+    HelpCommands *help() const { return m_help; }
+    HowDoIButton *howDoIButton() const { return m_howDoIButton; }
+    QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
+    QAction *helpAboutAction() const { return m_helpAboutAction; }
+
+private:
+    friend class HelpCommands;
+    HelpCommands *m_help = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the
     // next start while the pane is hidden.

@@ -1,3 +1,5 @@
+#include "app/PreferencesCommands.h"
+
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ThemeCommands.h"
@@ -21,22 +23,27 @@
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 
-void MainWindow::onEditLocale()
+PreferencesCommands::PreferencesCommands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
 {
-    if (m_scene->isRunning())
+}
+
+void PreferencesCommands::onEditLocale()
+{
+    if (m_window->scene()->isRunning())
         return;
-    QPointer<LocaleDialog> dialog = new LocaleDialog(this, QLocale());
+    QPointer<LocaleDialog> dialog = new LocaleDialog(m_window, QLocale());
     const int result = dialog->exec();
     if (!dialog)
         return;
     const QLocale chosen = dialog->locale();
     delete dialog;
     if (result == QDialog::Accepted)
-        m_session->applyLocale(chosen);
+        m_window->session()->applyLocale(chosen);
 }
 
-// What the main window shows of the preferences, as it was before the dialog opened.
-struct MainWindow::PreferencesSnapshot
+struct PreferencesCommands::PreferencesSnapshot
 {
     UiTheme uiTheme;
     IconSize iconSize;
@@ -57,47 +64,47 @@ struct MainWindow::PreferencesSnapshot
     }
 };
 
-void MainWindow::onEditPreferences()
+void PreferencesCommands::onEditPreferences()
 {
-    if (m_scene->isRunning())
+    if (m_window->scene()->isRunning())
         return;
     const PreferencesSnapshot before = PreferencesSnapshot::take();
-    QPointer<PreferencesDialog> dialog = new PreferencesDialog(this);
+    QPointer<PreferencesDialog> dialog = new PreferencesDialog(m_window);
     const int result = dialog->exec();
     delete dialog;
     if (result == QDialog::Accepted)
         applyChangedPreferences(before);
 }
 
-void MainWindow::applyChangedPreferences(const PreferencesSnapshot &before)
+void PreferencesCommands::applyChangedPreferences(const PreferencesSnapshot &before)
 {
     // The store may have moved while the dialog was open: ask for it anew.
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
-        m_actions->applyToolbarIconSize();
+        m_window->m_actions->applyToolbarIconSize();
     if (now.uiFont != before.uiFont) {
-        const ItemPane::DeferredDrops deferredDrops(m_itemPane);
+        const ItemPane::DeferredDrops deferredDrops(m_window->itemPane());
         QApplication::setFont(now.uiFont);
     }
     if (now.uiFont != before.uiFont || now.dataFont != before.dataFont || now.dataPadding != before.dataPadding) {
-        m_itemPane->setDataFont(now.dataFont);
+        m_window->itemPane()->setDataFont(now.dataFont);
         // Column widths were fitted to the old font.
-        m_itemPane->resizeDataColumns();
+        m_window->itemPane()->resizeDataColumns();
     }
     // Custom colours may have changed under an unchanged scheme.
     if (now.colorScheme != before.colorScheme || now.colorScheme == ColorScheme::Custom) {
-        m_scene->setBackgroundBrush(Colors::current()->color(ColorRole::Background));
-        for (QGraphicsItem *item : m_scene->items())
+        m_window->scene()->setBackgroundBrush(Colors::current()->color(ColorRole::Background));
+        for (QGraphicsItem *item : m_window->scene()->items())
             item->update();
-        m_graphPane->viewport()->update();
-        m_actionPane->updateColors();
-        m_itemPane->updateItemColors();
+        m_window->graphPane()->viewport()->update();
+        m_window->actionPane()->updateColors();
+        m_window->itemPane()->updateItemColors();
     }
     if (now.grayLeftPaneButtons != before.grayLeftPaneButtons)
-        onGraphSelectionChanged();
+        m_window->onGraphSelectionChanged();
     if (!qFuzzyCompare(now.maxMemory, before.maxMemory))
-        m_statusBar->updateMemoryUsage();
-    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_changingUiTheme
-        && uiTheme() != m_uiTheme)
-        m_theme->applyUiTheme();
+        m_window->statusBarWidget()->updateMemoryUsage();
+    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_window->m_changingUiTheme
+        && uiTheme() != m_window->m_uiTheme)
+        m_window->m_theme->applyUiTheme();
 }

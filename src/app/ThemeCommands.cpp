@@ -1,6 +1,7 @@
 #include "app/ThemeCommands.h"
 
 #include "app/MainWindow.h"
+#include "app/PreferencesCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +36,8 @@ ThemeCommands::ThemeCommands(MainWindow *window)
 
 void ThemeCommands::connectCommands()
 {
-    connect(m_window->m_editPreferencesAction, &QAction::triggered, m_window, &MainWindow::onEditPreferences);
-    connect(m_window->m_editLocaleAction, &QAction::triggered, m_window, &MainWindow::onEditLocale);
+    connect(m_window->m_editPreferencesAction, &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditPreferences);
+    connect(m_window->m_editLocaleAction, &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditLocale);
     connect(m_window->m_viewToggleThemeAction, &QAction::triggered, this, &ThemeCommands::onToggleUITheme);
     m_window->m_viewToggleThemeAction->setEnabled(systemSupportsDarkTheme());
     m_window->m_uiThemeTimer = new QTimer(m_window);

@@ -9,6 +9,7 @@
 #include "widgets/LocaleWidget.h"
 
 #include "BoxCatcher.h"
+#include "document/DocumentTestSupport.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -29,13 +30,6 @@ class TstDocumentLocale : public QObject
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    static void writeFile(const QString &path, const QByteArray &content)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-
     static QString readFile(const QString &path)
     {
         QFile file(path);
@@ -44,31 +38,9 @@ class TstDocumentLocale : public QObject
         return QString::fromUtf8(file.readAll());
     }
 
-    // An input of numbers written with decimal commas, sorted ascending into an output file.
-    // With a locale name, the document was saved in that locale.
     QString writeSortDocument(bool autoRun, const QString &locale = QString())
     {
-        writeFile(path(QStringLiteral("in.csv")), "value\n\"1,5\"\n10\n\"2,25\"\n");
-        QFile::remove(path(QStringLiteral("out.csv")));
-        const QString document = path(QStringLiteral("sort.transform"));
-        writeFile(document,
-                  QStringLiteral("<!DOCTYPE Mirovane>\n<root>\n <meta>\n  <version value=\"83\"/>\n"
-                                 "  <auto_run_on value=\"%1\"/>\n%4 </meta>\n <inputs>\n"
-                                 "  <input id=\"1\" medium=\"0\" header=\"1\" path=\"%2\" file_type=\"0\" alias=\"in\" "
-                                 "delimiter=\"1\" encoding=\"UTF-8\" pos_v12=\"100100\"/>\n </inputs>\n <transforms>\n"
-                                 "  <transform id=\"2\" name=\"Sort\" pos_v12=\"350100\">\n   <parameters>\n"
-                                 "    <parameter name=\"Columns\" value=\"1\"/>\n   </parameters>\n  </transform>\n"
-                                 " </transforms>\n <outputs>\n"
-                                 "  <output id=\"3\" path=\"%3\" file_type=\"0\" alias=\"out\" delimiter=\"1\" "
-                                 "line_endings=\"2\" quote=\"0\" bom=\"0\" enable_output=\"1\" encoding=\"UTF-8\" "
-                                 "pos_v12=\"600100\"/>\n </outputs>\n <charts/>\n <notes/>\n <connections>\n"
-                                 "  <connection start_id=\"1\" end_id=\"2\"/>\n  <connection start_id=\"2\" end_id=\"3\"/>\n"
-                                 " </connections>\n</root>\n")
-                      .arg(autoRun ? 1 : 0)
-                      .arg(path(QStringLiteral("in.csv")), path(QStringLiteral("out.csv")),
-                           locale.isEmpty() ? QString() : QStringLiteral("  <locale value=\"%1\"/>\n").arg(locale))
-                      .toUtf8());
-        return document;
+        return writeDecimalCommaSortDocument(QDir(m_dir.path()), autoRun, locale);
     }
 
     static Node *nodeOfType(MainWindow &window, int type)
@@ -78,15 +50,6 @@ class TstDocumentLocale : public QObject
                 return node;
         }
         return nullptr;
-    }
-
-    // True when the three numbers stand in the output in the order their decimal-comma values give.
-    static bool sortedAsDecimalCommas(const QString &text)
-    {
-        const int a = text.indexOf(QStringLiteral("1,5"));
-        const int b = text.indexOf(QStringLiteral("2,25"));
-        const int c = text.indexOf(QStringLiteral("\n10"));
-        return a >= 0 && b > a && c > b;
     }
 
 private slots:

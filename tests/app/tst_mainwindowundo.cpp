@@ -12,6 +12,7 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
+#include "document/DocumentTestSupport.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
@@ -62,32 +63,6 @@ public:
     QStringList questions;
 };
 
-NoteNode *addNote(MainWindow &window, const QString &text, QPointF position)
-{
-    UndoScope undo(QStringLiteral("add note"));
-    auto *note = new NoteNode(-1, text, 0, Qt::yellow);
-    window.scene()->addNode(note);
-    note->setPos(position);
-    return note;
-}
-
-void moveNote(NoteNode *note, QPointF position)
-{
-    UndoScope undo(QStringLiteral("move item(s)"));
-    note->setPos(position);
-}
-
-// The live scene's notes as "comment@x,y", top to bottom.
-QStringList notes(MainWindow &window)
-{
-    QStringList list;
-    QList<Node *> all = window.scene()->nodes();
-    sortNodesTopToBottom(all);
-    for (Node *node : all)
-        list << QStringLiteral("%1@%2,%3").arg(node->comment()).arg(node->pos().x()).arg(node->pos().y());
-    return list;
-}
-
 QStringList commandTexts(MainWindow &window)
 {
     QStringList texts;
@@ -123,26 +98,26 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
     MainWindow window;
     window.autoRunAction()->setChecked(false);
     QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo (off)"}));
-    NoteNode *note = addNote(window, "a", {0, 0});
+    NoteNode *note = addNoteStep(window.scene(), "a", {0, 0});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo (off)"}));
-    moveNote(note, {100, 0});
+    moveNoteStep(note, {100, 0});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
     GraphScene *edited = window.scene();
 
     window.undoAction()->trigger();
     QVERIFY(window.scene() != edited);
-    QCOMPARE(notes(window), QStringList{"a@0,0"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{"a@0,0"});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo move item(s)"}));
     QCOMPARE(window.graphPane()->scene(), window.scene());
 
     window.undoAction()->trigger();
-    QCOMPARE(notes(window), QStringList{});
+    QCOMPARE(notePlaces(window.scene()), QStringList{});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo add note"}));
 
     window.redoAction()->trigger();
-    QCOMPARE(notes(window), QStringList{"a@0,0"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{"a@0,0"});
     window.redoAction()->trigger();
-    QCOMPARE(notes(window), QStringList{"a@100,0"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{"a@100,0"});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
     // The swapped-in scene is wired to the window like the first one.
     QVERIFY(window.isUndoTimerActive());
@@ -162,14 +137,14 @@ void TstMainWindowUndo::deleteIsOneStep()
 {
     MainWindow window;
     window.autoRunAction()->setChecked(false);
-    NoteNode *a = addNote(window, "a", {0, 0});
-    addNote(window, "b", {0, 300});
+    NoteNode *a = addNoteStep(window.scene(), "a", {0, 0});
+    addNoteStep(window.scene(), "b", {0, 300});
     a->setSelected(true);
     window.deleteAction()->trigger();
-    QCOMPARE(notes(window), QStringList{"b@0,300"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{"b@0,300"});
     QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo delete"));
     window.undoAction()->trigger();
-    QCOMPARE(notes(window), (QStringList{"a@0,0", "b@0,300"}));
+    QCOMPARE(notePlaces(window.scene()), (QStringList{"a@0,0", "b@0,300"}));
 }
 
 void TstMainWindowUndo::snapToggleSteps()
@@ -177,7 +152,7 @@ void TstMainWindowUndo::snapToggleSteps()
     MainWindow window;
     window.autoRunAction()->setChecked(false);
     QVERIFY(window.snapToGridAction()->isChecked());
-    addNote(window, "a", {10, 10});
+    addNoteStep(window.scene(), "a", {10, 10});
     // Switching off moves nothing, so its step is dropped as an edit that changed nothing.
     window.snapToGridAction()->setChecked(false);
     QVERIFY(!window.scene()->isSnapToGrid());
@@ -192,7 +167,7 @@ void TstMainWindowUndo::snapToggleSteps()
     window.undoAction()->trigger();
     QVERIFY(!window.scene()->isSnapToGrid());
     QVERIFY(!window.snapToGridAction()->isChecked());
-    QCOMPARE(notes(window), QStringList{"a@10,10"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{"a@10,10"});
 }
 
 void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk_data()

@@ -10,6 +10,7 @@
 #include "settings/Settings.h"
 #include "transforms/AllTransforms.h"
 
+#include "document/DocumentTestSupport.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -62,32 +63,6 @@ void setAge(const QString &path, int seconds)
         file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
 }
 
-NoteNode *addNote(DocumentSession &session, const QString &text, QPointF position)
-{
-    UndoScope undo(QStringLiteral("add note"));
-    auto *note = new NoteNode(-1, text, 0, Qt::yellow);
-    session.scene()->addNode(note);
-    note->setPos(position);
-    return note;
-}
-
-void moveNote(NoteNode *note, QPointF position)
-{
-    UndoScope undo(QStringLiteral("move item(s)"));
-    note->setPos(position);
-}
-
-// The live scene's notes as "comment@x,y", top to bottom.
-QStringList notes(const DocumentSession &session)
-{
-    QList<Node *> all = session.scene()->nodes();
-    sortNodesTopToBottom(all);
-    QStringList list;
-    for (Node *node : all)
-        list << QStringLiteral("%1@%2,%3").arg(node->comment()).arg(node->pos().x()).arg(node->pos().y());
-    return list;
-}
-
 // What Undo and Redo would take back, "-" for nothing.
 QStringList hints(const DocumentSession &session)
 {
@@ -121,41 +96,7 @@ class TstDocumentSession : public QObject
         return services;
     }
 
-    // An input of numbers written with decimal commas, sorted ascending into an output file.
-    QString writeSortDocument(bool autoRun)
-    {
-        writeFile(path(QStringLiteral("in.csv")), "value\n\"1,5\"\n10\n\"2,25\"\n");
-        QFile::remove(path(QStringLiteral("out.csv")));
-        const QString document = path(QStringLiteral("sort.transform"));
-        writeFile(
-            document,
-            QStringLiteral(
-                "<!DOCTYPE Mirovane>\n<root>\n <meta>\n  <version value=\"83\"/>\n"
-                "  <auto_run_on value=\"%1\"/>\n </meta>\n <inputs>\n"
-                "  <input id=\"1\" medium=\"0\" header=\"1\" path=\"%2\" file_type=\"0\" alias=\"in\" "
-                "delimiter=\"1\" encoding=\"UTF-8\" pos_v12=\"100100\"/>\n </inputs>\n <transforms>\n"
-                "  <transform id=\"2\" name=\"Sort\" pos_v12=\"350100\">\n   <parameters>\n"
-                "    <parameter name=\"Columns\" value=\"1\"/>\n   </parameters>\n  </transform>\n"
-                " </transforms>\n <outputs>\n"
-                "  <output id=\"3\" path=\"%3\" file_type=\"0\" alias=\"out\" delimiter=\"1\" "
-                "line_endings=\"2\" quote=\"0\" bom=\"0\" enable_output=\"1\" encoding=\"UTF-8\" "
-                "pos_v12=\"600100\"/>\n </outputs>\n <charts/>\n <notes/>\n <connections>\n"
-                "  <connection start_id=\"1\" end_id=\"2\"/>\n  <connection start_id=\"2\" end_id=\"3\"/>\n"
-                " </connections>\n</root>\n")
-                .arg(autoRun ? 1 : 0)
-                .arg(path(QStringLiteral("in.csv")), path(QStringLiteral("out.csv")))
-                .toUtf8());
-        return document;
-    }
-
-    // True when the three numbers stand in the output in the order their decimal-comma values give.
-    static bool sortedAsDecimalCommas(const QString &text)
-    {
-        const int a = text.indexOf(QStringLiteral("1,5"));
-        const int b = text.indexOf(QStringLiteral("2,25"));
-        const int c = text.indexOf(QStringLiteral("\n10"));
-        return a >= 0 && b > a && c > b;
-    }
+    QString writeSortDocument(bool autoRun) { return writeDecimalCommaSortDocument(QDir(m_dir.path()), autoRun); }
 
 private slots:
     void initTestCase()
@@ -186,9 +127,9 @@ private slots:
         DocumentSession session;
         session.receiveUndoSteps();
         QCOMPARE(hints(session), (QStringList{"-", "-"}));
-        NoteNode *note = addNote(session, "a", {0, 0});
+        NoteNode *note = addNoteStep(session.scene(), "a", {0, 0});
         QCOMPARE(hints(session), (QStringList{"add note", "-"}));
-        moveNote(note, {100, 0});
+        moveNoteStep(note, {100, 0});
         QCOMPARE(hints(session), (QStringList{"move item(s)", "-"}));
         GraphScene *edited = session.scene();
         // The leaving scene is deleted after the signal: only its address is kept.
@@ -203,19 +144,19 @@ private slots:
         QCOMPARE(replaced.size(), 1);
         QCOMPARE(replaced.first().first, static_cast<const void *>(edited));
         QCOMPARE(replaced.first().second, static_cast<const void *>(session.scene()));
-        QCOMPARE(notes(session), QStringList{"a@0,0"});
+        QCOMPARE(notePlaces(session.scene()), QStringList{"a@0,0"});
         QCOMPARE(hints(session), (QStringList{"add note", "move item(s)"}));
 
         QVERIFY(session.undo());
-        QCOMPARE(notes(session), QStringList{});
+        QCOMPARE(notePlaces(session.scene()), QStringList{});
         QCOMPARE(hints(session), (QStringList{"-", "add note"}));
         // Nothing left to undo: the live scene stays.
         QVERIFY(!session.undo());
 
         QVERIFY(session.redo());
-        QCOMPARE(notes(session), QStringList{"a@0,0"});
+        QCOMPARE(notePlaces(session.scene()), QStringList{"a@0,0"});
         QVERIFY(session.redo());
-        QCOMPARE(notes(session), QStringList{"a@100,0"});
+        QCOMPARE(notePlaces(session.scene()), QStringList{"a@100,0"});
         QCOMPARE(hints(session), (QStringList{"move item(s)", "-"}));
         QVERIFY(!session.redo());
     }
@@ -224,7 +165,7 @@ private slots:
     {
         DocumentSession session;
         session.receiveUndoSteps();
-        addNote(session, "a", {0, 0});
+        addNoteStep(session.scene(), "a", {0, 0});
         const int steps = session.undoScenes().size();
         {
             UndoScope undo(QStringLiteral("comment changed"));
@@ -245,20 +186,20 @@ private slots:
     {
         DocumentSession session;
         session.receiveUndoSteps();
-        NoteNode *note = addNote(session, "a", {0, 0});
+        NoteNode *note = addNoteStep(session.scene(), "a", {0, 0});
         for (int i = 1; i <= 11; ++i)
-            moveNote(note, {10.0 * i, 0});
+            moveNoteStep(note, {10.0 * i, 0});
         QCOMPARE(session.undoScenes().size(), 10);
         QCOMPARE(session.undoIndex(), -1);
         // The first undo keeps the present state and drops the oldest snapshot.
         session.undo();
         QCOMPARE(session.undoScenes().size(), 10);
         QCOMPARE(session.undoIndex(), 1);
-        QCOMPARE(notes(session), QStringList{"a@100,0"});
+        QCOMPARE(notePlaces(session.scene()), QStringList{"a@100,0"});
         for (int i = 0; i < 20; ++i)
             session.undo();
         QCOMPARE(session.undoIndex(), 9);
-        QCOMPARE(notes(session), QStringList{"a@20,0"});
+        QCOMPARE(notePlaces(session.scene()), QStringList{"a@20,0"});
         QVERIFY(!session.canUndo());
     }
 
@@ -266,16 +207,16 @@ private slots:
     {
         DocumentSession session;
         session.receiveUndoSteps();
-        NoteNode *note = addNote(session, "a", {0, 0});
-        moveNote(note, {50, 0});
+        NoteNode *note = addNoteStep(session.scene(), "a", {0, 0});
+        moveNoteStep(note, {50, 0});
         session.undo();
         QVERIFY(session.canRedo());
         auto *live = static_cast<NoteNode *>(session.scene()->nodes().first());
-        moveNote(live, {0, 70});
+        moveNoteStep(live, {0, 70});
         QCOMPARE(session.undoIndex(), -1);
         QCOMPARE(hints(session), (QStringList{"move item(s)", "-"}));
         session.undo();
-        QCOMPARE(notes(session), QStringList{"a@0,0"});
+        QCOMPARE(notePlaces(session.scene()), QStringList{"a@0,0"});
     }
 
     // ---- Locale ----
