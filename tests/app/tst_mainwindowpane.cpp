@@ -18,7 +18,7 @@
 #include "transform/Transform.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
 
-#include "ExampleDocuments.h"
+#include "ExampleWindow.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
@@ -334,13 +334,8 @@ void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle()
     QFETCH(QString, edit);
     QFETCH(int, itemsAdded);
     QTemporaryDir dir;
-    QVERIFY(copyExamples(dir.path()));
     MainWindow window;
-    window.resize(1400, 900);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
-    window.autoRunAction()->setChecked(false);
+    QVERIFY(showExampleDocument(window, dir.path(), QStringLiteral("large_orders.transform")));
     TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
     QVERIFY(filter);
     select(window, {filter});

@@ -10,7 +10,7 @@
 #include "widgets/InterfaceHelpers.h"
 
 #include "BoxCatcher.h"
-#include "ExampleDocuments.h"
+#include "ExampleWindow.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -233,13 +233,8 @@ private slots:
     void panelLeftDuringTheSwitchOutlivesIt()
     {
         QTemporaryDir dir;
-        QVERIFY(copyExamples(dir.path()));
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("sales_by_region.transform"))));
-        window.autoRunAction()->setChecked(false);
+        QVERIFY(showExampleDocument(window, dir.path(), QStringLiteral("sales_by_region.transform")));
         Node *input = nullptr;
         Node *chart = nullptr;
         for (Node *node : window.scene()->nodes()) {

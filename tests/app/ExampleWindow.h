@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/DocumentCommands.h"
+#include "app/MainWindow.h"
+
+#include "ExampleDocuments.h"
+
+#include <QAction>
+#include <QTest>
+
+// Shows the window at a working size and opens a fresh copy of an example document in it, from the
+// examples copied into folder; Auto Run is off afterwards, so that nothing runs unless asked.
+inline bool showExampleDocument(MainWindow &window, const QString &folder, const QString &document)
+{
+    if (!copyExamples(folder))
+        return false;
+    window.resize(1400, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !window.documents()->openDocument(QDir(folder).filePath(document)))
+        return false;
+    window.autoRunAction()->setChecked(false);
+    return true;
+}
