@@ -7,6 +7,8 @@
 #include "transform/Parameter.h"
 #include "transforms/row/KeptRows.h"
 
+#include <algorithm>
+
 namespace {
 
 // The keys of the options, as documents and saved defaults store them: never change one.
@@ -27,13 +29,38 @@ const qint64 maxPaddedWidth = 1 << 20;
 enum Mode { Fixed = 0, Variable = 1, ByKey = 2 };
 enum NewRowValue { Omit = 0, AddToRowEnd = 1, AddToRowStart = 2 };
 
-// Appends a finished row, first widening the table when the row is wider.
-void appendGrowing(Dataset &out, const QStringList &row)
+// The finished rows of a table as wide as its widest row. Each row is filled to the final width
+// once, at the end, rather than every row again whenever a wider one comes; the texts are the
+// input's own and skip the result's string pools.
+class GrowingRows
 {
-    if (row.size() > out.columnCount())
-        out.setColumnCount(row.size());
-    out.appendRow(row, true);
-}
+public:
+    void append(const QStringList &row)
+    {
+        m_width = std::max(m_width, int(row.size()));
+        m_rows.append(row);
+    }
+    // Into a table that has no rows yet.
+    void moveInto(Dataset &out)
+    {
+        if (m_width > out.columnCount())
+            out.setColumnCount(m_width);
+        const int width = out.columnCount();
+        for (QStringList &row : m_rows) {
+            if (row.size() > width)
+                row.erase(row.begin() + width, row.end());
+            row.reserve(width);
+            while (row.size() < width)
+                row.append(QString());
+        }
+        out.setRows(std::move(m_rows));
+        m_rows = Dataset::Rows();
+    }
+
+private:
+    Dataset::Rows m_rows;
+    int m_width = 0;
+};
 
 } // namespace
 
@@ -204,11 +231,12 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
     }
 
     out.setColumnCount(columnCount);
+    GrowingRows finished;
     QStringList current = in.row(0);
     auto finishRow = [&]() {
         if (current.isEmpty())
             return;
-        appendGrowing(out, current);
+        finished.append(current);
         current.clear();
     };
     for (int r = 1; r < rowCount; ++r) {
@@ -231,6 +259,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
         }
     }
     finishRow();
+    finished.moveInto(out);
     if (in.hasHeader()) {
         QStringList header = in.header().mid(0, out.columnCount());
         while (header.size() < out.columnCount())
@@ -259,6 +288,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     const int rowCount = in.rowCount();
 
     out.setColumnCount(columnCount);
+    GrowingRows finished;
     QStringList group;
     auto keyOf = [&](int r) -> QString {
         const QStringList &row = in.row(r);
@@ -272,11 +302,12 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
             continue;
         }
         if (!group.isEmpty())
-            appendGrowing(out, group);
+            finished.append(group);
         group = in.row(r);
     }
     if (!group.isEmpty())
-        appendGrowing(out, group);
+        finished.append(group);
+    finished.moveInto(out);
 
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;
