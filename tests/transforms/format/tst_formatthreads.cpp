@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "transform/ReplaceTerm.h"
 #include "transforms/AllTransforms.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -27,6 +28,7 @@ private slots:
         QTest::newRow("decode base64") << "Decode" << QStringList{"Decode", "From Base64 encoding"};
         QTest::newRow("whitespace") << "Whitespace" << QStringList{};
         QTest::newRow("case, cached") << "Case" << QStringList{"Case", "Title case"};
+        QTest::newRow("replace") << "Replace_Multi" << QStringList{"Case_Sensitive", "false"};
     }
 
     void parallelMatchesOneThread()
@@ -48,6 +50,12 @@ private slots:
         selectColumns(*transform, node, {0, 1});
         for (int i = 0; i + 1 < options.size(); i += 2)
             setValue(*transform, qPrintable(options.at(i)), options.at(i + 1));
+        if (kind == QStringLiteral("Replace_Multi"))
+            setValue(*transform, "Replace",
+                     replaceTermsToVariant({ReplaceTerm(2, QStringLiteral("[0-9]+"), QStringLiteral("#")),
+                                            ReplaceTerm(0, QStringLiteral("ROW"), QStringLiteral("r")),
+                                            ReplaceTerm(1, QStringLiteral("ab"), QStringLiteral("exact")),
+                                            ReplaceTerm(3, QString(), QStringLiteral("empty"))}));
 
         const RunOutcome single = runOnThreads(*transform, node, 1);
         const RunOutcome parallel = runOnThreads(*transform, node, 0);
