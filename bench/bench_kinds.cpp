@@ -18,6 +18,7 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
+#include "transforms/other/UnitTables.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,6 +168,8 @@ int main(int argc, char *argv[])
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     bench::useScratchSettings();
+    // The tables of units, as the application builds them at start-up.
+    buildUnitMap();
     Settings::current()->setDateFormats(QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
 
     std::vector<double> reads;
