@@ -35,6 +35,11 @@ inline void reportRow(Transform &transform, int row, int rowCount);
 template <typename Work>
 void forRowRanges(Transform &transform, int rowCount, Work work, bool parallel);
 
+// As forRowRanges, with report(row) called where a one-thread loop reports progress (every
+// 1,000th row), for kinds whose progress is not simply the share of rows done.
+template <typename Report, typename Work>
+void forRowRangesReporting(int rowCount, Report report, Work work, bool parallel = true);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -68,14 +73,14 @@ inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount
         emit transform.processed(double(row) / rowCount);
 }
 
-template <typename Work>
-void FormatSupport::forRowRanges(Transform &transform, int rowCount, Work work, bool parallel)
+template <typename Report, typename Work>
+void FormatSupport::forRowRangesReporting(int rowCount, Report report, Work work, bool parallel)
 {
     const qint64 step = Parallel::rowsPerStep();
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 last = std::min<qint64>(rowCount, first + step);
         for (qint64 r = (first + 999) / 1000 * 1000; r < last; r += 1000)
-            reportRow(transform, int(r), rowCount);
+            report(int(r));
         if (!parallel) {
             work(int(first), int(last), 0);
             continue;
@@ -83,6 +88,13 @@ void FormatSupport::forRowRanges(Transform &transform, int rowCount, Work work, 
         Parallel::forRanges(last - first, Parallel::minimumRowsPerRange,
                             [&](qint64 begin, qint64 end, int part) { work(int(first + begin), int(first + end), part); });
     }
+}
+
+template <typename Work>
+void FormatSupport::forRowRanges(Transform &transform, int rowCount, Work work, bool parallel)
+{
+    forRowRangesReporting(
+        rowCount, [&transform, rowCount](int row) { reportRow(transform, row, rowCount); }, work, parallel);
 }
 
 template <typename Convert>

@@ -3,11 +3,14 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
+#include "data/Parallel.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
 #include <QVector>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,17 @@ struct ProblemList
         ++count;
         if (count <= 5)
             examples.append(line);
+    }
+
+    // Appends a list of later rows.
+    void append(const ProblemList &later)
+    {
+        count += later.count;
+        for (const QString &line : later.examples) {
+            if (examples.size() >= 5)
+                break;
+            examples.append(line);
+        }
     }
 
     void report(Transform &transform, const QString &heading) const
@@ -148,29 +162,59 @@ Dataset TransformScale::execute(const QList<DataNode *> &inputs)
 
     auto groupOf = [of](int row, int columnSlot) { return of == 1 ? columnSlot : of == 2 ? row : 0; };
     QVector<Group> groups(of == 1 ? width : of == 2 ? rows : 1);
-    QVector<double> numbers(qsizetype(rows) * width, 0.0);
-    QVector<bool> isNumber(qsizetype(rows) * width, false);
-    ProblemList nonNumeric;
-    ProblemList divideByZero;
-    ProblemList negative;
+    // Written by ranges of rows on the cores, each range its own cells.
+    std::vector<double> numbers(size_t(rows) * size_t(width), 0.0);
+    std::vector<char> isNumber(size_t(rows) * size_t(width), 0);
     const QString cellFormat = QStringLiteral("'%1' at column '%2' row %3");
+    QStringList columnNames;
+    for (const ColumnIndex column : columns)
+        columnNames.append(out.columnName(column));
 
-    for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(r * 0.5 / rows);
-        for (int slot = 0; slot < width; ++slot) {
-            const QString &text = out.cell(r, columns.at(slot));
-            bool ok = false;
-            const double value = parseDouble(text, false, true, &ok);
-            if (!ok) {
-                nonNumeric.add(cellLine(cellFormat, text, out.columnName(columns.at(slot)), r));
-                continue;
+    // Each range of rows keeps its own lists and counts, which are joined in row order after.
+    struct Part
+    {
+        ProblemList nonNumeric;
+        ProblemList negative;
+        ProblemList divideByZero;
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+    };
+    const qint64 step = Parallel::rowsPerStep();
+    const int partsPerStep = DerivedColumnSupport::partCount(rows);
+    std::vector<Part> parts(size_t((rows + step - 1) / step) * size_t(partsPerStep));
+    auto partOf = [&](int begin, int part) -> Part & {
+        return parts[size_t(begin / step) * size_t(partsPerStep) + size_t(part)];
+    };
+
+    FormatSupport::forRowRangesReporting(
+        rows, [this, rows](int r) { emit processed(r * 0.5 / rows); },
+        [&](int begin, int end, int partIndex) {
+            Part &part = partOf(begin, partIndex);
+            for (int r = begin; r < end; ++r) {
+                for (int slot = 0; slot < width; ++slot) {
+                    const QString &text = out.cell(r, columns.at(slot));
+                    bool ok = false;
+                    const double value = parseDouble(text, false, true, &ok);
+                    if (!ok) {
+                        part.nonNumeric.add(cellLine(cellFormat, text, columnNames.at(slot), r));
+                        continue;
+                    }
+                    const size_t at = size_t(r) * size_t(width) + size_t(slot);
+                    numbers[at] = value;
+                    isNumber[at] = 1;
+                    if (value < 0)
+                        part.negative.add(cellLine(cellFormat, text, columnNames.at(slot), r));
+                }
             }
-            const qsizetype at = qsizetype(r) * width + slot;
-            numbers[at] = value;
-            isNumber[at] = true;
-            if (value < 0)
-                negative.add(cellLine(cellFormat, text, out.columnName(columns.at(slot)), r));
+        });
+
+    // Sums stay in row order, so that rounding is that of one thread.
+    for (int r = 0; r < rows; ++r) {
+        for (int slot = 0; slot < width; ++slot) {
+            const size_t at = size_t(r) * size_t(width) + size_t(slot);
+            if (!isNumber[at])
+                continue;
+            const double value = numbers[at];
             Group &group = groups[groupOf(r, slot)];
             if (!group.hasNumbers) {
                 group.hasNumbers = true;
@@ -186,39 +230,59 @@ Dataset TransformScale::execute(const QList<DataNode *> &inputs)
 
     const double span = by == 2 ? to - from : to;
     const double shift = by == 2 ? from : 0.0;
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(r * 0.5 / rows + 0.5);
-        for (int slot = 0; slot < width; ++slot) {
-            const ColumnIndex column = columns.at(slot);
-            const QString &text = out.cell(r, column);
-            const qsizetype at = qsizetype(r) * width + slot;
-            QString converted;
-            if (!isNumber.at(at)) {
-                converted = QStringLiteral("Error: number expected");
-            } else {
-                const Group &group = groups.at(groupOf(r, slot));
-                const double offset = by == 2 ? group.minimum : 0.0;
-                const double divisor = by == 0   ? group.sum
-                                       : by == 1 ? group.maximum
-                                                 : group.maximum - group.minimum;
-                if (divisor == 0.0) {
-                    converted = QStringLiteral("Error: divide by 0");
-                    divideByZero.add(cellLine(QStringLiteral("'%1' divided by 0 at column '%2' row %3"),
-                                              text, out.columnName(column), r));
-                } else {
-                    converted = formatDouble((numbers.at(at) - offset) * span / divisor + shift);
+    // The table's list of rows is made its own here, so that the threads only touch their rows.
+    if (rows > 0)
+        out.rowRef(RowIndex(0));
+    FormatSupport::forRowRangesReporting(
+        rows, [this, rows](int r) { emit processed(r * 0.5 / rows + 0.5); },
+        [&](int begin, int end, int partIndex) {
+            Part &part = partOf(begin, partIndex);
+            DerivedColumnSupport::CellSharer sharer;
+            for (int r = begin; r < end; ++r) {
+                for (int slot = 0; slot < width; ++slot) {
+                    const ColumnIndex column = columns.at(slot);
+                    const QString &text = out.cell(r, column);
+                    const size_t at = size_t(r) * size_t(width) + size_t(slot);
+                    QString converted;
+                    if (!isNumber[at]) {
+                        converted = QStringLiteral("Error: number expected");
+                    } else {
+                        const Group &group = groups.at(groupOf(r, slot));
+                        const double offset = by == 2 ? group.minimum : 0.0;
+                        const double divisor = by == 0   ? group.sum
+                                               : by == 1 ? group.maximum
+                                                         : group.maximum - group.minimum;
+                        if (divisor == 0.0) {
+                            converted = QStringLiteral("Error: divide by 0");
+                            part.divideByZero.add(
+                                cellLine(QStringLiteral("'%1' divided by 0 at column '%2' row %3"), text,
+                                         columnNames.at(slot), r));
+                        } else {
+                            converted = formatDouble((numbers[at] - offset) * span / divisor + shift);
+                        }
+                    }
+                    if (converted == text) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(converted);
+                        out.rowRef(RowIndex(r))[column.value()] = std::move(converted);
+                        ++part.changed;
+                    }
                 }
             }
-            if (converted == text) {
-                ++unchanged;
-            } else {
-                out.setCell(r, column, std::move(converted));
-                ++changed;
-            }
-        }
+        });
+
+    ProblemList nonNumeric;
+    ProblemList divideByZero;
+    ProblemList negative;
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    for (const Part &part : parts) {
+        nonNumeric.append(part.nonNumeric);
+        negative.append(part.negative);
+        divideByZero.append(part.divideByZero);
+        changed += part.changed;
+        unchanged += part.unchanged;
     }
 
     nonNumeric.report(*this, QStringLiteral("%1 non-numeric %2:"));

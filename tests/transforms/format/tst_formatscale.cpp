@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 #include "transforms/format/TransformScale.h"
 
 class TstFormatScale : public QObject
@@ -108,6 +109,45 @@ private slots:
         const Dataset twice = runKind(*second, again);
         QCOMPARE(twice.cell(0, 0), QStringLiteral("Error: number expected"));
         QCOMPARE(second->resultMessage(), QStringLiteral("2 changed, 6 unchanged, 8 non-numeric"));
+    }
+
+    // Ranges of rows run on the cores: the table, the warnings (first values in row order, the
+    // counts), the message and the progress must be those of one thread.
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<QString>("of");
+
+        QTest::newRow("sum of all values") << "Sum" << "All values";
+        QTest::newRow("maximum of each column") << "Maximum" << "Each column";
+        QTest::newRow("range of each row") << "Minimum & Maximum" << "Each row";
+        QTest::newRow("sum of each row, some zero") << "Sum" << "Each row";
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QString, by);
+        QFETCH(QString, of);
+        // 2,500 rows: fractions whose sum depends on the order of adding, words and negatives
+        // spread over every range, and rows summing to zero.
+        QStringList a;
+        QStringList b;
+        for (int r = 0; r < 2500; ++r) {
+            const double value = (r % 97 - 20) * 0.37;
+            a.append(r % 13 == 0 ? QStringLiteral("w%1").arg(r) : QString::number(value));
+            b.append(r % 5 == 0 ? QString::number(-value) : QString::number(r % 41 * 1.1));
+        }
+        TableNode node(makeColumns({a, b}));
+        auto kind = makeKind<TransformScale>(node);
+        selectColumns(*kind, node, {0, 1});
+        setValue(*kind, "By", by);
+        setValue(*kind, "Of", of);
+        setValue(*kind, "From", 2);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QVERIFY(single.warnings.size() > 10);
+        QCOMPARE(single.progress.size(), 6);
+        compareOutcomes(parallel, single);
     }
 
     void fromShownOnlyForRange()
