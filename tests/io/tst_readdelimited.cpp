@@ -576,6 +576,18 @@ private slots:
         for (int r = 0; r < 120000; ++r)
             tall += QByteArray::number(r) + ',' + QByteArray::number(r % 9973) + ",c" + QByteArray::number(r % 7) + '\n';
         QTest::newRow("tall") << tall << false << false << false << false << false << 16384;
+        // Numbers and dates that are read as shared texts, beside look-alikes that are not, with
+        // and without spaces around them.
+        QByteArray numbersAndDates;
+        for (int r = 0; r < 20000; ++r) {
+            numbersAndDates += QByteArray::number(r * 97 % 1000003) + ",0" + QByteArray::number(r % 50) + ','
+                               + QByteArray::number(1890 + r % 230) + "-0" + QByteArray::number(1 + r % 9) + "-"
+                               + QByteArray::number(10 + r % 22) + ", " + QByteArray::number(r % 300) + " ,-"
+                               + QByteArray::number(r % 40) + '\n';
+        }
+        QTest::newRow("numbers and dates") << numbersAndDates << false << false << false << false << false << 4096;
+        QTest::newRow("numbers and dates, cleaned")
+            << numbersAndDates << true << true << false << false << false << 4096;
         // More than one chunk of the source: later blocks are read into buffers of their own,
         // and CR LF pairs fall across reads.
         QByteArray large;

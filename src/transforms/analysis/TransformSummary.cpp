@@ -2,9 +2,12 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+
+#include <vector>
 
 namespace {
 
@@ -187,14 +190,28 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     const QStringList dateFormats = dates ? Settings::current()->dateFormats() : QStringList();
     const QList<RowIndex> rows = in.rowIndexes();
 
+    // Each column is summed up on its own: the columns of a table large enough to split are
+    // worked on at once, on the cores, after the progress a column-by-column pass reports.
+    std::vector<ColumnSummary> summaries(static_cast<size_t>(n));
+    auto summarise = [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i)
+            in.columnSummary(summaries[size_t(i)], chosen.at(int(i)), rows, 0, true, true, dates, statistics,
+                             dateFormats, 0);
+    };
+    if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
+        for (int i = 0; i < n; ++i)
+            emit processed(double(i) / n);
+        Parallel::forRanges(n, 1, summarise);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            emit processed(double(i) / n);
+            summarise(i, i + 1, 0);
+        }
+    }
     QStringList header{QStringLiteral("Metric")};
     for (int i = 0; i < n; ++i) {
-        emit processed(double(i) / n);
-        const ColumnIndex column = chosen.at(i);
-        header.append(in.columnName(column));
-        ColumnSummary summary;
-        in.columnSummary(summary, column, rows, 0, true, true, dates, statistics, dateFormats, 0);
-        const QStringList texts = metricTexts(summary, in.rowCount(), dates, statistics);
+        header.append(in.columnName(chosen.at(i)));
+        const QStringList texts = metricTexts(summaries[size_t(i)], in.rowCount(), dates, statistics);
         for (int r = 0; r < texts.size() && r < names.size(); ++r)
             out.setCell(RowIndex(r), ColumnIndex(i), texts.at(r));
     }

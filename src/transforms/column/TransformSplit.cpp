@@ -4,11 +4,15 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "data/Parallel.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -297,54 +301,85 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     out.setRows(std::move(rows));
 }
 
-// The pieces in new columns after the last, as many as the most pieces of a value.
+// The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
+// rows are split on the cores, each part of the work into a splitter of its own; a row's pieces
+// are then found in its part's store.
 void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
 {
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
     const Dataset::Rows &inRows = in.rows();
-    QVector<QString> &store = splitter.store;
-    QVector<int> offsets(rowCount + 1);
-    store.reserve(rowCount);
+    struct Part
+    {
+        ValueSplitter splitter;
+        int widest = 0;
+    };
+    std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rowCount)), Part{splitter, 0});
+    // A pattern of its own per part: threads matching through one compiled pattern wait for each
+    // other.
+    for (Part &part : parts)
+        part.splitter.expression =
+            QRegularExpression(splitter.expression.pattern(), splitter.expression.patternOptions());
+    std::vector<int> firstPiece(static_cast<size_t>(rowCount) + 1);
+    std::vector<int> pieceCount(static_cast<size_t>(rowCount));
+    std::vector<quint16> partOf(static_cast<size_t>(rowCount));
+    FormatSupport::forRowRanges(
+        kind, rowCount,
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts[size_t(partIndex)];
+            for (int r = begin; r < end; ++r) {
+                const int first = part.splitter.addPieces(inRows.at(r).at(source));
+                firstPiece[size_t(r)] = first;
+                pieceCount[size_t(r)] = part.splitter.store.size() - first;
+                partOf[size_t(r)] = quint16(partIndex);
+                part.widest = std::max(part.widest, pieceCount[size_t(r)]);
+            }
+        },
+        true);
     int widest = 0;
-    for (int r = 0; r < rowCount; ++r) {
-        ColumnShapeSupport::reportRow(kind, r, rowCount);
-        offsets[r] = splitter.addPieces(inRows.at(r).at(source));
-        widest = std::max(widest, store.size() - offsets.at(r));
+    for (const Part &part : parts) {
+        splitter.padded += part.splitter.padded;
+        splitter.truncated += part.splitter.truncated;
+        widest = std::max(widest, part.widest);
     }
-    offsets[rowCount] = store.size();
     if (widest == 0) {
         out = in;
-    } else {
-        // Each row is built once at its final width.
-        const int width = columnCount + widest;
-        Dataset::Rows rows;
-        rows.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r) {
-            QStringList row;
+        return;
+    }
+    // Each row is built once at its final width, by ranges on the cores.
+    const int width = columnCount + widest;
+    Dataset::Rows rows;
+    rows.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        rows.append(QStringList());
+    Dataset::Rows::iterator firstRow = rows.begin();
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
+            QStringList &row = firstRow[int(r)];
             row.reserve(width);
-            row.append(inRows.at(r));
-            for (int i = offsets.at(r); i < offsets.at(r + 1); ++i)
+            row.append(inRows.at(int(r)));
+            const int first = firstPiece[size_t(r)];
+            for (int i = first; i < first + pieceCount[size_t(r)]; ++i)
                 row.append(std::move(store[i]));
             while (row.size() < width)
                 row.append(QString());
-            rows.append(std::move(row));
         }
-        store = QVector<QString>();
-        out.setColumnCount(width);
-        QList<ColumnId> ids = in.columnIds();
-        while (ids.size() < width)
-            ids.append(ColumnId());
-        out.setColumnIds(ids);
-        if (in.hasHeader()) {
-            QStringList names = in.header();
-            const QString sourceName = in.columnName(source);
-            for (int k = 1; k <= widest; ++k)
-                names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-            out.setHeader(names);
-        }
-        out.setRows(std::move(rows));
+    });
+    parts.clear();
+    out.setColumnCount(width);
+    QList<ColumnId> ids = in.columnIds();
+    while (ids.size() < width)
+        ids.append(ColumnId());
+    out.setColumnIds(ids);
+    if (in.hasHeader()) {
+        QStringList names = in.header();
+        const QString sourceName = in.columnName(source);
+        for (int k = 1; k <= widest; ++k)
+            names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+        out.setHeader(names);
     }
+    out.setRows(std::move(rows));
 }
 
 } // namespace

@@ -28,11 +28,20 @@ QString othersLine(qint64 rest);
 // Emits the kind's progress before every 1000th row, row 0 included.
 inline void reportRow(Transform &transform, int row, int rowCount);
 
+// Runs work(begin, end, part) over the rows [0, rowCount) in steps, each step's rows in ranges on
+// the cores (or in one range on the calling thread when parallel is false). Before each step the
+// calling thread reports the progress a plain row loop reports for the step's rows, so that
+// progress, the memory check and Stop come as they would on one thread. part < partCount(rows).
+template <typename Work>
+void forRowRanges(Transform &transform, int rowCount, Work work, bool parallel);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
-// only cells whose text changes so that unchanged cells keep their shared storage.
+// only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
+// rows run on the cores, each with its own copy of convert, unless parallel is false (a
+// conversion that must stay on the calling thread); equal new texts of a range share storage.
 template <typename Convert>
 void rewriteCells(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
-                  Convert convert, qint64 &changed, qint64 &unchanged);
+                  Convert convert, qint64 &changed, qint64 &unchanged, bool parallel = true);
 
 // As rewriteCells, for conversions dearer than a hash lookup: each distinct text (up to a bound)
 // is converted once, and equal cells receive one shared converted text.
@@ -45,8 +54,13 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
+#include "data/Parallel.h"
+#include "transforms/column/DerivedColumnSupport.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount)
 {
@@ -54,24 +68,64 @@ inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount
         emit transform.processed(double(row) / rowCount);
 }
 
+template <typename Work>
+void FormatSupport::forRowRanges(Transform &transform, int rowCount, Work work, bool parallel)
+{
+    const qint64 step = Parallel::rowsPerStep();
+    for (qint64 first = 0; first < rowCount; first += step) {
+        const qint64 last = std::min<qint64>(rowCount, first + step);
+        for (qint64 r = (first + 999) / 1000 * 1000; r < last; r += 1000)
+            reportRow(transform, int(r), rowCount);
+        if (!parallel) {
+            work(int(first), int(last), 0);
+            continue;
+        }
+        Parallel::forRanges(last - first, Parallel::minimumRowsPerRange,
+                            [&](qint64 begin, qint64 end, int part) { work(int(first + begin), int(first + end), part); });
+    }
+}
+
 template <typename Convert>
 void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
                                  const QList<ColumnIndex> &columns, Convert convert,
-                                 qint64 &changed, qint64 &unchanged)
+                                 qint64 &changed, qint64 &unchanged, bool parallel)
 {
     const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        reportRow(transform, r, rows);
-        for (const ColumnIndex column : columns) {
-            const QString &value = dataset.cell(r, column);
-            QString converted = convert(value);
-            if (converted == value) {
-                ++unchanged;
-            } else {
-                dataset.setCell(r, column, std::move(converted));
-                ++changed;
+    if (rows == 0 || columns.isEmpty())
+        return;
+    // The table's list of rows is made its own here, on the calling thread, so that the threads
+    // below only ever touch rows of their own ranges.
+    dataset.rowRef(RowIndex(0));
+    struct Part
+    {
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+        DerivedColumnSupport::CellSharer sharer;
+    };
+    std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rows)));
+    forRowRanges(
+        transform, rows,
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts[size_t(partIndex)];
+            Convert local = convert;
+            for (int r = begin; r < end; ++r) {
+                for (const ColumnIndex column : columns) {
+                    const QString &value = dataset.cell(RowIndex(r), column);
+                    QString converted = local(value);
+                    if (converted == value) {
+                        ++part.unchanged;
+                    } else {
+                        part.sharer.intern(converted);
+                        dataset.rowRef(RowIndex(r))[column.value()] = std::move(converted);
+                        ++part.changed;
+                    }
+                }
             }
-        }
+        },
+        parallel);
+    for (const Part &part : parts) {
+        changed += part.changed;
+        unchanged += part.unchanged;
     }
 }
 
@@ -80,36 +134,17 @@ void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
                                        const QList<ColumnIndex> &columns, Convert convert,
                                        qint64 &changed, qint64 &unchanged)
 {
-    // Columns of distinct values (codes, addresses) would only fill the cache.
+    // Each range of rows keeps its own cache. Columns of distinct values (codes, addresses) would
+    // only fill it.
     constexpr int maxCached = 50000;
-    QHash<QString, QString> cache;
-    const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        reportRow(transform, r, rows);
-        for (const ColumnIndex column : columns) {
-            const QString &value = dataset.cell(r, column);
-            auto found = cache.find(value);
-            if (found == cache.end()) {
-                QString converted = convert(value);
-                if (cache.size() >= maxCached) {
-                    if (converted == value) {
-                        ++unchanged;
-                    } else {
-                        dataset.setCell(r, column, std::move(converted));
-                        ++changed;
-                    }
-                    continue;
-                }
-                found = cache.insert(value, std::move(converted));
-            }
-            if (*found == value) {
-                ++unchanged;
-            } else {
-                dataset.setCell(r, column, *found);
-                // Later cells share the text as the table stores it.
-                *found = dataset.cell(r, column);
-                ++changed;
-            }
-        }
-    }
+    auto cached = [convert, cache = QHash<QString, QString>()](const QString &value) mutable {
+        const auto found = cache.constFind(value);
+        if (found != cache.cend())
+            return *found;
+        QString converted = convert(value);
+        if (cache.size() < maxCached)
+            cache.insert(value, converted);
+        return converted;
+    };
+    rewriteCells(transform, dataset, columns, cached, changed, unchanged);
 }

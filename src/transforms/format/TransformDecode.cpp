@@ -123,7 +123,9 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
     };
     qint64 changed = 0;
     qint64 unchanged = 0;
-    FormatSupport::rewriteCells(*this, out, columns, convert, changed, unchanged);
+    // Rich text is parsed by a document of the calling thread, through one cache.
+    const bool parallel = conversion != 5;
+    FormatSupport::rewriteCells(*this, out, columns, convert, changed, unchanged, parallel);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
 }

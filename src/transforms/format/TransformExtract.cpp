@@ -140,7 +140,13 @@ Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
     if (regexMode) {
         FormatSupport::rewriteCells(
             *this, out, columns,
-            [&expression](const QString &value) {
+            [expression, compiled = false](const QString &value) mutable {
+                // Each range of rows compiles the pattern for itself: threads matching through
+                // one compiled pattern wait for each other.
+                if (!compiled) {
+                    expression = QRegularExpression(expression.pattern(), expression.patternOptions());
+                    compiled = true;
+                }
                 const QRegularExpressionMatch match = expression.match(value);
                 if (!match.hasMatch())
                     return QString();

@@ -187,6 +187,50 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
 
     const int rows = in.rowCount();
     qint64 changed = 0;
+    if (!anyReferences) {
+        // Every cell is rewritten from its own text alone: ranges of rows run on the cores, each
+        // with patterns compiled for it (threads matching through one compiled pattern wait for
+        // each other).
+        qint64 unchanged = 0;
+        FormatSupport::rewriteCells(
+            *this, out, columns,
+            [prepared, cs, compiled = false](const QString &input) mutable {
+                if (!compiled) {
+                    for (PreparedTerm &term : prepared) {
+                        if (term.type == MatchType::Regex)
+                            term.regex = QRegularExpression(term.regex.pattern(), term.regex.patternOptions());
+                    }
+                    compiled = true;
+                }
+                QString working = input;
+                for (const PreparedTerm &term : prepared) {
+                    switch (term.type) {
+                    case MatchType::Text:
+                        if (term.matcher.indexIn(working) >= 0)
+                            working.replace(term.find, term.replace, cs);
+                        break;
+                    case MatchType::ExactText:
+                        if (QString::compare(input, term.find, cs) == 0)
+                            working = term.replace;
+                        break;
+                    case MatchType::Regex:
+                        working.replace(term.regex, term.replace);
+                        break;
+                    case MatchType::Empty:
+                        if (working.isEmpty())
+                            working = term.replace;
+                        break;
+                    default:
+                        replaceClass(term.type, working, term.replace);
+                        break;
+                    }
+                }
+                return working;
+            },
+            changed, unchanged);
+        setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+        return out;
+    }
     for (int r = 0; r < rows; ++r) {
         FormatSupport::reportRow(*this, r, rows);
         for (const ColumnIndex column : columns) {

@@ -532,11 +532,30 @@ void TransformLookup::matchByComparison(Run &run)
     for (int b = 0; b < bottomRows; ++b)
         bottomKeys.append(keyOf(run.bottom.cell(RowIndex(b), run.bottomKey)));
 
+    // A row's outcome depends on its key alone: a repeated key takes the outcome found for it
+    // (up to a bound, past which keys are simply compared).
+    struct Outcome
+    {
+        bool anyMatch = false;
+        QString cell;
+    };
+    constexpr int maxRemembered = 1 << 16;
+    QHash<QString, Outcome> outcomes;
     const int topRows = run.top.rowCount();
     for (int r = 0; r < topRows; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / topRows);
         const QString topKey = keyOf(run.top.cell(RowIndex(r), run.topKey));
+        const auto known = outcomes.constFind(topKey);
+        if (known != outcomes.cend()) {
+            if (!known->anyMatch) {
+                miss(run, r);
+            } else {
+                ++run.matched;
+                run.cells[r] = known->cell;
+            }
+            continue;
+        }
         bool anyMatch = false;
         QStringList found;
         for (int b = 0; b < bottomRows; ++b) {
@@ -563,12 +582,15 @@ void TransformLookup::matchByComparison(Run &run)
             }
             addDistinct(found, value);
         }
+        Outcome outcome{anyMatch, anyMatch ? found.join(run.delimiter) : QString()};
         if (!anyMatch) {
             miss(run, r);
         } else {
             ++run.matched;
-            run.cells[r] = found.join(run.delimiter);
+            run.cells[r] = outcome.cell;
         }
+        if (outcomes.size() < maxRemembered)
+            outcomes.insert(topKey, std::move(outcome));
     }
     clearComparisonCaches();
 }

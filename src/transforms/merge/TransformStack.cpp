@@ -8,6 +8,8 @@
 
 #include <QMap>
 
+#include <vector>
+
 namespace {
 
 const QString alignKey = QStringLiteral("Align_Cols");
@@ -19,6 +21,34 @@ const int logLimit = 1000;
 QString inputText(int k, const DataNode &node)
 {
     return QStringLiteral("%1 (%2, %3)").arg(QString::number(k + 1), node.defaultName(), node.compactSizeText());
+}
+
+// Appends the input's rows below the result's, result column t holding the cells of input column
+// sources[t] (none for -1). A row that needs no moving is taken whole, sharing its storage.
+void appendPlacedRows(Dataset &result, const Dataset &input, std::vector<int> sources)
+{
+    const int width = result.columnCount();
+    sources.resize(size_t(width), -1);
+    bool whole = width == input.columnCount();
+    for (int t = 0; whole && t < width; ++t)
+        whole = sources[size_t(t)] == t;
+    Dataset::Rows rows = result.rows();
+    // The result lets go of its rows, so that the list grows in place rather than being copied.
+    result.setRows(Dataset::Rows());
+    rows.reserve(rows.size() + input.rowCount());
+    for (int r = 0; r < input.rowCount(); ++r) {
+        const QStringList &from = input.row(RowIndex(r));
+        if (whole) {
+            rows.append(from);
+            continue;
+        }
+        QStringList row;
+        row.reserve(width);
+        for (int t = 0; t < width; ++t)
+            row.append(sources[size_t(t)] >= 0 ? from.at(sources[size_t(t)]) : QString());
+        rows.append(std::move(row));
+    }
+    result.setRows(std::move(rows));
 }
 
 } // namespace
@@ -221,10 +251,6 @@ Dataset TransformStack::execute(const QList<DataNode *> &inputs)
 void TransformStack::placeByName(Dataset &result, const Dataset &input, int k, bool allowNew,
                                  Log &log, QList<QStringList> &missing)
 {
-    const int firstRow = result.rowCount();
-    const int inputRows = input.rowCount();
-    result.setRowCount(firstRow + inputRows);
-
     // The four forms of every name are made once; a matched result column drops out.
     auto forms = [](const QStringList &names) {
         QVector<QStringList> all(4);
@@ -243,9 +269,13 @@ void TransformStack::placeByName(Dataset &result, const Dataset &input, int k, b
     const QVector<QStringList> inputForms = forms(inputNames);
     QVector<bool> taken(existingColumns, false);
 
-    auto copyColumn = [&](int from, int to) {
-        for (int r = 0; r < inputRows; ++r)
-            result.setCell(RowIndex(firstRow + r), ColumnIndex(to), input.cell(RowIndex(r), ColumnIndex(from)));
+    // The input column each result column takes its cells from (-1: none), for the rows placed once
+    // every column has its place.
+    std::vector<int> sources(size_t(existingColumns), -1);
+    auto copyColumn = [&sources](int from, int to) {
+        if (size_t(to) >= sources.size())
+            sources.resize(size_t(to) + 1, -1);
+        sources[size_t(to)] = from;
     };
 
     for (int c = 0; c < input.columnCount(); ++c) {
@@ -290,6 +320,7 @@ void TransformStack::placeByName(Dataset &result, const Dataset &input, int k, b
         log.info(QStringLiteral("No match for '%1' (column %2)").arg(name, QString::number(t + 1)));
         missing[k].append(name);
     }
+    appendPlacedRows(result, input, sources);
 }
 
 void TransformStack::placeByNumber(Dataset &result, const Dataset &input, int k, const DataNode &node,
@@ -308,8 +339,10 @@ void TransformStack::placeByNumber(Dataset &result, const Dataset &input, int k,
             result.setHeader(names);
         }
     }
-    for (int r = 0; r < input.rowCount(); ++r)
-        result.appendRow(input.row(RowIndex(r)), true);
+    std::vector<int> sources(size_t(result.columnCount()), -1);
+    for (int c = 0; c < result.columnCount() && c < inputColumns; ++c)
+        sources[size_t(c)] = c;
+    appendPlacedRows(result, input, sources);
 
     for (int c = 0; c < result.columnCount(); ++c) {
         const QString resultName = result.columnName(ColumnIndex(c));

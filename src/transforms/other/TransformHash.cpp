@@ -117,28 +117,26 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     qint64 changed = 0;
     qint64 unchanged = 0;
+    // Every cell is hashed on its own (no hash object is shared), so ranges of rows may run on
+    // several threads.
     if (index == hmacIndex) {
         const Parameter *secret = parameter(key::Secret);
-        QMessageAuthenticationCode code(QCryptographicHash::Md5,
-                                        secret ? hmacKeyBytes(secret->stringValue()) : QByteArray());
+        const QByteArray keyBytes = secret ? hmacKeyBytes(secret->stringValue()) : QByteArray();
         FormatSupport::rewriteCells(
             *this, out, columns,
-            [&code, secret](const QString &value) {
+            [&keyBytes, secret](const QString &value) {
                 if (!secret)
                     return QString();
-                code.reset();
-                code.addData(value.toUtf8());
-                return QString::fromLatin1(code.result().toHex());
+                return QString::fromLatin1(
+                    QMessageAuthenticationCode::hash(value.toUtf8(), keyBytes, QCryptographicHash::Md5).toHex());
             },
             changed, unchanged);
     } else {
-        QCryptographicHash hash(algorithmAt(index));
+        const QCryptographicHash::Algorithm algorithm = algorithmAt(index);
         FormatSupport::rewriteCells(
             *this, out, columns,
-            [&hash](const QString &value) {
-                hash.reset();
-                hash.addData(value.toUtf8());
-                return QString::fromLatin1(hash.result().toHex());
+            [algorithm](const QString &value) {
+                return QString::fromLatin1(QCryptographicHash::hash(value.toUtf8(), algorithm).toHex());
             },
             changed, unchanged);
     }

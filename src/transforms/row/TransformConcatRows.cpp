@@ -5,6 +5,9 @@
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,13 +29,38 @@ const qint64 maxPaddedWidth = 1 << 20;
 enum Mode { Fixed = 0, Variable = 1, ByKey = 2 };
 enum NewRowValue { Omit = 0, AddToRowEnd = 1, AddToRowStart = 2 };
 
-// Appends a finished row, first widening the table when the row is wider.
-void appendGrowing(Dataset &out, const QStringList &row)
+// The finished rows of a table as wide as its widest row. Each row is filled to the final width
+// once, at the end, rather than every row again whenever a wider one comes; the texts are the
+// input's own and skip the result's string pools.
+class GrowingRows
 {
-    if (row.size() > out.columnCount())
-        out.setColumnCount(row.size());
-    out.appendRow(row, true);
-}
+public:
+    void append(const QStringList &row)
+    {
+        m_width = std::max(m_width, int(row.size()));
+        m_rows.append(row);
+    }
+    // Into a table that has no rows yet.
+    void moveInto(Dataset &out)
+    {
+        if (m_width > out.columnCount())
+            out.setColumnCount(m_width);
+        const int width = out.columnCount();
+        for (QStringList &row : m_rows) {
+            if (row.size() > width)
+                row.erase(row.begin() + width, row.end());
+            row.reserve(width);
+            while (row.size() < width)
+                row.append(QString());
+        }
+        out.setRows(std::move(m_rows));
+        m_rows = Dataset::Rows();
+    }
+
+private:
+    Dataset::Rows m_rows;
+    int m_width = 0;
+};
 
 } // namespace
 
@@ -155,6 +183,8 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
     const bool hugePadding = n > rowCount && qint64(n) * columnCount > maxPaddedWidth;
     const int perRow = hugePadding ? rowCount : n;
     out.setColumnCount(perRow * columnCount);
+    // The joined texts are the input's own: they skip the result's string pools.
+    KeptRows kept(out.columnCount(), int((rowCount + perRow - 1) / perRow));
     for (qint64 r = 0; r < rowCount; r += perRow) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
@@ -162,8 +192,9 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
         joined.reserve(out.columnCount());
         for (qint64 i = r; i < r + perRow && i < rowCount; ++i)
             joined.append(in.row(int(i)));
-        out.appendRow(joined, true);
+        kept.append(joined);
     }
+    kept.moveInto(out);
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;
         for (int i = 0; i < perRow; ++i)
@@ -200,11 +231,12 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
     }
 
     out.setColumnCount(columnCount);
+    GrowingRows finished;
     QStringList current = in.row(0);
     auto finishRow = [&]() {
         if (current.isEmpty())
             return;
-        appendGrowing(out, current);
+        finished.append(current);
         current.clear();
     };
     for (int r = 1; r < rowCount; ++r) {
@@ -227,6 +259,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
         }
     }
     finishRow();
+    finished.moveInto(out);
     if (in.hasHeader()) {
         QStringList header = in.header().mid(0, out.columnCount());
         while (header.size() < out.columnCount())
@@ -255,6 +288,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     const int rowCount = in.rowCount();
 
     out.setColumnCount(columnCount);
+    GrowingRows finished;
     QStringList group;
     auto keyOf = [&](int r) -> QString {
         const QStringList &row = in.row(r);
@@ -268,11 +302,12 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
             continue;
         }
         if (!group.isEmpty())
-            appendGrowing(out, group);
+            finished.append(group);
         group = in.row(r);
     }
     if (!group.isEmpty())
-        appendGrowing(out, group);
+        finished.append(group);
+    finished.moveInto(out);
 
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;

@@ -6,6 +6,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
+#include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
 namespace {
@@ -269,6 +270,9 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
                                              ? in.columnName(numberColumnIndex)
                                              : QString();
 
+        // Rows of the input and the new rows already share their texts: they are gathered
+        // without the result's string pools and handed over at the end.
+        KeptRows kept(columnCount, rowCount);
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0)
                 emit processed(double(r) / rowCount);
@@ -281,7 +285,7 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
                 chosen = r == in.lastRowIndex().value();
             const QStringList &row = in.row(r);
             if (!chosen) {
-                out.appendRow(row, false);
+                kept.append(row);
                 continue;
             }
 
@@ -301,7 +305,7 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
                 }
             }
             if (count < 1) {
-                out.appendRow(row, true);
+                kept.append(row);
                 continue;
             }
             const QStringList &newRow = kind == Copied ? row
@@ -309,17 +313,18 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
                                                               : blankRow;
             const bool newRowsFirst = !below;
             if (!newRowsFirst)
-                out.appendRow(row, true);
+                kept.append(row);
             for (int i = 0; i < count; ++i) {
                 // A count taken from a cell can be huge; reporting as the rows grow lets the
                 // run's memory check stop it.
                 if (++added % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                out.appendRow(newRow, true);
+                kept.append(newRow);
             }
             if (newRowsFirst)
-                out.appendRow(row, true);
+                kept.append(row);
         }
+        kept.moveInto(out);
     }
     if (in.hasHeader())
         out.setHeader(in.header());

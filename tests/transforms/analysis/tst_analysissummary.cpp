@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -201,6 +202,28 @@ private slots:
         QCOMPARE(out.rowCount(), 0);
         QCOMPARE(out.columnCount(), 0);
         QVERIFY(kind->resultMessage().isEmpty());
+    }
+
+    // The columns of a table large enough to split are summed up on the cores at once: the
+    // table, messages and progress are those of one thread.
+    void parallelMatchesOneThread()
+    {
+        QStringList numbers;
+        QStringList texts;
+        QStringList days;
+        for (int r = 0; r < 40; ++r) {
+            numbers.append(r % 9 == 0 ? QString() : QString::number((r * 37) % 23 - 5));
+            texts.append(r % 4 == 0 ? QStringLiteral("same") : QStringLiteral("t%1").arg(r % 13));
+            days.append(QStringLiteral("2024-03-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')));
+        }
+        TableNode node(makeColumns({numbers, texts, days, texts}));
+        auto kind = makeKind<TransformSummary>(node);
+        setValue(*kind, "Check_For_Dates", true);
+        setValue(*kind, "Check_Stats", true);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.progress.size(), 4);
+        compareOutcomes(parallel, single);
     }
 };
 

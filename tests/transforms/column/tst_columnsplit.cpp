@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -308,6 +309,40 @@ private slots:
         QCOMPARE(enabledOf("Delimiter"), 0);
         QCOMPARE(enabledOf("Min_New_Cols"), 0);
         QCOMPARE(enabledOf("Lengths"), 1);
+    }
+
+    // Ranges of rows are split on the cores: the table, the padding and truncating warnings and
+    // the progress are those of one thread.
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QStringList>("options"); // key, value, key, value...
+
+        QTest::newRow("text") << QStringList{"Delimiter", ","};
+        QTest::newRow("text, padded and truncated")
+            << QStringList{"Delimiter", ",", "Min_New_Cols", "2", "Max_New_Cols", "3"};
+        QTest::newRow("regex, alphabetic") << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]",
+                                                          "Order", "Alphabetic"};
+        QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*"};
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QStringList, options);
+        QStringList values;
+        for (int r = 0; r < 2500; ++r) {
+            QStringList pieces;
+            for (int i = 0; i < r % 5; ++i)
+                pieces.append(QStringLiteral("p%1").arg((r + i) % 13));
+            values.append(pieces.join(r % 2 ? QStringLiteral(",") : QStringLiteral(";")));
+        }
+        TableNode node(addresses(values));
+        auto kind = splitter(node, QStringLiteral(","));
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            setValue(*kind, qPrintable(options.at(i)), options.at(i + 1));
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.progress.size(), 3);
+        compareOutcomes(parallel, single);
     }
 };
 

@@ -1,0 +1,364 @@
+// Times every kind of transform on the people table, each against the time the table takes to read:
+//   python3 ../shared/bench/gen_data.py 1000000 --out DIR
+//   build/bench/bench_kinds DIR/people-1000000.csv DIR/countries.csv [name ...]
+//   build/bench/bench_kinds --list DIR/people-1000000.csv DIR/countries.csv
+// The file is read as a run reads it (on every core), three times; the middle time is the read. Each
+// case then runs its kind alone on the table in memory, with options a user would pick, once. A name
+// on the command line keeps the cases whose label contains it. Per case: the wall time, as a multiple
+// of the read; the processor time of every thread; the peak memory above what the process held with
+// the table in memory; and the size of the result. Cases marked with a row count run on the first
+// rows only (kinds whose cost grows faster than the rows). --list prints every kind's options in
+// the form the cases give them.
+
+#include "BenchNode.h"
+#include "BenchSupport.h"
+#include "io/DelimitedReader.h"
+#include "io/ReadRows.h"
+#include "io/TextSource.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
+#include "transforms/other/UnitTables.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// The options of one case in their document form, with two conveniences: "@name" stands for the
+// number of the column called name (of the option's own input) and "|" separates the elements.
+struct Option
+{
+    const char *key;
+    const char *value;
+};
+
+// What the second input of a kind of two is.
+enum class Second { Countries, People, Pair };
+
+struct Case
+{
+    const char *kind;  // the stored name of the kind
+    const char *label; // what the options do, in a few words
+    QList<Option> options;
+    int rows = 0; // 0: the whole table, else its first rows
+    Second second = Second::Countries;
+};
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Starts the peak of resident memory again from what is resident now.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A comma-separated file read as an input reads it; the rows are empty when it can't be read.
+Dataset readAsInput(const QString &path)
+{
+    Dataset table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    ReadRows rows(false, false, true);
+    {
+        TextSource source(&file, nullptr, true);
+        DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
+    }
+    rows.finish();
+    table.setColumnCount(rows.columnCount());
+    table.setRows(rows.takeRows());
+    table.setHasHeader(true);
+    return table;
+}
+
+Dataset firstRows(const Dataset &table, int count)
+{
+    Dataset part;
+    part.setColumnCount(table.columnCount());
+    Dataset::Rows rows;
+    for (int r = 0; r < count && r < table.rowCount(); ++r)
+        rows.append(table.row(r));
+    part.setRows(std::move(rows));
+    part.setHeader(table.header());
+    return part;
+}
+
+QString documentText(const Parameter &parameter, const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('|'), QChar(0x1f));
+    const DataNode *source = parameter.columnSource();
+    if (!source)
+        return text;
+    const QStringList names = source->dataset().columnNames();
+    // Longest names first, so that no name is taken for the start of a longer one.
+    QStringList byLength = names;
+    std::sort(byLength.begin(), byLength.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : byLength)
+        text.replace(QLatin1Char('@') + name, QString::number(names.indexOf(name) + 1));
+    return text;
+}
+
+// The kind made for the inputs with the case's options; null, after saying why, when an option is
+// unknown.
+std::unique_ptr<Transform> makeKind(const Case &c, const QList<DataNode *> &inputs)
+{
+    std::unique_ptr<Transform> kind = transformRegistry().create(QLatin1String(c.kind));
+    if (!kind) {
+        std::fprintf(stderr, "no kind %s\n", c.kind);
+        return nullptr;
+    }
+    kind->createParameters(inputs, false);
+    for (const Option &option : c.options) {
+        Parameter *parameter = kind->parameter(QLatin1String(option.key));
+        if (!parameter) {
+            std::fprintf(stderr, "%s has no option %s\n", c.kind, option.key);
+            return nullptr;
+        }
+        parameter->fromString(documentText(*parameter, QString::fromUtf8(option.value)), 80);
+    }
+    return kind;
+}
+
+void listOptions(const QList<DataNode *> &inputs)
+{
+    for (const auto &prototype : transformRegistry().prototypes()) {
+        std::unique_ptr<Transform> kind = transformRegistry().create(prototype->typeName());
+        QList<DataNode *> given = inputs.mid(0, qMax(1, qMin(kind->maxInputs(), inputs.size())));
+        kind->createParameters(given, false);
+        std::printf("%s (inputs %d-%d)\n", qPrintable(kind->typeName()), kind->minInputs(), kind->maxInputs());
+        for (const Parameter *parameter : kind->parameters()) {
+            QString value = parameter->toString();
+            value.replace(QChar(0x1f), QLatin1Char('|'));
+            std::printf("    %-28s kind %2d  %s  options: %s\n", qPrintable(parameter->name()),
+                        int(parameter->kind()), qPrintable(value.left(80)),
+                        qPrintable(parameter->options().toStringList().join(QLatin1Char('/')).left(160)));
+        }
+    }
+}
+
+QList<Case> cases();
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: bench_kinds [--list] <people-N.csv> <countries.csv> [name ...]\n");
+        return 1;
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    bench::useScratchSettings();
+    // The tables of units, as the application builds them at start-up.
+    buildUnitMap();
+    Settings::current()->setDateFormats(QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
+
+    std::vector<double> reads;
+    Dataset people;
+    for (int i = 0; i < 3; ++i) {
+        people = Dataset();
+        QElapsedTimer timer;
+        timer.start();
+        people = readAsInput(arguments.at(0));
+        reads.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    const double read = bench::median(reads);
+    if (people.rowCount() == 0) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(0)));
+        return 1;
+    }
+    BenchNode peopleNode(people, 1);
+    BenchNode countriesNode(readAsInput(arguments.at(1)), 2);
+    BenchNode pairNode(firstRows(people, 2), 3);
+    BenchNode otherPeople(people, 5);
+    if (list) {
+        listOptions({&peopleNode, &countriesNode});
+        return 0;
+    }
+    const QStringList names = arguments.mid(2);
+    std::printf("read %s: %d rows x %d columns in %.3f s (middle of 3)\n\n", qPrintable(arguments.at(0)),
+                people.rowCount(), people.columnCount(), read);
+    std::printf("| kind | options | rows | s | x read | cpu s | peak MiB | result |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---|\n");
+    std::fflush(stdout);
+
+    for (const Case &c : cases()) {
+        const QString label = QStringLiteral("%1 %2").arg(QLatin1String(c.kind), QString::fromUtf8(c.label));
+        if (!names.isEmpty()
+            && std::none_of(names.begin(), names.end(),
+                            [&label](const QString &name) { return label.contains(name, Qt::CaseInsensitive); }))
+            continue;
+        std::unique_ptr<BenchNode> part;
+        DataNode *first = &peopleNode;
+        if (c.rows > 0) {
+            part = std::make_unique<BenchNode>(firstRows(people, c.rows), 4);
+            first = part.get();
+        }
+        QList<DataNode *> inputs{first};
+        std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
+        if (probe && (probe->minInputs() >= 2 || c.second == Second::People))
+            inputs.append(c.second == Second::Countries ? static_cast<DataNode *>(&countriesNode)
+                          : c.second == Second::Pair    ? &pairNode
+                                                        : static_cast<DataNode *>(&otherPeople));
+        std::unique_ptr<Transform> kind = makeKind(c, inputs);
+        if (!kind)
+            continue;
+        kind->clearMessages();
+        // What earlier cases freed goes back to the system, so that this case's peak shows.
+        malloc_trim(0);
+        const long before = bench::statusKiB("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = processCpuSeconds();
+        Dataset out = kind->execute(inputs);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double cpuUsed = processCpuSeconds() - cpu;
+        const long peak = bench::statusKiB("VmHWM:");
+        QString result = QStringLiteral("%1 x %2").arg(out.rowCount()).arg(out.columnCount());
+        if (kind->hasError())
+            result += QStringLiteral(" ERROR ") + kind->warnings().join(QLatin1Char(' ')).left(100);
+        else if (!kind->resultMessage().isEmpty())
+            result += QStringLiteral(": ") + kind->resultMessage().left(60);
+        std::printf("| %s | %s | %s | %.3f | %.2f | %.2f | %ld | %s |\n", c.kind, c.label,
+                    c.rows > 0 ? qPrintable(QString::number(c.rows)) : "all", seconds,
+                    seconds / read * (c.rows > 0 ? double(people.rowCount()) / c.rows : 1.0), cpuUsed,
+                    (peak - before) / 1024, qPrintable(result));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+namespace {
+
+QList<Case> cases()
+{
+    const Second people = Second::People;
+    const Second pair = Second::Pair;
+    return {
+        {"Bin", "income by 1000 (integer)", {{"Column", "@income"}, {"Type", "Integer"}, {"Bin_Size_Int", "1000"}}},
+        {"Calculate", "income / 12", {{"Operation", "%2F Divide"}, {"Column1", "@income"}, {"Type2", "Constant"}, {"Constant2", "12"}}},
+        {"Calculate", "income / age", {{"Operation", "%2F Divide"}, {"Column1", "@income"}, {"Column2", "@age"}}},
+        {"Calculate", "income + id", {{"Operation", "%2B Add"}, {"Column1", "@income"}, {"Column2", "@id"}}},
+        {"Calculate", "Year of joined", {{"Operation", "Year"}, {"Column1", "@joined"}}},
+        {"Calculate", "DayOfWeek of joined", {{"Operation", "DayOfWeek"}, {"Column1", "@joined"}}},
+        {"Calculate", "Length of email", {{"Operation", "Length"}, {"Column1", "@email"}}},
+        {"Calculate", "LevDistance first, last", {{"Operation", "LevDistance"}, {"Column1", "@first"}, {"Column2", "@last"}}},
+        {"Case", "upper case first, last", {{"Columns", "@first|@last"}, {"Case", "Upper case"}}},
+        {"Case", "title case email", {{"Columns", "@email"}, {"Case", "Title case"}}},
+        {"Chop", "5 from the end of email", {{"Columns", "@email"}, {"Length", "5"}, {"From", "End"}}},
+        {"Clone", "", {}},
+        {"Cluster", "city, automatic", {{"Column", "@city"}, {"Clustering", "Automatic"}, {"Max_Auto_Time", "20"}}, 20000},
+        {"Compare_Cols", "first = last", {{"Column1", "@first"}, {"Comparison", "=   Equal to"}, {"Column2", "@last"}}},
+        {"Concat", "first, last", {{"Columns", "@first|@last"}, {"Delimiter", "%20"}}},
+        {"Concat_Rows", "every 2 rows", {{"Mode", "Fixed"}, {"Rows", "2"}}},
+        {"Concat_Rows", "by key country", {{"Mode", "By key"}, {"Key_Column", "@country"}}},
+        {"Copy", "email", {{"Columns", "@email"}}},
+        {"Correlate", "id, age, income", {{"Columns", "@id|@age|@income"}}},
+        {"Count", "city", {{"Column", "@city"}}},
+        {"Count", "country, case-insensitive", {{"Column", "@country"}, {"Case_Sensitive", "0"}}},
+        {"Cross", "with 2 rows", {}, 0, pair},
+        {"Date_Format", "joined to d MMMM yyyy", {{"Columns", "@joined"}, {"Output", "d MMMM yyyy"}}},
+        {"Decode", "email to URL encoding", {{"Columns", "@email"}, {"Decode", "To URL encoding"}}},
+        {"Decode", "email to Base64", {{"Columns", "@email"}, {"Decode", "To Base64 encoding"}}},
+        {"Dedupe", "exact, first, last, city", {{"Columns", "@first|@last|@city"}}},
+        {"Dedupe", "exact, whole rows", {{"Columns", "@id|@first|@last|@city|@country|@age|@income|@joined|@email"}}},
+        {"Dedupe", "fuzzy 80, first, last", {{"Columns", "@first|@last"}, {"Match_Type", "Fuzzy"}}, 20000},
+        {"Difference", "by row numbers, same table", {}, 0, people},
+        {"Difference", "by key id, same table", {{"By", "Key columns"}, {"Top_Key_Column", "@id"}, {"Bottom_Key_Column", "@id"}}, 0, people},
+        {"Extract", "3 from start of email", {{"Columns", "@email"}, {"Length", "3"}}},
+        {"Extract", "regex domain of email", {{"Columns", "@email"}, {"Using", "Regex"}, {"Matching", "[a-z]+%5C.test"}}},
+        {"Fill", "down city", {{"Columns", "@city"}}},
+        {"Filter", "age > 40 and city starts with S", {{"Columns", "1|0|@age|4|40|@city|2|S"}}},
+        {"Filter", "email matches regex", {{"Columns", "1|0|@email|8|[0-9]{3}%40example"}}},
+        {"Gather", "age, income", {{"Columns", "@age|@income"}, {"Key_Column", "key"}, {"Value_Column", "value"}}},
+        {"Hash", "SHA-256 of email", {{"Columns", "@email"}, {"Hashing", "SHA-256"}}},
+        {"Header", "first row", {}},
+        {"If", "age > 40", {{"If", "*StartIf*|@age|4|40|*EndIf*|old|young"}}},
+        {"Impute", "age by average", {{"Columns", "@age"}, {"Using", "Average"}}},
+        {"Insert", "text before city", {{"Columns", "@city"}, {"Insert", "in "}}},
+        {"Interpolate", "income on population", {{"Top_Sample_Column", "@income"}, {"Bottom_Sample_Column", "@population"}, {"Bottom_Value_Column", "@population"}}},
+        {"Intersect", "country", {{"Column_1", "@country"}, {"Column_2", "@country"}}},
+        {"Javascript", "age * 2", {{"Script", "return $(age) * 2;"}}, 100000},
+        {"Join", "inner on country", {{"Column_1", "@country"}, {"Column_2", "@country"}}},
+        {"Join", "left on country", {{"Column_1", "@country"}, {"Column_2", "@country"}, {"Include_Non_Matching_1", "1"}}},
+        {"Join", "by row number", {{"By", "Row number"}}},
+        {"Lookup", "region by country", {{"Top_Lookup_Column", "@country"}, {"Bottom_Lookup_Column", "@country"}, {"Bottom_Value_Column", "@region"}}},
+        {"Lookup", "region by country, all", {{"Top_Lookup_Column", "@country"}, {"Bottom_Lookup_Column", "@country"}, {"Bottom_Value_Column", "@region"}, {"Bottom_Values_Used", "All"}}},
+        {"Lookup", "region by country, starts with", {{"Top_Lookup_Column", "@country"}, {"Bottom_Lookup_Column", "@country"}, {"Bottom_Value_Column", "@region"}, {"Match_Type", "Bottom starts with top"}}},
+        {"Lookup", "region by country, fuzzy", {{"Top_Lookup_Column", "@country"}, {"Bottom_Lookup_Column", "@country"}, {"Bottom_Value_Column", "@region"}, {"Match_Type", "Fuzzy"}}, 100000},
+        {"Moving", "average of 7 incomes", {{"Column", "@income"}}},
+        {"Moving", "median of 7 incomes", {{"Column", "@income"}, {"Calculation", "Median"}}},
+        {"New_Col", "constant", {{"New_Name", "flag"}, {"New_Value", "1"}}},
+        {"New_Rows", "blank row above each", {{"Number_Const_Name", "1"}}},
+        {"Ngram", "city, 1 to 3 words", {{"Column", "@city"}, {"Max_N", "3"}}},
+        {"Num_Base", "income to hex", {{"Columns", "@income"}, {"From", "10"}}},
+        {"Num_Format", "income, 2 decimals, grouped", {{"Columns", "@income"}, {"Precision", "2"}, {"Group_Separator", "1"}}},
+        {"Offset", "income down 1", {{"Columns", "@income"}, {"Offset_Amount", "1"}}},
+        {"Outliers", "income by IQR", {{"Column", "@income"}}},
+        {"Pad", "id to 10", {{"Columns", "@id"}}},
+        {"Pivot", "sum income by country", {{"Rows", "@country"}, {"Sum", "@income"}}},
+        {"Pivot", "sum income by country, city", {{"Rows", "@country|@city"}, {"Sum", "@income"}}},
+        {"Pivot", "sum income, country x age", {{"Rows", "@country"}, {"Columns", "@age"}, {"Sum", "@income"}}},
+        {"Pivot", "median income by country", {{"Rows", "@country"}, {"Sum", "@income"}, {"Summarize_As", "Median"}}},
+        {"Pseudonym", "email", {{"Column", "@email"}}},
+        {"Random", "real", {}},
+        {"Remove", "keep 3 columns", {{"Columns", "@id|@first|@last"}}},
+        {"Rename_Cols", "first column", {{"RenameColumns", "ident|%2ANORENAME%2A|%2ANORENAME%2A|%2ANORENAME%2A|%2ANORENAME%2A|%2ANORENAME%2A|%2ANORENAME%2A|%2ANORENAME%2A|%2ANORENAME%2A"}}},
+        {"Reorder", "reversed", {{"Columns", "@email|@joined|@income|@age|@country|@city|@last|@first|@id"}}},
+        {"Replace_Multi", "plain text in email", {{"Columns", "@email"}, {"Replace", "0|example|sample"}}},
+        {"Replace_Multi", "regex in email", {{"Columns", "@email"}, {"Replace", "2|[0-9]+|#"}}},
+        {"Replace_Multi", "regex in city", {{"Columns", "@city"}, {"Replace", "2|%5E(S[a-z]+)|%5C1"}}},
+        {"Reshape", "into 3 columns", {{"New_Size", "3"}}},
+        {"Row_Num", "", {}},
+        {"Sample", "1000 randomly", {{"Rows", "1000"}, {"Spread", "Randomly (for quality)"}}},
+        {"Scale", "income 0-100 by min and max", {{"Columns", "@income"}, {"By", "Minimum & Maximum"}}},
+        {"Sequence", "missing ids", {{"Col_Name", "@id"}}},
+        {"Slice", "start to id 900000", {{"From_Mode", "Start"}, {"To_Mode", "Next row where"}, {"To_Column", "@id"}, {"To_Operation", "=   Equal to"}, {"To_Value", "900000"}}},
+        {"Slide", "city down", {{"Columns", "@city"}}},
+        {"Sort", "country, income descending", {{"Columns", "@country|-@income"}}},
+        {"Sort", "email", {{"Columns", "@email"}}},
+        {"Split", "email at '.'", {{"Columns", "@email"}, {"Delimiter", "."}}},
+        {"Split", "email at regex", {{"Columns", "@email"}, {"Delimiter_Type", "Regex delimiter"}, {"Delimiter", "[.%40]"}}},
+        {"Split", "joined by lengths", {{"Columns", "@joined"}, {"Delimiter_Type", "Lengths"}, {"Lengths", "4,1,2,1,2"}}},
+        {"Split", "email at '.' into rows", {{"Columns", "@email"}, {"Delimiter", "."}, {"Into", "Rows"}}},
+        {"Split_Name", "first", {{"Column", "@first"}}},
+        {"Split_Rows", "every 3 columns from city", {{"Split_Rows", "2|2|3|@city|0|"}}},
+        {"Spread", "income by country", {{"Key_Column", "@country"}, {"Value_Column", "@income"}, {"Max_New_Cols", "300"}}, 100000},
+        {"Stack", "same table twice", {}, 0, people},
+        {"Stamp", "", {}},
+        {"Stats", "median of age, income", {{"Columns", "@age|@income"}, {"Calculation", "Median"}}},
+        {"Stats", "sum of rows", {{"Columns", "@age|@income"}, {"On", "Rows"}}},
+        {"Substitute", "first last", {{"Script", "$(first) $(last)"}}},
+        {"Subtract", "country", {{"Column_1", "@country"}, {"Column_2", "@country"}}},
+        {"Summary", "all columns", {}},
+        {"Total", "income by country", {{"Column", "@income"}, {"By", "@country"}}},
+        {"Transpose", "", {}, 10000},
+        {"UUID", "", {}},
+        {"Unfill", "country down", {{"Columns", "@country"}}},
+        {"Unique", "default", {}},
+        {"Units", "income pounds to kg", {{"Columns", "@income"}, {"Dimension", "Mass"}, {"UnitsFrom4", "Pounds"}, {"UnitsTo4", "Kilograms"}}},
+        {"Whitespace", "city", {{"Columns", "@city"}}},
+    };
+}
+
+} // namespace
