@@ -55,7 +55,7 @@ ConsoleRun::ConsoleRun(const CommandLineArgs &args, ConsoleReport &report)
     Prompter::setCurrent(&m_prompter);
     // A failure that escapes an event handled during the run ends up here rather than in a box.
     Application::setFatalErrorHandler([this](const QString &message) {
-        clearAllData();
+        m_session->clearAllData();
         m_report.error(message);
     });
 }
@@ -148,18 +148,10 @@ void ConsoleRun::run()
 
 void ConsoleRun::endAfterFailure(int code, const QString &cause)
 {
-    clearAllData();
+    m_session->clearAllData();
     m_report.error(cause);
     m_report.error(QStringLiteral("Aborted processing"));
     m_report.endProcess(code);
-}
-
-void ConsoleRun::clearAllData()
-{
-    for (Node *node : m_session->scene()->nodes()) {
-        node->clearData();
-        node->setStatus(NodeStatus::NeedsUpdating, false);
-    }
 }
 
 void ConsoleRun::printReport()

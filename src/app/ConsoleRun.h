@@ -38,7 +38,6 @@ private:
     QString readDocument(const QString &path);
     void run();
     [[noreturn]] void endAfterFailure(int code, const QString &cause);
-    void clearAllData();
     void printReport();
 
     CommandLineArgs m_args;

@@ -325,12 +325,8 @@ void DocumentCommands::resetForNewDocument()
 
 void DocumentCommands::clearAllData()
 {
-    if (!m_window->scene())
-        return;
-    for (Node *node : m_window->scene()->nodes()) {
-        node->clearData();
-        node->setStatus(NodeStatus::NeedsUpdating, false);
-    }
+    if (m_window->scene())
+        m_window->session()->clearAllData();
 }
 
 QStringList DocumentCommands::writtenFileList(int maxLines) const

@@ -121,6 +121,14 @@ void DocumentSession::clear()
     setModified(true);
 }
 
+void DocumentSession::clearAllData()
+{
+    for (Node *node : m_scene->nodes()) {
+        node->clearData();
+        node->setStatus(NodeStatus::NeedsUpdating, false);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Locale
 

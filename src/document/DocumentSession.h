@@ -58,6 +58,8 @@ public:
     bool write(const QString &path, bool autoRun, QString *errorMessage);
     // Empties the document for one being read or a new one: undo steps, items, batch settings.
     void clear();
+    // Frees every item's data, each left needing a run: what is kept when memory runs out.
+    void clearAllData();
 
     // ---- Locale ----
     // Makes the locale the document's: every transform and chart, with everything below them, is

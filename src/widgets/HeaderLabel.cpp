@@ -51,6 +51,10 @@ QSize HeaderLabel::minimumSizeHint() const
 
 void HeaderLabel::paintEvent(QPaintEvent *event)
 {
+    // While the layouts settle a header can be squeezed below its own margins for a moment;
+    // there is nothing to show then, and the frame would be drawn inside out.
+    if (!contentsRect().isValid())
+        return;
     QLabel::paintEvent(event);
     if (!m_border.isValid())
         return;
@@ -116,7 +120,7 @@ void CollapsibleHeaderLabel::paintEvent(QPaintEvent *event)
 {
     HeaderLabel::paintEvent(event);
     const int size = chevronSize();
-    if (size <= 0)
+    if (size <= 0 || !contentsRect().isValid())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -44,6 +44,7 @@ private slots:
     void textIsPlainWithOneLeadingSpace();
     void clicksCloseAndOpenTheSection();
     void longTitlesLetThePanelShrink();
+    void squeezedHeaderPaintsWithoutComplaint();
 };
 
 void TstHeaderLabel::borderAndChevronFollowTheHeight_data()
@@ -164,6 +165,27 @@ void TstHeaderLabel::longTitlesLetThePanelShrink()
     HeaderLabel shortOne(QStringLiteral("Sort"), Qt::white, Qt::black, QColor());
     QVERIFY(shortOne.minimumSizeHint().width() < 250);
     QCOMPARE(header.sizePolicy().horizontalStretch(), 1);
+}
+
+// Layouts can squeeze a header below its margins for a moment while a window first settles; a
+// paint then must not ask the style for a frame with a negative size (Qt warns on the terminal).
+void TstHeaderLabel::squeezedHeaderPaintsWithoutComplaint()
+{
+    CollapsibleHeaderLabel header(QStringLiteral("Input"), Qt::white, Qt::black, QColor(220, 0, 0));
+    header.setFixedSize(248, 3);
+    // The program's style sheet pads headers; margins set after polishing stand for it here.
+    header.ensurePolished();
+    header.setContentsMargins(3, 3, 3, 3);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
+    header.grab();
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings, QStringList());
 }
 
 MIROVANE_TEST_MAIN(TstHeaderLabel)
