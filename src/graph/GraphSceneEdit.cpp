@@ -127,6 +127,10 @@ void GraphScene::removeAllItems()
 {
     const QSignalBlocker blocker(this);
     endConnectionDrag();
+    // The index stands aside while everything goes, rather than being brought up to date for each
+    // item deleted.
+    const ItemIndexMethod method = itemIndexMethod();
+    setItemIndexMethod(NoIndex);
     // Connections go first: deleting a node leaves its connections pointing at freed memory.
     const QList<Connection *> arrows = connections(false);
     for (Connection *connection : arrows)
@@ -140,6 +144,7 @@ void GraphScene::removeAllItems()
     }
     for (QGraphicsItem *item : qAsConst(topLevel))
         delete item;
+    setItemIndexMethod(method);
     emit toolTipOutdated();
     update();
 }

@@ -70,9 +70,23 @@ Node::Node(int id, const QString &comment, const QString &alias)
 
 Node::~Node()
 {
+    fileInSceneIndex(this);
     delete m_connectFromOverlay;
     delete m_connectToOverlay;
     delete m_timingBar;
+}
+
+// Qt's spatial index files an item by the area it paints, which takes in the drop shadow of the item
+// or of its parent; the shadow is measured in screen pixels, so that area changes with every zoom of
+// the canvas, without notice. An item moved after such a change is taken out of the index only where
+// its area now lies, and filed anew at the next lookup; deleted before that, it stays filed where its
+// area lay before, and a paint there reads the freed item. A lookup now files it properly, and a
+// filed item is cleared from every place when it goes.
+void Node::fileInSceneIndex(QGraphicsItem *item)
+{
+    QGraphicsScene *graph = item ? item->scene() : nullptr;
+    if (graph && graph->itemIndexMethod() == QGraphicsScene::BspTreeIndex)
+        graph->items(QRectF(0, 0, 1, 1));
 }
 
 int Node::idCounter()

@@ -63,6 +63,9 @@ public:
     static void raiseIdCounterAbove(int id);
     // For tests: start the counter again at value.
     static void resetIdCounter(int value = 0);
+    // Called by an item of the canvas about to be deleted: has the scene's index file it where it is
+    // now, so that the deletion clears every place the index holds it.
+    static void fileInSceneIndex(QGraphicsItem *item);
 
     virtual Node *clone() const = 0;
     virtual QString toolTip(bool wide) const;

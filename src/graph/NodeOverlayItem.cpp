@@ -17,6 +17,7 @@ NodeOverlayItem::NodeOverlayItem(Node *node)
 
 NodeOverlayItem::~NodeOverlayItem()
 {
+    Node::fileInSceneIndex(this);
     restoreCursor();
 }
 

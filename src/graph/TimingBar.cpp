@@ -15,6 +15,11 @@ TimingBar::TimingBar(Node *node)
     moveBy((node->boundingRect().width() - Width) / 2, -19.125);
 }
 
+TimingBar::~TimingBar()
+{
+    Node::fileInSceneIndex(this);
+}
+
 void TimingBar::setFraction(double fraction)
 {
     m_fraction = std::clamp(fraction, 0.0, 1.0);

@@ -13,6 +13,7 @@ class TimingBar : public QGraphicsObject
 
 public:
     explicit TimingBar(Node *node);
+    ~TimingBar() override;
 
     Node *node() const { return m_node; }
     void setFraction(double fraction);

@@ -8,6 +8,7 @@
 #include "testmain.h"
 
 #include <QGraphicsEffect>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -360,21 +361,28 @@ void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas_data()
 {
     QTest::addColumn<int>("scheme");
     QTest::addColumn<int>("paintedWith");
-    QTest::newRow("shadow kept") << int(ColorScheme::Modern) << int(ColorScheme::Modern);
-    QTest::newRow("scheme without shadows") << int(ColorScheme::Candy) << int(ColorScheme::Candy);
-    QTest::newRow("shadows switched off") << int(ColorScheme::Modern) << int(ColorScheme::Vivid);
-    QTest::newRow("shadows switched on") << int(ColorScheme::Candy) << int(ColorScheme::Modern);
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("shadow kept") << int(ColorScheme::Modern) << int(ColorScheme::Modern) << 1.0;
+    QTest::newRow("scheme without shadows") << int(ColorScheme::Candy) << int(ColorScheme::Candy) << 1.0;
+    QTest::newRow("shadows switched off") << int(ColorScheme::Modern) << int(ColorScheme::Vivid) << 1.0;
+    QTest::newRow("shadows switched on") << int(ColorScheme::Candy) << int(ColorScheme::Modern) << 1.0;
+    // The shadow is measured in screen pixels: zooming in narrows it on the canvas.
+    QTest::newRow("canvas zoomed in") << int(ColorScheme::Modern) << int(ColorScheme::Modern) << 16.0;
 }
 
-// The scene's index files each item by the area it paints, its shadow included. An item whose shadow
-// goes must leave every place the shadow reached: once it is moved and deleted, a paint there would
-// otherwise read the freed item.
+// The scene's index files each item by the area it paints, its shadow included, which changes when
+// the shadow is switched on or off and with every zoom of the canvas. A deleted item must leave every
+// place the index holds it: once it is moved and deleted, a paint there would otherwise read the
+// freed item.
 void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas()
 {
     QFETCH(int, scheme);
     QFETCH(int, paintedWith);
+    QFETCH(double, zoom);
     Settings::current()->setColorScheme(ColorScheme(scheme));
     GraphScene scene;
+    QGraphicsView view(&scene);
+    view.scale(0.25, 0.25);
     // Many items close together: the index's cells are then smaller than the shadow's width.
     for (int row = 0; row < 30; ++row) {
         for (int column = 0; column < 30; ++column)
@@ -386,6 +394,7 @@ void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas()
     render(scene, reach);
     QVERIFY(!scene.items(reach).isEmpty());
 
+    view.scale(zoom, zoom);
     Settings::current()->setColorScheme(ColorScheme(paintedWith));
     target->update();
     render(scene, reach);
