@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Where the program finds and keeps files: its own folder, the folders the user last used for
@@ -31,3 +32,7 @@ bool ensurePrivateFolder(const QString &path);
 // A new path "mirovane_<n>.<suffix>" in the private temporary folder, not in use yet and deleted at
 // exit. The caller creates the file.
 QString newTempFilePath(const QString &suffix);
+
+// Writes every byte to the open file descriptor, going on after interrupted writes. False on an error
+// (errno tells which).
+bool writeFully(int fd, const QByteArray &bytes);

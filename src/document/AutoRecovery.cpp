@@ -1,5 +1,6 @@
 #include "document/AutoRecovery.h"
 
+#include "data/FileLocations.h"
 #include "document/DocumentWriter.h"
 #include "settings/StateFolder.h"
 
@@ -34,22 +35,6 @@ bool ownRegularFile(const QString &path, struct stat *info)
     return S_ISREG(info->st_mode) && info->st_uid == ::geteuid();
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
 
 // The processes whose executable is the same file as this one's.
 int countInstancesFromProc()
@@ -143,7 +128,7 @@ bool writeAutoRecoveryFile(const GraphScene &scene, const QString &notes, const 
         return false;
     }
     ::fchmod(fd, 0600);
-    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool written = writeFully(fd, text) && ::fsync(fd) == 0;
     int failure = written ? 0 : errno;
     ::close(fd);
     if (written && ::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {

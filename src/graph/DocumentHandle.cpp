@@ -1,5 +1,7 @@
 #include "graph/DocumentHandle.h"
 
+#include "data/FileLocations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,23 +20,6 @@ namespace {
 bool lockWhole(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 QString nativePath(const QString &path)
@@ -101,7 +86,7 @@ bool DocumentHandle::replaceContents(const QString &path, const QByteArray &byte
     QString failure;
     if (keepOpen && !lockWhole(fd))
         failure = QStringLiteral("Can't save to file. %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    else if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+    else if (!writeFully(fd, bytes) || ::fsync(fd) != 0)
         failure = QStringLiteral("Can't save to file. %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     else if (::rename(tempName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         failure = QStringLiteral("Can't commit to file. %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
