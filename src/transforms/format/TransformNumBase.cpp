@@ -5,6 +5,10 @@
 #include "settings/Options.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "data/Parallel.h"
+#include "transforms/column/DerivedColumnSupport.h"
+
+#include <vector>
 
 namespace {
 
@@ -138,32 +142,64 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
                                .arg(QString::number(base), QString::number(column.value() + 1),
                                     out.columnName(column)));
         }
-        for (int r = 0; r < rows; ++r) {
-            const QString &former = out.cell(r, column);
-            bool ok = false;
-            const qlonglong value = former.toLongLong(&ok, base);
-            if (ok) {
-                QString text = QString::number(value, to);
-                if (value < 0 && to != 10)
-                    negative = true;
-                if (text == former) {
-                    ++unchanged;
-                } else {
-                    out.setCell(r, column, std::move(text));
-                    ++changed;
+        // Ranges of rows on the cores, each with its own counts and first examples, joined in
+        // row order.
+        struct Part
+        {
+            qint64 changed = 0;
+            qint64 unchanged = 0;
+            qint64 nonInteger = 0;
+            bool negative = false;
+            bool separators = false;
+            QStringList examples;
+        };
+        std::vector<Part> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+        const QString columnName = out.columnName(column);
+        if (rows > 0)
+            out.rowRef(RowIndex(0)); // the list of rows made the table's own before the threads write
+        Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
+            Part &part = parts[size_t(partIndex)];
+            DerivedColumnSupport::CellSharer sharer;
+            for (int r = int(begin); r < int(end); ++r) {
+                const QString &cell = out.cell(RowIndex(r), column);
+                bool ok = false;
+                const qlonglong value = cell.toLongLong(&ok, base);
+                if (ok) {
+                    QString text = QString::number(value, to);
+                    if (value < 0 && to != 10)
+                        part.negative = true;
+                    if (text == cell) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(text);
+                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
+                        ++part.changed;
+                    }
+                    continue;
                 }
-                continue;
+                ++part.nonInteger;
+                if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('.')))
+                    part.separators = true;
+                if (part.nonInteger <= 5)
+                    part.examples.append(QStringLiteral("'%1' at column '%2' row %3")
+                                             .arg(cell, columnName, QString::number(r + 1)));
+                // A replaced value is a change like any other (it used to go uncounted).
+                if (action != InvalidNumberAction::Leave && replacement != cell) {
+                    out.rowRef(RowIndex(r))[column.value()] = replacement;
+                    ++part.changed;
+                }
             }
-            ++nonInteger;
-            if (former.contains(QLatin1Char(',')) || former.contains(QLatin1Char('.')))
-                separators = true;
-            if (nonInteger <= 5)
-                examples.append(QStringLiteral("'%1' at column '%2' row %3")
-                                    .arg(former, out.columnName(column), QString::number(r + 1)));
-            // A replaced value is a change like any other (it used to go uncounted).
-            if (action != InvalidNumberAction::Leave && replacement != former) {
-                out.setCell(r, column, replacement);
-                ++changed;
+        });
+        for (const Part &part : parts) {
+            changed += part.changed;
+            unchanged += part.unchanged;
+            negative = negative || part.negative;
+            separators = separators || part.separators;
+            nonInteger += part.nonInteger;
+            for (const QString &line : part.examples) {
+                if (examples.size() >= 5)
+                    break;
+                examples.append(line);
             }
         }
     }

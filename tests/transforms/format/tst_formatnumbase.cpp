@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 #include "transforms/format/TransformNumBase.h"
 
 // Num Base: whole numbers rewritten from one base to another, the source base given or guessed.
@@ -115,6 +116,45 @@ private slots:
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.row(1), (QStringList{"2", "10", "16"}));
         QCOMPARE(kind->infoMessages().size(), 3);
+    }
+
+    // Ranges of rows run on the cores: the table, the first non-integers in row order, the
+    // counts, the warnings and the progress must be those of one thread.
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("action");
+
+        QTest::newRow("hexadecimal to decimal, replaced") << 16 << 10 << "Change to 0";
+        QTest::newRow("guessed to binary, left") << 1 << 2 << "Leave";
+        QTest::newRow("decimal to base 36, emptied") << 10 << 36 << "Change to empty";
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, action);
+        // 2,500 rows: negatives, unchanged values, and non-integers (some with separators)
+        // spread over every range of both columns.
+        QStringList a;
+        QStringList b;
+        for (int r = 0; r < 2500; ++r) {
+            a.append(r % 11 == 0 ? QStringLiteral("%1.5").arg(r) : QString::number(r % 300 - 40));
+            b.append(r % 17 == 0 ? QStringLiteral("zz%1").arg(r) : QString::number(r, 16));
+        }
+        TableNode node(makeColumns({a, b}));
+        auto kind = makeKind<TransformNumBase>(node);
+        selectColumns(*kind, node, {0, 1});
+        setValue(*kind, "From", from);
+        setValue(*kind, "To", to);
+        setValue(*kind, "Non_Numeric", action);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QVERIFY(single.warnings.size() > 5);
+        QCOMPARE(single.progress.size(), 2);
+        compareOutcomes(parallel, single);
     }
 
 private:
