@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
 #include <QUuid>
@@ -49,17 +50,23 @@ Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     MIROVANE_CHECK(name && format, return out);
-    out = inputs.first()->dataset();
-    out.appendColumn();
-    const ColumnIndex last = out.lastColumnIndex();
+    const Dataset &input = inputs.first()->dataset();
     static const QUuid::StringFormat forms[] = {QUuid::WithBraces, QUuid::WithoutBraces, QUuid::Id128};
     const int index = format->selectedIndex();
     const QUuid::StringFormat form = forms[index >= 0 && index < 3 ? index : 0];
-    const int rows = out.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        FormatSupport::reportRow(*this, r, rows);
-        out.setCell(RowIndex(r), last, QUuid::createUuid().toString(form));
-    }
+    const int rows = input.rowCount();
+    // Every identifier is drawn on its own from the system's generator, so ranges of rows may
+    // draw theirs on different cores.
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    FormatSupport::forRowRanges(
+        *this, rows,
+        [&](int begin, int end, int) {
+            for (int r = begin; r < end; ++r)
+                builder.set(r, QUuid::createUuid().toString(form));
+        },
+        true);
+    out = builder.finish();
+    const ColumnIndex last = out.lastColumnIndex();
     if (!name->stringValue().isEmpty())
         out.setColumnName(last, name->stringValue());
     setResultMessage(QStringLiteral("1 col added"));

@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 #include "transforms/other/TransformRandom.h"
 #include "transforms/other/TransformUUID.h"
 
@@ -179,6 +180,26 @@ private slots:
         QCOMPARE(uuid->resultMessage(), QStringLiteral("1 col added"));
         // Nothing is seeded: a second run writes new values.
         QVERIFY(columnTexts(runKind(*uuid, node), 1).first() != values.first());
+
+        // On every core, with a table cut into many ranges and steps: the same shape, form,
+        // message and progress as on one thread, and still no identifier twice.
+        TableNode large(rowsOf(2500));
+        const RunOutcome single = runOnThreads(*uuid, large, 1);
+        const RunOutcome parallel = runOnThreads(*uuid, large, 0);
+        QCOMPARE(parallel.header, single.header);
+        QCOMPARE(parallel.result, single.result);
+        QCOMPARE(parallel.progress, single.progress);
+        QCOMPARE(single.progress.size(), 3);
+        QCOMPARE(parallel.rows.size(), 2500);
+        QSet<QString> seen;
+        for (int r = 0; r < parallel.rows.size(); ++r) {
+            const QStringList cells = parallel.rows.at(r).split(QLatin1Char(','));
+            QCOMPARE(cells.size(), 2);
+            QCOMPARE(cells.at(0), QString::number(r));
+            QVERIFY2(form.match(cells.at(1)).hasMatch(), qPrintable(cells.at(1)));
+            seen.insert(cells.at(1));
+        }
+        QCOMPARE(seen.size(), 2500);
     }
 };
 
