@@ -6,6 +6,10 @@
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "data/Parallel.h"
+#include "transforms/column/DerivedColumnSupport.h"
+
+#include <vector>
 
 namespace {
 
@@ -289,33 +293,61 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
             emit processed(double(counter) / total);
         if (from == 0)
             separator = guessDecimalSeparator(out, column, decimalPoint);
-        for (int r = 0; r < rows; ++r) {
-            const QString &former = out.cell(r, column);
-            const QString copy = clean ? cleanNumberText(former, separator, decimalPoint) : former;
-            bool ok = false;
-            const double value = parseDoubleWithLocale(parseLocale, copy, false, true, &ok);
-            if (ok) {
-                QString text = formatNumber(outputLocale, value, format, precision, useGroups);
-                if (text == former) {
-                    ++unchanged;
-                } else {
-                    out.setCell(r, column, std::move(text));
-                    ++changed;
+        // Ranges of rows on the cores, each with its own counts and first examples, joined in
+        // row order.
+        struct Part
+        {
+            qint64 changed = 0;
+            qint64 unchanged = 0;
+            qint64 nonNumeric = 0;
+            QStringList examples;
+        };
+        std::vector<Part> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+        const QString columnName = out.columnName(column);
+        if (rows > 0)
+            out.rowRef(RowIndex(0)); // the list of rows made the table's own before the threads write
+        Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
+            Part &part = parts[size_t(partIndex)];
+            DerivedColumnSupport::CellSharer sharer;
+            for (int r = int(begin); r < int(end); ++r) {
+                const QString &former = out.cell(RowIndex(r), column);
+                const QString copy = clean ? cleanNumberText(former, separator, decimalPoint) : former;
+                bool ok = false;
+                const double value = parseDoubleWithLocale(parseLocale, copy, false, true, &ok);
+                if (ok) {
+                    QString text = formatNumber(outputLocale, value, format, precision, useGroups);
+                    if (text == former) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(text);
+                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
+                        ++part.changed;
+                    }
+                    continue;
                 }
-            } else {
+                ++part.nonNumeric;
+                if (part.nonNumeric <= 5)
+                    part.examples.append(QStringLiteral("'%1' at column '%2' row %3")
+                                             .arg(copy, columnName, QString::number(r + 1)));
                 if (action != InvalidNumberAction::Leave && replacement != former) {
-                    out.setCell(r, column, replacement);
-                    ++changed;
+                    out.rowRef(RowIndex(r))[column.value()] = replacement;
+                    ++part.changed;
                 } else {
-                    ++unchanged;
+                    ++part.unchanged;
                 }
-                ++nonNumeric;
-                if (nonNumeric <= 5)
-                    examples.append(QStringLiteral("'%1' at column '%2' row %3")
-                                        .arg(copy, out.columnName(column), QString::number(r + 1)));
             }
-            ++counter;
+        });
+        for (const Part &part : parts) {
+            changed += part.changed;
+            unchanged += part.unchanged;
+            nonNumeric += part.nonNumeric;
+            for (const QString &line : part.examples) {
+                if (examples.size() >= 5)
+                    break;
+                examples.append(line);
+            }
         }
+        counter += rows;
     }
     if (nonNumeric > 0) {
         if (nonNumeric > 5)

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 #include "transforms/format/TransformNumberFormat.h"
 
 // Num Format: numbers read with a guessed, fixed or locale decimal separator and written again.
@@ -175,6 +176,45 @@ private slots:
                                                 "'x' at column 'A' row 2", "'nan' at column 'A' row 3",
                                                 "'INF' at column 'A' row 4", "'-inf' at column 'A' row 5",
                                                 "+ 1 other"}));
+    }
+
+    // Ranges of rows run on the cores: the table, the first non-numeric values in row order, the
+    // counts and the progress must be those of one thread.
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("action");
+
+        QTest::newRow("guessed, left") << "Automatic" << "f" << "Leave";
+        QTest::newRow("comma, shortest, zero") << "European , (comma)" << "s" << "Change to 0";
+        QTest::newRow("dot, emptied") << "US/UK . (dot)" << "f" << "Change to empty";
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, format);
+        QFETCH(QString, action);
+        // 2,000 rows: repeated and already formatted numbers, words and empty cells spread over
+        // every range of both columns.
+        QStringList a;
+        QStringList b;
+        for (int r = 0; r < 2000; ++r) {
+            a.append(r % 13 == 0 ? QStringLiteral("n%1").arg(r) : QString::number((r % 97 - 20) * 1.25, 'f', 3));
+            b.append(r % 17 == 0 ? QString() : QStringLiteral("%1,%2").arg(r).arg(r % 10));
+        }
+        TableNode node(makeColumns({a, b}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        selectColumns(*kind, node, {0, 1});
+        setValue(*kind, "Decimal_From", from);
+        setValue(*kind, "Format", format);
+        setValue(*kind, "Non_Numeric", action);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.warnings.size(), 7);
+        QCOMPARE(single.progress.size(), 2);
+        compareOutcomes(parallel, single);
     }
 
     void examplesShowCleanedText()
