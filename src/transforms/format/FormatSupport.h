@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class DataNode;
 class Dataset;
@@ -40,6 +41,10 @@ void forRowRanges(Transform &transform, int rowCount, Work work, bool parallel);
 template <typename Report, typename Work>
 void forRowRangesReporting(int rowCount, Report report, Work work, bool parallel = true);
 
+// Appends to the first examples of a kind's messages those of a later range of rows, up to five
+// in all, so that ranges joined in order list the first five of the whole table.
+inline void appendExamples(QStringList &examples, const QStringList &later);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -71,6 +76,15 @@ inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount
 {
     if (rowCount > 0 && row % 1000 == 0)
         emit transform.processed(double(row) / rowCount);
+}
+
+inline void FormatSupport::appendExamples(QStringList &examples, const QStringList &later)
+{
+    for (const QString &line : later) {
+        if (examples.size() >= 5)
+            break;
+        examples.append(line);
+    }
 }
 
 template <typename Report, typename Work>

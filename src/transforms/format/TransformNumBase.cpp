@@ -196,11 +196,7 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
             negative = negative || part.negative;
             separators = separators || part.separators;
             nonInteger += part.nonInteger;
-            for (const QString &line : part.examples) {
-                if (examples.size() >= 5)
-                    break;
-                examples.append(line);
-            }
+            FormatSupport::appendExamples(examples, part.examples);
         }
     }
     if (negative)

@@ -341,11 +341,7 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
             changed += part.changed;
             unchanged += part.unchanged;
             nonNumeric += part.nonNumeric;
-            for (const QString &line : part.examples) {
-                if (examples.size() >= 5)
-                    break;
-                examples.append(line);
-            }
+            FormatSupport::appendExamples(examples, part.examples);
         }
         counter += rows;
     }

@@ -40,11 +40,7 @@ struct ProblemList
     void append(const ProblemList &later)
     {
         count += later.count;
-        for (const QString &line : later.examples) {
-            if (examples.size() >= 5)
-                break;
-            examples.append(line);
-        }
+        FormatSupport::appendExamples(examples, later.examples);
     }
 
     void report(Transform &transform, const QString &heading) const
