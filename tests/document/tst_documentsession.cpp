@@ -398,8 +398,17 @@ private slots:
         setAge(copy, 5);
         QVERIFY(session.saveRecoveryCopyNow());
         QVERIFY(readFile(copy).contains("<auto_run_on value=\"0\"/>"));
-        // Within the same second it is kept.
-        QVERIFY(!session.saveRecoveryCopyNow());
+        // Within the same second it is kept. The age counts whole seconds, so a clock that ticks over
+        // between the copy's time and the call makes another try, never a pass.
+        bool kept = false;
+        for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+            setAge(copy, 0);
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            kept = !session.saveRecoveryCopyNow();
+            if (!kept && QDateTime::currentSecsSinceEpoch() == second)
+                break;
+        }
+        QVERIFY(kept);
     }
 };
 
