@@ -45,6 +45,13 @@ void forRowRangesReporting(int rowCount, Report report, Work work, bool parallel
 // in all, so that ranges joined in order list the first five of the whole table.
 inline void appendExamples(QStringList &examples, const QStringList &later);
 
+// Runs work(begin, end, part) over ranges of the rows [0, rowCount) on the cores, each range with a
+// Part of its own, and returns the parts in row order for the caller to join. The table's list of
+// rows is made its own first, on the calling thread, so that the threads write only rows of their
+// own ranges.
+template <typename Part, typename Work>
+std::vector<Part> partsOverRows(Dataset &dataset, int rowCount, Work work);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -109,6 +116,17 @@ void FormatSupport::forRowRanges(Transform &transform, int rowCount, Work work, 
 {
     forRowRangesReporting(
         rowCount, [&transform, rowCount](int row) { reportRow(transform, row, rowCount); }, work, parallel);
+}
+
+template <typename Part, typename Work>
+std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, Work work)
+{
+    std::vector<Part> parts(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)));
+    if (rowCount > 0)
+        dataset.rowRef(RowIndex(0));
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
+                        [&](qint64 begin, qint64 end, int part) { work(begin, end, parts[size_t(part)]); });
+    return parts;
 }
 
 template <typename Convert>

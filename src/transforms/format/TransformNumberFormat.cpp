@@ -302,12 +302,8 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
             qint64 nonNumeric = 0;
             QStringList examples;
         };
-        std::vector<Part> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
         const QString columnName = out.columnName(column);
-        if (rows > 0)
-            out.rowRef(RowIndex(0)); // the list of rows made the table's own before the threads write
-        Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
-            Part &part = parts[size_t(partIndex)];
+        const std::vector<Part> parts = FormatSupport::partsOverRows<Part>(out, rows, [&](qint64 begin, qint64 end, Part &part) {
             DerivedColumnSupport::CellSharer sharer;
             for (int r = int(begin); r < int(end); ++r) {
                 const QString &former = out.cell(RowIndex(r), column);
