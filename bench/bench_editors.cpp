@@ -14,14 +14,14 @@
 
 #include "BenchSupport.h"
 #include "graph/UndoScope.h"
+#include "panels/editors/FilterColumnsParameterWidget.h"
+#include "panels/editors/MultipleColumnsParameterWidget.h"
+#include "panels/editors/RenameColumnsParameterWidget.h"
+#include "panels/editors/UniqueParameterWidget.h"
+#include "panels/editors/VerifyRulesParameterWidget.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
 #include "transform/VerifyRules.h"
-#include "widgets/FilterColumnsParameterWidget.h"
-#include "widgets/MultipleColumnsParameterWidget.h"
-#include "widgets/RenameColumnsParameterWidget.h"
-#include "widgets/UniqueParameterWidget.h"
-#include "widgets/VerifyRulesParameterWidget.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "BenchTableSource.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 #include "data/ProcessMemory.h"
@@ -63,7 +64,7 @@ void sortThenOutput(const QString &peoplePath)
     window.resize(1400, 900);
     window.show();
     QApplication::processEvents();
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     GraphScene *scene = window.scene();
 
     QElapsedTimer load;

@@ -20,11 +20,11 @@
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "panels/TransformItemWidget.h"
+#include "panels/editors/ParameterWidget.h"
+#include "panels/editors/ScalarParameterWidgets.h"
 #include "settings/AppContext.h"
 #include "transform/Parameter.h"
 #include "transforms/AllTransforms.h"
-#include "widgets/ParameterWidget.h"
-#include "widgets/ScalarParameterWidgets.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
+#include "panels/editors/ScalarParameterWidgets.h"
+#include "panels/editors/SingleColumnFilteredParameterWidget.h"
 #include "transform/Parameter.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/MultipleColumnsWidget.h"
-#include "widgets/ScalarParameterWidgets.h"
-#include "widgets/SingleColumnFilteredWidget.h"
 #include "widgets/ValuesTableWidget.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "app/DocumentCommands.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 
@@ -117,8 +118,8 @@ bool DocumentCommands::openDocument(const QString &givenPath)
     if (!m_window->session()->read(path, services, &result))
         return false;
     {
-        const QSignalBlocker blocker(m_window->m_editSnapToGridAction);
-        m_window->m_editSnapToGridAction->setChecked(result.snapToGrid);
+        const QSignalBlocker blocker(m_window->actions()->snapToGridAction());
+        m_window->actions()->snapToGridAction()->setChecked(result.snapToGrid);
     }
 
     bool autoRun = result.autoRun;
@@ -137,15 +138,15 @@ bool DocumentCommands::openDocument(const QString &givenPath)
     for (Node *node : m_window->scene()->nodes())
         node->setMoving(false);
     // Arguments of the command line apply to the first document opened only.
-    const QStringList fileArguments = std::exchange(m_window->m_fileArguments, QStringList());
-    if (applyFileArguments(m_window->scene(), fileArguments, *m_window->m_console))
+    const QStringList fileArguments = m_window->takeFileArguments();
+    if (applyFileArguments(m_window->scene(), fileArguments, m_window->consoleReport()))
         changed = true;
 
     QCoreApplication::processEvents();
-    if (m_window->m_runAutoAction->isChecked() == autoRun)
+    if (m_window->actions()->autoRunAction()->isChecked() == autoRun)
         m_window->scene()->runChangesIfAutoRun();
     else
-        m_window->m_runAutoAction->setChecked(autoRun);
+        m_window->actions()->autoRunAction()->setChecked(autoRun);
     warnDuplicateOutputFiles();
 
     m_window->setWindowModified(recovery || changed || autoRun != result.autoRun);

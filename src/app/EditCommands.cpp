@@ -1,5 +1,6 @@
 #include "app/EditCommands.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
 
@@ -20,13 +21,13 @@ EditCommands::EditCommands(MainWindow *window) : QObject(window), m_window(windo
 
 void EditCommands::connectCommands()
 {
-    connect(m_window->m_editDeleteAction, &QAction::triggered, this, &EditCommands::onEditDeleteAction);
-    connect(m_window->m_editSelectAllAction, &QAction::triggered, this, &EditCommands::onEditSelectAllAction);
-    connect(m_window->m_editSnapToGridAction, &QAction::toggled, m_window->view(),
+    connect(m_window->actions()->deleteAction(), &QAction::triggered, this, &EditCommands::onEditDeleteAction);
+    connect(m_window->actions()->selectAllAction(), &QAction::triggered, this, &EditCommands::onEditSelectAllAction);
+    connect(m_window->actions()->snapToGridAction(), &QAction::toggled, m_window->view(),
             &ViewCommands::onSnapToGridToggled);
-    connect(m_window->m_viewCompareHeadersAction, &QAction::triggered, m_window->view(),
+    connect(m_window->actions()->compareHeadersAction(), &QAction::triggered, m_window->view(),
             &ViewCommands::onCompareHeaders);
-    connect(m_window->m_viewCompareDataAction, &QAction::triggered, m_window->view(),
+    connect(m_window->actions()->compareDataAction(), &QAction::triggered, m_window->view(),
             &ViewCommands::onCompareDatasets);
 
     // The window's shortcuts exist already; they are found by their keys.
@@ -46,7 +47,7 @@ void EditCommands::connectCommands()
         }
     }
     if (m_window->scene())
-        m_window->m_editSnapToGridAction->setChecked(m_window->scene()->isSnapToGrid());
+        m_window->actions()->snapToGridAction()->setChecked(m_window->scene()->isSnapToGrid());
 }
 
 void EditCommands::connectPaletteToScene()

@@ -4,6 +4,7 @@
 #include "app/FileCommands.h"
 
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 
 #include "app/LogPane.h"
@@ -126,9 +127,9 @@ void FileCommands::saveRecentDocumentLists()
 
 void FileCommands::onUpdateRecentDocs()
 {
-    if (!m_window->m_fileRecentDocsMenu)
+    if (!m_window->actions()->recentDocumentsMenu())
         return;
-    m_window->m_fileRecentDocsMenu->clear();
+    m_window->actions()->recentDocumentsMenu()->clear();
     QSet<QString> added;
     for (const QString &entry : qAsConst(m_window->m_recentDocs)) {
         // Entries stored relative (portable mode) are relative to the program's folder, wherever
@@ -140,18 +141,18 @@ void FileCommands::onUpdateRecentDocs()
         if (added.contains(key))
             continue;
         added.insert(key);
-        QAction *action = m_window->m_fileRecentDocsMenu->addAction(path);
+        QAction *action = m_window->actions()->recentDocumentsMenu()->addAction(path);
         action->setStatusTip(tr("Open this .transform document."));
         connect(action, &QAction::triggered, this, &FileCommands::onRecentDocSelected);
     }
     if (!added.isEmpty()) {
-        m_window->m_fileRecentDocsMenu->addSeparator();
-        QAction *clear = m_window->m_fileRecentDocsMenu->addAction(tr("&Clear Menu"));
+        m_window->actions()->recentDocumentsMenu()->addSeparator();
+        QAction *clear = m_window->actions()->recentDocumentsMenu()->addAction(tr("&Clear Menu"));
         clear->setStatusTip(tr("Clear the recent .transform documents menu."));
         connect(clear, &QAction::triggered, this, &FileCommands::onClearRecentDocSelected);
     }
-    m_window->m_fileRecentDocsMenu->setEnabled(!added.isEmpty());
-    m_window->m_fileRecentDocsMenu->menuAction()->setEnabled(!added.isEmpty());
+    m_window->actions()->recentDocumentsMenu()->setEnabled(!added.isEmpty());
+    m_window->actions()->recentDocumentsMenu()->menuAction()->setEnabled(!added.isEmpty());
 
     bool anyOther = false;
     for (const QString &entry : qAsConst(m_window->m_recentDocsWindow)) {
@@ -161,7 +162,7 @@ void FileCommands::onUpdateRecentDocs()
             break;
         }
     }
-    m_window->m_fileOpenRecentAction->setEnabled(anyOther);
+    m_window->actions()->openRecentAction()->setEnabled(anyOther);
 }
 
 void FileCommands::onRecentDocSelected()
@@ -176,7 +177,7 @@ void FileCommands::onRecentDocSelected()
     }
     if (!askSaveChanges())
         return;
-    m_window->m_viewZoomFitAction->setChecked(true);
+    m_window->actions()->zoomFitAction()->setChecked(true);
     if (!m_window->documents()->openDocument(path))
         onUpdateRecentDocs();
 }
@@ -224,7 +225,7 @@ void FileCommands::onFileNewAction()
         m_window->statusBarWidget()->updateLocale();
         m_window->statusBarWidget()->updateMemoryUsage();
     }
-    m_window->m_viewZoomFitAction->setChecked(true);
+    m_window->actions()->zoomFitAction()->setChecked(true);
     m_window->setWindowModified(false);
     removeAutoRecoveryFile();
 }
@@ -282,7 +283,7 @@ void FileCommands::onFileOpenRecentAction()
 
 void FileCommands::showOpenRecentAtStart()
 {
-    if (!m_window->isProgramWindow() || !m_window->m_fileOpenRecentAction->isEnabled())
+    if (!m_window->isProgramWindow() || !m_window->actions()->openRecentAction()->isEnabled())
         return;
     QString path;
     {

@@ -1,5 +1,6 @@
 #include "app/HelpCommands.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 
 #include "app/AboutDialog.h"
@@ -63,24 +64,24 @@ void HelpCommands::setShowsGuidance(bool on)
 
 QList<QAction *> HelpCommands::helpMenuActions() const
 {
-    return m_window->m_menuHelp ? m_window->m_menuHelp->actions() : QList<QAction *>();
+    return m_window->actions()->helpMenu() ? m_window->actions()->helpMenu()->actions() : QList<QAction *>();
 }
 
 void HelpCommands::connectCommands()
 {
-    connect(m_window->m_helpQuickStartAction, &QAction::triggered, this, &HelpCommands::onHelpQuickStart);
-    connect(m_window->m_helpExpertTipsAction, &QAction::triggered, this, &HelpCommands::onHelpExpertTips);
-    connect(m_window->m_helpKeyboardShortcutsAction, &QAction::triggered, this,
+    connect(m_window->actions()->quickStartAction(), &QAction::triggered, this, &HelpCommands::onHelpQuickStart);
+    connect(m_window->actions()->expertTipsAction(), &QAction::triggered, this, &HelpCommands::onHelpExpertTips);
+    connect(m_window->actions()->keyboardShortcutsAction(), &QAction::triggered, this,
             &HelpCommands::onHelpKeyboardShortcuts);
-    connect(m_window->m_helpIntroVideoAction, &QAction::triggered, this, &HelpCommands::onHelpIntroVideo);
-    connect(m_window->m_helpFAQAction, &QAction::triggered, this, &HelpCommands::onHelpFAQ);
-    connect(m_window->m_helpForumAction, &QAction::triggered, this, &HelpCommands::onHelpForum);
-    connect(m_window->m_helpSupportAction, &QAction::triggered, this, &HelpCommands::onHelpSupport);
-    connect(m_window->m_helpSubscribeToNewsletterAction, &QAction::triggered, this,
+    connect(m_window->actions()->introVideoAction(), &QAction::triggered, this, &HelpCommands::onHelpIntroVideo);
+    connect(m_window->actions()->faqAction(), &QAction::triggered, this, &HelpCommands::onHelpFAQ);
+    connect(m_window->actions()->forumAction(), &QAction::triggered, this, &HelpCommands::onHelpForum);
+    connect(m_window->actions()->supportAction(), &QAction::triggered, this, &HelpCommands::onHelpSupport);
+    connect(m_window->actions()->newsletterAction(), &QAction::triggered, this,
             &HelpCommands::onHelpSubToNewsletter);
-    connect(m_window->m_helpCheckForUpdatesAction, &QAction::triggered, this,
+    connect(m_window->actions()->checkForUpdatesAction(), &QAction::triggered, this,
             &HelpCommands::onHelpCheckForUpdates);
-    connect(m_window->m_helpAboutAction, &QAction::triggered, this, &HelpCommands::onHelpAbout);
+    connect(m_window->actions()->aboutAction(), &QAction::triggered, this, &HelpCommands::onHelpAbout);
     connect(m_window->statusBarWidget()->feedbackButton(), &QPushButton::clicked, this,
             &HelpCommands::onFeedbackClicked);
     if (QPushButton *video = m_window->statusBarWidget()->introVideoButton())
@@ -224,8 +225,8 @@ void HelpCommands::offerGraphTip(const QList<Node *> &nodes)
     if (inputs > 1 && offer(m_window->graphPane(), nullptr, "tip_select_multiple", tr("Merge datasets"),
                             tr("Select 2 or more dataset items to use Join/Lookup/Intersect/Subtract etc.")))
         return;
-    if (m_window->m_howDoIButton && nodes.size() > 2 &&
-        offer(m_window->m_howDoIButton, nullptr, "tip_how_do_I", tr("How Do I?"),
+    if (m_window->howDoIButton() && nodes.size() > 2 &&
+        offer(m_window->howDoIButton(), nullptr, "tip_how_do_I", tr("How Do I?"),
               tr("Click here for help with common tasks.")))
         return;
     ActionButton *toFile = m_window->actionPane()->toFileButton();

@@ -98,10 +98,10 @@ void MainWindow::build(const CommandLineArgs &args)
     m_theme->applyUiTheme();
 
     m_actions->applyToolbarIconSize();
-    m_mainToolBar->addSeparator();
-    m_howDoIButton = new HowDoIButton(m_mainToolBar);
-    m_mainToolBar->addWidget(m_howDoIButton);
-    m_mainToolBar->addAction(m_helpAction);
+    m_actions->mainToolBar()->addSeparator();
+    m_howDoIButton = new HowDoIButton(m_actions->mainToolBar());
+    m_actions->mainToolBar()->addWidget(m_howDoIButton);
+    m_actions->mainToolBar()->addAction(m_actions->helpAction());
 
     createPanes();
     m_view = new ViewCommands(this);
@@ -151,8 +151,8 @@ void MainWindow::build(const CommandLineArgs &args)
     m_theme->connectCommands();
     m_file->onUpdateRecentDocs();
     m_file->updateWindowTitle();
-    if (m_viewLogAction->isChecked() != settings->logPaneShown())
-        m_viewLogAction->setChecked(settings->logPaneShown());
+    if (m_actions->logPaneAction()->isChecked() != settings->logPaneShown())
+        m_actions->logPaneAction()->setChecked(settings->logPaneShown());
 
     QCoreApplication::processEvents();
 
@@ -180,11 +180,11 @@ void MainWindow::build(const CommandLineArgs &args)
     m_actionPane->showInputButtonTip();
     updateZoomActions();
     {
-        const QSignalBlocker blocker(m_viewToolBarAction);
-        m_viewToolBarAction->setChecked(m_mainToolBar->isVisible());
+        const QSignalBlocker blocker(m_actions->toolBarAction());
+        m_actions->toolBarAction()->setChecked(m_actions->mainToolBar()->isVisible());
     }
 
-    for (QMenu *menu : {m_menuFile, m_menuEdit, m_menuRun, m_menuView, m_menuHelp})
+    for (QMenu *menu : {m_actions->fileMenu(), m_actions->editMenu(), m_actions->runMenu(), m_actions->viewMenu(), m_actions->helpMenu()})
         m_actions->setStatusTipsFromToolTips(menu);
     m_actions->appendShortcutsToToolTips();
     m_statusBar->updateMemoryUsage();
@@ -204,7 +204,8 @@ MainWindow::~MainWindow()
     if (qApp)
         qApp->removeEventFilter(this);
     // The find window goes while the actions its end reports to still exist.
-    delete m_findItemsDialog;
+    if (m_view)
+        delete m_view->findItemsDialog();
     Settings *settings = Settings::current();
     settings->incrementSessions();
     if (m_hSplitter) {
@@ -213,7 +214,7 @@ MainWindow::~MainWindow()
                                         && m_widthsBeforeRightPaneHidden.size() == 3;
         settings->setSplitterWidths(emptyCanvasHidPane ? m_widthsBeforeRightPaneHidden : m_hSplitter->sizes());
     }
-    settings->setLogPaneShown(m_viewLogAction->isChecked());
+    settings->setLogPaneShown(m_actions->logPaneAction()->isChecked());
     if (m_undoTimer)
         m_undoTimer->stop();
     // The document goes first: deleting its items changes the selection, which must not reach a
@@ -250,7 +251,7 @@ void MainWindow::createPanes()
     m_graphPane = new GraphPane(m_vSplitter);
     m_graphPane->setScene(m_scene);
     m_logPane = new LogPane(m_vSplitter);
-    m_logPane->setVisible(m_viewLogAction->isChecked());
+    m_logPane->setVisible(m_actions->logPaneAction()->isChecked());
     m_itemPane = new ItemPane(m_hSplitter);
     m_autoRunScheduler = new AutoRunScheduler(this);
     m_itemPane->setScheduler(m_autoRunScheduler);
@@ -314,8 +315,8 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane, &ActionPane::onTransformNodeAddedByUser);
     connect(scene, &GraphScene::doubleClickNode, m_view, &ViewCommands::onShowNodeFullscreen);
     // Undo and redo swap scenes: the find window searches the one shown.
-    if (m_findItemsDialog)
-        m_findItemsDialog->setScene(scene);
+    if (FindItemsDialog *find = m_view ? m_view->findItemsDialog() : nullptr)
+        find->setScene(scene);
 }
 
 void MainWindow::loadRecentDocumentLists()
@@ -329,12 +330,7 @@ void MainWindow::loadRecentDocumentLists()
 
 bool MainWindow::isAutoRun() const
 {
-    return m_runAutoAction->isChecked();
-}
-
-QAction *MainWindow::autoRunAction() const
-{
-    return m_runAutoAction;
+    return m_actions->autoRunAction()->isChecked();
 }
 
 void MainWindow::onChangeNeedsSave()

@@ -5,7 +5,6 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <QPixmap>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -13,10 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "canvas/CanvasHost.h"
 #include "graph/Node.h"
-#include "settings/UiOptions.h"
 
 class ActionPane;
 class AddCommands;
@@ -28,7 +27,6 @@ struct CommandLineArgs;
 class CommandLineCommands;
 class ConsoleReport;
 class DocumentSession;
-class FindItemsDialog;
 class HelpCommands;
 class GraphPane;
 class GraphScene;
@@ -70,33 +68,13 @@ public:
 
     // Whether Run > Auto Run is checked.
     bool isAutoRun() const;
-    QAction *autoRunAction() const;
 
     GraphPane *graphPane() const { return m_graphPane; }
     ActionPane *actionPane() const { return m_actionPane; }
     ItemPane *itemPane() const { return m_itemPane; }
     LogPane *logPane() const { return m_logPane; }
     StatusBar *statusBarWidget() const { return m_statusBar; }
-    QToolBar *mainToolBar() const { return m_mainToolBar; }
-    QMenu *runMenu() const { return m_menuRun; }
 
-    QAction *deleteAction() const { return m_editDeleteAction; }
-    QAction *compareDataAction() const { return m_viewCompareDataAction; }
-    QAction *compareHeadersAction() const { return m_viewCompareHeadersAction; }
-    QAction *zoomSelectedAction() const { return m_viewZoomSelectedAction; }
-    QAction *runChangesAction() const { return m_runChangedAction; }
-    QAction *runSelectedAction() const { return m_runSelectedAction; }
-    QAction *runEverythingAction() const { return m_runEverythingAction; }
-    QAction *runStopAction() const { return m_runStopAction; }
-    QAction *localeAction() const { return m_editLocaleAction; }
-    QAction *leftPaneAction() const { return m_viewActionPaneAction; }
-    QAction *rightPaneAction() const { return m_viewItemPaneAction; }
-    QAction *logPaneAction() const { return m_viewLogAction; }
-    QAction *toggleThemeAction() const { return m_viewToggleThemeAction; }
-    QAction *twoScreensAction() const { return m_viewTwoScreensAction; }
-    QAction *commandLineAction() const { return m_fileCommandLineAction; }
-    QAction *batchProcessAction() const { return m_fileBatchProcessAction; }
-    QAction *itemSummaryAction() const { return m_viewNodeSummaryAction; }
 
     // Connects the live scene to the window and its panes.
     void connectScene();
@@ -161,74 +139,6 @@ private:
     void applyRunLayout(bool autoRun);
     void runFromMenu(int mode);
 
-    // Designer-style actions, menus and tool bar.
-    QMenuBar *m_menuBar = nullptr;
-    QMenu *m_menuFile = nullptr;
-    QMenu *m_fileRecentDocsMenu = nullptr;
-    QMenu *m_menuEdit = nullptr;
-    QMenu *m_menuRun = nullptr;
-    QMenu *m_menuView = nullptr;
-    QMenu *m_menuShowToolTips = nullptr;
-    QMenu *m_menuHelp = nullptr;
-    QToolBar *m_mainToolBar = nullptr;
-    QActionGroup *m_toolTipsGroup = nullptr;
-
-    QAction *m_fileNewAction = nullptr;
-    QAction *m_fileOpenAction = nullptr;
-    QAction *m_fileOpenRecentAction = nullptr;
-    QAction *m_fileNewWindowAction = nullptr;
-    QAction *m_fileNotesAction = nullptr;
-    QAction *m_fileSaveAction = nullptr;
-    QAction *m_fileSaveAsAction = nullptr;
-    QAction *m_fileBatchProcessAction = nullptr;
-    QAction *m_fileCommandLineAction = nullptr;
-    QAction *m_fileExitAction = nullptr;
-    QAction *m_editUndoAction = nullptr;
-    QAction *m_editRedoAction = nullptr;
-    QAction *m_editSnapToGridAction = nullptr;
-    QAction *m_editSelectAllAction = nullptr;
-    QAction *m_editDeleteAction = nullptr;
-    QAction *m_editLocaleAction = nullptr;
-    QAction *m_editPreferencesAction = nullptr;
-    QAction *m_runAutoAction = nullptr;
-    QAction *m_runChangedAction = nullptr;
-    QAction *m_runSelectedAction = nullptr;
-    QAction *m_runEverythingAction = nullptr;
-    QAction *m_runStopAction = nullptr;
-    QAction *m_viewZoomFitAction = nullptr;
-    QAction *m_viewZoomInAction = nullptr;
-    QAction *m_viewZoomOutAction = nullptr;
-    QAction *m_viewZoomSelectedAction = nullptr;
-    QAction *m_viewZoomMagnifyAction = nullptr;
-    QAction *m_viewFindAction = nullptr;
-    QAction *m_viewCompareHeadersAction = nullptr;
-    QAction *m_viewCompareDataAction = nullptr;
-    QAction *m_viewNodeSummaryAction = nullptr;
-    QAction *m_viewTimingProfileAction = nullptr;
-    QAction *m_viewCommentsAction = nullptr;
-    QAction *m_viewChangesAction = nullptr;
-    QAction *m_viewWarningsAction = nullptr;
-    QAction *m_viewToolTipsOff = nullptr;
-    QAction *m_viewToolTipsBrief = nullptr;
-    QAction *m_viewToolTipsDetailed = nullptr;
-    QAction *m_viewToolBarAction = nullptr;
-    QAction *m_viewActionPaneAction = nullptr;
-    QAction *m_viewLogAction = nullptr;
-    QAction *m_viewItemPaneAction = nullptr;
-    QAction *m_viewToggleThemeAction = nullptr;
-    QAction *m_viewTwoScreensAction = nullptr;
-    QAction *m_helpAction = nullptr;
-    QAction *m_helpIntroVideoAction = nullptr;
-    QAction *m_helpQuickStartAction = nullptr;
-    QAction *m_helpExpertTipsAction = nullptr;
-    QAction *m_helpKeyboardShortcutsAction = nullptr;
-    QAction *m_helpFAQAction = nullptr;
-    QAction *m_helpForumAction = nullptr;
-    QAction *m_helpSupportAction = nullptr;
-    QAction *m_helpCheckForUpdatesAction = nullptr;
-    QAction *m_helpSubscribeToNewsletterAction = nullptr;
-    QAction *m_helpAboutAction = nullptr;
-
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
@@ -257,6 +167,10 @@ public:
     QString commandLineDocument() const;
     // Opens the command-line document when there is one.
     void openCommandLineDocument();
+    // The "-file" arguments, handed over once: they apply to the first document opened only.
+    QStringList takeFileArguments() { return std::exchange(m_fileArguments, QStringList()); }
+    // Where the errors of the command line are reported.
+    ConsoleReport &consoleReport() const { return *m_console; }
 
 private:
     void connectItemPane();
@@ -276,10 +190,6 @@ private:
     // ---- Undo and the edit commands (MainWindowUndo.cpp, EditCommands) ----
 public:
     EditCommands *edit() const { return m_edit; }
-    QAction *undoAction() const { return m_editUndoAction; }
-    QAction *redoAction() const { return m_editRedoAction; }
-    QAction *snapToGridAction() const { return m_editSnapToGridAction; }
-    QAction *selectAllAction() const { return m_editSelectAllAction; }
     bool isUndoTimerActive() const;
     void updateUndoActions();
 
@@ -294,7 +204,6 @@ private:
     // Undo or Redo made another scene the live one: the window shows it instead.
     void showReplacedScene(GraphScene *leaving, GraphScene *arriving);
 
-    friend class EditCommands;
     EditCommands *m_edit = nullptr;
     QTimer *m_undoTimer = nullptr;
     // ---- end of the undo and edit commands block ----
@@ -304,20 +213,11 @@ public:
     AddCommands *add() const { return m_add; }
 
 private:
-    friend class AddCommands;
     AddCommands *m_add = nullptr;
     // ---- end of adding items ----
 
     // ---- The canvas, its views and the left pane (MainWindowCanvas.cpp) ----
 public:
-    QAction *zoomFitAction() const { return m_viewZoomFitAction; }
-    QAction *zoomInAction() const { return m_viewZoomInAction; }
-    QAction *zoomOutAction() const { return m_viewZoomOutAction; }
-    QAction *magnifyAction() const { return m_viewZoomMagnifyAction; }
-    QAction *findAction() const { return m_viewFindAction; }
-    QAction *timingProfileAction() const { return m_viewTimingProfileAction; }
-    QAction *helpAction() const { return m_helpAction; }
-
     // CanvasHost
     QAction *windowAction(WindowAction which) const override;
     void connectCommand(Command command, QAction *entry) override;
@@ -326,8 +226,6 @@ public:
 
 private:
     void connectCanvasCommands();
-
-    QPointer<FindItemsDialog> m_findItemsDialog;
     // ---- end of the canvas block ----
 
     // ---- Document commands, auto-recovery, view and pane commands, batch runs
@@ -338,14 +236,13 @@ public:
 
     QStringList recentDocuments() const { return m_recentDocs; }
     QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
-    QMenu *recentDocumentsMenu() const { return m_fileRecentDocsMenu; }
-    QAction *openRecentAction() const { return m_fileOpenRecentAction; }
-    QAction *newAction() const { return m_fileNewAction; }
-    QAction *newWindowAction() const { return m_fileNewWindowAction; }
     // The status-bar text of a selection: "3 items + 1 conection selected"; empty for none.
     static QString selectionText(int items, int connections);
     // The geometry moved into the available area (and no larger than it).
     static QRect fittedGeometry(const QRect &geometry, const QRect &available);
+    // Whether this is the program's own window (not one built inside a tool or a test): only that
+    // window offers the recovery copy and makes the start-up choice.
+    static bool isProgramWindow();
 
 public slots:
     void onBatchProcessAction();
@@ -356,9 +253,6 @@ protected:
 
 private:
     void connectDocumentAndViewCommands();
-    // Whether this is the program's own window (not one built inside a tool or a test): only that
-    // window offers the recovery copy and makes the start-up choice.
-    static bool isProgramWindow();
     // Keeps the window inside the available area of its screen.
     void keepWithinScreen();
     bool m_keepingWithinScreen = false;
@@ -367,22 +261,10 @@ private:
     int m_rightPaneWidth = 0;
     // ---- end of documents, recovery, view and batch ----
 
-    // ---- Preferences, document locale and themes (PreferencesCommands.cpp, ThemeCommands) ----
-public:
-    // The theme last applied: Automatic before the first application, then Light or Dark.
-    UiTheme appliedUiTheme() const { return m_uiTheme; }
-    QTimer *uiThemeTimer() const { return m_uiThemeTimer; }
-
-private:
-    friend class PreferencesCommands;
-    UiTheme m_uiTheme = UiTheme::Automatic;
-    bool m_changingUiTheme = false;
-    QTimer *m_uiThemeTimer = nullptr;
-    // ---- end of preferences, locale and themes ----
-
     // ---- The window's commands, each a class of its own made by the window ----
 public:
-    MainActions *mainActions() const { return m_actions; }
+    // The window's actions, menus and tool bar.
+    MainActions *actions() const { return m_actions; }
     ViewCommands *view() const { return m_view; }
     FileCommands *file() const { return m_file; }
     DocumentCommands *documents() const { return m_documents; }
@@ -392,13 +274,8 @@ public:
     PreferencesCommands *preferences() const { return m_preferences; }
 
 private:
-    friend class MainActions;
-    friend class ViewCommands;
     friend class FileCommands;
-    friend class DocumentCommands;
     friend class PaneCommands;
-    friend class ThemeCommands;
-    friend class CommandLineCommands;
     MainActions *m_actions = nullptr;
     ViewCommands *m_view = nullptr;
     FileCommands *m_file = nullptr;
@@ -413,11 +290,8 @@ private:
 public:
     HelpCommands *help() const { return m_help; }
     HowDoIButton *howDoIButton() const { return m_howDoIButton; }
-    QAction *helpCheckForUpdatesAction() const { return m_helpCheckForUpdatesAction; }
-    QAction *helpAboutAction() const { return m_helpAboutAction; }
 
 private:
-    friend class HelpCommands;
     HelpCommands *m_help = nullptr;
     HowDoIButton *m_howDoIButton = nullptr;
     // The pane widths from before an empty canvas hid the right pane: what the window keeps for the

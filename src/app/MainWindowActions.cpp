@@ -2,6 +2,7 @@
 #include "app/CommandLineCommands.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 #include "document/DocumentSession.h"
@@ -28,18 +29,18 @@
 
 void MainWindow::connectActions()
 {
-    connect(m_fileSaveAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAction);
-    connect(m_fileSaveAsAction, &QAction::triggered, m_file, &FileCommands::onFileSaveAsAction);
-    connect(m_fileCommandLineAction, &QAction::triggered, m_commandLine, &CommandLineCommands::onCommandLineAction);
-    connect(m_fileExitAction, &QAction::triggered, this, &MainWindow::onFileExitAction);
+    connect(m_actions->saveAction(), &QAction::triggered, m_file, &FileCommands::onFileSaveAction);
+    connect(m_actions->saveAsAction(), &QAction::triggered, m_file, &FileCommands::onFileSaveAsAction);
+    connect(m_actions->commandLineAction(), &QAction::triggered, m_commandLine, &CommandLineCommands::onCommandLineAction);
+    connect(m_actions->exitAction(), &QAction::triggered, this, &MainWindow::onFileExitAction);
 
-    connect(m_runAutoAction, &QAction::toggled, this, &MainWindow::onRunAutoToggled);
-    connect(m_runChangedAction, &QAction::triggered, this, &MainWindow::onRunChangesAction);
-    connect(m_runSelectedAction, &QAction::triggered, this, &MainWindow::onRunSelectedAction);
-    connect(m_runEverythingAction, &QAction::triggered, this, &MainWindow::onRunEverythingAction);
-    connect(m_runStopAction, &QAction::triggered, this, &MainWindow::onRunStopAction);
+    connect(m_actions->autoRunAction(), &QAction::toggled, this, &MainWindow::onRunAutoToggled);
+    connect(m_actions->runChangesAction(), &QAction::triggered, this, &MainWindow::onRunChangesAction);
+    connect(m_actions->runSelectedAction(), &QAction::triggered, this, &MainWindow::onRunSelectedAction);
+    connect(m_actions->runEverythingAction(), &QAction::triggered, this, &MainWindow::onRunEverythingAction);
+    connect(m_actions->runStopAction(), &QAction::triggered, this, &MainWindow::onRunStopAction);
 
-    connect(m_viewLogAction, &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
+    connect(m_actions->logPaneAction(), &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
     m_add->connectCommands();
 }
 
@@ -48,17 +49,17 @@ void MainWindow::connectActions()
 
 void MainWindow::updateCommandLineAction()
 {
-    if (m_fileCommandLineAction)
-        m_fileCommandLineAction->setEnabled(!m_session->path().isEmpty() && m_scene && !m_scene->nodes().isEmpty());
+    if (m_actions->commandLineAction())
+        m_actions->commandLineAction()->setEnabled(!m_session->path().isEmpty() && m_scene && !m_scene->nodes().isEmpty());
 }
 
 void MainWindow::updateZoomActions()
 {
     if (!m_graphPane)
         return;
-    m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
-    m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-    m_viewZoomFitAction->setChecked(m_graphPane->isAutoZoom());
+    m_actions->zoomInAction()->setEnabled(m_graphPane->canZoomIn());
+    m_actions->zoomOutAction()->setEnabled(m_graphPane->canZoomOut());
+    m_actions->zoomFitAction()->setChecked(m_graphPane->isAutoZoom());
 }
 
 void MainWindow::refreshAfterGraphChange()
@@ -75,8 +76,8 @@ void MainWindow::refreshAfterGraphChange()
     }
     if (m_scene)
         m_actionPane->updateForNodes(nodes);
-    m_fileBatchProcessAction->setEnabled(hasItems);
-    m_viewNodeSummaryAction->setEnabled(hasItems);
+    m_actions->batchProcessAction()->setEnabled(hasItems);
+    m_actions->itemSummaryAction()->setEnabled(hasItems);
     updateCommandLineAction();
     m_help->offerGraphTip(nodes);
 }
@@ -90,10 +91,10 @@ void MainWindow::onGraphSelectionChanged()
     const QList<Connection *> selectedConnections = m_scene->connections(true);
     m_actionPane->updateForSelection(selected, selectedConnections);
     const bool anySelected = !selected.isEmpty() || !selectedConnections.isEmpty();
-    m_editDeleteAction->setEnabled(anySelected);
-    m_viewZoomSelectedAction->setEnabled(!selected.isEmpty());
-    m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
-    m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
+    m_actions->deleteAction()->setEnabled(anySelected);
+    m_actions->zoomSelectedAction()->setEnabled(!selected.isEmpty());
+    m_actions->compareHeadersAction()->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
+    m_actions->compareDataAction()->setEnabled(m_scene->hasTwoUpToDateSelected());
     onShowStatusBarMessage(selectionText(selected.size(), selectedConnections.size()));
     // The end of every run comes through here too, often while the shown panel is still inside the
     // handler that started the run: rebuilding it then would delete it under its own feet.

@@ -4,6 +4,7 @@
 
 #include "app/AddCommands.h"
 #include "app/EditCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 
 #include "app/StatusBar.h"
@@ -25,15 +26,15 @@ void MainWindow::connectCanvasCommands()
 {
     m_graphPane->setHost(this);
     connect(m_graphPane, &GraphPane::zoomButtonClicked, m_view, &ViewCommands::onZoomButtonClicked);
-    connect(m_viewZoomFitAction, &QAction::triggered, m_view, &ViewCommands::onZoomToFitToggled);
-    connect(m_viewZoomInAction, &QAction::triggered, m_view, &ViewCommands::onZoomIn);
-    connect(m_viewZoomOutAction, &QAction::triggered, m_view, &ViewCommands::onZoomOut);
-    connect(m_viewZoomSelectedAction, &QAction::triggered, m_view, &ViewCommands::onZoomSelected);
-    connect(m_viewZoomMagnifyAction, &QAction::toggled, m_view, &ViewCommands::onMagnifyUnderCursor);
-    connect(m_viewFindAction, &QAction::triggered, m_view, &ViewCommands::onFind);
-    connect(m_viewNodeSummaryAction, &QAction::triggered, m_view, &ViewCommands::onViewNodeSummary);
-    connect(m_viewTimingProfileAction, &QAction::toggled, m_view, &ViewCommands::onViewTimingProfileToggled);
-    connect(m_helpAction, &QAction::triggered, m_view, &ViewCommands::onHelp);
+    connect(m_actions->zoomFitAction(), &QAction::triggered, m_view, &ViewCommands::onZoomToFitToggled);
+    connect(m_actions->zoomInAction(), &QAction::triggered, m_view, &ViewCommands::onZoomIn);
+    connect(m_actions->zoomOutAction(), &QAction::triggered, m_view, &ViewCommands::onZoomOut);
+    connect(m_actions->zoomSelectedAction(), &QAction::triggered, m_view, &ViewCommands::onZoomSelected);
+    connect(m_actions->magnifyAction(), &QAction::toggled, m_view, &ViewCommands::onMagnifyUnderCursor);
+    connect(m_actions->findAction(), &QAction::triggered, m_view, &ViewCommands::onFind);
+    connect(m_actions->itemSummaryAction(), &QAction::triggered, m_view, &ViewCommands::onViewNodeSummary);
+    connect(m_actions->timingProfileAction(), &QAction::toggled, m_view, &ViewCommands::onViewTimingProfileToggled);
+    connect(m_actions->helpAction(), &QAction::triggered, m_view, &ViewCommands::onHelp);
     connect(m_statusBar->itemStatusWidget(), &NodeStatusWidget::selectIconsOfType, m_view,
             &ViewCommands::onSelectIconsOfType);
 
@@ -61,12 +62,12 @@ void MainWindow::connectCanvasCommands()
 QAction *MainWindow::windowAction(WindowAction which) const
 {
     switch (which) {
-    case WindowAction::RunChanges: return m_runChangedAction;
-    case WindowAction::RunSelected: return m_runSelectedAction;
-    case WindowAction::ZoomSelected: return m_viewZoomSelectedAction;
-    case WindowAction::CompareHeaders: return m_viewCompareHeadersAction;
-    case WindowAction::CompareData: return m_viewCompareDataAction;
-    case WindowAction::Delete: return m_editDeleteAction;
+    case WindowAction::RunChanges: return m_actions->runChangesAction();
+    case WindowAction::RunSelected: return m_actions->runSelectedAction();
+    case WindowAction::ZoomSelected: return m_actions->zoomSelectedAction();
+    case WindowAction::CompareHeaders: return m_actions->compareHeadersAction();
+    case WindowAction::CompareData: return m_actions->compareDataAction();
+    case WindowAction::Delete: return m_actions->deleteAction();
     }
     return nullptr;
 }

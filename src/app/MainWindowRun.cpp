@@ -93,48 +93,48 @@ void MainWindow::onRunStopAction()
 {
     m_statusBar->showMessage(tr("Run stopped by user"), 2000);
     m_scene->requestStop();
-    if (m_runAutoAction->isChecked())
-        m_runAutoAction->setChecked(false);
+    if (m_actions->autoRunAction()->isChecked())
+        m_actions->autoRunAction()->setChecked(false);
 }
 
 void MainWindow::applyRunLayout(bool autoRun)
 {
     {
-        UpdateBlocker blocker(m_mainToolBar);
+        UpdateBlocker blocker(m_actions->mainToolBar());
         if (autoRun) {
-            m_mainToolBar->removeAction(m_runChangedAction);
-            m_mainToolBar->removeAction(m_runSelectedAction);
+            m_actions->mainToolBar()->removeAction(m_actions->runChangesAction());
+            m_actions->mainToolBar()->removeAction(m_actions->runSelectedAction());
         } else {
-            const QList<QAction *> onBar = m_mainToolBar->actions();
-            for (QAction *action : {m_runChangedAction, m_runSelectedAction}) {
+            const QList<QAction *> onBar = m_actions->mainToolBar()->actions();
+            for (QAction *action : {m_actions->runChangesAction(), m_actions->runSelectedAction()}) {
                 if (!onBar.contains(action))
-                    m_mainToolBar->insertAction(m_runStopAction, action);
+                    m_actions->mainToolBar()->insertAction(m_actions->runStopAction(), action);
             }
         }
     }
     {
-        UpdateBlocker blocker(m_menuRun);
-        const QList<QAction *> inMenu = m_menuRun->actions();
+        UpdateBlocker blocker(m_actions->runMenu());
+        const QList<QAction *> inMenu = m_actions->runMenu()->actions();
         for (QAction *action : inMenu) {
             if (action->isSeparator()) {
-                m_menuRun->removeAction(action);
+                m_actions->runMenu()->removeAction(action);
                 action->deleteLater();
             }
         }
         if (autoRun) {
-            m_menuRun->removeAction(m_runChangedAction);
-            m_menuRun->removeAction(m_runSelectedAction);
-            m_menuRun->removeAction(m_runEverythingAction);
+            m_actions->runMenu()->removeAction(m_actions->runChangesAction());
+            m_actions->runMenu()->removeAction(m_actions->runSelectedAction());
+            m_actions->runMenu()->removeAction(m_actions->runEverythingAction());
         } else {
-            const QList<QAction *> present = m_menuRun->actions();
-            for (QAction *action : {m_runChangedAction, m_runSelectedAction, m_runEverythingAction}) {
+            const QList<QAction *> present = m_actions->runMenu()->actions();
+            for (QAction *action : {m_actions->runChangesAction(), m_actions->runSelectedAction(), m_actions->runEverythingAction()}) {
                 if (!present.contains(action))
-                    m_menuRun->insertAction(m_runStopAction, action);
+                    m_actions->runMenu()->insertAction(m_actions->runStopAction(), action);
             }
-            m_menuRun->insertSeparator(m_runChangedAction);
-            m_actions->setStatusTipsFromToolTips(m_menuRun);
+            m_actions->runMenu()->insertSeparator(m_actions->runChangesAction());
+            m_actions->setStatusTipsFromToolTips(m_actions->runMenu());
         }
-        m_menuRun->insertSeparator(m_runStopAction);
+        m_actions->runMenu()->insertSeparator(m_actions->runStopAction());
     }
     m_runLayoutAuto = autoRun;
 }
@@ -155,33 +155,33 @@ void MainWindow::onRunAutoToggled(bool on)
 
 void MainWindow::onUpdateRunStatus()
 {
-    const bool manual = !m_runAutoAction->isChecked();
-    m_runEverythingAction->setEnabled(manual && !m_scene->nodes().isEmpty());
-    m_runChangedAction->setEnabled(manual
+    const bool manual = !m_actions->autoRunAction()->isChecked();
+    m_actions->runEverythingAction()->setEnabled(manual && !m_scene->nodes().isEmpty());
+    m_actions->runChangesAction()->setEnabled(manual
                                    && (!m_scene->nodesWithStatus(NodeStatus::NeedsUpdating).isEmpty()
                                        || !m_scene->nodesWithStatus(NodeStatus::Error).isEmpty()));
     m_graphPane->resetToolTip();
-    m_runSelectedAction->setEnabled(manual && !m_scene->nodes(true).isEmpty());
+    m_actions->runSelectedAction()->setEnabled(manual && !m_scene->nodes(true).isEmpty());
     m_itemPane->updateRunButton();
 }
 
 void MainWindow::onAllowUserInteraction(bool allow)
 {
     {
-        UpdateBlocker toolBarBlocker(m_mainToolBar);
-        UpdateBlocker menuBarBlocker(m_menuBar);
-        const QList<QAction *> toolBarActions = m_mainToolBar->actions();
+        UpdateBlocker toolBarBlocker(m_actions->mainToolBar());
+        UpdateBlocker menuBarBlocker(m_actions->menuBar());
+        const QList<QAction *> toolBarActions = m_actions->mainToolBar()->actions();
         for (QAction *action : toolBarActions) {
             if (!action->isSeparator())
-                action->setEnabled(action == m_runStopAction ? !allow : allow);
+                action->setEnabled(action == m_actions->runStopAction() ? !allow : allow);
         }
-        const QList<QAction *> menus = m_menuBar->actions();
+        const QList<QAction *> menus = m_actions->menuBar()->actions();
         for (QAction *menuAction : menus) {
-            if (menuAction->menu() == m_menuRun) {
-                const QList<QAction *> runActions = m_menuRun->actions();
+            if (menuAction->menu() == m_actions->runMenu()) {
+                const QList<QAction *> runActions = m_actions->runMenu()->actions();
                 for (QAction *action : runActions) {
                     if (!action->isSeparator())
-                        action->setEnabled(action == m_runStopAction ? !allow : allow);
+                        action->setEnabled(action == m_actions->runStopAction() ? !allow : allow);
                 }
             } else {
                 menuAction->setEnabled(allow);
@@ -193,12 +193,12 @@ void MainWindow::onAllowUserInteraction(bool allow)
     m_itemPane->setEnabled(allow);
     m_logPane->setEnabled(allow);
     m_statusBar->setEnabled(allow);
-    m_runStopAction->setEnabled(!allow);
+    m_actions->runStopAction()->setEnabled(!allow);
 
     if (allow) {
-        if (m_runLayoutAuto != m_runAutoAction->isChecked()) {
+        if (m_runLayoutAuto != m_actions->autoRunAction()->isChecked()) {
             // Stop Run switched auto run off during the run.
-            applyRunLayout(m_runAutoAction->isChecked());
+            applyRunLayout(m_actions->autoRunAction()->isChecked());
             setWindowModified(true);
         }
         refreshAfterGraphChange();
@@ -258,7 +258,7 @@ void MainWindow::onShowCriticalMessage(const QString &message)
 void MainWindow::onCompletedTransforms()
 {
     m_statusBar->showMessage(tr("Processing completed"), 2000);
-    if (m_viewTimingProfileAction->isChecked())
+    if (m_actions->timingProfileAction()->isChecked())
         m_view->updateTimingProfile();
 
     Settings *settings = Settings::current();
@@ -273,8 +273,8 @@ void MainWindow::onCompletedTransforms()
     }
 
     const QList<Node *> selected = m_scene->nodes(true);
-    m_viewCompareHeadersAction->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
-    m_viewCompareDataAction->setEnabled(m_scene->hasTwoUpToDateSelected());
+    m_actions->compareHeadersAction()->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
+    m_actions->compareDataAction()->setEnabled(m_scene->hasTwoUpToDateSelected());
 }
 
 void MainWindow::onNodeDataChanged(Node *node)
@@ -329,8 +329,8 @@ void MainWindow::onShowLogMessage(Node *node)
 
 void MainWindow::onLogPaneSizeChanged()
 {
-    const QSignalBlocker blocker(m_viewLogAction);
-    m_viewLogAction->setChecked(m_logPane && m_logPane->height() > 0);
+    const QSignalBlocker blocker(m_actions->logPaneAction());
+    m_actions->logPaneAction()->setChecked(m_logPane && m_logPane->height() > 0);
 }
 
 void MainWindow::onLogPaneVisibilityToggled(bool on)

@@ -2,6 +2,7 @@
 // that became live and re-runs it after the processing delay.
 
 #include "app/EditCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 
@@ -22,8 +23,8 @@ void MainWindow::initUndoAndEditCommands()
     m_undoTimer = new QTimer(this);
     m_undoTimer->setSingleShot(true);
     connect(m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
-    connect(m_editUndoAction, &QAction::triggered, this, &MainWindow::onEditUndo);
-    connect(m_editRedoAction, &QAction::triggered, this, &MainWindow::onEditRedo);
+    connect(m_actions->undoAction(), &QAction::triggered, this, &MainWindow::onEditUndo);
+    connect(m_actions->redoAction(), &QAction::triggered, this, &MainWindow::onEditRedo);
     connect(m_session, &DocumentSession::undoStepsChanged, this, &MainWindow::updateUndoActions);
     connect(m_session, &DocumentSession::sceneReplaced, this, &MainWindow::showReplacedScene);
     m_session->receiveUndoSteps();
@@ -82,8 +83,8 @@ void MainWindow::showReplacedScene(GraphScene *leaving, GraphScene *arriving)
     connectScene();
     m_edit->connectPaletteToScene();
     {
-        const QSignalBlocker blocker(m_editSnapToGridAction);
-        m_editSnapToGridAction->setChecked(m_scene->isSnapToGrid());
+        const QSignalBlocker blocker(m_actions->snapToGridAction());
+        m_actions->snapToGridAction()->setChecked(m_scene->isSnapToGrid());
     }
     m_graphPane->onZoomToFit();
     if (!autoZoom) {
@@ -108,11 +109,11 @@ void MainWindow::onProcessUndoRedoChanges()
 void MainWindow::updateUndoActions()
 {
     const bool canUndo = m_session->canUndo();
-    m_editUndoAction->setText(canUndo ? QStringLiteral("&Undo %1").arg(m_session->undoHint())
+    m_actions->undoAction()->setText(canUndo ? QStringLiteral("&Undo %1").arg(m_session->undoHint())
                                       : QStringLiteral("&Undo"));
-    m_editUndoAction->setEnabled(canUndo);
+    m_actions->undoAction()->setEnabled(canUndo);
     const bool canRedo = m_session->canRedo();
-    m_editRedoAction->setText(canRedo ? QStringLiteral("&Redo %1").arg(m_session->redoHint())
+    m_actions->redoAction()->setText(canRedo ? QStringLiteral("&Redo %1").arg(m_session->redoHint())
                                       : QStringLiteral("&Redo"));
-    m_editRedoAction->setEnabled(canRedo);
+    m_actions->redoAction()->setEnabled(canRedo);
 }

@@ -1,6 +1,7 @@
 // The wiring of the File and View commands, the selection text and keeping the window on its screen.
 
 #include "app/FileCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/PaneCommands.h"
 #include "app/ViewCommands.h"
@@ -29,27 +30,27 @@
 
 void MainWindow::connectDocumentAndViewCommands()
 {
-    connect(m_fileNewAction, &QAction::triggered, m_file, &FileCommands::onFileNewAction);
-    connect(m_fileNewWindowAction, &QAction::triggered, m_file, &FileCommands::onFileNewWindowAction);
-    connect(m_fileOpenAction, &QAction::triggered, m_file, &FileCommands::onFileOpenAction);
-    connect(m_fileOpenRecentAction, &QAction::triggered, m_file, &FileCommands::onFileOpenRecentAction);
-    connect(m_fileNotesAction, &QAction::triggered, m_file, &FileCommands::onFileNotesAction);
-    connect(m_fileBatchProcessAction, &QAction::triggered, this, &MainWindow::onBatchProcessAction);
+    connect(m_actions->newAction(), &QAction::triggered, m_file, &FileCommands::onFileNewAction);
+    connect(m_actions->newWindowAction(), &QAction::triggered, m_file, &FileCommands::onFileNewWindowAction);
+    connect(m_actions->openAction(), &QAction::triggered, m_file, &FileCommands::onFileOpenAction);
+    connect(m_actions->openRecentAction(), &QAction::triggered, m_file, &FileCommands::onFileOpenRecentAction);
+    connect(m_actions->notesAction(), &QAction::triggered, m_file, &FileCommands::onFileNotesAction);
+    connect(m_actions->batchProcessAction(), &QAction::triggered, this, &MainWindow::onBatchProcessAction);
     connect(m_scene, &GraphScene::fileOpen, m_file, &FileCommands::onFileOpen);
 
-    connect(m_viewCommentsAction, &QAction::toggled, m_view, &ViewCommands::onShowCommentsToggled);
-    connect(m_viewChangesAction, &QAction::toggled, m_view, &ViewCommands::onShowChangesToggled);
-    connect(m_viewWarningsAction, &QAction::toggled, m_view, &ViewCommands::onShowWarningsToggled);
-    connect(m_viewToolTipsOff, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsOffToggled);
-    connect(m_viewToolTipsBrief, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsBriefToggled);
-    connect(m_viewToolTipsDetailed, &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsDetailedToggled);
-    connect(m_viewToolBarAction, &QAction::toggled, m_panes, &PaneCommands::onToolBarVisibilityToggled);
-    connect(m_mainToolBar, &QToolBar::visibilityChanged, m_panes, &PaneCommands::onToolBarVisibilityChanged);
-    connect(m_viewActionPaneAction, &QAction::toggled, m_panes, &PaneCommands::onActionPaneVisibilityToggled);
-    connect(m_viewItemPaneAction, &QAction::toggled, m_panes, &PaneCommands::onItemPaneVisibilityToggled);
+    connect(m_actions->commentsAction(), &QAction::toggled, m_view, &ViewCommands::onShowCommentsToggled);
+    connect(m_actions->changesAction(), &QAction::toggled, m_view, &ViewCommands::onShowChangesToggled);
+    connect(m_actions->warningsAction(), &QAction::toggled, m_view, &ViewCommands::onShowWarningsToggled);
+    connect(m_actions->toolTipsOffAction(), &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsOffToggled);
+    connect(m_actions->toolTipsBriefAction(), &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsBriefToggled);
+    connect(m_actions->toolTipsDetailedAction(), &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsDetailedToggled);
+    connect(m_actions->toolBarAction(), &QAction::toggled, m_panes, &PaneCommands::onToolBarVisibilityToggled);
+    connect(m_actions->mainToolBar(), &QToolBar::visibilityChanged, m_panes, &PaneCommands::onToolBarVisibilityChanged);
+    connect(m_actions->leftPaneAction(), &QAction::toggled, m_panes, &PaneCommands::onActionPaneVisibilityToggled);
+    connect(m_actions->rightPaneAction(), &QAction::toggled, m_panes, &PaneCommands::onItemPaneVisibilityToggled);
     connect(m_hSplitter, &QSplitter::splitterMoved, m_panes, &PaneCommands::onHSplitterMoved);
-    connect(m_viewTwoScreensAction, &QAction::toggled, m_panes, &PaneCommands::onTwoScreenModeToggled);
-    connect(m_itemPane, &ItemPane::closed, this, [this] { m_viewTwoScreensAction->setChecked(false); });
+    connect(m_actions->twoScreensAction(), &QAction::toggled, m_panes, &PaneCommands::onTwoScreenModeToggled);
+    connect(m_itemPane, &ItemPane::closed, this, [this] { m_actions->twoScreensAction()->setChecked(false); });
     connect(qApp, &QGuiApplication::screenAdded, m_panes, &PaneCommands::onEnableTwoScreenMode);
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
         // The list of screens changes after the signal.

@@ -3,6 +3,7 @@
 
 #include "app/PaneCommands.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
@@ -23,13 +24,13 @@ PaneCommands::PaneCommands(MainWindow *window) : QObject(window), m_window(windo
 
 void PaneCommands::onToolBarVisibilityToggled(bool on)
 {
-    m_window->m_mainToolBar->setVisible(on);
+    m_window->actions()->mainToolBar()->setVisible(on);
 }
 
 void PaneCommands::onToolBarVisibilityChanged()
 {
-    const QSignalBlocker blocker(m_window->m_viewToolBarAction);
-    m_window->m_viewToolBarAction->setChecked(m_window->m_mainToolBar->isVisible());
+    const QSignalBlocker blocker(m_window->actions()->toolBarAction());
+    m_window->actions()->toolBarAction()->setChecked(m_window->actions()->mainToolBar()->isVisible());
 }
 
 void PaneCommands::onActionPaneVisibilityToggled(bool on)
@@ -74,11 +75,11 @@ void PaneCommands::onHSplitterMoved(int pos, int index)
     Q_UNUSED(pos)
     const QList<int> sizes = m_window->m_hSplitter->sizes();
     if (index == 1 && !sizes.isEmpty()) {
-        const QSignalBlocker blocker(m_window->m_viewActionPaneAction);
-        m_window->m_viewActionPaneAction->setChecked(sizes.at(0) >= 1);
+        const QSignalBlocker blocker(m_window->actions()->leftPaneAction());
+        m_window->actions()->leftPaneAction()->setChecked(sizes.at(0) >= 1);
     } else if (index == 2 && sizes.size() == 3) {
-        const QSignalBlocker blocker(m_window->m_viewItemPaneAction);
-        m_window->m_viewItemPaneAction->setChecked(sizes.at(2) >= 1);
+        const QSignalBlocker blocker(m_window->actions()->rightPaneAction());
+        m_window->actions()->rightPaneAction()->setChecked(sizes.at(2) >= 1);
     }
 }
 
@@ -86,8 +87,8 @@ void PaneCommands::onEnableTwoScreenMode()
 {
     const int screens = QGuiApplication::screens().size();
     if (screens < 2)
-        m_window->m_viewTwoScreensAction->setChecked(false);
-    m_window->m_viewTwoScreensAction->setEnabled(screens > 1);
+        m_window->actions()->twoScreensAction()->setChecked(false);
+    m_window->actions()->twoScreensAction()->setEnabled(screens > 1);
 }
 
 void PaneCommands::onTwoScreenModeToggled(bool on)
@@ -114,9 +115,9 @@ void PaneCommands::onTwoScreenModeToggled(bool on)
         m_window->m_itemPane->show();
     }
     const bool nowInSplitter = m_window->m_itemPane->parentWidget() == m_window->m_hSplitter;
-    const QSignalBlocker blocker(m_window->m_viewItemPaneAction);
-    m_window->m_viewItemPaneAction->setChecked(nowInSplitter);
-    m_window->m_viewItemPaneAction->setEnabled(nowInSplitter);
+    const QSignalBlocker blocker(m_window->actions()->rightPaneAction());
+    m_window->actions()->rightPaneAction()->setChecked(nowInSplitter);
+    m_window->actions()->rightPaneAction()->setEnabled(nowInSplitter);
 }
 
 void PaneCommands::onCenterPaneFocus()

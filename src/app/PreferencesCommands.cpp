@@ -81,7 +81,7 @@ void PreferencesCommands::applyChangedPreferences(const PreferencesSnapshot &bef
     // The store may have moved while the dialog was open: ask for it anew.
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
-        m_window->m_actions->applyToolbarIconSize();
+        m_window->actions()->applyToolbarIconSize();
     if (now.uiFont != before.uiFont) {
         const ItemPane::DeferredDrops deferredDrops(m_window->itemPane());
         QApplication::setFont(now.uiFont);
@@ -104,7 +104,7 @@ void PreferencesCommands::applyChangedPreferences(const PreferencesSnapshot &bef
         m_window->onGraphSelectionChanged();
     if (!qFuzzyCompare(now.maxMemory, before.maxMemory))
         m_window->statusBarWidget()->updateMemoryUsage();
-    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_window->m_changingUiTheme
-        && uiTheme() != m_window->m_uiTheme)
-        m_window->m_theme->applyUiTheme();
+    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_window->theme()->isChangingUiTheme()
+        && uiTheme() != m_window->theme()->appliedUiTheme())
+        m_window->theme()->applyUiTheme();
 }

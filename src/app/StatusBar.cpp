@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/Application.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/NodeStatusWidget.h"
 #include "data/Conversion.h"
@@ -75,9 +76,9 @@ StatusBar::StatusBar(QWidget *parent)
     if (!window)
         window = qobject_cast<MainWindow *>(mainWindow());
     if (window) {
-        const QList<QAction *> actions = {window->localeAction(), window->leftPaneAction(),
-                                          window->logPaneAction(), window->rightPaneAction(),
-                                          window->twoScreensAction(), window->toggleThemeAction()};
+        const QList<QAction *> actions = {window->actions()->localeAction(), window->actions()->leftPaneAction(),
+                                          window->actions()->logPaneAction(), window->actions()->rightPaneAction(),
+                                          window->actions()->twoScreensAction(), window->actions()->toggleThemeAction()};
         for (QAction *action : actions) {
             auto *button = new QToolButton(this);
             button->setDefaultAction(action);

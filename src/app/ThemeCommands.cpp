@@ -1,6 +1,8 @@
 #include "app/ThemeCommands.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 #include "app/PreferencesCommands.h"
 
 #include <QAction>
@@ -36,20 +38,20 @@ ThemeCommands::ThemeCommands(MainWindow *window)
 
 void ThemeCommands::connectCommands()
 {
-    connect(m_window->m_editPreferencesAction, &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditPreferences);
-    connect(m_window->m_editLocaleAction, &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditLocale);
-    connect(m_window->m_viewToggleThemeAction, &QAction::triggered, this, &ThemeCommands::onToggleUITheme);
-    m_window->m_viewToggleThemeAction->setEnabled(systemSupportsDarkTheme());
-    m_window->m_uiThemeTimer = new QTimer(m_window);
-    m_window->m_uiThemeTimer->setObjectName(QStringLiteral("m_uiThemeTimer"));
-    m_window->m_uiThemeTimer->setInterval(themeCheckIntervalMs);
-    connect(m_window->m_uiThemeTimer, &QTimer::timeout, this, &ThemeCommands::onUpdateUITheme);
-    m_window->m_uiThemeTimer->start();
+    connect(m_window->actions()->preferencesAction(), &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditPreferences);
+    connect(m_window->actions()->localeAction(), &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditLocale);
+    connect(m_window->actions()->toggleThemeAction(), &QAction::triggered, this, &ThemeCommands::onToggleUITheme);
+    m_window->actions()->toggleThemeAction()->setEnabled(systemSupportsDarkTheme());
+    m_uiThemeTimer = new QTimer(m_window);
+    m_uiThemeTimer->setObjectName(QStringLiteral("m_uiThemeTimer"));
+    m_uiThemeTimer->setInterval(themeCheckIntervalMs);
+    connect(m_uiThemeTimer, &QTimer::timeout, this, &ThemeCommands::onUpdateUITheme);
+    m_uiThemeTimer->start();
 }
 
 void ThemeCommands::applyUiTheme()
 {
-    m_window->m_changingUiTheme = true;
+    m_changingUiTheme = true;
     const ItemPane::DeferredDrops deferredDrops(m_window->itemPane());
     if (uiTheme() == UiTheme::Dark) {
         QFile file(QStringLiteral(":qdarkstyle/style.qss"));
@@ -58,13 +60,13 @@ void ThemeCommands::applyUiTheme()
         else
             qWarning("Unable to set dark stylesheet, file not found");
         updateThemeIcons();
-        m_window->m_uiTheme = UiTheme::Dark;
+        m_uiTheme = UiTheme::Dark;
     } else {
         qApp->setStyleSheet(QString());
         updateThemeIcons();
-        m_window->m_uiTheme = UiTheme::Light;
+        m_uiTheme = UiTheme::Light;
     }
-    m_window->m_changingUiTheme = false;
+    m_changingUiTheme = false;
 }
 
 void ThemeCommands::updateThemeIcons()
@@ -83,14 +85,14 @@ void ThemeCommands::updateThemeIcons()
         m_window->itemPane()->updateTheme();
     if (m_window->logPane())
         m_window->logPane()->updateIcons();
-    if (m_window->m_howDoIButton)
-        m_window->m_howDoIButton->updateIcon();
+    if (m_window->howDoIButton())
+        m_window->howDoIButton()->updateIcon();
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->updateIcons();
-    if (m_window->m_howDoIButton)
-        m_window->m_howDoIButton->updateIcon();
-    if (m_window->m_findItemsDialog)
-        m_window->m_findItemsDialog->updateTheme();
+    if (m_window->howDoIButton())
+        m_window->howDoIButton()->updateIcon();
+    if (FindItemsDialog *find = m_window->view() ? m_window->view()->findItemsDialog() : nullptr)
+        find->updateTheme();
     if (m_window->graphPane())
         m_window->graphPane()->viewport()->update();
     hideBalloonTip();
@@ -100,7 +102,7 @@ void ThemeCommands::onToggleUITheme()
 {
     // The toggle always leaves Automatic: the desktop is no longer followed until the user
     // chooses Automatic again.
-    Settings::current()->setUiTheme(m_window->m_uiTheme == UiTheme::Dark ? UiTheme::Light : UiTheme::Dark);
+    Settings::current()->setUiTheme(m_uiTheme == UiTheme::Dark ? UiTheme::Light : UiTheme::Dark);
     applyUiTheme();
     showBalloonTipOnce(m_window, nullptr, QStringLiteral("top_center_pane_colors"), tr("Center pane colors"),
                        tr("You can change the Center pane colors in the 'Colors' tab of the 'Preferences' window."),
@@ -109,8 +111,8 @@ void ThemeCommands::onToggleUITheme()
 
 void ThemeCommands::onUpdateUITheme()
 {
-    if (QApplication::activeModalWidget() || m_window->m_changingUiTheme)
+    if (QApplication::activeModalWidget() || m_changingUiTheme)
         return;
-    if (uiTheme() != m_window->m_uiTheme)
+    if (uiTheme() != m_uiTheme)
         applyUiTheme();
 }

@@ -4,6 +4,7 @@
 
 #include "app/ViewCommands.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
@@ -57,30 +58,30 @@ void ViewCommands::onFind()
 {
     if (m_window->scene()->isRunning())
         return;
-    if (!m_window->m_viewFindAction->isChecked()) {
-        if (m_window->m_findItemsDialog)
-            m_window->m_findItemsDialog->hide();
+    if (!m_window->actions()->findAction()->isChecked()) {
+        if (m_findItemsDialog)
+            m_findItemsDialog->hide();
         return;
     }
-    if (!m_window->m_findItemsDialog) {
-        m_window->m_findItemsDialog = new FindItemsDialog(m_window, m_window->scene());
-        connect(m_window->m_findItemsDialog, &QObject::destroyed, this,
+    if (!m_findItemsDialog) {
+        m_findItemsDialog = new FindItemsDialog(m_window, m_window->scene());
+        connect(m_findItemsDialog, &QObject::destroyed, this,
                 &ViewCommands::onFindItemsDialogDestroyed);
     }
-    m_window->m_findItemsDialog->show();
-    m_window->m_findItemsDialog->activateWindow();
+    m_findItemsDialog->show();
+    m_findItemsDialog->activateWindow();
 }
 
 FindItemsDialog *ViewCommands::findItemsDialog() const
 {
-    return m_window->m_findItemsDialog;
+    return m_findItemsDialog.data();
 }
 
 void ViewCommands::onFindItemsDialogDestroyed(QObject *)
 {
-    const QSignalBlocker blocker(m_window->m_viewFindAction);
-    m_window->m_viewFindAction->setChecked(false);
-    m_window->m_findItemsDialog = nullptr;
+    const QSignalBlocker blocker(m_window->actions()->findAction());
+    m_window->actions()->findAction()->setChecked(false);
+    m_findItemsDialog = nullptr;
 }
 
 void ViewCommands::onViewNodeSummary()

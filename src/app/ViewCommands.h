@@ -3,6 +3,7 @@
 #include "graph/Node.h"
 
 #include <QObject>
+#include <QPointer>
 
 class FindItemsDialog;
 class MainWindow;
@@ -55,4 +56,5 @@ public slots:
 
 private:
     MainWindow *m_window;
+    QPointer<FindItemsDialog> m_findItemsDialog;
 };

@@ -11,6 +11,7 @@
 #include "io/DataTableFile.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
+#include "panels/editors/ParameterWidget.h"
 #include "settings/AppContext.h"
 #include "settings/Settings.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
@@ -20,7 +21,6 @@
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LabelWithEllipsis.h"
-#include "widgets/ParameterWidget.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -11,6 +11,8 @@
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
 #include "panels/ParameterWidgetFactory.h"
+#include "panels/editors/ParameterWidget.h"
+#include "panels/editors/ScriptParameterWidget.h"
 #include "settings/AppContext.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -20,8 +22,6 @@
 #include "widgets/ColorButton.h"
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
-#include "widgets/ParameterWidget.h"
-#include "widgets/ScriptParameterWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

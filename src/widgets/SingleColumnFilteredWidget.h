@@ -1,7 +1,5 @@
 #pragma once
 
-#include "widgets/ParameterWidget.h"
-
 #include <QStringList>
 #include <QWidget>
 
@@ -56,19 +54,4 @@ private:
     bool m_hasNoColumnEntry = true;
     QStringList m_names;
     QStringList m_samples;
-};
-
-// The editor of a single-column option: the columns of the option's column source, the option's "none"
-// text first; the choice is stored as the column's id.
-class SingleColumnFilteredParameterWidget : public SingleColumnFilteredWidget, public ParameterWidget
-{
-    Q_OBJECT
-
-public:
-    SingleColumnFilteredParameterWidget(QWidget *parent, Parameter *parameter);
-
-    void updateFromParameter() override;
-    bool isPopupOpen() const override;
-    void updateIcons() override;
-    QVariant value() const override;
 };

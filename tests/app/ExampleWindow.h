@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 
 #include "ExampleDocuments.h"
@@ -18,6 +19,6 @@ inline bool showExampleDocument(MainWindow &window, const QString &folder, const
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !window.documents()->openDocument(QDir(folder).filePath(document)))
         return false;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     return true;
 }

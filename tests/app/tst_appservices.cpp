@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/ApplicationContext.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
 #include "document/DocumentSession.h"
@@ -49,7 +50,7 @@ private slots:
         MainWindow window;
         QCOMPARE(AppContext::current()->mainWindow(), &window);
         QCOMPARE(mainWindow(), &window);
-        window.autoRunAction()->setChecked(true);
+        window.actions()->autoRunAction()->setChecked(true);
         window.session()->setPath(QStringLiteral("/work/doc.transform"));
         QVERIFY(AppContext::current()->isAutoRunOn());
         QCOMPARE(AppContext::current()->documentPath(), QStringLiteral("/work/doc.transform"));

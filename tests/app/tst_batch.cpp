@@ -1,6 +1,7 @@
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
@@ -323,7 +324,7 @@ private slots:
             }
         });
         closer.start(10);
-        window.batchProcessAction()->trigger();
+        window.actions()->batchProcessAction()->trigger();
         QCOMPARE(shown, QStringList{message.isEmpty() ? QStringLiteral("Batch Process[*]") : message});
     }
 

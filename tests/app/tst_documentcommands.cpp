@@ -1,6 +1,7 @@
 #include "app/AddCommands.h"
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/OpenRecentDialog.h"
 #include "data/FileLocations.h"
@@ -125,7 +126,7 @@ private slots:
         window.setWindowModified(true);
         {
             BoxCatcher catcher{QMessageBox::StandardButton(press)};
-            window.newAction()->trigger();
+            window.actions()->newAction()->trigger();
             QCOMPARE(catcher.texts, QStringList{QStringLiteral("Save changes?")});
             QCOMPARE(catcher.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         }
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(QFileInfo::exists(autoRecoveryPath()));
 
         BoxCatcher discard(QMessageBox::Discard);
-        window.newAction()->trigger();
+        window.actions()->newAction()->trigger();
         QVERIFY(window.scene()->nodes().isEmpty());
         QVERIFY(window.session()->notes().isEmpty());
         QVERIFY(window.session()->batchSettings().isEmpty());
@@ -174,7 +175,7 @@ private slots:
             return true;
         });
         MainWindow window;
-        window.newWindowAction()->trigger();
+        window.actions()->newWindowAction()->trigger();
         QCOMPARE(program, QCoreApplication::applicationFilePath());
         QCOMPARE(arguments, QStringList{QStringLiteral("-new_window")});
         FileCommands::setProcessStarter(nullptr);
@@ -206,20 +207,20 @@ private slots:
         QStringList expected{absolute.at(3), absolute.at(0), absolute.at(1), absolute.at(2), absolute.at(4),
                              absolute.at(5), absolute.at(6)};
         expected << QStringLiteral("|") << QStringLiteral("&Clear Menu");
-        QCOMPARE(menuTexts(window.recentDocumentsMenu()), expected);
+        QCOMPARE(menuTexts(window.actions()->recentDocumentsMenu()), expected);
 
         // The open document is not offered.
         const QString open = writeDocument(QStringLiteral("open.transform"));
         QVERIFY(window.documents()->openDocument(open));
         QCOMPARE(window.recentDocuments().first(), stored(open));
-        QVERIFY(!menuTexts(window.recentDocumentsMenu()).contains(open));
-        QCOMPARE(menuTexts(window.recentDocumentsMenu()).first(), absolute.at(3));
+        QVERIFY(!menuTexts(window.actions()->recentDocumentsMenu()).contains(open));
+        QCOMPARE(menuTexts(window.actions()->recentDocumentsMenu()).first(), absolute.at(3));
 
-        window.recentDocumentsMenu()->actions().constLast()->trigger();
+        window.actions()->recentDocumentsMenu()->actions().constLast()->trigger();
         QVERIFY(window.recentDocuments().isEmpty());
-        QVERIFY(!window.recentDocumentsMenu()->isEnabled());
+        QVERIFY(!window.actions()->recentDocumentsMenu()->isEnabled());
         QCOMPARE(window.recentDocumentsWindow().size(), 15);
-        QVERIFY(window.openRecentAction()->isEnabled());
+        QVERIFY(window.actions()->openRecentAction()->isEnabled());
     }
 
     void vanishedRecentDocumentIsReported()
@@ -228,7 +229,7 @@ private slots:
         const QString doc = path(QStringLiteral("gone.transform"));
         QVERIFY(writeFile(doc, "x"));
         window.file()->addRecentDocument(doc);
-        QAction *entry = window.recentDocumentsMenu()->actions().first();
+        QAction *entry = window.actions()->recentDocumentsMenu()->actions().first();
         QFile::remove(doc);
         BoxCatcher catcher(QMessageBox::Ok);
         entry->trigger();

@@ -1,5 +1,6 @@
 #include "app/DocumentCommands.h"
 #include "app/LocaleDialog.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "document/DocumentSession.h"
@@ -164,7 +165,7 @@ private slots:
             QDialogButtonBox *buttons = dialog->buttonBox();
             buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
-        window.localeAction()->trigger();
+        window.actions()->localeAction()->trigger();
         QCOMPARE(shownAtStart, QStringLiteral("en_US"));
         QCOMPARE(titleAfterEdit, QStringLiteral("Locale*"));
         QCOMPARE(QLocale().name(), accept ? QStringLiteral("de_DE") : QStringLiteral("en_US"));

@@ -2,6 +2,7 @@
 #include "app/HelpCommands.h"
 #include "app/HelpViewer.h"
 #include "app/HowDoIButton.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/MovieDlg.h"
 #include "app/StatusBar.h"
@@ -278,10 +279,10 @@ private slots:
         MainWindow window;
         HowDoIButton *button = window.howDoIButton();
         QVERIFY(button);
-        const QList<QAction *> actions = window.mainToolBar()->actions();
-        const int help = actions.indexOf(window.helpAction());
+        const QList<QAction *> actions = window.actions()->mainToolBar()->actions();
+        const int help = actions.indexOf(window.actions()->helpAction());
         QVERIFY(help >= 2);
-        QCOMPARE(window.mainToolBar()->widgetForAction(actions.at(help - 1)), button);
+        QCOMPARE(window.actions()->mainToolBar()->widgetForAction(actions.at(help - 1)), button);
         QVERIFY(actions.at(help - 2)->isSeparator());
     }
 

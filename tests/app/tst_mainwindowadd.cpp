@@ -1,5 +1,6 @@
 #include "app/AddCommands.h"
 #include "app/Application.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
 #include "document/DocumentSession.h"
@@ -329,7 +330,7 @@ private slots:
         }
         QVERIFY(writeFile(path(QStringLiteral("wide.csv")), (header.join(',') + '\n' + row.join(',') + '\n').toUtf8()));
         MainWindow window;
-        window.autoRunAction()->setChecked(autoRun);
+        window.actions()->autoRunAction()->setChecked(autoRun);
         window.scene()->addInputFiles({path(QStringLiteral("wide.csv"))}, QPointF(0, 0));
         BoxCatcher boxes;
         m_prompter.savePath = path(QStringLiteral("wide.xls"));

@@ -1,5 +1,6 @@
 #include "app/AddCommands.h"
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "app/ViewCommands.h"
@@ -98,30 +99,30 @@ void TstMainWindowCanvas::zoomCommandsFollowTheView()
 {
     MainWindow window;
     GraphPane *pane = window.graphPane();
-    QVERIFY(window.zoomFitAction()->isChecked());
+    QVERIFY(window.actions()->zoomFitAction()->isChecked());
     pane->setTransform(QTransform::fromScale(1, 1));
-    window.zoomInAction()->setEnabled(true);
-    window.zoomInAction()->trigger();
+    window.actions()->zoomInAction()->setEnabled(true);
+    window.actions()->zoomInAction()->trigger();
     QCOMPARE(pane->currentScale(), 1.25);
     QVERIFY(!pane->isAutoZoom());
-    QVERIFY(!window.zoomFitAction()->isChecked());
-    window.zoomOutAction()->trigger();
+    QVERIFY(!window.actions()->zoomFitAction()->isChecked());
+    window.actions()->zoomOutAction()->trigger();
     QCOMPARE(pane->currentScale(), 1.0);
 
     // At the limits the commands are disabled; one step may pass them.
     pane->setTransform(QTransform::fromScale(2.9, 2.9));
-    window.zoomInAction()->trigger();
+    window.actions()->zoomInAction()->trigger();
     QVERIFY(pane->currentScale() > 3);
-    QVERIFY(!window.zoomInAction()->isEnabled());
-    QVERIFY(window.zoomOutAction()->isEnabled());
+    QVERIFY(!window.actions()->zoomInAction()->isEnabled());
+    QVERIFY(window.actions()->zoomOutAction()->isEnabled());
 
-    window.zoomFitAction()->trigger();
+    window.actions()->zoomFitAction()->trigger();
     QVERIFY(pane->isAutoZoom());
-    QVERIFY(window.zoomFitAction()->isChecked());
+    QVERIFY(window.actions()->zoomFitAction()->isChecked());
 
-    window.magnifyAction()->trigger();
+    window.actions()->magnifyAction()->trigger();
     QVERIFY(pane->isMagnifying());
-    window.magnifyAction()->trigger();
+    window.actions()->magnifyAction()->trigger();
     QVERIFY(!pane->isMagnifying());
 }
 
@@ -129,35 +130,35 @@ void TstMainWindowCanvas::findWindowFollowsItsAction()
 {
     MainWindow window;
     QVERIFY(!window.view()->findItemsDialog());
-    window.findAction()->trigger();
+    window.actions()->findAction()->trigger();
     QPointer<FindItemsDialog> dialog = window.view()->findItemsDialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->parentWidget(), &window);
-    window.findAction()->trigger();
+    window.actions()->findAction()->trigger();
     QVERIFY(window.view()->findItemsDialog());
     QVERIFY(!dialog->isVisible());
-    window.findAction()->trigger();
+    window.actions()->findAction()->trigger();
     QCOMPARE(window.view()->findItemsDialog(), dialog.data());
     QVERIFY(dialog->isVisible());
 
     // Closing the window unchecks the action.
     dialog->close();
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!window.findAction()->isChecked());
+    QVERIFY(!window.actions()->findAction()->isChecked());
     QVERIFY(!window.view()->findItemsDialog());
 }
 
 void TstMainWindowCanvas::findWindowSearchesTheSceneShown()
 {
     MainWindow window;
-    window.findAction()->trigger();
+    window.actions()->findAction()->trigger();
     FindItemsDialog *dialog = window.view()->findItemsDialog();
     QCOMPARE(dialog->scene(), window.scene());
     // Undo swaps in another scene.
     window.add()->addNote(NoteArrowType::None);
-    QVERIFY(window.undoAction()->isEnabled());
-    window.undoAction()->trigger();
+    QVERIFY(window.actions()->undoAction()->isEnabled());
+    window.actions()->undoAction()->trigger();
     QCOMPARE(dialog->scene(), window.scene());
 }
 
@@ -166,7 +167,7 @@ void TstMainWindowCanvas::itemSummaryOpensModally()
     MainWindow window;
     addItem(window, QStringLiteral("one"), Node::InputType, QPointF(0, 0));
     window.refreshAfterGraphChange();
-    QVERIFY(window.itemSummaryAction()->isEnabled());
+    QVERIFY(window.actions()->itemSummaryAction()->isEnabled());
     int rows = -1;
     QTimer closer;
     closer.setSingleShot(true);
@@ -178,7 +179,7 @@ void TstMainWindowCanvas::itemSummaryOpensModally()
         dialog->close();
     });
     closer.start(50);
-    window.itemSummaryAction()->trigger();
+    window.actions()->itemSummaryAction()->trigger();
     QCOMPARE(rows, 1);
 }
 
@@ -203,7 +204,7 @@ void TstMainWindowCanvas::timingProfile()
     window.scene()->run(RunEverything, true);
     first->setProcessingTime(times[0], QDateTime::currentDateTime());
     second->setProcessingTime(times[1], QDateTime::currentDateTime());
-    window.timingProfileAction()->trigger();
+    window.actions()->timingProfileAction()->trigger();
     const QList<FakeNode *> nodes = {first, second};
     for (int i = 0; i < nodes.size(); ++i) {
         TimingBar *bar = nodes[i]->timingBar();
@@ -212,7 +213,7 @@ void TstMainWindowCanvas::timingProfile()
             QCOMPARE(bar->fraction(), fractions[i]);
     }
     QVERIFY(!note->timingBar());
-    window.timingProfileAction()->trigger();
+    window.actions()->timingProfileAction()->trigger();
     QVERIFY(!first->timingBar());
     QVERIFY(!second->timingBar());
 }
@@ -278,16 +279,16 @@ void TstMainWindowCanvas::contextMenuRunsWindowCommands()
     // Auto run is on in a new window: the run commands stay off the menu.
     QVERIFY(window.isAutoRun());
     QVERIFY(!menuEntry(menu.get(), QStringLiteral("Run &Unprocessed")));
-    QCOMPARE(menuEntry(menu.get(), QStringLiteral("&Delete")), window.deleteAction());
+    QCOMPARE(menuEntry(menu.get(), QStringLiteral("&Delete")), window.actions()->deleteAction());
     menuEntry(menu.get(), QStringLiteral("&Above"))->trigger();
     const QList<NoteNode *> notes = window.scene()->noteNodes();
     QCOMPARE(notes.size(), 1);
     // The note is placed at the clicked point (above it, pointing down at it).
     QVERIFY(QLineF(notes.first()->center(), point).length() < 200);
 
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     menu.reset(pane->createContextMenu(pane->mapFromScene(input->center())));
-    QCOMPARE(menuEntry(menu.get(), QStringLiteral("Run &Selected")), window.runSelectedAction());
+    QCOMPARE(menuEntry(menu.get(), QStringLiteral("Run &Selected")), window.actions()->runSelectedAction());
     menuEntry(menu.get(), QStringLiteral("Di&sconnect"))->trigger();
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{input});
 }

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "document/DocumentSession.h"
@@ -79,10 +80,10 @@ void TstMainWindowMenus::menusHoldTheirEntries()
              (QStringList{"Mirovane &Help", "Short Introduction &Video", "&Quick Start Guide", "&Expert Tips",
                           "&Keyboard shortcuts", "&FAQ Page", "Foru&m", "Technical &Support", "|", "Check For &Updates",
                           "Subscribe to &Newsletter", "&About"}));
-    QCOMPARE(window.runStopAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+\\")));
-    QCOMPARE(window.runEverythingAction()->shortcut(), QKeySequence(Qt::Key_F5));
-    QVERIFY(!window.deleteAction()->isEnabled());
-    QCOMPARE(window.localeAction()->toolTip().count(QLatin1Char('\n')), 2);
+    QCOMPARE(window.actions()->runStopAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+\\")));
+    QCOMPARE(window.actions()->runEverythingAction()->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(!window.actions()->deleteAction()->isEnabled());
+    QCOMPARE(window.actions()->localeAction()->toolTip().count(QLatin1Char('\n')), 2);
 
     // The tool-tip levels are one exclusive group.
     QMenu *tips = menuTitled(window, "&View")->findChild<QMenu *>(QStringLiteral("menuShowToolTips"));
@@ -118,12 +119,12 @@ void TstMainWindowMenus::statusTipsShowInStatusBar()
 void TstMainWindowMenus::toolBarTipsCarryShortcuts()
 {
     MainWindow window;
-    QCOMPARE(window.runStopAction()->toolTip(),
+    QCOMPARE(window.actions()->runStopAction()->toolTip(),
              QStringLiteral("Stop the current run. (%1)").arg(QKeySequence(QStringLiteral("Ctrl+\\")).toString(QKeySequence::NativeText)));
-    QCOMPARE(window.runStopAction()->statusTip(), window.runStopAction()->toolTip());
+    QCOMPARE(window.actions()->runStopAction()->statusTip(), window.actions()->runStopAction()->toolTip());
     // Run Unprocessed is not on the tool bar when the window is built, so its tip stays plain.
-    QCOMPARE(window.runChangesAction()->toolTip(), QStringLiteral("Run items that need processing."));
-    QCOMPARE(window.commandLineAction()->toolTip(), QStringLiteral("Get text to use on the command line."));
+    QCOMPARE(window.actions()->runChangesAction()->toolTip(), QStringLiteral("Run items that need processing."));
+    QCOMPARE(window.actions()->commandLineAction()->toolTip(), QStringLiteral("Get text to use on the command line."));
 }
 
 void TstMainWindowMenus::defaultGeometry_data()
@@ -165,7 +166,7 @@ void TstMainWindowMenus::toolbarIconSize()
     QFETCH(int, pixels);
     Settings::current()->setToolbarIconSize(static_cast<IconSize>(setting));
     MainWindow window;
-    QCOMPARE(window.mainToolBar()->iconSize(), QSize(pixels, pixels));
+    QCOMPARE(window.actions()->mainToolBar()->iconSize(), QSize(pixels, pixels));
     Settings::current()->setToolbarIconSize(IconSize::Medium);
 }
 
@@ -190,8 +191,8 @@ void TstMainWindowMenus::viewStatesComeFromSettings()
         QVERIFY(checked(QStringLiteral("Show &Row/Col Changes")));
         QVERIFY(checked(QStringLiteral("Show &Warnings")));
         QVERIFY(checked(QStringLiteral("&Tool bar")));
-        QVERIFY(window.logPaneAction()->isChecked());
-        window.logPaneAction()->setChecked(false);
+        QVERIFY(window.actions()->logPaneAction()->isChecked());
+        window.actions()->logPaneAction()->setChecked(false);
     }
     // The window stores the log pane's check mark when it goes.
     QVERIFY(!settings->logPaneShown());
@@ -204,19 +205,19 @@ void TstMainWindowMenus::commandLineNeedsPathAndItems()
 {
     QTemporaryDir dir;
     MainWindow window;
-    QVERIFY(!window.commandLineAction()->isEnabled());
+    QVERIFY(!window.actions()->commandLineAction()->isEnabled());
     window.scene()->addNode(new FakeNode(QStringLiteral("a")));
     emit window.scene()->nodesAdded();
-    QVERIFY(!window.commandLineAction()->isEnabled());
-    QVERIFY(window.batchProcessAction()->isEnabled());
+    QVERIFY(!window.actions()->commandLineAction()->isEnabled());
+    QVERIFY(window.actions()->batchProcessAction()->isEnabled());
     window.session()->setPath(dir.filePath(QStringLiteral("doc.transform")));
-    QVERIFY(window.commandLineAction()->isEnabled());
+    QVERIFY(window.actions()->commandLineAction()->isEnabled());
 }
 
 void TstMainWindowMenus::selectionEnablesCommands()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     auto *a = new FakeNode(QStringLiteral("a"));
     auto *b = new FakeNode(QStringLiteral("b"), Node::OutputType, 1);
     window.scene()->addNode(a);
@@ -226,18 +227,18 @@ void TstMainWindowMenus::selectionEnablesCommands()
     QVERIFY(connection);
 
     connection->setSelected(true);
-    QVERIFY(window.deleteAction()->isEnabled());
-    QVERIFY(!window.zoomSelectedAction()->isEnabled());
+    QVERIFY(window.actions()->deleteAction()->isEnabled());
+    QVERIFY(!window.actions()->zoomSelectedAction()->isEnabled());
     connection->setSelected(false);
 
     a->setSelected(true);
     b->setSelected(true);
-    QVERIFY(window.zoomSelectedAction()->isEnabled());
-    QVERIFY(!window.compareDataAction()->isEnabled());
-    QVERIFY(!window.compareHeadersAction()->isEnabled());
-    window.runEverythingAction()->trigger();
-    QVERIFY(window.compareDataAction()->isEnabled());
-    QVERIFY(window.compareHeadersAction()->isEnabled());
+    QVERIFY(window.actions()->zoomSelectedAction()->isEnabled());
+    QVERIFY(!window.actions()->compareDataAction()->isEnabled());
+    QVERIFY(!window.actions()->compareHeadersAction()->isEnabled());
+    window.actions()->runEverythingAction()->trigger();
+    QVERIFY(window.actions()->compareDataAction()->isEnabled());
+    QVERIFY(window.actions()->compareHeadersAction()->isEnabled());
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowMenus)

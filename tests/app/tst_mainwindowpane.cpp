@@ -1,4 +1,5 @@
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
@@ -110,7 +111,7 @@ void TstMainWindowPane::init()
 void TstMainWindowPane::oneSelectedItemShowsItsPanel()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     ItemPane *pane = window.itemPane();
     NoteNode *first = addNote(window, "a", {0, 0});
     NoteNode *second = addNote(window, "b", {200, 0});
@@ -154,7 +155,7 @@ void TstMainWindowPane::typedLettersGoIntoTheOneNote()
     QFETCH(QString, expected);
     QFETCH(int, newSteps);
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     NoteNode *note = addNote(window, "", {0, 0});
@@ -175,7 +176,7 @@ void TstMainWindowPane::typedLettersGoIntoTheOneNote()
     QCOMPARE(note->comment(), expected);
     QCOMPARE(window.session()->undoScenes().size(), steps + newSteps);
     if (newSteps > 0)
-        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo comment changed"));
+        QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo comment changed"));
 }
 
 void TstMainWindowPane::pendingEditSurvivesLeavingThePanel_data()
@@ -190,7 +191,7 @@ void TstMainWindowPane::pendingEditSurvivesLeavingThePanel()
 {
     QFETCH(QString, how);
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     NoteNode *note = addNote(window, "a", {0, 0});
@@ -202,13 +203,13 @@ void TstMainWindowPane::pendingEditSurvivesLeavingThePanel()
     if (how == "select") {
         select(window, {other});
         QCOMPARE(note->comment(), QStringLiteral("ax"));
-        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo comment changed"));
+        QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo comment changed"));
     } else if (how == "delete") {
-        window.deleteAction()->trigger();
+        window.actions()->deleteAction()->trigger();
         QVERIFY(!window.itemPane()->hasPanel());
         QCOMPARE(window.scene()->nodes().size(), 1);
         // The edit is its own step before the delete: undoing the delete brings back the edited note.
-        window.undoAction()->trigger();
+        window.actions()->undoAction()->trigger();
         QStringList comments;
         for (Node *node : window.scene()->nodes())
             comments << node->comment();
@@ -216,14 +217,14 @@ void TstMainWindowPane::pendingEditSurvivesLeavingThePanel()
         QCOMPARE(comments, (QStringList{"ax", "z"}));
     } else {
         // The edit lands as a step before the list moves, so Undo takes back exactly the edit.
-        window.undoAction()->trigger();
+        window.actions()->undoAction()->trigger();
         QVERIFY(!window.itemPane()->hasPanel());
         QStringList comments;
         for (Node *node : window.scene()->nodes())
             comments << node->comment();
         comments.sort();
         QCOMPARE(comments, (QStringList{"a", "z"}));
-        window.redoAction()->trigger();
+        window.actions()->redoAction()->trigger();
         comments.clear();
         for (Node *node : window.scene()->nodes())
             comments << node->comment();
@@ -235,7 +236,7 @@ void TstMainWindowPane::pendingEditSurvivesLeavingThePanel()
 void TstMainWindowPane::panelOfDeletedNodeIsDropped()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     NoteNode *note = addNote(window, "a", {0, 0});
     select(window, {note});
     QVERIFY(window.itemPane()->hasPanel());
@@ -252,7 +253,7 @@ void TstMainWindowPane::panelOfDeletedNodeIsDropped()
 void TstMainWindowPane::fullScreenAndHelpReachThePanel()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     ItemPane *pane = window.itemPane();
     QVERIFY(!pane->showItemHelp());
     NoteNode *note = addNote(window, "a", {0, 0});
@@ -358,7 +359,7 @@ void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle()
     bool ranInside = false;
     QTimer::singleShot(0, &window, [&] { ranInside = editing; });
     if (edit == "delete") {
-        window.deleteAction()->trigger();
+        window.actions()->deleteAction()->trigger();
     } else if (edit == "transform") {
         TransformButton *button = window.actionPane()->findChild<TransformButton *>();
         QVERIFY(button);

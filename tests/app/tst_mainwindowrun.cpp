@@ -1,4 +1,5 @@
 #include "app/LogPane.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
@@ -62,62 +63,62 @@ private slots:
 void TstMainWindowRun::runMenuLayoutsFollowAutoRun()
 {
     MainWindow window;
-    QMenu *run = window.runMenu();
+    QMenu *run = window.actions()->runMenu();
     QVERIFY(window.isAutoRun());
     QCOMPARE(menuLayout(run), (QStringList{"|", "&Auto Run", "|", "S&top Run"}));
-    QVERIFY(!window.mainToolBar()->actions().contains(window.runChangesAction()));
-    QVERIFY(!window.runChangesAction()->isEnabled());
-    QVERIFY(!window.runSelectedAction()->isEnabled());
-    QVERIFY(!window.runEverythingAction()->isEnabled());
-    QVERIFY(!window.runStopAction()->isEnabled());
+    QVERIFY(!window.actions()->mainToolBar()->actions().contains(window.actions()->runChangesAction()));
+    QVERIFY(!window.actions()->runChangesAction()->isEnabled());
+    QVERIFY(!window.actions()->runSelectedAction()->isEnabled());
+    QVERIFY(!window.actions()->runEverythingAction()->isEnabled());
+    QVERIFY(!window.actions()->runStopAction()->isEnabled());
 
     const QStringList manual{"&Auto Run", "|", "Run &Unprocessed", "Run &Selected", "Run &All", "|", "S&top Run"};
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     QCOMPARE(menuLayout(run), manual);
-    const QList<QAction *> bar = window.mainToolBar()->actions();
-    const int stop = bar.indexOf(window.runStopAction());
-    QCOMPARE(bar.indexOf(window.runChangesAction()), stop - 2);
-    QCOMPARE(bar.indexOf(window.runSelectedAction()), stop - 1);
-    QVERIFY(!bar.contains(window.runEverythingAction()));
+    const QList<QAction *> bar = window.actions()->mainToolBar()->actions();
+    const int stop = bar.indexOf(window.actions()->runStopAction());
+    QCOMPARE(bar.indexOf(window.actions()->runChangesAction()), stop - 2);
+    QCOMPARE(bar.indexOf(window.actions()->runSelectedAction()), stop - 1);
+    QVERIFY(!bar.contains(window.actions()->runEverythingAction()));
     // Inserted entries show their tool tips in the status bar too.
     for (QAction *action : run->actions()) {
         if (!action->isSeparator())
             QCOMPARE(action->statusTip(), action->toolTip());
     }
 
-    window.autoRunAction()->setChecked(true);
+    window.actions()->autoRunAction()->setChecked(true);
     QCOMPARE(menuLayout(run), (QStringList{"&Auto Run", "|", "S&top Run"}));
-    QVERIFY(!window.mainToolBar()->actions().contains(window.runChangesAction()));
-    QVERIFY(!window.mainToolBar()->actions().contains(window.runSelectedAction()));
+    QVERIFY(!window.actions()->mainToolBar()->actions().contains(window.actions()->runChangesAction()));
+    QVERIFY(!window.actions()->mainToolBar()->actions().contains(window.actions()->runSelectedAction()));
 
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     QCOMPARE(menuLayout(run), manual);
-    QCOMPARE(window.mainToolBar()->actions().count(window.runChangesAction()), 1);
+    QCOMPARE(window.actions()->mainToolBar()->actions().count(window.actions()->runChangesAction()), 1);
 }
 
 void TstMainWindowRun::autoRunOnRunsWhatNeedsUpdating()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     window.setWindowModified(false);
 
     // Nothing needs updating: the layouts change and the document is modified, nothing runs.
-    window.autoRunAction()->setChecked(true);
+    window.actions()->autoRunAction()->setChecked(true);
     QVERIFY(window.isWindowModified());
 
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
     QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
-    QVERIFY(window.runChangesAction()->isEnabled() || (window.onUpdateRunStatus(), window.runChangesAction()->isEnabled()));
+    QVERIFY(window.actions()->runChangesAction()->isEnabled() || (window.onUpdateRunStatus(), window.actions()->runChangesAction()->isEnabled()));
     QCOMPARE(node->processCount, 0);
 
     window.scene()->requestStop(); // a leftover request must not keep the switch from running
-    window.autoRunAction()->setChecked(true);
+    window.actions()->autoRunAction()->setChecked(true);
     QCOMPARE(node->processCount, 1);
     QCOMPARE(node->status(), NodeStatus::UpToDate);
     QVERIFY(!window.scene()->isStopRequested());
 
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     QCOMPARE(node->processCount, 1);
 }
 
@@ -134,33 +135,33 @@ void TstMainWindowRun::runUnprocessedFollowsStatus()
     QFETCH(bool, fail);
     QFETCH(bool, expected);
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     addSource(window, QStringLiteral("a"), QPointF(0, 0));
     FakeNode *b = addSource(window, QStringLiteral("b"), QPointF(0, 200));
     b->fail = fail;
     window.onUpdateRunStatus();
-    QVERIFY(window.runChangesAction()->isEnabled());
-    QVERIFY(window.runEverythingAction()->isEnabled());
-    QVERIFY(!window.runSelectedAction()->isEnabled());
+    QVERIFY(window.actions()->runChangesAction()->isEnabled());
+    QVERIFY(window.actions()->runEverythingAction()->isEnabled());
+    QVERIFY(!window.actions()->runSelectedAction()->isEnabled());
 
-    window.runChangesAction()->trigger();
-    QCOMPARE(window.runChangesAction()->isEnabled(), expected);
-    QVERIFY(window.runEverythingAction()->isEnabled());
+    window.actions()->runChangesAction()->trigger();
+    QCOMPARE(window.actions()->runChangesAction()->isEnabled(), expected);
+    QVERIFY(window.actions()->runEverythingAction()->isEnabled());
 
     b->setSelected(true);
-    QVERIFY(window.runSelectedAction()->isEnabled());
+    QVERIFY(window.actions()->runSelectedAction()->isEnabled());
 
     // With auto run on, none of the three is usable.
-    window.autoRunAction()->setChecked(true);
-    QVERIFY(!window.runChangesAction()->isEnabled());
-    QVERIFY(!window.runSelectedAction()->isEnabled());
-    QVERIFY(!window.runEverythingAction()->isEnabled());
+    window.actions()->autoRunAction()->setChecked(true);
+    QVERIFY(!window.actions()->runChangesAction()->isEnabled());
+    QVERIFY(!window.actions()->runSelectedAction()->isEnabled());
+    QVERIFY(!window.actions()->runEverythingAction()->isEnabled());
 }
 
 void TstMainWindowRun::interfaceIsLockedDuringRun()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
 
     QStringList disabledMenus;
@@ -172,18 +173,18 @@ void TstMainWindowRun::interfaceIsLockedDuringRun()
             if (!menu->isEnabled())
                 disabledMenus << menu->text();
         }
-        for (QAction *action : window.runMenu()->actions()) {
+        for (QAction *action : window.actions()->runMenu()->actions()) {
             if (!action->isSeparator() && action->isEnabled())
                 enabledRunEntries << action->text();
         }
-        for (QAction *action : window.mainToolBar()->actions()) {
+        for (QAction *action : window.actions()->mainToolBar()->actions()) {
             if (!action->isSeparator() && action->isEnabled())
                 enabledToolBarEntries << action->text();
         }
         panesEnabled = window.graphPane()->isEnabled() || window.logPane()->isEnabled()
                        || window.statusBarWidget()->isEnabled();
     };
-    window.runEverythingAction()->trigger();
+    window.actions()->runEverythingAction()->trigger();
 
     QCOMPARE(disabledMenus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
     QCOMPARE(enabledRunEntries, QStringList{"S&top Run"});
@@ -192,34 +193,34 @@ void TstMainWindowRun::interfaceIsLockedDuringRun()
 
     for (QAction *menu : topMenuActions(window))
         QVERIFY2(menu->isEnabled(), qPrintable(menu->text()));
-    QVERIFY(!window.runStopAction()->isEnabled());
-    QVERIFY(window.runEverythingAction()->isEnabled());
+    QVERIFY(!window.actions()->runStopAction()->isEnabled());
+    QVERIFY(window.actions()->runEverythingAction()->isEnabled());
     QVERIFY(window.graphPane()->isEnabled());
     QVERIFY(window.statusBarWidget()->isEnabled());
     QVERIFY(window.graphPane()->isInteractive());
     // Enabled states that follow the selection come back as the selection says, not wholesale.
-    QVERIFY(!window.deleteAction()->isEnabled());
-    QVERIFY(!window.compareDataAction()->isEnabled());
+    QVERIFY(!window.actions()->deleteAction()->isEnabled());
+    QVERIFY(!window.actions()->compareDataAction()->isEnabled());
 }
 
 void TstMainWindowRun::stopRunDuringAutoRunLeavesManualLayout()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     FakeNode *first = addSource(window, QStringLiteral("a"), QPointF(0, 0));
     FakeNode *second = addSource(window, QStringLiteral("b"), QPointF(0, 300));
-    first->whileWorking = [&](FakeNode *) { window.runStopAction()->trigger(); };
+    first->whileWorking = [&](FakeNode *) { window.actions()->runStopAction()->trigger(); };
     window.setWindowModified(false);
 
-    window.autoRunAction()->setChecked(true); // runs both, stopped during the first
+    window.actions()->autoRunAction()->setChecked(true); // runs both, stopped during the first
     QVERIFY(!window.isAutoRun());
     QCOMPARE(first->status(), NodeStatus::UpToDate);
     QCOMPARE(second->status(), NodeStatus::NeedsUpdating);
     QCOMPARE(second->processCount, 0);
     // The switch made during the run takes effect at its end, so the run commands are there.
-    QCOMPARE(menuLayout(window.runMenu()),
+    QCOMPARE(menuLayout(window.actions()->runMenu()),
              (QStringList{"&Auto Run", "|", "Run &Unprocessed", "Run &Selected", "Run &All", "|", "S&top Run"}));
-    QVERIFY(window.runChangesAction()->isEnabled());
+    QVERIFY(window.actions()->runChangesAction()->isEnabled());
     QVERIFY(window.isWindowModified());
     QVERIFY(!window.scene()->isStopRequested());
 }
@@ -255,14 +256,14 @@ void TstMainWindowRun::logPaneFollowsSceneAndViewMenu()
 {
     MainWindow window;
     window.resize(1000, 800);
-    QAction *logAction = window.logPaneAction();
+    QAction *logAction = window.actions()->logPaneAction();
     logAction->setChecked(true);
     QCoreApplication::processEvents();
     QCOMPARE(window.logPane()->height(), 200);
 
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     addSource(window, QStringLiteral("a"), QPointF(0, 0));
-    window.runEverythingAction()->trigger();
+    window.actions()->runEverythingAction()->trigger();
     const QString text = window.logPane()->findChild<QPlainTextEdit *>()->toPlainText();
     QVERIFY2(text.startsWith(QLatin1String("Started run at: ")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("  Processed ")), qPrintable(text));
@@ -296,12 +297,12 @@ void TstMainWindowRun::logPaneFollowsSceneAndViewMenu()
 void TstMainWindowRun::nodeDataChangeShowsUpdatedMessage()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
     window.statusBarWidget()->clearMessage();
     window.onNodeDataChanged(node);
     QCOMPARE(window.statusBarWidget()->currentMessage(), QString());
-    window.runEverythingAction()->trigger();
+    window.actions()->runEverythingAction()->trigger();
     window.onNodeDataChanged(node);
     QCOMPARE(window.statusBarWidget()->currentMessage(), QStringLiteral("%1 updated").arg(node->caption()));
     window.onNodeDataChanged(nullptr);

@@ -1,4 +1,5 @@
 #include "app/EditCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
 #include "canvas/GraphPane.h"
@@ -66,7 +67,7 @@ public:
 QStringList commandTexts(MainWindow &window)
 {
     QStringList texts;
-    for (QAction *action : {window.undoAction(), window.redoAction()})
+    for (QAction *action : {window.actions()->undoAction(), window.actions()->redoAction()})
         texts << action->text() + (action->isEnabled() ? "" : " (off)");
     return texts;
 }
@@ -96,7 +97,7 @@ void TstMainWindowUndo::init()
 void TstMainWindowUndo::undoAndRedoSwapScenes()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo (off)"}));
     NoteNode *note = addNoteStep(window.scene(), "a", {0, 0});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo (off)"}));
@@ -104,30 +105,30 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
     GraphScene *edited = window.scene();
 
-    window.undoAction()->trigger();
+    window.actions()->undoAction()->trigger();
     QVERIFY(window.scene() != edited);
     QCOMPARE(notePlaces(window.scene()), QStringList{"a@0,0"});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo move item(s)"}));
     QCOMPARE(window.graphPane()->scene(), window.scene());
 
-    window.undoAction()->trigger();
+    window.actions()->undoAction()->trigger();
     QCOMPARE(notePlaces(window.scene()), QStringList{});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo add note"}));
 
-    window.redoAction()->trigger();
+    window.actions()->redoAction()->trigger();
     QCOMPARE(notePlaces(window.scene()), QStringList{"a@0,0"});
-    window.redoAction()->trigger();
+    window.actions()->redoAction()->trigger();
     QCOMPARE(notePlaces(window.scene()), QStringList{"a@100,0"});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
     // The swapped-in scene is wired to the window like the first one.
     QVERIFY(window.isUndoTimerActive());
     // Selection changes wait for the re-run, which starts with no selection.
     window.scene()->nodes().first()->setSelected(true);
-    QVERIFY(!window.deleteAction()->isEnabled());
+    QVERIFY(!window.actions()->deleteAction()->isEnabled());
     QTRY_VERIFY(!window.isUndoTimerActive());
     QVERIFY(window.scene()->nodes(true).isEmpty());
     window.scene()->nodes().first()->setSelected(true);
-    QVERIFY(window.deleteAction()->isEnabled());
+    QVERIFY(window.actions()->deleteAction()->isEnabled());
 }
 
 
@@ -136,37 +137,37 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
 void TstMainWindowUndo::deleteIsOneStep()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     NoteNode *a = addNoteStep(window.scene(), "a", {0, 0});
     addNoteStep(window.scene(), "b", {0, 300});
     a->setSelected(true);
-    window.deleteAction()->trigger();
+    window.actions()->deleteAction()->trigger();
     QCOMPARE(notePlaces(window.scene()), QStringList{"b@0,300"});
-    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo delete"));
-    window.undoAction()->trigger();
+    QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo delete"));
+    window.actions()->undoAction()->trigger();
     QCOMPARE(notePlaces(window.scene()), (QStringList{"a@0,0", "b@0,300"}));
 }
 
 void TstMainWindowUndo::snapToggleSteps()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
-    QVERIFY(window.snapToGridAction()->isChecked());
+    window.actions()->autoRunAction()->setChecked(false);
+    QVERIFY(window.actions()->snapToGridAction()->isChecked());
     addNoteStep(window.scene(), "a", {10, 10});
     // Switching off moves nothing, so its step is dropped as an edit that changed nothing.
-    window.snapToGridAction()->setChecked(false);
+    window.actions()->snapToGridAction()->setChecked(false);
     QVERIFY(!window.scene()->isSnapToGrid());
-    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo add note"));
+    QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo add note"));
     window.setWindowModified(false);
-    window.snapToGridAction()->setChecked(true);
-    QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo snap on"));
+    window.actions()->snapToGridAction()->setChecked(true);
+    QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo snap on"));
     QVERIFY(window.isWindowModified());
     const QPointF snapped = window.scene()->nodes().first()->center();
     QVERIFY(std::abs(snapped.x() / GraphScene::GridWidth - qRound(snapped.x() / GraphScene::GridWidth)) < 1e-9);
     QVERIFY(std::abs(snapped.y() / GraphScene::GridHeight - qRound(snapped.y() / GraphScene::GridHeight)) < 1e-9);
-    window.undoAction()->trigger();
+    window.actions()->undoAction()->trigger();
     QVERIFY(!window.scene()->isSnapToGrid());
-    QVERIFY(!window.snapToGridAction()->isChecked());
+    QVERIFY(!window.actions()->snapToGridAction()->isChecked());
     QCOMPARE(notePlaces(window.scene()), QStringList{"a@10,10"});
 }
 
@@ -193,7 +194,7 @@ void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
     prompter.answer = answer;
     Prompter::setCurrent(&prompter);
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     GraphScene *scene = window.scene();
     auto *source = new NoteNode(-1, "n", 0, Qt::yellow);
     scene->addNode(source);
@@ -216,13 +217,13 @@ void TstMainWindowUndo::disconnectAsksWhenOptionsAtRisk()
     // A cancelled or empty disconnection leaves no undo step.
     QCOMPARE(window.session()->undoScenes().size(), stepsBefore + (connectionsLeft == 0 ? 1 : 0));
     if (connectionsLeft == 0)
-        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo disconnect"));
+        QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo disconnect"));
 }
 
 void TstMainWindowUndo::ctrlNumberSelectsInputs()
 {
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     GraphScene *scene = window.scene();
     QList<FakeNode *> inputs;
     for (double y : {200.0, 0.0, 100.0}) {
@@ -259,12 +260,12 @@ void TstMainWindowUndo::undoWaitsForRuns()
         window.onEditUndo();
         during = window.scene();
     };
-    window.runEverythingAction()->trigger();
+    window.actions()->runEverythingAction()->trigger();
     QCOMPARE(during, window.scene());
     a->whileWorking = nullptr;
 
     // After Undo the restored items wait for the processing delay before they run.
-    window.undoAction()->trigger();
+    window.actions()->undoAction()->trigger();
     QCOMPARE(window.scene()->nodes().size(), 1);
     Node *restored = window.scene()->nodes().first();
     QCOMPARE(restored->status(), NodeStatus::NeedsUpdating);

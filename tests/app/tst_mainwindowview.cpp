@@ -1,4 +1,5 @@
 #include "app/AddCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/GraphPane.h"
@@ -60,12 +61,12 @@ private slots:
         window.scene()->addItem(connection);
         connection->setSelected(true);
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("1 conection selected"));
-        QVERIFY(window.deleteAction()->isEnabled());
-        QVERIFY(!window.zoomSelectedAction()->isEnabled());
+        QVERIFY(window.actions()->deleteAction()->isEnabled());
+        QVERIFY(!window.actions()->zoomSelectedAction()->isEnabled());
         a->setSelected(true);
         b->setSelected(true);
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 items + 1 conection selected"));
-        QVERIFY(window.zoomSelectedAction()->isEnabled());
+        QVERIFY(window.actions()->zoomSelectedAction()->isEnabled());
         window.scene()->clearSelection();
         QCOMPARE(window.statusBar()->currentMessage(), QString());
     }
@@ -83,15 +84,15 @@ private slots:
         QTest::qWait(50);
         const QList<int> before = splitter->sizes();
         QVERIFY(before.at(0) > 0 && before.at(2) > 0);
-        window.leftPaneAction()->setChecked(false);
+        window.actions()->leftPaneAction()->setChecked(false);
         QCOMPARE(splitter->sizes().at(0), 0);
         QCOMPARE(splitter->sizes().at(1), before.at(0) + before.at(1));
-        window.leftPaneAction()->setChecked(true);
+        window.actions()->leftPaneAction()->setChecked(true);
         QCOMPARE(splitter->sizes(), before);
 
-        window.rightPaneAction()->setChecked(false);
+        window.actions()->rightPaneAction()->setChecked(false);
         QCOMPARE(splitter->sizes().at(2), 0);
-        window.rightPaneAction()->setChecked(true);
+        window.actions()->rightPaneAction()->setChecked(true);
         QCOMPARE(splitter->sizes(), before);
     }
 

@@ -1,3 +1,4 @@
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 #include "graph/GraphScene.h"
@@ -53,7 +54,7 @@ private slots:
     void runButtonKeepsThePanel()
     {
         MainWindow window;
-        window.autoRunAction()->setChecked(false);
+        window.actions()->autoRunAction()->setChecked(false);
         OutputNode *output = addOutput(window, path(QStringLiteral("first.csv")));
         QPointer<OutputItemWidget> panel = qobject_cast<OutputItemWidget *>(window.itemPane()->panelWidget());
         QVERIFY(panel);

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/HelpViewer.h"
 #include "app/LocaleDialog.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "canvas/GraphPane.h"
@@ -351,7 +352,7 @@ private slots:
     void windowAppliesTheAcceptedChanges()
     {
         MainWindow window;
-        QCOMPARE(window.mainToolBar()->iconSize(), QSize(24, 24));
+        QCOMPARE(window.actions()->mainToolBar()->iconSize(), QSize(24, 24));
         QTimer::singleShot(0, [] {
             auto *dialog = qobject_cast<PreferencesDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -365,7 +366,7 @@ private slots:
         const QList<QAction *> actions = window.findChildren<QAction *>(QStringLiteral("m_editPreferencesAction"));
         QCOMPARE(actions.size(), 1);
         actions.first()->trigger();
-        QCOMPARE(window.mainToolBar()->iconSize(), QSize(32, 32));
+        QCOMPARE(window.actions()->mainToolBar()->iconSize(), QSize(32, 32));
         QCOMPARE(Settings::current()->maxMemoryUsage(), 12.0);
         QCOMPARE(window.scene()->backgroundBrush().color(),
                  Colors::current()->colorForScheme(ColorScheme::Candy, ColorRole::Background));

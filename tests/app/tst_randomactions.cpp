@@ -15,6 +15,7 @@
 
 #include "app/DocumentCommands.h"
 #include "app/GuiPrompter.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
@@ -431,19 +432,19 @@ private:
     void undo()
     {
         if (chance(50))
-            trigger(m_window.undoAction(), QStringLiteral("undo"));
-        else if (m_window.undoAction()->isEnabled()) {
+            trigger(m_window.actions()->undoAction(), QStringLiteral("undo"));
+        else if (m_window.actions()->undoAction()->isEnabled()) {
             log(QStringLiteral("press Ctrl+Z"));
             QTest::keyClick(&m_window, Qt::Key_Z, Qt::ControlModifier);
         }
     }
 
-    void redo() { trigger(m_window.redoAction(), QStringLiteral("redo")); }
+    void redo() { trigger(m_window.actions()->redoAction(), QStringLiteral("redo")); }
 
     void deleteSelection()
     {
         if (chance(50)) {
-            trigger(m_window.deleteAction(), QStringLiteral("delete the selection"));
+            trigger(m_window.actions()->deleteAction(), QStringLiteral("delete the selection"));
         } else {
             log(QStringLiteral("press Delete on the canvas"));
             viewport()->setFocus(Qt::OtherFocusReason);
@@ -467,8 +468,8 @@ private:
 
     void run()
     {
-        const QList<QAction *> runs{m_window.runEverythingAction(), m_window.runChangesAction(),
-                                    m_window.runSelectedAction()};
+        const QList<QAction *> runs{m_window.actions()->runEverythingAction(), m_window.actions()->runChangesAction(),
+                                    m_window.actions()->runSelectedAction()};
         QAction *action = pickFrom(runs);
         trigger(action, QStringLiteral("run: %1").arg(action->text()));
     }
@@ -477,9 +478,9 @@ private:
     {
         // Stop comes while the run pumps events, as a person's click would.
         QTimer::singleShot(0, &m_window, [this] {
-            if (m_window.runStopAction()->isEnabled()) {
+            if (m_window.actions()->runStopAction()->isEnabled()) {
                 log(QStringLiteral("  stop the run"));
-                m_window.runStopAction()->trigger();
+                m_window.actions()->runStopAction()->trigger();
             }
         });
         if (!m_window.isAutoRun())
@@ -493,9 +494,9 @@ private:
             shown->onClickedRunButton();
     }
 
-    void toggleAutoRun() { trigger(m_window.autoRunAction(), QStringLiteral("toggle Auto Run")); }
+    void toggleAutoRun() { trigger(m_window.actions()->autoRunAction(), QStringLiteral("toggle Auto Run")); }
 
-    void switchTheme() { trigger(m_window.toggleThemeAction(), QStringLiteral("toggle the theme")); }
+    void switchTheme() { trigger(m_window.actions()->toggleThemeAction(), QStringLiteral("toggle the theme")); }
 
     void collectActions(const QList<QAction *> &actions, QList<QAction *> *into) const
     {

@@ -1,4 +1,5 @@
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ThemeCommands.h"
 #include "canvas/GraphPane.h"
@@ -142,7 +143,7 @@ private slots:
         Settings::current()->setUiTheme(UiTheme(stored));
         desktopIsDark = desktopDark;
         MainWindow window;
-        QCOMPARE(int(window.appliedUiTheme()), applied);
+        QCOMPARE(int(window.theme()->appliedUiTheme()), applied);
         QCOMPARE(qApp->styleSheet().isEmpty(), applied == int(UiTheme::Light));
         const QString expected = applied == int(UiTheme::Dark) ? QStringLiteral(":/icons/dark/save@2x.png")
                                                                 : QStringLiteral(":/icons/light/save@2x.png");
@@ -153,19 +154,19 @@ private slots:
     void toggleStoresTheOppositeTheme()
     {
         MainWindow window;
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Light);
         QVERIFY(qApp->styleSheet().isEmpty());
-        QVERIFY(window.toggleThemeAction()->isEnabled());
+        QVERIFY(window.actions()->toggleThemeAction()->isEnabled());
 
-        window.toggleThemeAction()->trigger();
+        window.actions()->toggleThemeAction()->trigger();
         QCOMPARE(Settings::current()->uiTheme(), UiTheme::Dark);
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Dark);
         QVERIFY(qApp->styleSheet().contains(QLatin1String("QWidget")));
         QVERIFY(Settings::current()->flag(QStringLiteral("top_center_pane_colors")));
 
-        window.toggleThemeAction()->trigger();
+        window.actions()->toggleThemeAction()->trigger();
         QCOMPARE(Settings::current()->uiTheme(), UiTheme::Light);
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Light);
         QVERIFY(qApp->styleSheet().isEmpty());
     }
 
@@ -195,7 +196,7 @@ private slots:
 
         desktopIsDark = true;
         window.theme()->onUpdateUITheme();
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Dark);
         lightNames.clear();
         countIcons(window, &lightOnly, &darkOnly, &lightNames);
         QVERIFY2(lightOnly == 0, qPrintable(lightNames.join(QStringLiteral(", "))));
@@ -211,20 +212,20 @@ private slots:
     void checkWaitsForModalWindows()
     {
         MainWindow window;
-        QVERIFY(window.uiThemeTimer());
-        QCOMPARE(window.uiThemeTimer()->interval(), 5000);
+        QVERIFY(window.theme()->uiThemeTimer());
+        QCOMPARE(window.theme()->uiThemeTimer()->interval(), 5000);
         desktopIsDark = true;
         UiTheme seenUnderModal = UiTheme::Automatic;
         QDialog modal(&window);
         QTimer::singleShot(0, &modal, [&] {
             window.theme()->onUpdateUITheme();
-            seenUnderModal = window.appliedUiTheme();
+            seenUnderModal = window.theme()->appliedUiTheme();
             modal.reject();
         });
         modal.exec();
         QCOMPARE(seenUnderModal, UiTheme::Light);
         window.theme()->onUpdateUITheme();
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Dark);
     }
 
     // The desktop can turn dark while a button is held on the canvas. The canvas then replays the
@@ -258,7 +259,7 @@ private slots:
         desktopIsDark = true;
         window.theme()->onUpdateUITheme();
         switching = false;
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Dark);
         QVERIFY(!goneWhileSwitching);
         QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, onChart);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -275,14 +276,14 @@ private slots:
         setDarkThemeProbe({});
         MainWindow window;
         QVERIFY(!systemUsesDarkTheme());
-        window.toggleThemeAction()->trigger();
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Dark);
+        window.actions()->toggleThemeAction()->trigger();
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Dark);
         window.show();
         QCoreApplication::processEvents();
         QVERIFY(!systemUsesDarkTheme());
         Settings::current()->setUiTheme(UiTheme::Automatic);
         window.theme()->onUpdateUITheme();
-        QCOMPARE(window.appliedUiTheme(), UiTheme::Light);
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Light);
     }
 
     // In the dark theme a disabled icon is its image under a half-transparent dark grey.

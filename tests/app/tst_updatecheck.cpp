@@ -1,4 +1,5 @@
 #include "app/HelpCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/UpdateCheck.h"
 #include "data/SystemInfo.h"
@@ -390,7 +391,7 @@ private slots:
         MainWindow window;
         {
             BoxCatcher catcher;
-            window.helpCheckForUpdatesAction()->trigger();
+            window.actions()->checkForUpdatesAction()->trigger();
             QCOMPARE(catcher.texts.size(), 1);
         }
         QCOMPARE(server.requests.size(), 1);

@@ -1,20 +1,21 @@
 #include "app/GuiPrompter.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
-#include "widgets/HoverButton.h"
 #include "data/Dataset.h"
 #include "graph/GraphScene.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
 #include "panels/OutputItemWidget.h"
 #include "panels/TransformItemWidget.h"
+#include "panels/editors/SortColumnsParameterWidget.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "widgets/BrowseFileWidget.h"
 #include "widgets/HighlightEmptyLineEdit.h"
-#include "widgets/SortColumnsParameterWidget.h"
+#include "widgets/HoverButton.h"
 
 #include "testmain.h"
 
@@ -195,7 +196,7 @@ private slots:
         // 5. Auto Run writes the file as soon as the path is taken; running everything again gives the same.
         QTRY_VERIFY(QFile::exists(written));
         QVERIFY(QFile::remove(written));
-        window.runEverythingAction()->trigger();
+        window.actions()->runEverythingAction()->trigger();
         QCOMPARE(output->status(), NodeStatus::UpToDate);
         const QStringList expected = sortedByAmountDescending(readLines(sales));
         QCOMPARE(expected.size(), 367);
@@ -203,15 +204,15 @@ private slots:
 
         // 6. Undo to the empty canvas, then redo every step.
         int undos = 0;
-        while (window.undoAction()->isEnabled() && undos < 20) {
-            window.undoAction()->trigger();
+        while (window.actions()->undoAction()->isEnabled() && undos < 20) {
+            window.actions()->undoAction()->trigger();
             ++undos;
         }
         QVERIFY(window.scene()->nodes(true).isEmpty());
         QVERIFY(!window.itemPane()->hasPanel());
         int redos = 0;
-        while (window.redoAction()->isEnabled() && redos < 20) {
-            window.redoAction()->trigger();
+        while (window.actions()->redoAction()->isEnabled() && redos < 20) {
+            window.actions()->redoAction()->trigger();
             ++redos;
         }
         QCOMPARE(redos, undos);
@@ -226,7 +227,7 @@ private slots:
 
         // The redone graph writes the same table again.
         QVERIFY(QFile::remove(written));
-        window.runEverythingAction()->trigger();
+        window.actions()->runEverythingAction()->trigger();
         QCOMPARE(readLines(written), expected);
     }
 };

@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 #include "PanelTestSupport.h"
 
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
@@ -690,7 +691,7 @@ void TstInputItemWidget::panelOfRealMainWindow()
     // Short, as users set it: the alias must arrive before the panel goes, not by the timer.
     Settings::current()->setProcessingDelay(0.1);
     MainWindow window;
-    window.autoRunAction()->setChecked(false);
+    window.actions()->autoRunAction()->setChecked(false);
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     InputNode *input = nullptr;
@@ -721,14 +722,14 @@ void TstInputItemWidget::panelOfRealMainWindow()
         QTest::keyClick(panel->aliasEdit(), Qt::Key_Down, Qt::ControlModifier);
         QVERIFY(below->isSelected());
     } else if (how == "delete") {
-        window.deleteAction()->trigger();
+        window.actions()->deleteAction()->trigger();
     } else {
-        window.undoAction()->trigger();
+        window.actions()->undoAction()->trigger();
     }
     QVERIFY(gone.isNull());
     if (how == "delete") {
         // The alias was its own step before the delete: undo brings the input back with it.
-        window.undoAction()->trigger();
+        window.actions()->undoAction()->trigger();
         bool found = false;
         for (Node *node : window.scene()->nodes()) {
             if (qobject_cast<InputNode *>(node)) {
@@ -747,11 +748,11 @@ void TstInputItemWidget::panelOfRealMainWindow()
             return QStringLiteral("<none>");
         };
         QCOMPARE(aliasOfInput(), QString());
-        window.redoAction()->trigger();
+        window.actions()->redoAction()->trigger();
         QCOMPARE(aliasOfInput(), QStringLiteral("north"));
     } else {
         QCOMPARE(input->alias(), QStringLiteral("north"));
-        QCOMPARE(window.undoAction()->text(), QStringLiteral("&Undo 'Alias' change"));
+        QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo 'Alias' change"));
     }
     AppContext::setCurrent(&m_context);
 }

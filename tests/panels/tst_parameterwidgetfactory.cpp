@@ -4,11 +4,11 @@
 #include <QPushButton>
 
 #include "panels/ParameterWidgetFactory.h"
+#include "panels/editors/FilterColumnsParameterWidget.h"
+#include "panels/editors/ParameterWidget.h"
+#include "panels/editors/ScriptParameterWidget.h"
 #include "transform/Parameter.h"
 #include "transform/TestNode.h"
-#include "widgets/FilterColumnsParameterWidget.h"
-#include "widgets/ParameterWidget.h"
-#include "widgets/ScriptParameterWidget.h"
 
 #include <memory>
 

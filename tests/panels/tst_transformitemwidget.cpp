@@ -9,12 +9,12 @@
 #include "graph/RunMode.h"
 #include "panels/DataTableView.h"
 #include "panels/TransformItemWidget.h"
+#include "panels/editors/ParameterWidget.h"
+#include "panels/editors/ScalarParameterWidgets.h"
+#include "panels/editors/SingleColumnFilteredParameterWidget.h"
 #include "settings/Settings.h"
 #include "transforms/AllTransforms.h"
 #include "widgets/HelpRequest.h"
-#include "widgets/ParameterWidget.h"
-#include "widgets/ScalarParameterWidgets.h"
-#include "widgets/SingleColumnFilteredWidget.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

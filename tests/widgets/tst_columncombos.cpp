@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "graph/FakeNode.h"
+#include "panels/editors/ColumnsTableWidget.h"
 #include "widgets/ColumnComboBox.h"
 #include "widgets/ColumnComboDelegate.h"
-#include "widgets/ColumnsTableWidget.h"
 #include "widgets/CompleterComboBox.h"
 #include "widgets/FocusPair.h"
 #include "widgets/NodeColumnComboBox.h"

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "data/FileLocations.h"
+#include "panels/editors/OperatorComboBoxDelegate.h"
 #include "settings/AppContext.h"
 #include "settings/Settings.h"
 #include "transform/FilterOperator.h"
@@ -28,7 +29,6 @@
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LabelWithEllipsis.h"
-#include "widgets/OperatorComboBoxDelegate.h"
 #include "widgets/SmartSortListWidgetitem.h"
 #include "widgets/TableWidgetWithBorders.h"
 

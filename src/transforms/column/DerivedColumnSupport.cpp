@@ -113,10 +113,15 @@ ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input) : m_input(inp
 
 Dataset ParallelColumnBuilder::finish()
 {
-    Dataset out = withNewColumnRows(m_input, std::move(m_rows));
+    return withNewColumnRows(m_input, takeRows());
+}
+
+Dataset::Rows ParallelColumnBuilder::takeRows()
+{
+    Dataset::Rows rows = std::move(m_rows);
     m_rows = Dataset::Rows();
     m_first = m_rows.begin();
-    return out;
+    return rows;
 }
 
 } // namespace DerivedColumnSupport

@@ -108,6 +108,9 @@ public:
     }
     // As NewColumnBuilder::finish; every row must have been set. Calling thread only.
     Dataset finish();
+    // The rows alone, for a table made otherwise; every row must have been set. Calling thread
+    // only.
+    Dataset::Rows takeRows();
 
 private:
     const Dataset &m_input;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class DataNode;
 class Dataset;
 class Parameter;
@@ -44,6 +46,39 @@ void forRowRangesReporting(int rowCount, Report report, Work work, bool parallel
 // Appends to the first examples of a kind's messages those of a later range of rows, up to five
 // in all, so that ranges joined in order list the first five of the whole table.
 inline void appendExamples(QStringList &examples, const QStringList &later);
+
+// The first five examples of one problem and how many rows had it, as one range of rows found
+// them; ranges joined in row order hold the first five of the whole table.
+struct Examples
+{
+    qint64 count = 0;
+    QStringList lines;
+
+    // Counts one more; true when its line belongs among the first five.
+    bool counts() { return ++count <= 5; }
+    void append(const Examples &later)
+    {
+        count += later.count;
+        appendExamples(lines, later.lines);
+    }
+};
+
+// A Part for every range of every step of forRowRanges, so that ranges of different steps never
+// share one and the parts, taken in order, follow the rows.
+template <typename Part>
+class StepParts
+{
+public:
+    explicit StepParts(int rowCount);
+    // The part of the range that starts at row begin.
+    Part &of(int begin, int part);
+    const std::vector<Part> &inRowOrder() const { return m_parts; }
+
+private:
+    qint64 m_step;
+    int m_perStep;
+    std::vector<Part> m_parts;
+};
 
 // Runs work(begin, end, part) over ranges of the rows [0, rowCount) on the cores, each range with a
 // Part of its own, and returns the parts in row order for the caller to join. The table's list of
@@ -116,6 +151,19 @@ void FormatSupport::forRowRanges(Transform &transform, int rowCount, Work work, 
 {
     forRowRangesReporting(
         rowCount, [&transform, rowCount](int row) { reportRow(transform, row, rowCount); }, work, parallel);
+}
+
+template <typename Part>
+FormatSupport::StepParts<Part>::StepParts(int rowCount)
+    : m_step(Parallel::rowsPerStep()), m_perStep(DerivedColumnSupport::partCount(rowCount)),
+      m_parts(size_t((rowCount + m_step - 1) / m_step) * size_t(m_perStep))
+{
+}
+
+template <typename Part>
+Part &FormatSupport::StepParts<Part>::of(int begin, int part)
+{
+    return m_parts[size_t(begin / m_step) * size_t(m_perStep) + size_t(part)];
 }
 
 template <typename Part, typename Work>

@@ -3,9 +3,11 @@
 #include "data/ColumnId.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transforms/column/DerivedColumnSupport.h"
 
 namespace MergeSupport {
 
@@ -45,18 +47,13 @@ bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved)
 Dataset withNamedColumn(const Dataset &table, const QVector<QString> &cells, const QString &name)
 {
     Dataset out;
-    const int columns = table.columnCount() + 1;
-    out.setColumnCount(columns);
-    Dataset::Rows rows;
-    rows.reserve(table.rowCount());
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QStringList row;
-        row.reserve(columns);
-        row.append(table.row(RowIndex(r)));
-        row.append(cells.value(r));
-        rows.append(std::move(row));
-    }
-    out.setRows(std::move(rows));
+    out.setColumnCount(table.columnCount() + 1);
+    DerivedColumnSupport::ParallelColumnBuilder builder(table);
+    Parallel::forRanges(table.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            builder.set(int(r), cells.value(int(r)));
+    });
+    out.setRows(builder.takeRows());
     QList<ColumnId> ids = table.columnIds();
     ids.append(ColumnId());
     out.setColumnIds(ids);

@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
 #include <algorithm>
@@ -28,12 +29,12 @@ struct Pair
 };
 
 // A heading with its count, at most five example lines, then "+ n other(s)".
-QStringList problemGroup(const QString &heading, const QStringList &lines, int count)
+QStringList problemGroup(const QString &heading, const QStringList &lines, qint64 count)
 {
     QStringList group{heading};
     group.append(lines);
     if (count > listedCells) {
-        const int rest = count - listedCells;
+        const qint64 rest = count - listedCells;
         group.append(QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
                                                    MergeSupport::countWord(rest, QStringLiteral("other"), QStringLiteral("others"))));
     }
@@ -224,56 +225,68 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const std::vector<Pair> pairs =
         readPairs(*this, bottom, sampleColumn, valueColumn, bottomBad, bottomLines);
 
-    int topBad = 0;
-    int outside = 0;
+    // Ranges of top rows run on the cores, each listing its own problems, joined in row order.
+    struct Part
+    {
+        FormatSupport::Examples nonNumeric;
+        FormatSupport::Examples outside;
+        int interpolated = 0;
+    };
+    FormatSupport::Examples topBad;
+    FormatSupport::Examples outside;
     int interpolated = 0;
-    QStringList topLines;
-    QStringList outsideLines;
     const int topRows = top.rowCount();
     if (!pairs.empty()) {
         cells.resize(topRows);
+        QString *cellData = cells.data();
         const Pair &first = pairs.front();
         const Pair &last = pairs.back();
-        for (int r = 0; r < topRows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.5 * r / topRows + 0.5);
-            const QString &cell = top.cell(RowIndex(r), topColumn);
-            bool ok = false;
-            const double x = parseDouble(cell, false, true, &ok);
-            if (!ok) {
-                if (++topBad <= listedCells)
-                    topLines.append(cellLine(cell, r));
-                continue;
-            }
-            if (x < first.sample || x > last.sample) {
-                if (++outside <= listedCells)
-                    outsideLines.append(cellLine(cell, r));
-            }
-            const double value = valueAt(pairs, x, piecewise);
-            cells[r] = formatDouble(value);
-            ++interpolated;
+        FormatSupport::StepParts<Part> parts(topRows);
+        FormatSupport::forRowRangesReporting(
+            topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
+            [&](int begin, int end, int partIndex) {
+                Part &part = parts.of(begin, partIndex);
+                for (int r = begin; r < end; ++r) {
+                    const QString &cell = top.cell(RowIndex(r), topColumn);
+                    bool ok = false;
+                    const double x = parseDouble(cell, false, true, &ok);
+                    if (!ok) {
+                        if (part.nonNumeric.counts())
+                            part.nonNumeric.lines.append(cellLine(cell, r));
+                        continue;
+                    }
+                    if ((x < first.sample || x > last.sample) && part.outside.counts())
+                        part.outside.lines.append(cellLine(cell, r));
+                    cellData[r] = formatDouble(valueAt(pairs, x, piecewise));
+                    ++part.interpolated;
+                }
+            });
+        for (const Part &part : parts.inRowOrder()) {
+            topBad.append(part.nonNumeric);
+            outside.append(part.outside);
+            interpolated += part.interpolated;
         }
     }
 
     const QString topLabel = topSample->label();
     const QString bottomLabel = bottomSample->label();
-    auto valuesWord = [](int count) {
+    auto valuesWord = [](qint64 count) {
         return MergeSupport::countWord(count, QStringLiteral("value"), QStringLiteral("values"));
     };
-    if (topBad > 0)
+    if (topBad.count > 0)
         for (const QString &line : problemGroup(QStringLiteral("%1 non-numeric %2 in %3:")
-                                                    .arg(formatInteger(topBad, true), valuesWord(topBad), topLabel),
-                                                topLines, topBad))
+                                                    .arg(formatInteger(topBad.count, true), valuesWord(topBad.count), topLabel),
+                                                topBad.lines, topBad.count))
             addWarning(line);
     if (bottomBad > 0)
         for (const QString &line : problemGroup(QStringLiteral("%1 non-numeric %2 in %3:")
                                                     .arg(formatInteger(bottomBad, true), valuesWord(bottomBad), bottomLabel),
                                                 bottomLines, bottomBad))
             addWarning(line);
-    if (outside > 0)
+    if (outside.count > 0)
         for (const QString &line : problemGroup(QStringLiteral("%1 %2 in %3 outside value range in %4:")
-                                                    .arg(formatInteger(outside, true), valuesWord(outside), topLabel, bottomLabel),
-                                                outsideLines, outside))
+                                                    .arg(formatInteger(outside.count, true), valuesWord(outside.count), topLabel, bottomLabel),
+                                                outside.lines, outside.count))
             addInfoMessage(line);
 
     if (automatic->boolValue())

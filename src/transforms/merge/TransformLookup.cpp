@@ -9,6 +9,8 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transform/TransformSettings.h"
+#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
 #include <QHash>
@@ -32,7 +34,6 @@ const QString delimiterKey = QStringLiteral("Delim");
 const QString ifNoMatchKey = QStringLiteral("If_No_Match");
 const QString noMatchValueKey = QStringLiteral("Non_Matching_Value");
 const QString caseKey = QStringLiteral("Case_Sensitive");
-const int listedMisses = 5;
 const int matchTypeCount = 23;
 const int exactMatch = 0;
 const int fuzzyMatch = 1;
@@ -146,11 +147,25 @@ struct TransformLookup::Run
     bool caseSensitive = true;
     bool ignoreEmpty = false;
     int matched = 0;
-    int misses = 0;
-    QStringList missLines;
+    FormatSupport::Examples misses;
 
     QString folded(const QString &key) const { return MergeSupport::foldedKey(key, caseSensitive); }
 };
+
+QString TransformLookup::topKeyParameterName() const
+{
+    return topKeyKey;
+}
+
+QString TransformLookup::bottomKeyParameterName() const
+{
+    return bottomKeyKey;
+}
+
+QString TransformLookup::caseSensitiveParameterName() const
+{
+    return caseKey;
+}
 
 QSet<QString> TransformLookup::keywords() const
 {
@@ -361,17 +376,18 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     else
         matchByComparison(run);
 
-    if (run.misses > 0) {
-        QStringList lines = run.missLines;
-        if (run.misses > listedMisses) {
-            const int rest = run.misses - listedMisses;
+    const qint64 misses = run.misses.count;
+    if (misses > 0) {
+        QStringList lines = run.misses.lines;
+        if (misses > lines.size()) {
+            const qint64 rest = misses - lines.size();
             lines.append(QStringLiteral("+ %1 other %2")
                              .arg(formatInteger(rest, true),
                                   MergeSupport::countWord(rest, QStringLiteral("miss"), QStringLiteral("misses"))));
         }
         lines.prepend(QStringLiteral("%1 %2 in the %3:")
-                          .arg(formatInteger(run.misses, true),
-                               MergeSupport::countWord(run.misses, QStringLiteral("miss"), QStringLiteral("misses")),
+                          .arg(formatInteger(misses, true),
+                               MergeSupport::countWord(misses, QStringLiteral("miss"), QStringLiteral("misses")),
                                bottomKey->label()));
         for (const QString &line : qAsConst(lines))
             addInfoMessage(line);
@@ -382,23 +398,32 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     if (automatic->boolValue())
         name = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(run.bottomValue));
     setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
-                         .arg(formatInteger(run.matched, true), formatInteger(run.misses, true)));
+                         .arg(formatInteger(run.matched, true), formatInteger(misses, true)));
     return finish();
+}
+
+QString TransformLookup::missedCell(const Run &run, int row, FormatSupport::Examples &misses)
+{
+    const QString &key = run.top.cell(RowIndex(row), run.topKey);
+    if (misses.counts())
+        misses.lines.append(QStringLiteral("'%1' at row %2").arg(key, QString::number(row + 1)));
+    return run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key;
+}
+
+QString TransformLookup::matchedCell(const Run &run, const QStringList &values)
+{
+    return values.size() == 1 ? values.first() : values.join(run.delimiter);
 }
 
 void TransformLookup::miss(Run &run, int row)
 {
-    ++run.misses;
-    const QString &key = run.top.cell(RowIndex(row), run.topKey);
-    if (run.misses <= listedMisses)
-        run.missLines.append(QStringLiteral("'%1' at row %2").arg(key, QString::number(row + 1)));
-    run.cells[row] = run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key;
+    run.cells[row] = missedCell(run, row, run.misses);
 }
 
 void TransformLookup::match(Run &run, int row, const QStringList &values)
 {
     ++run.matched;
-    run.cells[row] = values.size() == 1 ? values.first() : values.join(run.delimiter);
+    run.cells[row] = matchedCell(run, values);
 }
 
 void TransformLookup::matchExact(Run &run)
@@ -425,14 +450,53 @@ void TransformLookup::matchExact(Run &run)
             values.insert(key, QStringList{value});
         }
     }
-    for (int r = 0; r < topRows; ++r) {
-        if (r % 1000 == 0)
-            emit processed((1.0 - split) * r / topRows + split);
-        const auto found = values.constFind(run.folded(run.top.cell(RowIndex(r), run.topKey)));
-        if (found == values.constEnd())
-            miss(run, r);
-        else
-            match(run, r, *found);
+    // Each key's cell, made once.
+    QHash<QString, int> cellOfKey;
+    std::vector<QString> keyCells;
+    cellOfKey.reserve(values.size());
+    keyCells.reserve(size_t(values.size()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        cellOfKey.insert(it.key(), int(keyCells.size()));
+        keyCells.push_back(matchedCell(run, it.value()));
+    }
+    values.clear();
+
+    // Ranges of top rows are looked up on the cores, each with its own counts, misses and copies
+    // of the matched cells (threads sharing one text would all count its references), joined in
+    // row order after.
+    struct Part
+    {
+        int matched = 0;
+        FormatSupport::Examples misses;
+        DerivedColumnSupport::CellSharer sharer;
+        std::vector<QString> keyCells;
+    };
+    FormatSupport::StepParts<Part> parts(topRows);
+    QString *cells = run.cells.data();
+    FormatSupport::forRowRangesReporting(
+        topRows, [&](int r) { emit processed((1.0 - split) * r / topRows + split); },
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts.of(begin, partIndex);
+            if (part.keyCells.empty()) {
+                part.keyCells.reserve(keyCells.size());
+                for (const QString &cell : keyCells)
+                    part.keyCells.push_back(cell.isEmpty() ? cell : QString(cell.constData(), cell.size()));
+            }
+            for (int r = begin; r < end; ++r) {
+                const QString &key = run.top.cell(RowIndex(r), run.topKey);
+                const auto found = cellOfKey.constFind(run.caseSensitive ? key : key.toLower());
+                if (found == cellOfKey.cend()) {
+                    cells[r] = missedCell(run, r, part.misses);
+                    part.sharer.intern(cells[r]);
+                } else {
+                    ++part.matched;
+                    cells[r] = part.keyCells[size_t(found.value())];
+                }
+            }
+        });
+    for (const Part &part : parts.inRowOrder()) {
+        run.matched += part.matched;
+        run.misses.append(part.misses);
     }
     if (!all) {
         const Parameter *bottomKey = parameter(bottomKeyKey);

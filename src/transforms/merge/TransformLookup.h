@@ -2,6 +2,10 @@
 
 #include "transform/Transform.h"
 
+namespace FormatSupport {
+struct Examples;
+}
+
 // The name of a lookup match type; 0 and numbers outside 1 to 22 give "Exact".
 QString lookupMatchTypeName(int number);
 
@@ -23,9 +27,9 @@ public:
         return QStringLiteral("Create a new column in the top dataset using values looked up in the "
                               "bottom dataset.");
     }
-    QString topKeyParameterName() const override { return QStringLiteral("Top_Lookup_Column"); }
-    QString bottomKeyParameterName() const override { return QStringLiteral("Bottom_Lookup_Column"); }
-    QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
+    QString topKeyParameterName() const override;
+    QString bottomKeyParameterName() const override;
+    QString caseSensitiveParameterName() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:
@@ -35,4 +39,8 @@ private:
     void matchByComparison(Run &run);
     void miss(Run &run, int row);
     void match(Run &run, int row, const QStringList &values);
+    // The cell of a top row without a match, listed among the misses.
+    static QString missedCell(const Run &run, int row, FormatSupport::Examples &misses);
+    // The cell of a top row matching these values.
+    static QString matchedCell(const Run &run, const QStringList &values);
 };

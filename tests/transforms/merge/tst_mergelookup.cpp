@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformLookup.h"
+#include "transforms/row/ThreadComparison.h"
 
 class TstMergeLookup : public QObject
 {
@@ -12,6 +13,8 @@ private slots:
     void exact_data();
     void exact();
     void missReport();
+    void exactParallelMatchesOneThread_data();
+    void exactParallelMatchesOneThread();
     void fuzzy_data();
     void fuzzy();
     void comparisons_data();
@@ -98,6 +101,56 @@ void TstMergeLookup::missReport()
     setValue(kind, "If_No_Match", "Leave unchanged");
     out = runKind(kind, {&top, &bottom});
     QCOMPARE(out.cell(RowIndex(6), ColumnIndex(2)), QStringLiteral("m7"));
+}
+
+void TstMergeLookup::exactParallelMatchesOneThread_data()
+{
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("ignoreEmpty");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QString>("ifNoMatch");
+
+    QTest::newRow("first, no match value with a reference") << "First" << false << true << "Use no match value";
+    QTest::newRow("all, without case") << "All" << false << false << "Use no match value";
+    QTest::newRow("first non-empty, left unchanged") << "First" << true << true << "Leave unchanged";
+}
+
+void TstMergeLookup::exactParallelMatchesOneThread()
+{
+    QFETCH(QString, used);
+    QFETCH(bool, ignoreEmpty);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QString, ifNoMatch);
+
+    // 2,500 top rows over many ranges: keys in both cases, keys with several values (one empty),
+    // and misses in every range.
+    QStringList topLines{"k,n"};
+    for (int r = 0; r < 2500; ++r) {
+        const QString key = r % 7 == 0 ? QStringLiteral("miss%1").arg(r)
+                                       : QString(r % 2 ? "K%1" : "k%1").arg(r % 40);
+        topLines << QStringLiteral("%1,%2").arg(key).arg(r);
+    }
+    QStringList bottomLines{"k,v"};
+    for (int b = 0; b < 40; ++b)
+        bottomLines << QStringLiteral("k%1,v%1").arg(b) << QStringLiteral("k%1,").arg(b)
+                    << QStringLiteral("k%1,w%2").arg(b).arg(b % 3);
+    TransformLookup kind;
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    setValue(kind, "Bottom_Values_Used", used);
+    setValue(kind, "Empty_Values", ignoreEmpty);
+    setValue(kind, "Case_Sensitive", caseSensitive);
+    setValue(kind, "If_No_Match", ifNoMatch);
+    setValue(kind, "Non_Matching_Value", "none $(2)");
+    const RunOutcome single = runOnThreads(kind, {&top, &bottom}, 1);
+    const RunOutcome parallel = runOnThreads(kind, {&top, &bottom}, 0);
+    QVERIFY(single.information.size() > 6);
+    QVERIFY(single.progress.size() > 2);
+    compareOutcomes(parallel, single);
 }
 
 void TstMergeLookup::fuzzy_data()

@@ -2,6 +2,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformInterpolate.h"
 #include "transforms/merge/TransformStack.h"
+#include "transforms/row/ThreadComparison.h"
 
 // Stack and Interpolate.
 class TstMergeStack : public QObject
@@ -20,6 +21,8 @@ private slots:
     void interpolate();
     void interpolateReports();
     void interpolateOneInput();
+    void interpolateParallelMatchesOneThread_data();
+    void interpolateParallelMatchesOneThread();
 
 private:
     QTemporaryDir m_folder;
@@ -176,6 +179,34 @@ void TstMergeStack::interpolateOneInput()
     const Dataset out = runKind(*kind, {&top});
     QCOMPARE(kind->resultMessage(), QStringLiteral("Connect a second dataset"));
     QCOMPARE(out.columnNames(), QStringList({"s", "Interpolate"}));
+}
+
+void TstMergeStack::interpolateParallelMatchesOneThread_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("linear") << "Linear";
+    QTest::newRow("piecewise") << "Piecewise";
+}
+
+void TstMergeStack::interpolateParallelMatchesOneThread()
+{
+    QFETCH(QString, type);
+    // 2,500 samples over many ranges: words and samples outside the pairs in every range.
+    QStringList topLines{"s"};
+    for (int r = 0; r < 2500; ++r)
+        topLines << (r % 9 == 0 ? QStringLiteral("w%1").arg(r) : QString::number((r % 130) * 0.37 - 3));
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable({"s,v", "0,1", "10,7", "20,-2", "40,100"}), 2, 10);
+    auto kind = makeKind<TransformInterpolate>({&top, &bottom});
+    setColumn(*kind, "Top_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Value_Column", "v");
+    setValue(*kind, "Interpolation_Type", type);
+    const RunOutcome single = runOnThreads(*kind, {&top, &bottom}, 1);
+    const RunOutcome parallel = runOnThreads(*kind, {&top, &bottom}, 0);
+    QVERIFY(single.warnings.size() > 5);
+    QVERIFY(single.information.size() > 5);
+    compareOutcomes(parallel, single);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeStack)

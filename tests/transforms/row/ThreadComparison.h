@@ -23,7 +23,7 @@ struct RunOutcome
 
 // Runs the kind on one thread (threads 1) or on every core (threads 0). Ranges as small as
 // minimumRange items make a table of a few hundred rows split into many ranges and blocks.
-inline RunOutcome runOnThreads(Transform &kind, TableNode &node, int threads,
+inline RunOutcome runOnThreads(Transform &kind, const QList<DataNode *> &inputs, int threads,
                                qint64 minimumRange = 3)
 {
     RunOutcome outcome;
@@ -33,7 +33,7 @@ inline RunOutcome runOnThreads(Transform &kind, TableNode &node, int threads,
         const QMetaObject::Connection connection =
             QObject::connect(&kind, &Transform::processed,
                              [&outcome](double fraction) { outcome.progress.append(fraction); });
-        out = runKind(kind, node);
+        out = runKind(kind, inputs);
         QObject::disconnect(connection);
     }
 
@@ -50,6 +50,12 @@ inline RunOutcome runOnThreads(Transform &kind, TableNode &node, int threads,
     outcome.warnings = kind.warnings();
     outcome.information = kind.infoMessages();
     return outcome;
+}
+
+inline RunOutcome runOnThreads(Transform &kind, TableNode &node, int threads,
+                               qint64 minimumRange = 3)
+{
+    return runOnThreads(kind, QList<DataNode *>{&node}, threads, minimumRange);
 }
 
 // Compares one field after another, so that a failure names what differs.
