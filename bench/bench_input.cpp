@@ -112,8 +112,10 @@ int readAndWrite(const QString &path)
         return 1;
     {
         QTextStream stream(&out);
-        writeDelimited(stream, node.dataset(), false, QStringLiteral("UTF-8"), Delimiter::Comma, QChar(),
-                       OutputQuoting::AsNeeded, LineEnding::Unix, true, nullptr, nullptr);
+        WriteOptions options;
+        options.bom = false;
+        options.lineEnding = LineEnding::Unix;
+        writeDelimited(stream, node.dataset(), options);
     }
     out.commit();
     const qint64 written = timer.elapsed();

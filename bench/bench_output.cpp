@@ -103,50 +103,43 @@ int main(int argc, char *argv[])
     std::printf("read  %8lld ms  %d rows x %d columns\n", timer.elapsed(), table.rowCount(), table.columnCount());
 
     QTemporaryDir dir;
-    const QString codec = QStringLiteral("UTF-8");
+    // UTF-8 with a byte-order mark and Windows line ends; JSON without the mark.
+    WriteOptions options;
+    options.lineEnding = LineEnding::Windows;
     for (const QString &format : qAsConst(formats)) {
         const QString path = dir.filePath("out." + format);
         if (format == "csv" || format == "csv1") {
             Parallel::setThreadLimit(format == "csv1" ? 1 : 0);
             timeText(format == "csv" ? "csv" : "csv1", path, [&](QTextStream &s) {
-                writeDelimited(s, table, true, codec, Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
-                               LineEnding::Windows, true, nullptr, nullptr);
+                writeDelimited(s, table, options);
             });
             Parallel::setThreadLimit(0);
         } else if (format == "json") {
-            JsonTypeMap types;
+            WriteOptions json = options;
+            json.bom = false;
             for (int c = 0; c < table.columnCount(); ++c)
-                types.insert(c, c == 0 || c == 5 || c == 6 ? JsonValueType::Number : JsonValueType::String);
+                json.jsonTypes.insert(c, c == 0 || c == 5 || c == 6 ? JsonValueType::Number : JsonValueType::String);
             int issues = 0;
-            timeText("json", path, [&](QTextStream &s) {
-                writeJson(s, table, types, false, codec, 2, true, LineEnding::Windows, &issues, nullptr, nullptr);
-            });
+            timeText("json", path, [&](QTextStream &s) { writeJson(s, table, json, &issues, nullptr); });
         } else if (format == "xml") {
-            timeText("xml", path, [&](QTextStream &s) {
-                writeXml(s, table, true, codec, QString(), "root", QString(), "record", 2, QString(), true,
-                         LineEnding::Windows, nullptr);
-            });
+            timeText("xml", path, [&](QTextStream &s) { writeXml(s, table, options); });
         } else if (format == "html") {
-            timeText("html", path, [&](QTextStream &s) {
-                writeHtml(s, table, true, codec, 2, "t", QString(), LineEnding::Windows, true, true, nullptr);
-            });
+            WriteOptions html = options;
+            html.title = "t";
+            timeText("html", path, [&](QTextStream &s) { writeHtml(s, table, html); });
         } else if (format == "md") {
-            timeText("md", path, [&](QTextStream &s) {
-                writeMarkdown(s, table, true, codec, QString(), LineEnding::Windows, true, nullptr);
-            });
+            timeText("md", path, [&](QTextStream &s) { writeMarkdown(s, table, options); });
         } else if (format == "yaml") {
-            timeText("yaml", path, [&](QTextStream &s) {
-                writeYaml(s, table, true, codec, 2, QString(), LineEnding::Windows, nullptr);
-            });
+            timeText("yaml", path, [&](QTextStream &s) { writeYaml(s, table, options); });
         } else if (format == "xlsx") {
-            ExcelFormatMap cellFormats;
+            WriteOptions sheet = options;
             for (int c = 0; c < table.columnCount(); ++c)
-                cellFormats.insert(c, c == 0 || c == 5 || c == 6 ? ExcelCellFormat::Number : ExcelCellFormat::Text);
+                sheet.excelFormats.insert(c, c == 0 || c == 5 || c == 6 ? ExcelCellFormat::Number
+                                                                         : ExcelCellFormat::Text);
             timer.restart();
             const qint64 cpu = cpuMs();
             QString error;
-            const bool ok = writeExcelSheet(FileType::ExcelXlsx, path, "Mirovane", false, false, table, cellFormats,
-                                            DateFormatMap(), true, &error, nullptr);
+            const bool ok = writeExcelSheet(FileType::ExcelXlsx, path, table, sheet, &error);
             std::printf("xlsx  %8lld ms  (cpu %lld ms)  %10lld bytes%s\n", timer.elapsed(), cpuMs() - cpu,
                         QFileInfo(path).size(), ok ? "" : qPrintable("  " + error));
         }

@@ -9,7 +9,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
-#include "io/TextWriters.h"
+#include "io/TableWriter.h"
 #include "settings/Options.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
@@ -24,9 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QTableWidget>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -452,18 +450,8 @@ void NodeSummaryDialog::onClickedClipboard()
 
 bool NodeSummaryDialog::exportTo(const QString &path) const
 {
-    const Dataset dataset = summaryDataset();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream stream(&file);
-    writeDelimited(stream, dataset, true, QStringLiteral("UTF-8"), Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
-                   LineEnding::Automatic, true, nullptr, nullptr);
-    if (stream.status() != QTextStream::Ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The export defaults are the summary's format: UTF-8 with a byte-order mark, commas, a header.
+    return writeTable(summaryDataset(), path, FileType::DelimitedText, WriteOptions()).ok;
 }
 
 void NodeSummaryDialog::onClickedExport()

@@ -72,9 +72,8 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-bool writeExcelSheet(FileType fileType, const QString &path, const QString &sheetName, bool keepWorkbook,
-                     bool appendRows, const Dataset &dataset, const ExcelFormatMap &columnFormats,
-                     const DateFormatMap &dateFormats, bool writeHeader, QString *error, const WriteProgress &progress)
+bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &dataset, const WriteOptions &options,
+                     QString *error)
 {
     if (path.trimmed().isEmpty())
         return false;
@@ -83,11 +82,11 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
         setError(error, QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path));
         return false;
     }
-    reportWriterProgress(progress, 0, qMax(1, dataset.rowCount()));
+    reportWriterProgress(options.progress, 0, qMax(1, dataset.rowCount()));
 
     int row = 0;
     Worksheet *sheet = nullptr;
-    if (keepWorkbook && QFileInfo::exists(path)) {
+    if (options.keepWorkbook && QFileInfo::exists(path)) {
         if (!book->load(path)) {
             // Saving now would replace a workbook we could not read with this one sheet.
             QString text = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path);
@@ -98,12 +97,12 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
             return false;
         }
         for (int i = 0; i < book->sheetCount() && !sheet; ++i) {
-            if (book->sheetName(i) != sheetName)
+            if (book->sheetName(i) != options.sheet)
                 continue;
             sheet = book->sheetAt(i);
         }
         if (sheet) {
-            if (appendRows) {
+            if (options.append) {
                 row = sheet->endRow();
             } else {
                 sheet->clearCells({0, Worksheet::MaxXlsxRows - 1, 0, Worksheet::MaxXlsxColumns - 1});
@@ -113,9 +112,10 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
         }
     }
     if (!sheet) {
-        sheet = book->appendSheet(sheetName);
+        sheet = book->appendSheet(options.sheet);
         if (!sheet) {
-            setError(error, QStringLiteral("Unable to add sheet to '%1'.").arg(path) + sheetRefusalReasons(sheetName));
+            setError(error, QStringLiteral("Unable to add sheet to '%1'.").arg(path) +
+                                sheetRefusalReasons(options.sheet));
             return false;
         }
     }
@@ -136,7 +136,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
     WorkbookFormat *link = makeFormat(WorkbookFormat::TextNumberFormat, blue);
 
     const int columns = dataset.columnCount();
-    if (writeHeader) {
+    if (options.writeHeader) {
         WorkbookFont *bold = book->createFont();
         bold->setBold(true);
         WorkbookFormat *header = makeFormat(WorkbookFormat::TextNumberFormat, bold);
@@ -149,13 +149,13 @@ bool writeExcelSheet(FileType fileType, const QString &path, const QString &shee
     QVector<ExcelCellFormat> formats(columns, ExcelCellFormat::Text);
     QVector<QStringList> columnDateFormats(columns);
     for (int c = 0; c < columns; ++c) {
-        formats[c] = columnFormats.value(c, ExcelCellFormat::Text);
-        columnDateFormats[c] = QStringList{dateFormats.value(c)};
+        formats[c] = options.excelFormats.value(c, ExcelCellFormat::Text);
+        columnDateFormats[c] = QStringList{options.dateFormats.value(c)};
     }
 
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r, ++row) {
-        reportWriterProgress(progress, r, rows);
+        reportWriterProgress(options.progress, r, rows);
         prefetchRows(dataset, r);
         const QStringList &values = dataset.row(RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {

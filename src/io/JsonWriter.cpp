@@ -233,21 +233,20 @@ bool parseJsonBool(const QString &text, bool *ok)
     return false;
 }
 
-void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &columnTypes, bool bom,
-               const QString &codecName, int indentWidth, bool removeEmpty, LineEnding lineEnding,
-               int *issueCount, QStringList *issues, const WriteProgress &progress)
+void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, int *issueCount,
+               QStringList *issues)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     const ColumnTree tree(dataset.columnNames());
-    JsonRowWriter rowWriter(out, tree, columnTypes, indentWidth, eol, issueCount, issues);
+    JsonRowWriter rowWriter(out, tree, options.jsonTypes, options.indentWidth, eol, issueCount, issues);
     QVector<char> flags;
 
     out.append(QLatin1Char('['));
     out.append(eol);
     bool first = true;
-    forEachRow(dataset, progress, [&](const QStringList &values) {
-        tree.markRow(values, removeEmpty, flags);
+    forEachRow(dataset, options.progress, [&](const QStringList &values) {
+        tree.markRow(values, options.removeEmpty, flags);
         if (!(flags.at(0) & ColumnTree::Alive))
             return;
         if (!first) {

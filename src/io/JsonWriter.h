@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/WriteProgress.h"
+#include "io/WriteOptions.h"
 #include "settings/IoOptions.h"
 
 #include <QMap>
@@ -10,16 +10,11 @@
 class Dataset;
 class QTextStream;
 
-// Column index to value type; a column missing from the map counts as Automatic, which the
-// writer treats like String.
-using JsonTypeMap = QMap<int, JsonValueType>;
-
-// Writes the table as a JSON array of one object per row, with dotted column names nested.
-// Values that do not fit their column's type are written as null; each raises issueCount, and
-// the first five are described in issues.
-void writeJson(QTextStream &stream, const Dataset &dataset, const JsonTypeMap &columnTypes, bool bom,
-               const QString &codecName, int indentWidth, bool removeEmpty, LineEnding lineEnding,
-               int *issueCount, QStringList *issues, const WriteProgress &progress);
+// Writes the table as a JSON array of one object per row, with dotted column names nested, each
+// column by its type in options.jsonTypes. Values that do not fit their column's type are written as
+// null; each raises issueCount, and the first five are described in issues.
+void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, int *issueCount,
+               QStringList *issues);
 
 // JSON string escaping, without the enclosing quotes. Control characters without a short form
 // are written as \u00XX so that the result stays valid JSON.

@@ -14,6 +14,9 @@ using JsonTypeTable = QMap<ColumnId, JsonValueType>;
 // Per-column choices resolved for one table, keyed by column position.
 using ExcelFormatMap = QMap<int, ExcelCellFormat>;
 using DateFormatMap = QMap<int, QString>;
+// Column index to JSON value type; a column missing from the map counts as Automatic, which the
+// JSON writer treats like String.
+using JsonTypeMap = QMap<int, JsonValueType>;
 
 // Excel overwrite mode: a new workbook replaces the file, or only the named sheet is replaced.
 enum class ExcelOverwrite : int { File = 0, Sheet = 1 };

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "io/ExcelSheetWriter.h"
+#include "io/JsonWriter.h"
 #include "io/TextWriters.h"
 #include "io/XmlWriter.h"
 
@@ -11,38 +12,34 @@
 
 namespace {
 
-void writeText(QTextStream &stream, const Dataset &dataset, FileType fileType, const WriteOptions &o,
+void writeText(QTextStream &stream, const Dataset &dataset, FileType fileType, const WriteOptions &options,
                WriteResult &result)
 {
     switch (fileType) {
     case FileType::Json:
-        writeJson(stream, dataset, o.jsonTypes, o.bom, o.codecName, o.indentWidth, o.removeEmpty, o.lineEnding,
-                  &result.jsonIssueCount, &result.warnings, o.progress);
+        writeJson(stream, dataset, options, &result.jsonIssueCount, &result.warnings);
         break;
     case FileType::Xml:
-        writeXml(stream, dataset, o.bom, o.codecName, o.xmlAboveRoot, o.xmlRoot, o.xmlBelowRoot, o.xmlRow,
-                 o.indentWidth, o.comment, o.removeEmpty, o.lineEnding, o.progress);
+        writeXml(stream, dataset, options);
         break;
     case FileType::VCard:
-        writeVCard(stream, dataset, o.bom, o.codecName, o.lineEnding, o.progress);
+        writeVCard(stream, dataset, options);
         break;
     case FileType::Yaml:
-        writeYaml(stream, dataset, o.bom, o.codecName, o.indentWidth, o.comment, o.lineEnding, o.progress);
+        writeYaml(stream, dataset, options);
         break;
     case FileType::Html:
-        writeHtml(stream, dataset, o.bom, o.codecName, o.indentWidth, o.title, o.comment, o.lineEnding,
-                  o.writeHeader, o.htmlEncode, o.progress);
+        writeHtml(stream, dataset, options);
         break;
     case FileType::Markdown:
-        writeMarkdown(stream, dataset, o.bom, o.codecName, o.comment, o.lineEnding, o.writeHeader, o.progress);
+        writeMarkdown(stream, dataset, options);
         break;
     case FileType::PlainText:
-        writePlainText(stream, dataset, o.bom, o.codecName, o.lineEnding, o.writeHeader, o.progress);
+        writePlainText(stream, dataset, options);
         break;
     default: {
         QString warning;
-        writeDelimited(stream, dataset, o.bom, o.codecName, o.delimiter, o.customDelimiter, o.quoting,
-                       o.lineEnding, o.writeHeader, &warning, o.progress);
+        writeDelimited(stream, dataset, options, &warning);
         if (!warning.isEmpty())
             result.warnings << warning;
     }
@@ -62,9 +59,7 @@ WriteResult writeTable(const Dataset &dataset, const QString &path, FileType fil
 {
     if (isExcelFileType(fileType)) {
         WriteResult result;
-        result.ok = writeExcelSheet(fileType, path, options.sheet, options.keepWorkbook, options.append, dataset,
-                                    options.excelFormats, options.dateFormats, options.writeHeader, &result.error,
-                                    options.progress);
+        result.ok = writeExcelSheet(fileType, path, dataset, options, &result.error);
         return result;
     }
 

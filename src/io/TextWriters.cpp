@@ -429,16 +429,15 @@ bool isUtfCodec(const QString &codecName)
     return codecName.contains(QLatin1String("utf"), Qt::CaseInsensitive);
 }
 
-void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                    Delimiter delimiter, QChar customDelimiter, OutputQuoting quoting,
-                    LineEnding lineEnding, bool writeHeader, QString *warning, const WriteProgress &progress)
+void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QString *warning)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QChar d = delimiterChar(delimiter, customDelimiter);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QChar d = delimiterChar(options.delimiter, options.customDelimiter);
+    const QString eol = lineEndingText(options.lineEnding);
     int replaced = 0;
     if (out.directDevice() && !d.isSurrogate()) {
-        writeDelimitedUtf8(out, dataset, Utf8RowFormat{d, eol, quoting}, writeHeader, &replaced, progress);
+        writeDelimitedUtf8(out, dataset, Utf8RowFormat{d, eol, options.quoting}, options.writeHeader, &replaced,
+                           options.progress);
         out.finish();
         if (replaced > 0 && warning)
             *warning = replacedCharactersWarning(replaced, d);
@@ -449,7 +448,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
         const int n = values.size();
         // Most rows need no quoting and no replacement: they are copied in one piece.
         int length = qMax(0, n - 1) + eol.size();
-        bool plain = quoting != OutputQuoting::Always;
+        bool plain = options.quoting != OutputQuoting::Always;
         for (int i = 0; i < n && plain; ++i) {
             plain = isPlainDelimitedValue(values.at(i), d);
             length += values.at(i).size();
@@ -470,37 +469,35 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, bool bom, const
             for (int i = 0; i < n; ++i) {
                 if (i > 0)
                     text += d;
-                appendDelimitedValue(text, values.at(i), d, quoting, &replaced);
+                appendDelimitedValue(text, values.at(i), d, options.quoting, &replaced);
             }
             text += eol;
         }
         out.flushIfFull();
     };
-    if (writeHeader)
+    if (options.writeHeader)
         appendRow(dataset.columnNames());
-    forEachRow(dataset, progress, appendRow);
+    forEachRow(dataset, options.progress, appendRow);
     out.finish();
     if (replaced > 0 && warning)
         *warning = replacedCharactersWarning(replaced, d);
 }
 
-void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-               int indentWidth, const QString &title, const QString &comment, LineEnding lineEnding,
-               bool writeHeader, bool htmlEncode, const WriteProgress &progress)
+void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     auto line = [&](int level, const QString &text) {
-        appendIndent(out, indentWidth, level);
+        appendIndent(out, options.indentWidth, level);
         appendLine(out, text, eol);
     };
-    if (!comment.isEmpty())
-        line(0, QLatin1String("<!--") + comment.toHtmlEscaped() + QLatin1String("-->"));
+    if (!options.comment.isEmpty())
+        line(0, QLatin1String("<!--") + options.comment.toHtmlEscaped() + QLatin1String("-->"));
     line(0, QStringLiteral("<!DOCTYPE html>"));
     line(0, QStringLiteral("<html>"));
     line(1, QStringLiteral("<head>"));
-    line(2, QStringLiteral("<meta charset=\"%1\"/>").arg(codecName));
-    line(2, QLatin1String("<title>") + title.toHtmlEscaped() + QLatin1String("</title>"));
+    line(2, QStringLiteral("<meta charset=\"%1\"/>").arg(options.codecName));
+    line(2, QLatin1String("<title>") + options.title.toHtmlEscaped() + QLatin1String("</title>"));
     line(2, QLatin1String("<style>") + HtmlStyle + QLatin1String("</style>"));
     line(1, QStringLiteral("</head>"));
     line(1, QStringLiteral("<body>"));
@@ -509,9 +506,9 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     auto cells = [&](const QStringList &values, QLatin1String open, QLatin1String close) {
         line(4, QStringLiteral("<tr>"));
         for (const QString &value : values) {
-            appendIndent(out, indentWidth, 5);
+            appendIndent(out, options.indentWidth, 5);
             out.append(open);
-            if (htmlEncode)
+            if (options.htmlEncode)
                 appendHtmlEscaped(out.text(), value);
             else
                 out.append(value);
@@ -521,9 +518,9 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
         line(4, QStringLiteral("</tr>"));
         out.flushIfFull();
     };
-    if (writeHeader)
+    if (options.writeHeader)
         cells(dataset.columnNames(), QLatin1String("<th>"), QLatin1String("</th>"));
-    forEachRow(dataset, progress, [&](const QStringList &values) {
+    forEachRow(dataset, options.progress, [&](const QStringList &values) {
         cells(values, QLatin1String("<td>"), QLatin1String("</td>"));
     });
     line(3, QStringLiteral("</tbody>"));
@@ -533,18 +530,17 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     out.finish();
 }
 
-void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                   const QString &comment, LineEnding lineEnding, bool writeHeader, const WriteProgress &progress)
+void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     const int columns = dataset.columnCount();
     const int rows = dataset.rowCount();
     const QStringList names = defaultColumnNames(dataset);
 
     QVector<int> widths(columns, 3);
     for (int c = 0; c < columns; ++c) {
-        if (writeHeader)
+        if (options.writeHeader)
             widths[c] = qMax(widths[c], markdownLength(names.at(c)));
         for (int r = 0; r < rows; ++r)
             widths[c] = qMax(widths[c], markdownLength(dataset.cell(RowIndex(r), ColumnIndex(c))));
@@ -561,11 +557,11 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const 
         out.flushIfFull();
     };
 
-    if (!comment.isEmpty()) {
-        appendLine(out, QLatin1String("<!--") + comment.toHtmlEscaped() + QLatin1String("-->"), eol);
+    if (!options.comment.isEmpty()) {
+        appendLine(out, QLatin1String("<!--") + options.comment.toHtmlEscaped() + QLatin1String("-->"), eol);
         out.append(eol);
     }
-    if (writeHeader) {
+    if (options.writeHeader) {
         appendRow(names);
         for (int c = 0; c < columns; ++c) {
             out.append(QLatin1Char('|'));
@@ -575,46 +571,44 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, bool bom, const 
         out.append(QLatin1Char('|'));
         out.append(eol);
     }
-    forEachRow(dataset, progress, appendRow);
+    forEachRow(dataset, options.progress, appendRow);
     out.finish();
 }
 
-void writePlainText(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                    LineEnding lineEnding, bool writeHeader, const WriteProgress &progress)
+void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     auto appendRow = [&](const QStringList &values) {
         for (const QString &value : values)
             out.append(value);
         out.append(eol);
         out.flushIfFull();
     };
-    if (writeHeader)
+    if (options.writeHeader)
         appendRow(dataset.columnNames());
-    forEachRow(dataset, progress, appendRow);
+    forEachRow(dataset, options.progress, appendRow);
     out.finish();
 }
 
-void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-               int indentWidth, const QString &comment, LineEnding lineEnding, const WriteProgress &progress)
+void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     QStringList names = defaultColumnNames(dataset);
     for (QString &name : names) {
         if (name.contains(QLatin1Char(':')))
             name = yamlDoubleQuoted(name);
         name += QLatin1String(": ");
     }
-    if (!comment.isEmpty())
-        appendLine(out, QLatin1Char('#') + comment, eol);
+    if (!options.comment.isEmpty())
+        appendLine(out, QLatin1Char('#') + options.comment, eol);
     appendLine(out, QStringLiteral("---"), eol);
     const int columns = dataset.columnCount();
-    forEachRow(dataset, progress, [&](const QStringList &values) {
+    forEachRow(dataset, options.progress, [&](const QStringList &values) {
         appendLine(out, QStringLiteral("-"), eol);
         for (int c = 0; c < columns && c < values.size(); ++c) {
-            out.appendSpaces(indentWidth);
+            out.appendSpaces(options.indentWidth);
             out.append(names.at(c));
             out.append(yamlValue(values.at(c)));
             out.append(eol);
@@ -624,14 +618,13 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, bool bom, const QStr
     out.finish();
 }
 
-void writeVCard(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-                LineEnding lineEnding, const WriteProgress &progress)
+void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     const QStringList names = defaultColumnNames(dataset);
     const int columns = dataset.columnCount();
-    forEachRow(dataset, progress, [&](const QStringList &values) {
+    forEachRow(dataset, options.progress, [&](const QStringList &values) {
         appendLine(out, QStringLiteral("BEGIN:VCARD"), eol);
         appendLine(out, QStringLiteral("VERSION:3.0"), eol);
         for (int c = 0; c < columns && c < values.size(); ++c) {

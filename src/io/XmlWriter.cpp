@@ -225,30 +225,27 @@ QString cleanElementName(const QString &text, bool raw)
     return name;
 }
 
-void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-              const QString &aboveRoot, const QString &rootPath, const QString &belowRoot,
-              const QString &rowPath, int indentWidth, const QString &comment, bool removeEmpty,
-              LineEnding lineEnding, const WriteProgress &progress)
+void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
 {
-    WriterBuffer out(stream, bom, codecName);
-    const QString eol = lineEndingText(lineEnding);
+    WriterBuffer out(stream, options.bom, options.codecName);
+    const QString eol = lineEndingText(options.lineEnding);
     auto line = [&](int depth, const QString &text) {
-        out.appendSpaces(indentWidth * depth);
+        out.appendSpaces(options.indentWidth * depth);
         out.append(text);
         out.append(eol);
     };
 
-    line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(codecName));
-    if (!comment.isEmpty())
-        line(0, QLatin1String("<!--") + xmlEscaped(comment) + QLatin1String("-->"));
+    line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(options.codecName));
+    if (!options.comment.isEmpty())
+        line(0, QLatin1String("<!--") + xmlEscaped(options.comment) + QLatin1String("-->"));
 
     const ColumnTree tree(dataset.columnNames());
-    XmlRowWriter rowWriter(out, tree, indentWidth, eol);
+    XmlRowWriter rowWriter(out, tree, options.indentWidth, eol);
     QStringList rootNames;
-    for (const QStringRef &part : splitKeepEmpty(rootPath))
+    for (const QStringRef &part : splitKeepEmpty(options.xmlRoot))
         rootNames << cleanElementName(part.toString(), false);
     QStringList rowNames;
-    for (const QStringRef &part : splitKeepEmpty(rowPath))
+    for (const QStringRef &part : splitKeepEmpty(options.xmlRow))
         rowNames << cleanElementName(part.toString(), false);
 
     // Which rows are written decides the shape of the innermost root element, so the rows'
@@ -257,19 +254,19 @@ void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QStri
     QVector<char> flags;
     bool anyRow = false;
     for (int r = 0; r < rows && !anyRow; ++r) {
-        tree.markRow(dataset.row(RowIndex(r)), removeEmpty, flags);
+        tree.markRow(dataset.row(RowIndex(r)), options.removeEmpty, flags);
         anyRow = flags.at(0) & ColumnTree::Alive;
     }
 
     const int rootDepth = rootNames.size() - 1;
     for (int d = 0; d < rootDepth; ++d) {
         if (d == 0)
-            for (const QString &l : aboveRoot.split(QLatin1Char('\n')))
-                if (!aboveRoot.isEmpty())
+            for (const QString &l : options.xmlAboveRoot.split(QLatin1Char('\n')))
+                if (!options.xmlAboveRoot.isEmpty())
                     line(0, l);
         line(d, QLatin1Char('<') + rootNames.at(d) + QLatin1Char('>'));
-        if (d == 0 && !belowRoot.isEmpty())
-            for (const QString &l : belowRoot.split(QLatin1Char('\n')))
+        if (d == 0 && !options.xmlBelowRoot.isEmpty())
+            for (const QString &l : options.xmlBelowRoot.split(QLatin1Char('\n')))
                 line(1, l);
     }
     const QString &rootName = rootNames.last();
@@ -277,17 +274,17 @@ void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QStri
         // An innermost root without rows is an empty leaf element of its parent.
         line(rootDepth, QLatin1Char('<') + rootName + QLatin1String("></") + rootName + QLatin1Char('>'));
     } else {
-        if (rootDepth == 0 && !aboveRoot.isEmpty())
-            for (const QString &l : aboveRoot.split(QLatin1Char('\n')))
+        if (rootDepth == 0 && !options.xmlAboveRoot.isEmpty())
+            for (const QString &l : options.xmlAboveRoot.split(QLatin1Char('\n')))
                 line(0, l);
         line(rootDepth, QLatin1Char('<') + rootName + QLatin1Char('>'));
-        if (rootDepth == 0 && !belowRoot.isEmpty())
-            for (const QString &l : belowRoot.split(QLatin1Char('\n')))
+        if (rootDepth == 0 && !options.xmlBelowRoot.isEmpty())
+            for (const QString &l : options.xmlBelowRoot.split(QLatin1Char('\n')))
                 line(1, l);
         const int rowDepth = rootDepth + 1;
         const int wrappers = rowNames.size() - 1;
-        forEachRow(dataset, progress, [&](const QStringList &values) {
-            tree.markRow(values, removeEmpty, flags);
+        forEachRow(dataset, options.progress, [&](const QStringList &values) {
+            tree.markRow(values, options.removeEmpty, flags);
             if (!(flags.at(0) & ColumnTree::Alive))
                 return;
             for (int w = 0; w < wrappers; ++w)

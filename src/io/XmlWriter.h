@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/WriteProgress.h"
+#include "io/WriteOptions.h"
 #include "settings/IoOptions.h"
 
 #include <QString>
@@ -8,14 +8,11 @@
 class Dataset;
 class QTextStream;
 
-// Writes the table as XML: the root path (dotted: a.b nests b inside a) holds one element per
-// row named by the row path; dotted column names nest, and a last name part starting with "_"
-// makes an attribute. aboveRoot lines go before the outermost element, belowRoot lines just
-// inside it. An empty table still gets its root element.
-void writeXml(QTextStream &stream, const Dataset &dataset, bool bom, const QString &codecName,
-              const QString &aboveRoot, const QString &rootPath, const QString &belowRoot,
-              const QString &rowPath, int indentWidth, const QString &comment, bool removeEmpty,
-              LineEnding lineEnding, const WriteProgress &progress);
+// Writes the table as XML: the root path (options.xmlRoot, dotted: a.b nests b inside a) holds one
+// element per row named by the row path (options.xmlRow); dotted column names nest, and a last name
+// part starting with "_" makes an attribute. The xmlAboveRoot lines go before the outermost element,
+// the xmlBelowRoot lines just inside it. An empty table still gets its root element.
+void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
 
 // XML escaping of a name or value; unless raw, every leading "!" is then removed and every
 // space becomes "-". Characters that XML 1.0 does not allow are dropped.

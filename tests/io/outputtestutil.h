@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "io/WriteOptions.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +20,28 @@ inline Dataset table(const QStringList &header, const QList<QStringList> &rows)
     for (const QStringList &row : rows)
         d.appendRow(row, true);
     return d;
+}
+
+// The options of a writer test: UTF-8 without a byte-order mark, the given line end, a header; each
+// test sets what it is about.
+inline WriteOptions streamOptions(LineEnding lineEnding = LineEnding::Unix)
+{
+    WriteOptions options;
+    options.bom = false;
+    options.lineEnding = lineEnding;
+    return options;
+}
+
+// The options of a sheet written into a workbook: kept with its other sheets (keep) or replacing it.
+inline WriteOptions sheetOptions(const QString &sheet, bool keep, bool append = false,
+                                 const ExcelFormatMap &formats = {})
+{
+    WriteOptions options;
+    options.sheet = sheet;
+    options.keepWorkbook = keep;
+    options.append = append;
+    options.excelFormats = formats;
+    return options;
 }
 
 // Runs a writer on an in-memory stream and returns the bytes written.

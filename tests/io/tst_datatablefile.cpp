@@ -121,8 +121,8 @@ void TstDataTableFile::excelExports()
     const QString path = m_dir.filePath(fileName);
     // Whatever workbook was there is replaced by one holding the export alone.
     QString error;
-    QVERIFY2(writeExcelSheet(FileType(type), path, "Other", false, false, table({"x"}, {{"y"}}), {}, {}, true, &error,
-                             nullptr),
+    QVERIFY2(writeExcelSheet(FileType(type), path, table({"x"}, {{"y"}}), outputtest::sheetOptions("Other", false),
+                             &error),
              qPrintable(error));
     QVERIFY(writeDatasetToFile(people(), path, FileType(type)));
     if (type == int(FileType::ExcelXlsx))

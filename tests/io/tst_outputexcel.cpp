@@ -52,11 +52,11 @@ QStringList readColumn(FileType type, const QString &path, const QString &sheet,
 void writeTwoSheets(const QString &path)
 {
     QString error;
-    QVERIFY2(writeExcelSheet(FileType::ExcelXlsx, path, "A", true, false, table({"h"}, {{"old1"}, {"old2"}}),
-                             {{0, ExcelCellFormat::Hyperlink}}, {}, true, &error, nullptr),
+    QVERIFY2(writeExcelSheet(FileType::ExcelXlsx, path, table({"h"}, {{"old1"}, {"old2"}}),
+                             outputtest::sheetOptions("A", true, false, {{0, ExcelCellFormat::Hyperlink}}), &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FileType::ExcelXlsx, path, "B", true, false, table({"b"}, {{"keep"}}), {}, {}, true,
-                             &error, nullptr),
+    QVERIFY2(writeExcelSheet(FileType::ExcelXlsx, path, table({"b"}, {{"keep"}}), outputtest::sheetOptions("B", true),
+                             &error),
              qPrintable(error));
 }
 

@@ -23,10 +23,11 @@ bool write(const QString &path, const QString &sheet, const Dataset &d, bool kee
            const ExcelFormatMap &formats = {}, bool header = true, QString *error = nullptr,
            const DateFormatMap &dates = {}, FileType type = FileType::ExcelXlsx)
 {
+    WriteOptions options = outputtest::sheetOptions(sheet, keep, append, formats);
+    options.writeHeader = header;
+    options.dateFormats = dates;
     QString e;
-    const bool ok = writeExcelSheet(type, path, sheet, keep, append, d, formats, dates, header, error ? error : &e,
-                                    nullptr);
-    return ok;
+    return writeExcelSheet(type, path, d, options, error ? error : &e);
 }
 
 QString suffix(FileType type)

@@ -12,6 +12,7 @@
 #include <QTextCodec>
 
 using outputtest::fixture;
+using outputtest::streamOptions;
 using outputtest::table;
 using outputtest::written;
 
@@ -90,23 +91,23 @@ void TstWriteText::delimitedFile()
     const Dataset d = table({"id", "name"}, {{"1", "Ann"}, {"2", "B, C"}});
     QString warning = "untouched";
     const QByteArray crlf = written([&](QTextStream &s) {
-        writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
-                       LineEnding::Automatic, true, &warning, nullptr);
+        writeDelimited(s, d, streamOptions(LineEnding::Automatic), &warning);
     });
     QCOMPARE(crlf, QByteArray("id,name\r\n1,Ann\r\n2,\"B, C\"\r\n"));
     QCOMPARE(warning, QString("untouched"));
 
-    const QByteArray noHeader = written([&](QTextStream &s) {
-        writeDelimited(s, d, false, "UTF-8", Delimiter::Semicolon, QChar(), OutputQuoting::Always,
-                       LineEnding::Unix, false, nullptr, nullptr);
-    });
+    WriteOptions semicolons = streamOptions();
+    semicolons.delimiter = Delimiter::Semicolon;
+    semicolons.quoting = OutputQuoting::Always;
+    semicolons.writeHeader = false;
+    const QByteArray noHeader = written([&](QTextStream &s) { writeDelimited(s, d, semicolons); });
     QCOMPARE(noHeader, QByteArray("\"1\";\"Ann\"\n\"2\";\"B, C\"\n"));
 
     const Dataset headerless = table({}, {{"x", "y"}});
-    const QByteArray numbered = written([&](QTextStream &s) {
-        writeDelimited(s, headerless, false, "UTF-8", Delimiter::Custom, QChar('*'), OutputQuoting::AsNeeded,
-                       LineEnding::Unix, true, nullptr, nullptr);
-    });
+    WriteOptions stars = streamOptions();
+    stars.delimiter = Delimiter::Custom;
+    stars.customDelimiter = QChar('*');
+    const QByteArray numbered = written([&](QTextStream &s) { writeDelimited(s, headerless, stars); });
     QCOMPARE(numbered, QByteArray("1*2\nx*y\n"));
 }
 
@@ -115,10 +116,9 @@ void TstWriteText::delimitedWarning()
     // Header names count as values too.
     const Dataset d = table({"a,b", "c"}, {{"1,2", "3\n4"}, {"5", "6"}});
     QString warning;
-    const QByteArray bytes = written([&](QTextStream &s) {
-        writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::Never, LineEnding::Unix,
-                       true, &warning, nullptr);
-    });
+    WriteOptions unquoted = streamOptions();
+    unquoted.quoting = OutputQuoting::Never;
+    const QByteArray bytes = written([&](QTextStream &s) { writeDelimited(s, d, unquoted, &warning); });
     QCOMPARE(bytes, QByteArray("a b,c\n1 2,3 4\n5,6\n"));
     QCOMPARE(warning, QString("Delimiter, Line Feed or Carriage Return characters were found within 3 unquoted "
                               "data value(s). These have been replaced with ' '. You may want to use a 'Replace' "
@@ -239,9 +239,16 @@ void TstWriteText::delimitedThreads()
     int replaced = 0;
     const QByteArray expected = expectedDelimited(d, codec, bom, delimiterChar(delimiter, custom), quoting,
                                                   lineEndingText(ending), header, &replaced);
+    WriteOptions options = streamOptions(ending);
+    options.bom = bom;
+    options.codecName = codec;
+    options.delimiter = delimiter;
+    options.customDelimiter = custom;
+    options.quoting = quoting;
+    options.writeHeader = header;
     auto write = [&](QString *warning) {
         return written([&](QTextStream &s) {
-            writeDelimited(s, d, bom, codec, delimiter, custom, quoting, ending, header, warning, nullptr);
+            writeDelimited(s, d, options, warning);
             QCOMPARE(s.status(), QTextStream::Ok);
         });
     };
@@ -295,8 +302,7 @@ void TstWriteText::delimitedWriteFailure()
     RefusingDevice device;
     device.open(QIODevice::WriteOnly);
     QTextStream stream(&device);
-    writeDelimited(stream, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded, LineEnding::Unix,
-                   true, nullptr, nullptr);
+    writeDelimited(stream, d, streamOptions());
     QCOMPARE(stream.status(), QTextStream::WriteFailed);
 }
 
@@ -323,11 +329,11 @@ void TstWriteText::delimitedMemoryLimit()
                                                &replaced);
     ThreadLimit limit(threads, 3);
     bool stopped = false;
+    WriteOptions options = streamOptions();
+    options.progress = [&node](int row, int rows) { node.reportProgress(row, rows, 1, 0.0, 1.0); };
     const QByteArray bytes = written([&](QTextStream &s) {
         try {
-            writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
-                           LineEnding::Unix, true, nullptr,
-                           [&node](int row, int rows) { node.reportProgress(row, rows, 1, 0.0, 1.0); });
+            writeDelimited(s, d, options);
         } catch (const MaxMemoryException &) {
             stopped = true;
         }
@@ -357,18 +363,13 @@ void TstWriteText::lineEndings()
     const LineEnding ending = LineEnding(ending_);
     QFETCH(QByteArray, eol);
     const Dataset d = table({"h"}, {{"v"}});
+    const WriteOptions options = streamOptions(ending);
     // Every writer ends every line with the chosen end, the last one included.
-    QCOMPARE(written([&](QTextStream &s) {
-                 writeDelimited(s, d, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded, ending,
-                                true, nullptr, nullptr);
-             }),
-             "h" + eol + "v" + eol);
-    QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, false, "UTF-8", ending, true, nullptr); }),
-             "h" + eol + "v" + eol);
-    QCOMPARE(written([&](QTextStream &s) { writeVCard(s, d, false, "UTF-8", ending, nullptr); }),
+    QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, d, options); }), "h" + eol + "v" + eol);
+    QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, options); }), "h" + eol + "v" + eol);
+    QCOMPARE(written([&](QTextStream &s) { writeVCard(s, d, options); }),
              "BEGIN:VCARD" + eol + "VERSION:3.0" + eol + "h:v" + eol + "END:VCARD" + eol);
-    QCOMPARE(written([&](QTextStream &s) { writeYaml(s, d, false, "UTF-8", 2, QString(), ending, nullptr); }),
-             "---" + eol + "-" + eol + "  h: v" + eol);
+    QCOMPARE(written([&](QTextStream &s) { writeYaml(s, d, options); }), "---" + eol + "-" + eol + "  h: v" + eol);
 }
 
 void TstWriteText::golden_data()
@@ -412,22 +413,30 @@ void TstWriteText::golden()
     QFETCH(QString, format);
     QFETCH(QString, golden);
     const Dataset dataset = goldenTable(golden);
+    WriteOptions options = streamOptions();
+    if (format == "html") {
+        options.title = "T <1>";
+        options.comment = "a & b";
+    } else if (format == "md" && golden != "headerless.md") {
+        options.comment = "made <here>";
+    } else if (format == "yaml" && golden != "headerless.yaml") {
+        options.comment = "made here";
+    } else if (format == "csv") {
+        options.lineEnding = LineEnding::Windows;
+    }
     const QByteArray bytes = written([&](QTextStream &s) {
         if (format == "html")
-            writeHtml(s, dataset, false, "UTF-8", 2, "T <1>", "a & b", LineEnding::Unix, true, true, nullptr);
+            writeHtml(s, dataset, options);
         else if (format == "md")
-            writeMarkdown(s, dataset, false, "UTF-8", golden == "headerless.md" ? QString() : "made <here>",
-                          LineEnding::Unix, true, nullptr);
+            writeMarkdown(s, dataset, options);
         else if (format == "yaml")
-            writeYaml(s, dataset, false, "UTF-8", 2, golden == "headerless.yaml" ? QString() : "made here",
-                      LineEnding::Unix, nullptr);
+            writeYaml(s, dataset, options);
         else if (format == "csv")
-            writeDelimited(s, dataset, false, "UTF-8", Delimiter::Comma, QChar(), OutputQuoting::AsNeeded,
-                           LineEnding::Windows, true, nullptr, nullptr);
+            writeDelimited(s, dataset, options);
         else if (format == "txt")
-            writePlainText(s, dataset, false, "UTF-8", LineEnding::Unix, true, nullptr);
+            writePlainText(s, dataset, options);
         else
-            writeVCard(s, dataset, false, "UTF-8", LineEnding::Unix, nullptr);
+            writeVCard(s, dataset, options);
     });
     QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(fixture(golden)));
 }
@@ -449,8 +458,10 @@ void TstWriteText::byteOrderMark()
     QFETCH(bool, bom);
     QFETCH(QByteArray, bytes);
     const Dataset d = table({"h"}, {{QString::fromUtf8("\xC3\xA9")}});
-    QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, bom, codec, LineEnding::Unix, true, nullptr); }),
-             bytes);
+    WriteOptions options = streamOptions();
+    options.bom = bom;
+    options.codecName = codec;
+    QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, options); }), bytes);
 }
 
 void TstWriteText::yamlValue_data()

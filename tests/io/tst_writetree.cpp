@@ -5,6 +5,7 @@
 #include "testmain.h"
 
 using outputtest::fixture;
+using outputtest::streamOptions;
 using outputtest::table;
 using outputtest::written;
 
@@ -43,18 +44,16 @@ private slots:
 void TstWriteTree::workedExample()
 {
     const Dataset d = table({"id", "_lang", "name.first", "name.last"}, {{"7", "en", "Ann", "Lee"}});
-    const QByteArray xml = written([&](QTextStream &s) {
-        writeXml(s, d, false, "UTF-8", QString(), "root", QString(), "record", 2, QString(), false,
-                 LineEnding::Unix, nullptr);
-    });
+    WriteOptions options = streamOptions();
+    options.removeEmpty = false;
+    const QByteArray xml = written([&](QTextStream &s) { writeXml(s, d, options); });
     QCOMPARE(QString::fromUtf8(xml), QString::fromUtf8(fixture("worked_example.xml")));
 
     const JsonTypeMap strings{{0, JsonValueType::String}, {1, JsonValueType::String},
                               {2, JsonValueType::String}, {3, JsonValueType::String}};
+    options.jsonTypes = strings;
     int issues = 0;
-    const QByteArray json = written([&](QTextStream &s) {
-        writeJson(s, d, strings, false, "UTF-8", 2, false, LineEnding::Unix, &issues, nullptr, nullptr);
-    });
+    const QByteArray json = written([&](QTextStream &s) { writeJson(s, d, options, &issues, nullptr); });
     QCOMPARE(QString::fromUtf8(json), QString::fromUtf8(fixture("worked_example.json")));
     QCOMPARE(issues, 0);
 }
@@ -96,9 +95,9 @@ void TstWriteTree::json()
     QFETCH(bool, removeEmpty);
     QFETCH(QString, expected);
     const Dataset d = table(header, rows);
-    const QByteArray bytes = written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap(), false, "UTF-8", 2, removeEmpty, LineEnding::Unix, nullptr, nullptr, nullptr);
-    });
+    WriteOptions options = streamOptions();
+    options.removeEmpty = removeEmpty;
+    const QByteArray bytes = written([&](QTextStream &s) { writeJson(s, d, options, nullptr, nullptr); });
     QCOMPARE(QString::fromUtf8(bytes), expected);
 }
 
@@ -133,10 +132,9 @@ void TstWriteTree::jsonTypes()
     const Dataset d = table({"v"}, {{value}});
     int count = 0;
     QStringList issues;
-    const QByteArray bytes = outputtest::written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap{{0, JsonValueType(type)}}, false, "UTF-8", 2, true, LineEnding::Unix, &count,
-                  &issues, nullptr);
-    });
+    WriteOptions options = streamOptions();
+    options.jsonTypes = JsonTypeMap{{0, JsonValueType(type)}};
+    const QByteArray bytes = outputtest::written([&](QTextStream &s) { writeJson(s, d, options, &count, &issues); });
     QCOMPARE(QString::fromUtf8(bytes), lines({"[", "  {", "    \"v\": " + written, "  }", "]"}));
     QCOMPARE(count, issue.isEmpty() ? 0 : 1);
     QCOMPARE(issues, issue.isEmpty() ? QStringList() : QStringList{issue});
@@ -150,10 +148,9 @@ void TstWriteTree::jsonIssueLimit()
     const Dataset d = table({"n"}, rows);
     int count = 0;
     QStringList issues;
-    outputtest::written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap{{0, JsonValueType::Number}}, false, "UTF-8", 2, true, LineEnding::Unix, &count,
-                  &issues, nullptr);
-    });
+    WriteOptions options = streamOptions();
+    options.jsonTypes = JsonTypeMap{{0, JsonValueType::Number}};
+    outputtest::written([&](QTextStream &s) { writeJson(s, d, options, &count, &issues); });
     QCOMPARE(count, 7);
     QCOMPARE(issues.size(), 5);
     QCOMPARE(issues.last(), QString("'x4' not of type Number in column 1."));
@@ -175,9 +172,7 @@ void TstWriteTree::jsonEscape()
     QCOMPARE(::jsonEscape(text), escaped);
     // Whatever the value, the document stays valid JSON.
     const Dataset d = table({"k" + text}, {{text}});
-    const QByteArray bytes = written([&](QTextStream &s) {
-        writeJson(s, d, JsonTypeMap(), false, "UTF-8", 2, true, LineEnding::Unix, nullptr, nullptr, nullptr);
-    });
+    const QByteArray bytes = written([&](QTextStream &s) { writeJson(s, d, streamOptions(), nullptr, nullptr); });
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -247,9 +242,13 @@ void TstWriteTree::xml()
     QFETCH(QString, below);
     QFETCH(QString, expected);
     const Dataset d = table(header, rows);
-    const QByteArray bytes = written([&](QTextStream &s) {
-        writeXml(s, d, false, "UTF-8", above, root, below, row, 2, QString(), removeEmpty, LineEnding::Unix, nullptr);
-    });
+    WriteOptions options = streamOptions();
+    options.xmlAboveRoot = above;
+    options.xmlRoot = root;
+    options.xmlBelowRoot = below;
+    options.xmlRow = row;
+    options.removeEmpty = removeEmpty;
+    const QByteArray bytes = written([&](QTextStream &s) { writeXml(s, d, options); });
     QCOMPARE(QString::fromUtf8(bytes), expected);
 }
 

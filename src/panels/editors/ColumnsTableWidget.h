@@ -1,10 +1,11 @@
 #pragma once
 
 #include "widgets/TableWidget.h"
+#include "widgets/WarningFramed.h"
 
 // The base of the table editors with one row per column. While it has no rows it says "No columns"
 // and, while enabled, wears the warning frame.
-class ColumnsTableWidget : public TableWidget
+class ColumnsTableWidget : public WarningFramed<TableWidget>
 {
     Q_OBJECT
 
@@ -12,5 +13,6 @@ public:
     explicit ColumnsTableWidget(QWidget *parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return rowCount() == 0; }
+    QString emptyHint() const override;
 };

@@ -37,7 +37,7 @@ const int kMaxSummaryParts = 9;
 
 } // namespace
 
-FilterColumnsTableWidget::FilterColumnsTableWidget(QWidget *parent) : ColumnCellTableWidget(parent, true)
+FilterColumnsTableWidget::FilterColumnsTableWidget(QWidget *parent) : WarningFramed(parent, true)
 {
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setColumnCount(3);
@@ -189,14 +189,9 @@ void FilterColumnsTableWidget::keyPressEvent(QKeyEvent *event)
     QTableWidget::keyPressEvent(event);
 }
 
-void FilterColumnsTableWidget::paintEvent(QPaintEvent *event)
+QString FilterColumnsTableWidget::emptyHint() const
 {
-    ColumnCellTableWidget::paintEvent(event);
-    if (rowCount() > 0)
-        return;
-    paintCenteredMessage(viewport(), tr("Add filter terms"), false);
-    if (isEnabled())
-        paintViewportWarningFrame(viewport());
+    return rowCount() == 0 ? tr("Add filter terms") : QString();
 }
 
 FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Parameter *parameter)

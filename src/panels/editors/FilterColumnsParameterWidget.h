@@ -4,6 +4,7 @@
 #include "panels/editors/ColumnCellTableWidget.h"
 #include "panels/editors/ParameterWidget.h"
 #include "transform/Condition.h"
+#include "widgets/WarningFramed.h"
 
 #include <QHash>
 #include <QWidget>
@@ -13,7 +14,7 @@ class QLabel;
 class QToolButton;
 
 // The terms of a filter, one row each: a column (or "<Any>"), an operator and a value.
-class FilterColumnsTableWidget : public ColumnCellTableWidget
+class FilterColumnsTableWidget : public WarningFramed<ColumnCellTableWidget>
 {
     Q_OBJECT
 
@@ -34,7 +35,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return rowCount() == 0; }
+    QString emptyHint() const override;
 
 private:
     Condition rowCondition(int row, bool *complete) const;

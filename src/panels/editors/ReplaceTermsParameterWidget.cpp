@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QPainter>
 #include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,7 +29,7 @@ QString nativeKeyName(int key)
 
 } // namespace
 
-ReplaceTableWidget::ReplaceTableWidget(QWidget *parent) : TableWidget(parent, true)
+ReplaceTableWidget::ReplaceTableWidget(QWidget *parent) : WarningFramed(parent, true)
 {
     for (MatchType type : matchTypes())
         m_matchTypeNames.append(matchTypeName(type));
@@ -161,17 +160,9 @@ void ReplaceTableWidget::keyPressEvent(QKeyEvent *event)
     TableWidget::keyPressEvent(event);
 }
 
-void ReplaceTableWidget::paintEvent(QPaintEvent *event)
+QString ReplaceTableWidget::emptyHint() const
 {
-    TableWidget::paintEvent(event);
-    if (rowCount() > 0)
-        return;
-    paintCenteredMessage(viewport(), tr("Add replace terms"), false);
-    if (isEnabled()) {
-        QPainter painter(viewport());
-        painter.setPen(QPen(QBrush(QColor(0xFC, 0x33, 0x00)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
-    }
+    return rowCount() == 0 ? tr("Add replace terms") : QString();
 }
 
 ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parameter *parameter)

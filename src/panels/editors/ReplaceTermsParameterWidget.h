@@ -3,13 +3,14 @@
 #include "panels/editors/ParameterWidget.h"
 #include "transform/ReplaceTerm.h"
 #include "widgets/TableWidget.h"
+#include "widgets/WarningFramed.h"
 
 #include <QWidget>
 
 class QToolButton;
 
 // The terms of a multi-term replace, one row each: match type, find text and replacement.
-class ReplaceTableWidget : public TableWidget
+class ReplaceTableWidget : public WarningFramed<TableWidget>
 {
     Q_OBJECT
 
@@ -28,7 +29,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return rowCount() == 0; }
+    QString emptyHint() const override;
 
 private:
     bool rowTerm(int row, ReplaceTerm *term) const;

@@ -8,7 +8,6 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,7 +32,7 @@ void ScalarParameterWidget::refillControl(QWidget *control, const std::function<
 // ---- Selection ------------------------------------------------------------------------------------
 
 SelectionParameterWidget::SelectionParameterWidget(QWidget *parent, Parameter *parameter)
-    : QComboBox(parent), ScalarParameterWidget(parameter)
+    : WarningFramed(parent), ScalarParameterWidget(parameter)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFilter(this);
@@ -62,11 +61,9 @@ QVariant SelectionParameterWidget::value() const
     return currentIndex() >= 0 ? currentText() : QString();
 }
 
-void SelectionParameterWidget::paintEvent(QPaintEvent *event)
+bool SelectionParameterWidget::wantsInput() const
 {
-    QComboBox::paintEvent(event);
-    if (parameter() && parameter()->choiceRequired() && isEnabled() && currentIndex() == 0)
-        paintWarningFrame(this);
+    return parameter() && parameter()->choiceRequired() && currentIndex() == 0;
 }
 
 // ---- Bool -----------------------------------------------------------------------------------------
@@ -108,7 +105,7 @@ void BoolParameterWidget::paintEvent(QPaintEvent *event)
 // ---- Text -----------------------------------------------------------------------------------------
 
 TextParameterWidget::TextParameterWidget(QWidget *parent, Parameter *parameter)
-    : LineEditWithInsertControlChars(parent), ScalarParameterWidget(parameter)
+    : WarningFramed(parent), ScalarParameterWidget(parameter)
 {
     if (parameter && parameter->isSecret())
         setEchoMode(QLineEdit::Password);
@@ -126,17 +123,15 @@ QVariant TextParameterWidget::value() const
     return text();
 }
 
-void TextParameterWidget::paintEvent(QPaintEvent *event)
+bool TextParameterWidget::wantsInput() const
 {
-    LineEditWithInsertControlChars::paintEvent(event);
-    if (isEnabled() && parameter() && parameter()->textRequired() && text().isEmpty())
-        paintWarningFrame(this);
+    return parameter() && parameter()->textRequired() && text().isEmpty();
 }
 
 // ---- Int ------------------------------------------------------------------------------------------
 
 IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
-    : QSpinBox(parent), ScalarParameterWidget(parameter)
+    : WarningFramed(parent), ScalarParameterWidget(parameter)
 {
     if (parameter) {
         setRange(parameter->intMinimum(), parameter->intMaximum());
@@ -161,11 +156,9 @@ QVariant IntParameterWidget::value() const
     return QSpinBox::value();
 }
 
-void IntParameterWidget::paintEvent(QPaintEvent *event)
+bool IntParameterWidget::wantsInput() const
 {
-    QSpinBox::paintEvent(event);
-    if (isEnabled() && parameter() && parameter()->nonZeroRequired() && QSpinBox::value() == 0)
-        paintWarningFrame(this);
+    return parameter() && parameter()->nonZeroRequired() && QSpinBox::value() == 0;
 }
 
 // ---- Char -----------------------------------------------------------------------------------------
@@ -279,7 +272,7 @@ QVariant RealParameterWidget::value() const
 // ---- Long text ------------------------------------------------------------------------------------
 
 LongTextParameterWidget::LongTextParameterWidget(QWidget *parent, Parameter *parameter)
-    : QPlainTextEdit(parent), ScalarParameterWidget(parameter)
+    : WarningFramed(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
     connect(this, &QPlainTextEdit::textChanged, this, [this] { commitAndAnnounce(); });
@@ -295,15 +288,9 @@ QVariant LongTextParameterWidget::value() const
     return toPlainText();
 }
 
-void LongTextParameterWidget::paintEvent(QPaintEvent *event)
+bool LongTextParameterWidget::wantsInput() const
 {
-    QPlainTextEdit::paintEvent(event);
-    if (!isEnabled() || !parameter() || !parameter()->textRequired() || !document()->isEmpty())
-        return;
-    QPainter painter(viewport());
-    QPen pen(QBrush(QColor(0xFC, 0x33, 0x00)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    painter.setPen(pen);
-    painter.drawRect(viewport()->rect().adjusted(2, 2, -2, -2));
+    return parameter() && parameter()->textRequired() && document()->isEmpty();
 }
 
 // ---- Label ----------------------------------------------------------------------------------------

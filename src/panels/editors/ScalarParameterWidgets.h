@@ -2,6 +2,7 @@
 
 #include "panels/editors/ParameterWidget.h"
 #include "widgets/LineEditWithInsertControlChars.h"
+#include "widgets/WarningFramed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ protected:
 };
 
 // A choice among the option's fixed texts; the stored text is kept until the user picks.
-class SelectionParameterWidget : public QComboBox, public ScalarParameterWidget
+class SelectionParameterWidget : public WarningFramed<QComboBox>, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -50,7 +51,7 @@ public:
     QVariant value() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override;
 };
 
 class BoolParameterWidget : public QCheckBox, public ScalarParameterWidget
@@ -68,7 +69,7 @@ protected:
 };
 
 // One line of text; every keystroke commits. A secret is typed behind a password echo.
-class TextParameterWidget : public LineEditWithInsertControlChars, public ScalarParameterWidget
+class TextParameterWidget : public WarningFramed<LineEditWithInsertControlChars>, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -79,10 +80,10 @@ public:
     QVariant value() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override;
 };
 
-class IntParameterWidget : public QSpinBox, public ScalarParameterWidget
+class IntParameterWidget : public WarningFramed<QSpinBox>, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -93,7 +94,7 @@ public:
     QVariant value() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override;
 };
 
 // A character: "Zeros", "Spaces" or "<Other>" with a one-character field.
@@ -133,7 +134,7 @@ public:
     QVariant value() const override;
 };
 
-class LongTextParameterWidget : public QPlainTextEdit, public ScalarParameterWidget
+class LongTextParameterWidget : public WarningFramed<QPlainTextEdit>, public ScalarParameterWidget
 {
     Q_OBJECT
 
@@ -144,7 +145,7 @@ public:
     QVariant value() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override;
 };
 
 // A fixed text; it never changes and never commits.

@@ -31,7 +31,7 @@ QString nativeKeyName(int key)
 } // namespace
 
 SortColumnsTableWidget::SortColumnsTableWidget(QWidget *parent, ParameterKind kind)
-    : ColumnCellTableWidget(parent, true), m_kind(kind)
+    : WarningFramed(parent, true), m_kind(kind)
 {
     m_orderTexts = QStringList{tr("Ascending"), tr("Descending")};
     setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -98,14 +98,11 @@ void SortColumnsTableWidget::keyPressEvent(QKeyEvent *event)
     QTableWidget::keyPressEvent(event);
 }
 
-void SortColumnsTableWidget::paintEvent(QPaintEvent *event)
+QString SortColumnsTableWidget::emptyHint() const
 {
-    ColumnCellTableWidget::paintEvent(event);
     if (rowCount() > 0)
-        return;
-    paintCenteredMessage(viewport(), isPivot(m_kind) ? tr("Add pivot columns") : tr("Add sort columns"), false);
-    if (m_entriesRequired && isEnabled())
-        paintViewportWarningFrame(viewport());
+        return QString();
+    return isPivot(m_kind) ? tr("Add pivot columns") : tr("Add sort columns");
 }
 
 SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Parameter *parameter)

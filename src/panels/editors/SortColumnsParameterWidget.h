@@ -3,6 +3,7 @@
 #include "panels/editors/ColumnCellTableWidget.h"
 #include "panels/editors/ParameterWidget.h"
 #include "transform/ParameterKind.h"
+#include "widgets/WarningFramed.h"
 
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class QToolButton;
 // The levels of a sort (SortColumns) or the columns of a pivot (PivotColumns): one row per level with a
 // column chooser and, for sorts, the order. A row is exchanged as a signed key: +n ascending, -n
 // descending, n the 1-based column number.
-class SortColumnsTableWidget : public ColumnCellTableWidget
+class SortColumnsTableWidget : public WarningFramed<ColumnCellTableWidget>
 {
     Q_OBJECT
 
@@ -29,7 +30,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return m_entriesRequired && rowCount() == 0; }
+    QString emptyHint() const override;
 
 private:
     ParameterKind m_kind = ParameterKind::SortColumns;

@@ -62,7 +62,7 @@ public:
 
 } // namespace
 
-VerifyRulesWidget::VerifyRulesWidget(QWidget *parent) : QTreeWidget(parent)
+VerifyRulesWidget::VerifyRulesWidget(QWidget *parent) : WarningFramed(parent)
 {
     setItemDelegate(new TallRowDelegate(this));
     setUniformRowHeights(true);
@@ -728,12 +728,6 @@ bool VerifyRulesWidget::eventFilter(QObject *watched, QEvent *event)
     return QAbstractItemView::eventFilter(watched, event);
 }
 
-void VerifyRulesWidget::paintEvent(QPaintEvent *event)
-{
-    QTreeWidget::paintEvent(event);
-    if (isEnabled() && m_noRuleActive)
-        paintViewportWarningFrame(viewport());
-}
 
 QTreeWidgetItem *VerifyRulesWidget::lastVisibleDescendant(QTreeWidgetItem *item) const
 {

@@ -3,6 +3,7 @@
 #include "data/ColumnId.h"
 #include "panels/editors/ParameterWidget.h"
 #include "transform/VerifyRules.h"
+#include "widgets/WarningFramed.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,7 +18,7 @@ class QToolButton;
 // The rules of the Verify transform as a tree: the dataset rules, then per column its type and its
 // rules. A column's type and rule rows are made only when the column is first expanded (until then
 // its rules wait in a list), so that inputs with thousands of columns fill quickly.
-class VerifyRulesWidget : public QTreeWidget
+class VerifyRulesWidget : public WarningFramed<QTreeWidget>
 {
     Q_OBJECT
 
@@ -73,7 +74,7 @@ protected slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return m_noRuleActive; }
 
 private:
     void makeColumnEditors(QTreeWidgetItem *columnItem);

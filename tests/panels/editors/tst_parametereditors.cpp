@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "graph/UndoScope.h"
+#include "panels/ParameterWidgetFactory.h"
 #include "panels/editors/ParameterWidget.h"
 #include "panels/editors/ScalarParameterWidgets.h"
 #include "panels/editors/SingleColumnFilteredParameterWidget.h"
@@ -24,7 +25,23 @@ Dataset threeColumns()
                        {{QStringLiteral("Ann"), QStringLiteral("3"), QStringLiteral("Oslo")}});
 }
 
+// Pixels of the warning colour anywhere on the widget, its viewport included.
+int warningPixels(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == QColor(0xfc, 0x33, 0x00) ? 1 : 0;
+    }
+    return count;
+}
+
+enum class Requires { Nothing, Text, NonZero, Choice, Entries };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Requires)
 
 // The option editors of one control: what they show of a stored value, and that every user change
 // (and only a change) is one undo step written into the option.
@@ -39,6 +56,8 @@ private slots:
     void buildingAndRefillingEmitNothing_data();
     void buildingAndRefillingEmitNothing();
     void valueSetFromCodeCommits();
+    void missingInputWearsWarningFrame_data();
+    void missingInputWearsWarningFrame();
 
     void charEditorShowsValue_data();
     void charEditorShowsValue();
@@ -175,6 +194,72 @@ void TstParameterEditors::valueSetFromCodeCommits()
     QCOMPARE(parameter.realValue(), 7.5);
     QCOMPARE(undo.snapshots, QStringList{QStringLiteral("'Factor' change")});
     QCOMPARE(changed.count(), 1);
+}
+
+void TstParameterEditors::missingInputWearsWarningFrame_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("options");
+    QTest::addColumn<Requires>("requires");
+    QTest::addColumn<bool>("framed");
+    const QVariant none;
+    const QVariant choices(QStringList{QStringLiteral("<Choose>"), QStringLiteral("b")});
+    const int text = int(ParameterKind::Text);
+    const int longText = int(ParameterKind::LongText);
+    QTest::newRow("selection, first entry") << int(ParameterKind::Selection) << QVariant(QStringLiteral("<Choose>"))
+                                            << choices << Requires::Choice << true;
+    QTest::newRow("selection, chosen") << int(ParameterKind::Selection) << QVariant(QStringLiteral("b")) << choices
+                                       << Requires::Choice << false;
+    QTest::newRow("selection, first entry free") << int(ParameterKind::Selection)
+                                                 << QVariant(QStringLiteral("<Choose>")) << choices
+                                                 << Requires::Nothing << false;
+    QTest::newRow("text, empty") << text << QVariant(QString()) << none << Requires::Text << true;
+    QTest::newRow("text, given") << text << QVariant(QStringLiteral("x")) << none << Requires::Text << false;
+    QTest::newRow("text, empty allowed") << text << QVariant(QString()) << none << Requires::Nothing << false;
+    QTest::newRow("int, zero") << int(ParameterKind::Int) << QVariant(0) << none << Requires::NonZero << true;
+    QTest::newRow("int, three") << int(ParameterKind::Int) << QVariant(3) << none << Requires::NonZero << false;
+    QTest::newRow("long text, empty") << longText << QVariant(QString()) << none << Requires::Text << true;
+    QTest::newRow("long text, given") << longText << QVariant(QStringLiteral("x")) << none << Requires::Text << false;
+    // A new filter starts with one term to fill in.
+    QTest::newRow("filter terms, one") << int(ParameterKind::FilterTerms) << none << none << Requires::Nothing << false;
+    QTest::newRow("replace terms, none") << int(ParameterKind::ReplaceTerms) << none << none << Requires::Nothing
+                                         << true;
+    QTest::newRow("sort levels, none") << int(ParameterKind::SortColumns) << none << none << Requires::Entries << true;
+    QTest::newRow("sort levels, none allowed") << int(ParameterKind::SortColumns) << none << none
+                                               << Requires::Nothing << false;
+}
+
+// A required input that is missing frames the editor (a view on its viewport) while it is enabled,
+// and only then.
+void TstParameterEditors::missingInputWearsWarningFrame()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, options);
+    QFETCH(Requires, requires);
+    QFETCH(bool, framed);
+    TestNode node(threeColumns());
+    std::unique_ptr<Parameter> parameter;
+    if (isColumnParameterKind(ParameterKind(kind)))
+        parameter.reset(new Parameter(ParameterKind(kind), QStringLiteral("key"), QStringLiteral("Label"), &node));
+    else
+        parameter.reset(new Parameter(ParameterKind(kind), QStringLiteral("key"), QStringLiteral("Label"), value, options));
+    parameter->setTextRequired(requires == Requires::Text);
+    parameter->setNonZeroRequired(requires == Requires::NonZero);
+    parameter->setChoiceRequired(requires == Requires::Choice);
+    parameter->setEntriesRequired(requires == Requires::Entries);
+    QWidget panel;
+    QWidget *editor = createParameterWidget(&panel, parameter.get(), {});
+    QVERIFY(editor);
+    dynamic_cast<ParameterWidget *>(editor)->updateFromParameter();
+    panel.resize(400, 300);
+    editor->resize(400, 300);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(warningPixels(editor) > 0, framed);
+    editor->setEnabled(false);
+    QCOMPARE(warningPixels(editor), 0);
 }
 
 void TstParameterEditors::charEditorShowsValue_data()
