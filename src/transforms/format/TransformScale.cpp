@@ -7,6 +7,7 @@
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
+#include <QLocale>
 #include <QVector>
 
 #include <limits>
@@ -195,11 +196,13 @@ void ScaleRun::readNumbers()
         m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows); },
         [&](int begin, int end, int partIndex) {
             ScalePart &part = m_parts.of(begin, partIndex);
+            // One locale per range: making one takes a lock that every thread would wait on.
+            const QLocale locale;
             for (int r = begin; r < end; ++r) {
                 for (int slot = 0; slot < m_width; ++slot) {
                     const QString &text = m_table.cell(r, m_options.columns.at(slot));
                     bool ok = false;
-                    const double value = parseDouble(text, false, true, &ok);
+                    const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
                     if (!ok) {
                         part.nonNumeric.add(cellLine(cellFormat, text, slot, r));
                         continue;
@@ -248,6 +251,7 @@ void ScaleRun::writeScaled()
         [&](int begin, int end, int partIndex) {
             ScalePart &part = m_parts.of(begin, partIndex);
             DerivedColumnSupport::CellSharer sharer;
+            const QLocale locale;
             for (int r = begin; r < end; ++r) {
                 for (int slot = 0; slot < m_width; ++slot) {
                     const ColumnIndex column = m_options.columns.at(slot);
@@ -265,7 +269,8 @@ void ScaleRun::writeScaled()
                             converted = QStringLiteral("Error: divide by 0");
                             part.divideByZero.add(cellLine(divideFormat, text, slot, r));
                         } else {
-                            converted = formatDouble((m_numbers[at(r, slot)] - offset) * span / divisor + shift);
+                            converted = formatDoubleWithLocale(
+                                locale, (m_numbers[at(r, slot)] - offset) * span / divisor + shift);
                         }
                     }
                     if (converted == text) {
