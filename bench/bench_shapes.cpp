@@ -7,6 +7,9 @@
 //   bench_shapes                 every shape, as a table
 //   bench_shapes xml json        only the shapes of these readers
 //   bench_shapes --list          the shapes' names
+//   bench_shapes --make N PATH BYTES   writes shape N (counted from 1 as --list prints them) to
+//                                      PATH at about BYTES, for a profiler to read; --one N PATH
+//                                      then reads it as the table does
 //
 // Readers: delimited, fixedwidth, json, xml, vcard, plaintext, xlsx, xls (through an input item,
 // as a run reads them), document (a ".transform" file read into a scene), parameter (transform
@@ -286,7 +289,7 @@ Figures runChild(int index, const QString &path)
     Figures figures;
     figures.fileBytes = QFileInfo(path).size();
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(index), path});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(index + 1), path});
     if (!child.waitForFinished(600000)) {
         child.kill();
         child.waitForFinished();
@@ -319,10 +322,16 @@ int main(int argc, char *argv[])
     const QList<Shape> shapes = allShapes();
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 3 && arguments.first() == QLatin1String("--one"))
-        return readOne(shapes, arguments.at(1).toInt(), arguments.at(2));
+        return readOne(shapes, arguments.at(1).toInt() - 1, arguments.at(2));
+    if (arguments.size() == 4 && arguments.first() == QLatin1String("--make")) {
+        const int index = arguments.at(1).toInt() - 1;
+        return index >= 0 && index < shapes.size() && shapes.at(index).make(arguments.at(2), arguments.at(3).toLongLong())
+                   ? 0
+                   : 1;
+    }
     if (arguments.size() == 1 && arguments.first() == QLatin1String("--list")) {
-        for (const Shape &shape : shapes)
-            std::printf("%s: %s\n", qPrintable(shape.reader), qPrintable(shape.name));
+        for (int i = 0; i < shapes.size(); ++i)
+            std::printf("%d %s: %s\n", i + 1, qPrintable(shapes.at(i).reader), qPrintable(shapes.at(i).name));
         return 0;
     }
 

@@ -8,6 +8,7 @@
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/ParallelSort.h"
 #include "data/RankType.h"
 #include "data/TextIdentityCache.h"
 
@@ -48,46 +49,6 @@ TextIdentityCache<ParsedNumber> &typedPairIdentityCache()
 {
     static TextIdentityCache<ParsedNumber> cache;
     return cache;
-}
-
-// Sorts on every core: ranges are sorted apart, then merged pairwise. std::merge takes from the
-// earlier range on ties, so with stable range sorts the result is that of one stable sort.
-template <typename T, typename Less>
-void sortOnEveryCore(std::vector<T> &items, Less less, bool stable)
-{
-    const qint64 n = qint64(items.size());
-    const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
-    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        if (stable)
-            std::stable_sort(items.begin() + begin, items.begin() + end, less);
-        else
-            std::sort(items.begin() + begin, items.begin() + end, less);
-    });
-    if (parts <= 1)
-        return;
-    std::vector<qint64> runs;
-    for (int part = 0; part <= parts; ++part)
-        runs.push_back(Parallel::rangeBegin(n, parts, part));
-    std::vector<T> merged(items.size());
-    while (runs.size() > 2) {
-        const qint64 pairs = qint64(runs.size()) / 2;
-        Parallel::forRanges(pairs, 1, [&](qint64 first, qint64 last, int) {
-            for (qint64 pair = first; pair < last; ++pair) {
-                const size_t a = size_t(2 * pair);
-                const auto begin = items.begin() + runs[a];
-                const auto middle = items.begin() + runs[a + 1];
-                const auto end = a + 2 < runs.size() ? items.begin() + runs[a + 2] : middle;
-                std::merge(begin, middle, middle, end, merged.begin() + runs[a], less);
-            }
-        });
-        std::vector<qint64> next;
-        for (size_t a = 0; a < runs.size(); a += 2)
-            next.push_back(runs[a]);
-        if (next.back() != n)
-            next.push_back(n);
-        runs.swap(next);
-        items.swap(merged);
-    }
 }
 
 enum KeyKind
@@ -157,7 +118,7 @@ public:
                 return keys[size_t(keyOf[size_t(a)])].compare(keys[size_t(keyOf[size_t(b)])]);
             };
             // Ties fall in any order: they share a rank.
-            sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
+            Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         } else {
             // The first twelve code units (case-folded when case does not matter), packed into
@@ -195,7 +156,7 @@ public:
                 return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
             };
             // Ties fall in any order: they share a rank.
-            sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
+            Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         }
     }
@@ -381,7 +342,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
                              key.ascending);
     };
     // Ties fall in any order: they share a place.
-    sortOnEveryCore(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
+    Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
     std::vector<quint32> placeOf(distinct.size());
     quint32 place = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -480,14 +441,14 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                 }
             });
             // The row in the low bits makes every number distinct: any sort gives one order.
-            sortOnEveryCore(keysAndRows, std::less<quint64>(), false);
+            Parallel::sort(keysAndRows, std::less<quint64>(), false);
             const quint64 rowMask = rowBits == 64 ? ~quint64(0) : (quint64(1) << rowBits) - 1;
             for (int i = 0; i < n; ++i)
                 order[size_t(i)] = int(keysAndRows[size_t(i)] & rowMask);
         } else {
             for (int i = 0; i < n; ++i)
                 order[size_t(i)] = i;
-            sortOnEveryCore(
+            Parallel::sort(
                 order,
                 [&columns](int a, int b) {
                     for (const SortKeyColumn &key : columns) {

@@ -64,7 +64,7 @@ bool ValueLessThan::operator()(const QString &a, const QString &b) const
     return keyLess(keyOf(a, m_dateFormat, locale), a, keyOf(b, m_dateFormat, locale), b);
 }
 
-void sortValues(QStringList &values, const QString &dateFormat)
+std::vector<int> sortedOrder(const QStringList &values, const QString &dateFormat)
 {
     const QLocale locale;
     const int n = values.size();
@@ -77,9 +77,14 @@ void sortValues(QStringList &values, const QString &dateFormat)
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
         return keyLess(keys[size_t(x)], values.at(x), keys[size_t(y)], values.at(y));
     });
+    return order;
+}
+
+void sortValues(QStringList &values, const QString &dateFormat)
+{
     QStringList sorted;
-    sorted.reserve(n);
-    for (int i : order)
+    sorted.reserve(values.size());
+    for (int i : sortedOrder(values, dateFormat))
         sorted.append(values.at(i));
     values = sorted;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Orders plain values: numbers (by value) first, then dates in the held format, then the rest
 // as text by code units; empty values come first. Values that compare equal as numbers or dates
 // are ordered by their text, so only identical texts are equivalent.
@@ -19,3 +21,5 @@ private:
 
 // Orders the list in place with ValueLessThan, parsing each value once.
 void sortValues(QStringList &values, const QString &dateFormat);
+// The positions of the values in the order sortValues gives them.
+std::vector<int> sortedOrder(const QStringList &values, const QString &dateFormat);

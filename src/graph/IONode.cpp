@@ -93,7 +93,8 @@ void IONode::setPathAndSheet(const QString &path, const QString &worksheet)
 void IONode::checkDuplicateHeaders()
 {
     const Dataset &data = dataset();
-    if (!data.hasColumns() || !data.hasHeader())
+    // One name repeats nothing (and may be a whole file of one value, not worth hashing).
+    if (data.columnCount() < 2 || !data.hasHeader())
         return;
     // Each name is looked up in an open-addressing table of the first positions of the names:
     // nothing is allocated per name, and a table may have a million columns.

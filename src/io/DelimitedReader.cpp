@@ -141,6 +141,18 @@ int quotedClass(const Ch *p, const Ch *end, Ch delimiter, int state)
     return 3;
 }
 
+// Just past the run of quotes that starts at p. Within a quoted value each doubled quote of the
+// run writes one and an odd one out closes the value; the run is taken whole, not a quote at a
+// time.
+template <typename Ch>
+const Ch *quoteRunEnd(const Ch *p, const Ch *end)
+{
+    const Ch *q = p + 1;
+    while (q < end && *q == Ch('"'))
+        ++q;
+    return q;
+}
+
 template <typename Ch>
 class QuotedParser
 {
@@ -152,6 +164,14 @@ public:
     }
 
     void feed(const Ch *p, const Ch *end)
+    {
+        feedInPlace(p, end);
+        m_value.detach();
+    }
+
+    // The same, for text that stays where it is until the parse ends: a value running on into
+    // the next piece goes on viewing it rather than being copied.
+    void feedInPlace(const Ch *p, const Ch *end)
     {
         const Ch delimiter = m_delimiter;
         const Ch quote = Ch('"');
@@ -165,6 +185,14 @@ public:
                         ++q;
                     m_value.append(p, int(q - p));
                     m_state = 3;
+                    p = q;
+                    continue;
+                }
+                const Ch *q = quoteRunEnd(p, end);
+                if (q - p >= 2) {
+                    // The run's first half: as many quotes as it has pairs.
+                    m_value.append(p, int(q - p) / 2);
+                    m_state = (q - p) % 2 != 0 ? 4 : 3;
                     p = q;
                     continue;
                 }
@@ -182,7 +210,6 @@ public:
             step(p, end);
             ++p;
         }
-        m_value.detach();
     }
 
     void finish()
@@ -262,6 +289,13 @@ public:
 
     void feed(const Ch *p, const Ch *end)
     {
+        feedInPlace(p, end);
+        m_value.detach();
+    }
+
+    // As QuotedParser::feedInPlace.
+    void feedInPlace(const Ch *p, const Ch *end)
+    {
         const Ch delimiter = m_delimiter;
         while (p < end) {
             const Ch *q = p;
@@ -296,7 +330,6 @@ public:
             }
             ++p;
         }
-        m_value.detach();
     }
 
     void finish()
@@ -393,14 +426,19 @@ const char *followRowEnds(const char *p, const char *end, char delimiter, int &s
     int state = stateOut;
     const char *last = nullptr;
     for (; p < end; ++p) {
-        if ((state == 2 || state == 3) && *p != '"') {
-            // Inside quotes only a quote changes anything: straight to the next one (a run of
-            // doubled quotes is stepped through without a search per quote).
-            const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
-            state = 3;
-            if (!quote)
-                break;
-            p = quote;
+        if (state == 2 || state == 3) {
+            // Inside quotes only a quote changes anything: straight to the next one.
+            if (*p != '"') {
+                const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+                state = 3;
+                if (!quote)
+                    break;
+                p = quote;
+            }
+            const char *after = quoteRunEnd(p, end);
+            state = (after - p) % 2 != 0 ? 4 : 3;
+            p = after - 1;
+            continue;
         }
         const int cls = quotedClass(p, end, delimiter, state);
         if (cls < 0)
@@ -631,7 +669,9 @@ struct Block
                 // A CR LF pair stays in one slice, as in one chunk of the source.
                 while (sliceEnd < end && sliceEnd[-1] == '\r')
                     ++sliceEnd;
-                parser.feed(begin, sliceEnd);
+                // The block's bytes stay put until it is merged: a value over several slices
+                // is not copied.
+                parser.feedInPlace(begin, sliceEnd);
                 begin = sliceEnd;
             }
             parser.finish();
@@ -696,8 +736,12 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     buffer->size = pending.size();
     pending = QByteArray();
     int offset = 0; // where the next block starts in buffer: always at the start of a row
-    auto startBlock = [&](int length) {
-        const int thread = blocks++ % threads;
+    // The text's last block is parsed here rather than handed over: this thread would only wait
+    // for it, and a text of one long row is then read with no thread's help at all. Its number
+    // is past the threads' (BlockThreads runs such work on the caller), so no thread's table of
+    // frequent values is ever used by two at once.
+    auto startBlock = [&](int length, bool last = false) {
+        const int thread = last ? threads : blocks++ % threads;
         ++buffer->users;
         running.push_back(std::make_unique<Block<Parser>>(buffer, offset, length, rows, thread));
         Block<Parser> *block = running.back().get();
@@ -722,12 +766,12 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
                 cut = longRowScan.next(begin, begin + available, delimiter, quotes);
             if (cut) {
                 longRowScan = RowEndScan();
-                startBlock(int(cut - begin));
+                startBlock(int(cut - begin), atEnd && cut == begin + available);
                 continue;
             }
             if (atEnd) {
                 longRowScan = RowEndScan();
-                startBlock(available);
+                startBlock(available, true);
                 continue;
             }
             if (available > longRow) {
@@ -752,16 +796,23 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         }
         // About a block, or a block more while a row runs on.
         const int wanted = available < blockBytes ? blockBytes - available : blockBytes;
+        qint64 room = available + wanted;
+        if (available >= blockBytes) {
+            // A row runs on: room for the rest of the text at once, as far as a long row goes,
+            // rather than a copy of the row for every block or two more of it.
+            const qint64 rest = source.totalLength() - source.consumed();
+            room = std::max(room, std::min<qint64>(available + rest, longRow + blockBytes));
+        }
         if (offset > 0) {
             // Blocks still parse this buffer: the rest of it starts the next one.
-            TextBuffers::Buffer *next = buffers.take(available + wanted + 1);
+            TextBuffers::Buffer *next = buffers.take(int(room + 1));
             std::memcpy(next->data, buffer->data + offset, size_t(available));
             next->size = available;
             buffers.release(buffer);
             buffer = next;
             offset = 0;
         }
-        TextBuffers::reserve(buffer, buffer->size + wanted + 1);
+        TextBuffers::reserve(buffer, int(room + 1));
         const int got = source.readInto(buffer->data + buffer->size, wanted);
         if (got == 0)
             atEnd = true;

@@ -1,6 +1,7 @@
 #include "io/ExcelSheetReader.h"
 
 #include "data/Dataset.h"
+#include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "data/WaitCursor.h"
 #include "io/InputText.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
 #include <vector>
 
 namespace ExcelSheetReader {
@@ -21,13 +23,38 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-QString numberText(double value)
+// Numbers as the reader writes them: the default locale's shortest form, without group
+// separators. Whole numbers in a locale of ASCII digits and a plain minus read as the locale
+// writes them, without the locale's formatting (most of the cells of most sheets); the commonest
+// are shared texts.
+class NumberTexts
 {
-    const QLocale locale;
-    QString text = locale.toString(value, 'f', QLocale::FloatingPointShortest);
-    text.remove(locale.groupSeparator());
-    return text;
-}
+public:
+    NumberTexts()
+        : m_plainWholeNumbers(m_locale.zeroDigit() == QLatin1Char('0') && m_locale.negativeSign() == QLatin1Char('-')),
+          m_groupSeparator(m_locale.groupSeparator())
+    {
+    }
+
+    QString text(double value) const
+    {
+        // Below 2^53 every whole number is exact; negative zero keeps the locale's sign.
+        if (m_plainWholeNumbers && value == std::trunc(value) && std::fabs(value) < 9007199254740992.0
+            && !(value == 0.0 && std::signbit(value))) {
+            const qint64 whole = qint64(value);
+            return whole >= 0 && whole < StaticTexts::numberLimit ? StaticTexts::number(int(whole))
+                                                                  : QString::number(whole);
+        }
+        QString text = m_locale.toString(value, 'f', QLocale::FloatingPointShortest);
+        text.remove(m_groupSeparator);
+        return text;
+    }
+
+private:
+    const QLocale m_locale;
+    const bool m_plainWholeNumbers;
+    const QChar m_groupSeparator;
+};
 
 bool isEligible(Workbook &book, int index)
 {
@@ -62,13 +89,16 @@ std::unique_ptr<Workbook> createWorkbook(int fileType, const QString &path)
     return fileType == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
 }
 
-QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
+namespace {
+
+QString cellText(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind,
+                 const NumberTexts &numbers)
 {
     switch (sheet.cellKind(row, column)) {
     case Worksheet::NumberCell: {
         const double value = sheet.readNumber(row, column);
         if (!sheet.isDateCell(row, column))
-            return numberText(value);
+            return numbers.text(value);
         int year, month, day, hour, minute, second, msec;
         if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
             return QString();
@@ -97,6 +127,13 @@ QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int
     default:
         return QString();
     }
+}
+
+} // namespace
+
+QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
+{
+    return cellText(book, sheet, row, column, kind, NumberTexts());
 }
 
 QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet &sheet, int startRow)
@@ -175,18 +212,29 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
             row.append(QString());
         table.append(row);
     }
-    std::vector<StringPool> pools;
-    pools.resize(size_t(columns));
+    // Each column shares equal texts, until it shows itself a column of nearly all new values
+    // (ids, amounts), where a pool only costs.
+    struct ColumnPool
+    {
+        StringPool pool;
+        int lookups = 0;
+        bool givenUp = false;
+    };
+    std::vector<ColumnPool> pools(static_cast<size_t>(columns));
+    std::vector<ExcelDateKind> kinds(size_t(columns), DateUndecided);
+    for (int j = firstColumn; j < endColumn; ++j)
+        kinds[size_t(j - firstColumn)] = dateKinds.value(j, DateUndecided);
+    const NumberTexts numbers;
     const qint64 cells = qint64(rows) * columns;
     qint64 done = 0;
-    for (int j = firstColumn; j < endColumn; ++j) {
-        const ExcelDateKind kind = dateKinds.value(j, DateUndecided);
-        StringPool &pool = pools[size_t(j - firstColumn)];
-        for (int k = startRow; k < endRow; ++k) {
+    // Row by row, as the sheet keeps its cells.
+    for (int k = startRow; k < endRow; ++k) {
+        QStringList &row = table[k - startRow];
+        for (int j = firstColumn; j < endColumn; ++j) {
             if (progress && done % 5000 == 0)
                 progress(0.5 + 0.5 * double(done) / double(cells));
             ++done;
-            QString text = readExcelCell(*book, *sheet, k, j, kind);
+            QString text = cellText(*book, *sheet, k, j, kinds[size_t(j - firstColumn)], numbers);
             if (text.isEmpty())
                 continue;
             if (trim)
@@ -195,8 +243,16 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
                 InputText::flatten(text);
             else
                 text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            pool.intern(text);
-            table[k - startRow][j - firstColumn] = text;
+            // A shared static text is kept once already.
+            ColumnPool &column = pools[size_t(j - firstColumn)];
+            if (!column.givenUp && !StaticTexts::isStatic(text)) {
+                column.pool.intern(text);
+                if (++column.lookups == 16384 && column.pool.size() > 16384 / 50 * 49) {
+                    column.givenUp = true;
+                    column.pool.clear();
+                }
+            }
+            row[j - firstColumn] = text;
         }
     }
     pools.clear();

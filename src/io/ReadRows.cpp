@@ -429,6 +429,9 @@ public:
                 byShard[next[size_t(SharedTexts::shardOf(m_deferred[i].hash))]++] = i;
         }
         std::vector<char> added(m_deferred.size(), 0);
+        // The texts go to their cells afterwards, in row order: put straight into the rows in the
+        // order of the shards, nearly every cell would be a miss of the cache, under the lock.
+        std::vector<QString> texts(m_deferred.size());
         const char *bytes = m_deferredBytes.data();
         for (int s = 0; s < shards; ++s) {
             const quint32 from = starts[size_t(s)];
@@ -440,17 +443,18 @@ public:
                     const quint32 i = byShard[k];
                     const Deferred &later = m_deferred[i];
                     const char *p = bytes + later.offset;
-                    QString &cell = rows[int(later.row)][int(later.column)];
                     if (columnCounts(int(later.column)).givenUp) {
-                        cell = plain(p, int(later.length));
+                        texts[i] = plain(p, int(later.length));
                         continue;
                     }
                     bool isNew = false;
-                    cell = lookup(later.hash, int(later.column), p, int(later.length), isNew);
+                    texts[i] = lookup(later.hash, int(later.column), p, int(later.length), isNew);
                     added[i] = isNew ? 1 : 0;
                 }
             });
         }
+        for (size_t i = 0; i < m_deferred.size(); ++i)
+            rows[int(m_deferred[i].row)][int(m_deferred[i].column)].swap(texts[i]);
         // Counted in row order, outside every lock, as giving a column up locks all shards.
         for (size_t i = 0; i < m_deferred.size(); ++i) {
             const int column = int(m_deferred[i].column);
@@ -463,6 +467,15 @@ public:
 
     bool isShared() const { return m_shared != nullptr; }
 
+    // Values put off are looked up once this many wait, rather than only at the end of the part:
+    // a column's lookups are then counted early enough for a column of new values to be given
+    // up after as many as on one thread, not after a whole part of the read.
+    bool deferredBatchFull() const { return m_deferred.size() >= 16384; }
+
+    // The text of a value, not looked up.
+    static QString plain(const char *p, int n) { return QString::fromUtf8(p, n); }
+    static QString plain(const char16_t *p, int n) { return QString(reinterpret_cast<const QChar *>(p), n); }
+
     // Before each part: the columns other threads gave up meanwhile.
     void followGivenUpColumns()
     {
@@ -474,7 +487,6 @@ public:
     }
 
 private:
-    static QString plain(const char *p, int n) { return QString::fromUtf8(p, n); }
 
     void countSharedLookup(int column, bool addedToRead)
     {
@@ -498,7 +510,6 @@ private:
         quint32 length;
         quint32 hash;
     };
-    static QString plain(const char16_t *p, int n) { return QString(reinterpret_cast<const QChar *>(p), n); }
 
     struct Column
     {
@@ -619,8 +630,19 @@ void ReadRows::appendRows(ReadRows &next)
     next.m_emptyRowsIgnored = 0;
 }
 
+namespace {
+
+// Values of more bytes than this are made without a look-up: hashing one and keeping its bytes
+// as a key cost as much as making it, such values seldom repeat, and unshared they cost memory in
+// proportion to the text, as any value that does not repeat does.
+constexpr int longestLookedUp = 64 * 1024;
+
+} // namespace
+
 QString ReadRows::intern(int column, const char *utf8, int length)
 {
+    if (length > longestLookedUp)
+        return Tables::plain(utf8, length);
     if (!m_tables->isShared())
         return m_tables->intern(column, utf8, length);
     bool deferred = false;
@@ -633,6 +655,8 @@ QString ReadRows::intern(int column, const char *utf8, int length)
 
 QString ReadRows::intern(int column, const char16_t *utf16, int length)
 {
+    if (length > longestLookedUp / 2)
+        return Tables::plain(utf16, length);
     return m_tables->intern(column, utf16, length);
 }
 
@@ -741,6 +765,8 @@ void ReadRows::endRow()
     m_rows.last().swap(m_row);
     m_row.reserve(m_columnCount);
     m_rowHasText = false;
+    if (m_tables->deferredBatchFull())
+        m_tables->resolveDeferred(m_rows);
 }
 
 void ReadRows::finish()

@@ -167,6 +167,18 @@ private slots:
                                                 << Rows{{"a", "", ""}, {"b", "c", "d"}};
         QTest::newRow("quoted short last row padded") << "a,b\nc\n" << true << false << 0
                                                       << Rows{{"a", "b"}, {"c", ""}};
+        // Runs of quotes inside a quoted value: a pair writes one, an odd one out closes.
+        QTest::newRow("runs of quotes, even and odd")
+            << "\"\"\"\",\"a\"\"\"\"\"\"b\",\"c\"\"\",\"\"\"\"\"\"\"\"d,\"\"\"\"\"\"\"\n" << true << false << 0
+            << Rows{{"\"", "a\"\"\"b", "c\"", "\"\"\"d,\"\"\""}};
+        QTest::newRow("run of quotes opening a value") << "\"\"\"x\"\"\",y" << true << false << 0
+                                                       << Rows{{"\"x\"", "y"}};
+        // Values too long to be worth looking up among the others are made as they are.
+        const QString longValue = QString(40000, QChar(0xE9)) + QStringLiteral("end");
+        QTest::newRow("values far longer than most") << "\"" + longValue + "\"," + longValue + "\n" + longValue + ",x"
+                                                     << true << false << 0 << Rows{{longValue, longValue}, {longValue, "x"}};
+        QTest::newRow("run of quotes then line end") << "\"a\"\"\"\nb" << true << false << 0
+                                                     << Rows{{"a\""}, {"b"}};
     }
 
     void parsers()
@@ -203,6 +215,36 @@ private slots:
         }
         QCOMPARE(parse(FromUtf8Bytes, text, quoted, QLatin1Char(','), false, 0), expected);
         QCOMPARE(parse(FromText, text, quoted, QLatin1Char(','), false, 0), expected);
+    }
+
+    // Runs of quotes of every length with the chunk's end at every place in them, read from
+    // UTF-8 bytes and from UTF-16 text.
+    void quoteRunsAcrossChunkEnds()
+    {
+        for (int run = 1; run <= 5; ++run) {
+            // shift quotes of the run in the first chunk.
+            for (int shift = 0; shift <= run; ++shift) {
+                const QString row = QStringLiteral("fill,row\n");
+                const int before = TextSource::chunkBytes - 3 - shift;
+                const QString first = QStringLiteral("fill") + QString(before % row.size(), QLatin1Char('f'));
+                QString text = first + row.mid(4) + row.repeated(before / row.size() - 1);
+                Rows expected;
+                expected.append({first, QStringLiteral("row")});
+                for (int r = 1; r < before / row.size(); ++r)
+                    expected.append({QStringLiteral("fill"), QStringLiteral("row")});
+                QCOMPARE(text.size(), before);
+                text += QStringLiteral("\"ab") + QString(run, QLatin1Char('"')) + QStringLiteral(",x\"\n");
+                // An even run leaves the value open: the comma and the quote after it follow.
+                const QString quotes(run / 2, QLatin1Char('"'));
+                expected.append(run % 2 ? QStringList{QStringLiteral("ab") + quotes, QStringLiteral("x\"")}
+                                        : QStringList{QStringLiteral("ab") + quotes + QStringLiteral(",x")});
+                if (run % 2 == 0)
+                    expected.last().append(QString());
+                const QString where = QStringLiteral("run %1, shift %2").arg(run).arg(shift);
+                QVERIFY2(parse(FromUtf8Bytes, text, true, QLatin1Char(','), false, 0) == expected, qPrintable(where));
+                QVERIFY2(parse(FromText, text, true, QLatin1Char(','), false, 0) == expected, qPrintable(where));
+            }
+        }
     }
 
     void guess_data()
@@ -576,6 +618,14 @@ private slots:
         for (int r = 0; r < 120000; ++r)
             tall += QByteArray::number(r) + ',' + QByteArray::number(r % 9973) + ",c" + QByteArray::number(r % 7) + '\n';
         QTest::newRow("tall") << tall << false << false << false << false << false << 16384;
+        // Parts of tens of thousands of rows: the values put off for the table shared by the
+        // threads are looked up in several batches while the part is parsed, empty rows dropped
+        // between them.
+        QByteArray tallWithGaps;
+        for (int r = 0; r < 200000; ++r)
+            tallWithGaps += r % 37 ? " i" + QByteArray::number(r) + ",v" + QByteArray::number(r % 9973) + '\n' : "\n";
+        QTest::newRow("tall, parts of many rows, cleaned")
+            << tallWithGaps << false << true << false << true << false << (1 << 19);
         // Numbers and dates that are read as shared texts, beside look-alikes that are not, with
         // and without spaces around them.
         QByteArray numbersAndDates;
@@ -609,6 +659,14 @@ private slots:
         manyBlocks += mixed.mid(3000, 3000);
         QTest::newRow("rows of many blocks, quoted") << manyBlocks << true << false << false << false << false << 256;
         QTest::newRow("rows of many blocks, unquoted") << manyBlocks << false << false << false << false << false << 256;
+        // Runs of quotes of every length, even ones followed by a line end or a delimiter inside
+        // the value, odd ones closing it, falling anywhere among the blocks.
+        QByteArray quoteRuns;
+        for (int r = 0; r < 3000; ++r) {
+            quoteRuns += "\"" + QByteArray(2 * (r % 5), '"') + (r % 3 ? "\n," : ",\r\n") + QByteArray(2 * (r % 4) + 1, '"')
+                         + ",z" + QByteArray::number(r) + "\n";
+        }
+        QTest::newRow("runs of quotes") << quoteRuns << true << false << false << false << false << 61;
     }
 
     // Where blocks end is looked for once per byte, however many blocks a row runs over: the

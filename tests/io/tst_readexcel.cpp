@@ -203,6 +203,78 @@ private slots:
         QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("2023-01-05T08:30"));
     }
 
+    // Numbers read as the default locale writes them in its shortest form, without group
+    // separators, whatever its digits, signs and separators.
+    void numbersAsTheLocaleWrites_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+        QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland);
+        QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Persian") << QLocale(QLocale::Persian, QLocale::Iran);
+        QTest::newRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden);
+    }
+
+    void numbersAsTheLocaleWrites()
+    {
+        QFETCH(QLocale, locale);
+        const QList<double> values{0.0,     -0.0,   1.0,     -1.0,     7.0,          999999.0,       1000000.0,
+                                   -999999.0, 12345678.0, -12345678901.0, 9007199254740991.0, 9007199254740992.0,
+                                   1e20,    -1e20,  1.5,     -2.25,    0.1,          1e-7,           123456.789};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("N"));
+            for (int row = 0; row < values.size(); ++row)
+                sheet->writeNumber(row, 0, values.at(row));
+            QVERIFY(book->save(path));
+        }
+        const QLocale usual;
+        QLocale::setDefault(locale);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QLocale::setDefault(usual);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        for (int row = 0; row < values.size(); ++row) {
+            QString expected = locale.toString(values.at(row), 'f', QLocale::FloatingPointShortest);
+            expected.remove(locale.groupSeparator());
+            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(0)), expected);
+        }
+    }
+
+    // A column of values that keep coming new stops being shared; one that repeats shares its
+    // texts however long it runs.
+    void newAndRepeatedValues()
+    {
+        const int rows = 20000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("V"));
+            for (int row = 0; row < rows; ++row) {
+                sheet->writeText(row, 0, QStringLiteral("id%1").arg(row));
+                sheet->writeNumber(row, 1, 5000000.5 + row % 50);
+                sheet->writeText(row, 2, QStringLiteral("city%1").arg(row % 50));
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), rows);
+        for (int row = 0; row < rows; ++row) {
+            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(0)), QStringLiteral("id%1").arg(row));
+            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(1)), QString::number(5000000.5 + row % 50, 'f', 1));
+            for (int column : {1, 2}) {
+                const QString &first = r.data.row(RowIndex(row % 50)).at(column);
+                QCOMPARE(r.data.row(RowIndex(row)).at(column).constData(), first.constData());
+            }
+        }
+    }
+
     void sheetNames_data() { addFormatRows(); }
 
     // Chart sheets and empty sheets are not offered.

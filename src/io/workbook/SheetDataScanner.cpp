@@ -23,11 +23,12 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The part of a qualified name after its prefix.
+// The part of a qualified name after its prefix: a view of the name's own bytes, as the name is of
+// the cell data's.
 QByteArray localName(const QByteArray &name)
 {
     const int colon = name.lastIndexOf(':');
-    return colon < 0 ? name : name.mid(colon + 1);
+    return colon < 0 ? name : QByteArray::fromRawData(name.constData() + colon + 1, name.size() - colon - 1);
 }
 
 const char *findText(const char *p, const char *end, const char *text)
@@ -394,7 +395,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
     const QByteArray ref = attr("r");
     int row = m_row;
     if (!ref.isEmpty()) {
-        if (!XlsxText::parseCellRef(QString::fromLatin1(ref), &row, &m_column))
+        if (!XlsxText::parseCellRef(ref.constData(), ref.size(), &row, &m_column))
             return fail(QStringLiteral("a malformed cell reference"));
         if (row != m_row) {
             // A reference names its row; trust it over the enclosing element.

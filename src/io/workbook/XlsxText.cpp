@@ -132,13 +132,16 @@ bool XlsxText::needsSpacePreserved(const QString &text)
         || text.contains(QLatin1Char('\t'));
 }
 
-bool XlsxText::parseCellRef(const QStringRef &ref, int *row, int *column)
+namespace {
+
+// The reference in code units (UTF-16, or bytes read as Latin-1).
+template <typename Unit>
+bool parseCellRefUnits(const Unit *units, int size, int *row, int *column)
 {
     int i = 0;
-    const int size = ref.size();
     qint64 col = 0;
     while (i < size && i < 4) {
-        ushort c = ref.at(i).unicode();
+        ushort c = ushort(units[i]);
         if (c >= 'a' && c <= 'z')
             c = ushort(c - 'a' + 'A');
         if (c < 'A' || c > 'Z')
@@ -148,12 +151,12 @@ bool XlsxText::parseCellRef(const QStringRef &ref, int *row, int *column)
     }
     if (i == 0)
         return false;
-    while (i < size && ref.at(i) == QLatin1Char('$'))
+    while (i < size && ushort(units[i]) == '$')
         ++i;
     qint64 r = 0;
     const int digitsStart = i;
     while (i < size && i - digitsStart < 8) {
-        const ushort c = ref.at(i).unicode();
+        const ushort c = ushort(units[i]);
         if (c < '0' || c > '9')
             return false;
         r = r * 10 + (c - '0');
@@ -166,12 +169,28 @@ bool XlsxText::parseCellRef(const QStringRef &ref, int *row, int *column)
     return true;
 }
 
+} // namespace
+
+bool XlsxText::parseCellRef(const QStringRef &ref, int *row, int *column)
+{
+    return parseCellRefUnits(reinterpret_cast<const ushort *>(ref.unicode()), ref.size(), row, column);
+}
+
 bool XlsxText::parseCellRef(const QString &ref, int *row, int *column)
 {
     QString plain = ref;
     if (plain.startsWith(QLatin1Char('$')))
         plain.remove(0, 1);
     return parseCellRef(QStringRef(&plain), row, column);
+}
+
+bool XlsxText::parseCellRef(const char *ref, int size, int *row, int *column)
+{
+    if (size > 0 && *ref == '$') {
+        ++ref;
+        --size;
+    }
+    return parseCellRefUnits(reinterpret_cast<const uchar *>(ref), size, row, column);
 }
 
 void XlsxText::appendColumnName(QByteArray &out, int column)

@@ -20,6 +20,8 @@ public:
     // "A1" style references; false for a malformed one. Rows and columns 0-based.
     static bool parseCellRef(const QStringRef &ref, int *row, int *column);
     static bool parseCellRef(const QString &ref, int *row, int *column);
+    // The same for bytes, as cell data of a sheet holds them (taken as Latin-1).
+    static bool parseCellRef(const char *ref, int size, int *row, int *column);
     static void appendColumnName(QByteArray &out, int column);
     static QString cellRef(int row, int column);
     static QString rangeRef(int firstRow, int firstColumn, int lastRow, int lastColumn);

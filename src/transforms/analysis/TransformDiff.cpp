@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyGroups.h"
+#include "data/Parallel.h"
 #include "data/ValueLessThan.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -91,6 +93,8 @@ public:
     }
     int count() const { return m_count; }
     bool full() const { return m_full; }
+    // How many more differences the report takes.
+    int room() const { return m_maximum - m_count; }
 
 private:
     Dataset &m_out;
@@ -190,46 +194,72 @@ QStringList TransformDiff::reportRow(const QString &change, ColumnIndex column, 
             bottomValue};
 }
 
-Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
+namespace {
+
+// The options of one run.
+struct DiffOptions
 {
-    Dataset out;
-    const Parameter *byParameter = parameter(key::By);
-    const Parameter *sortParameter = parameter(key::SortByKey);
-    const Parameter *caseParameter = parameter(key::CaseSensitive);
-    const Parameter *maximumParameter = parameter(key::MaxDiffs);
-    MIROVANE_CHECK(byParameter && sortParameter && caseParameter && maximumParameter, return out);
+    bool keyed = false;
+    bool sortByKey = false;
+    bool caseSensitive = true;
+    int maximum = 1;
+    int topKey = 0;
+    int bottomKey = 0;
+};
 
-    const bool keyed = byParameter->selectedIndex() == ByKeyColumns;
-    QStringList header = {QStringLiteral("Change"),    QStringLiteral("Column"),
-                          QStringLiteral("Top row"),   QStringLiteral("Bottom row"),
-                          QStringLiteral("Top value"), QStringLiteral("Bottom value")};
-    if (keyed)
-        header.append(QStringLiteral("Key"));
-    out.setColumnCount(header.size());
-    out.setHeader(header);
+const QString &valueChange()
+{
+    static const QString text = QStringLiteral("Value change");
+    return text;
+}
 
-    // Only the report's rows count; the closing "Stopped after" row does not.
-    auto finish = [this, &out](const Report &report) {
-        setResultMessage(report.count() == 0
-                             ? QStringLiteral("No differences")
-                             : QStringLiteral("%1 differences").arg(formatInteger(report.count(), true)));
-        return out;
-    };
+// A difference between rows found on a worker thread, given to the report on the calling thread.
+struct Found
+{
+    enum Change { ValueChanged, TopOnly, BottomOnly };
+    Change change;
+    int column;
+    int topRow;
+    int bottomRow;
+    int key;
+};
 
-    // A document may hold a maximum below the editor's minimum.
-    Report report(out, qMax(1, maximumParameter->intValue()), keyed);
-    if (inputs.size() != 2)
-        return finish(report);
+// Runs find(begin, end, found) over ranges of count items on the cores, each range listing what
+// it finds (no more than the report can take), then hands the lists in order to add(found), which
+// returns false once the report is full.
+template <typename Find, typename Add>
+void findInRanges(qint64 count, int maximum, Find find, Add add)
+{
+    std::vector<std::vector<Found>> parts(size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange)));
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        std::vector<Found> &found = parts[size_t(part)];
+        for (qint64 i = begin; i < end && found.size() < size_t(maximum); ++i)
+            find(int(i), found);
+    });
+    for (const std::vector<Found> &found : parts) {
+        for (const Found &one : found) {
+            if (!add(one))
+                return;
+        }
+    }
+}
 
-    const Dataset &top = inputs.at(0)->dataset();
-    const Dataset &bottom = inputs.at(1)->dataset();
-    const Parameter *topKeyParameter = parameterForNode(inputs.at(0));
-    const Parameter *bottomKeyParameter = parameterForNode(inputs.at(1));
-    const int topKey = topKeyParameter ? topKeyParameter->columnNumber() : 0;
-    const int bottomKey = bottomKeyParameter ? bottomKeyParameter->columnNumber() : 0;
-    if (keyed && (topKey == 0 || bottomKey == 0))
-        return finish(report);
+// Lists the values of two rows that differ.
+void findChangedValues(const QStringList &topRow, const QStringList &bottomRow, int columns, int t, int b,
+                       int key, std::vector<Found> &found)
+{
+    for (int c = 0; c < columns; ++c) {
+        const QString &x = topRow.at(c);
+        const QString &y = bottomRow.at(c);
+        // Texts of one storage (rows of one table, shared texts) are equal without a look.
+        if (x.constData() != y.constData() && x != y)
+            found.push_back({Found::ValueChanged, c, t, b, key});
+    }
+}
 
+// Reports columns in one table only and renamed columns; false once the report is full.
+bool compareColumns(Report &report, const Dataset &top, const Dataset &bottom)
+{
     const int topColumns = top.columnCount();
     const int bottomColumns = bottom.columnCount();
     const int sharedColumns = qMin(topColumns, bottomColumns);
@@ -240,108 +270,202 @@ Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
                                : report.add(QStringLiteral("Column in top only"), c, -1, -1,
                                             top.columnName(ColumnIndex(c)), notApplicable());
         if (!added)
-            return finish(report);
+            return false;
     }
     for (int c = 0; c < sharedColumns; ++c) {
         const QString topName = top.columnName(ColumnIndex(c));
         const QString bottomName = bottom.columnName(ColumnIndex(c));
         if (topName != bottomName
             && !report.add(QStringLiteral("Column renamed"), c, -1, -1, topName, bottomName))
-            return finish(report);
+            return false;
     }
+    return true;
+}
 
-    const QString valueChange = QStringLiteral("Value change");
-    const QString topOnly = QStringLiteral("Row in top only");
-    const QString bottomOnly = QStringLiteral("Row in bottom only");
-
-    if (!keyed) {
-        const int sharedRows = qMin(top.rowCount(), bottom.rowCount());
-        for (int r = 0; r < sharedRows; ++r) {
-            const QStringList &topRow = top.row(RowIndex(r));
-            const QStringList &bottomRow = bottom.row(RowIndex(r));
-            for (int c = 0; c < sharedColumns; ++c) {
-                const QString &a = topRow.at(c);
-                const QString &b = bottomRow.at(c);
-                if (a != b && !report.add(valueChange, c, r, r, a, b))
-                    return finish(report);
-            }
-        }
-        for (int r = sharedRows; r < qMax(top.rowCount(), bottom.rowCount()); ++r) {
-            const bool added = r >= top.rowCount()
-                                   ? report.add(bottomOnly, -1, -1, r, QString(), firstCellElided(bottom, r))
-                                   : report.add(topOnly, -1, r, -1, firstCellElided(top, r), QString());
-            if (!added)
-                return finish(report);
-        }
-        return finish(report);
+// Reports the changed values of the rows of equal numbers, then the rows of one table only.
+void compareByRowNumbers(Report &report, const Dataset &top, const Dataset &bottom)
+{
+    const int sharedColumns = qMin(top.columnCount(), bottom.columnCount());
+    const int sharedRows = qMin(top.rowCount(), bottom.rowCount());
+    bool full = false;
+    findInRanges(
+        sharedRows, report.room(),
+        [&](int r, std::vector<Found> &found) {
+            findChangedValues(top.row(RowIndex(r)), bottom.row(RowIndex(r)), sharedColumns, r, r, -1, found);
+        },
+        [&](const Found &found) {
+            const QString &a = top.cell(RowIndex(found.topRow), ColumnIndex(found.column));
+            const QString &b = bottom.cell(RowIndex(found.bottomRow), ColumnIndex(found.column));
+            full = !report.add(valueChange(), found.column, found.topRow, found.bottomRow, a, b);
+            return !full;
+        });
+    if (full)
+        return;
+    for (int r = sharedRows; r < qMax(top.rowCount(), bottom.rowCount()); ++r) {
+        const bool added = r >= top.rowCount()
+                               ? report.add(QStringLiteral("Row in bottom only"), -1, -1, r, QString(),
+                                            firstCellElided(bottom, r))
+                               : report.add(QStringLiteral("Row in top only"), -1, r, -1,
+                                            firstCellElided(top, r), QString());
+        if (!added)
+            return;
     }
+}
 
-    const bool caseSensitive = caseParameter->boolValue();
-    const ColumnIndex topKeyColumn(topKey - 1);
-    const ColumnIndex bottomKeyColumn(bottomKey - 1);
-    QHash<QString, int> keyIndexes;
+// The keys of both tables (folded when case does not count), numbered in the order they first
+// come, top rows first, with the rows of each key in each table.
+struct NumberedKeys
+{
     QStringList keys;
     KeyRows topRows;
     KeyRows bottomRows;
-    auto enter = [&](const Dataset &table, ColumnIndex column, KeyRows &rows) {
-        const int count = table.rowCount();
-        rows.next.assign(size_t(count), -1);
-        for (int r = 0; r < count; ++r) {
-            const QString &cell = table.cell(RowIndex(r), column);
-            const QString key = caseSensitive ? cell : cell.toLower();
-            auto found = keyIndexes.constFind(key);
-            int index;
-            if (found == keyIndexes.constEnd()) {
-                index = keys.size();
-                keyIndexes.insert(key, index);
-                keys.append(key);
-            } else {
-                index = found.value();
-            }
-            rows.add(index, r);
-        }
+};
+
+NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset &bottom,
+                        ColumnIndex bottomColumn, bool caseSensitive)
+{
+    const int topCount = top.rowCount();
+    const int total = topCount + bottom.rowCount();
+    // Rows of both tables, top first, grouped by key on the cores.
+    auto keyOf = [&](int row, QString &scratch) -> const QString & {
+        const QString &cell = row < topCount ? top.cell(RowIndex(row), topColumn)
+                                             : bottom.cell(RowIndex(row - topCount), bottomColumn);
+        if (caseSensitive)
+            return cell;
+        scratch = cell.toLower();
+        return scratch;
     };
-    enter(top, topKeyColumn, topRows);
-    enter(bottom, bottomKeyColumn, bottomRows);
+    KeyGroups<QString> groups(total);
+    groups.addRows(0, total, keyOf);
+
+    NumberedKeys numbered;
+    numbered.topRows.next.assign(size_t(topCount), -1);
+    numbered.bottomRows.next.assign(size_t(total - topCount), -1);
+    std::vector<int> keyOfRow(static_cast<size_t>(total));
+    QString scratch;
+    for (int row = 0; row < total; ++row) {
+        const int first = groups.firstRow(row);
+        int index;
+        if (first == row) {
+            index = numbered.keys.size();
+            numbered.keys.append(keyOf(row, scratch));
+        } else {
+            index = keyOfRow[size_t(first)];
+        }
+        keyOfRow[size_t(row)] = index;
+        if (row < topCount)
+            numbered.topRows.add(index, row);
+        else
+            numbered.bottomRows.add(index, row - topCount);
+    }
+    return numbered;
+}
+
+// Reports, key after key, the changed values of the rows paired by key (the first top row of a
+// key with its first bottom row, and so on), then the rows left over in either table.
+void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, const DiffOptions &options)
+{
+    const ColumnIndex topKeyColumn(options.topKey - 1);
+    const ColumnIndex bottomKeyColumn(options.bottomKey - 1);
+    const NumberedKeys numbered = numberKeys(top, topKeyColumn, bottom, bottomKeyColumn, options.caseSensitive);
+    const QStringList &keys = numbered.keys;
 
     // Key positions in report order.
-    std::vector<int> order(size_t(keys.size()));
-    for (int i = 0; i < keys.size(); ++i)
-        order[size_t(i)] = i;
-    if (sortParameter->boolValue()) {
+    std::vector<int> order;
+    if (options.sortByKey) {
         QString dateFormat;
         top.detectDateFormat(topKeyColumn, Settings::current()->dateFormats(), &dateFormat, 50);
-        QStringList sorted = keys;
-        sortValues(sorted, dateFormat);
-        for (int i = 0; i < sorted.size(); ++i)
-            order[size_t(i)] = keyIndexes.value(sorted.at(i));
+        order = sortedOrder(keys, dateFormat);
+    } else {
+        order.resize(size_t(keys.size()));
+        for (int i = 0; i < keys.size(); ++i)
+            order[size_t(i)] = i;
     }
 
-    for (int index : order) {
-        const QString &key = keys.at(index);
-        int t = topRows.firstOf(index);
-        int b = bottomRows.firstOf(index);
-        while (t >= 0 || b >= 0) {
-            if (t >= 0 && b >= 0) {
-                const QStringList &topRow = top.row(RowIndex(t));
-                const QStringList &bottomRow = bottom.row(RowIndex(b));
-                for (int c = 0; c < sharedColumns; ++c) {
-                    const QString &x = topRow.at(c);
-                    const QString &y = bottomRow.at(c);
-                    if (x != y && !report.add(valueChange, c, t, b, x, y, key))
-                        return finish(report);
-                }
-            } else if (t >= 0) {
-                if (!report.add(topOnly, -1, t, -1, firstCellElided(top, t), notApplicable(), key))
-                    return finish(report);
-            } else if (!report.add(bottomOnly, -1, -1, b, notApplicable(), firstCellElided(bottom, b), key)) {
-                return finish(report);
+    const int sharedColumns = qMin(top.columnCount(), bottom.columnCount());
+    const QString topOnly = QStringLiteral("Row in top only");
+    const QString bottomOnly = QStringLiteral("Row in bottom only");
+    findInRanges(
+        qint64(order.size()), report.room(),
+        [&](int position, std::vector<Found> &found) {
+            const int index = order[size_t(position)];
+            int t = numbered.topRows.firstOf(index);
+            int b = numbered.bottomRows.firstOf(index);
+            while (t >= 0 || b >= 0) {
+                if (t >= 0 && b >= 0)
+                    findChangedValues(top.row(RowIndex(t)), bottom.row(RowIndex(b)), sharedColumns, t, b, index, found);
+                else if (t >= 0)
+                    found.push_back({Found::TopOnly, -1, t, -1, index});
+                else
+                    found.push_back({Found::BottomOnly, -1, -1, b, index});
+                if (t >= 0)
+                    t = numbered.topRows.next[size_t(t)];
+                if (b >= 0)
+                    b = numbered.bottomRows.next[size_t(b)];
             }
-            if (t >= 0)
-                t = topRows.next[size_t(t)];
-            if (b >= 0)
-                b = bottomRows.next[size_t(b)];
+        },
+        [&](const Found &found) {
+            const QString &key = keys.at(found.key);
+            switch (found.change) {
+            case Found::ValueChanged:
+                return report.add(valueChange(), found.column, found.topRow, found.bottomRow,
+                                  top.cell(RowIndex(found.topRow), ColumnIndex(found.column)),
+                                  bottom.cell(RowIndex(found.bottomRow), ColumnIndex(found.column)), key);
+            case Found::TopOnly:
+                return report.add(topOnly, -1, found.topRow, -1, firstCellElided(top, found.topRow),
+                                  notApplicable(), key);
+            case Found::BottomOnly:
+                break;
+            }
+            return report.add(bottomOnly, -1, -1, found.bottomRow, notApplicable(),
+                              firstCellElided(bottom, found.bottomRow), key);
+        });
+}
+
+} // namespace
+
+Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    const Parameter *byParameter = parameter(key::By);
+    const Parameter *sortParameter = parameter(key::SortByKey);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *maximumParameter = parameter(key::MaxDiffs);
+    MIROVANE_CHECK(byParameter && sortParameter && caseParameter && maximumParameter, return out);
+    DiffOptions options;
+    options.keyed = byParameter->selectedIndex() == ByKeyColumns;
+    options.sortByKey = sortParameter->boolValue();
+    options.caseSensitive = caseParameter->boolValue();
+    // A document may hold a maximum below the editor's minimum.
+    options.maximum = qMax(1, maximumParameter->intValue());
+    if (inputs.size() == 2) {
+        const Parameter *topKeyParameter = parameterForNode(inputs.at(0));
+        const Parameter *bottomKeyParameter = parameterForNode(inputs.at(1));
+        options.topKey = topKeyParameter ? topKeyParameter->columnNumber() : 0;
+        options.bottomKey = bottomKeyParameter ? bottomKeyParameter->columnNumber() : 0;
+    }
+
+    QStringList header = {QStringLiteral("Change"),    QStringLiteral("Column"),
+                          QStringLiteral("Top row"),   QStringLiteral("Bottom row"),
+                          QStringLiteral("Top value"), QStringLiteral("Bottom value")};
+    if (options.keyed)
+        header.append(QStringLiteral("Key"));
+    out.setColumnCount(header.size());
+    out.setHeader(header);
+    Report report(out, options.maximum, options.keyed);
+    if (inputs.size() == 2 && !(options.keyed && (options.topKey == 0 || options.bottomKey == 0))) {
+        const Dataset &top = inputs.at(0)->dataset();
+        const Dataset &bottom = inputs.at(1)->dataset();
+        if (compareColumns(report, top, bottom)) {
+            if (options.keyed)
+                compareByKeys(report, top, bottom, options);
+            else
+                compareByRowNumbers(report, top, bottom);
         }
     }
-    return finish(report);
+
+    // Only the report's rows count; the closing "Stopped after" row does not.
+    setResultMessage(report.count() == 0 ? QStringLiteral("No differences")
+                                         : QStringLiteral("%1 differences").arg(formatInteger(report.count(), true)));
+    return out;
 }

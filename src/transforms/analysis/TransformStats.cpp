@@ -2,9 +2,11 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
 
 #include <QLocale>
 
@@ -195,6 +197,148 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
     }
 }
 
+namespace {
+
+struct StatsOptions
+{
+    int position = Sum;
+    QString name;
+    int percentile = 90;
+    QList<ColumnIndex> chosen;
+    bool byColumns = false;
+    bool byRows = false;
+};
+
+// Reads cells as numbers, naming the first few that are not.
+class NumberReader
+{
+public:
+    explicit NumberReader(const Dataset &in) : m_in(in) {}
+
+    // Appends the cell's number; false when it has none.
+    bool read(RowIndex row, ColumnIndex column, QList<double> &into)
+    {
+        const QString &text = m_in.cell(row, column);
+        bool ok = false;
+        const double value = parseDoubleWithLocale(m_locale, text, false, true, &ok);
+        if (ok) {
+            into.append(value);
+            return true;
+        }
+        ++m_nonNumeric;
+        if (m_nonNumeric <= namedNonNumericMaximum)
+            m_messages.append(QStringLiteral("'%1' is not a numerical value in column '%2' row %3")
+                                  .arg(text, m_in.columnName(column))
+                                  .arg(row.value() + 1));
+        return false;
+    }
+
+    // Adds what a reader of later cells found.
+    void append(const NumberReader &later)
+    {
+        m_nonNumeric += later.m_nonNumeric;
+        for (const QString &message : later.m_messages) {
+            if (m_messages.size() < namedNonNumericMaximum)
+                m_messages.append(message);
+        }
+    }
+
+    void report(Transform &transform) const
+    {
+        for (const QString &message : m_messages)
+            transform.addWarning(message);
+        if (m_nonNumeric > m_messages.size()) {
+            const int others = m_nonNumeric - m_messages.size();
+            transform.addWarning(QStringLiteral("+ %1 %2").arg(others).arg(plural(others, "other", "others")));
+        }
+    }
+
+private:
+    const Dataset &m_in;
+    const QLocale m_locale;
+    int m_nonNumeric = 0;
+    QStringList m_messages;
+};
+
+// The row of each column's statistic (the statistic's name over the columns not chosen), with
+// the numbers of every chosen column when all is given.
+QStringList columnStatistics(Transform &transform, const Dataset &in, const StatsOptions &options,
+                             NumberReader &reader, int &invalidColumns, QList<double> *all)
+{
+    const int columnCount = in.columnCount();
+    const int rowCount = in.rowCount();
+    QVector<bool> isChosen(columnCount, false);
+    for (ColumnIndex column : options.chosen)
+        isChosen[column.value()] = true;
+    QStringList newRow;
+    newRow.reserve(columnCount + (options.byRows ? 1 : 0));
+    QList<double> values;
+    for (int c = 0; c < columnCount; ++c) {
+        emit transform.processed(double(c) / columnCount);
+        if (!isChosen.at(c)) {
+            newRow.append(c == 0 ? options.name : QString());
+            continue;
+        }
+        values.clear();
+        values.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            reader.read(RowIndex(r), ColumnIndex(c), values);
+        if (all)
+            all->append(values);
+        const QString text = TransformStats::statisticText(options.position, values, options.percentile);
+        if (text == notAvailable())
+            ++invalidColumns;
+        newRow.append(text);
+    }
+    return newRow;
+}
+
+// The input with a column of each row's statistic at its right, made by ranges of rows on the
+// cores; each range reads with a reader of its own, joined in row order into reader.
+Dataset withRowStatistics(const Dataset &in, const StatsOptions &options, NumberReader &reader, int &invalidRows)
+{
+    struct Part
+    {
+        explicit Part(const Dataset &in) : reader(in) {}
+        NumberReader reader;
+        int invalid = 0;
+        DerivedColumnSupport::CellSharer sharer;
+    };
+    const int rowCount = in.rowCount();
+    std::vector<Part> parts(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)), Part(in));
+    DerivedColumnSupport::ParallelColumnBuilder builder(in);
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
+        Part &part = parts[size_t(partIndex)];
+        QList<double> values;
+        for (int r = int(begin); r < int(end); ++r) {
+            values.clear();
+            for (ColumnIndex column : options.chosen)
+                part.reader.read(RowIndex(r), column, values);
+            QString text = TransformStats::statisticText(options.position, values, options.percentile);
+            if (text == notAvailable())
+                ++part.invalid;
+            part.sharer.intern(text);
+            builder.set(r, text);
+        }
+    });
+    for (const Part &part : parts) {
+        reader.append(part.reader);
+        invalidRows += part.invalid;
+    }
+    Dataset out = builder.finish();
+    if (out.hasHeader())
+        out.setColumnName(out.lastColumnIndex(), options.name);
+    return out;
+}
+
+void reportInvalid(Transform &transform, int count, const char *one, const char *many)
+{
+    if (count > 0)
+        transform.addWarning(QStringLiteral("Invalid results for %1 %2").arg(count).arg(plural(count, one, many)));
+}
+
+} // namespace
+
 Dataset TransformStats::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -207,123 +351,49 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(calculationParameter && columnsParameter && onParameter, return out);
 
     const Dataset &in = inputs.first()->dataset();
-    out = in;
-    const int position = calculationParameter->selectedIndex();
-    const QString name = statisticNames().value(position, statisticNames().first());
-    const int percentile = percentileParameter ? qBound(1, percentileParameter->intValue(), 99) : 90;
-    QList<int> numbers = columnsParameter->columnNumbers(true);
-    QList<ColumnIndex> chosen;
-    for (int number : numbers) {
+    StatsOptions options;
+    options.position = calculationParameter->selectedIndex();
+    options.name = statisticNames().value(options.position, statisticNames().first());
+    options.percentile = percentileParameter ? qBound(1, percentileParameter->intValue(), 99) : 90;
+    for (int number : columnsParameter->columnNumbers(true)) {
         if (number >= 1 && number <= in.columnCount()
-            && (chosen.isEmpty() || chosen.last().value() != number - 1))
-            chosen.append(ColumnIndex(number - 1));
+            && (options.chosen.isEmpty() || options.chosen.last().value() != number - 1))
+            options.chosen.append(ColumnIndex(number - 1));
     }
-    if (chosen.isEmpty()) {
+    if (options.chosen.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
-        return out;
+        return in;
     }
-
     const int on = onParameter->selectedIndex();
-    const bool byColumns = on == OnColumns || on == OnColumnsAndRows;
-    const bool byRows = on == OnRows || on == OnColumnsAndRows;
+    options.byColumns = on == OnColumns || on == OnColumnsAndRows;
+    options.byRows = on == OnRows || on == OnColumnsAndRows;
     const bool both = on == OnColumnsAndRows;
-    if (byRows) {
-        out.appendColumn();
-        if (out.hasHeader())
-            out.setColumnName(out.lastColumnIndex(), name);
-    }
 
-    const QLocale locale;
-    int nonNumeric = 0;
-    QStringList nonNumericMessages;
-    auto read = [&](RowIndex row, ColumnIndex column, QList<double> &into) {
-        const QString &text = in.cell(row, column);
-        bool ok = false;
-        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-        if (ok) {
-            into.append(value);
-            return true;
-        }
-        ++nonNumeric;
-        if (nonNumeric <= namedNonNumericMaximum)
-            nonNumericMessages.append(QStringLiteral("'%1' is not a numerical value in column '%2' row %3")
-                                          .arg(text, in.columnName(column))
-                                          .arg(row.value() + 1));
-        return false;
-    };
-
+    NumberReader reader(in);
     int invalidColumns = 0;
     int invalidRows = 0;
     QList<double> allValues;
-    const int rowCount = in.rowCount();
-    if (byColumns) {
-        const int columnCount = in.columnCount();
-        QVector<bool> isChosen(columnCount, false);
-        for (ColumnIndex column : chosen)
-            isChosen[column.value()] = true;
-        QStringList newRow;
-        newRow.reserve(out.columnCount());
-        QList<double> values;
-        for (int c = 0; c < columnCount; ++c) {
-            emit processed(double(c) / columnCount);
-            if (!isChosen.at(c)) {
-                newRow.append(c == 0 ? name : QString());
-                continue;
-            }
-            values.clear();
-            values.reserve(rowCount);
-            for (int r = 0; r < rowCount; ++r)
-                read(RowIndex(r), ColumnIndex(c), values);
-            if (both)
-                allValues.append(values);
-            const QString text = statisticText(position, values, percentile);
-            if (text == notAvailable())
-                ++invalidColumns;
-            newRow.append(text);
-        }
-        out.appendRow(newRow, true);
-    }
-
-    if (byRows) {
-        const ColumnIndex last = out.lastColumnIndex();
-        QList<double> values;
-        for (int r = 0; r < rowCount; ++r) {
-            values.clear();
-            for (ColumnIndex column : chosen)
-                read(RowIndex(r), column, values);
-            const QString text = statisticText(position, values, percentile);
-            if (text == notAvailable())
-                ++invalidRows;
-            out.setCell(RowIndex(r), last, text);
-        }
-    }
-
+    QStringList columnRow;
+    if (options.byColumns)
+        columnRow = columnStatistics(*this, in, options, reader, invalidColumns, both ? &allValues : nullptr);
+    out = options.byRows ? withRowStatistics(in, options, reader, invalidRows) : in;
+    if (options.byColumns)
+        out.appendRow(columnRow, true);
     if (both && !allValues.isEmpty())
-        out.setCell(out.lastRowIndex(), out.lastColumnIndex(), statisticText(position, allValues, percentile));
+        out.setCell(out.lastRowIndex(), out.lastColumnIndex(),
+                    statisticText(options.position, allValues, options.percentile));
 
-    if (invalidColumns > 0)
-        addWarning(QStringLiteral("Invalid results for %1 %2")
-                       .arg(invalidColumns)
-                       .arg(plural(invalidColumns, "column", "columns")));
-    if (invalidRows > 0)
-        addWarning(QStringLiteral("Invalid results for %1 %2")
-                       .arg(invalidRows)
-                       .arg(plural(invalidRows, "row", "rows")));
-    for (const QString &message : qAsConst(nonNumericMessages))
-        addWarning(message);
-    if (nonNumeric > nonNumericMessages.size()) {
-        const int others = nonNumeric - nonNumericMessages.size();
-        addWarning(QStringLiteral("+ %1 %2").arg(others).arg(plural(others, "other", "others")));
-    }
-
+    reportInvalid(*this, invalidColumns, "column", "columns");
+    reportInvalid(*this, invalidRows, "row", "rows");
+    reader.report(*this);
     const bool rowAdded = out.rowCount() > in.rowCount();
     const bool columnAdded = out.columnCount() > in.columnCount();
     if (rowAdded && columnAdded)
-        setResultMessage(QStringLiteral("%1 col and row added").arg(name));
+        setResultMessage(QStringLiteral("%1 col and row added").arg(options.name));
     else if (columnAdded)
-        setResultMessage(QStringLiteral("%1 col added").arg(name));
+        setResultMessage(QStringLiteral("%1 col added").arg(options.name));
     else if (rowAdded)
-        setResultMessage(QStringLiteral("%1 row added").arg(name));
+        setResultMessage(QStringLiteral("%1 row added").arg(options.name));
     else
         setResultMessage(QStringLiteral("No changes"));
     return out;

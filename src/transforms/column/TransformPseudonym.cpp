@@ -2,11 +2,13 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/ParallelSort.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
+#include "transforms/format/FormatSupport.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -146,21 +148,28 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
     std::vector<quint64> heads(static_cast<size_t>(rowCount));
     std::vector<int> rowOrder(static_cast<size_t>(rowCount));
     std::vector<const QString *> cells(static_cast<size_t>(rowCount));
-    for (int r = 0; r < rowCount; ++r) {
-        DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2);
-        const QString &text = input.cell(RowIndex(r), column);
-        cells[size_t(r)] = &text;
-        quint64 head = 0;
-        for (int unit = 0; unit < 4; ++unit)
-            head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
-        heads[size_t(r)] = head;
-        rowOrder[size_t(r)] = r;
-    }
-    std::sort(rowOrder.begin(), rowOrder.end(), [&](int a, int b) {
-        if (heads[size_t(a)] != heads[size_t(b)])
-            return heads[size_t(a)] < heads[size_t(b)];
-        return QString::compare(*cells[size_t(a)], *cells[size_t(b)], Qt::CaseSensitive) < 0;
-    });
+    FormatSupport::forRowRangesReporting(
+        rowCount, [&](int r) { DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2); },
+        [&](int begin, int end, int) {
+            for (int r = begin; r < end; ++r) {
+                const QString &text = input.cell(RowIndex(r), column);
+                cells[size_t(r)] = &text;
+                quint64 head = 0;
+                for (int unit = 0; unit < 4; ++unit)
+                    head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
+                heads[size_t(r)] = head;
+                rowOrder[size_t(r)] = r;
+            }
+        });
+    // Rows of equal values are equal under the order, so any sort numbers them alike.
+    Parallel::sort(
+        rowOrder,
+        [&](int a, int b) {
+            if (heads[size_t(a)] != heads[size_t(b)])
+                return heads[size_t(a)] < heads[size_t(b)];
+            return QString::compare(*cells[size_t(a)], *cells[size_t(b)], Qt::CaseSensitive) < 0;
+        },
+        false);
     // Each row's value as its position among the sorted distinct values.
     std::vector<int> rowValue(size_t(rowCount), 0);
     distinctCount = 0;
@@ -231,12 +240,14 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         int distinctCount = 0;
         const std::vector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
         const QVector<QString> pseudonyms = pseudonymTexts(*this, distinctCount, seed, start, prefix, width);
-        DerivedColumnSupport::NewColumnBuilder builder(input);
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4);
-            builder.appendShared(pseudonyms.at(rowValue[size_t(r)]));
-            ++rows;
-        }
+        DerivedColumnSupport::ParallelColumnBuilder builder(input);
+        FormatSupport::forRowRangesReporting(
+            rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4); },
+            [&](int begin, int end, int) {
+                for (int r = begin; r < end; ++r)
+                    builder.set(r, pseudonyms.at(rowValue[size_t(r)]));
+            });
+        rows = rowCount;
         out = builder.finish();
         addInfoMessage(QStringLiteral("%1 %2 pseudonymized with %3 %4 ")
                            .arg(formatInteger(rows, true),

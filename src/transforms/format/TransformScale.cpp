@@ -7,6 +7,7 @@
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
+#include <QLocale>
 #include <QVector>
 
 #include <limits>
@@ -24,23 +25,12 @@ constexpr char Of[] = "Of";
 } // namespace key
 
 // A problem list: the first five example lines and how many there were in all.
-struct ProblemList
+struct ProblemList : FormatSupport::Examples
 {
-    qint64 count = 0;
-    QStringList examples;
-
     void add(const QString &line)
     {
-        ++count;
-        if (count <= 5)
-            examples.append(line);
-    }
-
-    // Appends a list of later rows.
-    void append(const ProblemList &later)
-    {
-        count += later.count;
-        FormatSupport::appendExamples(examples, later.examples);
+        if (counts())
+            lines.append(line);
     }
 
     void report(Transform &transform, const QString &heading) const
@@ -49,7 +39,7 @@ struct ProblemList
             return;
         transform.addWarning(heading.arg(formatInteger(count, true),
                                          count == 1 ? QStringLiteral("value") : QStringLiteral("values")));
-        for (const QString &line : examples)
+        for (const QString &line : lines)
             transform.addWarning(line);
         if (count > 5)
             transform.addWarning(FormatSupport::othersLine(count - 5));
@@ -63,11 +53,6 @@ struct Group
     double minimum = 0.0;
     double maximum = 0.0;
 };
-
-QString cellLine(const QString &format, const QString &text, const QString &column, int row)
-{
-    return format.arg(text, column, formatInteger(row + 1));
-}
 
 } // namespace
 
@@ -131,6 +116,198 @@ QList<EnabledOption> TransformScale::parameterEnabledStates() const
     return states;
 }
 
+namespace {
+
+enum By { BySum = 0, ByMaximum = 1, ByMinimumAndMaximum = 2 };
+enum Of { OfAll = 0, OfEachColumn = 1, OfEachRow = 2 };
+
+struct ScaleOptions
+{
+    QList<ColumnIndex> columns;
+    double from = 0.0;
+    double to = 0.0;
+    int by = BySum;
+    int of = OfAll;
+};
+
+// What a range of rows finds; the ranges are joined in row order.
+struct ScalePart
+{
+    ProblemList nonNumeric;
+    ProblemList negative;
+    ProblemList divideByZero;
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+};
+
+// One run over a table: the numbers of the selected cells, row after row, and the groups they
+// scale by.
+class ScaleRun
+{
+public:
+    ScaleRun(Transform &transform, Dataset &table, const ScaleOptions &options)
+        : m_transform(transform), m_table(table), m_options(options), m_rows(table.rowCount()),
+          m_width(options.columns.size()),
+          m_groups(options.of == OfEachColumn ? m_width : options.of == OfEachRow ? m_rows : 1),
+          m_numbers(size_t(m_rows) * size_t(m_width), 0.0), m_isNumber(size_t(m_rows) * size_t(m_width), 0),
+          m_parts(m_rows)
+    {
+        for (const ColumnIndex column : options.columns)
+            m_columnNames.append(table.columnName(column));
+    }
+
+    // Reads the numbers by ranges of rows on the cores, listing non-numeric and negative values.
+    void readNumbers();
+    // Sums each group and finds its extremes, in row order, so that rounding is that of one thread.
+    void measureGroups();
+    // Writes the scaled numbers by ranges of rows on the cores.
+    void writeScaled();
+    // The warnings and the result message.
+    void report() const;
+
+private:
+    int groupOf(int row, int slot) const
+    {
+        return m_options.of == OfEachColumn ? slot : m_options.of == OfEachRow ? row : 0;
+    }
+    size_t at(int row, int slot) const { return size_t(row) * size_t(m_width) + size_t(slot); }
+    QString cellLine(const QString &format, const QString &text, int slot, int row) const
+    {
+        return format.arg(text, m_columnNames.at(slot), formatInteger(row + 1));
+    }
+
+    Transform &m_transform;
+    Dataset &m_table;
+    const ScaleOptions &m_options;
+    const int m_rows;
+    const int m_width;
+    QVector<Group> m_groups;
+    // Written by ranges of rows on the cores, each range its own cells.
+    std::vector<double> m_numbers;
+    std::vector<char> m_isNumber;
+    QStringList m_columnNames;
+    FormatSupport::StepParts<ScalePart> m_parts;
+};
+
+void ScaleRun::readNumbers()
+{
+    const QString cellFormat = QStringLiteral("'%1' at column '%2' row %3");
+    FormatSupport::forRowRangesReporting(
+        m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows); },
+        [&](int begin, int end, int partIndex) {
+            ScalePart &part = m_parts.of(begin, partIndex);
+            // One locale per range: making one takes a lock that every thread would wait on.
+            const QLocale locale;
+            for (int r = begin; r < end; ++r) {
+                for (int slot = 0; slot < m_width; ++slot) {
+                    const QString &text = m_table.cell(r, m_options.columns.at(slot));
+                    bool ok = false;
+                    const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
+                    if (!ok) {
+                        part.nonNumeric.add(cellLine(cellFormat, text, slot, r));
+                        continue;
+                    }
+                    m_numbers[at(r, slot)] = value;
+                    m_isNumber[at(r, slot)] = 1;
+                    if (value < 0)
+                        part.negative.add(cellLine(cellFormat, text, slot, r));
+                }
+            }
+        });
+}
+
+void ScaleRun::measureGroups()
+{
+    for (int r = 0; r < m_rows; ++r) {
+        for (int slot = 0; slot < m_width; ++slot) {
+            if (!m_isNumber[at(r, slot)])
+                continue;
+            const double value = m_numbers[at(r, slot)];
+            Group &group = m_groups[groupOf(r, slot)];
+            if (!group.hasNumbers) {
+                group.hasNumbers = true;
+                group.minimum = value;
+                group.maximum = value;
+            } else {
+                group.minimum = qMin(group.minimum, value);
+                group.maximum = qMax(group.maximum, value);
+            }
+            group.sum += value;
+        }
+    }
+}
+
+void ScaleRun::writeScaled()
+{
+    const int by = m_options.by;
+    const double span = by == ByMinimumAndMaximum ? m_options.to - m_options.from : m_options.to;
+    const double shift = by == ByMinimumAndMaximum ? m_options.from : 0.0;
+    const QString divideFormat = QStringLiteral("'%1' divided by 0 at column '%2' row %3");
+    // The table's list of rows is made its own here, so that the threads only touch their rows.
+    if (m_rows > 0)
+        m_table.rowRef(RowIndex(0));
+    FormatSupport::forRowRangesReporting(
+        m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows + 0.5); },
+        [&](int begin, int end, int partIndex) {
+            ScalePart &part = m_parts.of(begin, partIndex);
+            DerivedColumnSupport::CellSharer sharer;
+            const QLocale locale;
+            for (int r = begin; r < end; ++r) {
+                for (int slot = 0; slot < m_width; ++slot) {
+                    const ColumnIndex column = m_options.columns.at(slot);
+                    const QString &text = m_table.cell(r, column);
+                    QString converted;
+                    if (!m_isNumber[at(r, slot)]) {
+                        converted = QStringLiteral("Error: number expected");
+                    } else {
+                        const Group &group = m_groups.at(groupOf(r, slot));
+                        const double offset = by == ByMinimumAndMaximum ? group.minimum : 0.0;
+                        const double divisor = by == BySum       ? group.sum
+                                               : by == ByMaximum ? group.maximum
+                                                                 : group.maximum - group.minimum;
+                        if (divisor == 0.0) {
+                            converted = QStringLiteral("Error: divide by 0");
+                            part.divideByZero.add(cellLine(divideFormat, text, slot, r));
+                        } else {
+                            converted = formatDoubleWithLocale(
+                                locale, (m_numbers[at(r, slot)] - offset) * span / divisor + shift);
+                        }
+                    }
+                    if (converted == text) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(converted);
+                        m_table.rowRef(RowIndex(r))[column.value()] = std::move(converted);
+                        ++part.changed;
+                    }
+                }
+            }
+        });
+}
+
+void ScaleRun::report() const
+{
+    ScalePart all;
+    for (const ScalePart &part : m_parts.inRowOrder()) {
+        all.nonNumeric.append(part.nonNumeric);
+        all.negative.append(part.negative);
+        all.divideByZero.append(part.divideByZero);
+        all.changed += part.changed;
+        all.unchanged += part.unchanged;
+    }
+    all.nonNumeric.report(m_transform, QStringLiteral("%1 non-numeric %2:"));
+    all.divideByZero.report(m_transform, QStringLiteral("%1 divide by 0 %2:"));
+    all.negative.report(m_transform, QStringLiteral("%1 negative %2:"));
+    if (all.changed > 0)
+        m_transform.setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-numeric")
+                                         .arg(formatInteger(all.changed, true), formatInteger(all.unchanged, true),
+                                              formatInteger(all.nonNumeric.count, true)));
+    else
+        m_transform.setResultMessage(QStringLiteral("No changes"));
+}
+
+} // namespace
+
 Dataset TransformScale::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -144,151 +321,21 @@ Dataset TransformScale::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(columnsParameter && fromParameter && toParameter && byParameter && ofParameter,
                    return out);
     out = inputs.first()->dataset();
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    if (columns.isEmpty()) {
+    ScaleOptions options;
+    options.columns = FormatSupport::selectedColumns(columnsParameter, out);
+    if (options.columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    const double from = fromParameter->intValue();
-    const double to = toParameter->intValue();
-    const int by = byParameter->selectedIndex();
-    const int of = ofParameter->selectedIndex();
-    const int rows = out.rowCount();
-    const int width = columns.size();
+    options.from = fromParameter->intValue();
+    options.to = toParameter->intValue();
+    options.by = byParameter->selectedIndex();
+    options.of = ofParameter->selectedIndex();
 
-    auto groupOf = [of](int row, int columnSlot) { return of == 1 ? columnSlot : of == 2 ? row : 0; };
-    QVector<Group> groups(of == 1 ? width : of == 2 ? rows : 1);
-    // Written by ranges of rows on the cores, each range its own cells.
-    std::vector<double> numbers(size_t(rows) * size_t(width), 0.0);
-    std::vector<char> isNumber(size_t(rows) * size_t(width), 0);
-    const QString cellFormat = QStringLiteral("'%1' at column '%2' row %3");
-    QStringList columnNames;
-    for (const ColumnIndex column : columns)
-        columnNames.append(out.columnName(column));
-
-    // Each range of rows keeps its own lists and counts, which are joined in row order after.
-    struct Part
-    {
-        ProblemList nonNumeric;
-        ProblemList negative;
-        ProblemList divideByZero;
-        qint64 changed = 0;
-        qint64 unchanged = 0;
-    };
-    const qint64 step = Parallel::rowsPerStep();
-    const int partsPerStep = DerivedColumnSupport::partCount(rows);
-    std::vector<Part> parts(size_t((rows + step - 1) / step) * size_t(partsPerStep));
-    auto partOf = [&](int begin, int part) -> Part & {
-        return parts[size_t(begin / step) * size_t(partsPerStep) + size_t(part)];
-    };
-
-    FormatSupport::forRowRangesReporting(
-        rows, [this, rows](int r) { emit processed(r * 0.5 / rows); },
-        [&](int begin, int end, int partIndex) {
-            Part &part = partOf(begin, partIndex);
-            for (int r = begin; r < end; ++r) {
-                for (int slot = 0; slot < width; ++slot) {
-                    const QString &text = out.cell(r, columns.at(slot));
-                    bool ok = false;
-                    const double value = parseDouble(text, false, true, &ok);
-                    if (!ok) {
-                        part.nonNumeric.add(cellLine(cellFormat, text, columnNames.at(slot), r));
-                        continue;
-                    }
-                    const size_t at = size_t(r) * size_t(width) + size_t(slot);
-                    numbers[at] = value;
-                    isNumber[at] = 1;
-                    if (value < 0)
-                        part.negative.add(cellLine(cellFormat, text, columnNames.at(slot), r));
-                }
-            }
-        });
-
-    // Sums stay in row order, so that rounding is that of one thread.
-    for (int r = 0; r < rows; ++r) {
-        for (int slot = 0; slot < width; ++slot) {
-            const size_t at = size_t(r) * size_t(width) + size_t(slot);
-            if (!isNumber[at])
-                continue;
-            const double value = numbers[at];
-            Group &group = groups[groupOf(r, slot)];
-            if (!group.hasNumbers) {
-                group.hasNumbers = true;
-                group.minimum = value;
-                group.maximum = value;
-            } else {
-                group.minimum = qMin(group.minimum, value);
-                group.maximum = qMax(group.maximum, value);
-            }
-            group.sum += value;
-        }
-    }
-
-    const double span = by == 2 ? to - from : to;
-    const double shift = by == 2 ? from : 0.0;
-    // The table's list of rows is made its own here, so that the threads only touch their rows.
-    if (rows > 0)
-        out.rowRef(RowIndex(0));
-    FormatSupport::forRowRangesReporting(
-        rows, [this, rows](int r) { emit processed(r * 0.5 / rows + 0.5); },
-        [&](int begin, int end, int partIndex) {
-            Part &part = partOf(begin, partIndex);
-            DerivedColumnSupport::CellSharer sharer;
-            for (int r = begin; r < end; ++r) {
-                for (int slot = 0; slot < width; ++slot) {
-                    const ColumnIndex column = columns.at(slot);
-                    const QString &text = out.cell(r, column);
-                    const size_t at = size_t(r) * size_t(width) + size_t(slot);
-                    QString converted;
-                    if (!isNumber[at]) {
-                        converted = QStringLiteral("Error: number expected");
-                    } else {
-                        const Group &group = groups.at(groupOf(r, slot));
-                        const double offset = by == 2 ? group.minimum : 0.0;
-                        const double divisor = by == 0   ? group.sum
-                                               : by == 1 ? group.maximum
-                                                         : group.maximum - group.minimum;
-                        if (divisor == 0.0) {
-                            converted = QStringLiteral("Error: divide by 0");
-                            part.divideByZero.add(
-                                cellLine(QStringLiteral("'%1' divided by 0 at column '%2' row %3"), text,
-                                         columnNames.at(slot), r));
-                        } else {
-                            converted = formatDouble((numbers[at] - offset) * span / divisor + shift);
-                        }
-                    }
-                    if (converted == text) {
-                        ++part.unchanged;
-                    } else {
-                        sharer.intern(converted);
-                        out.rowRef(RowIndex(r))[column.value()] = std::move(converted);
-                        ++part.changed;
-                    }
-                }
-            }
-        });
-
-    ProblemList nonNumeric;
-    ProblemList divideByZero;
-    ProblemList negative;
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    for (const Part &part : parts) {
-        nonNumeric.append(part.nonNumeric);
-        negative.append(part.negative);
-        divideByZero.append(part.divideByZero);
-        changed += part.changed;
-        unchanged += part.unchanged;
-    }
-
-    nonNumeric.report(*this, QStringLiteral("%1 non-numeric %2:"));
-    divideByZero.report(*this, QStringLiteral("%1 divide by 0 %2:"));
-    negative.report(*this, QStringLiteral("%1 negative %2:"));
-    if (changed > 0)
-        setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-numeric")
-                             .arg(formatInteger(changed, true), formatInteger(unchanged, true),
-                                  formatInteger(nonNumeric.count, true)));
-    else
-        setResultMessage(QStringLiteral("No changes"));
+    ScaleRun run(*this, out, options);
+    run.readNumbers();
+    run.measureGroups();
+    run.writeScaled();
+    run.report();
     return out;
 }

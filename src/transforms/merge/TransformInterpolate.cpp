@@ -8,6 +8,8 @@
 #include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <vector>
 
@@ -246,10 +248,12 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
             topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
             [&](int begin, int end, int partIndex) {
                 Part &part = parts.of(begin, partIndex);
+                // One locale per range: making one takes a lock that every thread would wait on.
+                const QLocale locale;
                 for (int r = begin; r < end; ++r) {
                     const QString &cell = top.cell(RowIndex(r), topColumn);
                     bool ok = false;
-                    const double x = parseDouble(cell, false, true, &ok);
+                    const double x = parseDoubleWithLocale(locale, cell, false, true, &ok);
                     if (!ok) {
                         if (part.nonNumeric.counts())
                             part.nonNumeric.lines.append(cellLine(cell, r));
@@ -257,7 +261,7 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
                     }
                     if ((x < first.sample || x > last.sample) && part.outside.counts())
                         part.outside.lines.append(cellLine(cell, r));
-                    cellData[r] = formatDouble(valueAt(pairs, x, piecewise));
+                    cellData[r] = formatDoubleWithLocale(locale, valueAt(pairs, x, piecewise));
                     ++part.interpolated;
                 }
             });

@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -208,6 +209,51 @@ private slots:
         const QList<EnabledOption> states = pair->kind->parameterEnabledStates();
         QCOMPARE(states.size(), 4);
         QCOMPARE(states.first().enabled, 1);
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<int>("maximum");
+
+        QTest::newRow("row numbers") << false << true << false << 9999999;
+        QTest::newRow("row numbers, stopped") << false << true << false << 150;
+        QTest::newRow("keys in order of coming") << true << true << false << 9999999;
+        QTest::newRow("keys without case, sorted") << true << false << true << 9999999;
+        QTest::newRow("keys, stopped") << true << true << false << 150;
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(bool, keyed);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, sorted);
+        QFETCH(int, maximum);
+        // 2,500 and 2,400 rows over many ranges: repeated keys, keys in one table only or in
+        // another case, and changed values throughout.
+        QStringList topLines{"k,a,b"};
+        QStringList bottomLines{"k,a,b"};
+        for (int r = 0; r < 2500; ++r) {
+            topLines << QStringLiteral("k%1,%2,x%3").arg(r % 900).arg(r % 13).arg(r % 5);
+            if (r < 2400)
+                bottomLines << QStringLiteral("%1%2,%3,x%4")
+                                   .arg(r % 3 == 0 ? "K" : "k")
+                                   .arg((r * 7) % 1000)
+                                   .arg(r % 11)
+                                   .arg(r % 5);
+        }
+        auto pair = makePair(makeTable(topLines), makeTable(bottomLines));
+        if (keyed)
+            useKeys(*pair, "k", "k");
+        setValue(*pair->kind, "Case_Sensitive", caseSensitive);
+        setValue(*pair->kind, "Sort_by_Key", sorted);
+        setValue(*pair->kind, "Max_Diffs", maximum);
+        const RunOutcome single = runOnThreads(*pair->kind, {&pair->top, &pair->bottom}, 1);
+        const RunOutcome parallel = runOnThreads(*pair->kind, {&pair->top, &pair->bottom}, 0);
+        QVERIFY(single.rows.size() > 100);
+        compareOutcomes(parallel, single);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -227,6 +228,37 @@ private slots:
         TableNode singleNode(single);
         auto defaulted = makeKind<TransformStats>(singleNode);
         QCOMPARE(defaulted->parameter("Columns")->columnNumbers(), QList<int>({1}));
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("calculation");
+        QTest::addColumn<QString>("on");
+
+        QTest::newRow("sum of rows") << "Sum" << "Rows";
+        QTest::newRow("standard deviation of columns and rows") << "Standard deviation" << "Columns and rows";
+        QTest::newRow("mode of rows") << "Mode" << "Rows";
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QString, calculation);
+        QFETCH(QString, on);
+        // 2,500 rows over many ranges: words, empty cells and rows without a number throughout.
+        QStringList a;
+        QStringList b;
+        QStringList c;
+        for (int r = 0; r < 2500; ++r) {
+            a.append(r % 7 == 0 ? QStringLiteral("w%1").arg(r) : QString::number(r % 37 * 0.25));
+            b.append(r % 11 == 0 ? QString() : QString::number(r % 5 - 2));
+            c.append(QString::number(r % 3));
+        }
+        TableNode node(makeColumns({a, b, c}));
+        auto kind = makeStats(node, calculation, {"A", "B", "C"}, on);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QVERIFY(single.warnings.size() > 4);
+        compareOutcomes(parallel, single);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -68,6 +69,23 @@ private slots:
         QCOMPARE(columnTexts(copy->execute({&node}), 1), ids);
         // Pinned so that a change of the numbering shows: documents keep their seeds.
         QCOMPARE(ids, (QStringList{"ID-1", "ID-3", "ID-1", "ID-2", "ID-3"}));
+    }
+
+    // Values sorted and numbered by ranges on the cores, among shared prefixes, lengths and
+    // repeats, get the pseudonyms of one thread.
+    void parallelMatchesOneThread()
+    {
+        QStringList values;
+        for (int r = 0; r < 2500; ++r)
+            values << (r % 3 == 0 ? QStringLiteral("same%1").arg(r % 17)
+                                  : QStringLiteral("abcd%1x").arg((r * 7919) % 2000));
+        TableNode node(valuesTable(values));
+        auto kind = makeKind<TransformPseudonym>(node);
+        setValue(*kind, "Seed", 7);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QVERIFY(single.progress.size() > 3);
+        compareOutcomes(parallel, single);
     }
 
     // Every value can take every number: the value that sorts last is not kept for the highest.
