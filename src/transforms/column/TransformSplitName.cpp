@@ -4,9 +4,14 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/column/NameWords.h"
+#include "transforms/format/FormatSupport.h"
 
 #include <QSet>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -224,28 +229,39 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         }
         const int columnCount = in.columnCount();
         const int width = columnCount + parts.size();
-        qint64 emptyCounts[PartCount] = {0, 0, 0, 0, 0};
 
         const int rowCount = in.rowCount();
+        // Every row gets its slot here; ranges of rows are then split on the cores, each with a
+        // pattern of its own (threads sharing one compiled pattern wait on each other).
         Dataset::Rows rows;
         rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            rows.append(QStringList());
+        const Dataset::Rows::iterator firstRow = rows.begin();
+        std::vector<std::array<qint64, PartCount>> emptyCounts(
+            size_t(DerivedColumnSupport::partCount(rowCount)), std::array<qint64, PartCount>{});
         const Dataset::Rows &inRows = in.rows();
-        for (int r = 0; r < rowCount; ++r) {
-            ColumnShapeSupport::reportRow(*this, r, rowCount);
-            const QStringList &inRow = inRows.at(r);
-            const QStringList words = inRow.at(source).split(separator, Qt::SkipEmptyParts);
-            QStringList found[PartCount];
-            findParts(words, on, numberLast, customTitles, customSuffixes, found);
-            QStringList row;
-            row.reserve(width);
-            row.append(inRow);
-            for (int part : qAsConst(parts)) {
-                if (found[part].isEmpty())
-                    ++emptyCounts[part];
-                row.append(found[part].join(QLatin1Char(' ')));
-            }
-            rows.append(std::move(row));
-        }
+        FormatSupport::forRowRanges(
+            *this, rowCount,
+            [&](int begin, int end, int partIndex) {
+                const QRegularExpression localSeparator(separator.pattern(), separator.patternOptions());
+                std::array<qint64, PartCount> &empty = emptyCounts[size_t(partIndex)];
+                for (int r = begin; r < end; ++r) {
+                    const QStringList &inRow = inRows.at(r);
+                    const QStringList words = inRow.at(source).split(localSeparator, Qt::SkipEmptyParts);
+                    QStringList found[PartCount];
+                    findParts(words, on, numberLast, customTitles, customSuffixes, found);
+                    QStringList &row = firstRow[r];
+                    row.reserve(width);
+                    row.append(inRow);
+                    for (int part : qAsConst(parts)) {
+                        if (found[part].isEmpty())
+                            ++empty[size_t(part)];
+                        row.append(found[part].join(QLatin1Char(' ')));
+                    }
+                }
+            },
+            true);
 
         out = Dataset();
         out.setColumnCount(width);
@@ -256,10 +272,12 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         out.setHeader(names);
         out.setRows(std::move(rows));
         for (int part : qAsConst(parts)) {
-            if (emptyCounts[part] > 0)
+            qint64 empty = 0;
+            for (const std::array<qint64, PartCount> &counts : emptyCounts)
+                empty += counts[size_t(part)];
+            if (empty > 0)
                 addInfoMessage(QStringLiteral("%1 empty %2 value(s)")
-                                   .arg(QString::number(emptyCounts[part]),
-                                        QLatin1String(partColumnNames[part])));
+                                   .arg(QString::number(empty), QLatin1String(partColumnNames[part])));
         }
     }
 

@@ -3,8 +3,11 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 #include "transforms/other/UnitTables.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
@@ -117,31 +120,59 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int rows = out.rowCount();
+    // Ranges of rows are converted on the cores, each with its own counts and first examples,
+    // joined in row order.
+    struct Part
+    {
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+        FormatSupport::Examples nonNumeric;
+    };
+    FormatSupport::StepParts<Part> parts(rows);
+    // The table's list of rows is made its own here, so that the threads only touch their rows.
+    if (rows > 0)
+        out.rowRef(RowIndex(0));
+    FormatSupport::forRowRanges(
+        *this, rows,
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts.of(begin, partIndex);
+            DerivedColumnSupport::CellSharer sharer;
+            // One locale per range: making one takes a lock that every thread would wait on.
+            const QLocale locale;
+            for (int r = begin; r < end; ++r) {
+                for (const ColumnIndex column : columns) {
+                    const QString &text = out.cell(RowIndex(r), column);
+                    bool ok = false;
+                    const double value = parseDoubleWithLocale(locale, text, false, false, &ok);
+                    if (!ok) {
+                        if (part.nonNumeric.counts())
+                            part.nonNumeric.lines.append(QStringLiteral("'%1' at column '%2' row %3")
+                                                             .arg(text, out.columnName(column), QString::number(r + 1)));
+                        continue;
+                    }
+                    QString converted = formatDoubleWithLocale(
+                        locale, to.factor * ((value - from.offset) / from.factor) + to.offset);
+                    if (converted == text) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(converted);
+                        out.rowRef(RowIndex(r))[column.value()] = std::move(converted);
+                        ++part.changed;
+                    }
+                }
+            }
+        },
+        true);
     qint64 changed = 0;
     qint64 unchanged = 0;
-    qint64 nonNumeric = 0;
-    QStringList named;
-    for (int r = 0; r < rows; ++r) {
-        FormatSupport::reportRow(*this, r, rows);
-        for (const ColumnIndex column : columns) {
-            const QString &text = out.cell(RowIndex(r), column);
-            bool ok = false;
-            const double value = parseDouble(text, false, false, &ok);
-            if (!ok) {
-                if (++nonNumeric <= 5)
-                    named.append(QStringLiteral("'%1' at column '%2' row %3")
-                                     .arg(text, out.columnName(column), QString::number(r + 1)));
-                continue;
-            }
-            QString converted = formatDouble(to.factor * ((value - from.offset) / from.factor) + to.offset);
-            if (converted == text) {
-                ++unchanged;
-            } else {
-                out.setCell(RowIndex(r), column, std::move(converted));
-                ++changed;
-            }
-        }
+    FormatSupport::Examples examples;
+    for (const Part &part : parts.inRowOrder()) {
+        changed += part.changed;
+        unchanged += part.unchanged;
+        examples.append(part.nonNumeric);
     }
+    const qint64 nonNumeric = examples.count;
+    const QStringList &named = examples.lines;
 
     if (nonNumeric > 0) {
         addWarning(QStringLiteral("%1 non-numeric %2:")

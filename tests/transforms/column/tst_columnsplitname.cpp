@@ -3,6 +3,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -181,6 +182,23 @@ private slots:
         const Dataset out = runKind(*onHeaderless, headerless);
         QCOMPARE(out.header(), (QStringList{"1", "2", "Honorific", "First", "Middle", "Last", "Suffix"}));
         QCOMPARE(onHeaderless->resultMessage(), QStringLiteral("5 cols added"));
+    }
+
+    void parallelMatchesOneThread()
+    {
+        // 2,500 names over many ranges: titles, particles, suffixes, commas and empty names.
+        const QStringList samples{"Dr. Ann van der Berg", "Lee, Bob", "", "Cy Dee Fox Jr.",
+                                  "Mx Kim  Lee", "Ms. Eve O'Neil PhD", "Zed"};
+        QStringList values;
+        for (int r = 0; r < 2500; ++r)
+            values << samples.at((r * 5) % samples.size()) + (r % 3 == 0 ? QString() : QStringLiteral(" X%1").arg(r));
+        TableNode node(names(values));
+        auto kind = nameSplitter(node);
+        setValue(*kind, "Custom_Title", "Mx");
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.information.size(), 5);
+        compareOutcomes(parallel, single);
     }
 
     void nothingToDo()

@@ -2,6 +2,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformUnits.h"
 #include "transforms/other/UnitTables.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -179,6 +180,25 @@ private slots:
         auto units = makeUnits(node, QStringLiteral("Mass"), QStringLiteral("Kilograms"), QStringLiteral("Grams"));
         runKind(*units, node);
         QCOMPARE(units->resultMessage(), QStringLiteral("1,234 changed, 0 unchanged, 0 non-numeric"));
+    }
+
+    void parallelMatchesOneThread()
+    {
+        // 2,500 rows over many ranges: words, empty cells and values that do not change.
+        QStringList v;
+        QStringList w;
+        for (int r = 0; r < 2500; ++r) {
+            v.append(r % 13 == 0 ? QStringLiteral("w%1").arg(r) : QString::number(r % 97 * 1.5));
+            w.append(r % 17 == 0 ? QString() : QString::number(r % 4));
+        }
+        TableNode node(makeColumns({v, w}));
+        auto units = makeUnits(node, QStringLiteral("Temperature"), QStringLiteral("Celsius/Centigrade"),
+                               QStringLiteral("Fahrenheit"));
+        setValue(*units, "Columns", columnIdList(node, {"A", "B"}));
+        const RunOutcome single = runOnThreads(*units, node, 1);
+        const RunOutcome parallel = runOnThreads(*units, node, 0);
+        QVERIFY(single.warnings.size() > 5);
+        compareOutcomes(parallel, single);
     }
 };
 
