@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "panels/editors/ParameterWidget.h"
 #include "panels/editors/ScalarParameterWidgets.h"
 #include "settings/AppContext.h"
+#include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transforms/AllTransforms.h"
 
@@ -180,13 +180,8 @@ void typing()
     panel.resize(600, 900);
     panel.show();
     QApplication::processEvents();
-    // The right pane's delay timer, shortened.
-    QTimer delay;
-    delay.setSingleShot(true);
-    delay.setInterval(300);
-    QObject::connect(&panel, &ItemWidget::restartTimer, &delay, [&delay] { delay.start(); });
-    QObject::connect(&panel, &ItemWidget::stopTimer, &delay, &QTimer::stop);
-    QObject::connect(&delay, &QTimer::timeout, &panel, &TransformItemWidget::onProcessChanges);
+    // Auto run's delay (the panel's own scheduler for the scene), shortened.
+    Settings::current()->setProcessingDelay(0.3);
     int steps = 0;
     UndoScope::setHandlers([&](const QString &) { ++steps; }, [] {});
 

@@ -17,6 +17,7 @@
 #include "data/SystemInfo.h"
 #include "data/WaitCursor.h"
 #include "document/AutoRecovery.h"
+#include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
@@ -193,8 +194,8 @@ void FileCommands::onFileNewAction()
 {
     if (m_window->scene()->isRunning() || !askSaveChanges())
         return;
-    if (m_window->m_undoTimer)
-        m_window->m_undoTimer->stop();
+    if (m_window->isUndoTimerActive())
+        m_window->autoRunScheduler()->stop();
     WaitCursor waitCursor;
     m_window->session()->clearUndo();
     m_window->session()->unlock();

@@ -215,8 +215,8 @@ MainWindow::~MainWindow()
         settings->setSplitterWidths(emptyCanvasHidPane ? m_widthsBeforeRightPaneHidden : m_hSplitter->sizes());
     }
     settings->setLogPaneShown(m_actions->logPaneAction()->isChecked());
-    if (m_undoTimer)
-        m_undoTimer->stop();
+    if (m_autoRunScheduler)
+        m_autoRunScheduler->stop();
     // The document goes first: deleting its items changes the selection, which must not reach a
     // window that is half destroyed.
     if (m_session) {
@@ -292,6 +292,7 @@ void MainWindow::restoreWindowGeometry()
 void MainWindow::connectScene()
 {
     GraphScene *scene = m_scene;
+    m_autoRunScheduler->setScene(scene);
     connect(scene, &GraphScene::selectionChanged, this, &MainWindow::onGraphSelectionChanged);
     connect(scene, &GraphScene::nodesAdded, this, &MainWindow::onNodesChanged);
     connect(scene, &GraphScene::nodeDataChanged, this, &MainWindow::onNodeDataChanged);

@@ -142,7 +142,7 @@ private:
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
-    // The processing delay of auto run, which the panels' edits start.
+    // Auto run's clock for the live scene: option changes start its delay, Undo and Redo too.
     AutoRunScheduler *m_autoRunScheduler = nullptr;
     LogPane *m_logPane = nullptr;
     GraphPane *m_graphPane = nullptr;
@@ -190,7 +190,9 @@ private:
     // ---- Undo and the edit commands (MainWindowUndo.cpp, EditCommands) ----
 public:
     EditCommands *edit() const { return m_edit; }
+    // The delay after Undo or Redo is running: the swapped-in scene has not run yet.
     bool isUndoTimerActive() const;
+    AutoRunScheduler *autoRunScheduler() const { return m_autoRunScheduler; }
     void updateUndoActions();
 
 public slots:
@@ -205,7 +207,6 @@ private:
     void showReplacedScene(GraphScene *leaving, GraphScene *arriving);
 
     EditCommands *m_edit = nullptr;
-    QTimer *m_undoTimer = nullptr;
     // ---- end of the undo and edit commands block ----
 
     // ---- Adding items (AddCommands) ----

@@ -30,7 +30,6 @@ public:
     }
 
     QWidget *widget() const override { return m_widget; }
-    void processChanges() override { if (m_widget) m_widget->onProcessChanges(); }
     void refresh() override { if (m_widget) m_widget->refresh(); }
     void nodeChanged(Node *node) override { if (m_widget) m_widget->nodeChanged(node); }
     void setCurrentTab(const QString &text) override { if (m_widget) m_widget->setCurrentTab(text); }
@@ -89,16 +88,14 @@ std::unique_ptr<ItemPanel> createItemPanel(ItemPane *pane, Node *node)
     ItemWidget *widget = createItemWidget(pane, node);
     if (!widget)
         return nullptr;
+    // The panel's runs and the user's activity in it go to the window's one scheduler.
+    widget->setScheduler(pane->scheduler());
     QObject::connect(widget, &ItemWidget::fullScreenReleased, pane,
                      [pane](ItemWidget *released) { pane->onFullScreenReleased(released); });
     QObject::connect(widget, &ItemWidget::nodeStatusChanged, pane, &ItemPane::nodeStatusChanged);
     QObject::connect(widget, &ItemWidget::nodeCommentChanged, pane, &ItemPane::nodeCommentChanged);
     QObject::connect(widget, &ItemWidget::warnOverwritingOutputMoreThanOnce, pane,
                      &ItemPane::warnOverwritingOutputMoreThanOnce);
-    QObject::connect(widget, &ItemWidget::flushTimer, pane, &ItemPane::onFlushTimer);
-    QObject::connect(widget, &ItemWidget::restartTimer, pane, &ItemPane::onRestartTimer);
-    QObject::connect(widget, &ItemWidget::stopTimer, pane, &ItemPane::onStopTimer);
-    QObject::connect(widget, &ItemWidget::restartTimerIfActive, pane, &ItemPane::onRestartTimerIfActive);
     QObject::connect(widget, &ItemWidget::selectedDataCellsChanged, pane, &ItemPane::selectedDataCellsChanged);
     QObject::connect(widget, &ItemWidget::currentTabChanged, pane, &ItemPane::onItemCurrentTabChanged);
     QObject::connect(widget, &ItemWidget::changeNeedsSave, pane, &ItemPane::changeNeedsSave);

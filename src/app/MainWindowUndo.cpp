@@ -1,5 +1,5 @@
 // Undo and Redo: the session keeps the snapshots and swaps them in; the window shows the scene
-// that became live and re-runs it after the processing delay.
+// that became live, and the auto-run scheduler re-runs it after the processing delay.
 
 #include "app/EditCommands.h"
 #include "app/MainActions.h"
@@ -9,20 +9,16 @@
 #include "app/Application.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
+#include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "settings/Colors.h"
-#include "settings/Settings.h"
 
 #include <QAction>
 #include <QSignalBlocker>
-#include <QTimer>
 
 void MainWindow::initUndoAndEditCommands()
 {
-    m_undoTimer = new QTimer(this);
-    m_undoTimer->setSingleShot(true);
-    connect(m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
     connect(m_actions->undoAction(), &QAction::triggered, this, &MainWindow::onEditUndo);
     connect(m_actions->redoAction(), &QAction::triggered, this, &MainWindow::onEditRedo);
     connect(m_session, &DocumentSession::undoStepsChanged, this, &MainWindow::updateUndoActions);
@@ -35,7 +31,7 @@ void MainWindow::initUndoAndEditCommands()
 
 bool MainWindow::isUndoTimerActive() const
 {
-    return m_undoTimer && m_undoTimer->isActive();
+    return m_autoRunScheduler && m_autoRunScheduler->isSettlingSwap();
 }
 
 void MainWindow::onEditUndo()
@@ -93,17 +89,13 @@ void MainWindow::showReplacedScene(GraphScene *leaving, GraphScene *arriving)
     }
     onGraphSelectionChanged();
     m_graphPane->viewport()->update();
-    m_undoTimer->stop();
-    m_undoTimer->start(static_cast<int>(Settings::current()->processingDelay() * 1000));
+    m_autoRunScheduler->restartAfterSwap();
 }
 
 void MainWindow::onProcessUndoRedoChanges()
 {
-    m_undoTimer->stop();
-    if (!m_scene)
-        return;
-    m_scene->runChangesIfAutoRun();
-    m_scene->clearSelection();
+    if (isUndoTimerActive())
+        m_autoRunScheduler->flush();
 }
 
 void MainWindow::updateUndoActions()

@@ -41,16 +41,12 @@ ItemPane::~ItemPane()
 
 void ItemPane::setScheduler(AutoRunScheduler *scheduler)
 {
-    if (m_scheduler)
-        disconnect(m_scheduler, nullptr, this, nullptr);
     m_scheduler = scheduler;
-    if (m_scheduler)
-        connect(m_scheduler, &AutoRunScheduler::due, this, &ItemPane::onProcessChanges);
 }
 
-bool ItemPane::isTimerActive() const
+AutoRunScheduler *ItemPane::scheduler() const
 {
-    return m_scheduler && m_scheduler->isActive();
+    return m_scheduler.data();
 }
 
 QString ItemPane::placeholderText()
@@ -114,8 +110,8 @@ void ItemPane::clear()
             QApplication::sendEvent(focus, &out);
         }
     }
-    if (m_panel && isTimerActive())
-        m_panel->processChanges();
+    if (m_panel && m_scheduler)
+        m_scheduler->flush();
     dropPanel();
 }
 
@@ -168,7 +164,8 @@ ItemPane::DeferredDrops::~DeferredDrops()
 void ItemPane::onNodeDestroyed()
 {
     // Nothing may be processed any more: the node is gone.
-    onStopTimer();
+    if (m_scheduler)
+        m_scheduler->stop();
     dropPanel();
 }
 
@@ -247,41 +244,6 @@ void ItemPane::insertTypedChar(QChar c)
 {
     if (m_panel)
         m_panel->insertTypedChar(c);
-}
-
-void ItemPane::onProcessChanges()
-{
-    if (m_panel)
-        m_panel->processChanges();
-}
-
-void ItemPane::onRestartTimer()
-{
-    if (m_scheduler)
-        m_scheduler->restart();
-}
-
-void ItemPane::onRestartTimerIfActive()
-{
-    if (m_scheduler)
-        m_scheduler->restartIfActive();
-}
-
-void ItemPane::onStopTimer()
-{
-    if (m_scheduler)
-        m_scheduler->stop();
-}
-
-void ItemPane::onFlushTimer()
-{
-    if (!m_panel)
-        return;
-    // A running delay ends at once, which processes the changes it waited for.
-    if (m_scheduler && m_scheduler->flush())
-        return;
-    if (m_node && m_node->isReady() && m_node->status() == NodeStatus::NeedsUpdating)
-        m_panel->processChanges();
 }
 
 void ItemPane::onItemCurrentTabChanged()

@@ -23,7 +23,6 @@ public:
 
     // The panel itself; the pane parents, shows and deletes it.
     virtual QWidget *widget() const = 0;
-    virtual void processChanges() = 0;
     virtual void refresh() = 0;
     virtual void nodeChanged(Node *node) = 0;
     virtual void setCurrentTab(const QString &text) = 0;
@@ -49,8 +48,8 @@ class ItemPane;
 // slots and signals; null when the node's kind has no panel.
 using ItemPanelFactory = std::function<std::unique_ptr<ItemPanel>(ItemPane *pane, Node *node)>;
 
-// The right pane: hosts the panel of the one selected item and hands the panel's edits to the auto-run
-// scheduler, whose delay ends in the panel processing them.
+// The right pane: hosts the panel of the one selected item. A panel on its way out first has the
+// changes the auto-run scheduler waits for run, so that no edit is left behind.
 class ItemPane : public QWidget
 {
     Q_OBJECT
@@ -60,18 +59,18 @@ public:
     ~ItemPane() override;
 
     void setPanelFactory(ItemPanelFactory factory);
-    // The scheduler whose delay the panels' edits start (not owned; the pane has one of its own until
-    // it is given the window's).
+    // The scheduler of the panels' runs (not owned; the pane has one of its own until it is given
+    // the window's). The factory hands it to each panel it makes.
     void setScheduler(AutoRunScheduler *scheduler);
+    AutoRunScheduler *scheduler() const;
 
     void setSelectedNodes(const QList<Node *> &nodes);
     void showNode(Node *node);
-    // Delivers the panel's pending edits, then deletes it.
+    // Runs what the panel's edits started the delay for, then deletes the panel.
     void clear();
     bool hasPanel() const { return m_panel != nullptr; }
     QWidget *panelWidget() const;
     Node *shownNode() const { return m_node; }
-    bool isTimerActive() const;
     QString storedTabText() const { return m_currentTabText; }
 
     // The item's options or data changed outside the panel.
@@ -119,11 +118,6 @@ signals:
     void warnOverwritingOutputMoreThanOnce();
 
 public slots:
-    void onProcessChanges();
-    void onRestartTimer();
-    void onRestartTimerIfActive();
-    void onStopTimer();
-    void onFlushTimer();
     void onItemCurrentTabChanged();
     void onFullScreenReleased(QWidget *widget);
 

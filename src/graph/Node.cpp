@@ -253,6 +253,12 @@ void Node::setMoving(bool moving)
     m_moving = moving;
 }
 
+void Node::announceOptionChange(bool startsDelay)
+{
+    if (GraphScene *graph = scene())
+        emit graph->optionChanged(this, startsDelay);
+}
+
 void Node::setStatus(NodeStatus status, bool propagate)
 {
     if (!propagate) {

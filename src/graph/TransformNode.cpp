@@ -25,7 +25,7 @@ TransformNode::TransformNode(int id, const QString &comment, Transform *transfor
     connect(m_transform.get(), &Transform::parameterChanged, this, &TransformNode::onParameterChanged);
 }
 
-void TransformNode::onParameterChanged()
+void TransformNode::onParameterChanged(Parameter *parameter)
 {
     // A run binds options to its inputs' columns as it goes: that is the run's own work, not an edit.
     GraphScene *graph = scene();
@@ -33,8 +33,7 @@ void TransformNode::onParameterChanged()
         return;
     // Whoever changed the option, the result of this item and of everything below it is stale.
     setStatus(NodeStatus::NeedsUpdating, true);
-    if (graph)
-        emit graph->optionChanged(this);
+    announceOptionChange(!parameter || !parameter->runsOnRequest());
 }
 
 TransformNode::TransformNode(Transform *transform)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Parameter;
 class Transform;
 
 // The canvas item that hosts one transform: it hands its inputs to the transform, takes the
@@ -64,7 +65,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    void onParameterChanged();
+    void onParameterChanged(Parameter *parameter);
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
     std::unique_ptr<Transform> m_transform;

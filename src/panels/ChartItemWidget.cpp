@@ -11,7 +11,6 @@
 #include "graph/UndoScope.h"
 #include "panels/ChartOptionWidgets.h"
 #include "panels/DataTableView.h"
-#include "settings/AppContext.h"
 #include "settings/Options.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/BrowseImageFileWidget.h"
@@ -38,11 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool isAutoRunOn()
-{
-    return AppContext::current()->isAutoRunOn();
-}
 
 template <typename Enum, typename NameFn>
 QComboBox *enumCombo(QWidget *parent, const QList<Enum> &values, NameFn name, const QString &toolTip)
@@ -624,8 +618,8 @@ void ChartItemWidget::optionsChanged(bool startTimer)
     if (!m_chartNode)
         return;
     m_chartNode->setStatus(NodeStatus::NeedsUpdating, false);
-    if (startTimer && isAutoRunOn())
-        emit restartTimer();
+    if (startTimer)
+        m_chartNode->announceOptionChange(true);
     if (ChartWidget *chart = m_chartNode->chartWidget())
         chart->clearViews();
     refresh();
@@ -633,15 +627,13 @@ void ChartItemWidget::optionsChanged(bool startTimer)
     emit changeNeedsSave();
 }
 
-void ChartItemWidget::onProcessChanges()
+void ChartItemWidget::afterRun()
 {
-    processWritingNode(m_chartNode, m_duplicateOutputCheckPending);
+    finishWritingRun(m_chartNode, m_duplicateOutputCheckPending);
 }
 
 void ChartItemWidget::onProcessSelected()
 {
-    if (isAutoRunOn())
-        emit stopTimer();
     if (!m_chartNode)
         return;
     // A path typed but not yet reported counts.

@@ -47,7 +47,6 @@ public:
     bool isDuplicateCheckPending() const { return m_duplicateOutputCheckPending; }
 
 public slots:
-    void onProcessChanges() override;
     void onProcessSelected() override;
     void onChartTypeChanged();
     void onXColumnChanged();
@@ -99,6 +98,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void afterRun() override;
 
 private:
     QFormLayout *addPage(const QString &title);

@@ -365,8 +365,7 @@ void InputItemWidget::onPathChanged()
 {
     if (!m_inputNode || !m_browse)
         return;
-    if (isAutoRunOn())
-        emit stopTimer();
+    stopDelay();
     UndoScope scope(changeText(m_browse));
     const QString path = m_browse->path(false);
     const QString sheet = m_browse->sheetName();
@@ -625,7 +624,7 @@ void InputItemWidget::onClickedImportFromClipboard()
     m_inputNode->setClipboardText(text);
     updateOptionStates();
     optionsChanged(true);
-    emit flushTimer();
+    runPendingNow();
 }
 
 void InputItemWidget::onClickedEditInput()
@@ -642,10 +641,8 @@ void InputItemWidget::onClickedShowOutputFolder()
 
 // ---- processing
 
-void InputItemWidget::onProcessChanges()
+void InputItemWidget::afterRun()
 {
-    if (!runScene())
-        return;
     restoreRememberedFocus();
 }
 
@@ -653,8 +650,6 @@ void InputItemWidget::onProcessSelected()
 {
     if (!m_inputNode)
         return;
-    if (isAutoRunOn())
-        emit stopTimer();
     if (m_inputNode->isFile() && m_browse)
         m_inputNode->setPathAndSheet(m_browse->path(false), m_browse->sheetName());
     m_inputNode->setStatus(NodeStatus::NeedsUpdating, true);
@@ -674,8 +669,8 @@ void InputItemWidget::optionsChanged(bool startTimer)
     if (!m_inputNode)
         return;
     m_inputNode->setStatus(NodeStatus::NeedsUpdating, true);
-    if (startTimer && isAutoRunOn())
-        emit restartTimer();
+    if (startTimer)
+        m_inputNode->announceOptionChange(true);
     refresh();
     emit nodeStatusChanged();
     emit changeNeedsSave();

@@ -69,7 +69,6 @@ public:
     QStringList shownRowTexts() const;
 
 public slots:
-    void onProcessChanges() override;
     void onProcessSelected() override;
     void onClickedRunButton() override;
     void onClickedImportFromClipboard();
@@ -100,6 +99,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void afterRun() override;
 
 private:
     void createOptionRows(InputNode *node);

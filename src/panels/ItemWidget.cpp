@@ -6,7 +6,6 @@
 #include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
-#include "graph/RunMode.h"
 #include "graph/UndoScope.h"
 #include "io/DataTableFile.h"
 #include "panels/DataTableView.h"
@@ -91,6 +90,9 @@ bool createPrivateFile(const QString &path)
 
 ItemWidget::ItemWidget(QWidget *parent, Node *node) : QFrame(parent), m_node(node), m_homeParent(parent)
 {
+    m_ownScheduler = std::make_unique<AutoRunScheduler>();
+    m_ownScheduler->setScene(node ? node->scene() : nullptr);
+    setScheduler(m_ownScheduler.get());
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
@@ -165,6 +167,8 @@ ItemWidget::ItemWidget(QWidget *parent, Node *node) : QFrame(parent), m_node(nod
 
 ItemWidget::~ItemWidget()
 {
+    if (m_scheduler)
+        m_scheduler->releaseClient(this);
     // A panel deleted while shown hides its data table on the way, which reports the cell selection.
     detachChildSignals(this);
     if (m_filterCombo)
@@ -326,10 +330,24 @@ void ItemWidget::onClickedRunButton()
 
 // ---- processing
 
-void ItemWidget::processWritingNode(Node *node, bool &duplicateCheckPending)
+void ItemWidget::setScheduler(AutoRunScheduler *scheduler)
 {
-    if (!runScene())
-        return;
+    if (m_scheduler)
+        m_scheduler->releaseClient(this);
+    m_scheduler = scheduler;
+    if (m_scheduler)
+        m_scheduler->setClient(this);
+    if (scheduler != m_ownScheduler.get())
+        m_ownScheduler.reset();
+}
+
+void ItemWidget::onProcessChanges()
+{
+    runScene();
+}
+
+void ItemWidget::finishWritingRun(Node *node, bool &duplicateCheckPending)
+{
     if (node)
         node->update();
     restoreRememberedFocus();
@@ -341,23 +359,40 @@ void ItemWidget::processWritingNode(Node *node, bool &duplicateCheckPending)
 
 bool ItemWidget::runScene()
 {
-    if (isAutoRunOn()) {
-        if (isEditorBusy()) {
-            emit restartTimer();
-            return false;
-        }
-        emit stopTimer();
-    }
+    return m_scheduler && m_scheduler->runNow();
+}
+
+void ItemWidget::runPendingNow()
+{
+    if (m_scheduler)
+        m_scheduler->flushFor(m_node);
+}
+
+void ItemWidget::userStillAtWork()
+{
+    if (isAutoRunOn() && m_scheduler)
+        m_scheduler->restartIfActive();
+}
+
+void ItemWidget::stopDelay()
+{
+    if (isAutoRunOn() && m_scheduler)
+        m_scheduler->stop();
+}
+
+void ItemWidget::runStarting()
+{
     m_rememberedFocus = QApplication::focusWidget();
     if (m_rememberedFocus && !isAncestorOf(m_rememberedFocus))
         m_rememberedFocus = nullptr;
-    if (m_node && m_node->scene()) {
-        WaitCursor wait;
-        ++m_runsStarted;
-        m_node->scene()->run(isAutoRunOn() ? RunChanges : RunSelected, false);
-        --m_runsStarted;
-    }
-    return true;
+    ++m_runsStarted;
+    beforeRun();
+}
+
+void ItemWidget::runFinished()
+{
+    --m_runsStarted;
+    afterRun();
 }
 
 void ItemWidget::restoreRememberedFocus()
@@ -372,22 +407,21 @@ void ItemWidget::restoreRememberedFocus()
 void ItemWidget::focusOutEvent(QFocusEvent *event)
 {
     if (isAutoRunOn())
-        emit flushTimer();
+        runPendingNow();
     QFrame::focusOutEvent(event);
 }
 
 void ItemWidget::leaveEvent(QEvent *event)
 {
     if (isAutoRunOn() && !rect().contains(mapFromGlobal(QCursor::pos())))
-        emit flushTimer();
+        runPendingNow();
     QFrame::leaveEvent(event);
 }
 
 void ItemWidget::mousePressEvent(QMouseEvent *event)
 {
     QFrame::mousePressEvent(event);
-    if (isAutoRunOn())
-        emit restartTimerIfActive();
+    userStillAtWork();
 }
 
 void ItemWidget::keyPressEvent(QKeyEvent *event)
@@ -395,8 +429,7 @@ void ItemWidget::keyPressEvent(QKeyEvent *event)
     QFrame::keyPressEvent(event);
     if (event->key() == Qt::Key_Escape && m_fullScreen)
         showFullscreen(false);
-    if (isAutoRunOn())
-        emit restartTimerIfActive();
+    userStillAtWork();
 }
 
 void ItemWidget::closeEvent(QCloseEvent *event)

@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "document/AutoRunScheduler.h"
+
+#include <memory>
+
 class DataTableView;
 class DelayedEditPlainTextEdit;
 class DelayedFilterEdit;
@@ -27,9 +31,11 @@ class QVBoxLayout;
 
 // The panel of the right pane for the single selected item. The base builds what every panel shares:
 // the header with the view buttons, the options area with its registry of option rows, the tabs with
-// the result table and its tools, and the processing contract with the pane's delay timer (the pane
-// owns the timer and reacts to the timer signals below). The panel never owns its node.
-class ItemWidget : public QFrame
+// the result table and its tools, and its part in auto run: the panel edits its item's options (the
+// item tells the scheduler), tells the scheduler when the user is still at work or done, has its runs
+// started there, and does its own work around them as the scheduler's client. The panel never owns
+// its node.
+class ItemWidget : public QFrame, public AutoRunClient
 {
     Q_OBJECT
 
@@ -38,6 +44,15 @@ public:
     ~ItemWidget() override;
 
     Node *node() const { return m_node; }
+
+    // The scheduler of the panel's runs; until it is given the window's, the panel has one of its
+    // own for its item's scene.
+    void setScheduler(AutoRunScheduler *scheduler);
+    AutoRunScheduler *scheduler() const { return m_scheduler; }
+    // AutoRunClient
+    bool holdsRun() const override { return isEditorBusy(); }
+    void runStarting() override;
+    void runFinished() override;
 
     // Registers a row; it is shown by the next layoutOptions. An empty text gives a full-width row.
     void addOptionRow(const QString &text, QWidget *editor);
@@ -102,16 +117,13 @@ signals:
     void nodeStatusChanged();
     void nodeCommentChanged(Node *node);
     void warnOverwritingOutputMoreThanOnce();
-    void flushTimer();
-    void restartTimer();
-    void stopTimer();
-    void restartTimerIfActive();
     void selectedDataCellsChanged();
     void changeNeedsSave();
     void currentTabChanged(int index);
 
 public slots:
-    virtual void onProcessChanges() = 0;
+    // Runs the item's changes now (held back while an editor's list is open).
+    void onProcessChanges();
     virtual void onProcessSelected() = 0;
     virtual void onClickedRunButton();
     void showFullscreen(bool on);
@@ -167,12 +179,22 @@ protected:
     QToolButton *createToolButton(const QString &iconName, const QString &toolTip);
     void registerIcon(QAbstractButton *button, const QString &iconName);
 
-    // The first steps of processing (busy test, timer, focus, run); false when the change has to wait.
+    // Runs through the scheduler; false when the run has to wait.
     bool runScene();
+    // The user is done here: a running delay ends now, or without one the item runs when it needs to.
+    void runPendingNow();
+    // The user is still at work here: a running delay starts anew.
+    void userStillAtWork();
+    // A change that runs at once is coming: a running delay is dropped, so that it cannot end
+    // inside the change's own questions.
+    void stopDelay();
+    // The panel's own work around a run the scheduler starts.
+    virtual void beforeRun() {}
+    virtual void afterRun() {}
     void restoreRememberedFocus();
-    // The delayed run of a panel whose item writes a file: the graph runs, the item is repainted,
-    // the focus goes back, and a duplicate-output warning an edit asked for follows once.
-    void processWritingNode(Node *node, bool &duplicateCheckPending);
+    // After a run of an item that writes a file: the item is repainted, the focus goes back, and a
+    // duplicate-output warning an edit asked for follows once.
+    void finishWritingRun(Node *node, bool &duplicateCheckPending);
     void updateOptionsStretch();
 
     struct OptionRow
@@ -239,4 +261,6 @@ protected:
     LabelWithEllipsis *m_descriptionLabel = nullptr;
     bool m_fullScreen = false;
     int m_runsStarted = 0;
+    std::unique_ptr<AutoRunScheduler> m_ownScheduler;
+    QPointer<AutoRunScheduler> m_scheduler;
 };

@@ -30,7 +30,6 @@ public:
     ColorComboBox *colorCombo() const { return m_colorCombo; }
 
 public slots:
-    void onProcessChanges() override {}
     void onProcessSelected() override {}
     void onNoteChanged();
     void onArrowChanged();

@@ -421,22 +421,20 @@ void OutputItemWidget::optionsChanged(bool startTimer)
     if (!node)
         return;
     node->setStatus(NodeStatus::NeedsUpdating, false);
-    if (startTimer && isAutoRunOn())
-        emit restartTimer();
+    if (startTimer)
+        node->announceOptionChange(true);
     refresh();
     emit nodeStatusChanged();
     emit changeNeedsSave();
 }
 
-void OutputItemWidget::onProcessChanges()
+void OutputItemWidget::afterRun()
 {
-    processWritingNode(m_outputNode, m_duplicateCheckPending);
+    finishWritingRun(m_outputNode, m_duplicateCheckPending);
 }
 
 void OutputItemWidget::onProcessSelected()
 {
-    if (isAutoRunOn())
-        emit stopTimer();
     OutputNode *node = m_outputNode;
     if (node) {
         node->setPathAndSheet(m_fileWidget->path(false), m_fileWidget->sheetName());
@@ -533,8 +531,7 @@ void OutputItemWidget::onPathChanged()
     OutputNode *node = m_outputNode;
     if (!node)
         return;
-    if (isAutoRunOn())
-        emit stopTimer();
+    stopDelay();
     {
         UndoScope scope(changeText(m_fileWidget));
         const QString path = m_fileWidget->path(false);

@@ -108,10 +108,10 @@ public slots:
     void onRemoveEmptyToggled();
     void onWriteHeaderChanged();
     void onAliasEdited();
-    void onProcessChanges() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void afterRun() override;
 
 private:
     void createOptionRows();

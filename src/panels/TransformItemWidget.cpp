@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -197,12 +198,11 @@ void TransformItemWidget::onParameterChange(ParameterWidget *editor, bool startT
     optionsChanged(startTimer);
 }
 
-void TransformItemWidget::optionsChanged(bool startTimer)
+void TransformItemWidget::optionsChanged(bool)
 {
+    // The options themselves told the scheduler: this shows what they changed.
     if (!m_transformNode)
         return;
-    if (startTimer && isAutoRunOn())
-        emit restartTimer();
     updateParameterStates();
     refresh();
     emit nodeStatusChanged();
@@ -214,13 +214,12 @@ void TransformItemWidget::optionsChanged(bool startTimer)
 void TransformItemWidget::onProcessNow()
 {
     if (isAutoRunOn())
-        emit flushTimer();
+        runPendingNow();
 }
 
 void TransformItemWidget::onParameterInteraction()
 {
-    if (isAutoRunOn())
-        emit restartTimerIfActive();
+    userStillAtWork();
 }
 
 QList<QString> TransformItemWidget::columnSourceStates() const
@@ -257,16 +256,18 @@ void TransformItemWidget::refillEditors(const QList<QString> &sourcesBefore)
     }
 }
 
-void TransformItemWidget::onProcessChanges()
+void TransformItemWidget::beforeRun()
 {
-    const QList<QString> sourcesBefore = columnSourceStates();
-    if (!runScene())
-        return;
+    m_sourcesBeforeRun = columnSourceStates();
+}
+
+void TransformItemWidget::afterRun()
+{
     for (QWidget *editor : qAsConst(m_editors)) {
         if (auto *script = qobject_cast<ScriptParameterWidget *>(editor))
             script->setPending(false);
     }
-    refillEditors(sourcesBefore);
+    refillEditors(std::exchange(m_sourcesBeforeRun, {}));
     restoreRememberedFocus();
     if (m_dataTableView)
         showBalloonTipOnce(m_dataTableView, nullptr, QStringLiteral("tip_data_transform"), tr("Transform results"),
@@ -277,8 +278,6 @@ void TransformItemWidget::onProcessChanges()
 
 void TransformItemWidget::onProcessSelected()
 {
-    if (isAutoRunOn())
-        emit stopTimer();
     if (m_transformNode)
         setNodeAndDownstreamNeedsUpdating(m_transformNode);
     refresh();

@@ -39,7 +39,6 @@ public:
     QCheckBox *compareCheckBox() const { return m_compareCheckBox; }
 
 public slots:
-    void onProcessChanges() override;
     void onProcessSelected() override;
     void onClickedExport();
     void onParameterChange(ParameterWidget *editor, bool startTimer);
@@ -60,6 +59,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void beforeRun() override;
+    void afterRun() override;
 
 private:
     // Gives the option a value as its editor would, and shows it in the editor.
@@ -74,6 +75,8 @@ private:
     QList<QString> columnSourceStates() const;
 
     TransformNode *m_transformNode = nullptr;
+    // The editors' column sources as the run under way found them.
+    QList<QString> m_sourcesBeforeRun;
     QToolButton *m_exportButton = nullptr;
     QToolButton *m_editButton = nullptr;
     QList<QWidget *> m_editors;

@@ -54,6 +54,8 @@ public:
     // option. Each owner installs its own: a clone starts without one.
     void setChangeListener(std::function<void(Parameter *)> listener) { m_changeListener = std::move(listener); }
     QVariant options() const { return m_options; }
+    // A script's edits wait until a run is asked for: a half-typed script must not run.
+    bool runsOnRequest() const { return m_kind == ParameterKind::Script; }
 
     int intMinimum() const { return m_intMinimum; }
     void setIntMinimum(int value) { m_intMinimum = value; }

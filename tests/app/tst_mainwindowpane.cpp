@@ -5,6 +5,7 @@
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
+#include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -99,6 +100,7 @@ private slots:
     void panelOutlivesTheRunItsPendingEditStarts();
     void editsRunNoOtherWorkInTheirMiddle_data();
     void editsRunNoOtherWorkInTheirMiddle();
+    void optionEditRunsAfterTheDelay();
 };
 
 void TstMainWindowPane::init()
@@ -245,7 +247,7 @@ void TstMainWindowPane::panelOfDeletedNodeIsDropped()
     QVERIFY(!window.itemPane()->hasPanel());
     QVERIFY(panel.isNull());
     // Forwarded calls find no panel and do nothing.
-    window.itemPane()->onFlushTimer();
+    window.itemPane()->resizeDataColumns();
     window.itemPane()->updateRunButton();
     QCOMPARE(window.itemPane()->selectedCellsSummary(), QString());
 }
@@ -378,6 +380,41 @@ void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle()
     if (edit == "option")
         QCOMPARE(filter->status(), NodeStatus::NeedsUpdating);
     QVERIFY(!ranInside);
+}
+
+void TstMainWindowPane::optionEditRunsAfterTheDelay()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    QVERIFY(showExampleDocument(window, dir.path(), QStringLiteral("large_orders.transform")));
+    window.actions()->autoRunAction()->setChecked(true);
+    TransformNode *filter = transformOfKind(window, QStringLiteral("Filter"));
+    TransformNode *sort = transformOfKind(window, QStringLiteral("Sort"));
+    QVERIFY(filter && sort);
+    QTRY_COMPARE(sort->status(), NodeStatus::UpToDate);
+    select(window, {filter});
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
+    QVERIFY(panel);
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : panel->findChildren<QLineEdit *>()) {
+        if (candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly() && !candidate->text().isEmpty())
+            field = candidate;
+    }
+    QVERIFY(field);
+    field->setFocus(Qt::OtherFocusReason);
+    field->end(false);
+    Settings::current()->setProcessingDelay(0.05);
+
+    // The edited option starts the window's delay itself; when it ends the item and those below run,
+    // and the panel stays with the item.
+    QTest::keyClicks(field, QStringLiteral("0"));
+    QCOMPARE(filter->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(sort->status(), NodeStatus::NeedsUpdating);
+    QVERIFY(window.autoRunScheduler()->isActive());
+    QTRY_COMPARE(sort->status(), NodeStatus::UpToDate);
+    QCOMPARE(filter->status(), NodeStatus::UpToDate);
+    QCOMPARE(window.itemPane()->shownNode(), filter);
+    QCOMPARE(window.itemPane()->panelWidget(), panel);
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowPane)

@@ -12,14 +12,17 @@
 
 namespace {
 
-// A panel with tabs that counts what the pane asks of it.
-class FakePanel : public ItemPanel
+// A panel with tabs that counts what the pane asks of it; like a real panel it is the client of the
+// pane's scheduler, and writes down the runs it saw.
+class FakePanel : public ItemPanel, public AutoRunClient
 {
 public:
     FakePanel(ItemPane *pane, Node *node, QStringList *journal)
-        : m_pane(pane)
-        , m_journal(journal)
+        : m_journal(journal)
+        , m_scheduler(pane->scheduler())
     {
+        if (m_scheduler)
+            m_scheduler->setClient(this);
         m_widget = new QWidget(pane);
         auto *layout = new QVBoxLayout(m_widget);
         m_tabs = new QTabWidget(m_widget);
@@ -29,15 +32,18 @@ public:
         QObject::connect(m_tabs, &QTabWidget::currentChanged, pane, &ItemPane::onItemCurrentTabChanged);
         m_name = node->defaultName();
     }
-    ~FakePanel() override { m_journal->append(QStringLiteral("gone ") + m_name); }
+    ~FakePanel() override
+    {
+        if (m_scheduler)
+            m_scheduler->releaseClient(this);
+        m_journal->append(QStringLiteral("gone ") + m_name);
+    }
+
+    bool holdsRun() const override { return false; }
+    void runStarting() override {}
+    void runFinished() override { m_journal->append(QStringLiteral("process ") + m_name); }
 
     QWidget *widget() const override { return m_widget; }
-    // Processing stops the pane's timer, as a real panel does when it starts.
-    void processChanges() override
-    {
-        m_pane->onStopTimer();
-        m_journal->append(QStringLiteral("process ") + m_name);
-    }
     void refresh() override { m_journal->append(QStringLiteral("refresh ") + m_name); }
     void nodeChanged(Node *) override { m_journal->append(QStringLiteral("changed ") + m_name); }
     void setCurrentTab(const QString &text) override
@@ -64,9 +70,9 @@ public:
     QTabWidget *m_tabs = nullptr;
 
 private:
-    ItemPane *m_pane = nullptr;
     QWidget *m_widget = nullptr;
     QStringList *m_journal = nullptr;
+    QPointer<AutoRunScheduler> m_scheduler;
     QString m_name;
 };
 
@@ -97,9 +103,6 @@ private slots:
     void init();
     void constructionAndPlaceholder();
     void selectionBuildsPanelOnRememberedTab();
-    void timerDelaysProcessing();
-    void flushWithoutTimer_data();
-    void flushWithoutTimer();
     void sharedSchedulerOutlivesOrPrecedesThePane();
     void switchingProcessesPendingChange();
     void operationsForwardOnlyToTheShownNode();
@@ -152,58 +155,6 @@ void TstItemPane::selectionBuildsPanelOnRememberedTab()
     QCOMPARE(f.pane.storedTabText(), QStringLiteral("Info"));
 }
 
-void TstItemPane::timerDelaysProcessing()
-{
-    Fixture f;
-    FakeNode node(QStringLiteral("A"));
-    f.pane.showNode(&node);
-    f.pane.onRestartTimerIfActive();
-    QVERIFY(!f.pane.isTimerActive());
-    f.pane.onRestartTimer();
-    QVERIFY(f.pane.isTimerActive());
-    f.pane.onStopTimer();
-    QVERIFY(!f.pane.isTimerActive());
-    f.pane.onRestartTimer();
-    f.pane.onRestartTimerIfActive();
-    QVERIFY(f.journal.isEmpty());
-    QTRY_COMPARE(f.journal, QStringList{"process A"});
-    QVERIFY(!f.pane.isTimerActive());
-
-    // A flush while the timer runs processes at once and stops it.
-    f.pane.onRestartTimer();
-    f.pane.onFlushTimer();
-    QVERIFY(!f.pane.isTimerActive());
-    QCOMPARE(f.journal, (QStringList{"process A", "process A"}));
-}
-
-void TstItemPane::flushWithoutTimer_data()
-{
-    QTest::addColumn<bool>("note");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("processed");
-    QTest::newRow("ready input needing update") << false << int(NodeStatus::NeedsUpdating) << true;
-    QTest::newRow("ready input up to date") << false << int(NodeStatus::UpToDate) << false;
-    QTest::newRow("note, never ready") << true << int(NodeStatus::NeedsUpdating) << false;
-}
-
-void TstItemPane::flushWithoutTimer()
-{
-    QFETCH(bool, note);
-    QFETCH(int, status);
-    QFETCH(bool, processed);
-    Fixture f;
-    std::unique_ptr<Node> node;
-    if (note)
-        node = std::make_unique<NoteNode>(-1, QStringLiteral("A"), 0, Qt::yellow);
-    else
-        node = std::make_unique<FakeNode>(QStringLiteral("A"));
-    node->setStatus(NodeStatus(status), false);
-    f.pane.showNode(node.get());
-    f.pane.onFlushTimer();
-    QCOMPARE(!f.journal.filter(QStringLiteral("process")).isEmpty(), processed);
-    f.pane.clear();
-}
-
 void TstItemPane::sharedSchedulerOutlivesOrPrecedesThePane()
 {
     FakeNode node(QStringLiteral("A"));
@@ -212,16 +163,17 @@ void TstItemPane::sharedSchedulerOutlivesOrPrecedesThePane()
         Fixture f;
         f.pane.setScheduler(scheduler.get());
         f.pane.showNode(&node);
-        f.pane.onRestartTimer();
+        scheduler->restart();
         QVERIFY(scheduler->isActive());
         QVERIFY(scheduler->flush());
         QCOMPARE(f.journal, QStringList{"process A"});
         QVERIFY(!scheduler->isActive());
 
         // A delay still running when the pane goes has nothing left to process.
-        f.pane.onRestartTimer();
+        scheduler->restart();
     }
     QVERIFY(!scheduler->isActive());
+    QVERIFY(!scheduler->client());
     scheduler->restart();
     QVERIFY(scheduler->flush());
 
@@ -231,10 +183,9 @@ void TstItemPane::sharedSchedulerOutlivesOrPrecedesThePane()
     f.pane.setScheduler(scheduler.get());
     f.pane.showNode(&node);
     scheduler.reset();
-    f.pane.onRestartTimer();
-    QVERIFY(!f.pane.isTimerActive());
-    f.pane.onFlushTimer();
-    QVERIFY(f.journal.isEmpty());
+    QVERIFY(!f.pane.scheduler());
+    f.pane.clear();
+    QCOMPARE(f.journal, QStringList{"gone A"});
 }
 
 void TstItemPane::switchingProcessesPendingChange()
@@ -243,7 +194,7 @@ void TstItemPane::switchingProcessesPendingChange()
     FakeNode first(QStringLiteral("A"));
     FakeNode second(QStringLiteral("B"));
     f.pane.showNode(&first);
-    f.pane.onRestartTimer();
+    f.pane.scheduler()->restart();
     f.pane.showNode(&second);
     QCOMPARE(f.journal, (QStringList{"process A", "gone A"}));
     // Without a pending change, nothing is processed on the way out.
@@ -275,12 +226,12 @@ void TstItemPane::deadNodeDropsPanel()
     Fixture f;
     auto *node = new FakeNode(QStringLiteral("A"));
     f.pane.showNode(node);
-    f.pane.onRestartTimer();
+    f.pane.scheduler()->restart();
     QPointer<QWidget> panel = f.pane.panelWidget();
     delete node;
     QVERIFY(!f.pane.hasPanel());
     QVERIFY(panel.isNull());
-    QVERIFY(!f.pane.isTimerActive());
+    QVERIFY(!f.pane.scheduler()->isActive());
     // Nothing is processed for a node that is gone.
     QCOMPARE(f.journal, QStringList{"gone A"});
 }

@@ -117,6 +117,8 @@ private slots:
     void cloneKeepsIdentityAndOptions();
     void optionChangeMarksItemAndBelow_data();
     void optionChangeMarksItemAndBelow();
+    void scriptEditsWaitForARun_data();
+    void scriptEditsWaitForARun();
     void changeMarks_data();
     void changeMarks();
     void countsRowsProcessed();
@@ -332,6 +334,34 @@ void TstTransformNode::optionChangeMarksItemAndBelow()
     QCOMPARE(changed.count(), marked ? 1 : 0);
     if (marked)
         QCOMPARE(changed.first().first().value<Node *>(), static_cast<Node *>(node));
+}
+
+void TstTransformNode::scriptEditsWaitForARun_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("startsDelay");
+    QTest::newRow("text") << int(ParameterKind::Text) << true;
+    QTest::newRow("script") << int(ParameterKind::Script) << false;
+}
+
+void TstTransformNode::scriptEditsWaitForARun()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, startsDelay);
+    Graph g;
+    FakeNode *source = g.source(QStringLiteral("S"), QPointF(0, 0));
+    auto *stub = new StubKind;
+    auto *option = new Parameter(ParameterKind(kind), QStringLiteral("Value"), QStringLiteral("Value"),
+                                 QStringLiteral("before"));
+    stub->addParameter(option);
+    TransformNode *node = g.transform(stub, QPointF(0, 200), {source});
+    g.scene.run(RunEverything, true);
+    QSignalSpy changed(&g.scene, &GraphScene::optionChanged);
+    option->setValue(QStringLiteral("after"));
+    // Either way the item needs a run; only a script waits until one is asked for.
+    QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(1).toBool(), startsDelay);
 }
 
 void TstTransformNode::changeMarks_data()

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
+#include "document/AutoRunScheduler.h"
 #include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -44,6 +45,16 @@
 #include <QUrl>
 
 namespace {
+
+// Counts the runs a panel asks its scheduler for.
+class RunRecorder : public AutoRunClient
+{
+public:
+    bool holdsRun() const override { return false; }
+    void runStarting() override { ++asked; }
+    void runFinished() override {}
+    int asked = 0;
+};
 
 const QStringList delimitedRows{"File",        "Type",          "Delimiter", "ignore repeated delimiters",
                                 "Quoting",     "Encoding",      "Ignore",    "has header",
@@ -364,7 +375,6 @@ void TstInputItemWidget::aliasAndWatchOnlyNeedSaving()
     InputItemWidget panel(nullptr, node);
     QSignalSpy save(&panel, &ItemWidget::changeNeedsSave);
     QSignalSpy status(&panel, &ItemWidget::nodeStatusChanged);
-    QSignalSpy timer(&panel, &ItemWidget::restartTimer);
     m_context.autoRun = true;
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -376,7 +386,7 @@ void TstInputItemWidget::aliasAndWatchOnlyNeedSaving()
     QVERIFY(node->isWatchActive());
     QCOMPARE(save.count(), 2);
     QCOMPARE(status.count(), 0);
-    QCOMPARE(timer.count(), 0);
+    QVERIFY(!panel.scheduler()->isActive());
     QCOMPARE(node->status(), NodeStatus::UpToDate);
     node->setWatching(false);
 }
@@ -455,7 +465,9 @@ void TstInputItemWidget::clipboardImport()
     scene.addNode(node);
     scene.run(RunEverything, true);
     InputItemWidget panel(nullptr, node);
-    QSignalSpy flush(&panel, &ItemWidget::flushTimer);
+    // The runs the panel asks its scheduler for.
+    RunRecorder runs;
+    panel.scheduler()->setClient(&runs);
     QSignalSpy save(&panel, &ItemWidget::changeNeedsSave);
     if (text.isEmpty())
         QApplication::clipboard()->clear();
@@ -469,7 +481,7 @@ void TstInputItemWidget::clipboardImport()
     QCOMPARE(node->clipboardText(), stored);
     QCOMPARE(node->fileType(), type);
     QCOMPARE(panel.typeCombo()->currentData().toInt(), type);
-    QCOMPARE(flush.count(), text.isEmpty() ? 0 : 1);
+    QCOMPARE(runs.asked, text.isEmpty() ? 0 : 1);
     QCOMPARE(save.count(), text.isEmpty() ? 0 : 1);
     QCOMPARE(node->status(), text.isEmpty() ? NodeStatus::UpToDate : NodeStatus::NeedsUpdating);
 }
@@ -519,11 +531,9 @@ void TstInputItemWidget::autoRunProcessesNewPathAtOnce()
     scene.addNode(node);
     scene.run(RunEverything, true);
     InputItemWidget panel(nullptr, node);
-    QSignalSpy restart(&panel, &ItemWidget::restartTimer);
-    QSignalSpy stop(&panel, &ItemWidget::stopTimer);
-    // Another option waits for the pane's delay.
+    // Another option waits for the delay.
     panel.trimCheck()->click();
-    QCOMPARE(restart.count(), 1);
+    QVERIFY(panel.scheduler()->isActive());
     QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
     // A new path is read at once.
     {
@@ -534,8 +544,7 @@ void TstInputItemWidget::autoRunProcessesNewPathAtOnce()
     QCOMPARE(node->fileType(), int(FileType::Xml));
     QCOMPARE(node->status(), NodeStatus::UpToDate);
     QCOMPARE(node->dataset().columnNames(), QStringList{"a"});
-    QCOMPARE(restart.count(), 1);
-    QVERIFY(stop.count() >= 1);
+    QVERIFY(!panel.scheduler()->isActive());
 }
 
 void TstInputItemWidget::clipboardRunButton_data()

@@ -640,12 +640,12 @@ void TstOutputItemWidget::processingWritesTheFile()
     OutputFixture f(FileType::DelimitedText, path);
     m_context.autoRun = true;
     OutputItemWidget panel(nullptr, f.output);
-    QSignalSpy stops(&panel, &ItemWidget::stopTimer);
-    // With auto run on, a new path is written at once.
+    // With auto run on, a new path is written at once, and a delay still running ends.
+    panel.scheduler()->restart();
     panel.fileWidget()->lineEdit()->setText(path);
     panel.fileWidget()->lineEdit()->setModified(true);
     panel.fileWidget()->onPathEdited();
-    QVERIFY(stops.count() >= 1);
+    QVERIFY(!panel.scheduler()->isActive());
     QCOMPARE(f.output->status(), NodeStatus::UpToDate);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -262,7 +262,6 @@ void TstTransformItemWidget::parameterChangeMarksItemAndBelow()
 
     UndoRecorder undo;
     TransformItemWidget panel(nullptr, t.node);
-    QSignalSpy restart(&panel, &ItemWidget::restartTimer);
     QSignalSpy status(&panel, &ItemWidget::nodeStatusChanged);
     QSignalSpy save(&panel, &ItemWidget::changeNeedsSave);
     auto *spin = dynamic_cast<QSpinBox *>(panel.parameterWidget(QStringLiteral("count")));
@@ -271,7 +270,9 @@ void TstTransformItemWidget::parameterChangeMarksItemAndBelow()
     QCOMPARE(t.kind->parameter(QStringLiteral("count"))->value().toInt(), 5);
     QCOMPARE(t.node->status(), NodeStatus::NeedsUpdating);
     QCOMPARE(below->status(), NodeStatus::NeedsUpdating);
-    QCOMPARE(restart.count(), 1);
+    // The option itself started auto run's delay.
+    QVERIFY(panel.scheduler()->isActive());
+    panel.scheduler()->stop();
     QCOMPARE(status.count(), 1);
     QCOMPARE(save.count(), 1);
 }
@@ -292,17 +293,15 @@ void TstTransformItemWidget::processingWaitsForBusyEditor()
     QTRY_VERIFY(combo->view()->isVisible());
     QVERIFY(panel.isEditorBusy());
 
-    QSignalSpy restart(&panel, &ItemWidget::restartTimer);
-    QSignalSpy stop(&panel, &ItemWidget::stopTimer);
     panel.onProcessChanges();
-    QCOMPARE(restart.count(), 1);
-    QCOMPARE(stop.count(), 0);
+    // Held back: the delay starts again instead.
+    QVERIFY(panel.scheduler()->isActive());
     QCOMPARE(t.kind->executions, 1);
 
     combo->hidePopup();
     QTRY_VERIFY(!combo->view()->isVisible());
     panel.onProcessChanges();
-    QCOMPARE(stop.count(), 1);
+    QVERIFY(!panel.scheduler()->isActive());
     QCOMPARE(t.node->status(), NodeStatus::UpToDate);
 }
 
@@ -320,13 +319,15 @@ void TstTransformItemWidget::processingRunsAndClearsStop()
     m_context.autoRun = autoRun;
     TransformItemWidget panel(nullptr, t.node);
     t.node->setSelected(true);
-    QSignalSpy stop(&panel, &ItemWidget::stopTimer);
+    // A delay running when the item is run ends with auto run on; without, the run leaves it alone.
+    panel.scheduler()->restart();
     t.graph.scene.requestStop();
     panel.onProcessSelected();
     QVERIFY(!t.graph.scene.isStopRequested());
     QCOMPARE(t.node->status(), NodeStatus::UpToDate);
     QCOMPARE(t.kind->executions, 2);
-    QCOMPARE(stop.count(), autoRun ? 2 : 0);
+    QCOMPARE(panel.scheduler()->isActive(), !autoRun);
+    panel.scheduler()->stop();
     auto *run = panel.findChild<QToolButton *>(QStringLiteral("runButton"));
     QCOMPARE(run->isVisibleTo(&panel), !autoRun);
     QCOMPARE(run->toolTip(), autoRun ? QStringLiteral("Transform data.") : QStringLiteral("Transform this data."));
