@@ -425,6 +425,57 @@ void reportClusters(TransformCluster &kind, const Dataset &in, const Dataset &ou
 }
 
 // The count of rows given a cluster, and the rows left without one.
+// The column's texts as the comparisons see them, one per row.
+void normalizeRows(ClusterRun &run, const Dataset &in, ColumnIndex column, bool caseSensitive)
+{
+    run.normalized.resize(size_t(run.rowCount));
+    for (int r = 0; r < run.rowCount; ++r)
+        run.normalized[size_t(r)] = TransformCluster::normalizedText(in.cell(RowIndex(r), column), caseSensitive);
+}
+
+// The first k term lines of a guided run, as the comparisons see them.
+QStringList guidedTerms(const QString &termLines, int k, bool caseSensitive)
+{
+    QStringList terms;
+    for (const QString &line : splitTermLines(termLines)) {
+        if (terms.size() >= k)
+            break;
+        terms.append(TransformCluster::normalizedText(line, caseSensitive));
+    }
+    return terms;
+}
+
+// Assigns the rows to the given terms, one a line; false, with a warning, when there is none.
+bool assignToTerms(TransformCluster &kind, ClusterRun &run, const Dataset &in, ColumnIndex column,
+                   const QString &termLines, bool caseSensitive, Assignment &result)
+{
+    const QStringList lines = splitTermLines(termLines);
+    if (lines.isEmpty()) {
+        kind.addWarning(QStringLiteral("No terms to cluster on"));
+        return false;
+    }
+    QStringList displayTerms;
+    QStringList comparisonTerms;
+    for (const QString &line : lines) {
+        displayTerms.append(line.trimmed());
+        comparisonTerms.append(TransformCluster::normalizedText(line, caseSensitive));
+    }
+    normalizeRows(run, in, column, caseSensitive);
+    assignRows(kind, run, comparisonTerms, displayTerms, result, true);
+    return true;
+}
+
+// The cluster and closeness of every row into the result's last two columns.
+void writeAssignment(Dataset &out, const Assignment &result, int rowCount)
+{
+    const ColumnIndex clusterColumn(out.columnCount() - 2);
+    const ColumnIndex closenessColumn(out.columnCount() - 1);
+    for (int r = 0; r < rowCount; ++r) {
+        out.setCell(RowIndex(r), clusterColumn, result.cluster.at(r));
+        out.setCell(RowIndex(r), closenessColumn, result.closeness.at(r));
+    }
+}
+
 void reportAssigned(TransformCluster &kind, const Dataset &out, int assignedCount)
 {
     const int rows = out.rowCount();
@@ -472,11 +523,6 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
     run.fuzziness = qBound(0, fuzzinessParameter->intValue(), 100);
     const int mode = modeParameter->selectedIndex();
     const bool caseSensitive = caseParameter->boolValue();
-    const auto normalizeRows = [&run, &in, column, caseSensitive]() {
-        run.normalized.resize(size_t(run.rowCount));
-        for (int r = 0; r < run.rowCount; ++r)
-            run.normalized[size_t(r)] = normalizedText(in.cell(RowIndex(r), column), caseSensitive);
-    };
 
     Assignment result;
     bool assignedAny = false;
@@ -494,15 +540,9 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         };
         QRandomGenerator generator(0);
 
-        normalizeRows();
-        QStringList terms;
-        if (mode == Guided) {
-            for (const QString &line : splitTermLines(termsParameter->stringValue())) {
-                if (terms.size() >= k)
-                    break;
-                terms.append(normalizedText(line, caseSensitive));
-            }
-        }
+        normalizeRows(run, in, column, caseSensitive);
+        QStringList terms = mode == Guided ? guidedTerms(termsParameter->stringValue(), k, caseSensitive)
+                                           : QStringList();
         proposeTerms(*this, run, k, limit, elapsed, generator, terms, timeLimitReached);
         if (terms.isEmpty()) {
             addWarning(QStringLiteral("Insufficient data for clustering"));
@@ -513,30 +553,12 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         if (timeLimitReached)
             addWarning(QStringLiteral("Set '%1' longer for better results").arg(QStringLiteral("Max_Auto_Time")));
     } else {
-        const QStringList lines = splitTermLines(termsParameter->stringValue());
-        if (lines.isEmpty()) {
-            addWarning(QStringLiteral("No terms to cluster on"));
-        } else {
-            QStringList displayTerms;
-            QStringList comparisonTerms;
-            for (const QString &line : lines) {
-                displayTerms.append(line.trimmed());
-                comparisonTerms.append(normalizedText(line, caseSensitive));
-            }
-            normalizeRows();
-            assignRows(*this, run, comparisonTerms, displayTerms, result, true);
-            assignedAny = true;
-        }
+        assignedAny = assignToTerms(*this, run, in, column, termsParameter->stringValue(), caseSensitive, result);
     }
 
     int assignedCount = 0;
     if (assignedAny) {
-        const ColumnIndex clusterColumn(out.columnCount() - 2);
-        const ColumnIndex closenessColumn(out.columnCount() - 1);
-        for (int r = 0; r < run.rowCount; ++r) {
-            out.setCell(RowIndex(r), clusterColumn, result.cluster.at(r));
-            out.setCell(RowIndex(r), closenessColumn, result.closeness.at(r));
-        }
+        writeAssignment(out, result, run.rowCount);
         assignedCount = result.assigned;
     }
     reportClusters(*this, in, out, column);

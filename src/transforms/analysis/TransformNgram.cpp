@@ -47,6 +47,122 @@ QString plural(int count, const char *one, const char *many)
     return QLatin1String(count == 1 ? one : many);
 }
 
+// What the run counts in: the text column and, unless sumNumber is 0, the column summed.
+struct NgramSource
+{
+    ColumnIndex column;
+    int sumNumber = 0;
+    ColumnIndex sumColumn;
+    QString sumName;
+};
+
+// The distinct word runs in order of first appearance with their totals, and the sum values that
+// were not numbers (the first few named).
+struct NgramCounts
+{
+    std::vector<Ngram> ngrams;
+    QHash<QString, int> indexes;
+    int nonNumeric = 0;
+    QStringList nonNumericMessages;
+};
+
+NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSource &source, int shortest,
+                        int longest, bool caseSensitive, bool drilldown)
+{
+    NgramCounts counts;
+    const QLocale locale;
+    const int rowCount = in.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit transform.processed(0.4 * r / rowCount);
+        const QString text = in.cell(RowIndex(r), source.column).trimmed();
+        if (text.isEmpty())
+            continue;
+        double value = 1;
+        if (source.sumNumber > 0) {
+            const QString sumText = in.cell(RowIndex(r), source.sumColumn).trimmed();
+            bool ok = false;
+            value = parseDoubleWithLocale(locale, sumText, true, true, &ok);
+            if (!ok) {
+                value = 0;
+                ++counts.nonNumeric;
+                if (counts.nonNumeric <= namedNonNumericMaximum)
+                    counts.nonNumericMessages.append(
+                        QStringLiteral("Invalid numeric value '%1' for column '%2' row %3")
+                            .arg(sumText, source.sumName)
+                            .arg(r + 1));
+            }
+        }
+        if (value == 0)
+            continue;
+        const QList<QStringList> found = TransformNgram::wordNgrams(text, shortest, longest, caseSensitive);
+        for (const QStringList &words : found) {
+            const QString joined = words.join(QLatin1Char(' '));
+            auto it = counts.indexes.constFind(joined);
+            int index;
+            if (it == counts.indexes.constEnd()) {
+                index = int(counts.ngrams.size());
+                counts.indexes.insert(joined, index);
+                counts.ngrams.push_back(Ngram{words, 0, {}});
+            } else {
+                index = it.value();
+            }
+            Ngram &ngram = counts.ngrams[size_t(index)];
+            ngram.total += value;
+            // Rows arrive in order, so a row already recorded is the last one.
+            if (drilldown && (ngram.rows.isEmpty() || ngram.rows.last() != RowIndex(r)))
+                ngram.rows.append(RowIndex(r));
+        }
+    }
+    return counts;
+}
+
+// The table of totals: longest runs first, then the largest totals, then the runs themselves.
+void fillTotals(Transform &transform, Dataset &out, const NgramCounts &counts, bool drilldown)
+{
+    const std::vector<Ngram> &ngrams = counts.ngrams;
+    // The table of totals is ordered by the word lists, element by element.
+    std::vector<int> order(ngrams.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&ngrams](int a, int b) { return ngrams[size_t(a)].words < ngrams[size_t(b)].words; });
+
+    const int count = int(ngrams.size());
+    out.resize(count, 3);
+    for (int i = 0; i < count; ++i) {
+        if (i % 1000 == 0)
+            emit transform.processed(0.4 + 0.4 * i / count);
+        const Ngram &ngram = ngrams[size_t(order[size_t(i)])];
+        out.setRow(RowIndex(i), {ngram.words.join(QLatin1Char(' ')), formatInteger(ngram.words.size(), false),
+                                 formatDouble(ngram.total, false, -1, true)});
+    }
+    out.sort({-2, -3, 1}, QStringList(), false, 0, 0, false, true, true, nullptr);
+
+    if (drilldown) {
+        for (int i = 0; i < count; ++i) {
+            const int index = counts.indexes.value(out.cell(RowIndex(i), ColumnIndex(0)), -1);
+            if (index >= 0)
+                out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), ngrams[size_t(index)].rows);
+        }
+    }
+}
+
+void warnNonNumeric(Transform &transform, const NgramCounts &counts)
+{
+    if (counts.nonNumeric == 0)
+        return;
+    const int nonNumeric = counts.nonNumeric;
+    QStringList lines = counts.nonNumericMessages;
+    if (nonNumeric > counts.nonNumericMessages.size()) {
+        const int others = nonNumeric - counts.nonNumericMessages.size();
+        lines.append(QStringLiteral("+ %1 %2").arg(others).arg(plural(others, "other", "others")));
+    }
+    lines.prepend(QStringLiteral("'%1' non-numeric %2:").arg(nonNumeric).arg(plural(nonNumeric, "value", "values")));
+    for (const QString &line : qAsConst(lines))
+        transform.addWarning(line);
+}
+
 } // namespace
 
 QSet<QString> TransformNgram::keywords() const
@@ -189,91 +305,11 @@ Dataset TransformNgram::execute(const QList<DataNode *> &inputs)
 
     const bool caseSensitive = caseParameter->boolValue();
     const bool drilldown = drilldownParameter->boolValue();
-    const QLocale locale;
-    std::vector<Ngram> ngrams;
-    QHash<QString, int> indexes;
-    int nonNumeric = 0;
-    QStringList nonNumericMessages;
-    const int rowCount = in.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.4 * r / rowCount);
-        ++rowsRead;
-        const QString text = in.cell(RowIndex(r), column).trimmed();
-        if (text.isEmpty())
-            continue;
-        double value = 1;
-        if (sumNumber > 0) {
-            const QString sumText = in.cell(RowIndex(r), sumColumn).trimmed();
-            bool ok = false;
-            value = parseDoubleWithLocale(locale, sumText, true, true, &ok);
-            if (!ok) {
-                value = 0;
-                ++nonNumeric;
-                if (nonNumeric <= namedNonNumericMaximum)
-                    nonNumericMessages.append(QStringLiteral("Invalid numeric value '%1' for column '%2' row %3")
-                                                  .arg(sumText, sumName)
-                                                  .arg(r + 1));
-            }
-        }
-        if (value == 0)
-            continue;
-        const QList<QStringList> found = wordNgrams(text, shortest, longest, caseSensitive);
-        for (const QStringList &words : found) {
-            const QString joined = words.join(QLatin1Char(' '));
-            auto it = indexes.constFind(joined);
-            int index;
-            if (it == indexes.constEnd()) {
-                index = int(ngrams.size());
-                indexes.insert(joined, index);
-                ngrams.push_back(Ngram{words, 0, {}});
-            } else {
-                index = it.value();
-            }
-            Ngram &ngram = ngrams[size_t(index)];
-            ngram.total += value;
-            // Rows arrive in order, so a row already recorded is the last one.
-            if (drilldown && (ngram.rows.isEmpty() || ngram.rows.last() != RowIndex(r)))
-                ngram.rows.append(RowIndex(r));
-        }
-    }
-
-    // The table of totals is ordered by the word lists, element by element.
-    std::vector<int> order(ngrams.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(),
-              [&ngrams](int a, int b) { return ngrams[size_t(a)].words < ngrams[size_t(b)].words; });
-
-    const int count = int(ngrams.size());
-    out.resize(count, 3);
-    for (int i = 0; i < count; ++i) {
-        if (i % 1000 == 0)
-            emit processed(0.4 + 0.4 * i / count);
-        const Ngram &ngram = ngrams[size_t(order[size_t(i)])];
-        out.setRow(RowIndex(i), {ngram.words.join(QLatin1Char(' ')), formatInteger(ngram.words.size(), false),
-                                 formatDouble(ngram.total, false, -1, true)});
-    }
-    out.sort({-2, -3, 1}, QStringList(), false, 0, 0, false, true, true, nullptr);
-
-    if (drilldown) {
-        for (int i = 0; i < count; ++i) {
-            const int index = indexes.value(out.cell(RowIndex(i), ColumnIndex(0)), -1);
-            if (index >= 0)
-                out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), ngrams[size_t(index)].rows);
-        }
-    }
+    const NgramSource source{column, sumNumber, sumColumn, sumName};
+    const NgramCounts counts = countNgrams(*this, in, source, shortest, longest, caseSensitive, drilldown);
+    rowsRead = in.rowCount();
+    fillTotals(*this, out, counts, drilldown);
     out.setHeader(header);
-
-    if (nonNumeric > 0) {
-        QStringList lines = nonNumericMessages;
-        if (nonNumeric > nonNumericMessages.size()) {
-            const int others = nonNumeric - nonNumericMessages.size();
-            lines.append(QStringLiteral("+ %1 %2").arg(others).arg(plural(others, "other", "others")));
-        }
-        lines.prepend(QStringLiteral("'%1' non-numeric %2:").arg(nonNumeric).arg(plural(nonNumeric, "value", "values")));
-        for (const QString &line : qAsConst(lines))
-            addWarning(line);
-    }
+    warnNonNumeric(*this, counts);
     return finish();
 }

@@ -382,6 +382,37 @@ void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplit
     out.setRows(std::move(rows));
 }
 
+// Whether the table that padding to minimum pieces per value makes could be held; warns when not.
+bool paddedTableFits(Transform &kind, int rowCount, int columnCount, int minimum, bool intoRows)
+{
+    const qint64 rows = intoRows ? qint64(rowCount) * minimum : rowCount;
+    const qint64 columns = intoRows ? qint64(columnCount) : qint64(columnCount) + minimum;
+    if (ColumnShapeSupport::withinLimits(rows, columns))
+        return true;
+    kind.addWarning(ColumnShapeSupport::tooLargeWarning(rows, columns));
+    return false;
+}
+
+// The warnings about padded and truncated values and the count of columns added.
+void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumns)
+{
+    const qint64 padded = splitter.padded;
+    const qint64 truncated = splitter.truncated;
+    if (padded > 0)
+        kind.addWarning(QStringLiteral("%1 %2 split into less than '%3'=%4 value(s), so padded to %4 value(s)")
+                            .arg(QString::number(padded), rowWord(padded), minimumLabel)
+                            .arg(splitter.minimum));
+    if (truncated > 0)
+        kind.addWarning(QStringLiteral("%1 %2 split into more than '%3'=%4 value(s), so truncated to %4 value(s)")
+                            .arg(QString::number(truncated), rowWord(truncated), maximumLabel)
+                            .arg(splitter.maximum));
+    if (addedColumns <= 0)
+        kind.setResultMessage(QStringLiteral("No changes"));
+    else
+        kind.setResultMessage(QStringLiteral("%1 added").arg(ColumnShapeSupport::countText(
+            addedColumns, QStringLiteral("col"), QStringLiteral("cols"))));
+}
+
 } // namespace
 
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
@@ -440,18 +471,11 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
 
     // Padding makes at least minimum pieces per value: refuse a minimum whose table could not
     // be held, before any of it is built.
-    if (delimited && rowCount > 0 && minimum > 0) {
-        const bool fits = intoRows ? ColumnShapeSupport::withinLimits(qint64(rowCount) * minimum, columnCount)
-                                   : ColumnShapeSupport::withinLimits(rowCount, qint64(columnCount) + minimum);
-        if (!fits) {
-            if (intoRows)
-                addWarning(ColumnShapeSupport::tooLargeWarning(qint64(rowCount) * minimum, columnCount));
-            else
-                addWarning(ColumnShapeSupport::tooLargeWarning(rowCount, qint64(columnCount) + minimum));
-            out = in;
-            setResultMessage(QStringLiteral("No changes"));
-            return out;
-        }
+    if (delimited && rowCount > 0 && minimum > 0
+        && !paddedTableFits(*this, rowCount, columnCount, minimum, intoRows)) {
+        out = in;
+        setResultMessage(QStringLiteral("No changes"));
+        return out;
     }
 
     splitter.type = type;
@@ -468,23 +492,6 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         splitIntoRows(*this, in, source, splitter, out);
     else
         splitIntoColumns(*this, in, source, splitter, out);
-    const qint64 padded = splitter.padded;
-    const qint64 truncated = splitter.truncated;
-
-    if (padded > 0)
-        addWarning(QStringLiteral("%1 %2 split into less than '%3'=%4 value(s), so padded to %4 value(s)")
-                       .arg(QString::number(padded), rowWord(padded), minimumLabel)
-                       .arg(minimum));
-    if (truncated > 0)
-        addWarning(QStringLiteral("%1 %2 split into more than '%3'=%4 value(s), so truncated to %4 value(s)")
-                       .arg(QString::number(truncated), rowWord(truncated), maximumLabel)
-                       .arg(maximum));
-
-    const int added = out.columnCount() - columnCount;
-    if (added <= 0)
-        setResultMessage(QStringLiteral("No changes"));
-    else
-        setResultMessage(QStringLiteral("%1 added").arg(ColumnShapeSupport::countText(
-            added, QStringLiteral("col"), QStringLiteral("cols"))));
+    reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }

@@ -169,13 +169,63 @@ void TransformSpread::bindParametersToInputs(const QList<DataNode *> &inputs, bo
 
 namespace {
 
-// The rows numbered by group and by key, both in order of first appearance.
+// The rows numbered by group and by key, both in order of first appearance, and the first row of
+// each group.
 struct SpreadNumbers
 {
     QStringList keys;
     QVector<int> rowGroup;
     QVector<int> rowKey;
+    QVector<int> groupFirstRow;
 };
+
+// One pass: every row's group (its grouping cells) and key.
+SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int keyColumn)
+{
+    const int rowCount = in.rowCount();
+    const Dataset::Rows &rows = in.rows();
+    QHash<QString, int> keyIndex;
+    SpreadNumbers numbers;
+    QStringList &keys = numbers.keys;
+    RowGroups groupIndex(rows, grouping);
+    QVector<int> &rowGroup = numbers.rowGroup;
+    QVector<int> &rowKey = numbers.rowKey;
+    rowGroup.resize(rowCount);
+    rowKey.resize(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        const QStringList &row = rows.at(r);
+        const QString &key = row.at(keyColumn);
+        auto foundKey = keyIndex.constFind(key);
+        if (foundKey == keyIndex.cend()) {
+            foundKey = keyIndex.insert(key, keys.size());
+            keys.append(key);
+        }
+        rowKey[r] = foundKey.value();
+        rowGroup[r] = groupIndex.groupOf(r, groupHash(row, grouping));
+    }
+    numbers.groupFirstRow = groupIndex.firstRows();
+    return numbers;
+}
+
+// The size change against the input with comparedColumns columns, else whether the result differs
+// from the input (with a copy of the key column at its end when the key is the value column too:
+// sameKeyColumn, else -1).
+QString spreadMessage(const Dataset &in, const Dataset &out, int comparedColumns, int sameKeyColumn)
+{
+    const int rowCount = in.rowCount();
+    const QString change =
+        ColumnShapeSupport::sizeChangeText(comparedColumns, out.columnCount(), rowCount, out.rowCount());
+    if (!change.isEmpty())
+        return change;
+    Dataset compared = in;
+    if (sameKeyColumn >= 0) {
+        const int c0 = in.columnCount();
+        compared.appendColumn();
+        for (int r = 0; r < rowCount; ++r)
+            compared.rowRef(r)[c0] = in.cell(r, sameKeyColumn);
+    }
+    return out == compared ? QStringLiteral("No changes") : QStringLiteral("Changed");
+}
 
 // One row per group: its grouping values, then the value of each kept key (the missing text
 // when it has none, an error when it has several), padded with empty key columns up to
@@ -265,20 +315,8 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
     bool sameColumn = false;
 
     auto finish = [&]() {
-        const QString change = ColumnShapeSupport::sizeChangeText(comparedColumns, out.columnCount(),
-                                                                  rowCount, out.rowCount());
-        if (!change.isEmpty()) {
-            setResultMessage(change);
-            return;
-        }
-        Dataset compared = in;
-        if (sameColumn) {
-            const int key = keyParameter->columnNumber() - 1;
-            compared.appendColumn();
-            for (int r = 0; r < rowCount; ++r)
-                compared.rowRef(r)[c0] = in.cell(r, key);
-        }
-        setResultMessage(out == compared ? QStringLiteral("No changes") : QStringLiteral("Changed"));
+        setResultMessage(
+            spreadMessage(in, out, comparedColumns, sameColumn ? keyParameter->columnNumber() - 1 : -1));
     };
 
     if (rowCount == 0) {
@@ -315,27 +353,8 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
             grouping.append(c);
     }
 
-    // One pass: every row's group and key, both numbered in order of first appearance.
-    const Dataset::Rows &rows = in.rows();
-    QHash<QString, int> keyIndex;
-    SpreadNumbers numbers;
-    QStringList &keys = numbers.keys;
-    RowGroups groupIndex(rows, grouping);
-    QVector<int> &rowGroup = numbers.rowGroup;
-    QVector<int> &rowKey = numbers.rowKey;
-    rowGroup.resize(rowCount);
-    rowKey.resize(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
-        const QStringList &row = rows.at(r);
-        const QString &key = row.at(keyColumn);
-        auto foundKey = keyIndex.constFind(key);
-        if (foundKey == keyIndex.cend()) {
-            foundKey = keyIndex.insert(key, keys.size());
-            keys.append(key);
-        }
-        rowKey[r] = foundKey.value();
-        rowGroup[r] = groupIndex.groupOf(r, groupHash(row, grouping));
-    }
+    const SpreadNumbers numbers = numberRows(in, grouping, keyColumn);
+    const QStringList &keys = numbers.keys;
 
     // The new-column limits count key columns only: at most the larger of the two, and at least
     // the minimum (empty columns pad up to it).
@@ -346,7 +365,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
     const int maximum = std::max(minimum, maximumValue);
     const int keptKeys = std::min(keys.size(), maximum);
     const int keyColumns = std::max(keptKeys, minimum);
-    const QVector<int> &groupFirstRow = groupIndex.firstRows();
+    const QVector<int> &groupFirstRow = numbers.groupFirstRow;
     const int groups = groupFirstRow.size();
     const qint64 width = qint64(grouping.size()) + keyColumns;
     if (!ColumnShapeSupport::withinLimits(groups, width)) {

@@ -52,3 +52,15 @@ QString FormatSupport::othersLine(qint64 rest)
     return QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
                                          rest == 1 ? QStringLiteral("other") : QStringLiteral("others"));
 }
+
+void FormatSupport::Examples::report(Transform &transform, const QString &heading) const
+{
+    if (count <= 0)
+        return;
+    transform.addWarning(
+        heading.arg(formatInteger(count, true), count == 1 ? QStringLiteral("value") : QStringLiteral("values")));
+    for (const QString &line : lines)
+        transform.addWarning(line);
+    if (count > 5)
+        transform.addWarning(othersLine(count - 5));
+}

@@ -61,6 +61,9 @@ struct Examples
         count += later.count;
         appendExamples(lines, later.lines);
     }
+    // Warns heading (its %1 the count, %2 "value" or "values"), the examples and a line for the
+    // rest; nothing when none was counted.
+    void report(Transform &transform, const QString &heading) const;
 };
 
 // A Part for every range of every step of forRowRanges, so that ranges of different steps never

@@ -20,6 +20,72 @@ constexpr char To[] = "To";
 constexpr char NonNumeric[] = "Non_Numeric";
 } // namespace key
 
+// What converting a column found: the counts, the values that were no integer in the base, and
+// whether any value was negative (shown unsigned outside base 10) or held a separator.
+struct BaseCounts
+{
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    FormatSupport::Examples nonInteger;
+    bool negative = false;
+    bool separators = false;
+
+    // Joins the counts of later rows or columns.
+    void add(const BaseCounts &later)
+    {
+        changed += later.changed;
+        unchanged += later.unchanged;
+        negative = negative || later.negative;
+        separators = separators || later.separators;
+        nonInteger.append(later.nonInteger);
+    }
+};
+
+// Converts one column in place from base to base to: ranges of rows on the cores, each with its
+// own counts and first examples, joined in row order.
+BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, InvalidNumberAction action,
+                         const QString &replacement)
+{
+    const int rows = out.rowCount();
+    const QString columnName = out.columnName(column);
+    const std::vector<BaseCounts> parts =
+        FormatSupport::partsOverRows<BaseCounts>(out, rows, [&](qint64 begin, qint64 end, BaseCounts &part) {
+            DerivedColumnSupport::CellSharer sharer;
+            for (int r = int(begin); r < int(end); ++r) {
+                const QString &cell = out.cell(RowIndex(r), column);
+                bool ok = false;
+                const qlonglong value = cell.toLongLong(&ok, base);
+                if (ok) {
+                    QString text = QString::number(value, to);
+                    if (value < 0 && to != 10)
+                        part.negative = true;
+                    if (text == cell) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(text);
+                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
+                        ++part.changed;
+                    }
+                    continue;
+                }
+                if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('.')))
+                    part.separators = true;
+                if (part.nonInteger.counts())
+                    part.nonInteger.lines.append(QStringLiteral("'%1' at column '%2' row %3")
+                                                     .arg(cell, columnName, QString::number(r + 1)));
+                // A replaced value is a change like any other (it used to go uncounted).
+                if (action != InvalidNumberAction::Leave && replacement != cell) {
+                    out.rowRef(RowIndex(r))[column.value()] = replacement;
+                    ++part.changed;
+                }
+            }
+        });
+    BaseCounts counts;
+    for (const BaseCounts &part : parts)
+        counts.add(part);
+    return counts;
+}
+
 } // namespace
 
 QSet<QString> TransformNumBase::keywords() const
@@ -124,14 +190,8 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
         return out;
     }
 
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    qint64 nonInteger = 0;
-    bool negative = false;
-    bool separators = false;
-    QStringList examples;
+    BaseCounts counts;
     const QString replacement = invalidNumberReplacement(action);
-    const int rows = out.rowCount();
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnIndex column = columns.at(i);
         emit processed(double(i) / columns.size());
@@ -142,77 +202,18 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
                                .arg(QString::number(base), QString::number(column.value() + 1),
                                     out.columnName(column)));
         }
-        // Ranges of rows on the cores, each with its own counts and first examples, joined in
-        // row order.
-        struct Part
-        {
-            qint64 changed = 0;
-            qint64 unchanged = 0;
-            qint64 nonInteger = 0;
-            bool negative = false;
-            bool separators = false;
-            QStringList examples;
-        };
-        const QString columnName = out.columnName(column);
-        const std::vector<Part> parts = FormatSupport::partsOverRows<Part>(out, rows, [&](qint64 begin, qint64 end, Part &part) {
-            DerivedColumnSupport::CellSharer sharer;
-            for (int r = int(begin); r < int(end); ++r) {
-                const QString &cell = out.cell(RowIndex(r), column);
-                bool ok = false;
-                const qlonglong value = cell.toLongLong(&ok, base);
-                if (ok) {
-                    QString text = QString::number(value, to);
-                    if (value < 0 && to != 10)
-                        part.negative = true;
-                    if (text == cell) {
-                        ++part.unchanged;
-                    } else {
-                        sharer.intern(text);
-                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
-                        ++part.changed;
-                    }
-                    continue;
-                }
-                ++part.nonInteger;
-                if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('.')))
-                    part.separators = true;
-                if (part.nonInteger <= 5)
-                    part.examples.append(QStringLiteral("'%1' at column '%2' row %3")
-                                             .arg(cell, columnName, QString::number(r + 1)));
-                // A replaced value is a change like any other (it used to go uncounted).
-                if (action != InvalidNumberAction::Leave && replacement != cell) {
-                    out.rowRef(RowIndex(r))[column.value()] = replacement;
-                    ++part.changed;
-                }
-            }
-        });
-        for (const Part &part : parts) {
-            changed += part.changed;
-            unchanged += part.unchanged;
-            negative = negative || part.negative;
-            separators = separators || part.separators;
-            nonInteger += part.nonInteger;
-            FormatSupport::appendExamples(examples, part.examples);
-        }
+        counts.add(convertColumn(out, column, base, to, action, replacement));
     }
-    if (negative)
+    if (counts.negative)
         addWarning(QStringLiteral("Negative input values are shown as unsigned when converted to base %1")
                        .arg(to));
-    if (separators)
+    if (counts.separators)
         addWarning(QStringLiteral("Input values should not contain ',' or '.' characters"));
-    if (nonInteger > 0) {
-        addWarning(QStringLiteral("%1 non-integer %2:")
-                       .arg(formatInteger(nonInteger, true),
-                            nonInteger == 1 ? QStringLiteral("value") : QStringLiteral("values")));
-        for (const QString &line : qAsConst(examples))
-            addWarning(line);
-        if (nonInteger > 5)
-            addWarning(FormatSupport::othersLine(nonInteger - 5));
-    }
-    if (changed > 0)
+    counts.nonInteger.report(*this, QStringLiteral("%1 non-integer %2:"));
+    if (counts.changed > 0)
         setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-integer")
-                             .arg(formatInteger(changed, true), formatInteger(unchanged, true),
-                                  formatInteger(nonInteger, true)));
+                             .arg(formatInteger(counts.changed, true), formatInteger(counts.unchanged, true),
+                                  formatInteger(counts.nonInteger.count, true)));
     else
         setResultMessage(QStringLiteral("No changes"));
     return out;

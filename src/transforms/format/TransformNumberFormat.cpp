@@ -49,6 +49,80 @@ QString cleanNumberText(const QString &text, QChar separator, QChar decimalPoint
     return copy;
 }
 
+// How the run reads the numbers and writes them again.
+struct NumberFormatOptions
+{
+    QLocale parseLocale;
+    // Texts are cleaned of group separators first, with this decimal point, when the separator is
+    // known or guessed; decimalPoint is the one the parse locale reads.
+    bool clean = false;
+    QChar decimalPoint;
+    char format = 0;
+    int precision = 0;
+    QLocale outputLocale;
+    bool useGroups = false;
+    InvalidNumberAction action = InvalidNumberAction::Leave;
+    QString replacement;
+};
+
+struct FormatCounts
+{
+    qint64 changed = 0;
+    qint64 unchanged = 0;
+    FormatSupport::Examples nonNumeric;
+
+    // Joins the counts of later rows or columns.
+    void add(const FormatCounts &later)
+    {
+        changed += later.changed;
+        unchanged += later.unchanged;
+        nonNumeric.append(later.nonNumeric);
+    }
+};
+
+// Rewrites one column in place: ranges of rows on the cores, each with its own counts and first
+// examples, joined in row order.
+FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormatOptions &o, QChar separator)
+{
+    const int rows = out.rowCount();
+    const QString columnName = out.columnName(column);
+    const std::vector<FormatCounts> parts =
+        FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
+            DerivedColumnSupport::CellSharer sharer;
+            for (int r = int(begin); r < int(end); ++r) {
+                const QString &former = out.cell(RowIndex(r), column);
+                const QString copy = o.clean ? cleanNumberText(former, separator, o.decimalPoint) : former;
+                bool ok = false;
+                const double value = parseDoubleWithLocale(o.parseLocale, copy, false, true, &ok);
+                if (ok) {
+                    QString text =
+                        TransformNumberFormat::formatNumber(o.outputLocale, value, o.format, o.precision, o.useGroups);
+                    if (text == former) {
+                        ++part.unchanged;
+                    } else {
+                        sharer.intern(text);
+                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
+                        ++part.changed;
+                    }
+                    continue;
+                }
+                if (part.nonNumeric.counts())
+                    part.nonNumeric.lines.append(QStringLiteral("'%1' at column '%2' row %3")
+                                                     .arg(copy, columnName, QString::number(r + 1)));
+                if (o.action != InvalidNumberAction::Leave && o.replacement != former) {
+                    out.rowRef(RowIndex(r))[column.value()] = o.replacement;
+                    ++part.changed;
+                } else {
+                    ++part.unchanged;
+                }
+            }
+        });
+    FormatCounts counts;
+    for (const FormatCounts &part : parts)
+        counts.add(part);
+    return counts;
+}
+
 } // namespace
 
 TransformNumberFormat::TransformNumberFormat()
@@ -244,112 +318,56 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int from = fromParameter->selectedIndex();
-    QLocale parseLocale;
+    NumberFormatOptions o;
     if (from == 3 && Settings::current())
-        parseLocale = Settings::current()->locale();
+        o.parseLocale = Settings::current()->locale();
     else if (from == 4)
-        parseLocale = inputLocaleParameter->localeValue();
+        o.parseLocale = inputLocaleParameter->localeValue();
     const int letterIndex = formatParameter->selectedIndex();
     const QChar letter = letterIndex < m_formatLetters.size() && !m_formatLetters.at(letterIndex).isEmpty()
         ? m_formatLetters.at(letterIndex).at(0)
         : QChar();
-    const char format = letter.unicode() <= 255 ? char(letter.unicode()) : 0;
-    int precision = precisionParameter->intValue();
-    const QLocale outputLocale = outputLocaleParameter->localeValue();
-    const bool useGroups = groupParameter->boolValue();
-    const InvalidNumberAction action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
+    o.format = letter.unicode() <= 255 ? char(letter.unicode()) : 0;
+    o.precision = precisionParameter->intValue();
+    o.outputLocale = outputLocaleParameter->localeValue();
+    o.useGroups = groupParameter->boolValue();
+    o.action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
+    o.replacement = invalidNumberReplacement(o.action);
 
-    QChar decimalPoint = QLocale().decimalPoint();
-    if (decimalPoint != QLatin1Char('.') && decimalPoint != QLatin1Char(','))
-        decimalPoint = QLatin1Char('.');
+    o.decimalPoint = QLocale().decimalPoint();
+    if (o.decimalPoint != QLatin1Char('.') && o.decimalPoint != QLatin1Char(','))
+        o.decimalPoint = QLatin1Char('.');
     QChar separator;
     if (from == 1)
         separator = QLatin1Char('.');
     else if (from == 2)
         separator = QLatin1Char(',');
-    const bool clean = from >= 0 && from <= 2;
+    o.clean = from >= 0 && from <= 2;
 
     if (columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    if (format != 's' && precision > maxPrecision) {
+    if (o.format != 's' && o.precision > maxPrecision) {
         addWarning(QStringLiteral("'%1' %2 is too large, so %3 was used")
-                       .arg(precisionParameter->label(), formatInteger(precision, true),
+                       .arg(precisionParameter->label(), formatInteger(o.precision, true),
                             formatInteger(maxPrecision, true)));
-        precision = maxPrecision;
+        o.precision = maxPrecision;
     }
 
     const int rows = out.rowCount();
     const qint64 total = qint64(columns.size()) * rows;
     qint64 counter = 0;
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    qint64 nonNumeric = 0;
-    QStringList examples;
-    const QString replacement = invalidNumberReplacement(action);
+    FormatCounts counts;
     for (const ColumnIndex column : columns) {
         if (total != 0 && counter % 1000 == 0)
             emit processed(double(counter) / total);
         if (from == 0)
-            separator = guessDecimalSeparator(out, column, decimalPoint);
-        // Ranges of rows on the cores, each with its own counts and first examples, joined in
-        // row order.
-        struct Part
-        {
-            qint64 changed = 0;
-            qint64 unchanged = 0;
-            qint64 nonNumeric = 0;
-            QStringList examples;
-        };
-        const QString columnName = out.columnName(column);
-        const std::vector<Part> parts = FormatSupport::partsOverRows<Part>(out, rows, [&](qint64 begin, qint64 end, Part &part) {
-            DerivedColumnSupport::CellSharer sharer;
-            for (int r = int(begin); r < int(end); ++r) {
-                const QString &former = out.cell(RowIndex(r), column);
-                const QString copy = clean ? cleanNumberText(former, separator, decimalPoint) : former;
-                bool ok = false;
-                const double value = parseDoubleWithLocale(parseLocale, copy, false, true, &ok);
-                if (ok) {
-                    QString text = formatNumber(outputLocale, value, format, precision, useGroups);
-                    if (text == former) {
-                        ++part.unchanged;
-                    } else {
-                        sharer.intern(text);
-                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
-                        ++part.changed;
-                    }
-                    continue;
-                }
-                ++part.nonNumeric;
-                if (part.nonNumeric <= 5)
-                    part.examples.append(QStringLiteral("'%1' at column '%2' row %3")
-                                             .arg(copy, columnName, QString::number(r + 1)));
-                if (action != InvalidNumberAction::Leave && replacement != former) {
-                    out.rowRef(RowIndex(r))[column.value()] = replacement;
-                    ++part.changed;
-                } else {
-                    ++part.unchanged;
-                }
-            }
-        });
-        for (const Part &part : parts) {
-            changed += part.changed;
-            unchanged += part.unchanged;
-            nonNumeric += part.nonNumeric;
-            FormatSupport::appendExamples(examples, part.examples);
-        }
+            separator = guessDecimalSeparator(out, column, o.decimalPoint);
+        counts.add(reformatColumn(out, column, o, separator));
         counter += rows;
     }
-    if (nonNumeric > 0) {
-        if (nonNumeric > 5)
-            examples.append(FormatSupport::othersLine(nonNumeric - 5));
-        examples.prepend(QStringLiteral("%1 non-numeric %2:")
-                             .arg(formatInteger(nonNumeric, true),
-                                  nonNumeric == 1 ? QStringLiteral("value") : QStringLiteral("values")));
-        for (const QString &line : qAsConst(examples))
-            addWarning(line);
-    }
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
+    counts.nonNumeric.report(*this, QStringLiteral("%1 non-numeric %2:"));
+    setResultMessage(FormatSupport::changedMessage(counts.changed, counts.unchanged));
     return out;
 }

@@ -86,6 +86,152 @@ struct PreparedTerm
     bool warned = false;
 };
 
+// Whether running the terms could change no cell. A term whose find text equals its replacement
+// only does nothing when case counts: without it, 'a' -> 'a' still lower-cases 'A'.
+bool termsChangeNothing(const QList<ReplaceTerm> &terms, bool caseSensitive)
+{
+    if (caseSensitive)
+        return replaceTermsChangeNothing(terms);
+    for (const ReplaceTerm &term : terms) {
+        const MatchType type = matchTypeFromInt(term.matchType);
+        if (!matchTypeNeedsText(type) || !term.find.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The terms that can change a cell, in order, with their matchers built; an invalid regular
+// expression is skipped with a warning. anyReferences: some term names columns.
+std::vector<PreparedTerm> prepareTerms(Transform &transform, const QList<ReplaceTerm> &terms, bool caseSensitive,
+                                       bool *anyReferences)
+{
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    std::vector<PreparedTerm> prepared;
+    *anyReferences = false;
+    for (const ReplaceTerm &term : terms) {
+        const MatchType type = matchTypeFromInt(term.matchType);
+        if (matchTypeNeedsText(type) && term.find.isEmpty())
+            continue;
+        PreparedTerm p;
+        p.type = type;
+        p.find = term.find;
+        p.replace = term.replace;
+        p.findReferences = matchTypeNeedsText(type) && isReference(term.find);
+        p.replaceReferences = isReference(term.replace);
+        // Case-sensitive plain text that replaces itself cannot change anything.
+        if (type == MatchType::Text && !p.findReferences && !p.replaceReferences && caseSensitive
+            && p.find == p.replace)
+            continue;
+        *anyReferences = *anyReferences || p.findReferences || p.replaceReferences;
+        if (type == MatchType::Text && !p.findReferences)
+            p.matcher = QStringMatcher(p.find, cs);
+        if (type == MatchType::Regex && !p.findReferences) {
+            p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+            if (!p.regex.isValid()) {
+                transform.addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                                         .arg(p.find, p.regex.errorString()));
+                continue;
+            }
+        }
+        prepared.push_back(std::move(p));
+    }
+    return prepared;
+}
+
+// One cell through terms that name no column.
+QString applyTerms(const std::vector<PreparedTerm> &prepared, Qt::CaseSensitivity cs, const QString &input)
+{
+    QString working = input;
+    for (const PreparedTerm &term : prepared) {
+        switch (term.type) {
+        case MatchType::Text:
+            if (term.matcher.indexIn(working) >= 0)
+                working.replace(term.find, term.replace, cs);
+            break;
+        case MatchType::ExactText:
+            if (QString::compare(input, term.find, cs) == 0)
+                working = term.replace;
+            break;
+        case MatchType::Regex:
+            working.replace(term.regex, term.replace);
+            break;
+        case MatchType::Empty:
+            if (working.isEmpty())
+                working = term.replace;
+            break;
+        default:
+            replaceClass(term.type, working, term.replace);
+            break;
+        }
+    }
+    return working;
+}
+
+// The compiled pattern of a term whose find text names columns, for the find text of one row; an
+// invalid one warns once per term.
+const QRegularExpression &referencedRegex(Transform &transform, PreparedTerm &term, const QString &find,
+                                          bool caseSensitive)
+{
+    auto found = term.regexCache.constFind(find);
+    if (found == term.regexCache.constEnd()) {
+        // Patterns built from many distinct values must not pile up without end.
+        if (term.regexCache.size() >= 10000)
+            term.regexCache.clear();
+        QRegularExpression regex(find, caseSensitive ? QRegularExpression::NoPatternOption
+                                                     : QRegularExpression::CaseInsensitiveOption);
+        if (!regex.isValid() && !term.warned) {
+            term.warned = true;
+            transform.addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                                     .arg(find, regex.errorString()));
+        }
+        found = term.regexCache.insert(find, regex);
+    }
+    return *found;
+}
+
+// One cell of row r through terms of which some name columns: those are expanded from the row.
+QString applyTermsWithReferences(Transform &transform, std::vector<PreparedTerm> &prepared,
+                                 const ColumnReferences &references, const Dataset &in, int r,
+                                 const QString &input, bool caseSensitive)
+{
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString working = input;
+    for (PreparedTerm &term : prepared) {
+        const QString find = term.findReferences ? references.expand(in, r, term.find) : term.find;
+        const QString replacement = term.replaceReferences ? references.expand(in, r, term.replace) : term.replace;
+        switch (term.type) {
+        case MatchType::Text:
+            if (!term.findReferences && term.matcher.indexIn(working) < 0)
+                break;
+            working.replace(find, replacement, cs);
+            break;
+        case MatchType::ExactText:
+            if (QString::compare(input, find, cs) == 0)
+                working = replacement;
+            break;
+        case MatchType::Regex: {
+            if (!term.findReferences) {
+                working.replace(term.regex, replacement);
+                break;
+            }
+            const QRegularExpression &regex = referencedRegex(transform, term, find, caseSensitive);
+            if (regex.isValid())
+                working.replace(regex, replacement);
+            break;
+        }
+        case MatchType::Empty:
+            if (working.isEmpty())
+                working = replacement;
+            break;
+        default:
+            replaceClass(term.type, working, replacement);
+            break;
+        }
+    }
+    return working;
+}
+
 } // namespace
 
 QSet<QString> TransformReplaceMulti::keywords() const
@@ -136,54 +282,12 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     const QList<ReplaceTerm> terms = termsParameter->replaceTermsValue();
     const bool caseSensitive = caseParameter->boolValue();
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    // A term whose find text equals its replacement only does nothing when case counts: without
-    // it, 'a' -> 'a' still lower-cases 'A'.
-    bool changeNothing = true;
-    if (caseSensitive) {
-        changeNothing = replaceTermsChangeNothing(terms);
-    } else {
-        for (const ReplaceTerm &term : terms) {
-            const MatchType type = matchTypeFromInt(term.matchType);
-            if (!matchTypeNeedsText(type) || !term.find.isEmpty())
-                changeNothing = false;
-        }
-    }
-    if (changeNothing) {
+    if (termsChangeNothing(terms, caseSensitive)) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-
-    std::vector<PreparedTerm> prepared;
     bool anyReferences = false;
-    for (const ReplaceTerm &term : terms) {
-        const MatchType type = matchTypeFromInt(term.matchType);
-        if (matchTypeNeedsText(type) && term.find.isEmpty())
-            continue;
-        PreparedTerm p;
-        p.type = type;
-        p.find = term.find;
-        p.replace = term.replace;
-        p.findReferences = matchTypeNeedsText(type) && isReference(term.find);
-        p.replaceReferences = isReference(term.replace);
-        // Case-sensitive plain text that replaces itself cannot change anything.
-        if (type == MatchType::Text && !p.findReferences && !p.replaceReferences && caseSensitive
-            && p.find == p.replace)
-            continue;
-        anyReferences = anyReferences || p.findReferences || p.replaceReferences;
-        if (type == MatchType::Text && !p.findReferences)
-            p.matcher = QStringMatcher(p.find, cs);
-        if (type == MatchType::Regex && !p.findReferences) {
-            p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
-                                                               : QRegularExpression::CaseInsensitiveOption);
-            if (!p.regex.isValid()) {
-                addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
-                               .arg(p.find, p.regex.errorString()));
-                continue;
-            }
-        }
-        prepared.push_back(std::move(p));
-    }
-    const ColumnReferences references(anyReferences ? in.columnNameIndex() : ColumnReferenceTable());
+    std::vector<PreparedTerm> prepared = prepareTerms(*this, terms, caseSensitive, &anyReferences);
 
     const int rows = in.rowCount();
     qint64 changed = 0;
@@ -202,86 +306,18 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
                     }
                     compiled = true;
                 }
-                QString working = input;
-                for (const PreparedTerm &term : prepared) {
-                    switch (term.type) {
-                    case MatchType::Text:
-                        if (term.matcher.indexIn(working) >= 0)
-                            working.replace(term.find, term.replace, cs);
-                        break;
-                    case MatchType::ExactText:
-                        if (QString::compare(input, term.find, cs) == 0)
-                            working = term.replace;
-                        break;
-                    case MatchType::Regex:
-                        working.replace(term.regex, term.replace);
-                        break;
-                    case MatchType::Empty:
-                        if (working.isEmpty())
-                            working = term.replace;
-                        break;
-                    default:
-                        replaceClass(term.type, working, term.replace);
-                        break;
-                    }
-                }
-                return working;
+                return applyTerms(prepared, cs, input);
             },
             changed, unchanged);
         setResultMessage(FormatSupport::changedMessage(changed, unchanged));
         return out;
     }
+    const ColumnReferences references(in.columnNameIndex());
     for (int r = 0; r < rows; ++r) {
         FormatSupport::reportRow(*this, r, rows);
         for (const ColumnIndex column : columns) {
             const QString &input = in.cell(r, column);
-            QString working = input;
-            for (PreparedTerm &term : prepared) {
-                const QString find = term.findReferences ? references.expand(in, r, term.find) : term.find;
-                const QString replacement =
-                    term.replaceReferences ? references.expand(in, r, term.replace) : term.replace;
-                switch (term.type) {
-                case MatchType::Text:
-                    if (!term.findReferences && term.matcher.indexIn(working) < 0)
-                        break;
-                    working.replace(find, replacement, cs);
-                    break;
-                case MatchType::ExactText:
-                    if (QString::compare(input, find, cs) == 0)
-                        working = replacement;
-                    break;
-                case MatchType::Regex: {
-                    if (!term.findReferences) {
-                        working.replace(term.regex, replacement);
-                        break;
-                    }
-                    auto found = term.regexCache.constFind(find);
-                    if (found == term.regexCache.constEnd()) {
-                        // Patterns built from many distinct values must not pile up without end.
-                        if (term.regexCache.size() >= 10000)
-                            term.regexCache.clear();
-                        QRegularExpression regex(find, caseSensitive ? QRegularExpression::NoPatternOption
-                                                                     : QRegularExpression::CaseInsensitiveOption);
-                        if (!regex.isValid() && !term.warned) {
-                            term.warned = true;
-                            addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
-                                           .arg(find, regex.errorString()));
-                        }
-                        found = term.regexCache.insert(find, regex);
-                    }
-                    if (found->isValid())
-                        working.replace(*found, replacement);
-                    break;
-                }
-                case MatchType::Empty:
-                    if (working.isEmpty())
-                        working = replacement;
-                    break;
-                default:
-                    replaceClass(term.type, working, replacement);
-                    break;
-                }
-            }
+            QString working = applyTermsWithReferences(*this, prepared, references, in, r, input, caseSensitive);
             if (working != input) {
                 out.setCell(r, column, std::move(working));
                 ++changed;

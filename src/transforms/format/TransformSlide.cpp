@@ -63,6 +63,108 @@ QList<EnabledOption> TransformSlide::parameterEnabledStates() const
     return FillOptions::enabledStates(*this);
 }
 
+namespace {
+
+// Moves the values of each column down (toBottom) or up past the empty cells, within runs of
+// equal keys when keyColumn >= 0; returns how many columns changed.
+qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QList<ColumnIndex> &columns,
+                    int keyColumn, bool toBottom)
+{
+    const int rows = out.rowCount();
+    qint64 changed = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        emit kind.processed(double(i) / columns.size());
+        const QStringList old = out.columnValues(columns.at(i));
+        QStringList cells = old;
+        if (keyColumn < 0) {
+            packRange(cells, 0, rows, toBottom);
+        } else {
+            // Values move only within runs of consecutive rows with equal keys; packing each
+            // run in one sweep gives what moving one row at a time would, in linear time.
+            int first = 0;
+            while (first < rows) {
+                int last = first + 1;
+                while (last < rows && in.cell(last, keyColumn) == in.cell(first, keyColumn))
+                    ++last;
+                packRange(cells, first, last, toBottom);
+                first = last;
+            }
+        }
+        // Only the cells that differ are written, so the others keep their shared rows.
+        bool columnChanged = false;
+        for (int r = 0; r < rows; ++r) {
+            if (cells.at(r) != old.at(r)) {
+                out.setCell(r, columns.at(i), cells.at(r));
+                columnChanged = true;
+            }
+        }
+        if (columnChanged)
+            ++changed;
+    }
+    return changed;
+}
+
+// The row with the values of the selected columns moved left (toLeft) or right past the empty
+// cells; the other columns keep their places.
+QStringList slideRowCells(const QStringList &old, const QVector<bool> &selected, bool toLeft)
+{
+    const int columnCount = selected.size();
+    QStringList cells;
+    cells.reserve(columnCount);
+    if (toLeft) {
+        for (int c = 0; c < columnCount; ++c) {
+            if (selected.at(c)) {
+                if (!old.at(c).isEmpty())
+                    cells.append(old.at(c));
+            } else {
+                while (cells.size() < c)
+                    cells.append(QString());
+                cells.append(old.at(c));
+            }
+        }
+        while (cells.size() < columnCount)
+            cells.append(QString());
+    } else {
+        // Built right to left, then reversed into place.
+        for (int c = columnCount - 1; c >= 0; --c) {
+            if (selected.at(c)) {
+                if (!old.at(c).isEmpty())
+                    cells.append(old.at(c));
+            } else {
+                while (cells.size() < columnCount - 1 - c)
+                    cells.append(QString());
+                cells.append(old.at(c));
+            }
+        }
+        while (cells.size() < columnCount)
+            cells.append(QString());
+        std::reverse(cells.begin(), cells.end());
+    }
+    return cells;
+}
+
+// Slides every row sideways; returns how many rows changed.
+qint64 slideRows(Transform &kind, Dataset &out, const QList<ColumnIndex> &columns, bool toLeft)
+{
+    const int rows = out.rowCount();
+    QVector<bool> selected(out.columnCount(), false);
+    for (const ColumnIndex column : columns)
+        selected[column.value()] = true;
+    qint64 changed = 0;
+    for (int r = 0; r < rows; ++r) {
+        FormatSupport::reportRow(kind, r, rows);
+        const QStringList &old = out.row(r);
+        QStringList cells = slideRowCells(old, selected, toLeft);
+        if (cells != old) {
+            out.setRow(r, std::move(cells));
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
 Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -72,89 +174,10 @@ Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
     const Dataset &in = inputs.first()->dataset();
     const QList<ColumnIndex> columns = std::move(selection.columns);
     const int direction = selection.direction;
-    const int rows = out.rowCount();
-    qint64 changed = 0;
-    bool countsRows = false;
-
-    if (direction == FillOptions::Down || direction == FillOptions::Up) {
-        const bool toBottom = direction == FillOptions::Down;
-        const int key = selection.keyColumn;
-        for (int i = 0; i < columns.size(); ++i) {
-            emit processed(double(i) / columns.size());
-            const QStringList old = out.columnValues(columns.at(i));
-            QStringList cells = old;
-            if (key < 0) {
-                packRange(cells, 0, rows, toBottom);
-            } else {
-                // Values move only within runs of consecutive rows with equal keys; packing each
-                // run in one sweep gives what moving one row at a time would, in linear time.
-                int first = 0;
-                while (first < rows) {
-                    int last = first + 1;
-                    while (last < rows && in.cell(last, key) == in.cell(first, key))
-                        ++last;
-                    packRange(cells, first, last, toBottom);
-                    first = last;
-                }
-            }
-            // Only the cells that differ are written, so the others keep their shared rows.
-            bool columnChanged = false;
-            for (int r = 0; r < rows; ++r) {
-                if (cells.at(r) != old.at(r)) {
-                    out.setCell(r, columns.at(i), cells.at(r));
-                    columnChanged = true;
-                }
-            }
-            if (columnChanged)
-                ++changed;
-        }
-    } else {
-        countsRows = true;
-        const bool toLeft = direction == FillOptions::Left;
-        const int columnCount = out.columnCount();
-        QVector<bool> selected(columnCount, false);
-        for (const ColumnIndex column : columns)
-            selected[column.value()] = true;
-        for (int r = 0; r < rows; ++r) {
-            FormatSupport::reportRow(*this, r, rows);
-            const QStringList &old = out.row(r);
-            QStringList cells;
-            cells.reserve(columnCount);
-            if (toLeft) {
-                for (int c = 0; c < columnCount; ++c) {
-                    if (selected.at(c)) {
-                        if (!old.at(c).isEmpty())
-                            cells.append(old.at(c));
-                    } else {
-                        while (cells.size() < c)
-                            cells.append(QString());
-                        cells.append(old.at(c));
-                    }
-                }
-                while (cells.size() < columnCount)
-                    cells.append(QString());
-            } else {
-                // Built right to left, then reversed into place.
-                for (int c = columnCount - 1; c >= 0; --c) {
-                    if (selected.at(c)) {
-                        if (!old.at(c).isEmpty())
-                            cells.append(old.at(c));
-                    } else {
-                        while (cells.size() < columnCount - 1 - c)
-                            cells.append(QString());
-                        cells.append(old.at(c));
-                    }
-                }
-                while (cells.size() < columnCount)
-                    cells.append(QString());
-                std::reverse(cells.begin(), cells.end());
-            }
-            if (cells != old) {
-                out.setRow(r, std::move(cells));
-                ++changed;
-            }
-        }
-    }
+    const bool countsRows = direction != FillOptions::Down && direction != FillOptions::Up;
+    const qint64 changed = countsRows
+        ? slideRows(*this, out, columns, direction == FillOptions::Left)
+        : slideColumns(*this, in, out, columns, selection.keyColumn, direction == FillOptions::Down);
 
     if (changed == 0) {
         setResultMessage(QStringLiteral("No changes"));

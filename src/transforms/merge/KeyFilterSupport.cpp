@@ -7,12 +7,7 @@
 
 namespace {
 
-// The keys of the options, as documents and saved defaults store them: never change one.
-namespace key {
-constexpr char Column1[] = "Column_1";
-constexpr char Column2[] = "Column_2";
-constexpr char CaseSensitive[] = "Case_Sensitive";
-} // namespace key
+namespace key = KeyFilterKey;
 
 } // namespace
 

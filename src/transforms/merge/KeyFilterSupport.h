@@ -12,11 +12,19 @@
 class DataNode;
 class Parameter;
 
+// The keys of the options of Intersect and Subtract, as documents and saved defaults store them:
+// never change one.
+namespace KeyFilterKey {
+inline constexpr char Column1[] = "Column_1";
+inline constexpr char Column2[] = "Column_2";
+inline constexpr char CaseSensitive[] = "Case_Sensitive";
+} // namespace KeyFilterKey
+
 // What Intersect and Subtract share: their key parameters, the swap by canvas position and the
 // start of a run.
 namespace KeyFilterSupport {
 
-// Declares "Column_1" and "Column_2" with the given tooltips (the two kinds word them apart).
+// Declares the two key columns with the given tooltips (the two kinds word them apart).
 void addKeyParameters(Transform &transform, const QList<DataNode *> &inputs,
                       const QString &topTip, const QString &bottomTip);
 void addCaseParameter(Transform &transform, bool useSavedDefaults);
@@ -53,7 +61,7 @@ public:
     {
         return KeyFilterSupport::orderInputsByPosition(*this, inputs);
     }
-    QString topKeyParameterName() const override { return QStringLiteral("Column_1"); }
-    QString bottomKeyParameterName() const override { return QStringLiteral("Column_2"); }
-    QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
+    QString topKeyParameterName() const override { return QLatin1String(KeyFilterKey::Column1); }
+    QString bottomKeyParameterName() const override { return QLatin1String(KeyFilterKey::Column2); }
+    QString caseSensitiveParameterName() const override { return QLatin1String(KeyFilterKey::CaseSensitive); }
 };

@@ -11,10 +11,7 @@
 
 namespace {
 
-// The keys of the options, as documents and saved defaults store them: never change one.
-namespace key {
-constexpr char CaseSensitive[] = "Case_Sensitive";
-} // namespace key
+namespace key = KeyFilterKey;
 
 } // namespace
 

@@ -18,13 +18,7 @@
 
 namespace {
 
-const QString byKey = QStringLiteral("By");
-const QString column1Key = QStringLiteral("Column_1");
-const QString column2Key = QStringLiteral("Column_2");
-const QString include1Key = QStringLiteral("Include_Non_Matching_1");
-const QString include2Key = QStringLiteral("Include_Non_Matching_2");
-const QString caseKey = QStringLiteral("Case_Sensitive");
-const QString reportKey = QStringLiteral("Detailed_Report");
+namespace key = JoinKey;
 
 // The header of two tables side by side: a table without a header shows its column numbers.
 void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bottom)
@@ -176,17 +170,18 @@ void TransformJoin::createParameters(const QList<DataNode *> &inputs, bool useSa
     Transform::createParameters(inputs, useSavedDefaults);
 
     const QStringList modes = {QStringLiteral("Key"), QStringLiteral("Row number")};
-    auto *by = new Parameter(ParameterKind::Selection, byKey, QStringLiteral("By"), modes.first(), modes);
+    auto *by =
+        new Parameter(ParameterKind::Selection, QLatin1String(key::By), QStringLiteral("By"), modes.first(), modes);
     by->setToolTip(QStringLiteral("Choose how to join the 2 datsets."));
     applySavedDefault(useSavedDefaults, by);
     addParameter(by);
 
-    auto *column1 = new Parameter(ParameterKind::Column, column1Key, QStringLiteral("Top key column"),
-                                  inputs.isEmpty() ? nullptr : inputs.at(0));
+    auto *column1 = new Parameter(ParameterKind::Column, QLatin1String(key::Column1),
+                                  QStringLiteral("Top key column"), inputs.isEmpty() ? nullptr : inputs.at(0));
     column1->setToolTip(QStringLiteral("Select a common (key) column in top input dataset."));
     addParameter(column1);
 
-    auto *include1 = new Parameter(ParameterKind::Bool, include1Key,
+    auto *include1 = new Parameter(ParameterKind::Bool, QLatin1String(key::IncludeNonMatching1),
                                    QStringLiteral("include top non-matching rows"), false);
     include1->setToolTip(QStringLiteral(
         "Check to include rows in the top input dataset with no matching value in the bottom "
@@ -194,13 +189,13 @@ void TransformJoin::createParameters(const QList<DataNode *> &inputs, bool useSa
     applySavedDefault(useSavedDefaults, include1);
     addParameter(include1);
 
-    auto *column2 = new Parameter(ParameterKind::Column, column2Key,
+    auto *column2 = new Parameter(ParameterKind::Column, QLatin1String(key::Column2),
                                   QStringLiteral("Bottom key column"),
                                   inputs.size() < 2 ? nullptr : inputs.at(1));
     column2->setToolTip(QStringLiteral("Select a common (key) column in the bottom input data."));
     addParameter(column2);
 
-    auto *include2 = new Parameter(ParameterKind::Bool, include2Key,
+    auto *include2 = new Parameter(ParameterKind::Bool, QLatin1String(key::IncludeNonMatching2),
                                    QStringLiteral("include bottom non-matching rows"), false);
     include2->setToolTip(QStringLiteral(
         "Check to include rows in the bottom input dataset with no matching value in the top "
@@ -208,12 +203,14 @@ void TransformJoin::createParameters(const QList<DataNode *> &inputs, bool useSa
     applySavedDefault(useSavedDefaults, include2);
     addParameter(include2);
 
-    auto *caseSensitive = new Parameter(ParameterKind::Bool, caseKey, QStringLiteral("case sensitive"), true);
+    auto *caseSensitive =
+        new Parameter(ParameterKind::Bool, QLatin1String(key::CaseSensitive), QStringLiteral("case sensitive"), true);
     caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching of keys."));
     applySavedDefault(useSavedDefaults, caseSensitive);
     addParameter(caseSensitive);
 
-    auto *report = new Parameter(ParameterKind::Bool, reportKey, QStringLiteral("detailed report"), false);
+    auto *report =
+        new Parameter(ParameterKind::Bool, QLatin1String(key::DetailedReport), QStringLiteral("detailed report"), false);
     report->setToolTip(QStringLiteral(
         "Report on duplicate keys in each dataset, overlap of keys in both datasets and leading "
         "and trailing whitespace in keys. This slows down the join."));
@@ -228,11 +225,14 @@ void TransformJoin::createParameters(const QList<DataNode *> &inputs, bool useSa
 
 QList<EnabledOption> TransformJoin::parameterEnabledStates() const
 {
-    const Parameter *by = parameter(byKey);
+    const Parameter *by = parameter(key::By);
     if (!by)
         return {};
     const int enabled = by->selectedIndex() != 1 ? 1 : 0;
-    return {{column1Key, enabled}, {column2Key, enabled}, {caseKey, enabled}, {reportKey, enabled}};
+    QList<EnabledOption> states;
+    for (const char *name : {key::Column1, key::Column2, key::CaseSensitive, key::DetailedReport})
+        states.append({QLatin1String(name), enabled});
+    return states;
 }
 
 bool TransformJoin::orderInputsByPosition(const QList<DataNode *> &inputs)
@@ -252,13 +252,13 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 2)
         return Dataset();
 
-    const Parameter *by = parameter(byKey);
+    const Parameter *by = parameter(key::By);
     const Parameter *topKey = parameterForNode(inputs.at(0));
     const Parameter *bottomKey = parameterForNode(inputs.at(1));
-    const Parameter *include1 = parameter(include1Key);
-    const Parameter *include2 = parameter(include2Key);
-    const Parameter *caseSensitive = parameter(caseKey);
-    const Parameter *report = parameter(reportKey);
+    const Parameter *include1 = parameter(key::IncludeNonMatching1);
+    const Parameter *include2 = parameter(key::IncludeNonMatching2);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *report = parameter(key::DetailedReport);
     if (!by || !topKey || !bottomKey || !include1 || !include2 || !caseSensitive || !report)
         return Dataset();
 

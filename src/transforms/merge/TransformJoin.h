@@ -2,6 +2,17 @@
 
 #include "transform/Transform.h"
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace JoinKey {
+inline constexpr char By[] = "By";
+inline constexpr char Column1[] = "Column_1";
+inline constexpr char Column2[] = "Column_2";
+inline constexpr char IncludeNonMatching1[] = "Include_Non_Matching_1";
+inline constexpr char IncludeNonMatching2[] = "Include_Non_Matching_2";
+inline constexpr char CaseSensitive[] = "Case_Sensitive";
+inline constexpr char DetailedReport[] = "Detailed_Report";
+} // namespace JoinKey
+
 // Places two tables side by side, pairing rows by equal keys or by row number.
 class TransformJoin : public Transform
 {
@@ -15,9 +26,9 @@ public:
     Dataset execute(const QList<DataNode *> &inputs) override;
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
     QString description() const override;
-    QString topKeyParameterName() const override { return QStringLiteral("Column_1"); }
-    QString bottomKeyParameterName() const override { return QStringLiteral("Column_2"); }
-    QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
+    QString topKeyParameterName() const override { return QLatin1String(JoinKey::Column1); }
+    QString bottomKeyParameterName() const override { return QLatin1String(JoinKey::Column2); }
+    QString caseSensitiveParameterName() const override { return QLatin1String(JoinKey::CaseSensitive); }
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:

@@ -14,7 +14,7 @@ namespace {
 
 // The keys of the options, as documents and saved defaults store them: never change one.
 namespace key {
-constexpr char CaseSensitive[] = "Case_Sensitive";
+using KeyFilterKey::CaseSensitive;
 constexpr char Match[] = "Match";
 } // namespace key
 

@@ -263,6 +263,69 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
     return changed;
 }
 
+// The numbers of the column in ascending row order, and the texts that are none.
+struct ColumnNumbers
+{
+    QVector<int> valueRows;
+    QList<double> values;
+    qint64 nonNumeric = 0;
+    QStringList nonNumericLines;
+};
+
+ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column)
+{
+    ColumnNumbers numbers;
+    const int rowCount = in.rowCount();
+    const QLocale locale;
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit kind.processed(0.33 * r / rowCount);
+        const QString &text = in.cell(r, column);
+        bool ok = false;
+        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
+        if (ok) {
+            numbers.valueRows.append(r);
+            numbers.values.append(value);
+        } else if (++numbers.nonNumeric <= nonNumericLinesShown) {
+            numbers.nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
+        }
+    }
+    return numbers;
+}
+
+void warnNonNumeric(Transform &kind, const ColumnNumbers &numbers, int action)
+{
+    const qint64 nonNumeric = numbers.nonNumeric;
+    if (nonNumeric == 0)
+        return;
+    kind.addWarning(QStringLiteral("%1 non-numeric %2:").arg(nonNumeric).arg(plural(nonNumeric, "value", "values")));
+    for (const QString &line : numbers.nonNumericLines)
+        kind.addWarning(line);
+    if (nonNumeric > nonNumericLinesShown)
+        kind.addWarning(QStringLiteral("+ %1 %2")
+                            .arg(nonNumeric - nonNumericLinesShown)
+                            .arg(plural(nonNumeric - nonNumericLinesShown, "other", "others")));
+    if (action == ChangeToThreshold)
+        kind.addWarning(QStringLiteral("Can't change non-numeric values to threshold"));
+}
+
+// "n rows removed, n changed, n cols added, n non-numeric", or "No changes".
+QString outliersMessage(const Dataset &in, const Dataset &out, qint64 changed, qint64 nonNumeric)
+{
+    QStringList parts;
+    const int removed = in.rowCount() - out.rowCount();
+    if (removed > 0)
+        parts.append(QStringLiteral("%1 %2 removed").arg(formatInteger(removed, true), plural(removed, "row", "rows")));
+    if (changed > 0)
+        parts.append(QStringLiteral("%1 changed").arg(formatInteger(changed, true)));
+    const int added = out.columnCount() - in.columnCount();
+    if (added > 0)
+        parts.append(QStringLiteral("%1 %2 added").arg(formatInteger(added, true), plural(added, "col", "cols")));
+    if (nonNumeric > 0)
+        parts.append(QStringLiteral("%1 non-numeric").arg(formatInteger(nonNumeric, true)));
+    return parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
@@ -300,24 +363,10 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
         const bool nonNumericIsOutlier = nonNumericParameter->selectedIndex() == 1;
         const int rowCount = out.rowCount();
 
-        // Reading: the numbers in ascending row order.
-        QVector<int> valueRows;
-        QList<double> values;
-        QStringList nonNumericLines;
-        const QLocale locale;
-        for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.33 * r / rowCount);
-            const QString &text = in.cell(r, column);
-            bool ok = false;
-            const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-            if (ok) {
-                valueRows.append(r);
-                values.append(value);
-            } else if (++nonNumeric <= nonNumericLinesShown) {
-                nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
-            }
-        }
+        const ColumnNumbers numbers = readNumbers(*this, in, column);
+        const QVector<int> &valueRows = numbers.valueRows;
+        const QList<double> &values = numbers.values;
+        nonNumeric = numbers.nonNumeric;
         addInfoMessage(QStringLiteral("%1 numeric values").arg(values.size()));
 
         if (values.size() < 3) {
@@ -340,30 +389,8 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
                                   scored, out);
         }
 
-        if (nonNumeric > 0) {
-            addWarning(QStringLiteral("%1 non-numeric %2:").arg(nonNumeric).arg(plural(nonNumeric, "value", "values")));
-            for (const QString &line : qAsConst(nonNumericLines))
-                addWarning(line);
-            if (nonNumeric > nonNumericLinesShown)
-                addWarning(QStringLiteral("+ %1 %2")
-                               .arg(nonNumeric - nonNumericLinesShown)
-                               .arg(plural(nonNumeric - nonNumericLinesShown, "other", "others")));
-            if (action == ChangeToThreshold)
-                addWarning(QStringLiteral("Can't change non-numeric values to threshold"));
-        }
+        warnNonNumeric(*this, numbers, action);
     }
-
-    QStringList parts;
-    const int removed = in.rowCount() - out.rowCount();
-    if (removed > 0)
-        parts.append(QStringLiteral("%1 %2 removed").arg(formatInteger(removed, true), plural(removed, "row", "rows")));
-    if (changed > 0)
-        parts.append(QStringLiteral("%1 changed").arg(formatInteger(changed, true)));
-    const int added = out.columnCount() - in.columnCount();
-    if (added > 0)
-        parts.append(QStringLiteral("%1 %2 added").arg(formatInteger(added, true), plural(added, "col", "cols")));
-    if (nonNumeric > 0)
-        parts.append(QStringLiteral("%1 non-numeric").arg(formatInteger(nonNumeric, true)));
-    setResultMessage(parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral(", ")));
+    setResultMessage(outliersMessage(in, out, changed, nonNumeric));
     return out;
 }

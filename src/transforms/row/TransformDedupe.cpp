@@ -19,17 +19,7 @@
 
 namespace {
 
-// The keys of the options, as documents and saved defaults store them: never change one.
-namespace key {
-constexpr char MatchType[] = "Match_Type";
-constexpr char DedupeMode[] = "Dedupe_Mode";
-constexpr char Fuzziness[] = "Fuzziness";
-constexpr char Columns[] = "Columns";
-constexpr char CaseSensitive[] = "Case_Sensitive";
-constexpr char IgnoreSpaces[] = "Ignore_Spaces";
-constexpr char IgnorePunctuation[] = "Ignore_Punctuation";
-constexpr char Drilldown[] = "Drilldown";
-} // namespace key
+namespace key = DedupeKey;
 
 } // namespace
 

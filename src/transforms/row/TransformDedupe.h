@@ -6,6 +6,18 @@
 
 class DedupeProgress;
 
+// The keys of the options, as documents and saved defaults store them: never change one.
+namespace DedupeKey {
+inline constexpr char MatchType[] = "Match_Type";
+inline constexpr char DedupeMode[] = "Dedupe_Mode";
+inline constexpr char Fuzziness[] = "Fuzziness";
+inline constexpr char Columns[] = "Columns";
+inline constexpr char CaseSensitive[] = "Case_Sensitive";
+inline constexpr char IgnoreSpaces[] = "Ignore_Spaces";
+inline constexpr char IgnorePunctuation[] = "Ignore_Punctuation";
+inline constexpr char Drilldown[] = "Drilldown";
+} // namespace DedupeKey
+
 // Removes, keeps only, or annotates rows that repeat an earlier row on the selected columns,
 // exactly or by closeness.
 class TransformDedupe : public Transform
@@ -21,16 +33,13 @@ public:
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDedupe>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override;
-    QString caseSensitiveParameterName() const override { return QStringLiteral("Case_Sensitive"); }
-    QString duplicateColumnsParameterName() const override { return QStringLiteral("Columns"); }
-    QString matchTypeParameterName() const override { return QStringLiteral("Match_Type"); }
-    QString ignoreSpacesParameterName() const override { return QStringLiteral("Ignore_Spaces"); }
-    QString ignorePunctuationParameterName() const override
-    {
-        return QStringLiteral("Ignore_Punctuation");
-    }
-    QString fuzzinessParameterName() const override { return QStringLiteral("Fuzziness"); }
-    QString dedupeModeParameterName() const override { return QStringLiteral("Dedupe_Mode"); }
+    QString caseSensitiveParameterName() const override { return QLatin1String(DedupeKey::CaseSensitive); }
+    QString duplicateColumnsParameterName() const override { return QLatin1String(DedupeKey::Columns); }
+    QString matchTypeParameterName() const override { return QLatin1String(DedupeKey::MatchType); }
+    QString ignoreSpacesParameterName() const override { return QLatin1String(DedupeKey::IgnoreSpaces); }
+    QString ignorePunctuationParameterName() const override { return QLatin1String(DedupeKey::IgnorePunctuation); }
+    QString fuzzinessParameterName() const override { return QLatin1String(DedupeKey::Fuzziness); }
+    QString dedupeModeParameterName() const override { return QLatin1String(DedupeKey::DedupeMode); }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The match key: the selected cells in column order, folded as the flags say.

@@ -68,6 +68,106 @@ private:
     QStringList m_lines;
 };
 
+// How the new rows are made: after which rows, how many, what they hold and where they go.
+struct NewRowsPlan
+{
+    int forChoice = EveryRow;
+    // The condition of RowsWhere.
+    FilterTerms terms;
+    ColumnDateFormats dateFormats;
+    bool caseSensitive = true;
+    // The count: from the number column when fromColumn, else the constant.
+    bool fromColumn = false;
+    int numberColumnIndex = -1;
+    QString numberColumnName;
+    int constant = 0;
+    // A new row copies the row it was made for, or is newRow.
+    bool copied = false;
+    QStringList newRow;
+    bool below = false;
+};
+
+// The RowsWhere condition of the plan: the match column (or, for "<Any>", every column) by the
+// operator and value, dates read by the formats found in those columns.
+void setRowsWhere(NewRowsPlan &plan, const Dataset &in, const Parameter &matchColumn, const Parameter &matchType,
+                  const Parameter &matchValue)
+{
+    plan.terms.terms.append(Condition(matchColumn.columnId(), int(filterOperatorFromInt(matchType.selectedIndex())),
+                                      matchValue.stringValue()));
+    QSet<ColumnIndex> columns;
+    const int number = matchColumn.columnNumber();
+    if (number > 0) {
+        columns.insert(ColumnIndex(number - 1));
+    } else if (matchColumn.columnId().isNull()) {
+        for (int c = 0; c < in.columnCount(); ++c)
+            columns.insert(ColumnIndex(c));
+    }
+    plan.dateFormats = Transform::detectDateFormats(in, columns);
+}
+
+// How many new rows the row gets; a bad number in the count column counts as none and is noted.
+int newRowCount(const NewRowsPlan &plan, const QStringList &row, int r, BadValues &nonNumeric, BadValues &negative)
+{
+    if (!plan.fromColumn)
+        return plan.constant;
+    if (plan.numberColumnIndex < 0 || plan.numberColumnIndex >= row.size())
+        return 0;
+    const QString &text = row.at(plan.numberColumnIndex);
+    bool ok = false;
+    const int value = parseInt(text, false, false, &ok);
+    if (!ok)
+        nonNumeric.add(text, plan.numberColumnName, r);
+    else if (value < 0)
+        negative.add(text, plan.numberColumnName, r);
+    else
+        return value;
+    return 0;
+}
+
+// Every input row with its new rows, in order; returns how many rows were added.
+qint64 addNewRows(Transform &transform, const Dataset &in, const NewRowsPlan &plan, BadValues &nonNumeric,
+                  BadValues &negative, KeptRows &kept)
+{
+    const int rowCount = in.rowCount();
+    const ColumnReferences references(in.columnNameIndex());
+    qint64 added = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit transform.processed(double(r) / rowCount);
+        bool chosen = true;
+        if (plan.forChoice == RowsWhere)
+            chosen = plan.terms.matchesRowUncached(in, references, r, plan.dateFormats, plan.caseSensitive);
+        else if (plan.forChoice == FirstRow)
+            chosen = r == 0;
+        else if (plan.forChoice == LastRow)
+            chosen = r == in.lastRowIndex().value();
+        const QStringList &row = in.row(r);
+        if (!chosen) {
+            kept.append(row);
+            continue;
+        }
+        const int count = newRowCount(plan, row, r, nonNumeric, negative);
+        if (count < 1) {
+            kept.append(row);
+            continue;
+        }
+        const QStringList &newRow = plan.copied ? row : plan.newRow;
+        const bool newRowsFirst = !plan.below;
+        if (!newRowsFirst)
+            kept.append(row);
+        for (int i = 0; i < count; ++i) {
+            // A count taken from a cell can be huge; reporting as the rows grow lets the
+            // run's memory check stop it.
+            if (++added % 1000 == 0)
+                emit transform.processed(double(r) / rowCount);
+            kept.append(newRow);
+        }
+        if (newRowsFirst)
+            kept.append(row);
+    }
+    return added;
+}
+
 QStringList operatorNames()
 {
     QStringList names;
@@ -240,90 +340,24 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
     BadValues nonNumeric;
     BadValues negative;
     if (rowCount > 0) {
+        NewRowsPlan plan;
+        plan.forChoice = forRows->selectedIndex();
+        if (plan.forChoice == RowsWhere)
+            setRowsWhere(plan, in, *matchColumn, *matchType, *matchValue);
+        plan.caseSensitive = matchCase->boolValue();
+        plan.fromColumn = fromColumn;
+        plan.numberColumnIndex = numberColumn->columnNumber() - 1;
+        plan.numberColumnName = plan.numberColumnIndex >= 0 ? in.columnName(plan.numberColumnIndex) : QString();
+        plan.constant = numberConst->intValue();
         const int kind = as->selectedIndex();
-        const bool below = location->selectedIndex() == 1;
-        const int forChoice = forRows->selectedIndex();
-        const QStringList userRow = QVector<QString>(columnCount, userValue->stringValue()).toList();
-        const QStringList blankRow = QVector<QString>(columnCount, QString()).toList();
-
-        FilterTerms terms;
-        ColumnDateFormats dateFormats;
-        const ColumnReferences references(in.columnNameIndex());
-        if (forChoice == RowsWhere) {
-            terms.terms.append(Condition(matchColumn->columnId(),
-                                         int(filterOperatorFromInt(matchType->selectedIndex())),
-                                         matchValue->stringValue()));
-            QSet<ColumnIndex> columns;
-            const int number = matchColumn->columnNumber();
-            if (number > 0) {
-                columns.insert(ColumnIndex(number - 1));
-            } else if (matchColumn->columnId().isNull()) {
-                for (int c = 0; c < columnCount; ++c)
-                    columns.insert(ColumnIndex(c));
-            }
-            dateFormats = detectDateFormats(in, columns);
-        }
-        const bool caseSensitive = matchCase->boolValue();
-        const int numberColumnIndex = numberColumn->columnNumber() - 1;
-        const int constant = numberConst->intValue();
-        const QString numberColumnName = numberColumnIndex >= 0
-                                             ? in.columnName(numberColumnIndex)
-                                             : QString();
+        plan.copied = kind == Copied;
+        plan.newRow = QVector<QString>(columnCount, kind == UserDefined ? userValue->stringValue() : QString()).toList();
+        plan.below = location->selectedIndex() == 1;
 
         // Rows of the input and the new rows already share their texts: they are gathered
         // without the result's string pools and handed over at the end.
         KeptRows kept(columnCount, rowCount);
-        for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / rowCount);
-            bool chosen = true;
-            if (forChoice == RowsWhere)
-                chosen = terms.matchesRowUncached(in, references, r, dateFormats, caseSensitive);
-            else if (forChoice == FirstRow)
-                chosen = r == 0;
-            else if (forChoice == LastRow)
-                chosen = r == in.lastRowIndex().value();
-            const QStringList &row = in.row(r);
-            if (!chosen) {
-                kept.append(row);
-                continue;
-            }
-
-            int count = constant;
-            if (fromColumn) {
-                count = 0;
-                if (numberColumnIndex >= 0 && numberColumnIndex < row.size()) {
-                    const QString &text = row.at(numberColumnIndex);
-                    bool ok = false;
-                    const int value = parseInt(text, false, false, &ok);
-                    if (!ok)
-                        nonNumeric.add(text, numberColumnName, r);
-                    else if (value < 0)
-                        negative.add(text, numberColumnName, r);
-                    else
-                        count = value;
-                }
-            }
-            if (count < 1) {
-                kept.append(row);
-                continue;
-            }
-            const QStringList &newRow = kind == Copied ? row
-                                        : kind == UserDefined ? userRow
-                                                              : blankRow;
-            const bool newRowsFirst = !below;
-            if (!newRowsFirst)
-                kept.append(row);
-            for (int i = 0; i < count; ++i) {
-                // A count taken from a cell can be huge; reporting as the rows grow lets the
-                // run's memory check stop it.
-                if (++added % 1000 == 0)
-                    emit processed(double(r) / rowCount);
-                kept.append(newRow);
-            }
-            if (newRowsFirst)
-                kept.append(row);
-        }
+        added = addNewRows(*this, in, plan, nonNumeric, negative, kept);
         kept.moveInto(out);
     }
     if (in.hasHeader())
