@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ColumnIndex.h"
+#include "data/RowIndex.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,10 @@ class DataNode;
 class Dataset;
 class Parameter;
 class Transform;
+
+namespace DerivedColumnSupport {
+class CellSharer;
+}
 
 // Pieces every in-place kind of the Format category shares.
 namespace FormatSupport {
@@ -90,6 +95,12 @@ private:
 template <typename Part, typename Work>
 std::vector<Part> partsOverRows(Dataset &dataset, int rowCount, Work work);
 
+// Puts a cell's converted text in place unless it equals the former text, counting which; equal
+// new texts share storage through the sharer. The table's list of rows must be its own already.
+inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
+                           const QString &former, DerivedColumnSupport::CellSharer &sharer, qint64 &changed,
+                           qint64 &unchanged);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -116,6 +127,19 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 
 #include <algorithm>
 #include <vector>
+
+inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
+                                          const QString &former, DerivedColumnSupport::CellSharer &sharer,
+                                          qint64 &changed, qint64 &unchanged)
+{
+    if (converted == former) {
+        ++unchanged;
+        return;
+    }
+    sharer.intern(converted);
+    dataset.rowRef(row)[column.value()] = std::move(converted);
+    ++changed;
+}
 
 inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount)
 {
@@ -206,14 +230,8 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
                     const QString &value = dataset.cell(RowIndex(r), column);
-                    QString converted = local(value);
-                    if (converted == value) {
-                        ++part.unchanged;
-                    } else {
-                        part.sharer.intern(converted);
-                        dataset.rowRef(RowIndex(r))[column.value()] = std::move(converted);
-                        ++part.changed;
-                    }
+                    storeConverted(dataset, RowIndex(r), column, local(value), value, part.sharer, part.changed,
+                                   part.unchanged);
                 }
             }
         },
