@@ -1,5 +1,6 @@
 #include "io/workbook/XlsxPackage.h"
 
+#include "io/workbook/PlainRelationships.h"
 #include "io/workbook/SheetDataScanner.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFont.h"
@@ -561,6 +562,13 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
     QString xml;
     if (!readXml(path, &xml))
         return false;
+    QVector<PlainRelationships::Entry> plain;
+    if (PlainRelationships::read(xml, &plain)) {
+        rels->reserve(plain.size());
+        for (const PlainRelationships::Entry &entry : qAsConst(plain))
+            rels->append({entry.id, entry.type, entry.target, entry.targetMode == QLatin1String("External")});
+        return true;
+    }
     OffsetReader r(xml);
     while (!r.reader().atEnd()) {
         if (r.next() == QXmlStreamReader::StartElement && r.reader().name() == QLatin1String("Relationship")) {
@@ -873,9 +881,12 @@ bool XlsxPackage::readSheet(int index)
     bool present = false;
     if (!readRelationships(entry.partName, &rels, &present))
         return false;
-    QHash<QString, Relationship> relById;
-    for (const Relationship &rel : qAsConst(rels))
-        relById.insert(rel.id, rel);
+    // Positions rather than copies: a sheet may link hundreds of thousands of cells. A repeated
+    // id names its last relationship.
+    QHash<QString, int> relById;
+    relById.reserve(rels.size());
+    for (int i = 0; i < rels.size(); ++i)
+        relById.insert(rels.at(i).id, i);
     QByteArray bytes;
     if (!readEntry(entry.partName, &bytes))
         return false;
@@ -1079,8 +1090,9 @@ bool XlsxPackage::readSheet(int index)
                 link.location = a.value(QLatin1String("location")).toString();
                 link.tooltip = a.value(QLatin1String("tooltip")).toString();
                 const QString relId = a.value(relNs, QLatin1String("id")).toString();
-                if (!relId.isEmpty() && relById.contains(relId))
-                    link.address = relById.value(relId).target;
+                const auto rel = relId.isEmpty() ? relById.constEnd() : relById.constFind(relId);
+                if (rel != relById.constEnd())
+                    link.address = rels.at(rel.value()).target;
                 if (link.address.isEmpty())
                     link.address = link.location;
                 if (!link.address.isEmpty())
