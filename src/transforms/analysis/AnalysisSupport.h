@@ -33,6 +33,15 @@ public:
             add(line);
     }
     qint64 problemCount() const { return m_count; }
+    // Adds the problems a list of later rows counted, keeping its lines while there is room.
+    void append(const ProblemList &later)
+    {
+        m_count += later.m_count;
+        for (const QString &line : later.m_lines) {
+            if (m_lines.size() < m_listed)
+                m_lines.append(line);
+        }
+    }
     // The kept lines and, when some problems were left out, the "+ n others" line.
     QStringList lines() const;
     // Appends lines() to the transform's warnings.

@@ -2,12 +2,19 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyGroups.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
+#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
 
-#include <QHash>
+#include <QLocale>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -18,6 +25,74 @@ constexpr char NewName[] = "New_Name";
 constexpr char Column[] = "Column";
 constexpr char By[] = "By";
 } // namespace key
+
+// The input with the running total of the value column at its right, kept apart for each value
+// of the by column when it is valid. The numbers are read and the totals written by ranges of
+// rows on the cores; the totals themselves are added up in row order, so that every sum rounds
+// as in one pass.
+Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex valueColumn, ColumnIndex byColumn,
+                          qint64 &totalled)
+{
+    const int rows = in.rowCount();
+    std::vector<double> values(static_cast<size_t>(rows));
+    std::vector<char> isNumber(static_cast<size_t>(rows));
+    struct Part
+    {
+        AnalysisSupport::ProblemList problems{4};
+        qint64 totalled = 0;
+    };
+    FormatSupport::StepParts<Part> parts(rows);
+    FormatSupport::forRowRangesReporting(
+        rows, [&](int r) { AnalysisSupport::reportRow(transform, r, rows); },
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts.of(begin, partIndex);
+            // One locale per range: making one takes a lock that every thread would wait on.
+            const QLocale locale;
+            for (int r = begin; r < end; ++r) {
+                const QString &text = in.cell(RowIndex(r), valueColumn);
+                bool ok = false;
+                values[size_t(r)] = parseDoubleWithLocale(locale, text, false, true, &ok);
+                isNumber[size_t(r)] = ok;
+                if (ok)
+                    ++part.totalled;
+                else if (part.problems.count())
+                    part.problems.add(QStringLiteral("'%1' is not a numerical value in row %2")
+                                          .arg(text, QString::number(r + 1)));
+            }
+        });
+    AnalysisSupport::ProblemList problems(4);
+    for (const Part &part : parts.inRowOrder()) {
+        problems.append(part.problems);
+        totalled += part.totalled;
+    }
+
+    // Each row's total, in row order: groups are the rows' first rows with the same by value.
+    std::unique_ptr<KeyGroups<QString>> groups;
+    if (byColumn.isValid()) {
+        groups = std::make_unique<KeyGroups<QString>>(rows);
+        groups->addRows(0, rows, [&](int r, QString &) -> const QString & { return in.cell(RowIndex(r), byColumn); });
+    }
+    std::vector<double> sums(byColumn.isValid() ? size_t(rows) : size_t(1), 0.0);
+    for (int r = 0; r < rows; ++r) {
+        double &running = sums[groups ? size_t(groups->firstRow(r)) : 0];
+        if (isNumber[size_t(r)])
+            running += values[size_t(r)];
+        values[size_t(r)] = running;
+    }
+
+    DerivedColumnSupport::ParallelColumnBuilder builder(in);
+    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        const QLocale locale;
+        DerivedColumnSupport::CellSharer sharer;
+        for (qint64 r = begin; r < end; ++r) {
+            QString text = formatDoubleWithLocale(locale, values[size_t(r)], false, -1, true);
+            sharer.intern(text);
+            builder.set(int(r), text);
+        }
+    });
+    problems.appendTo(transform);
+    return builder.finish();
+}
 
 } // namespace
 
@@ -70,10 +145,6 @@ Dataset TransformTotal::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(automatic && newName && column && by, return out);
 
     const Dataset &in = inputs.first()->dataset();
-    out = in;
-    out.appendColumn();
-    const ColumnIndex totalColumn = out.lastColumnIndex();
-
     int columnNumber = column->columnNumber();
     if (columnNumber > in.columnCount())
         columnNumber = 0;
@@ -83,31 +154,11 @@ Dataset TransformTotal::execute(const QList<DataNode *> &inputs)
 
     qint64 totalled = 0;
     if (columnNumber >= 1) {
-        const ColumnIndex valueColumn(columnNumber - 1);
-        const ColumnIndex byColumn(byNumber - 1);
-        const QLocale locale;
-        AnalysisSupport::ProblemList problems(4);
-        double total = 0.0;
-        QHash<QString, double> totals;
-        const int rows = in.rowCount();
-        for (int r = 0; r < rows; ++r) {
-            AnalysisSupport::reportRow(*this, r, rows);
-            const QString &text = in.cell(RowIndex(r), valueColumn);
-            bool ok = false;
-            const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-            double *running = &total;
-            if (byNumber >= 1)
-                running = &totals[in.cell(RowIndex(r), byColumn)];
-            if (ok) {
-                *running += value;
-                ++totalled;
-            } else if (problems.count()) {
-                problems.add(QStringLiteral("'%1' is not a numerical value in row %2")
-                                 .arg(text, QString::number(r + 1)));
-            }
-            out.rowRef(RowIndex(r))[totalColumn.value()] = formatDouble(*running, false, -1, true);
-        }
-        problems.appendTo(*this);
+        out = withRunningTotals(*this, in, ColumnIndex(columnNumber - 1),
+                                byNumber >= 1 ? ColumnIndex(byNumber - 1) : ColumnIndex(), totalled);
+    } else {
+        out = in;
+        out.appendColumn();
     }
 
     QStringList names = out.columnNames();

@@ -4,6 +4,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/format/FormatSupport.h"
 
 namespace {
 
@@ -97,23 +98,18 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
 
         // One pass; each new row is built once at its final width, the selected columns never
         // being copied and removed afterwards.
-        Dataset::Rows rows;
-        rows.reserve(int(longRows));
         const Dataset::Rows &inRows = in.rows();
-        for (int r = 0; r < rowCount; ++r) {
-            ColumnShapeSupport::reportRow(*this, r, rowCount);
-            const QStringList &row = inRows.at(r);
-            for (int i = 0; i < gathered.size(); ++i) {
-                QStringList longRow;
-                longRow.reserve(width);
-                for (int c : qAsConst(kept))
-                    longRow.append(row.at(c));
-                longRow.append(keys.at(i));
-                longRow.append(row.at(gathered.at(i)));
-                rows.append(std::move(longRow));
-            }
-        }
-        out.setRows(std::move(rows));
+        out.setRows(FormatSupport::rowsByRanges(
+            *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int) {
+                const QStringList &row = inRows.at(r);
+                for (int i = 0; i < gathered.size(); ++i, ++longRow) {
+                    longRow->reserve(width);
+                    for (int c : qAsConst(kept))
+                        longRow->append(row.at(c));
+                    longRow->append(keys.at(i));
+                    longRow->append(row.at(gathered.at(i)));
+                }
+            }));
     }
 
     // Also without rows: the result keeps the unselected columns with the key and value columns,

@@ -231,37 +231,29 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         const int width = columnCount + parts.size();
 
         const int rowCount = in.rowCount();
-        // Every row gets its slot here; ranges of rows are then split on the cores, each with a
-        // pattern of its own (threads sharing one compiled pattern wait on each other).
-        Dataset::Rows rows;
-        rows.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r)
-            rows.append(QStringList());
-        const Dataset::Rows::iterator firstRow = rows.begin();
+        // Ranges of rows are split on the cores, each with a pattern of its own (threads sharing
+        // one compiled pattern wait on each other).
         std::vector<std::array<qint64, PartCount>> emptyCounts(
             size_t(DerivedColumnSupport::partCount(rowCount)), std::array<qint64, PartCount>{});
+        std::vector<QRegularExpression> separators(emptyCounts.size());
         const Dataset::Rows &inRows = in.rows();
-        FormatSupport::forRowRanges(
-            *this, rowCount,
-            [&](int begin, int end, int partIndex) {
-                const QRegularExpression localSeparator(separator.pattern(), separator.patternOptions());
-                std::array<qint64, PartCount> &empty = emptyCounts[size_t(partIndex)];
-                for (int r = begin; r < end; ++r) {
-                    const QStringList &inRow = inRows.at(r);
-                    const QStringList words = inRow.at(source).split(localSeparator, Qt::SkipEmptyParts);
-                    QStringList found[PartCount];
-                    findParts(words, on, numberLast, customTitles, customSuffixes, found);
-                    QStringList &row = firstRow[r];
-                    row.reserve(width);
-                    row.append(inRow);
-                    for (int part : qAsConst(parts)) {
-                        if (found[part].isEmpty())
-                            ++empty[size_t(part)];
-                        row.append(found[part].join(QLatin1Char(' ')));
-                    }
+        Dataset::Rows rows = FormatSupport::rowsByRanges(
+            *this, rowCount, 1, [&](int r, Dataset::Rows::iterator row, int partIndex) {
+                QRegularExpression &localSeparator = separators[size_t(partIndex)];
+                if (localSeparator.pattern().isEmpty())
+                    localSeparator = QRegularExpression(separator.pattern(), separator.patternOptions());
+                const QStringList &inRow = inRows.at(r);
+                const QStringList words = inRow.at(source).split(localSeparator, Qt::SkipEmptyParts);
+                QStringList found[PartCount];
+                findParts(words, on, numberLast, customTitles, customSuffixes, found);
+                row->reserve(width);
+                row->append(inRow);
+                for (int part : qAsConst(parts)) {
+                    if (found[part].isEmpty())
+                        ++emptyCounts[size_t(partIndex)][size_t(part)];
+                    row->append(found[part].join(QLatin1Char(' ')));
                 }
-            },
-            true);
+            });
 
         out = Dataset();
         out.setColumnCount(width);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ColumnIndex.h"
+#include "data/Dataset.h"
 #include "data/RowIndex.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class DataNode;
-class Dataset;
 class Parameter;
 class Transform;
 
@@ -100,6 +100,12 @@ std::vector<Part> partsOverRows(Dataset &dataset, int rowCount, Work work);
 inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
                            const QString &former, DerivedColumnSupport::CellSharer &sharer, qint64 &changed,
                            qint64 &unchanged);
+
+// Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
+// the rows rows[0] to rows[perRow - 1], empty until then, that row r makes. Progress and ranges
+// are those of forRowRanges over the count rows.
+template <typename Fill>
+Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fill);
 
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
@@ -202,6 +208,26 @@ std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, W
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
                         [&](qint64 begin, qint64 end, int part) { work(begin, end, parts[size_t(part)]); });
     return parts;
+}
+
+template <typename Fill>
+Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int perRow, Fill fill)
+{
+    Dataset::Rows rows;
+    const int total = count * perRow;
+    rows.reserve(total);
+    for (int r = 0; r < total; ++r)
+        rows.append(QStringList());
+    // Detached here, once: the threads only fill rows through this iterator.
+    const Dataset::Rows::iterator first = rows.begin();
+    forRowRanges(
+        transform, count,
+        [&](int begin, int end, int part) {
+            for (int r = begin; r < end; ++r)
+                fill(r, first + qint64(r) * perRow, part);
+        },
+        true);
+    return rows;
 }
 
 template <typename Convert>

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
 #include <limits>
@@ -64,20 +65,14 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                 divisors[k] = divisors[k + 1] * inputs.at(k + 1)->dataset().rowCount();
             if (columns > 0) {
                 out.setColumnCount(columns);
-                Dataset::Rows rows;
-                rows.reserve(total);
-                for (int e = 0; e < total; ++e) {
-                    if (e % 1000 == 0)
-                        emit processed(double(e) / total);
-                    QStringList row;
-                    row.reserve(columns);
-                    for (int k = 0; k < n; ++k) {
-                        const Dataset &dataset = inputs.at(k)->dataset();
-                        row.append(dataset.row(RowIndex(int((e / divisors[k]) % dataset.rowCount()))));
-                    }
-                    rows.append(std::move(row));
-                }
-                out.setRows(std::move(rows));
+                out.setRows(FormatSupport::rowsByRanges(
+                    *this, total, 1, [&](int e, Dataset::Rows::iterator row, int) {
+                        row->reserve(columns);
+                        for (int k = 0; k < n; ++k) {
+                            const Dataset &dataset = inputs.at(k)->dataset();
+                            row->append(dataset.row(RowIndex(int((e / divisors[k]) % dataset.rowCount()))));
+                        }
+                    }));
                 QList<ColumnId> ids;
                 QStringList names;
                 for (const DataNode *input : inputs) {

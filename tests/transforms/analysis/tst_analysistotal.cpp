@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -59,6 +60,34 @@ private slots:
         QCOMPARE(columnTexts(out, 1), values);
         QCOMPARE(columnTexts(out, 2), totals);
         QVERIFY(kind->warnings().isEmpty() || values.contains(QStringLiteral("x")));
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("whole table") << false;
+        QTest::newRow("by key") << true;
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(bool, byKey);
+        // 2,500 rows over many ranges: fractions whose sums round, words, and keys in two cases.
+        QStringList lines{"k,v"};
+        for (int r = 0; r < 2500; ++r)
+            lines << QStringLiteral("%1%2,%3")
+                         .arg(r % 2 ? "K" : "k")
+                         .arg(r % 23)
+                         .arg(r % 9 == 0 ? QStringLiteral("w%1").arg(r) : QString::number(r % 31 * 0.1 + 0.01));
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformTotal>(node);
+        setColumn(*kind, "Column", node, "v");
+        if (byKey)
+            setColumn(*kind, "By", node, "k");
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.warnings.size(), 5);
+        compareOutcomes(parallel, single);
     }
 
     void invalidValuesAreReported()

@@ -3,6 +3,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -94,6 +95,29 @@ private slots:
         for (int c = 0; c + 2 < header.size(); ++c)
             QCOMPARE(out.columnId(c), node.dataset().columnId(node.dataset().header().indexOf(header.at(c))));
         QVERIFY(out.columnId(header.size() - 1).isNull());
+    }
+
+    void gatherParallelMatchesOneThread()
+    {
+        // 2,500 rows over many ranges, three columns folded around two kept ones.
+        QStringList a;
+        QStringList b;
+        QStringList c;
+        QStringList d;
+        QStringList e;
+        for (int r = 0; r < 2500; ++r) {
+            a << QStringLiteral("a%1").arg(r);
+            b << QString::number(r % 7);
+            c << (r % 5 == 0 ? QString() : QStringLiteral("c%1").arg(r));
+            d << QStringLiteral("d%1").arg(r % 11);
+            e << QStringLiteral("e%1").arg(r);
+        }
+        TableNode node(makeColumns({a, b, c, d, e}));
+        auto kind = gatherer(node, {"D", "B", "C"});
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.rows.size(), 7500);
+        compareOutcomes(parallel, single);
     }
 
     void gatherHeaderlessAndRowless()

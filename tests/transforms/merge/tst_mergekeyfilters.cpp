@@ -3,6 +3,7 @@
 #include "transforms/merge/TransformCross.h"
 #include "transforms/merge/TransformIntersect.h"
 #include "transforms/merge/TransformSubtract.h"
+#include "transforms/row/ThreadComparison.h"
 
 // Intersect, Subtract and Cross: the kinds that filter or multiply whole rows.
 class TstMergeKeyFilters : public QObject
@@ -20,6 +21,7 @@ private slots:
     void crossOrderAndHeader();
     void crossTooManyRows();
     void crossOrderChange();
+    void crossParallelMatchesOneThread();
 
 private:
     QTemporaryDir m_folder;
@@ -170,6 +172,26 @@ void TstMergeKeyFilters::crossOrderChange()
     // The same source twice: the repeated column id is cleared for renumbering.
     const Dataset twice = runKind(cross, {&a, &a});
     QVERIFY(twice.columnId(ColumnIndex(1)).isNull());
+}
+
+void TstMergeKeyFilters::crossParallelMatchesOneThread()
+{
+    // 50 x 3 x 20 rows over many ranges: every input's row changes at another pace.
+    QStringList first{"a"};
+    for (int r = 0; r < 50; ++r)
+        first << QStringLiteral("a%1").arg(r);
+    TableNode a(makeTable(first), 1);
+    TableNode b(makeTable({"b,c", "b0,c0", "b1,c1", "b2,c2"}), 2, 10);
+    QStringList third;
+    for (int r = 0; r < 20; ++r)
+        third << QStringLiteral("z%1").arg(r);
+    TableNode c(makeTable(third, false), 3, 20);
+    TransformCross cross;
+    const RunOutcome single = runOnThreads(cross, {&a, &b, &c}, 1);
+    const RunOutcome parallel = runOnThreads(cross, {&a, &b, &c}, 0);
+    QCOMPARE(single.rows.size(), 3000);
+    QCOMPARE(single.progress.size(), 3);
+    compareOutcomes(parallel, single);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeKeyFilters)
