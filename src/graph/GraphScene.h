@@ -52,6 +52,9 @@ public:
     void setUndoHint(const QString &hint);
     QString undoHint() const;
     bool isRunning() const;
+    // The scene itself is giving options values: a run binding them to its inputs' columns, or
+    // inputs that swapped places swapping their keys. That is no edit, and nothing to announce.
+    bool isAdjustingOptions() const { return m_running || m_reorderingInputs; }
     // Asks the run under way to stop after the item it is processing. The request belongs to that
     // run and ends with it; asked between runs it does nothing, so it can never hold back a later run.
     void requestStop();
@@ -212,6 +215,7 @@ private:
     void selectByIndex(QList<Node *> candidates, int index);
 
     bool m_running = false;
+    bool m_reorderingInputs = false;
     // The stop request of the run under way; null between runs.
     std::unique_ptr<CancelToken> m_runStop;
     ConnectionGuide *m_connectionGuide = nullptr;

@@ -21,6 +21,7 @@
 
 #include <QGraphicsView>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -456,12 +457,16 @@ void GraphScene::nodesMoved(const QList<Node *> &moved)
     if (m_gridSnapping)
         snapToGrid(nodes(false));
     bool reordered = false;
-    for (Node *node : moved) {
-        for (TransformNode *below : node->downstreamTransformNodes(false)) {
-            if (below->connections(Node::Incoming).size() > 1 && below->orderInputsByPosition()) {
-                emit nodeParametersChanged(below);
-                below->setStatus(NodeStatus::NeedsUpdating, true);
-                reordered = true;
+    {
+        // The changed items run below, at once with auto run on.
+        const QScopedValueRollback<bool> reordering(m_reorderingInputs, true);
+        for (Node *node : moved) {
+            for (TransformNode *below : node->downstreamTransformNodes(false)) {
+                if (below->connections(Node::Incoming).size() > 1 && below->orderInputsByPosition()) {
+                    emit nodeParametersChanged(below);
+                    below->setStatus(NodeStatus::NeedsUpdating, true);
+                    reordered = true;
+                }
             }
         }
     }

@@ -27,9 +27,10 @@ TransformNode::TransformNode(int id, const QString &comment, Transform *transfor
 
 void TransformNode::onParameterChanged(Parameter *parameter)
 {
-    // A run binds options to its inputs' columns as it goes: that is the run's own work, not an edit.
+    // A run binds options to its inputs' columns as it goes, and inputs that swap places swap their
+    // keys: that is the scene's own work, not an edit.
     GraphScene *graph = scene();
-    if (graph && graph->isRunning())
+    if (graph && graph->isAdjustingOptions())
         return;
     // Whoever changed the option, the result of this item and of everything below it is stale.
     setStatus(NodeStatus::NeedsUpdating, true);

@@ -82,6 +82,18 @@ TransformNode *transformOfKind(MainWindow &window, const QString &kind)
     return nullptr;
 }
 
+// The last option field of the shown transform panel that holds text and takes typing; null for none.
+QLineEdit *filledOptionField(MainWindow &window)
+{
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : panel ? panel->findChildren<QLineEdit *>() : QList<QLineEdit *>()) {
+        if (candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly() && !candidate->text().isEmpty())
+            field = candidate;
+    }
+    return field;
+}
+
 } // namespace
 
 class TstMainWindowPane : public QObject
@@ -344,13 +356,8 @@ void TstMainWindowPane::editsRunNoOtherWorkInTheirMiddle()
     select(window, {filter});
     QLineEdit *field = nullptr;
     if (edit == "option") {
-        auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
-        QVERIFY(panel);
-        for (QLineEdit *candidate : panel->findChildren<QLineEdit *>()) {
-            if (candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly()
-                && !candidate->text().isEmpty())
-                field = candidate;
-        }
+        QVERIFY(qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget()));
+        field = filledOptionField(window);
         QVERIFY(field);
         field->setFocus(Qt::OtherFocusReason);
         field->end(false);
@@ -393,13 +400,8 @@ void TstMainWindowPane::optionEditRunsAfterTheDelay()
     QVERIFY(filter && sort);
     QTRY_COMPARE(sort->status(), NodeStatus::UpToDate);
     select(window, {filter});
-    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
-    QVERIFY(panel);
-    QLineEdit *field = nullptr;
-    for (QLineEdit *candidate : panel->findChildren<QLineEdit *>()) {
-        if (candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly() && !candidate->text().isEmpty())
-            field = candidate;
-    }
+    QWidget *panel = window.itemPane()->panelWidget();
+    QLineEdit *field = filledOptionField(window);
     QVERIFY(field);
     field->setFocus(Qt::OtherFocusReason);
     field->end(false);

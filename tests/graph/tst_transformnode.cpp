@@ -71,11 +71,29 @@ public:
     int addColumns = 0;
     int executions = 0;
     std::function<void()> whileExecuting;
+    // What the kind does when its inputs change places; without, their order does not matter to it.
+    std::function<void()> whileReordering;
+
+    bool orderInputsByPosition(const QList<DataNode *> &) override
+    {
+        if (!whileReordering)
+            return false;
+        whileReordering();
+        return true;
+    }
 
 private:
     int m_minInputs;
     int m_maxInputs;
 };
+
+// An option named "Value" of the given kind on the kind, valued "before".
+Parameter *addOption(StubKind *kind, ParameterKind optionKind)
+{
+    auto *option = new Parameter(optionKind, QStringLiteral("Value"), QStringLiteral("Value"), QStringLiteral("before"));
+    kind->addParameter(option);
+    return option;
+}
 
 struct Graph
 {
@@ -119,6 +137,7 @@ private slots:
     void optionChangeMarksItemAndBelow();
     void scriptEditsWaitForARun_data();
     void scriptEditsWaitForARun();
+    void swappedInputsAreNoEdit();
     void changeMarks_data();
     void changeMarks();
     void countsRowsProcessed();
@@ -306,9 +325,7 @@ void TstTransformNode::optionChangeMarksItemAndBelow()
     Graph g;
     FakeNode *source = g.source(QStringLiteral("S"), QPointF(0, 0));
     auto *kind = new StubKind;
-    auto *option = new Parameter(ParameterKind::Text, QStringLiteral("Value"), QStringLiteral("Value"),
-                                 QStringLiteral("before"));
-    kind->addParameter(option);
+    Parameter *option = addOption(kind, ParameterKind::Text);
     TransformNode *node = g.transform(kind, QPointF(0, 200), {source});
     auto *below = new FakeNode(QStringLiteral("D"), Node::OutputType, 1);
     g.scene.addNode(below);
@@ -351,9 +368,7 @@ void TstTransformNode::scriptEditsWaitForARun()
     Graph g;
     FakeNode *source = g.source(QStringLiteral("S"), QPointF(0, 0));
     auto *stub = new StubKind;
-    auto *option = new Parameter(ParameterKind(kind), QStringLiteral("Value"), QStringLiteral("Value"),
-                                 QStringLiteral("before"));
-    stub->addParameter(option);
+    Parameter *option = addOption(stub, ParameterKind(kind));
     TransformNode *node = g.transform(stub, QPointF(0, 200), {source});
     g.scene.run(RunEverything, true);
     QSignalSpy changed(&g.scene, &GraphScene::optionChanged);
@@ -362,6 +377,27 @@ void TstTransformNode::scriptEditsWaitForARun()
     QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(1).toBool(), startsDelay);
+}
+
+void TstTransformNode::swappedInputsAreNoEdit()
+{
+    Graph g;
+    FakeNode *top = g.source(QStringLiteral("T"), QPointF(0, 0));
+    FakeNode *bottom = g.source(QStringLiteral("B"), QPointF(300, 0));
+    auto *kind = new StubKind(2, 2);
+    Parameter *option = addOption(kind, ParameterKind::Text);
+    TransformNode *node = g.transform(kind, QPointF(0, 200), {top, bottom});
+    g.scene.run(RunEverything, true);
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    kind->whileReordering = [option] { option->setValue(QStringLiteral("swapped")); };
+    QSignalSpy changed(&g.scene, &GraphScene::optionChanged);
+    g.scene.nodesMoved({top});
+    // The scene marks the item itself and runs it at once with auto run on: no delay is asked for.
+    QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(changed.count(), 0);
+    // An edit afterwards is one again.
+    option->setValue(QStringLiteral("edited"));
+    QCOMPARE(changed.count(), 1);
 }
 
 void TstTransformNode::changeMarks_data()
