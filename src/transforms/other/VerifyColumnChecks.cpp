@@ -12,8 +12,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QVector>
+#include <QtAlgorithms>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -202,7 +205,8 @@ struct RuleState
     QStringList required;
     QSet<QString> requiredSet;
     QSet<QString> found;
-    QRegularExpression pattern;
+    // Only for a rule of a pattern: a column may carry a great many rules.
+    std::unique_ptr<QRegularExpression> pattern;
     double real = 0.0;
     int integer = 0;
     QDate date;
@@ -278,6 +282,8 @@ public:
         }
         return m_date;
     }
+
+    const QString &value() const { return m_value; }
 
     // The value as listed values are matched against it: lower-cased when case does not count.
     const QString &matchKey()
@@ -380,7 +386,7 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     case NoListedValues:
         return state.listed.contains(reading.matchKey());
     case MatchesRegex:
-        return !state.text.isEmpty() && !state.pattern.match(value).hasMatch();
+        return !state.text.isEmpty() && !state.pattern->match(value).hasMatch();
     case StartsWith:
         return !state.text.isEmpty() && !value.startsWith(state.text, cs);
     case EndsWith:
@@ -514,10 +520,10 @@ VerifyColumnChecks::VerifyColumnChecks(const QList<VerifyRule> &activeRules, boo
 void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyCheckSink &sink) const
 {
     const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    QVector<RuleState> states(m_rules.size());
+    std::vector<RuleState> states(size_t(m_rules.size()));
     for (int i = 0; i < m_rules.size(); ++i) {
         const VerifyRule &rule = m_rules.at(i);
-        RuleState &state = states[i];
+        RuleState &state = states[size_t(i)];
         state.kind = rule.kind;
         switch (rule.kind) {
         case NumericExceptListed:
@@ -533,10 +539,10 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
             break;
         case MatchesRegex:
             state.text = rule.textValue();
-            state.pattern = QRegularExpression(state.text, m_caseSensitive
-                                                               ? QRegularExpression::NoPatternOption
-                                                               : QRegularExpression::CaseInsensitiveOption);
-            state.pattern.optimize();
+            state.pattern = std::make_unique<QRegularExpression>(
+                state.text, m_caseSensitive ? QRegularExpression::NoPatternOption
+                                            : QRegularExpression::CaseInsensitiveOption);
+            state.pattern->optimize();
             break;
         case MatchColumnName:
         case StartsWith:
@@ -574,16 +580,37 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
         else if (state.kind == NoDuplicateDates)
             state.dateDuplicates.reserve(rowCount);
     }
-    const int ruleCount = states.size();
-    for (int row = 0; row < rowCount; ++row) {
-        const QString &value = dataset.cell(row, column);
-        ValueReadings reading(value, locale, m_dateFormat, dates, m_caseSensitive);
-        for (int i = 0; i < ruleCount; ++i)
-            if (valueFails(states[i], value, reading, row, cs))
-                sink.cellFail(i, row);
+    const int ruleCount = int(states.size());
+    // Rows are tested a block at a time, rule by rule, so that each rule's state is visited once
+    // per block rather than once per row (a column may carry a great many rules); the fails are
+    // reported as before, row by row and in the order of the rules.
+    constexpr int blockRows = 64;
+    const size_t wordsPerRow = (size_t(ruleCount) + 63) / 64;
+    std::vector<quint64> failBits;
+    std::vector<ValueReadings> readings;
+    readings.reserve(size_t(std::min(rowCount, blockRows)));
+    for (int first = 0; first < rowCount; first += blockRows) {
+        const int rows = std::min(blockRows, rowCount - first);
+        readings.clear();
+        for (int r = 0; r < rows; ++r)
+            readings.emplace_back(dataset.cell(first + r, column), locale, m_dateFormat, dates, m_caseSensitive);
+        failBits.assign(size_t(rows) * wordsPerRow, 0);
+        for (int i = 0; i < ruleCount; ++i) {
+            RuleState &state = states[size_t(i)];
+            for (int r = 0; r < rows; ++r) {
+                if (valueFails(state, readings[size_t(r)].value(), readings[size_t(r)], first + r, cs))
+                    failBits[size_t(r) * wordsPerRow + size_t(i) / 64] |= quint64(1) << (i % 64);
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (size_t w = 0; w < wordsPerRow; ++w) {
+                for (quint64 bits = failBits[size_t(r) * wordsPerRow + w]; bits != 0; bits &= bits - 1)
+                    sink.cellFail(int(w * 64) + qCountTrailingZeroBits(bits), first + r);
+            }
+        }
     }
 
     const QString columnName = dataset.columnName(column);
     for (int i = 0; i < ruleCount; ++i)
-        wholeColumnTest(states.at(i), i, columnName, m_dateFormat, cs, sink);
+        wholeColumnTest(states[size_t(i)], i, columnName, m_dateFormat, cs, sink);
 }

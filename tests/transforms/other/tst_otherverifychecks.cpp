@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +51,21 @@ QString runChecks(const QList<VerifyRule> &rules, const QStringList &values, boo
     VerifyColumnChecks(rules, caseSensitive, dateFormat).run(data, ColumnIndex(0), sink);
     return sink.text();
 }
+
+// Every report with the rule it comes from.
+class RuleSink : public VerifyCheckSink
+{
+public:
+    void cellFail(int rule, int row) override { cells.append({rule, row}); }
+    void markedRow(int rule, int row) override { others.append(QStringLiteral("marked %1:%2").arg(rule).arg(row)); }
+    void columnFail(int rule, qint64 count, const QString &detail) override
+    {
+        others.append(QStringLiteral("column %1:%2:%3").arg(rule).arg(count).arg(detail));
+    }
+
+    QList<QPair<int, int>> cells;
+    QStringList others;
+};
 
 } // namespace
 
@@ -287,6 +305,55 @@ private slots:
                                          VerifyRule(4, QVariant(), 0, true)};
         QCOMPARE(runChecks(rules, {"", "abc", "abc", "x"}, true, QString()),
                  QStringLiteral("cells=0,1,2;marked=1,2;column=1:"));
+    }
+
+    // Many rules over many rows report what each rule reports alone: the cells row by row, in
+    // the order of the rules within a row, then each rule's marked rows and column fails.
+    void manyRulesReportAsEachAlone()
+    {
+        QList<VerifyRule> rules;
+        for (int i = 0; i < 150; ++i) {
+            switch (i % 5) {
+            case 0:
+                rules.append(VerifyRule(16, 1 + i % 7, 1, true)); // at most n characters
+                break;
+            case 1:
+                rules.append(VerifyRule(23, QString::number(i % 10), 1, true)); // contains
+                break;
+            case 2:
+                rules.append(VerifyRule(35, QVariant(), 2, true)); // no digits
+                break;
+            case 3:
+                rules.append(VerifyRule(4, QVariant(), 0, true)); // no repeated text
+                break;
+            default:
+                rules.append(VerifyRule(11, i % 300, 1, true)); // integer at least
+                break;
+            }
+        }
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({QStringLiteral("Value")});
+        for (int row = 0; row < 200; ++row)
+            data.appendRow({row % 9 ? QString::number(row * 37 % 1000) : QStringLiteral("text")});
+        RuleSink together;
+        VerifyColumnChecks(rules, true, QString()).run(data, ColumnIndex(0), together);
+        QList<QPair<int, int>> cells;
+        QStringList others;
+        for (int i = 0; i < rules.size(); ++i) {
+            RuleSink alone;
+            VerifyColumnChecks({rules.at(i)}, true, QString()).run(data, ColumnIndex(0), alone);
+            for (const auto &cell : qAsConst(alone.cells))
+                cells.append({i, cell.second});
+            for (QString other : qAsConst(alone.others))
+                others.append(other.replace(QRegularExpression(QStringLiteral(" 0:")), QStringLiteral(" %1:").arg(i)));
+        }
+        std::stable_sort(cells.begin(), cells.end(), [](const QPair<int, int> &a, const QPair<int, int> &b) {
+            return a.second < b.second;
+        });
+        QVERIFY(cells.size() > 1000);
+        QCOMPARE(together.cells, cells);
+        QCOMPARE(together.others, others);
     }
 };
 
