@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -23,10 +22,10 @@
 //
 // Key is QString or QStringList. keyOf(row, scratch) gives the row's key: a reference into the
 // table where the key is a cell or a whole row, else a key built in scratch. It is called once
-// per row, from several threads at once, so it must not copy a text of the table: a copy
-// touches the text's shared count, which every thread would fight over for the texts that
-// repeat. A reference into the table must stay valid until the last rows are added: groups
-// compare against it. Keys built in scratch are kept for the first row of a group.
+// per row, and again for a group's first row when a hash matches, from several threads at once,
+// so it must not copy a text of the table: a copy touches the text's shared count, which every
+// thread would fight over for the texts that repeat. Keys built in scratch are kept for the
+// first row of a group.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
 // characters, a list by its address. A block of a large table no longer fits in the caches by
@@ -110,6 +109,7 @@ public:
         // repeat an earlier key.
         const quint64 shardCount = m_shards.size();
         Parallel::forRanges(qint64(shardCount), 1, [&](qint64 from, qint64 to, int) {
+            Key scratch;
             for (qint64 s = from; s < to; ++s) {
                 Shard &shard = m_shards[size_t(s)];
                 for (int i = 0; i < count; ++i) {
@@ -117,7 +117,8 @@ public:
                     if ((quint64(hash) * shardCount) >> 32 != quint64(s))
                         continue;
                     const int row = begin + i;
-                    const int first = shard.findOrAdd(hash, m_views[size_t(i)], m_builtKeyOf[size_t(i)], row);
+                    const int first = shard.findOrAdd(hash, m_views[size_t(i)], m_builtKeyOf[size_t(i)], row,
+                                                      keyOf, scratch);
                     if (first != row)
                         m_firstRow[size_t(row)] = first;
                 }
@@ -135,7 +136,8 @@ private:
     public:
         // builtKey: the key when it was built rather than found in the table, kept for the group
         // it may start.
-        int findOrAdd(uint hash, View key, const Key *builtKey, int row)
+        template <typename KeyOf>
+        int findOrAdd(uint hash, View key, const Key *builtKey, int row, KeyOf &keyOf, Key &scratch)
         {
             if (m_slots.empty())
                 m_slots.assign(64, Slot());
@@ -143,17 +145,16 @@ private:
             size_t slot = hash & mask;
             while (m_slots[slot].group >= 0) {
                 const Slot &candidate = m_slots[slot];
-                if (candidate.hash == hash && KeyView::equal(m_groupKeys[size_t(candidate.group)], key))
+                if (candidate.hash == hash && sameKey(candidate.group, key, keyOf, scratch))
                     return m_groupRows[size_t(candidate.group)];
                 slot = (slot + 1) & mask;
             }
             m_slots[slot] = Slot{hash, int(m_groupRows.size())};
             m_groupRows.push_back(row);
             if (builtKey) {
+                m_keptKeyOf.resize(m_groupRows.size(), -1);
+                m_keptKeyOf.back() = int(m_keptKeys.size());
                 m_keptKeys.push_back(*builtKey);
-                m_groupKeys.push_back(KeyView::of(m_keptKeys.back()));
-            } else {
-                m_groupKeys.push_back(key);
             }
             if (m_groupRows.size() * 2 > m_slots.size())
                 grow();
@@ -166,6 +167,17 @@ private:
             uint hash = 0;
             int group = -1;
         };
+
+        // A group's key is read again only when a hash matches: a group of many rows keeps its
+        // first row in the cache, and a table of few repeats seldom gets here.
+        template <typename KeyOf>
+        bool sameKey(int group, View key, KeyOf &keyOf, Key &scratch)
+        {
+            if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
+                return KeyView::equal(KeyView::of(m_keptKeys[size_t(m_keptKeyOf[size_t(group)])]), key);
+            // Not built, so keyOf gives a reference into the table and scratch stays untouched.
+            return KeyView::equal(KeyView::of(keyOf(m_groupRows[size_t(group)], scratch)), key);
+        }
 
         void grow()
         {
@@ -184,10 +196,9 @@ private:
 
         std::vector<Slot> m_slots;
         std::vector<int> m_groupRows;
-        // Each group's key: a view into the table, or into the keys kept because they were
-        // built (a deque, so that growing it moves none of them).
-        std::vector<View> m_groupKeys;
-        std::deque<Key> m_keptKeys;
+        // Keys that were built: only for groups whose first row needed one.
+        std::vector<int> m_keptKeyOf;
+        std::vector<Key> m_keptKeys;
     };
 
     // The keys that had to be built in one range of the block being added: none, or one slot
