@@ -100,6 +100,15 @@ void FileCommands::updateWindowTitle()
         m_window->itemPane()->setWindowTitle(title + QStringLiteral(" (2)"));
 }
 
+void FileCommands::loadRecentDocumentLists()
+{
+    const Settings *settings = Settings::current();
+    m_recentDocs = settings->value(QStringLiteral("recent_docs")).toStringList();
+    m_recentDocsWindow = settings->value(QStringLiteral("recent_docs_window")).toStringList();
+    if (m_recentDocsWindow.isEmpty())
+        m_recentDocsWindow = m_recentDocs;
+}
+
 void FileCommands::addRecentDocument(const QString &path)
 {
     if (path.isEmpty())
@@ -113,8 +122,8 @@ void FileCommands::addRecentDocument(const QString &path)
         while (list.size() > limit)
             list.removeLast();
     };
-    push(m_window->m_recentDocs, maxRecentMenu);
-    push(m_window->m_recentDocsWindow, maxRecentWindow);
+    push(m_recentDocs, maxRecentMenu);
+    push(m_recentDocsWindow, maxRecentWindow);
     saveRecentDocumentLists();
     onUpdateRecentDocs();
 }
@@ -122,8 +131,8 @@ void FileCommands::addRecentDocument(const QString &path)
 void FileCommands::saveRecentDocumentLists()
 {
     Settings *settings = Settings::current();
-    settings->setValue(QStringLiteral("recent_docs"), m_window->m_recentDocs);
-    settings->setValue(QStringLiteral("recent_docs_window"), m_window->m_recentDocsWindow);
+    settings->setValue(QStringLiteral("recent_docs"), m_recentDocs);
+    settings->setValue(QStringLiteral("recent_docs_window"), m_recentDocsWindow);
 }
 
 void FileCommands::onUpdateRecentDocs()
@@ -132,7 +141,7 @@ void FileCommands::onUpdateRecentDocs()
         return;
     m_window->actions()->recentDocumentsMenu()->clear();
     QSet<QString> added;
-    for (const QString &entry : qAsConst(m_window->m_recentDocs)) {
+    for (const QString &entry : qAsConst(m_recentDocs)) {
         // Entries stored relative (portable mode) are relative to the program's folder, wherever
         // the program was started from.
         const QString path = recentEntryPath(entry);
@@ -156,7 +165,7 @@ void FileCommands::onUpdateRecentDocs()
     m_window->actions()->recentDocumentsMenu()->menuAction()->setEnabled(!added.isEmpty());
 
     bool anyOther = false;
-    for (const QString &entry : qAsConst(m_window->m_recentDocsWindow)) {
+    for (const QString &entry : qAsConst(m_recentDocsWindow)) {
         const QString path = recentEntryPath(entry);
         if (path != m_window->session()->path() && QFileInfo::exists(path)) {
             anyOther = true;
@@ -185,7 +194,7 @@ void FileCommands::onRecentDocSelected()
 
 void FileCommands::onClearRecentDocSelected()
 {
-    m_window->m_recentDocs.clear();
+    m_recentDocs.clear();
     saveRecentDocumentLists();
     onUpdateRecentDocs();
 }
@@ -272,7 +281,7 @@ void FileCommands::onFileOpenRecentAction()
 {
     if (m_window->scene()->isRunning())
         return;
-    OpenRecentDialog dialog(m_window, m_window->m_recentDocsWindow, m_window->session()->path());
+    OpenRecentDialog dialog(m_window, m_recentDocsWindow, m_window->session()->path());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString path = dialog.selectedPath();
@@ -288,7 +297,7 @@ void FileCommands::showOpenRecentAtStart()
         return;
     QString path;
     {
-        OpenRecentDialog dialog(m_window, m_window->m_recentDocsWindow, m_window->session()->path());
+        OpenRecentDialog dialog(m_window, m_recentDocsWindow, m_window->session()->path());
         if (dialog.exec() == QDialog::Accepted)
             path = dialog.selectedPath();
     }

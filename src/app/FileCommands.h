@@ -22,6 +22,10 @@ public:
     explicit FileCommands(MainWindow *window);
 
     void addRecentDocument(const QString &path);
+    // The recent documents of the File menu and of File > Open Recent, most recent first.
+    void loadRecentDocumentLists();
+    QStringList recentDocuments() const { return m_recentDocs; }
+    QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
     // True when the window may drop the document (no unsaved changes, saved, or discarded).
     bool askSaveChanges();
     void saveRecentDocumentLists();
@@ -47,4 +51,6 @@ public slots:
 
 private:
     MainWindow *m_window;
+    QStringList m_recentDocs;
+    QStringList m_recentDocsWindow;
 };

@@ -146,7 +146,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_help->connectCommands();
     initUndoAndEditCommands();
 
-    loadRecentDocumentLists();
+    m_file->loadRecentDocumentLists();
     connectDocumentAndViewCommands();
     m_theme->connectCommands();
     m_file->onUpdateRecentDocs();
@@ -318,15 +318,6 @@ void MainWindow::connectScene()
     // Undo and redo swap scenes: the find window searches the one shown.
     if (FindItemsDialog *find = m_view ? m_view->findItemsDialog() : nullptr)
         find->setScene(scene);
-}
-
-void MainWindow::loadRecentDocumentLists()
-{
-    const Settings *settings = Settings::current();
-    m_recentDocs = settings->value(QStringLiteral("recent_docs")).toStringList();
-    m_recentDocsWindow = settings->value(QStringLiteral("recent_docs_window")).toStringList();
-    if (m_recentDocsWindow.isEmpty())
-        m_recentDocsWindow = m_recentDocs;
 }
 
 bool MainWindow::isAutoRun() const

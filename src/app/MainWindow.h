@@ -73,12 +73,13 @@ public:
     ActionPane *actionPane() const { return m_actionPane; }
     ItemPane *itemPane() const { return m_itemPane; }
     LogPane *logPane() const { return m_logPane; }
+    // The splitter of the side panes and the canvas.
+    QSplitter *splitter() const { return m_hSplitter; }
     StatusBar *statusBarWidget() const { return m_statusBar; }
 
 
     // Connects the live scene to the window and its panes.
     void connectScene();
-    void loadRecentDocumentLists();
     void updateCommandLineAction();
     void updateZoomActions();
     void updateMemoryUsage();
@@ -148,8 +149,6 @@ private:
     GraphPane *m_graphPane = nullptr;
     ActionPane *m_actionPane = nullptr;
     StatusBar *m_statusBar = nullptr;
-    QStringList m_recentDocs;
-    QStringList m_recentDocsWindow;
     // The layout of the run controls now shown (true: auto run); a switch of Auto Run during a
     // run is applied when the run ends.
     bool m_runLayoutAuto = true;
@@ -235,8 +234,6 @@ public:
     // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
     QString offerAutoRecovery();
 
-    QStringList recentDocuments() const { return m_recentDocs; }
-    QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
     // The status-bar text of a selection: "3 items + 1 conection selected"; empty for none.
     static QString selectionText(int items, int connections);
     // The geometry moved into the available area (and no larger than it).
@@ -257,9 +254,6 @@ private:
     // Keeps the window inside the available area of its screen.
     void keepWithinScreen();
     bool m_keepingWithinScreen = false;
-    // The widths of the side panes when they were hidden; a collapsed pane keeps no width of its own.
-    int m_leftPaneWidth = 0;
-    int m_rightPaneWidth = 0;
     // ---- end of documents, recovery, view and batch ----
 
     // ---- The window's commands, each a class of its own made by the window ----
@@ -275,8 +269,6 @@ public:
     PreferencesCommands *preferences() const { return m_preferences; }
 
 private:
-    friend class FileCommands;
-    friend class PaneCommands;
     MainActions *m_actions = nullptr;
     ViewCommands *m_view = nullptr;
     FileCommands *m_file = nullptr;

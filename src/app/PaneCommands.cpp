@@ -35,45 +35,45 @@ void PaneCommands::onToolBarVisibilityChanged()
 
 void PaneCommands::onActionPaneVisibilityToggled(bool on)
 {
-    QList<int> sizes = m_window->m_hSplitter->sizes();
+    QList<int> sizes = m_window->splitter()->sizes();
     if (sizes.size() < 3)
         return;
     if (on && sizes.at(0) == 0) {
         // It comes back as wide as it was, taken from the centre.
-        const int width = m_window->m_leftPaneWidth > 0 ? m_window->m_leftPaneWidth
-                                                        : m_window->m_actionPane->sizeHint().width();
+        const int width = m_leftPaneWidth > 0 ? m_leftPaneWidth
+                                                        : m_window->actionPane()->sizeHint().width();
         sizes = {width, sizes.at(0) + sizes.at(1) - width, sizes.at(2)};
     } else if (!on && sizes.at(0) > 0) {
-        m_window->m_leftPaneWidth = sizes.at(0);
+        m_leftPaneWidth = sizes.at(0);
         sizes = {0, sizes.at(0) + sizes.at(1), sizes.at(2)};
     } else {
         return;
     }
-    m_window->m_hSplitter->setSizes(sizes);
+    m_window->splitter()->setSizes(sizes);
 }
 
 void PaneCommands::onItemPaneVisibilityToggled(bool on)
 {
-    QList<int> sizes = m_window->m_hSplitter->sizes();
+    QList<int> sizes = m_window->splitter()->sizes();
     if (sizes.size() != 3)
         return;
     if (on && sizes.at(2) == 0) {
-        const int width = m_window->m_rightPaneWidth > 0 ? m_window->m_rightPaneWidth
-                                                         : m_window->m_itemPane->sizeHint().width();
+        const int width = m_rightPaneWidth > 0 ? m_rightPaneWidth
+                                                         : m_window->itemPane()->sizeHint().width();
         sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - width, width};
     } else if (!on && sizes.at(2) > 0) {
-        m_window->m_rightPaneWidth = sizes.at(2);
+        m_rightPaneWidth = sizes.at(2);
         sizes = {sizes.at(0), sizes.at(1) + sizes.at(2), 0};
     } else {
         return;
     }
-    m_window->m_hSplitter->setSizes(sizes);
+    m_window->splitter()->setSizes(sizes);
 }
 
 void PaneCommands::onHSplitterMoved(int pos, int index)
 {
     Q_UNUSED(pos)
-    const QList<int> sizes = m_window->m_hSplitter->sizes();
+    const QList<int> sizes = m_window->splitter()->sizes();
     if (index == 1 && !sizes.isEmpty()) {
         const QSignalBlocker blocker(m_window->actions()->leftPaneAction());
         m_window->actions()->leftPaneAction()->setChecked(sizes.at(0) >= 1);
@@ -94,27 +94,27 @@ void PaneCommands::onEnableTwoScreenMode()
 void PaneCommands::onTwoScreenModeToggled(bool on)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool inSplitter = m_window->m_itemPane->parentWidget() == m_window->m_hSplitter;
+    const bool inSplitter = m_window->itemPane()->parentWidget() == m_window->splitter();
     if (on) {
         if (inSplitter && screens.size() > 1) {
             QScreen *own = m_window->windowHandle() ? m_window->windowHandle()->screen()
                                                     : QGuiApplication::primaryScreen();
             QScreen *target = screens.at(1) == own ? screens.at(0) : screens.at(1);
-            m_window->m_itemPane->setParent(nullptr);
-            m_window->m_itemPane->setWindowFlags(Qt::Window);
-            m_window->m_itemPane->setGeometry(target->geometry());
-            m_window->m_itemPane->showMaximized();
-            if (m_window->m_itemPane->windowHandle())
-                m_window->m_itemPane->windowHandle()->setScreen(target);
+            m_window->itemPane()->setParent(nullptr);
+            m_window->itemPane()->setWindowFlags(Qt::Window);
+            m_window->itemPane()->setGeometry(target->geometry());
+            m_window->itemPane()->showMaximized();
+            if (m_window->itemPane()->windowHandle())
+                m_window->itemPane()->windowHandle()->setScreen(target);
         }
     } else if (!inSplitter) {
         // A panel shown full screen from the detached pane comes back with it.
-        m_window->m_itemPane->leaveItemFullScreen();
-        m_window->m_itemPane->setWindowFlags(Qt::Widget);
-        m_window->m_hSplitter->addWidget(m_window->m_itemPane);
-        m_window->m_itemPane->show();
+        m_window->itemPane()->leaveItemFullScreen();
+        m_window->itemPane()->setWindowFlags(Qt::Widget);
+        m_window->splitter()->addWidget(m_window->itemPane());
+        m_window->itemPane()->show();
     }
-    const bool nowInSplitter = m_window->m_itemPane->parentWidget() == m_window->m_hSplitter;
+    const bool nowInSplitter = m_window->itemPane()->parentWidget() == m_window->splitter();
     const QSignalBlocker blocker(m_window->actions()->rightPaneAction());
     m_window->actions()->rightPaneAction()->setChecked(nowInSplitter);
     m_window->actions()->rightPaneAction()->setEnabled(nowInSplitter);
@@ -122,13 +122,13 @@ void PaneCommands::onTwoScreenModeToggled(bool on)
 
 void PaneCommands::onCenterPaneFocus()
 {
-    m_window->m_graphPane->setFocus(Qt::ShortcutFocusReason);
+    m_window->graphPane()->setFocus(Qt::ShortcutFocusReason);
 }
 
 void PaneCommands::onRightPaneFocus()
 {
     // The first enabled field of the panel's options.
-    const QList<QWidget *> widgets = m_window->m_itemPane->findChildren<QWidget *>();
+    const QList<QWidget *> widgets = m_window->itemPane()->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
             widget->setFocus(Qt::ShortcutFocusReason);

@@ -26,4 +26,7 @@ public slots:
 
 private:
     MainWindow *m_window;
+    // The widths of the side panes when they were hidden; a collapsed pane keeps no width of its own.
+    int m_leftPaneWidth = 0;
+    int m_rightPaneWidth = 0;
 };

@@ -4,7 +4,7 @@
 #include "widgets/ColumnComboDelegate.h"
 #include "widgets/InterfaceHelpers.h"
 
-ColumnComboBox::ColumnComboBox(QWidget *parent) : QComboBox(parent)
+ColumnComboBox::ColumnComboBox(QWidget *parent) : WarningFramed(parent)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFilter(this);
@@ -23,11 +23,4 @@ void ColumnComboBox::setItems(const QStringList &names, const QStringList &sampl
         setCurrentIndex(currentIndex);
     else if (count() > 0)
         setCurrentIndex(0);
-}
-
-void ColumnComboBox::paintEvent(QPaintEvent *event)
-{
-    QComboBox::paintEvent(event);
-    if (m_highlight && isEnabled() && currentIndex() == 0)
-        paintWarningFrame(this);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "widgets/WarningFramed.h"
+
 #include <QComboBox>
 #include <QStringList>
 
 // A drop-down list of columns, each entry with the column's name and a sample of its first values.
 // Entry 0 (no column chosen) wears the warning frame while the highlight is on.
-class ColumnComboBox : public QComboBox
+class ColumnComboBox : public WarningFramed<QComboBox>
 {
 public:
     explicit ColumnComboBox(QWidget *parent = nullptr);
@@ -18,7 +20,7 @@ public:
     void setItems(const QStringList &names, const QStringList &samples, int currentIndex);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return m_highlight && currentIndex() == 0; }
 
 private:
     bool m_highlight = true;

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-ColumnsListWidget::ColumnsListWidget(QWidget *parent) : QListWidget(parent)
+ColumnsListWidget::ColumnsListWidget(QWidget *parent) : WarningFramed(parent)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHorizontalStretch(1);
@@ -114,13 +114,9 @@ void ColumnsListWidget::keyPressEvent(QKeyEvent *event)
         toggle(currentItem());
 }
 
-void ColumnsListWidget::paintEvent(QPaintEvent *event)
+QString ColumnsListWidget::emptyHint() const
 {
-    QListWidget::paintEvent(event);
-    if (count() == 0)
-        paintCenteredMessage(viewport(), tr("No columns"), false);
-    if (showsWarning())
-        paintViewportWarningFrame(viewport());
+    return count() == 0 ? tr("No columns") : QString();
 }
 
 void ColumnsListWidget::toggle(QListWidgetItem *item)

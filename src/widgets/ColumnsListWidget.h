@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/WarningFramed.h"
+
 #include <QList>
 #include <QListWidget>
 #include <QStringList>
@@ -8,7 +10,7 @@
 // The checkable list of a table's columns. A click anywhere on a row, or Space on the current row,
 // toggles it. An empty list says "No columns"; an enabled list with nothing ticked wears the warning
 // frame. Rows are numbered from 1, in list order.
-class ColumnsListWidget : public QListWidget
+class ColumnsListWidget : public WarningFramed<QListWidget>
 {
     Q_OBJECT
 
@@ -35,7 +37,8 @@ protected slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return showsWarning(); }
+    QString emptyHint() const override;
 
 private:
     void toggle(QListWidgetItem *item);

@@ -2,15 +2,8 @@
 
 #include "widgets/InterfaceHelpers.h"
 
-HighlightEmptyLineEdit::HighlightEmptyLineEdit(QWidget *parent) : QLineEdit(parent)
+HighlightEmptyLineEdit::HighlightEmptyLineEdit(QWidget *parent) : WarningFramed(parent)
 {
-}
-
-void HighlightEmptyLineEdit::paintEvent(QPaintEvent *event)
-{
-    QLineEdit::paintEvent(event);
-    if (isEnabled() && m_highlightEmpty && text().isEmpty())
-        paintWarningFrame(this);
 }
 
 void HighlightEmptyLineEdit::keyPressEvent(QKeyEvent *event)

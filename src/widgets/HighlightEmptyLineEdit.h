@@ -1,10 +1,12 @@
 #pragma once
 
+#include "widgets/WarningFramed.h"
+
 #include <QLineEdit>
 
 // A line edit that marks itself with the warning frame while it is enabled and empty, so a value the
 // user still has to give stands out.
-class HighlightEmptyLineEdit : public QLineEdit
+class HighlightEmptyLineEdit : public WarningFramed<QLineEdit>
 {
     Q_OBJECT
 
@@ -18,7 +20,7 @@ public:
     void setSelectAllOnKeyPress(bool selectAll) { m_selectAllOnKeyPress = selectAll; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return m_highlightEmpty && text().isEmpty(); }
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -2,14 +2,7 @@
 
 #include "widgets/InterfaceHelpers.h"
 
-HighlightFirstItemCombo::HighlightFirstItemCombo(QWidget *parent) : QComboBox(parent)
+HighlightFirstItemCombo::HighlightFirstItemCombo(QWidget *parent) : WarningFramed(parent)
 {
     installWheelFilter(this);
-}
-
-void HighlightFirstItemCombo::paintEvent(QPaintEvent *event)
-{
-    QComboBox::paintEvent(event);
-    if (m_highlight && isEnabled() && currentIndex() == 0)
-        paintWarningFrame(this);
 }

@@ -2,13 +2,6 @@
 
 #include "widgets/InterfaceHelpers.h"
 
-HighlightNotLastItemCombo::HighlightNotLastItemCombo(QWidget *parent) : QComboBox(parent)
+HighlightNotLastItemCombo::HighlightNotLastItemCombo(QWidget *parent) : WarningFramed(parent)
 {
-}
-
-void HighlightNotLastItemCombo::paintEvent(QPaintEvent *event)
-{
-    QComboBox::paintEvent(event);
-    if (isEnabled() && currentIndex() + 1 != count())
-        paintWarningFrame(this);
 }

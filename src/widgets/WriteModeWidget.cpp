@@ -6,13 +6,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 
-void WriteModeComboBox::paintEvent(QPaintEvent *event)
-{
-    QComboBox::paintEvent(event);
-    if (isEnabled() && currentIndex() == 0)
-        paintWarningFrame(this);
-}
-
 WriteModeWidget::WriteModeWidget(QWidget *parent, int writeMode, int excelOverwriteMode, bool excelOutput)
     : QWidget(parent), m_excelOutput(excelOutput)
 {

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "widgets/WarningFramed.h"
+
 #include <QComboBox>
 #include <QWidget>
 
 class QCheckBox;
 
 // The write-mode list; Disabled wears the warning frame while the list is enabled.
-class WriteModeComboBox : public QComboBox
+class WriteModeComboBox : public WarningFramed<QComboBox>
 {
     Q_OBJECT
 
 public:
-    using QComboBox::QComboBox;
+    using WarningFramed::WarningFramed;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool wantsInput() const override { return currentIndex() == 0; }
 };
 
 // An output's write mode and, for Excel outputs written in Overwrite mode, whether the whole file

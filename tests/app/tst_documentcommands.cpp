@@ -195,13 +195,13 @@ private slots:
             absolute.prepend(QDir::toNativeSeparators(doc));
             window.file()->addRecentDocument(doc);
         }
-        QCOMPARE(window.recentDocuments(), docs.mid(0, 7));
-        QCOMPARE(window.recentDocumentsWindow(), docs.mid(0, 15));
+        QCOMPARE(window.file()->recentDocuments(), docs.mid(0, 7));
+        QCOMPARE(window.file()->recentDocumentsWindow(), docs.mid(0, 15));
         QCOMPARE(Settings::current()->value(QStringLiteral("recent_docs")).toStringList(), docs.mid(0, 7));
         // Opened again: once, at the head.
         window.file()->addRecentDocument(absolute.at(3));
-        QCOMPARE(window.recentDocuments().first(), docs.at(3));
-        QCOMPARE(window.recentDocuments().count(docs.at(3)), 1);
+        QCOMPARE(window.file()->recentDocuments().first(), docs.at(3));
+        QCOMPARE(window.file()->recentDocuments().count(docs.at(3)), 1);
 
         // The menu shows whole paths, newest first.
         QStringList expected{absolute.at(3), absolute.at(0), absolute.at(1), absolute.at(2), absolute.at(4),
@@ -212,14 +212,14 @@ private slots:
         // The open document is not offered.
         const QString open = writeDocument(QStringLiteral("open.transform"));
         QVERIFY(window.documents()->openDocument(open));
-        QCOMPARE(window.recentDocuments().first(), stored(open));
+        QCOMPARE(window.file()->recentDocuments().first(), stored(open));
         QVERIFY(!menuTexts(window.actions()->recentDocumentsMenu()).contains(open));
         QCOMPARE(menuTexts(window.actions()->recentDocumentsMenu()).first(), absolute.at(3));
 
         window.actions()->recentDocumentsMenu()->actions().constLast()->trigger();
-        QVERIFY(window.recentDocuments().isEmpty());
+        QVERIFY(window.file()->recentDocuments().isEmpty());
         QVERIFY(!window.actions()->recentDocumentsMenu()->isEnabled());
-        QCOMPARE(window.recentDocumentsWindow().size(), 15);
+        QCOMPARE(window.file()->recentDocumentsWindow().size(), 15);
         QVERIFY(window.actions()->openRecentAction()->isEnabled());
     }
 
@@ -234,7 +234,7 @@ private slots:
         BoxCatcher catcher(QMessageBox::Ok);
         entry->trigger();
         QCOMPARE(catcher.texts, QStringList{QStringLiteral("'%1' not found.").arg(QDir::toNativeSeparators(doc))});
-        QCOMPARE(window.recentDocuments().first(), stored(doc));
+        QCOMPARE(window.file()->recentDocuments().first(), stored(doc));
     }
 
     void openRecentFilterCountsWholeDays_data()

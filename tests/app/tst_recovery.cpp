@@ -1,6 +1,7 @@
 #include "app/AddCommands.h"
 #include "app/Application.h"
 #include "app/DocumentCommands.h"
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "data/FileLocations.h"
 #include "document/AutoRecovery.h"
@@ -296,7 +297,7 @@ private slots:
         QVERIFY(window.isWindowModified());
         QVERIFY(!window.windowTitle().contains(QStringLiteral("MRVAutoRecovery")));
         QVERIFY(!DocumentHandle::isLockedElsewhere(autoRecoveryPath()));
-        QVERIFY(!window.recentDocuments().contains(QDir::toNativeSeparators(autoRecoveryPath())));
+        QVERIFY(!window.file()->recentDocuments().contains(QDir::toNativeSeparators(autoRecoveryPath())));
     }
 
     void faultSavesTheCopyBeforeTheBox()

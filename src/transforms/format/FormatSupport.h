@@ -2,6 +2,7 @@
 
 #include "data/ColumnIndex.h"
 #include "data/Dataset.h"
+#include "data/RowIndex.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,10 @@
 class DataNode;
 class Parameter;
 class Transform;
+
+namespace DerivedColumnSupport {
+class CellSharer;
+}
 
 // Pieces every in-place kind of the Format category shares.
 namespace FormatSupport {
@@ -90,6 +95,12 @@ private:
 template <typename Part, typename Work>
 std::vector<Part> partsOverRows(Dataset &dataset, int rowCount, Work work);
 
+// Puts a cell's converted text in place unless it equals the former text, counting which; equal
+// new texts share storage through the sharer. The table's list of rows must be its own already.
+inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
+                           const QString &former, DerivedColumnSupport::CellSharer &sharer, qint64 &changed,
+                           qint64 &unchanged);
+
 // Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
 // the rows rows[0] to rows[perRow - 1], empty until then, that row r makes. Progress and ranges
 // are those of forRowRanges over the count rows.
@@ -122,6 +133,19 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 
 #include <algorithm>
 #include <vector>
+
+inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
+                                          const QString &former, DerivedColumnSupport::CellSharer &sharer,
+                                          qint64 &changed, qint64 &unchanged)
+{
+    if (converted == former) {
+        ++unchanged;
+        return;
+    }
+    sharer.intern(converted);
+    dataset.rowRef(row)[column.value()] = std::move(converted);
+    ++changed;
+}
 
 inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount)
 {
@@ -232,14 +256,8 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
                     const QString &value = dataset.cell(RowIndex(r), column);
-                    QString converted = local(value);
-                    if (converted == value) {
-                        ++part.unchanged;
-                    } else {
-                        part.sharer.intern(converted);
-                        dataset.rowRef(RowIndex(r))[column.value()] = std::move(converted);
-                        ++part.changed;
-                    }
+                    storeConverted(dataset, RowIndex(r), column, local(value), value, part.sharer, part.changed,
+                                   part.unchanged);
                 }
             }
         },

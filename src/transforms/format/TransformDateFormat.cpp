@@ -10,6 +10,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,44 @@ QList<EnabledOption> TransformDateFormat::parameterEnabledStates() const
     return states;
 }
 
+namespace {
+
+// The conversion of every distinct non-empty text of the columns.
+QHash<QString, Conversion> conversions(const Dataset &table, const QList<ColumnIndex> &columns,
+                                       const QLocale &inputLocale, const QString &inputFormat,
+                                       const QLocale &outputLocale, const QString &outputFormat)
+{
+    const int rows = table.rowCount();
+    std::vector<QSet<QString>> seen(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        QSet<QString> &texts = seen[size_t(part)];
+        for (int r = int(begin); r < int(end); ++r) {
+            for (const ColumnIndex column : columns) {
+                const QString &text = table.cell(r, column);
+                if (!text.isEmpty())
+                    texts.insert(text);
+            }
+        }
+    });
+    QHash<QString, Conversion> cache;
+    for (const QSet<QString> &texts : seen) {
+        for (const QString &text : texts) {
+            if (cache.contains(text))
+                continue;
+            Conversion conversion;
+            const QDateTime dateTime = inputLocale.toDateTime(text, inputFormat);
+            if (dateTime.isValid()) {
+                conversion.isDate = true;
+                conversion.text = outputLocale.toString(dateTime, outputFormat);
+            }
+            cache.insert(text, conversion);
+        }
+    }
+    return cache;
+}
+
+} // namespace
+
 Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -160,52 +201,65 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
     }
 
     // Every distinct text is parsed once, shared by all selected columns; repeated non-dates are
-    // still counted and reported at each occurrence.
-    QHash<QString, Conversion> cache;
-    qint64 changed = 0;
-    qint64 nonDates = 0;
-    QStringList examples;
+    // still counted and reported at each occurrence. The distinct texts are gathered by ranges of
+    // rows on the cores but parsed here, one after another: reading a date looks up the time zone
+    // under a lock that threads would wait on. Ranges of rows are then converted on the cores, and
+    // their counts and first examples joined in row order.
     const int rows = out.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        FormatSupport::reportRow(*this, r, rows);
-        for (const ColumnIndex column : columns) {
-            const QString &text = out.cell(r, column);
-            if (text.isEmpty())
-                continue;
-            auto found = cache.constFind(text);
-            if (found == cache.constEnd()) {
-                Conversion conversion;
-                const QDateTime dateTime = inputLocale.toDateTime(text, inputFormat);
-                if (dateTime.isValid()) {
-                    conversion.isDate = true;
-                    conversion.text = outputLocale.toString(dateTime, outputFormat);
-                }
-                found = cache.insert(text, conversion);
-            }
-            if (found->isDate) {
-                if (found->text != text) {
-                    out.setCell(r, column, found->text);
-                    ++changed;
-                }
-                continue;
-            }
-            ++nonDates;
-            if (nonDates <= 5)
-                examples.append(QStringLiteral("'%1' at column '%2' row %3")
-                                    .arg(text, out.columnName(column), QString::number(r + 1)));
-            // A replaced value is a change like any other (it used to count as unchanged).
-            const QString *replacement = nullptr;
+    const QHash<QString, Conversion> cache =
+        conversions(out, columns, inputLocale, inputFormat, outputLocale, outputFormat);
+    struct Part
+    {
+        qint64 changed = 0;
+        FormatSupport::Examples nonDates;
+    };
+    FormatSupport::StepParts<Part> parts(rows);
+    // The table's list of rows is made its own here, so that the threads only touch their rows.
+    if (rows > 0)
+        out.rowRef(RowIndex(0));
+    FormatSupport::forRowRanges(
+        *this, rows,
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts.of(begin, partIndex);
             const QString empty;
-            if (action == 1)
-                replacement = &empty;
-            else if (action == 2)
-                replacement = &userValue;
-            if (replacement && *replacement != text) {
-                out.setCell(r, column, *replacement);
-                ++changed;
+            for (int r = begin; r < end; ++r) {
+                for (const ColumnIndex column : columns) {
+                    const QString &text = out.cell(r, column);
+                    if (text.isEmpty())
+                        continue;
+                    const auto found = cache.constFind(text);
+                    if (found->isDate) {
+                        if (found->text != text) {
+                            out.rowRef(RowIndex(r))[column.value()] = found->text;
+                            ++part.changed;
+                        }
+                        continue;
+                    }
+                    if (part.nonDates.counts())
+                        part.nonDates.lines.append(QStringLiteral("'%1' at column '%2' row %3")
+                                                       .arg(text, out.columnName(column), QString::number(r + 1)));
+                    // A replaced value is a change like any other (it used to count as unchanged).
+                    const QString *replacement = nullptr;
+                    if (action == 1)
+                        replacement = &empty;
+                    else if (action == 2)
+                        replacement = &userValue;
+                    if (replacement && *replacement != text) {
+                        out.rowRef(RowIndex(r))[column.value()] = *replacement;
+                        ++part.changed;
+                    }
+                }
             }
-        }
+        },
+        true);
+    qint64 changed = 0;
+    FormatSupport::Examples all;
+    for (const Part &part : parts.inRowOrder()) {
+        changed += part.changed;
+        all.append(part.nonDates);
     }
+    const qint64 nonDates = all.count;
+    QStringList examples = all.lines;
     if (nonDates > 0) {
         if (nonDates > 5)
             examples.append(FormatSupport::othersLine(nonDates - 5));

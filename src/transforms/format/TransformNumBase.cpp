@@ -56,16 +56,10 @@ BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, Inv
                 bool ok = false;
                 const qlonglong value = cell.toLongLong(&ok, base);
                 if (ok) {
-                    QString text = QString::number(value, to);
                     if (value < 0 && to != 10)
                         part.negative = true;
-                    if (text == cell) {
-                        ++part.unchanged;
-                    } else {
-                        sharer.intern(text);
-                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
-                        ++part.changed;
-                    }
+                    FormatSupport::storeConverted(out, RowIndex(r), column, QString::number(value, to), cell, sharer,
+                                                  part.changed, part.unchanged);
                     continue;
                 }
                 if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('.')))

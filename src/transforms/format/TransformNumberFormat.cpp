@@ -95,15 +95,10 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
                 bool ok = false;
                 const double value = parseDoubleWithLocale(o.parseLocale, copy, false, true, &ok);
                 if (ok) {
-                    QString text =
-                        TransformNumberFormat::formatNumber(o.outputLocale, value, o.format, o.precision, o.useGroups);
-                    if (text == former) {
-                        ++part.unchanged;
-                    } else {
-                        sharer.intern(text);
-                        out.rowRef(RowIndex(r))[column.value()] = std::move(text);
-                        ++part.changed;
-                    }
+                    FormatSupport::storeConverted(
+                        out, RowIndex(r), column,
+                        TransformNumberFormat::formatNumber(o.outputLocale, value, o.format, o.precision, o.useGroups),
+                        former, sharer, part.changed, part.unchanged);
                     continue;
                 }
                 if (part.nonNumeric.counts())

@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformDateFormat.h"
+#include "transforms/row/ThreadComparison.h"
 
 // DateTime Format: dates read in one format and locale and written in another.
 class TstFormatDateTime : public QObject
@@ -107,6 +108,39 @@ private slots:
                               "'29/02/2023' at column 'A' row 1", "'x' at column 'A' row 2",
                               "'29/02/2023' at column 'A' row 3", "'31/04/2024' at column 'A' row 4",
                               "'1/1' at column 'A' row 5", "+ 1 other"}));
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("leave") << "Leave";
+        QTest::newRow("empty") << "Change to empty";
+        QTest::newRow("user") << "Change to user defined";
+    }
+
+    void parallelMatchesOneThread()
+    {
+        QFETCH(QString, action);
+        // 2,500 rows over many ranges: repeated dates, dates that do not exist, words, empty
+        // cells and dates already in the new form.
+        QStringList a;
+        QStringList b;
+        for (int r = 0; r < 2500; ++r) {
+            a.append(r % 9 == 0 ? QStringLiteral("29/02/2023")
+                                : QStringLiteral("%1/%2/20%3").arg(r % 28 + 1).arg(r % 12 + 1, 2, 10, QLatin1Char('0')).arg(r % 30 + 10));
+            b.append(r % 5 == 0 ? QString() : r % 7 == 0 ? QStringLiteral("w%1").arg(r) : QStringLiteral("2024-01-02"));
+        }
+        TableNode node(makeColumns({a, b}));
+        auto kind = makeKind<TransformDateFormat>(node);
+        selectColumns(*kind, node, {0, 1});
+        setValue(*kind, "Input", QStringLiteral("d/MM/yyyy"));
+        setValue(*kind, "Output", QStringLiteral("yyyy-MM-dd"));
+        setValue(*kind, "Non_Date", action);
+        setValue(*kind, "User_Defined", QStringLiteral("?"));
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.warnings.size(), 7);
+        compareOutcomes(parallel, single);
     }
 
     void oneNonDate()
