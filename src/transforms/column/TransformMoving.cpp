@@ -39,6 +39,8 @@ constexpr int maxListedFailures = 4;
 // Windows up to this many rows are summed afresh in row order, exactly as a list sum; longer
 // ones slide a compensated running sum so that huge intervals stay linear.
 constexpr qint64 maxSummedWindow = 4096;
+// Windows up to this many rows are sorted for their order statistics.
+constexpr int maxSortedWindow = 32;
 // Distinct cell texts whose readings are kept during the first pass.
 constexpr int maxParsedTexts = 1 << 18;
 
@@ -247,6 +249,22 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
 
 // The statistic of every row's window as the new last column of out; returns how many rows got
 // a value.
+// The order statistic of a window of count values from its lowest, highest and middle ones (the
+// two middle ones are the same value when count is odd).
+double orderStatistic(int calculation, double lowest, double highest, double lowerMiddle, double upperMiddle,
+                      int count)
+{
+    if (calculation == Minimum)
+        return lowest;
+    if (calculation == Maximum)
+        return highest;
+    if (calculation == Range)
+        return highest - lowest;
+    if (count % 2 == 1)
+        return upperMiddle;
+    return (lowerMiddle + upperMiddle) * 0.5;
+}
+
 qint64 computeWindows(Transform &kind, const Dataset &input, const ColumnNumbers &read,
                       const MovingOptions &options, const QLocale &locale, Dataset &out)
 {
@@ -260,11 +278,16 @@ qint64 computeWindows(Transform &kind, const Dataset &input, const ColumnNumbers
     const bool fromAvailable = options.fromAvailable;
     const int parts = DerivedColumnSupport::partCount(rowCount);
 
-    // Order statistics slide over the ranks of the values; sums over the values themselves.
+    // Order statistics slide over the ranks of the values; sums over the values themselves. A
+    // small window's values are simply sorted row by row, unless a value is NaN or a negative
+    // zero, which the ranks (distinct values) would stand for by another value.
     const bool ordered = calculation >= Median && calculation != Sum;
+    const bool smallWindow =
+        ordered && interval <= maxSortedWindow
+        && std::none_of(numbers.begin(), numbers.end(), [](double v) { return std::isnan(v) || (v == 0 && std::signbit(v)); });
     std::vector<double> sortedValues;
     std::vector<int> rankOf;
-    if (ordered) {
+    if (ordered && !smallWindow) {
         for (int r = 0; r < rowCount; ++r) {
             if (isNumber[size_t(r)])
                 sortedValues.push_back(numbers[size_t(r)]);
@@ -293,7 +316,7 @@ qint64 computeWindows(Transform &kind, const Dataset &input, const ColumnNumbers
     };
     const int windowPartCount = slidingSum ? 1 : parts;
     std::vector<WindowPart> windowParts(static_cast<size_t>(windowPartCount));
-    if (ordered) {
+    if (ordered && !smallWindow) {
         for (WindowPart &part : windowParts)
             part.window.reset(int(sortedValues.size()));
     }
@@ -346,23 +369,24 @@ qint64 computeWindows(Transform &kind, const Dataset &input, const ColumnNumbers
         if (count == 0)
             return false;
         result = 0;
+        if (smallWindow) {
+            double values[maxSortedWindow];
+            int n = 0;
+            for (qint64 i = start; i <= end; ++i) {
+                if (isNumber[size_t(i)])
+                    values[n++] = numbers[size_t(i)];
+            }
+            std::sort(values, values + n);
+            result = orderStatistic(calculation, values[0], values[n - 1], values[(n - 1) / 2], values[n / 2], n);
+            return true;
+        }
         if (ordered) {
             slideTo(part, start, end);
             const OrderStatisticTree &window = part.window;
-            const double lowest = sortedValues[size_t(window.kth(0))];
-            const double highest = sortedValues[size_t(window.kth(count - 1))];
-            if (calculation == Minimum)
-                result = lowest;
-            else if (calculation == Maximum)
-                result = highest;
-            else if (calculation == Range)
-                result = highest - lowest;
-            else if (count % 2 == 1)
-                result = sortedValues[size_t(window.kth(count / 2))];
-            else
-                result = (sortedValues[size_t(window.kth(count / 2 - 1))] +
-                          sortedValues[size_t(window.kth(count / 2))]) *
-                         0.5;
+            result = orderStatistic(calculation, sortedValues[size_t(window.kth(0))],
+                                    sortedValues[size_t(window.kth(count - 1))],
+                                    sortedValues[size_t(window.kth((count - 1) / 2))],
+                                    sortedValues[size_t(window.kth(count / 2))], count);
             return true;
         }
         if (slidingSum) {

@@ -88,6 +88,13 @@ private:
     std::vector<Part> m_parts;
 };
 
+// Runs work(begin, end, part) over the table's rows as forRowRanges does, each range of every step
+// with a Part of its own, and returns the parts in row order for the caller to join. The table's
+// list of rows is made its own first, on the calling thread, so that the threads write only rows
+// of their own ranges.
+template <typename Part, typename Work>
+std::vector<Part> partsOverRowSteps(Transform &transform, Dataset &dataset, Work work);
+
 // Runs work(begin, end, part) over ranges of the rows [0, rowCount) on the cores, each range with a
 // Part of its own, and returns the parts in row order for the caller to join. The table's list of
 // rows is made its own first, on the calling thread, so that the threads write only rows of their
@@ -197,6 +204,18 @@ template <typename Part>
 Part &FormatSupport::StepParts<Part>::of(int begin, int part)
 {
     return m_parts[size_t(begin / m_step) * size_t(m_perStep) + size_t(part)];
+}
+
+template <typename Part, typename Work>
+std::vector<Part> FormatSupport::partsOverRowSteps(Transform &transform, Dataset &dataset, Work work)
+{
+    const int rows = dataset.rowCount();
+    StepParts<Part> parts(rows);
+    if (rows > 0)
+        dataset.rowRef(RowIndex(0));
+    forRowRanges(
+        transform, rows, [&](int begin, int end, int part) { work(begin, end, parts.of(begin, part)); }, true);
+    return parts.inRowOrder();
 }
 
 template <typename Part, typename Work>

@@ -213,14 +213,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
         qint64 changed = 0;
         FormatSupport::Examples nonDates;
     };
-    FormatSupport::StepParts<Part> parts(rows);
-    // The table's list of rows is made its own here, so that the threads only touch their rows.
-    if (rows > 0)
-        out.rowRef(RowIndex(0));
-    FormatSupport::forRowRanges(
-        *this, rows,
-        [&](int begin, int end, int partIndex) {
-            Part &part = parts.of(begin, partIndex);
+    const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
+        *this, out, [&](int begin, int end, Part &part) {
             const QString empty;
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
@@ -250,11 +244,10 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                     }
                 }
             }
-        },
-        true);
+        });
     qint64 changed = 0;
     FormatSupport::Examples all;
-    for (const Part &part : parts.inRowOrder()) {
+    for (const Part &part : parts) {
         changed += part.changed;
         all.append(part.nonDates);
     }

@@ -119,7 +119,6 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
     }
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    const int rows = out.rowCount();
     // Ranges of rows are converted on the cores, each with its own counts and first examples,
     // joined in row order.
     struct Part
@@ -128,14 +127,8 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
         qint64 unchanged = 0;
         FormatSupport::Examples nonNumeric;
     };
-    FormatSupport::StepParts<Part> parts(rows);
-    // The table's list of rows is made its own here, so that the threads only touch their rows.
-    if (rows > 0)
-        out.rowRef(RowIndex(0));
-    FormatSupport::forRowRanges(
-        *this, rows,
-        [&](int begin, int end, int partIndex) {
-            Part &part = parts.of(begin, partIndex);
+    const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
+        *this, out, [&](int begin, int end, Part &part) {
             DerivedColumnSupport::CellSharer sharer;
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
@@ -161,12 +154,11 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
                     }
                 }
             }
-        },
-        true);
+        });
     qint64 changed = 0;
     qint64 unchanged = 0;
     FormatSupport::Examples examples;
-    for (const Part &part : parts.inRowOrder()) {
+    for (const Part &part : parts) {
         changed += part.changed;
         unchanged += part.unchanged;
         examples.append(part.nonNumeric);

@@ -121,6 +121,8 @@ private slots:
         QTest::addColumn<QString>("calculation");
         QTest::addColumn<int>("interval");
         QTest::newRow("median") << "Median" << 50;
+        QTest::newRow("median of a short window") << "Median" << 6;
+        QTest::newRow("range of a short window") << "Range" << 7;
         QTest::newRow("minimum") << "Minimum" << 50;
         QTest::newRow("maximum") << "Maximum" << 9;
         QTest::newRow("range") << "Range" << 300;
