@@ -16,6 +16,7 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -200,6 +201,17 @@ inline int compareValues(unsigned char ca, double va, int ra, unsigned char cb, 
     return ascending ? result : -result;
 }
 
+// Whether more than half of the first rows' texts in the column have storage of their own.
+bool mostlyStoredApart(const Dataset::Rows &rows, int column, int trial)
+{
+    const int n = std::min(rows.size(), trial);
+    QSet<const QChar *> storages;
+    storages.reserve(n);
+    for (int r = 0; r < n; ++r)
+        storages.insert(rows.at(r).at(column).constData());
+    return n == trial && storages.size() > trial / 2;
+}
+
 // Types and parses every distinct text of the key's column once.
 void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
 {
@@ -215,8 +227,10 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     bool byAddress = true;
     constexpr int addressTrial = 16384;
     // A text key is looked up by storage below, which for the usual shared texts is quicker on
-    // one thread than hashing them on every core. A number or date key has its texts hashed.
-    const bool shared = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1 && key.kind != TextKey;
+    // one thread than hashing them on every core. A number or date key has its texts hashed, and
+    // so has a text key whose first rows are mostly stored apart (texts that rarely repeat).
+    const bool shared = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1
+                        && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
     if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
         // with its text, and the first rows become the distinct values in row order.

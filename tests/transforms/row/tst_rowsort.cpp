@@ -321,6 +321,43 @@ private slots:
         QCOMPARE(single.rows.size(), 300);
     }
 
+
+    void mostlyDistinctTextsOnEveryCore_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QString>("rankType");
+
+        QTest::newRow("ascending") << 1 << true << "";
+        QTest::newRow("folded descending, ranked") << -1 << false << "Dense";
+    }
+
+    // A text column of mostly distinct texts, too many for one look at their storage, is grouped
+    // on every core: the order and ranks are those of one thread.
+    void mostlyDistinctTextsOnEveryCore()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QString, rankType);
+        QStringList lines = {"text,n"};
+        for (int r = 0; r < 20000; ++r) {
+            const QString text = r % 10 == 0 ? QStringLiteral("%1same%2").arg(r % 3 ? "s" : "S").arg(r % 37)
+                                             : QStringLiteral("u%1x").arg((r * 7919) % 20011);
+            lines.append(text + QLatin1Char(',') + QString::number(r));
+        }
+        TableNode node(makeTable(lines));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {key});
+        setValue(*sort, "Case_Sensitive", caseSensitive);
+        if (!rankType.isEmpty()) {
+            setValue(*sort, "Rank_Add", true);
+            setValue(*sort, "Rank_Types", rankType);
+        }
+        const RunOutcome single = runOnThreads(*sort, node, 1, 4096);
+        const RunOutcome parallel = runOnThreads(*sort, node, 0, 4096);
+        compareOutcomes(parallel, single);
+        QCOMPARE(single.rows.size(), 20000);
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstRowSort)
