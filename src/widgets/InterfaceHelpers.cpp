@@ -338,6 +338,16 @@ void paintCenteredMessage(QWidget *widget, const QString &text, bool withBubble)
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
+bool setWarningTextColor(QWidget *widget, const QString &typeName, bool on)
+{
+    const QString wanted =
+        on ? QStringLiteral("%1{ color: %2; }").arg(typeName, QColor(0xfc, 0x33, 0x00).name()) : QString();
+    if (widget->styleSheet() == wanted)
+        return false;
+    widget->setStyleSheet(wanted);
+    return true;
+}
+
 void paintWarningFrame(QWidget *widget)
 {
     if (!widget)

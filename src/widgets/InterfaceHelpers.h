@@ -99,6 +99,9 @@ void resizeTableColumnsToText(QTableWidget *table, int maxRows);
 QFont messageFontFor(const QWidget *widget);
 // Paints a hint centred on the widget (from its paint event), optionally on a rounded bubble.
 void paintCenteredMessage(QWidget *widget, const QString &text, bool withBubble);
+// Gives the text of the widget the warning colour (a style sheet for typeName) or takes it away. The
+// sheet is set only when it changes, since setting one re-polishes the widget; true when it did.
+bool setWarningTextColor(QWidget *widget, const QString &typeName, bool on);
 // Paints a thin warning outline 2 pixels inside the widget's edge (from its paint event).
 void paintWarningFrame(QWidget *widget);
 // Paints a thin warning outline just inside a view's viewport (from the view's paint event): the

@@ -10,12 +10,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kWarningColor(0xfc, 0x33, 0x00);
-
-} // namespace
-
 void ScalarParameterWidget::refillControl(QWidget *control, const std::function<void(const Parameter &)> &fill)
 {
     Parameter *p = parameter();
@@ -89,16 +83,10 @@ QVariant BoolParameterWidget::value() const
 
 void BoolParameterWidget::paintEvent(QPaintEvent *event)
 {
-    if (parameter() && parameter()->highlightWhenChecked()) {
-        const QString wanted = isEnabled() && isChecked()
-                                   ? QStringLiteral("BoolParameterWidget{ color: %1; }").arg(kWarningColor.name())
-                                   : QString();
-        if (styleSheet() != wanted) {
-            // A new style sheet repaints the box; this paint is then stale.
-            setStyleSheet(wanted);
-            return;
-        }
-    }
+    // A new style sheet repaints the box; this paint is then stale.
+    if (parameter() && parameter()->highlightWhenChecked()
+        && setWarningTextColor(this, QStringLiteral("BoolParameterWidget"), isEnabled() && isChecked()))
+        return;
     QCheckBox::paintEvent(event);
 }
 

@@ -293,10 +293,6 @@ void UniqueParameterWidget::onFilterChanged()
 
 void UniqueParameterWidget::paintEvent(QPaintEvent *event)
 {
-    const QString wanted = isEnabled() && m_table->keepUniqueCount() == 0
-                               ? QStringLiteral("QLabel{ color: %1; }").arg(QColor(0xFC, 0x33, 0x00).name())
-                               : QString();
-    if (m_summary->styleSheet() != wanted)
-        m_summary->setStyleSheet(wanted);
+    setWarningTextColor(m_summary, QStringLiteral("QLabel"), isEnabled() && m_table->keepUniqueCount() == 0);
     QWidget::paintEvent(event);
 }

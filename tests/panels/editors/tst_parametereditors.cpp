@@ -58,6 +58,7 @@ private slots:
     void valueSetFromCodeCommits();
     void missingInputWearsWarningFrame_data();
     void missingInputWearsWarningFrame();
+    void checkedBoolWearsWarningColourWhenAsked();
 
     void charEditorShowsValue_data();
     void charEditorShowsValue();
@@ -260,6 +261,30 @@ void TstParameterEditors::missingInputWearsWarningFrame()
     QCOMPARE(warningPixels(editor) > 0, framed);
     editor->setEnabled(false);
     QCOMPARE(warningPixels(editor), 0);
+}
+
+// An option whose checked state deserves a second look (deleting, say) colours its label while
+// checked and enabled; other options never do.
+void TstParameterEditors::checkedBoolWearsWarningColourWhenAsked()
+{
+    UndoRecorder undo;
+    Parameter parameter(ParameterKind::Bool, QStringLiteral("Delete"), QStringLiteral("Delete"), QVariant(true));
+    parameter.setHighlightWhenChecked(true);
+    BoolParameterWidget editor(nullptr, &parameter);
+    editor.grab();
+    QCOMPARE(editor.styleSheet(), QStringLiteral("BoolParameterWidget{ color: #fc3300; }"));
+    editor.setChecked(false);
+    editor.grab();
+    QCOMPARE(editor.styleSheet(), QString());
+    editor.setChecked(true);
+    editor.setEnabled(false);
+    editor.grab();
+    QCOMPARE(editor.styleSheet(), QString());
+
+    Parameter plain(ParameterKind::Bool, QStringLiteral("Keep"), QStringLiteral("Keep"), QVariant(true));
+    BoolParameterWidget plainEditor(nullptr, &plain);
+    plainEditor.grab();
+    QCOMPARE(plainEditor.styleSheet(), QString());
 }
 
 void TstParameterEditors::charEditorShowsValue_data()
