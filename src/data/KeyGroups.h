@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,13 +22,40 @@
 // of threads.
 //
 // Key is QString or QStringList. keyOf(row, scratch) gives the row's key: a reference into the
-// table where the key is a cell or a whole row, else a key built in scratch. It is called from
-// several threads at once and again for the rows whose keys are compared, so it must not copy
-// a text of the table: a copy touches the text's shared count, which every thread would fight
-// over for the texts that repeat. Keys built in scratch are kept for the first row of a group.
+// table where the key is a cell or a whole row, else a key built in scratch. It is called once
+// per row, from several threads at once, so it must not copy a text of the table: a copy
+// touches the text's shared count, which every thread would fight over for the texts that
+// repeat. A reference into the table must stay valid until the last rows are added: groups
+// compare against it. Keys built in scratch are kept for the first row of a group.
+//
+// Between the hashing and the lookup each row's key is remembered as a view: a text by its
+// characters, a list by its address. A block of a large table no longer fits in the caches by
+// the time it is looked up, and going through the row again would cost a miss per row.
+namespace KeyGroupsDetail {
+template <typename Key>
+struct View;
+template <>
+struct View<QString>
+{
+    using Type = QStringView;
+    static Type of(const QString &key) { return QStringView(key); }
+    static bool equal(Type a, Type b) { return a == b; }
+};
+template <>
+struct View<QStringList>
+{
+    using Type = const QStringList *;
+    static Type of(const QStringList &key) { return &key; }
+    static bool equal(Type a, Type b) { return *a == *b; }
+};
+} // namespace KeyGroupsDetail
+
 template <typename Key>
 class KeyGroups
 {
+    using KeyView = KeyGroupsDetail::View<Key>;
+    using View = typename KeyView::Type;
+
 public:
     // The arrays are left for the threads to fill: pages are first touched on every core, not
     // zeroed on the caller's.
@@ -45,6 +74,8 @@ public:
             return;
         if (count > m_hashCapacity) {
             m_hashes.reset(new uint[size_t(count)]);
+            m_views.reset(new View[size_t(count)]);
+            m_builtKeyOf.reset(new const Key *[size_t(count)]);
             m_hashCapacity = count;
         }
         const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
@@ -60,10 +91,17 @@ public:
                 const Key &key = keyOf(row, scratch);
                 m_hashes[size_t(i)] = KeyHash::of(key);
                 if (&key == &scratch) {
-                    // Only a range that builds keys keeps a slot for each of its rows.
+                    // Only a range that builds keys keeps a slot for each of its rows; the slots
+                    // are made once, so the views into them hold for the block.
                     if (built.keys.empty())
                         built.keys.resize(size_t(to - from));
-                    built.keys[size_t(i - from)] = std::move(scratch);
+                    Key &kept = built.keys[size_t(i - from)];
+                    kept = std::move(scratch);
+                    m_views[size_t(i)] = KeyView::of(kept);
+                    m_builtKeyOf[size_t(i)] = &kept;
+                } else {
+                    m_views[size_t(i)] = KeyView::of(key);
+                    m_builtKeyOf[size_t(i)] = nullptr;
                 }
                 m_firstRow[size_t(row)] = row;
             }
@@ -71,25 +109,15 @@ public:
         // The threads of the lookup read all of the block's hashes but write only the rows that
         // repeat an earlier key.
         const quint64 shardCount = m_shards.size();
-        const Key none;
         Parallel::forRanges(qint64(shardCount), 1, [&](qint64 from, qint64 to, int) {
-            Key scratch;
             for (qint64 s = from; s < to; ++s) {
                 Shard &shard = m_shards[size_t(s)];
-                int part = 0;
                 for (int i = 0; i < count; ++i) {
                     const uint hash = m_hashes[size_t(i)];
                     if ((quint64(hash) * shardCount) >> 32 != quint64(s))
                         continue;
-                    while (part + 1 < parts && m_builtKeys[size_t(part) + 1].from <= i)
-                        ++part;
-                    const BuiltKeys &rangeKeys = m_builtKeys[size_t(part)];
-                    const Key &built = rangeKeys.keys.empty() ? none : rangeKeys.keys[size_t(i - rangeKeys.from)];
                     const int row = begin + i;
-                    const bool isBuilt = !isEmptyKey(built);
-                    const Key &key = isBuilt ? built : keyOf(row, scratch);
-                    const int first = shard.findOrAdd(hash, key, isBuilt || &key == &scratch, row,
-                                                      keyOf, scratch);
+                    const int first = shard.findOrAdd(hash, m_views[size_t(i)], m_builtKeyOf[size_t(i)], row);
                     if (first != row)
                         m_firstRow[size_t(row)] = first;
                 }
@@ -101,14 +129,13 @@ public:
     int firstRow(int row) const { return m_firstRow[size_t(row)]; }
 
 private:
-    static bool isEmptyKey(const Key &key) { return key.isEmpty(); }
-
     // One share of the table: open addressing over hashes, each slot naming a group.
     class Shard
     {
     public:
-        template <typename KeyOf>
-        int findOrAdd(uint hash, const Key &key, bool built, int row, KeyOf &keyOf, Key &scratch)
+        // builtKey: the key when it was built rather than found in the table, kept for the group
+        // it may start.
+        int findOrAdd(uint hash, View key, const Key *builtKey, int row)
         {
             if (m_slots.empty())
                 m_slots.assign(64, Slot());
@@ -116,16 +143,17 @@ private:
             size_t slot = hash & mask;
             while (m_slots[slot].group >= 0) {
                 const Slot &candidate = m_slots[slot];
-                if (candidate.hash == hash && sameKey(candidate.group, key, keyOf, scratch))
+                if (candidate.hash == hash && KeyView::equal(m_groupKeys[size_t(candidate.group)], key))
                     return m_groupRows[size_t(candidate.group)];
                 slot = (slot + 1) & mask;
             }
             m_slots[slot] = Slot{hash, int(m_groupRows.size())};
             m_groupRows.push_back(row);
-            if (built) {
-                m_keptKeyOf.resize(m_groupRows.size(), -1);
-                m_keptKeyOf.back() = int(m_keptKeys.size());
-                m_keptKeys.push_back(key);
+            if (builtKey) {
+                m_keptKeys.push_back(*builtKey);
+                m_groupKeys.push_back(KeyView::of(m_keptKeys.back()));
+            } else {
+                m_groupKeys.push_back(key);
             }
             if (m_groupRows.size() * 2 > m_slots.size())
                 grow();
@@ -138,16 +166,6 @@ private:
             uint hash = 0;
             int group = -1;
         };
-
-        template <typename KeyOf>
-        bool sameKey(int group, const Key &key, KeyOf &keyOf, Key &scratch)
-        {
-            if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
-                return m_keptKeys[size_t(m_keptKeyOf[size_t(group)])] == key;
-            // Not built, so keyOf gives a reference into the table and scratch stays untouched
-            // (key itself may live in scratch).
-            return keyOf(m_groupRows[size_t(group)], scratch) == key;
-        }
 
         void grow()
         {
@@ -166,9 +184,10 @@ private:
 
         std::vector<Slot> m_slots;
         std::vector<int> m_groupRows;
-        // Keys that were built: only for groups whose first row needed one.
-        std::vector<int> m_keptKeyOf;
-        std::vector<Key> m_keptKeys;
+        // Each group's key: a view into the table, or into the keys kept because they were
+        // built (a deque, so that growing it moves none of them).
+        std::vector<View> m_groupKeys;
+        std::deque<Key> m_keptKeys;
     };
 
     // The keys that had to be built in one range of the block being added: none, or one slot
@@ -183,6 +202,8 @@ private:
     std::vector<Shard> m_shards;
     // The hashes and the built keys of the block being added.
     std::unique_ptr<uint[]> m_hashes;
+    std::unique_ptr<View[]> m_views;
+    std::unique_ptr<const Key *[]> m_builtKeyOf;
     int m_hashCapacity = 0;
     std::vector<BuiltKeys> m_builtKeys;
 };

@@ -451,6 +451,19 @@ const char *followRowEnds(const char *p, const char *end, char delimiter, int &s
     return last;
 }
 
+// Whether more than one row ends in the text, for a parse that starts at a row start.
+bool severalRowEnds(const char *p, const char *end, char delimiter, bool quotes)
+{
+    if (!quotes || !std::memchr(p, '"', size_t(end - p))) {
+        const char *firstEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        return firstEnd && std::memchr(firstEnd + 1, '\n', size_t(end - firstEnd - 1));
+    }
+    int state = 0;
+    const char *last = followRowEnds(p, end, delimiter, state);
+    state = 0;
+    return last && followRowEnds(p, last - 1, delimiter, state);
+}
+
 const char *lastRowEnd(const char *p, const char *end, char delimiter, bool quotes)
 {
     cutBytesScanned += end - p;
@@ -855,11 +868,17 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
             QByteArray first;
             if (!source.next(first))
                 return true;
-            if (!sizeAccepted(options, quotes, first.constData(), first.size(), source.totalLength()))
-                return false;
-            LargeReadMemory memory(source.totalLength() * 3, LargeReadMemory::Heap::Threads);
-            runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
-            return true;
+            // A text whose first piece does not hold two whole rows starts with a row of a
+            // megabyte or more (one huge value, an unclosed quote): nothing to share out, and the
+            // threads' start would only add to the read. Such a text is read on one thread.
+            const char *begin = first.constData();
+            if (severalRowEnds(begin, begin + first.size(), char(options.delimiter.unicode()), quotes)) {
+                if (!sizeAccepted(options, quotes, begin, first.size(), source.totalLength()))
+                    return false;
+                LargeReadMemory memory(source.totalLength() * 3, LargeReadMemory::Heap::Threads);
+                runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
+                return true;
+            }
         }
         Parser<char> parser(options, rows);
         return run<char>(source, parser, options, quotes, progress);

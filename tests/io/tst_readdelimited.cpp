@@ -701,6 +701,39 @@ private slots:
         const ReadInBlocks noBlocks(0, 1);
         QVERIFY(blocks == readOutcome(text, quoted, false, false, false, false));
     }
+    // A text whose first piece does not hold two whole rows is read on one thread (no block is
+    // ever cut), with the same outcome; a text of short rows is read in blocks.
+    void longFirstRowReadOnOneThread_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("inBlocks");
+        const QByteArray rows = QByteArray("x,y\n").repeated(200000);
+        QTest::newRow("one huge value, then rows") << QByteArray(2 << 20, 'v') + "\n" + rows << false << false;
+        QTest::newRow("unclosed quote") << "a,b\n\"" + QByteArray("x,\n").repeated(700000) << true << false;
+        QTest::newRow("huge quoted value, then rows")
+            << "a,b\n\"" + QByteArray("q\"\"\n").repeated(1 << 18) + "\"\n" + rows << true << false;
+        QTest::newRow("two rows, then a huge one")
+            << "a,b\nc,d\n" + QByteArray(2 << 20, 'v') + "\n" + rows << true << true;
+        QTest::newRow("short rows") << rows.repeated(3) << true << true;
+    }
+
+    void longFirstRowReadOnOneThread()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, quoted);
+        QFETCH(bool, inBlocks);
+        const qint64 before = DelimitedReader::blockCutBytesScanned();
+        QString read;
+        {
+            const ReadInBlocks blocks(1 << 18, 3);
+            read = readOutcome(text, quoted, false, false, false, false);
+        }
+        QCOMPARE(DelimitedReader::blockCutBytesScanned() > before, inBlocks);
+        const ReadInBlocks noBlocks(0, 1);
+        QVERIFY(read == readOutcome(text, quoted, false, false, false, false));
+    }
+
     void parallelReadMatchesOneThread()
     {
         QFETCH(QByteArray, text);

@@ -40,9 +40,9 @@ enum Statistic
     PercentileExclusive = 13
 };
 
-QString numberText(double value)
+QString numberText(double value, const QLocale &locale)
 {
-    return formatDouble(value, false, -1, true);
+    return formatDoubleWithLocale(locale, value, false, -1, true);
 }
 
 QString notAvailable()
@@ -138,35 +138,46 @@ QList<EnabledOption> TransformStats::parameterEnabledStates() const
 
 QString TransformStats::statisticText(int position, const QList<double> &numbers, int percentile)
 {
+    return statisticText(position, numbers, percentile, QLocale());
+}
+
+QString TransformStats::statisticText(int position, const QList<double> &numbers, int percentile,
+                                      const QLocale &locale)
+{
     bool ok = false;
     switch (position) {
     case Minimum: {
         const double value = listMin(numbers, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     case Maximum: {
         const double value = listMax(numbers, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     case Average: {
         const double value = listMean(numbers, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     case Median: {
         const double value = listMedian(numbers, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     case Mode: {
         const QList<double> modes = listModes(numbers, &ok);
-        return ok ? formatDoubleList(modes) : notAvailable();
+        if (!ok)
+            return notAvailable();
+        QStringList texts;
+        for (double mode : modes)
+            texts.append(numberText(mode, locale));
+        return texts.join(QLatin1Char(','));
     }
     case StandardDeviation: {
         const double value = listStdDev(0, numbers, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     case Variance: {
         const double value = listStdDev(0, numbers, &ok);
-        return ok ? numberText(value * value) : notAvailable();
+        return ok ? numberText(value * value, locale) : notAvailable();
     }
     case Q1:
     case Q3:
@@ -175,25 +186,25 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
         if (!ok)
             return notAvailable();
         if (position == Q1)
-            return numberText(quartiles.first);
+            return numberText(quartiles.first, locale);
         if (position == Q3)
-            return numberText(quartiles.second);
-        return numberText(quartiles.second - quartiles.first);
+            return numberText(quartiles.second, locale);
+        return numberText(quartiles.second - quartiles.first, locale);
     }
     case Skew: {
         const double deviation = listStdDev(0, numbers, &ok);
         if (!ok)
             return notAvailable();
         const double value = pearsonSkewness(listMean(numbers), listMedian(numbers), deviation, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     case PercentileInclusive:
     case PercentileExclusive: {
         const double value = listPercentile(numbers, percentile, position == PercentileInclusive, &ok);
-        return ok ? numberText(value) : notAvailable();
+        return ok ? numberText(value, locale) : notAvailable();
     }
     default:
-        return numberText(listSum(numbers));
+        return numberText(listSum(numbers), locale);
     }
 }
 
@@ -232,6 +243,8 @@ public:
                                   .arg(row.value() + 1));
         return false;
     }
+
+    const QLocale &locale() const { return m_locale; }
 
     // Adds what a reader of later cells found.
     void append(const NumberReader &later)
@@ -314,7 +327,8 @@ Dataset withRowStatistics(const Dataset &in, const StatsOptions &options, Number
             values.clear();
             for (ColumnIndex column : options.chosen)
                 part.reader.read(RowIndex(r), column, values);
-            QString text = TransformStats::statisticText(options.position, values, options.percentile);
+            QString text =
+                TransformStats::statisticText(options.position, values, options.percentile, part.reader.locale());
             if (text == notAvailable())
                 ++part.invalid;
             part.sharer.intern(text);

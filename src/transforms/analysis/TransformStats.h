@@ -2,6 +2,8 @@
 
 #include "transform/Transform.h"
 
+class QLocale;
+
 #include <QList>
 
 // One statistic over the numbers of the chosen columns, added to a copy of the input as a new
@@ -30,4 +32,8 @@ public:
     // The statistic at position (anything outside 1 to 13 is the sum) as cell text; "N/A" when it
     // cannot be computed. percentile (1 to 99) serves the two percentile statistics.
     static QString statisticText(int position, const QList<double> &numbers, int percentile);
+    // The same with numbers written in the locale given (threads each keep one: making one takes
+    // a lock).
+    static QString statisticText(int position, const QList<double> &numbers, int percentile,
+                                 const QLocale &locale);
 };

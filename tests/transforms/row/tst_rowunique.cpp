@@ -225,7 +225,8 @@ private slots:
     }
 
     // Equal keys lie in different ranges and blocks of rows; the groups, their order, the sums
-    // (added in row order), the drill-down and the progress must not depend on the threads.
+    // (added in row order), the drill-down and the progress must not depend on the threads, nor
+    // on the blocks: a key first seen in one block is met again in later ones.
     void everyCoreGivesTheResultOfOne()
     {
         QFETCH(QList<int>, options);
@@ -252,6 +253,7 @@ private slots:
         const RunOutcome parallel = runOnThreads(*kind, node, 0);
         compareOutcomes(parallel, single);
         QVERIFY(single.rows.size() > 1 && single.rows.size() < 100);
+        compareOutcomes(parallel, runOnThreads(*kind, node, 1, 0));
     }
 };
 
