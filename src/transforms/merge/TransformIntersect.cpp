@@ -50,8 +50,7 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
     const Parameter *topKey = parameterForNode(inputs.at(0));
     const Parameter *bottomKey = parameterForNode(inputs.at(1));
     const Parameter *caseParameter = parameter(key::CaseSensitive);
-    if (!topKey || !bottomKey || !caseParameter)
-        return out;
+    MIROVANE_CHECK(topKey && bottomKey && caseParameter, return out);
 
     const Dataset &top = inputs.at(0)->dataset();
     const Dataset &bottom = inputs.at(1)->dataset();

@@ -259,8 +259,8 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     const Parameter *include2 = parameter(key::IncludeNonMatching2);
     const Parameter *caseSensitive = parameter(key::CaseSensitive);
     const Parameter *report = parameter(key::DetailedReport);
-    if (!by || !topKey || !bottomKey || !include1 || !include2 || !caseSensitive || !report)
-        return Dataset();
+    MIROVANE_CHECK(by && topKey && bottomKey && include1 && include2 && caseSensitive && report,
+                   return Dataset());
 
     const Dataset &top = inputs.at(0)->dataset();
     const Dataset &bottom = inputs.at(1)->dataset();

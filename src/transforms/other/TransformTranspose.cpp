@@ -39,7 +39,8 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     setResultMessage(QStringLiteral("Transposed"));
     const Parameter *header = parameter(key::Header);
     const Dataset &input = inputs.first()->dataset();
-    if (!header || (!input.hasHeader() && input.isEmpty()))
+    MIROVANE_CHECK(header, return out);
+    if (!input.hasHeader() && input.isEmpty())
         return out;
 
     // The header names, when there are any, are the first source row; reading them in place
