@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -187,6 +188,61 @@ double valueAt(const std::vector<Pair> &pairs, double x, bool piecewise)
 
 } // namespace
 
+namespace {
+
+// What interpolating the top column found: its non-numeric values, the values outside the bottom's
+// sample range (the first examples of each, in row order) and how many cells got a value.
+struct Interpolation
+{
+    FormatSupport::Examples nonNumeric;
+    FormatSupport::Examples outside;
+    int interpolated = 0;
+};
+
+// Fills cells with the value interpolated for each numeric top cell. Ranges of top rows run on the
+// cores, each listing its own problems, joined in row order.
+Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const std::vector<Pair> &pairs,
+                                bool piecewise, QVector<QString> &cells,
+                                const std::function<void(double)> &progress)
+{
+    Interpolation result;
+    const int topRows = top.rowCount();
+    cells.resize(topRows);
+    QString *cellData = cells.data();
+    const Pair &first = pairs.front();
+    const Pair &last = pairs.back();
+    FormatSupport::StepParts<Interpolation> parts(topRows);
+    FormatSupport::forRowRangesReporting(
+        topRows, [&](int r) { progress(0.5 * r / topRows + 0.5); },
+        [&](int begin, int end, int partIndex) {
+            Interpolation &part = parts.of(begin, partIndex);
+            // One locale per range: making one takes a lock that every thread would wait on.
+            const QLocale locale;
+            for (int r = begin; r < end; ++r) {
+                const QString &cell = top.cell(RowIndex(r), topColumn);
+                bool ok = false;
+                const double x = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                if (!ok) {
+                    if (part.nonNumeric.counts())
+                        part.nonNumeric.lines.append(cellLine(cell, r));
+                    continue;
+                }
+                if ((x < first.sample || x > last.sample) && part.outside.counts())
+                    part.outside.lines.append(cellLine(cell, r));
+                cellData[r] = formatDoubleWithLocale(locale, valueAt(pairs, x, piecewise));
+                ++part.interpolated;
+            }
+        });
+    for (const Interpolation &part : parts.inRowOrder()) {
+        result.nonNumeric.append(part.nonNumeric);
+        result.outside.append(part.outside);
+        result.interpolated += part.interpolated;
+    }
+    return result;
+}
+
+} // namespace
+
 Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -227,50 +283,13 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const std::vector<Pair> pairs =
         readPairs(*this, bottom, sampleColumn, valueColumn, bottomBad, bottomLines);
 
-    // Ranges of top rows run on the cores, each listing its own problems, joined in row order.
-    struct Part
-    {
-        FormatSupport::Examples nonNumeric;
-        FormatSupport::Examples outside;
-        int interpolated = 0;
-    };
-    FormatSupport::Examples topBad;
-    FormatSupport::Examples outside;
-    int interpolated = 0;
-    const int topRows = top.rowCount();
-    if (!pairs.empty()) {
-        cells.resize(topRows);
-        QString *cellData = cells.data();
-        const Pair &first = pairs.front();
-        const Pair &last = pairs.back();
-        FormatSupport::StepParts<Part> parts(topRows);
-        FormatSupport::forRowRangesReporting(
-            topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
-            [&](int begin, int end, int partIndex) {
-                Part &part = parts.of(begin, partIndex);
-                // One locale per range: making one takes a lock that every thread would wait on.
-                const QLocale locale;
-                for (int r = begin; r < end; ++r) {
-                    const QString &cell = top.cell(RowIndex(r), topColumn);
-                    bool ok = false;
-                    const double x = parseDoubleWithLocale(locale, cell, false, true, &ok);
-                    if (!ok) {
-                        if (part.nonNumeric.counts())
-                            part.nonNumeric.lines.append(cellLine(cell, r));
-                        continue;
-                    }
-                    if ((x < first.sample || x > last.sample) && part.outside.counts())
-                        part.outside.lines.append(cellLine(cell, r));
-                    cellData[r] = formatDoubleWithLocale(locale, valueAt(pairs, x, piecewise));
-                    ++part.interpolated;
-                }
-            });
-        for (const Part &part : parts.inRowOrder()) {
-            topBad.append(part.nonNumeric);
-            outside.append(part.outside);
-            interpolated += part.interpolated;
-        }
-    }
+    Interpolation result;
+    if (!pairs.empty())
+        result = interpolateColumn(top, topColumn, pairs, piecewise, cells,
+                                   [this](double fraction) { emit processed(fraction); });
+    const FormatSupport::Examples &topBad = result.nonNumeric;
+    const FormatSupport::Examples &outside = result.outside;
+    const int interpolated = result.interpolated;
 
     const QString topLabel = topSample->label();
     const QString bottomLabel = bottomSample->label();
