@@ -285,6 +285,19 @@ public:
 
     const QString &value() const { return m_value; }
 
+    // Both path rules read one lookup of the value, made once for all the rules of the column.
+    bool isDirectory()
+    {
+        readPath();
+        return m_isDirectory;
+    }
+
+    bool exists()
+    {
+        readPath();
+        return m_exists;
+    }
+
     // The value as listed values are matched against it: lower-cased when case does not count.
     const QString &matchKey()
     {
@@ -298,6 +311,17 @@ public:
     }
 
 private:
+    void readPath()
+    {
+        if (m_pathRead)
+            return;
+        // QFileInfo only looks the path up; nothing is opened.
+        const QFileInfo info(m_value);
+        m_isDirectory = info.isDir();
+        m_exists = info.exists();
+        m_pathRead = true;
+    }
+
     const QString &m_value;
     const QLocale &m_locale;
     const QString &m_dateFormat;
@@ -313,6 +337,9 @@ private:
     QDate m_date;
     bool m_lowerMade = false;
     QString m_lower;
+    bool m_pathRead = false;
+    bool m_isDirectory = false;
+    bool m_exists = false;
 };
 
 QSet<QString> listedSet(const QStringList &values, bool caseSensitive)
@@ -402,14 +429,9 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     case IsSentenceCase:
         return value != sentenceCase(value, false);
     case IsLocalFolder:
-        // QFileInfo only looks the path up; nothing is opened.
-        return value.trimmed().isEmpty() || !QFileInfo(value).isDir();
-    case IsLocalFile: {
-        if (value.trimmed().isEmpty())
-            return true;
-        const QFileInfo info(value);
-        return info.isDir() || !info.exists();
-    }
+        return value.trimmed().isEmpty() || !reading.isDirectory();
+    case IsLocalFile:
+        return value.trimmed().isEmpty() || reading.isDirectory() || !reading.exists();
     case IsValidEmail:
         return !emailPattern().match(value).hasMatch();
     case IsValidTelephone:
