@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <array>
+
 namespace {
 
 // The keys of the options, as documents and saved defaults store them: never change one.
@@ -44,6 +46,8 @@ enum DatasetRuleKind {
 const int validDateInFormatKind = 3;
 const int dateColumnType = 4;
 const int firstRowsShown = 5;
+// Column rule kinds below this are kept in arrays rather than looked up (every known kind is).
+constexpr int kindSlots = 64;
 
 // Severities outside the three known ones count, and are named, as Information.
 int severityIndex(int severity)
@@ -159,15 +163,23 @@ public:
 private:
     void noteFirstRow(int kind, int row)
     {
+        // Most fails come after their kind's first rows are known: those need no look-up.
+        const bool slotted = kind >= 0 && kind < kindSlots;
+        if (slotted && m_rowsNoted[size_t(kind)] >= firstRowsShown)
+            return;
         QList<RowIndex> &rows = firstRows[kind];
-        if (rows.size() < firstRowsShown)
+        if (rows.size() < firstRowsShown) {
             rows.append(RowIndex(row));
+            if (slotted)
+                ++m_rowsNoted[size_t(kind)];
+        }
     }
 
     const QList<VerifyRule> &m_rules;
     int m_column;
     RunTotals &m_totals;
     QVector<qint64> m_ruleFails;
+    std::array<int, kindSlots> m_rowsNoted{};
 };
 
 QString plainNumber(qint64 value)
@@ -590,8 +602,16 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
         if (severity != columnSeverities.constEnd())
             out.addColumnRuleFail(fail.column, fail.kind, severity.value());
     }
+    // The fails come column by column: the severities of the column's kinds are looked up once.
     ColumnId lastId;
     int lastColumn = -1;
+    std::array<const int *, kindSlots> kindSeverities{};
+    auto severityOf = [&](int kind) -> const int * {
+        if (kind >= 0 && kind < kindSlots)
+            return kindSeverities[size_t(kind)];
+        const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
+        return found == columnSeverities.constEnd() ? nullptr : &found.value();
+    };
     for (const CellFail &fail : qAsConst(totals.cellFails)) {
         const int row = mappedRow(fail.row);
         if (row < 0)
@@ -599,10 +619,13 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
         if (fail.column != lastColumn) {
             lastColumn = fail.column;
             lastId = out.columnId(fail.column);
+            for (int kind = 0; kind < kindSlots; ++kind) {
+                const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
+                kindSeverities[size_t(kind)] = found == columnSeverities.constEnd() ? nullptr : &found.value();
+            }
         }
-        const auto severity = columnSeverities.constFind(qMakePair(lastId, fail.kind));
-        if (severity != columnSeverities.constEnd())
-            out.addCellRuleFail(row, fail.column, fail.kind, severity.value());
+        if (const int *severity = severityOf(fail.kind))
+            out.addCellRuleFail(row, fail.column, fail.kind, *severity);
     }
 }
 
