@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -74,20 +75,28 @@ void Connection::removeAndDelete()
 
 void Connection::spreadAttachments(const QList<Node *> &nodes)
 {
+    // Kept in the order first met, with sets to tell what is already in: a whole document's
+    // items are spread at once, and a search of the lists would cost the square of their count.
     QList<Node *> group;
+    QSet<Node *> inGroup;
     for (Node *node : nodes) {
         for (Connection *connection : node->connections(Node::AllConnections)) {
             for (Node *member : {connection->startNode(), connection->endNode()}) {
-                if (member && !group.contains(member))
+                if (member && !inGroup.contains(member)) {
+                    inGroup.insert(member);
                     group.append(member);
+                }
             }
         }
     }
     QList<Connection *> all;
+    QSet<Connection *> inAll;
     for (Node *node : qAsConst(group)) {
         for (Connection *connection : node->connections(Node::AllConnections)) {
-            if (!all.contains(connection))
+            if (!inAll.contains(connection)) {
+                inAll.insert(connection);
                 all.append(connection);
+            }
         }
     }
     for (Node *node : qAsConst(group)) {

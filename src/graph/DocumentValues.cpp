@@ -13,12 +13,29 @@ const QChar unitSeparator(0x1F);
 // The reader parses with the raw separators swapped for this private-use character.
 const QChar parsedSeparator(0xE01F);
 
-QString attributeText(const QDomElement &element, const QString &name)
+QString restoredSeparators(QString text)
 {
-    QString text = element.attribute(name);
     if (text.contains(parsedSeparator))
         text.replace(parsedSeparator, unitSeparator);
     return text;
+}
+
+QString attributeText(const QDomElement &element, const QString &name)
+{
+    return restoredSeparators(element.attribute(name));
+}
+
+// The stored text of an attribute, looked up once; false when the element lacks it.
+bool presentAttribute(const QDomElement &element, const QString &name, QString *text)
+{
+    if (element.isNull())
+        return false;
+    // A handle of the same element: the lookup is not marked const.
+    const QDomAttr attribute = QDomElement(element).attributeNode(name);
+    if (attribute.isNull())
+        return false;
+    *text = restoredSeparators(attribute.value());
+    return true;
 }
 
 bool parseInt(const QString &text, int *value)
@@ -51,9 +68,8 @@ QString documentRealText(double value)
 
 QString stringAttribute(const QDomElement &element, const QString &name, const QString &defaultValue)
 {
-    if (element.isNull() || !element.hasAttribute(name))
-        return percentDecode(defaultValue);
-    return percentDecode(attributeText(element, name));
+    QString text;
+    return percentDecode(presentAttribute(element, name, &text) ? text : defaultValue);
 }
 
 QString rawAttribute(const QDomElement &element, const QString &name)
@@ -63,8 +79,11 @@ QString rawAttribute(const QDomElement &element, const QString &name)
 
 int intAttribute(const QDomElement &element, const QString &name, int defaultValue)
 {
+    // Most attributes of most items are left at their default: no text is made for those.
     int value = defaultValue;
-    parseInt(stringAttribute(element, name, QString::number(defaultValue)), &value);
+    QString text;
+    if (presentAttribute(element, name, &text))
+        parseInt(percentDecode(text), &value);
     return value;
 }
 
@@ -88,7 +107,8 @@ QChar charAttribute(const QDomElement &element, const QString &name, QChar defau
 
 QColor colorAttribute(const QDomElement &element, const QString &name, const QColor &defaultValue)
 {
-    return textToColor(stringAttribute(element, name, percentEncode(colorToText(defaultValue))));
+    QString text;
+    return textToColor(presentAttribute(element, name, &text) ? percentDecode(text) : colorToText(defaultValue));
 }
 
 bool hasAttribute(const QDomElement &element, const QString &name)
