@@ -213,6 +213,7 @@ private:
     int m_version = CurrentVersion;
     QString m_storedPath;
     std::map<int, Node *> m_idMap;
+    QList<Node *> m_placed;
     std::unordered_map<const Node *, LinkRecord> m_links;
     QList<QPair<TransformNode *, ParameterPairs>> m_pending;
     QMap<QString, int> m_deprecated;
@@ -251,7 +252,8 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     readConnections(root);
     readBatch(root, batch);
     m_scene->setSnapToGrid(m_result->snapToGrid);
-    Connection::spreadAttachments(m_scene->nodes());
+    // The items read are all the connected ones: no walk over the whole scene in stacking order.
+    Connection::spreadAttachments(m_placed);
     bindParameters();
     for (const auto &entry : m_idMap)
         Node::raiseIdCounterAbove(entry.first);
@@ -283,6 +285,7 @@ void ReadSession::place(Node *node, const QDomElement &e, bool legacyPosition)
     m_scene->addNode(node);
     node->setPos(position);
     m_idMap[node->id()] = node;
+    m_placed.append(node);
 }
 
 QString ReadSession::relocatedInputPath(const QString &path)

@@ -133,16 +133,19 @@ void GraphScene::removeAllItems()
     const ItemIndexMethod method = itemIndexMethod();
     setItemIndexMethod(NoIndex);
     // Connections go first: deleting a node leaves its connections pointing at freed memory.
-    const QList<Connection *> arrows = connections(false);
-    for (Connection *connection : arrows)
-        delete connection;
-    // Then every other top-level item, topmost first; children go with their parents.
-    const QList<QGraphicsItem *> rest = items(Qt::DescendingOrder);
+    // Then every other top-level item, topmost first; children go with their parents. Deleting a
+    // connection takes no other item with it, so one list in stacking order serves both.
+    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
+    QList<Connection *> arrows;
     QList<QGraphicsItem *> topLevel;
-    for (QGraphicsItem *item : rest) {
-        if (!item->parentItem())
+    for (QGraphicsItem *item : all) {
+        if (item->type() == Connection::Type)
+            arrows.append(static_cast<Connection *>(item));
+        else if (!item->parentItem())
             topLevel.append(item);
     }
+    for (Connection *connection : qAsConst(arrows))
+        delete connection;
     for (QGraphicsItem *item : qAsConst(topLevel))
         delete item;
     setItemIndexMethod(method);

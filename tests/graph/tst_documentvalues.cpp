@@ -126,6 +126,7 @@ void TstDocumentValues::scalars_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("number") << QString("-42") << 7 << -42 << QString("-42");
     QTest::newRow("missing gives default") << QString() << 7 << 7 << QString();
+    QTest::newRow("empty gives default") << QString("") << 7 << 7 << QString("");
     QTest::newRow("not a number gives default") << QString("abc") << 7 << 7 << QString("abc");
     QTest::newRow("beyond 32 bits gives default") << QString("99999999999") << 3 << 3 << QString("99999999999");
     QTest::newRow("encoded text") << QString("a%0Ab%25") << 0 << 0 << QString("a\nb%");
