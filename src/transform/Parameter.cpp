@@ -961,6 +961,8 @@ void Parameter::readText(const QString &text, bool mapOperators)
             rules = VerifyRules::fromTextElements(
                 elements, [this](int number) { return columnIdForNumber(number); });
         }
+        // Millions of rules can be stored: their texts go before their values are built.
+        elements = QStringList();
         m_value = verifyRulesToVariant(rules);
         break;
     }

@@ -298,7 +298,13 @@ QList<VerifyRule> VerifyRules::enabledColumnRules(const ColumnId &column) const
 void VerifyRules::setColumnRule(const ColumnId &column, int kind, const QVariant &value,
                                 int severity, bool enabled)
 {
-    m_columnRules[column].append(VerifyRule(kind, withoutUnitSeparators(value), severity, enabled));
+    appendColumnRule(m_columnRules[column], kind, value, severity, enabled);
+}
+
+void VerifyRules::appendColumnRule(QList<VerifyRule> &rules, int kind, const QVariant &value, int severity,
+                                   bool enabled)
+{
+    rules.append(VerifyRule(kind, withoutUnitSeparators(value), severity, enabled));
 }
 
 QHash<QPair<ColumnId, int>, int> VerifyRules::columnRuleSeverities(bool onlyEnabled) const

@@ -83,6 +83,8 @@ private:
     QHash<ColumnId, QList<VerifyRule>> m_columnRules;
 
     static void appendRecord(QStringList &elements, const VerifyRule &rule, bool columnRule);
+    static void appendColumnRule(QList<VerifyRule> &rules, int kind, const QVariant &value, int severity,
+                                 bool enabled);
     // Reads one record of a text form at position; false when the text ends inside it.
     static bool readRecord(const QStringList &elements, int &position, int *kind, QString *valueText,
                            int *severity, bool *enabled, bool *complete);
@@ -142,15 +144,19 @@ VerifyRules VerifyRules::fromTextElements(const QStringList &elements, IdForNumb
         const int ruleCount = elements.at(position++).toInt();
         const ColumnId column = columnIdForNumber(number);
         rules.setColumnType(column, type);
+        // The column's list is found once: a column may carry a great many rules.
+        QList<VerifyRule> *columnRules = nullptr;
         for (int i = 0; i < ruleCount && position < elements.size(); ++i) {
             int kind = 0, severity = 0;
             bool enabled = false, complete = false;
             QString valueText;
             if (!readRecord(elements, position, &kind, &valueText, &severity, &enabled, &complete))
                 return rules;
-            if (complete && kind >= 0 && kind <= 53)
-                rules.setColumnRule(column, kind, columnValueFromText(kind, valueText), severity,
-                                    enabled);
+            if (!complete || kind < 0 || kind > 53)
+                continue;
+            if (!columnRules)
+                columnRules = &rules.m_columnRules[column];
+            appendColumnRule(*columnRules, kind, columnValueFromText(kind, valueText), severity, enabled);
         }
     }
     return rules;
