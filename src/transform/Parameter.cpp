@@ -787,11 +787,12 @@ void Parameter::fromString(const QString &text, int version)
 void Parameter::readText(const QString &text, bool mapOperators)
 {
     using ParameterText::decode;
-    const QStringList raw = text.isEmpty() ? QStringList() : ParameterText::split(text);
-    QStringList elements;
-    elements.reserve(raw.size());
-    for (const QString &element : raw)
-        elements.append(decode(element));
+    // Decoded in place: a stored option may hold millions of elements. Only the if table also
+    // walks the encoded ones.
+    QStringList elements = text.isEmpty() ? QStringList() : ParameterText::split(text);
+    const QStringList raw = m_kind == ParameterKind::IfTable ? elements : QStringList();
+    for (QString &element : elements)
+        element = decode(element);
     bool ok = false;
 
     switch (m_kind) {
@@ -883,7 +884,7 @@ void Parameter::readText(const QString &text, bool mapOperators)
     }
     case ParameterKind::IfTable: {
         IfTable table;
-        if (!text.isEmpty() && m_columnSource && !raw.isEmpty()) {
+        if (!text.isEmpty() && m_columnSource && !elements.isEmpty()) {
             table.elseValue = elements.last();
             IfBranch branch;
             walkIfTableText(

@@ -9,9 +9,12 @@
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QVector>
+
+#include <array>
 
 namespace {
 
@@ -43,6 +46,8 @@ enum DatasetRuleKind {
 const int validDateInFormatKind = 3;
 const int dateColumnType = 4;
 const int firstRowsShown = 5;
+// Column rule kinds below this are kept in arrays rather than looked up (every known kind is).
+constexpr int kindSlots = 64;
 
 // Severities outside the three known ones count, and are named, as Information.
 int severityIndex(int severity)
@@ -102,16 +107,33 @@ class ColumnTally : public VerifyCheckSink
 {
 public:
     ColumnTally(const QList<VerifyRule> &rules, int column, RunTotals &totals)
-        : m_rules(rules), m_column(column), m_totals(totals)
+        : m_rules(rules), m_column(column), m_totals(totals), m_ruleFails(rules.size(), 0)
     {
+    }
+
+    // Adds the fails counted per rule to the counts by kind and severity, once the checks ran:
+    // a column may carry a great many rules, and a fail is then only a counter to raise.
+    void finish()
+    {
+        for (int rule = 0; rule < m_rules.size(); ++rule) {
+            const qint64 n = m_ruleFails.at(rule);
+            if (n == 0)
+                continue;
+            m_totals.columnsWithFails.insert(m_column);
+            const VerifyRule &r = m_rules.at(rule);
+            countsByKind[r.kind] += n;
+            m_totals.columnRuleCounts[r.kind] += n;
+            failsBySeverity[severityIndex(r.severity)] += n;
+            m_totals.failTotals[severityIndex(r.severity)] += n;
+        }
+        m_ruleFails.fill(0);
     }
 
     void cellFail(int rule, int row) override
     {
         const VerifyRule &r = m_rules.at(rule);
-        count(r, 1);
+        ++m_ruleFails[rule];
         m_totals.markRow(row, r.severity);
-        m_totals.columnsWithFails.insert(m_column);
         noteFirstRow(r.kind, row);
         m_totals.cellFails.append({row, m_column, r.kind});
     }
@@ -127,8 +149,7 @@ public:
     void columnFail(int rule, qint64 n, const QString &detail) override
     {
         const VerifyRule &r = m_rules.at(rule);
-        count(r, n);
-        m_totals.columnsWithFails.insert(m_column);
+        m_ruleFails[rule] += n;
         m_totals.columnRuleColumnFails.append({m_column, r.kind});
         if (!detail.isEmpty())
             details[r.kind] = detail;
@@ -140,24 +161,25 @@ public:
     QHash<int, QString> details;
 
 private:
-    void count(const VerifyRule &rule, qint64 n)
-    {
-        countsByKind[rule.kind] += n;
-        m_totals.columnRuleCounts[rule.kind] += n;
-        failsBySeverity[severityIndex(rule.severity)] += n;
-        m_totals.failTotals[severityIndex(rule.severity)] += n;
-    }
-
     void noteFirstRow(int kind, int row)
     {
+        // Most fails come after their kind's first rows are known: those need no look-up.
+        const bool slotted = kind >= 0 && kind < kindSlots;
+        if (slotted && m_rowsNoted[size_t(kind)] >= firstRowsShown)
+            return;
         QList<RowIndex> &rows = firstRows[kind];
-        if (rows.size() < firstRowsShown)
+        if (rows.size() < firstRowsShown) {
             rows.append(RowIndex(row));
+            if (slotted)
+                ++m_rowsNoted[size_t(kind)];
+        }
     }
 
     const QList<VerifyRule> &m_rules;
     int m_column;
     RunTotals &m_totals;
+    QVector<qint64> m_ruleFails;
+    std::array<int, kindSlots> m_rowsNoted{};
 };
 
 QString plainNumber(qint64 value)
@@ -419,6 +441,7 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
 
         ColumnTally tally(active, c, totals);
         VerifyColumnChecks(active, caseSensitive, dateFormat).run(out, c, tally);
+        tally.finish();
 
         const QString columnLine = QStringLiteral("Column %1: '%2' [%3 rule(s) active]")
                                        .arg(QString::number(c + 1), out.columnName(c),
@@ -439,23 +462,41 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
         info.append(failsLine);
         QStringList errorLines;
         QStringList warningLines;
+        // Rules of one kind share their name, count, first rows and detail: only the value and the
+        // severity differ, and a column may carry a great many rules.
+        struct KindText
+        {
+            qint64 count = 0;
+            QString head;
+            QString countText;
+            QString tail;
+        };
+        QHash<int, KindText> kindTexts;
         for (const VerifyRule &rule : active) {
-            const qint64 count = tally.countsByKind.value(rule.kind);
-            QString line = QStringLiteral("Column rule: %1").arg(VerifyRules::columnRuleName(rule.kind, true));
             const VerifyValueKind valueKind = VerifyRules::columnRuleValueKind(rule.kind);
+            auto kindText = kindTexts.find(rule.kind);
+            if (kindText == kindTexts.end()) {
+                KindText text;
+                text.count = tally.countsByKind.value(rule.kind);
+                text.head = QStringLiteral("Column rule: ") + VerifyRules::columnRuleName(rule.kind, true);
+                if (valueKind == VerifyValueKind::Date)
+                    text.countText = QStringLiteral(" (yyyy-MM-dd)");
+                text.countText += QStringLiteral(", ") + plainNumber(text.count) + QLatin1Char(' ');
+                text.tail = QStringLiteral(" fail(s)");
+                const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
+                if (!firstRows.isEmpty())
+                    text.tail += QStringLiteral(" (input row(s)=")
+                                 + TransformVerify::formatRowNumbers(firstRows, text.count) + QLatin1Char(')');
+                const QString detail = tally.details.value(rule.kind);
+                if (!detail.isEmpty())
+                    text.tail += QStringLiteral(" (") + detail + QLatin1Char(')');
+                kindText = kindTexts.insert(rule.kind, text);
+            }
+            const qint64 count = kindText->count;
+            QString line = kindText->head;
             if (valueKind != VerifyValueKind::None)
-                line += QStringLiteral(" '%1'").arg(rule.columnValueText());
-            if (valueKind == VerifyValueKind::Date)
-                line += QStringLiteral(" (yyyy-MM-dd)");
-            line += QStringLiteral(", %1 %2 fail(s)")
-                        .arg(plainNumber(count), VerifyRules::severityName(rule.severity));
-            const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
-            if (!firstRows.isEmpty())
-                line += QStringLiteral(" (input row(s)=%1)")
-                            .arg(TransformVerify::formatRowNumbers(firstRows, count));
-            const QString detail = tally.details.value(rule.kind);
-            if (!detail.isEmpty())
-                line += QStringLiteral(" (%1)").arg(detail);
+                line += QStringLiteral(" '") + rule.columnValueText() + QLatin1Char('\'');
+            line += kindText->countText + VerifyRules::severityName(rule.severity) + kindText->tail;
             info.append(line);
             if (count > 0) {
                 if (rule.severity == Error)
@@ -561,8 +602,16 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
         if (severity != columnSeverities.constEnd())
             out.addColumnRuleFail(fail.column, fail.kind, severity.value());
     }
+    // The fails come column by column: the severities of the column's kinds are looked up once.
     ColumnId lastId;
     int lastColumn = -1;
+    std::array<const int *, kindSlots> kindSeverities{};
+    auto severityOf = [&](int kind) -> const int * {
+        if (kind >= 0 && kind < kindSlots)
+            return kindSeverities[size_t(kind)];
+        const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
+        return found == columnSeverities.constEnd() ? nullptr : &found.value();
+    };
     for (const CellFail &fail : qAsConst(totals.cellFails)) {
         const int row = mappedRow(fail.row);
         if (row < 0)
@@ -570,10 +619,13 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
         if (fail.column != lastColumn) {
             lastColumn = fail.column;
             lastId = out.columnId(fail.column);
+            for (int kind = 0; kind < kindSlots; ++kind) {
+                const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
+                kindSeverities[size_t(kind)] = found == columnSeverities.constEnd() ? nullptr : &found.value();
+            }
         }
-        const auto severity = columnSeverities.constFind(qMakePair(lastId, fail.kind));
-        if (severity != columnSeverities.constEnd())
-            out.addCellRuleFail(row, fail.column, fail.kind, severity.value());
+        if (const int *severity = severityOf(fail.kind))
+            out.addCellRuleFail(row, fail.column, fail.kind, *severity);
     }
 }
 

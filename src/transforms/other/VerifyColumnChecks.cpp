@@ -197,24 +197,49 @@ void reportGaps(QVector<qint64> values, int rule, VerifyCheckSink &sink, Format 
 }
 
 // What one active rule needs, prepared before the row pass, and what it gathers during it.
-struct RuleState
+// What only the rules of lists, duplicates and gaps keep.
+struct RuleGathering
 {
-    int kind = 0;
-    QString text;
     QSet<QString> listed;
     QStringList required;
     QSet<QString> requiredSet;
     QSet<QString> found;
-    // Only for a rule of a pattern: a column may carry a great many rules.
-    std::unique_ptr<QRegularExpression> pattern;
-    double real = 0.0;
-    int integer = 0;
-    QDate date;
-    bool seenNonEmpty = false;
     DuplicateTally<QString> textDuplicates;
     DuplicateTally<int> integerDuplicates;
     DuplicateTally<qint64> dateDuplicates;
     QVector<qint64> gapValues;
+};
+
+bool gathers(int kind)
+{
+    switch (kind) {
+    case NumericExceptListed:
+    case IntegerExceptListed:
+    case OnlyListedValues:
+    case NoListedValues:
+    case RequireListedValues:
+    case NoDuplicateText:
+    case NoDuplicateIntegers:
+    case NoDuplicateDates:
+    case NoGapsInIntegers:
+    case NoGapsInDates:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A column may carry a great many rules, so what few kinds need is made only for them.
+struct RuleState
+{
+    int kind = 0;
+    QString text;
+    std::unique_ptr<QRegularExpression> pattern;
+    std::unique_ptr<RuleGathering> gathering;
+    double real = 0.0;
+    int integer = 0;
+    QDate date;
+    bool seenNonEmpty = false;
 };
 
 // Reading a date with a format is slow, and a column holds few distinct dates: texts already
@@ -285,6 +310,19 @@ public:
 
     const QString &value() const { return m_value; }
 
+    // Both path rules read one lookup of the value, made once for all the rules of the column.
+    bool isDirectory()
+    {
+        readPath();
+        return m_isDirectory;
+    }
+
+    bool exists()
+    {
+        readPath();
+        return m_exists;
+    }
+
     // The value as listed values are matched against it: lower-cased when case does not count.
     const QString &matchKey()
     {
@@ -298,6 +336,17 @@ public:
     }
 
 private:
+    void readPath()
+    {
+        if (m_pathRead)
+            return;
+        // QFileInfo only looks the path up; nothing is opened.
+        const QFileInfo info(m_value);
+        m_isDirectory = info.isDir();
+        m_exists = info.exists();
+        m_pathRead = true;
+    }
+
     const QString &m_value;
     const QLocale &m_locale;
     const QString &m_dateFormat;
@@ -313,6 +362,9 @@ private:
     QDate m_date;
     bool m_lowerMade = false;
     QString m_lower;
+    bool m_pathRead = false;
+    bool m_isDirectory = false;
+    bool m_exists = false;
 };
 
 QSet<QString> listedSet(const QStringList &values, bool caseSensitive)
@@ -331,37 +383,38 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     int integer = 0;
     switch (state.kind) {
     case NumericExceptListed:
-        return !reading.number(&number) && !state.listed.contains(reading.matchKey());
+        return !reading.number(&number) && !state.gathering->listed.contains(reading.matchKey());
     case IntegerExceptListed:
-        return !reading.integer(&integer) && !state.listed.contains(reading.matchKey());
+        return !reading.integer(&integer) && !state.gathering->listed.contains(reading.matchKey());
     case ValidDateInFormat:
         return !reading.date().isValid();
     case NoDuplicateText:
-        state.textDuplicates.add(reading.matchKey(), row);
+        state.gathering->textDuplicates.add(reading.matchKey(), row);
         return false;
     case NoDuplicateIntegers:
         if (reading.integer(&integer))
-            state.integerDuplicates.add(integer, row);
+            state.gathering->integerDuplicates.add(integer, row);
         return false;
     case NoDuplicateDates:
         if (reading.date().isValid())
-            state.dateDuplicates.add(reading.date().toJulianDay(), row);
+            state.gathering->dateDuplicates.add(reading.date().toJulianDay(), row);
         return false;
     case NoGapsInIntegers:
         if (reading.integer(&integer))
-            state.gapValues.append(integer);
+            state.gathering->gapValues.append(integer);
         return false;
     case NoGapsInDates:
         if (reading.date().isValid())
-            state.gapValues.append(reading.date().toJulianDay());
+            state.gathering->gapValues.append(reading.date().toJulianDay());
         return false;
     case AtLeastOneNonEmpty:
         if (!value.isEmpty())
             state.seenNonEmpty = true;
         return false;
     case RequireListedValues:
-        if (state.found.size() < state.requiredSet.size() && state.requiredSet.contains(value))
-            state.found.insert(value);
+        if (state.gathering->found.size() < state.gathering->requiredSet.size()
+            && state.gathering->requiredSet.contains(value))
+            state.gathering->found.insert(value);
         return false;
     case NoEmptyValues:
         return value.isEmpty();
@@ -382,9 +435,9 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     case MaximumCharacters:
         return value.size() > state.integer;
     case OnlyListedValues:
-        return !state.listed.contains(reading.matchKey());
+        return !state.gathering->listed.contains(reading.matchKey());
     case NoListedValues:
-        return state.listed.contains(reading.matchKey());
+        return state.gathering->listed.contains(reading.matchKey());
     case MatchesRegex:
         return !state.text.isEmpty() && !state.pattern->match(value).hasMatch();
     case StartsWith:
@@ -402,14 +455,9 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     case IsSentenceCase:
         return value != sentenceCase(value, false);
     case IsLocalFolder:
-        // QFileInfo only looks the path up; nothing is opened.
-        return value.trimmed().isEmpty() || !QFileInfo(value).isDir();
-    case IsLocalFile: {
-        if (value.trimmed().isEmpty())
-            return true;
-        const QFileInfo info(value);
-        return info.isDir() || !info.exists();
-    }
+        return value.trimmed().isEmpty() || !reading.isDirectory();
+    case IsLocalFile:
+        return value.trimmed().isEmpty() || reading.isDirectory() || !reading.exists();
     case IsValidEmail:
         return !emailPattern().match(value).hasMatch();
     case IsValidTelephone:
@@ -471,19 +519,19 @@ void wholeColumnTest(const RuleState &state, int rule, const QString &columnName
             sink.columnFail(rule, 1, QString());
         break;
     case NoDuplicateText:
-        state.textDuplicates.report(rule, sink);
+        state.gathering->textDuplicates.report(rule, sink);
         break;
     case NoDuplicateIntegers:
-        state.integerDuplicates.report(rule, sink);
+        state.gathering->integerDuplicates.report(rule, sink);
         break;
     case NoDuplicateDates:
-        state.dateDuplicates.report(rule, sink);
+        state.gathering->dateDuplicates.report(rule, sink);
         break;
     case NoGapsInIntegers:
-        reportGaps(state.gapValues, rule, sink, [](qint64 v) { return QString::number(v); });
+        reportGaps(state.gathering->gapValues, rule, sink, [](qint64 v) { return QString::number(v); });
         break;
     case NoGapsInDates:
-        reportGaps(state.gapValues, rule, sink, [&dateFormat](qint64 day) {
+        reportGaps(state.gathering->gapValues, rule, sink, [&dateFormat](qint64 day) {
             return formatDateWithFormat(QDate::fromJulianDay(day), dateFormat);
         });
         break;
@@ -493,10 +541,10 @@ void wholeColumnTest(const RuleState &state, int rule, const QString &columnName
         break;
     case RequireListedValues: {
         QStringList remaining;
-        for (const QString &value : state.required)
-            if (!state.found.contains(value))
+        for (const QString &value : state.gathering->required)
+            if (!state.gathering->found.contains(value))
                 remaining.append(value);
-        if (!remaining.isEmpty() || state.found.size() < state.requiredSet.size())
+        if (!remaining.isEmpty() || state.gathering->found.size() < state.gathering->requiredSet.size())
             sink.columnFail(rule, 1,
                             QStringLiteral("required value(s) not found=%1")
                                 .arg(remaining.join(QLatin1Char(','))));
@@ -525,17 +573,20 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
         const VerifyRule &rule = m_rules.at(i);
         RuleState &state = states[size_t(i)];
         state.kind = rule.kind;
+        if (gathers(rule.kind))
+            state.gathering = std::make_unique<RuleGathering>();
         switch (rule.kind) {
         case NumericExceptListed:
         case IntegerExceptListed:
         case OnlyListedValues:
         case NoListedValues:
-            state.listed = listedSet(rule.listValue(), m_caseSensitive);
+            state.gathering->listed = listedSet(rule.listValue(), m_caseSensitive);
             break;
         case RequireListedValues:
             // Always exact text, whatever the case option says.
-            state.required = rule.listValue();
-            state.requiredSet = QSet<QString>(state.required.begin(), state.required.end());
+            state.gathering->required = rule.listValue();
+            state.gathering->requiredSet =
+                QSet<QString>(state.gathering->required.begin(), state.gathering->required.end());
             break;
         case MatchesRegex:
             state.text = rule.textValue();
@@ -574,11 +625,11 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
     const int rowCount = dataset.rowCount();
     for (RuleState &state : states) {
         if (state.kind == NoDuplicateText)
-            state.textDuplicates.reserve(rowCount);
+            state.gathering->textDuplicates.reserve(rowCount);
         else if (state.kind == NoDuplicateIntegers)
-            state.integerDuplicates.reserve(rowCount);
+            state.gathering->integerDuplicates.reserve(rowCount);
         else if (state.kind == NoDuplicateDates)
-            state.dateDuplicates.reserve(rowCount);
+            state.gathering->dateDuplicates.reserve(rowCount);
     }
     const int ruleCount = int(states.size());
     // Rows are tested a block at a time, rule by rule, so that each rule's state is visited once

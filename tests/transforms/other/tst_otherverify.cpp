@@ -258,6 +258,41 @@ private slots:
         QCOMPARE(out.verifyResults().columnRuleFailsByColumn.value(0).value(4), 2);
     }
 
+    // Rules of one kind are counted together: each has its own line with its value and severity,
+    // and all of them show the kind's count and first rows.
+    void rulesOfOneKindShareTheirCount()
+    {
+        TableNode node(sampleTable());
+        auto kind = makeKind<TransformVerify>(node);
+        VerifyRules rules;
+        const ColumnId a = idOf(node, "A");
+        rules.setColumnRule(a, 23, QStringLiteral("o"), 2, true);
+        rules.setColumnRule(a, 23, QStringLiteral("d"), 1, true);
+        rules.setColumnRule(a, 16, 3, 0, true);
+        setRules(*kind, rules);
+        const Dataset out = runKind(*kind, node);
+
+        const QStringList info = kind->infoMessages();
+        QCOMPARE(info.mid(4),
+                 (QStringList{
+                     "Column 1: 'A' [3 rule(s) active]",
+                     "7 fails (3 Error, 3 Warning, 1 Information)",
+                     "Column rule: Contains: 'o', 6 Error fail(s) (input row(s)=1,1,2,3,4" + ellipsis + "+1 more)",
+                     "Column rule: Contains: 'd', 6 Warning fail(s) (input row(s)=1,1,2,3,4" + ellipsis + "+1 more)",
+                     "Column rule: Maximum characters: '3', 1 Information fail(s) (input row(s)=2)",
+                 }));
+        QCOMPARE(kind->warnings(),
+                 (QStringList{"Column 1: 'A' [3 rule(s) active]",
+                              "Column rule: Contains: 'o', 6 Error fail(s) (input row(s)=1,1,2,3,4" + ellipsis
+                                  + "+1 more)",
+                              "Column rule: Contains: 'd', 6 Warning fail(s) (input row(s)=1,1,2,3,4" + ellipsis
+                                  + "+1 more)"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("7 fails (3 error,3 warning,1 information)"));
+        QCOMPARE(out.verifyResults().columnRuleFailsByColumn.value(0).value(23), 6);
+        QCOMPARE(out.verifyResults().cellRuleKinds.values(CellKey(0, 0)), (QList<int>{23, 23}));
+        QCOMPARE(out.cellVerifySeverity(1, 0), 1);
+    }
+
     void wholeColumnFailIsRecordedOnTheColumn()
     {
         TableNode node(sampleTable());

@@ -296,6 +296,10 @@ private slots:
                  QStringLiteral("cells=1,2,3,4;marked=;column="));
         QCOMPARE(runChecks({VerifyRule(29, QVariant(), 1, true)}, values, true, QString()),
                  QStringLiteral("cells=0,2,3,4;marked=;column="));
+        // Both rules in one pass share each value's look-up and still report as each alone.
+        QCOMPARE(runChecks({VerifyRule(28, QVariant(), 1, true), VerifyRule(29, QVariant(), 1, true)}, values,
+                           true, QString()),
+                 QStringLiteral("cells=0,1,2,2,3,3,4,4;marked=;column="));
     }
 
     // Every active rule runs on every value in list order; a value failing two rules fails twice.
