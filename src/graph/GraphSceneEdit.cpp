@@ -144,8 +144,11 @@ void GraphScene::removeAllItems()
         else if (!item->parentItem())
             topLevel.append(item);
     }
-    for (Connection *connection : qAsConst(arrows))
-        delete connection;
+    // Bottom-most first, the order they were added in: the scene takes an item out of its own
+    // lists cheaply in that order, and the other way round costs the square of their count
+    // (seconds for a document of 100,000 connections).
+    for (int i = arrows.size() - 1; i >= 0; --i)
+        delete arrows.at(i);
     for (QGraphicsItem *item : qAsConst(topLevel))
         delete item;
     setItemIndexMethod(method);
