@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMimeData>
@@ -396,4 +397,18 @@ int screenAvailableHeight(const QWidget *widget)
 int widgetSizeHintHeight(const QWidget *widget)
 {
     return widget ? widget->sizeHint().height() : 0;
+}
+
+bool isUserInteraction(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+        return true;
+    default:
+        return false;
+    }
 }

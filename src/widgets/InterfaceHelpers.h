@@ -16,6 +16,7 @@
 #include "settings/UiOptions.h"
 
 class QBoxLayout;
+class QEvent;
 class QComboBox;
 class QMimeData;
 class QTableWidget;
@@ -67,6 +68,10 @@ QString askSaveFileName(QWidget *parent, const QString &caption, const QString &
 QString appendFilterSuffix(const QString &path, const QString &selectedFilter);
 // The entry of the ";;"-separated filter list that matches the path's suffix; empty when none does.
 QString fileDialogFilterFor(const QString &path, const QString &filters);
+
+// A press or release of a mouse button or a key, or focus coming in: the user is at work in a control,
+// so a running auto-run delay starts anew.
+bool isUserInteraction(const QEvent *event);
 
 // The clipboard's CSV text when it offers CSV, else its plain text; empty for null data.
 QString clipboardCsvText(const QMimeData *data);

@@ -296,17 +296,8 @@ bool TableWidget::event(QEvent *event)
 
 bool TableWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::FocusIn:
+    if (isUserInteraction(event))
         emit userInteraction();
-        break;
-    default:
-        break;
-    }
     return QTableWidget::eventFilter(watched, event);
 }
 

@@ -714,17 +714,8 @@ void VerifyRulesWidget::updateIcons()
 
 bool VerifyRulesWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::FocusIn:
+    if (isUserInteraction(event))
         emit userInteraction();
-        break;
-    default:
-        break;
-    }
     return QAbstractItemView::eventFilter(watched, event);
 }
 

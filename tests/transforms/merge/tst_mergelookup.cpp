@@ -28,6 +28,26 @@ private:
     QTemporaryDir m_folder;
 };
 
+namespace {
+
+// The kind looks up the bottom's column v by column k of both tables.
+void lookUpVByK(TransformLookup &kind, TableNode &top, TableNode &bottom)
+{
+    kind.createParameters({&top, &bottom}, false);
+    setColumn(kind, "Top_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+}
+
+void setExactOptions(TransformLookup &kind, const QString &used, bool ignoreEmpty, bool caseSensitive)
+{
+    setValue(kind, "Bottom_Values_Used", used);
+    setValue(kind, "Empty_Values", ignoreEmpty);
+    setValue(kind, "Case_Sensitive", caseSensitive);
+}
+
+} // namespace
+
 void TstMergeLookup::matchTypeNames()
 {
     QCOMPARE(lookupMatchTypeName(0), QStringLiteral("Exact"));
@@ -61,13 +81,8 @@ void TstMergeLookup::exact()
     TransformLookup kind;
     TableNode top(makeTable({"k", "a", "b", "A"}), 1);
     TableNode bottom(makeTable({"k,v", "a,", "a,x", "a,x", "b,b"}), 2, 10);
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
-    setValue(kind, "Bottom_Values_Used", used);
-    setValue(kind, "Empty_Values", ignoreEmpty);
-    setValue(kind, "Case_Sensitive", caseSensitive);
+    lookUpVByK(kind, top, bottom);
+    setExactOptions(kind, used, ignoreEmpty, caseSensitive);
     setValue(kind, "Non_Matching_Value", caseSensitive ? "none" : "");
     const Dataset out = runKind(kind, {&top, &bottom});
 
@@ -85,10 +100,7 @@ void TstMergeLookup::missReport()
     TransformLookup kind;
     TableNode top(makeTable(topLines), 1);
     TableNode bottom(makeTable({"k,v", "a,1"}), 2, 10);
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
+    lookUpVByK(kind, top, bottom);
     setValue(kind, "Non_Matching_Value", "none $(2)");
     Dataset out = runKind(kind, {&top, &bottom});
     QCOMPARE(out.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("none x"));
@@ -137,13 +149,8 @@ void TstMergeLookup::exactParallelMatchesOneThread()
     TransformLookup kind;
     TableNode top(makeTable(topLines), 1);
     TableNode bottom(makeTable(bottomLines), 2, 10);
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
-    setValue(kind, "Bottom_Values_Used", used);
-    setValue(kind, "Empty_Values", ignoreEmpty);
-    setValue(kind, "Case_Sensitive", caseSensitive);
+    lookUpVByK(kind, top, bottom);
+    setExactOptions(kind, used, ignoreEmpty, caseSensitive);
     setValue(kind, "If_No_Match", ifNoMatch);
     setValue(kind, "Non_Matching_Value", "none $(2)");
     const RunOutcome single = runOnThreads(kind, {&top, &bottom}, 1);
@@ -175,10 +182,7 @@ void TstMergeLookup::fuzzy()
     TransformLookup kind;
     TableNode top(makeTable({"k", "colour", ""}), 1);
     TableNode bottom(makeTable({"k,v", "color,near", "colour,exact", "colours,plural", ",e1", ",e2"}), 2, 10);
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
+    lookUpVByK(kind, top, bottom);
     setValue(kind, "Match_Type", "Fuzzy");
     setValue(kind, "Fuzziness", closeness);
     setValue(kind, "Fuzzy_Bottom_Values_Used", used);
@@ -215,10 +219,7 @@ void TstMergeLookup::comparisons()
     TransformLookup kind;
     TableNode top(makeTable({"k", topKey}), 1);
     TableNode bottom(makeTable(bottomLines), 2, 10);
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
+    lookUpVByK(kind, top, bottom);
     setValue(kind, "Match_Type", type);
     setValue(kind, "Non_Matching_Value", "no");
     const Dataset out = runKind(kind, {&top, &bottom});
@@ -231,10 +232,7 @@ void TstMergeLookup::regexKeepsLetterClassesWithoutCase()
     TransformLookup kind;
     TableNode top(makeTable({"k", "ABC", "123"}), 1);
     TableNode bottom(makeTable({"k,v", "^\\D+$,letters"}), 2, 10);
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
+    lookUpVByK(kind, top, bottom);
     setValue(kind, "Match_Type", "Top matches bottom regex");
     setValue(kind, "Case_Sensitive", false);
     const Dataset out = runKind(kind, {&top, &bottom});
@@ -262,10 +260,7 @@ void TstMergeLookup::swapClearsValueColumn()
     TableNode top(makeTable({"k", "a"}), 1, 0);
     TableNode bottom(makeTable({"k,v", "a,1"}), 2, 10);
     TransformLookup kind;
-    kind.createParameters({&top, &bottom}, false);
-    setColumn(kind, "Top_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Lookup_Column", "k");
-    setColumn(kind, "Bottom_Value_Column", "v");
+    lookUpVByK(kind, top, bottom);
     top.setCanvasY(50);
     QVERIFY(kind.orderInputsByPosition({&bottom, &top}));
     QCOMPARE(kind.parameter("Top_Lookup_Column")->columnSource(), static_cast<DataNode *>(&bottom));
