@@ -10,6 +10,7 @@
 #include "transforms/row/RowSummary.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <algorithm>
 #include <functional>
@@ -212,6 +213,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                 Part &part = found.of(begin, partIndex);
                 part.values.reserve(size_t(end - begin));
                 const QString none;
+                // A locale of its own spares the thread the lock behind QLocale().
+                const QLocale locale;
                 for (int r = begin; r < end; ++r) {
                     const QStringList &row = in.row(r);
                     const QString &cell = column < row.size() ? row.at(column) : none;
@@ -222,7 +225,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
-                        value = parseInt(cell, false, true, &ok);
+                        value = parseIntWithLocale(locale, cell, false, true, &ok);
                     }
                     if (!ok) {
                         if (part.invalid.counts())
