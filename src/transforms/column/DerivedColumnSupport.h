@@ -4,6 +4,7 @@
 #include "data/Parallel.h"
 #include "data/StringPool.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,11 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
         afterBlock();
     }
 }
+
+// The distinct non-empty texts of the columns, gathered by ranges of rows on the cores. Each range
+// keeps at most maximumPerRange of them, so that a column of unique texts costs a bounded set;
+// callers treat a text missing from the result as not seen.
+QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &columns, int maximumPerRange);
 
 // How many parts forRowBlocks may use at once: one state per part needs no locking.
 inline int partCount(int rowCount)
