@@ -32,6 +32,15 @@ QString othersLine(qint64 rest)
                                                    QStringLiteral("others")));
 }
 
+QStringList ownCopies(const QStringList &texts)
+{
+    QStringList copies;
+    copies.reserve(texts.size());
+    for (const QString &text : texts)
+        copies.append(ownCopy(text));
+    return copies;
+}
+
 QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &columns, int maximumPerRange)
 {
     const int rows = table.rowCount();

@@ -60,6 +60,14 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
     }
 }
 
+// A copy of the text in storage of its own (a null text stays null). Threads that each take one
+// share no count of references, which they would otherwise all write for every copy they make.
+inline QString ownCopy(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+QStringList ownCopies(const QStringList &texts);
+
 // The distinct non-empty texts of the columns, gathered by ranges of rows on the cores. Each range
 // keeps at most maximumPerRange of them, so that a column of unique texts costs a bounded set;
 // callers treat a text missing from the result as not seen.

@@ -223,11 +223,8 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
             DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
             // Copies of their own, so that the threads share no count of references.
             const QLocale locale;
-            QStringList choices;
-            for (const QString &value : qAsConst(values))
-                choices.append(QString(value.constData(), value.size()));
-            const QString fixed = !boundsValid ? QString(invalid.constData(), invalid.size())
-                                               : choices.value(0);
+            const QStringList choices = DerivedColumnSupport::ownCopies(values);
+            const QString fixed = !boundsValid ? DerivedColumnSupport::ownCopy(invalid) : choices.value(0);
             for (int r = begin; r < end; ++r) {
                 if (!drawn) {
                     builder.set(r, fixed);
