@@ -32,6 +32,15 @@ QString othersLine(qint64 rest)
                                                    QStringLiteral("others")));
 }
 
+Dataset::Rows emptyRows(int count)
+{
+    Dataset::Rows rows;
+    rows.reserve(count);
+    for (int r = 0; r < count; ++r)
+        rows.append(QStringList());
+    return rows;
+}
+
 QStringList ownCopies(const QStringList &texts)
 {
     QStringList copies;
@@ -132,14 +141,9 @@ Dataset NewColumnBuilder::finish()
     return out;
 }
 
-ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input) : m_input(input)
+ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
+    : m_input(input), m_rows(emptyRows(input.rowCount())), m_first(m_rows.begin())
 {
-    const int rows = input.rowCount();
-    m_rows.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        m_rows.append(QStringList());
-    // Detached here, once: the threads only write the rows through this iterator.
-    m_first = m_rows.begin();
 }
 
 Dataset ParallelColumnBuilder::finish()

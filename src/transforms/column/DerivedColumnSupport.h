@@ -60,6 +60,10 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
     }
 }
 
+// count empty rows for threads to fill in ranges. The list is its own (detached) already, so that
+// an iterator taken once on the calling thread lets each thread write its rows and no others.
+Dataset::Rows emptyRows(int count);
+
 // A copy of the text in storage of its own (a null text stays null). Threads that each take one
 // share no count of references, which they would otherwise all write for every copy they make.
 inline QString ownCopy(const QString &text)
