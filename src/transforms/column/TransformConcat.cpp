@@ -6,6 +6,7 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
 
 namespace {
 
@@ -95,23 +96,37 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
     const int rowCount = input.rowCount();
-    DerivedColumnSupport::NewColumnBuilder builder(input);
-    for (int r = 0; r < rowCount; ++r) {
-        DerivedColumnSupport::reportRow(*this, r, rowCount);
-        const QStringList &row = input.row(RowIndex(r));
-        QString joined;
-        bool first = true;
-        for (int column : qAsConst(columns)) {
-            const QString &value = row.at(column);
-            if (value.isEmpty() && !keepEmpty)
-                continue;
-            if (!first)
-                joined += delimiter;
-            joined += value;
-            first = false;
-        }
-        builder.append(std::move(joined));
-    }
+    // Ranges of rows on the cores, each row made once at its final size.
+    std::vector<DerivedColumnSupport::CellSharer> sharers(size_t(DerivedColumnSupport::partCount(rowCount)));
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    FormatSupport::forRowRanges(
+        *this, rowCount,
+        [&](int begin, int end, int part) {
+            DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
+            for (int r = begin; r < end; ++r) {
+                const QStringList &row = input.row(RowIndex(r));
+                int length = 0;
+                for (int column : qAsConst(columns))
+                    length += row.at(column).size() + delimiter.size();
+                QString joined;
+                joined.reserve(length);
+                bool first = true;
+                for (int column : qAsConst(columns)) {
+                    const QString &value = row.at(column);
+                    if (value.isEmpty() && !keepEmpty)
+                        continue;
+                    if (!first)
+                        joined += delimiter;
+                    joined += value;
+                    first = false;
+                }
+                if (joined.isEmpty())
+                    joined = QString();
+                sharer.intern(joined);
+                builder.set(r, joined);
+            }
+        },
+        true);
     out = builder.finish();
 
     QString name = newName->stringValue();

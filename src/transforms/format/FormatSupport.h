@@ -232,12 +232,7 @@ std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, W
 template <typename Fill>
 Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int perRow, Fill fill)
 {
-    Dataset::Rows rows;
-    const int total = count * perRow;
-    rows.reserve(total);
-    for (int r = 0; r < total; ++r)
-        rows.append(QStringList());
-    // Detached here, once: the threads only fill rows through this iterator.
+    Dataset::Rows rows = DerivedColumnSupport::emptyRows(count * perRow);
     const Dataset::Rows::iterator first = rows.begin();
     forRowRanges(
         transform, count,
