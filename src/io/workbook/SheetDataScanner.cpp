@@ -12,6 +12,8 @@
 
 namespace {
 
+using View = std::string_view;
+
 bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
@@ -25,10 +27,26 @@ bool isSpace(char c)
 
 // The part of a qualified name after its prefix: a view of the name's own bytes, as the name is of
 // the cell data's.
-QByteArray localName(const QByteArray &name)
+View localName(View name)
 {
-    const int colon = name.lastIndexOf(':');
-    return colon < 0 ? name : QByteArray::fromRawData(name.constData() + colon + 1, name.size() - colon - 1);
+    const size_t colon = name.rfind(':');
+    return colon == View::npos ? name : name.substr(colon + 1);
+}
+
+// As QByteArray::trimmed() takes white space.
+View trimmed(View v)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!v.empty() && space(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && space(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+QString toQString(View v)
+{
+    return QString::fromUtf8(v.data(), int(v.size()));
 }
 
 const char *findText(const char *p, const char *end, const char *text)
@@ -45,16 +63,16 @@ const char *findText(const char *p, const char *end, const char *text)
     return nullptr;
 }
 
-int toInt(const QByteArray &v, int fallback)
+int toInt(View v, int fallback)
 {
     int value = 0;
-    const auto r = std::from_chars(v.constData(), v.constData() + v.size(), value);
-    return r.ec == std::errc() && r.ptr == v.constData() + v.size() ? value : fallback;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size() ? value : fallback;
 }
 
-bool toDouble(const QByteArray &v, double *out)
+bool toDouble(View v, double *out)
 {
-    const char *b = v.constData();
+    const char *b = v.data();
     const char *e = b + v.size();
     while (b < e && isSpace(*b))
         ++b;
@@ -66,7 +84,7 @@ bool toDouble(const QByteArray &v, double *out)
     return r.ec == std::errc() && r.ptr == e && b < e;
 }
 
-bool isTrue(const QByteArray &v)
+bool isTrue(View v)
 {
     return v == "1" || v == "true";
 }
@@ -137,7 +155,7 @@ bool SheetDataScanner::fail(const QString &text)
     return false;
 }
 
-QByteArray SheetDataScanner::attr(const char *name) const
+View SheetDataScanner::attr(const char *name)
 {
     const int n = int(std::strlen(name));
     for (int i = 0; i < m_attrCount; ++i) {
@@ -151,25 +169,26 @@ QByteArray SheetDataScanner::attr(const char *name) const
         }
         if (size == n && std::memcmp(local, name, size_t(n)) == 0) {
             if (!std::memchr(a.value, '&', size_t(a.valueSize)))
-                return QByteArray::fromRawData(a.value, a.valueSize);
-            QByteArray decoded;
+                return View(a.value, size_t(a.valueSize));
+            std::string &decoded = m_decodedAttrs[i];
+            decoded.clear();
             bool ok = true;
             decodeEntities(a.value, a.value + a.valueSize, &decoded, &ok);
             return decoded;
         }
     }
-    return QByteArray();
+    return View();
 }
 
-void SheetDataScanner::decodeEntities(const char *from, const char *to, QByteArray *out, bool *ok)
+void SheetDataScanner::decodeEntities(const char *from, const char *to, std::string *out, bool *ok)
 {
     while (from < to) {
         const char *amp = static_cast<const char *>(std::memchr(from, '&', size_t(to - from)));
         if (!amp) {
-            out->append(from, int(to - from));
+            out->append(from, size_t(to - from));
             return;
         }
-        out->append(from, int(amp - from));
+        out->append(from, size_t(amp - from));
         const char *semi = static_cast<const char *>(std::memchr(amp, ';', size_t(std::min<qptrdiff>(to - amp, 12))));
         if (!semi) {
             *ok = false;
@@ -177,15 +196,15 @@ void SheetDataScanner::decodeEntities(const char *from, const char *to, QByteArr
         }
         const QByteArray entity(amp + 1, int(semi - amp - 1));
         if (entity == "lt")
-            out->append('<');
+            out->push_back('<');
         else if (entity == "gt")
-            out->append('>');
+            out->push_back('>');
         else if (entity == "amp")
-            out->append('&');
+            out->push_back('&');
         else if (entity == "quot")
-            out->append('"');
+            out->push_back('"');
         else if (entity == "apos")
-            out->append('\'');
+            out->push_back('\'');
         else if (entity.startsWith('#')) {
             bool good = false;
             const uint code = entity.startsWith("#x") ? entity.mid(2).toUInt(&good, 16) : entity.mid(1).toUInt(&good, 10);
@@ -194,7 +213,7 @@ void SheetDataScanner::decodeEntities(const char *from, const char *to, QByteArr
                 return;
             }
             const char32_t c = code;
-            out->append(QString::fromUcs4(&c, 1).toUtf8());
+            out->append(QString::fromUcs4(&c, 1).toUtf8().constData());
         } else {
             // Only the predefined entities exist here; a declared one would need a document type.
             *ok = false;
@@ -206,7 +225,7 @@ void SheetDataScanner::decodeEntities(const char *from, const char *to, QByteArr
 
 // Reads from just after "<" to just after ">": the name, whether it is an end tag, and whether
 // it closes itself. Attributes go into m_attrs.
-bool SheetDataScanner::readTag(QByteArray *name, bool *closing, bool *selfClosing)
+bool SheetDataScanner::readTag(View *name, bool *closing, bool *selfClosing)
 {
     *closing = false;
     *selfClosing = false;
@@ -222,7 +241,7 @@ bool SheetDataScanner::readTag(QByteArray *name, bool *closing, bool *selfClosin
         ++m_p;
     if (m_p == nameStart)
         return fail(QStringLiteral("malformed tag in the cell data"));
-    *name = QByteArray::fromRawData(nameStart, int(m_p - nameStart));
+    *name = View(nameStart, size_t(m_p - nameStart));
     for (;;) {
         while (m_p < m_end && isSpace(*m_p))
             ++m_p;
@@ -265,46 +284,58 @@ bool SheetDataScanner::readTag(QByteArray *name, bool *closing, bool *selfClosin
     }
 }
 
-// Text up to the next tag, with CDATA sections; leaves m_p at the "<" of that tag.
-bool SheetDataScanner::readText(QByteArray *out)
+// Text up to the next tag, with CDATA sections; leaves m_p at the "<" of that tag. The text is a
+// view of the data when it needs no decoding (nearly always), else of buffer.
+bool SheetDataScanner::readText(View *out, std::string &buffer)
 {
-    out->clear();
+    buffer.clear();
+    bool buffered = false;
     for (;;) {
         const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
         if (!lt)
             return fail(QStringLiteral("unexpected end of the cell data"));
-        if (std::memchr(m_p, '&', size_t(lt - m_p))) {
+        const bool entities = std::memchr(m_p, '&', size_t(lt - m_p)) != nullptr;
+        const bool cdata = m_end - lt >= 9 && std::memcmp(lt, "<![CDATA[", 9) == 0;
+        const bool comment = m_end - lt >= 4 && std::memcmp(lt, "<!--", 4) == 0;
+        if (!buffered && !entities && !cdata && !comment) {
+            *out = View(m_p, size_t(lt - m_p));
+            m_p = lt;
+            return true;
+        }
+        buffered = true;
+        if (entities) {
             bool ok = true;
-            decodeEntities(m_p, lt, out, &ok);
+            decodeEntities(m_p, lt, &buffer, &ok);
             if (!ok)
                 return fail(QStringLiteral("unknown entity in the cell data"));
         } else {
-            out->append(m_p, int(lt - m_p));
+            buffer.append(m_p, size_t(lt - m_p));
         }
         m_p = lt;
-        if (m_end - m_p >= 9 && std::memcmp(m_p, "<![CDATA[", 9) == 0) {
+        if (cdata) {
             const char *close = findText(m_p + 9, m_end, "]]>");
             if (!close)
                 return fail(QStringLiteral("unterminated CDATA in the cell data"));
-            out->append(m_p + 9, int(close - m_p - 9));
+            buffer.append(m_p + 9, size_t(close - m_p - 9));
             m_p = close + 3;
             continue;
         }
-        if (m_end - m_p >= 4 && std::memcmp(m_p, "<!--", 4) == 0) {
+        if (comment) {
             const char *close = findText(m_p + 4, m_end, "-->");
             if (!close)
                 return fail(QStringLiteral("unterminated comment in the cell data"));
             m_p = close + 3;
             continue;
         }
+        *out = buffer;
         return true;
     }
 }
 
-bool SheetDataScanner::skipElement(const QByteArray &name)
+bool SheetDataScanner::skipElement()
 {
     int depth = 1;
-    QByteArray tag;
+    View tag;
     while (depth > 0) {
         const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
         if (!lt)
@@ -325,7 +356,6 @@ bool SheetDataScanner::skipElement(const QByteArray &name)
         else if (!selfClosing)
             ++depth;
     }
-    Q_UNUSED(name)
     return true;
 }
 
@@ -333,7 +363,7 @@ bool SheetDataScanner::scan(const char *begin, const char *end)
 {
     m_p = begin;
     m_end = end;
-    QByteArray name;
+    View name;
     while (m_p < m_end) {
         const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
         if (!lt)
@@ -351,7 +381,7 @@ bool SheetDataScanner::scan(const char *begin, const char *end)
             return false;
         if (closing)
             continue;
-        const QByteArray local = localName(name);
+        const View local = localName(name);
         if (local == "row") {
             if (!readRow())
                 return false;
@@ -360,7 +390,7 @@ bool SheetDataScanner::scan(const char *begin, const char *end)
                 return fail(QStringLiteral("a cell outside any row"));
             if (!readCell(selfClosing))
                 return false;
-        } else if (!selfClosing && !skipElement(name)) {
+        } else if (!selfClosing && !skipElement()) {
             return false;
         }
     }
@@ -378,8 +408,8 @@ bool SheetDataScanner::readRow()
         m_sheet->m_rows.resize(size_t(m_row) + 1);
     Worksheet::Row &row = m_sheet->m_rows[size_t(m_row)];
     double height = -1.0;
-    const QByteArray ht = attr("ht");
-    if (!ht.isEmpty() && !toDouble(ht, &height))
+    const View ht = attr("ht");
+    if (!ht.empty() && !toDouble(ht, &height))
         height = -1.0;
     row.hidden = isTrue(attr("hidden"));
     row.height = height;
@@ -392,10 +422,10 @@ bool SheetDataScanner::readRow()
 bool SheetDataScanner::readCell(bool selfClosing)
 {
     // The tag was just read: its attributes are current.
-    const QByteArray ref = attr("r");
+    const View ref = attr("r");
     int row = m_row;
-    if (!ref.isEmpty()) {
-        if (!XlsxText::parseCellRef(ref.constData(), ref.size(), &row, &m_column))
+    if (!ref.empty()) {
+        if (!XlsxText::parseCellRef(ref.data(), int(ref.size()), &row, &m_column))
             return fail(QStringLiteral("a malformed cell reference"));
         if (row != m_row) {
             // A reference names its row; trust it over the enclosing element.
@@ -408,30 +438,32 @@ bool SheetDataScanner::readCell(bool selfClosing)
     }
     if (m_column >= Worksheet::MaxXlsxColumns)
         return fail(QStringLiteral("a column beyond the last one allowed"));
-    const QByteArray type = attr("t");
+    // A copy: the type is looked at once the cell's children are read.
+    const std::string type(attr("t"));
     const int style = std::max(0, toInt(attr("s"), 0));
 
-    QByteArray value, formula, tag;
+    // Views of the data, or of the scanner's buffers when decoded: no copy per cell.
+    View value, formula, tag;
     bool hasValue = false, hasFormula = false;
     if (!selfClosing) {
         for (;;) {
-            QByteArray ignored;
-            if (!readText(&ignored))
+            View ignored;
+            if (!readText(&ignored, m_scratch))
                 return false;
             ++m_p; // past "<"
             bool closing = false, childSelfClosing = false;
             if (!readTag(&tag, &closing, &childSelfClosing))
                 return false;
-            const QByteArray local = localName(tag);
+            const View local = localName(tag);
             if (closing) {
                 if (local == "c")
                     break;
                 return fail(QStringLiteral("an unexpected end tag in a cell"));
             }
             if (local == "v" || local == "f") {
-                QByteArray text;
+                View text;
                 if (!childSelfClosing) {
-                    if (!readText(&text))
+                    if (!readText(&text, local == "v" ? m_valueText : m_formulaText))
                         return false;
                     ++m_p;
                     bool endClosing = false, endSelf = false;
@@ -446,10 +478,12 @@ bool SheetDataScanner::readCell(bool selfClosing)
                     hasFormula = true;
                 }
             } else if (local == "is") {
-                if (!childSelfClosing && !readInlineText(&value))
+                m_inlineText.clear();
+                if (!childSelfClosing && !readInlineText(&m_inlineText))
                     return false;
+                value = m_inlineText;
                 hasValue = true;
-            } else if (!childSelfClosing && !skipElement(tag)) {
+            } else if (!childSelfClosing && !skipElement()) {
                 return false;
             }
         }
@@ -463,7 +497,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
     if (!hasValue) {
         cell.kind = Worksheet::BlankCell;
     } else if (type == "s") {
-        const int idx = toInt(value.trimmed(), -1);
+        const int idx = toInt(trimmed(value), -1);
         if (idx >= 0 && idx < m_textCount) {
             cell.kind = Worksheet::TextCell;
             cell.text = quint32(idx);
@@ -472,15 +506,15 @@ bool SheetDataScanner::readCell(bool selfClosing)
         }
     } else if (type == "str" || type == "inlineStr") {
         cell.kind = Worksheet::TextCell;
-        cell.text = m_book->internText(XlsxText::unescapeCodes(QString::fromUtf8(value)));
+        cell.text = m_book->internText(XlsxText::unescapeCodes(toQString(value)));
     } else if (type == "b") {
         cell.kind = Worksheet::BooleanCell;
-        cell.number = isTrue(value.trimmed()) ? 1.0 : 0.0;
+        cell.number = isTrue(trimmed(value)) ? 1.0 : 0.0;
     } else if (type == "e") {
         cell.kind = Worksheet::ErrorCell;
-        cell.text = m_book->internText(QString::fromUtf8(value));
+        cell.text = m_book->internText(toQString(value));
     } else if (type == "d") {
-        const QDateTime dt = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODateWithMs);
+        const QDateTime dt = QDateTime::fromString(toQString(value), Qt::ISODateWithMs);
         if (dt.isValid()) {
             cell.kind = Worksheet::NumberCell;
             cell.number = m_book->packDateTime(dt.date().year(), dt.date().month(), dt.date().day(),
@@ -488,7 +522,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
                                                dt.time().msec());
         } else {
             cell.kind = Worksheet::ErrorCell;
-            cell.text = m_book->internText(QString::fromUtf8(value));
+            cell.text = m_book->internText(toQString(value));
         }
     } else {
         double number = 0.0;
@@ -501,7 +535,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
     }
     if (hasFormula) {
         cell.hasFormula = 1;
-        m_sheet->m_formulas.insert((quint64(quint32(m_row)) << 16) | quint64(m_column), QString::fromUtf8(formula));
+        m_sheet->m_formulas.insert((quint64(quint32(m_row)) << 16) | quint64(m_column), toQString(formula));
     }
     if (cells.empty() || cells.back().column < m_column) {
         cells.push_back(cell);
@@ -517,19 +551,19 @@ bool SheetDataScanner::readCell(bool selfClosing)
 }
 
 // The text of the <t> elements of an inline string, leaving out phonetic runs.
-bool SheetDataScanner::readInlineText(QByteArray *out)
+bool SheetDataScanner::readInlineText(std::string *out)
 {
     out->clear();
-    QByteArray tag, text;
+    View tag, text;
     int phonetic = 0;
     for (;;) {
-        if (!readText(&text))
+        if (!readText(&text, m_scratch))
             return false;
         ++m_p;
         bool closing = false, selfClosing = false;
         if (!readTag(&tag, &closing, &selfClosing))
             return false;
-        const QByteArray local = localName(tag);
+        const View local = localName(tag);
         if (closing) {
             if (local == "is")
                 return true;
@@ -542,7 +576,7 @@ bool SheetDataScanner::readInlineText(QByteArray *out)
         if (local == "rPh") {
             ++phonetic;
         } else if (local == "t") {
-            if (!readText(&text))
+            if (!readText(&text, m_scratch))
                 return false;
             if (phonetic == 0)
                 out->append(text);

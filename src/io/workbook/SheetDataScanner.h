@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 class Workbook;
 class Worksheet;
 
@@ -26,13 +29,13 @@ public:
 
 private:
     bool fail(const QString &text);
-    bool readTag(QByteArray *name, bool *closing, bool *selfClosing);
-    bool readText(QByteArray *out);
-    bool skipElement(const QByteArray &name);
+    bool readTag(std::string_view *name, bool *closing, bool *selfClosing);
+    bool readText(std::string_view *out, std::string &buffer);
+    bool skipElement();
     bool readRow();
     bool readCell(bool selfClosing);
-    bool readInlineText(QByteArray *out);
-    static void decodeEntities(const char *from, const char *to, QByteArray *out, bool *ok);
+    bool readInlineText(std::string *out);
+    static void decodeEntities(const char *from, const char *to, std::string *out, bool *ok);
 
     Workbook *m_book;
     Worksheet *m_sheet;
@@ -52,5 +55,12 @@ private:
     };
     Attr m_attrs[16];
     int m_attrCount = 0;
-    QByteArray attr(const char *localName) const;
+    // An attribute's value: a view of the data, or of its own buffer when it holds references.
+    std::string_view attr(const char *localName);
+    std::string m_decodedAttrs[16];
+    // Buffers of decoded texts, kept from cell to cell.
+    std::string m_valueText;
+    std::string m_formulaText;
+    std::string m_inlineText;
+    std::string m_scratch;
 };

@@ -1,6 +1,7 @@
 #include "io/workbook/XlsxPackage.h"
 
 #include "io/workbook/PlainRelationships.h"
+#include "io/workbook/PlainXmlScanner.h"
 #include "io/workbook/SheetDataScanner.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFont.h"
@@ -83,17 +84,22 @@ int stylesRank(const QString &name)
     return ranks.value(name, -1);
 }
 
-// Wraps the reader so the text of any element can be cut from the source unchanged.
+// Wraps the reader so the text of any element can be cut from the source unchanged. It offers the
+// same calls as PlainXmlScanner, so that the reading code below runs on either.
 class OffsetReader
 {
 public:
+    using TokenType = QXmlStreamReader::TokenType;
+    static constexpr TokenType StartElement = QXmlStreamReader::StartElement;
+    static constexpr TokenType EndElement = QXmlStreamReader::EndElement;
+
     explicit OffsetReader(const QString &text)
         : m_text(text)
         , m_reader(text)
     {
         m_reader.setNamespaceProcessing(true);
     }
-    QXmlStreamReader::TokenType next()
+    TokenType next()
     {
         m_start = m_reader.characterOffset();
         const QXmlStreamReader::TokenType t = m_reader.readNext();
@@ -102,43 +108,22 @@ public:
             m_reader.raiseError(QStringLiteral("document type declarations are not allowed"));
         return m_reader.tokenType();
     }
+    TokenType tokenType() const { return m_reader.tokenType(); }
+    bool atEnd() const { return m_reader.atEnd(); }
+    QStringRef name() const { return m_reader.name(); }
+    QStringRef qualifiedName() const { return m_reader.qualifiedName(); }
+    QXmlStreamAttributes attributes() const { return m_reader.attributes(); }
+    QString readElementText() { return m_reader.readElementText(); }
     qint64 tokenStart() const { return m_start; }
     qint64 offset() const { return m_reader.characterOffset(); }
+    // The source from, and length long (to the end when negative), as text and as UTF-8.
+    QString textAt(qint64 from, qint64 length = -1) const { return m_text.mid(int(from), int(length)); }
+    QByteArray bytesAt(qint64 from, qint64 length) const { return textAt(from, length).toUtf8(); }
     const QString &text() const { return m_text; }
     QXmlStreamReader &reader() { return m_reader; }
-    // Reads on to the end of the current element and hands each element inside it, on its start
-    // tag, to visit(level): level 1 for a child, 2 for a grandchild and so on. visit may read its
-    // element through to the end tag (rawElement(), skipElement(), readElementText()); the walk
-    // then goes on after it, or else into it.
-    template <typename Visit>
-    void forEachInside(Visit visit)
-    {
-        int depth = 1;
-        while (depth > 0 && !m_reader.atEnd()) {
-            const QXmlStreamReader::TokenType t = next();
-            if (t == QXmlStreamReader::StartElement) {
-                visit(depth);
-                if (m_reader.tokenType() == QXmlStreamReader::StartElement)
-                    ++depth;
-            } else if (t == QXmlStreamReader::EndElement) {
-                --depth;
-            }
-        }
-    }
-    void skipElement()
-    {
-        forEachInside([](int) {});
-    }
     // From the start of the current start element to the end of its end element; empty when the
     // element is not well-formed.
-    QString rawElement()
-    {
-        const qint64 start = m_start;
-        skipElement();
-        if (m_reader.tokenType() == QXmlStreamReader::Invalid)
-            return QString();
-        return m_text.mid(int(start), int(m_reader.characterOffset() - start));
-    }
+    QString rawElement();
     // Text content of the current element, its children's text included.
     QString elementText()
     {
@@ -162,11 +147,62 @@ private:
     qint64 m_start = 0;
 };
 
-QString rootPrefix(const QXmlStreamReader &r)
+// Reads on to the end of the current element and hands each element inside it, on its start
+// tag, to visit(level): level 1 for a child, 2 for a grandchild and so on. visit may read its
+// element through to the end tag (rawElement(), skipElement(), readElementText()); the walk
+// then goes on after it, or else into it.
+template <typename Reader, typename Visit>
+void forEachInside(Reader &r, Visit visit)
 {
-    const QStringRef qname = r.qualifiedName();
+    int depth = 1;
+    while (depth > 0 && !r.atEnd()) {
+        const auto t = r.next();
+        if (t == Reader::StartElement) {
+            visit(depth);
+            if (r.tokenType() == Reader::StartElement)
+                ++depth;
+        } else if (t == Reader::EndElement) {
+            --depth;
+        }
+    }
+}
+
+template <typename Reader>
+void skipElement(Reader &r)
+{
+    forEachInside(r, [](int) {});
+}
+
+QString OffsetReader::rawElement()
+{
+    const qint64 start = m_start;
+    skipElement(*this);
+    if (m_reader.tokenType() == QXmlStreamReader::Invalid)
+        return QString();
+    return m_text.mid(int(start), int(m_reader.characterOffset() - start));
+}
+
+// Names and values of either reader as strings.
+QString toText(const QStringRef &text)
+{
+    return text.toString();
+}
+
+QString toText(QLatin1String text)
+{
+    return QString(text);
+}
+
+QString toText(const QString &text)
+{
+    return text;
+}
+
+template <typename Name>
+QString rootPrefix(const Name &qname)
+{
     const int colon = qname.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : qname.left(colon + 1).toString();
+    return colon < 0 ? QString() : toText(qname.left(colon + 1));
 }
 
 // What splitPart keeps of a top-level child once its reader is done with it.
@@ -176,35 +212,34 @@ enum class Keep { Text, NameOnly, Stop };
 // and the rest (tail). readChild(name) is called on each child's start tag and reads the child
 // through to its end tag; it answers whether to keep the child's text or only its name, or to stop
 // there (false is then returned).
-template <typename Split, typename ReadChild>
-bool splitPart(OffsetReader &r, Split &split, ReadChild readChild)
+template <typename Reader, typename Split, typename ReadChild>
+bool splitPart(Reader &r, Split &split, ReadChild readChild)
 {
-    QXmlStreamReader &x = r.reader();
     int depth = 0;
-    while (!x.atEnd()) {
-        const QXmlStreamReader::TokenType t = r.next();
-        if (t == QXmlStreamReader::EndElement) {
+    while (!r.atEnd()) {
+        const auto t = r.next();
+        if (t == Reader::EndElement) {
             if (depth == 1)
-                split.tail = r.text().mid(int(r.tokenStart()));
+                split.tail = r.textAt(r.tokenStart());
             --depth;
             continue;
         }
-        if (t != QXmlStreamReader::StartElement)
+        if (t != Reader::StartElement)
             continue;
         ++depth;
         if (depth == 1) {
-            split.prefix = rootPrefix(x);
-            split.head = r.text().left(int(r.offset()));
+            split.prefix = rootPrefix(r.qualifiedName());
+            split.head = r.textAt(0, r.offset());
             continue;
         }
-        const QString name = x.name().toString();
+        const QString name = toText(r.name());
         const qint64 start = r.tokenStart();
         const Keep keep = readChild(name);
         if (keep == Keep::Stop)
             return false;
         --depth;
         const qint64 length = r.offset() - start;
-        split.children.append({name, keep == Keep::Text ? r.text().mid(int(start), int(length)) : QString()});
+        split.children.append({name, keep == Keep::Text ? r.bytesAt(start, length) : QByteArray()});
     }
     return true;
 }
@@ -282,9 +317,11 @@ void appendAttr(QByteArray &out, const char *name, const QString &value)
     out += '"';
 }
 
-double attrDouble(const QXmlStreamAttributes &attrs, const char *name, double fallback)
+// Attribute values, of QXmlStreamAttributes or of PlainXmlScanner::Attributes.
+template <typename Attributes>
+double attrDouble(const Attributes &attrs, const char *name, double fallback)
 {
-    const QStringRef v = attrs.value(QLatin1String(name));
+    const auto v = attrs.value(QLatin1String(name));
     if (v.isEmpty())
         return fallback;
     bool ok = false;
@@ -292,9 +329,10 @@ double attrDouble(const QXmlStreamAttributes &attrs, const char *name, double fa
     return ok ? d : fallback;
 }
 
-int attrInt(const QXmlStreamAttributes &attrs, const char *name, int fallback)
+template <typename Attributes>
+int attrInt(const Attributes &attrs, const char *name, int fallback)
 {
-    const QStringRef v = attrs.value(QLatin1String(name));
+    const auto v = attrs.value(QLatin1String(name));
     if (v.isEmpty())
         return fallback;
     bool ok = false;
@@ -302,10 +340,126 @@ int attrInt(const QXmlStreamAttributes &attrs, const char *name, int fallback)
     return ok ? i : fallback;
 }
 
-bool attrBool(const QXmlStreamAttributes &attrs, const char *name)
+template <typename Attributes>
+bool attrBool(const Attributes &attrs, const char *name)
 {
-    const QStringRef v = attrs.value(QLatin1String(name));
+    const auto v = attrs.value(QLatin1String(name));
     return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+// Finds relationships by id; a repeated id names its last relationship. In nearly every package
+// the ids are "rId" and a number, and are then found by that number without hashing.
+class RelationshipIndex
+{
+public:
+    template <typename Relationships>
+    explicit RelationshipIndex(const Relationships &rels)
+    {
+        for (int i = 0; i < rels.size(); ++i) {
+            const int number = idNumber(rels.at(i).id);
+            if (number < 0 || number > 4 * rels.size() + 16) {
+                m_byNumber.clear();
+                m_numbered = false;
+                break;
+            }
+            if (size_t(number) >= m_byNumber.size())
+                m_byNumber.resize(size_t(number) + 1, -1);
+            m_byNumber[size_t(number)] = i;
+        }
+        if (m_numbered)
+            return;
+        m_byId.reserve(rels.size());
+        for (int i = 0; i < rels.size(); ++i)
+            m_byId.insert(rels.at(i).id, i);
+    }
+
+    // The position of the relationship, or -1 (always for an empty id).
+    int find(const QString &id) const
+    {
+        if (id.isEmpty())
+            return -1;
+        if (!m_numbered)
+            return m_byId.value(id, -1);
+        const int number = idNumber(id);
+        return number >= 0 && size_t(number) < m_byNumber.size() ? m_byNumber[size_t(number)] : -1;
+    }
+
+private:
+    // n of "rId<n>" with n written plainly (no sign, no leading zero, at most 9 digits), or -1.
+    static int idNumber(const QString &id)
+    {
+        const int size = id.size();
+        if (size < 4 || size > 12 || !id.startsWith(QLatin1String("rId")) || (id.at(3) == QLatin1Char('0') && size > 4))
+            return -1;
+        int number = 0;
+        for (int i = 3; i < size; ++i) {
+            const ushort c = id.at(i).unicode();
+            if (c < '0' || c > '9')
+                return -1;
+            number = number * 10 + int(c - '0');
+        }
+        return number;
+    }
+
+    bool m_numbered = true;
+    std::vector<int> m_byNumber;
+    QHash<QString, int> m_byId;
+};
+
+bool isUtf16(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// The text of a part as the XML reader takes it: UTF-16 after that byte-order mark, else UTF-8;
+// without its byte-order mark.
+QString partText(const QByteArray &bytes)
+{
+    QString text = isUtf16(bytes) ? QTextCodec::codecForUtfText(bytes)->toUnicode(bytes) : QString::fromUtf8(bytes);
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
+        text.remove(0, 1);
+    return text;
+}
+
+// The texts of a shared-string part: each si's t elements, phonetic runs left out.
+template <typename Reader>
+void readSharedTexts(Reader &r, std::vector<QString> &texts)
+{
+    while (!r.atEnd()) {
+        if (r.next() != Reader::StartElement || r.name() != QLatin1String("si"))
+            continue;
+        QString text;
+        int d = 1;
+        bool inPhonetic = false;
+        while (d > 0 && !r.atEnd()) {
+            const auto t = r.next();
+            if (t == Reader::StartElement) {
+                ++d;
+                if (r.name() == QLatin1String("rPh"))
+                    inPhonetic = true;
+                else if (r.name() == QLatin1String("t") && !inPhonetic)
+                    text += r.readElementText(), --d;
+            } else if (t == Reader::EndElement) {
+                --d;
+                if (r.name() == QLatin1String("rPh"))
+                    inPhonetic = false;
+            }
+        }
+        texts.push_back(XlsxText::unescapeCodes(text));
+    }
+}
+
+// Each Relationship element's id, type, target and whether it is external, to add().
+template <typename Reader, typename Add>
+void readRelationshipElements(Reader &r, const Add &add)
+{
+    while (!r.atEnd()) {
+        if (r.next() == Reader::StartElement && r.name() == QLatin1String("Relationship")) {
+            const auto a = r.attributes();
+            add(toText(a.value(QLatin1String("Id"))), toText(a.value(QLatin1String("Type"))),
+                toText(a.value(QLatin1String("Target"))), a.value(QLatin1String("TargetMode")) == QLatin1String("External"));
+        }
+    }
 }
 
 bool parseRange(const QString &ref, Worksheet::Range *range)
@@ -378,6 +532,8 @@ QString fontXml(const WorkbookFont &font, const QString &p)
 
 } // namespace
 
+std::atomic<bool> XlsxPackage::s_plainScanning{true};
+
 XlsxPackage::XlsxPackage(Workbook *book)
     : m_book(book)
 {
@@ -405,8 +561,8 @@ void XlsxPackage::initEmpty()
     m_workbookXml = SplitXml();
     m_workbookXml.head = QString::fromLatin1(XmlDeclaration)
         + QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\">").arg(QLatin1String(MainNs), QLatin1String(RelNs));
-    m_workbookXml.children = {{QStringLiteral("bookViews"), QStringLiteral("<bookViews><workbookView/></bookViews>")},
-                              {QStringLiteral("sheets"), QString()}};
+    m_workbookXml.children = {{QStringLiteral("bookViews"), QByteArrayLiteral("<bookViews><workbookView/></bookViews>")},
+                              {QStringLiteral("sheets"), QByteArray()}};
     m_workbookXml.tail = QStringLiteral("</workbook>");
     m_stylesPart.clear();
     m_stylesXml = SplitXml();
@@ -485,14 +641,7 @@ bool XlsxPackage::readXml(const QString &name, QString *out)
     QByteArray bytes;
     if (!readEntry(name, &bytes))
         return false;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QTextCodec *codec = QTextCodec::codecForUtfText(bytes);
-        *out = codec->toUnicode(bytes);
-    } else {
-        *out = QString::fromUtf8(bytes);
-    }
-    if (!out->isEmpty() && out->front() == QChar(0xFEFF))
-        out->remove(0, 1);
+    *out = partText(bytes);
     return true;
 }
 
@@ -559,28 +708,34 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
     *present = hasEntry(path);
     if (!*present)
         return true;
-    QString xml;
-    if (!readXml(path, &xml))
+    QByteArray bytes;
+    if (!readEntry(path, &bytes))
         return false;
+    // A sheet may link hundreds of thousands of cells, each through a relationship of the same
+    // type: one text serves them all.
+    const auto add = [rels](QString id, QString type, QString target, bool external) {
+        if (!rels->isEmpty() && rels->constLast().type == type)
+            type = rels->constLast().type;
+        rels->append({std::move(id), std::move(type), std::move(target), external});
+    };
+    if (s_plainScanning && !isUtf16(bytes)) {
+        PlainXmlScanner scanner(bytes.constData(), bytes.constData() + bytes.size());
+        readRelationshipElements(scanner, add);
+        if (!scanner.isUnusual())
+            return true;
+        rels->clear();
+    }
+    const QString xml = partText(bytes);
+    bytes = QByteArray();
     QVector<PlainRelationships::Entry> plain;
     if (PlainRelationships::read(xml, &plain)) {
         rels->reserve(plain.size());
         for (const PlainRelationships::Entry &entry : qAsConst(plain))
-            rels->append({entry.id, entry.type, entry.target, entry.targetMode == QLatin1String("External")});
+            add(entry.id, entry.type, entry.target, entry.targetMode == QLatin1String("External"));
         return true;
     }
     OffsetReader r(xml);
-    while (!r.reader().atEnd()) {
-        if (r.next() == QXmlStreamReader::StartElement && r.reader().name() == QLatin1String("Relationship")) {
-            const QXmlStreamAttributes a = r.reader().attributes();
-            Relationship rel;
-            rel.id = a.value(QLatin1String("Id")).toString();
-            rel.type = a.value(QLatin1String("Type")).toString();
-            rel.target = a.value(QLatin1String("Target")).toString();
-            rel.external = a.value(QLatin1String("TargetMode")) == QLatin1String("External");
-            rels->append(rel);
-        }
-    }
+    readRelationshipElements(r, add);
     if (r.reader().hasError())
         return fail(QStringLiteral("The part '%1' is not valid XML: %2").arg(path, r.reader().errorString()));
     return true;
@@ -677,10 +832,10 @@ bool XlsxPackage::readWorkbook(const QString &partName)
         if (name == QLatin1String("workbookPr"))
             m_book->m_date1904 = attrBool(x.attributes(), "date1904");
         if (name != QLatin1String("sheets")) {
-            r.skipElement();
+            skipElement(r);
             return Keep::Text;
         }
-        r.forEachInside([&](int) {
+        forEachInside(r, [&](int) {
             if (x.name() != QLatin1String("sheet"))
                 return;
             const QXmlStreamAttributes a = x.attributes();
@@ -726,7 +881,7 @@ bool XlsxPackage::readStyles(const QString &partName)
     QVector<XfData> xfs;
     splitPart(r, m_stylesXml, [&](const QString &name) {
         if (name == QLatin1String("numFmts")) {
-            r.forEachInside([&](int) {
+            forEachInside(r, [&](int) {
                 if (x.name() == QLatin1String("numFmt")) {
                     const QXmlStreamAttributes a = x.attributes();
                     numberFormats.insert(attrInt(a, "numFmtId", -1), a.value(QLatin1String("formatCode")).toString());
@@ -734,7 +889,7 @@ bool XlsxPackage::readStyles(const QString &partName)
             });
         } else if (name == QLatin1String("fonts")) {
             WorkbookFont *font = nullptr;
-            r.forEachInside([&](int level) {
+            forEachInside(r, [&](int level) {
                 const QStringRef n = x.name();
                 const QXmlStreamAttributes a = x.attributes();
                 if (n == QLatin1String("font") && level == 1) {
@@ -775,9 +930,9 @@ bool XlsxPackage::readStyles(const QString &partName)
         } else if (name == QLatin1String("fills") || name == QLatin1String("borders")) {
             QStringList &list = name == QLatin1String("fills") ? m_fills : m_borders;
             list.clear();
-            r.forEachInside([&](int) { list.append(r.rawElement()); });
+            forEachInside(r, [&](int) { list.append(r.rawElement()); });
         } else if (name == QLatin1String("cellXfs")) {
-            r.forEachInside([&](int) {
+            forEachInside(r, [&](int) {
                 if (x.name() == QLatin1String("xf")) {
                     const QXmlStreamAttributes a = x.attributes();
                     XfData xf;
@@ -794,7 +949,7 @@ bool XlsxPackage::readStyles(const QString &partName)
                 }
             });
         } else {
-            r.skipElement();
+            skipElement(r);
         }
         return Keep::Text;
     });
@@ -826,34 +981,25 @@ bool XlsxPackage::readStyles(const QString &partName)
 
 bool XlsxPackage::readSharedStrings(const QString &partName)
 {
-    QString xml;
-    if (!readXml(partName, &xml))
+    QByteArray bytes;
+    if (!readEntry(partName, &bytes))
         return false;
+    std::vector<QString> &texts = m_book->m_texts;
+    if (s_plainScanning && !isUtf16(bytes)) {
+        const size_t before = texts.size();
+        PlainXmlScanner scanner(bytes.constData(), bytes.constData() + bytes.size());
+        readSharedTexts(scanner, texts);
+        if (!scanner.isUnusual()) {
+            m_book->m_textIndexBuilt = false;
+            return true;
+        }
+        texts.resize(before);
+    }
+    const QString xml = partText(bytes);
+    bytes = QByteArray();
     OffsetReader r(xml);
     QXmlStreamReader &x = r.reader();
-    std::vector<QString> &texts = m_book->m_texts;
-    while (!x.atEnd()) {
-        if (r.next() != QXmlStreamReader::StartElement || x.name() != QLatin1String("si"))
-            continue;
-        QString text;
-        int d = 1;
-        bool inPhonetic = false;
-        while (d > 0 && !x.atEnd()) {
-            const QXmlStreamReader::TokenType t = r.next();
-            if (t == QXmlStreamReader::StartElement) {
-                ++d;
-                if (x.name() == QLatin1String("rPh"))
-                    inPhonetic = true;
-                else if (x.name() == QLatin1String("t") && !inPhonetic)
-                    text += x.readElementText(), --d;
-            } else if (t == QXmlStreamReader::EndElement) {
-                --d;
-                if (x.name() == QLatin1String("rPh"))
-                    inPhonetic = false;
-            }
-        }
-        texts.push_back(XlsxText::unescapeCodes(text));
-    }
+    readSharedTexts(r, texts);
     if (x.hasError())
         return fail(QStringLiteral("The workbook's shared strings are not valid XML: %1").arg(x.errorString()));
     m_book->m_textIndexBuilt = false;
@@ -881,41 +1027,36 @@ bool XlsxPackage::readSheet(int index)
     bool present = false;
     if (!readRelationships(entry.partName, &rels, &present))
         return false;
-    // Positions rather than copies: a sheet may link hundreds of thousands of cells. A repeated
-    // id names its last relationship.
-    QHash<QString, int> relById;
-    relById.reserve(rels.size());
-    for (int i = 0; i < rels.size(); ++i)
-        relById.insert(rels.at(i).id, i);
+    // Positions rather than copies: a sheet may link hundreds of thousands of cells.
+    const RelationshipIndex relIndex(rels);
+    const auto targetOf = [&](const QString &id) {
+        const int i = relIndex.find(id);
+        return i < 0 ? QString() : rels.at(i).target;
+    };
     QByteArray bytes;
     if (!readEntry(entry.partName, &bytes))
         return false;
-    QString xml;
-    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    SplitXml split;
     int elementStart = 0, contentStart = 0, contentEnd = 0, elementEnd = 0;
     QByteArray dataPrefix;
-    if (!utf16 && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
-        // The cell table goes through the fast scanner; the rest of the sheet through the XML
-        // reader, with an empty table in its place.
+    if (!isUtf16(bytes)
+        && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
+        // The cell table goes through the fast scanner; the rest of the sheet, with an empty table
+        // in its place, through the plain scanner or else the XML reader.
         SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
         if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
             return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
-        const QByteArray rest = bytes.left(elementStart) + '<' + dataPrefix + "sheetData/>" + bytes.mid(elementEnd);
-        bytes = QByteArray();
-        xml = QString::fromUtf8(rest);
-    } else if (utf16) {
-        xml = QTextCodec::codecForUtfText(bytes)->toUnicode(bytes);
-    } else {
-        xml = QString::fromUtf8(bytes);
+        bytes = bytes.left(elementStart) + '<' + dataPrefix + "sheetData/>" + bytes.mid(elementEnd);
+        if (s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
+            finishSheet(index, std::move(sheet), split, rels);
+            return true;
+        }
     }
+    const QString xml = partText(bytes);
     bytes = QByteArray();
-    if (!xml.isEmpty() && xml.front() == QChar(0xFEFF))
-        xml.remove(0, 1);
-    SplitXml split;
     OffsetReader r(xml);
     QXmlStreamReader &x = r.reader();
     const int textCount = int(m_book->m_texts.size());
-    const QLatin1String relNs(RelNs);
     const auto stop = [this](const QString &text) {
         fail(text);
         return Keep::Stop;
@@ -971,7 +1112,7 @@ bool XlsxPackage::readSheet(int index)
                 bool hasValue = false;
                 QString formula;
                 bool hasFormula = false;
-                r.forEachInside([&](int) {
+                forEachInside(r, [&](int) {
                     const QStringRef cn = x.name();
                     if (cn == QLatin1String("v")) {
                         value = x.readElementText();
@@ -983,7 +1124,7 @@ bool XlsxPackage::readSheet(int index)
                         value = r.elementText();
                         hasValue = true;
                     } else {
-                        r.skipElement();
+                        skipElement(r);
                     }
                 });
                 if (refRow != rowIndex && refRow >= 0) {
@@ -1053,67 +1194,104 @@ bool XlsxPackage::readSheet(int index)
             // The cell data is held by the sheet; keeping its text would only double the memory.
             return Keep::NameOnly;
         }
-        if (name == QLatin1String("cols")) {
-            r.forEachInside([&](int) {
-                if (x.name() != QLatin1String("col"))
-                    return;
-                const QXmlStreamAttributes a = x.attributes();
-                Worksheet::ColumnLayout layout;
-                layout.first = std::max(0, attrInt(a, "min", 1) - 1);
-                layout.last = std::min(Worksheet::MaxXlsxColumns - 1, attrInt(a, "max", layout.first + 1) - 1);
-                if (layout.last < layout.first)
-                    return;
-                layout.width = attrDouble(a, "width", -1.0);
-                layout.hidden = attrBool(a, "hidden");
-                layout.format = quint32(std::max(0, attrInt(a, "style", 0)));
-                sheet->m_columns.append(layout);
-            });
-        } else if (name == QLatin1String("sheetFormatPr")) {
-            const QXmlStreamAttributes a = x.attributes();
-            sheet->m_defaultRowHeight = attrDouble(a, "defaultRowHeight", 15.0);
-            sheet->m_defaultColumnWidth = attrDouble(a, "defaultColWidth", attrDouble(a, "baseColWidth", 8.0) + 0.43);
-            r.skipElement();
-        } else if (name == QLatin1String("mergeCells")) {
-            r.forEachInside([&](int) {
-                Worksheet::Range range;
-                if (x.name() == QLatin1String("mergeCell") && parseRange(x.attributes().value(QLatin1String("ref")).toString(), &range))
-                    sheet->m_merges.append(range);
-            });
-        } else if (name == QLatin1String("hyperlinks")) {
-            r.forEachInside([&](int) {
-                if (x.name() != QLatin1String("hyperlink"))
-                    return;
-                const QXmlStreamAttributes a = x.attributes();
-                Worksheet::Link link;
-                if (!parseRange(a.value(QLatin1String("ref")).toString(), &link.range))
-                    return;
-                link.location = a.value(QLatin1String("location")).toString();
-                link.tooltip = a.value(QLatin1String("tooltip")).toString();
-                const QString relId = a.value(relNs, QLatin1String("id")).toString();
-                const auto rel = relId.isEmpty() ? relById.constEnd() : relById.constFind(relId);
-                if (rel != relById.constEnd())
-                    link.address = rels.at(rel.value()).target;
-                if (link.address.isEmpty())
-                    link.address = link.location;
-                if (!link.address.isEmpty())
-                    sheet->m_links.append(link);
-            });
-        } else {
-            r.skipElement();
-        }
+        readSheetChild(r, name, sheet.get(), targetOf);
         return Keep::Text;
     });
     if (!read)
         return false;
     if (x.hasError())
         return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, x.errorString()));
+    finishSheet(index, std::move(sheet), split, rels);
+    return true;
+}
+
+template <typename TargetOf>
+bool XlsxPackage::readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, const TargetOf &targetOf, SplitXml *split)
+{
+    PlainXmlScanner scanner(rest.constData(), rest.constData() + rest.size());
+    const bool read = splitPart(scanner, *split, [&](const QString &name) {
+        if (name == QLatin1String("sheetData")) {
+            // Its cells were read already: here it stands empty, or the part is no plain one.
+            bool empty = true;
+            forEachInside(scanner, [&](int) { empty = false; });
+            return empty ? Keep::NameOnly : Keep::Stop;
+        }
+        readSheetChild(scanner, name, sheet, targetOf);
+        return Keep::Text;
+    });
+    if (read && !scanner.isUnusual())
+        return true;
+    // Back to what the cell table left, for the XML reader to read the rest again.
+    *split = SplitXml();
+    const Worksheet fresh(m_book, QString());
+    sheet->m_columns.clear();
+    sheet->m_merges.clear();
+    sheet->m_links.clear();
+    sheet->m_defaultRowHeight = fresh.m_defaultRowHeight;
+    sheet->m_defaultColumnWidth = fresh.m_defaultColumnWidth;
+    return false;
+}
+
+template <typename Reader, typename TargetOf>
+void XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf)
+{
+    if (name == QLatin1String("cols")) {
+        forEachInside(r, [&](int) {
+            if (r.name() != QLatin1String("col"))
+                return;
+            const auto a = r.attributes();
+            Worksheet::ColumnLayout layout;
+            layout.first = std::max(0, attrInt(a, "min", 1) - 1);
+            layout.last = std::min(Worksheet::MaxXlsxColumns - 1, attrInt(a, "max", layout.first + 1) - 1);
+            if (layout.last < layout.first)
+                return;
+            layout.width = attrDouble(a, "width", -1.0);
+            layout.hidden = attrBool(a, "hidden");
+            layout.format = quint32(std::max(0, attrInt(a, "style", 0)));
+            sheet->m_columns.append(layout);
+        });
+    } else if (name == QLatin1String("sheetFormatPr")) {
+        const auto a = r.attributes();
+        sheet->m_defaultRowHeight = attrDouble(a, "defaultRowHeight", 15.0);
+        sheet->m_defaultColumnWidth = attrDouble(a, "defaultColWidth", attrDouble(a, "baseColWidth", 8.0) + 0.43);
+        skipElement(r);
+    } else if (name == QLatin1String("mergeCells")) {
+        forEachInside(r, [&](int) {
+            Worksheet::Range range;
+            if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range))
+                sheet->m_merges.append(range);
+        });
+    } else if (name == QLatin1String("hyperlinks")) {
+        forEachInside(r, [&](int) {
+            if (r.name() != QLatin1String("hyperlink"))
+                return;
+            const auto a = r.attributes();
+            Worksheet::Link link;
+            if (!parseRange(toText(a.value(QLatin1String("ref"))), &link.range))
+                return;
+            link.location = toText(a.value(QLatin1String("location")));
+            link.tooltip = toText(a.value(QLatin1String("tooltip")));
+            link.address = targetOf(toText(a.value(QLatin1String(RelNs), QLatin1String("id"))));
+            if (link.address.isEmpty())
+                link.address = link.location;
+            if (!link.address.isEmpty())
+                sheet->m_links.append(link);
+        });
+    } else {
+        skipElement(r);
+    }
+}
+
+void XlsxPackage::finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split,
+                              const QVector<Relationship> &rels)
+{
+    Workbook::SheetEntry &entry = m_book->m_sheets[size_t(index)];
     if (split.tail.isEmpty())
         split.tail = QStringLiteral("</%1worksheet>").arg(split.prefix);
     m_sheetXml.insert(entry.partName, split);
     m_sheetRels.insert(entry.partName, rels);
     sheet->m_changed = false;
     entry.sheet = std::move(sheet);
-    return true;
 }
 
 void XlsxPackage::setOverride(const QString &partName, const QString &contentType)
@@ -1219,7 +1397,7 @@ QByteArray XlsxPackage::writeWorkbookXml() const
     };
     QByteArray out = normalizedHead(m_workbookXml.head).toUtf8();
     for (const auto &child : orderChildren(names, {QStringLiteral("sheets")}, rank))
-        out += child.second < 0 ? sheets : m_workbookXml.children.at(child.second).raw.toUtf8();
+        out += child.second < 0 ? sheets : m_workbookXml.children.at(child.second).raw;
     out += m_workbookXml.tail.toUtf8();
     return out;
 }
@@ -1371,7 +1549,7 @@ QByteArray XlsxPackage::writeStyles()
     }
     QByteArray out = normalizedHead(head).toUtf8();
     for (const auto &child : orderChildren(names, order, stylesRank))
-        out += child.second < 0 ? generated.value(child.first) : m_stylesXml.children.at(child.second).raw.toUtf8();
+        out += child.second < 0 ? generated.value(child.first) : m_stylesXml.children.at(child.second).raw;
     out += tail.toUtf8();
     return out;
 }
@@ -1439,9 +1617,9 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
     if (split.head.isEmpty()) {
         split.head = QStringLiteral("<worksheet xmlns=\"%1\" xmlns:r=\"%2\">").arg(QLatin1String(MainNs), QLatin1String(RelNs));
         split.tail = QStringLiteral("</worksheet>");
-        split.children = {{QStringLiteral("sheetFormatPr"), QStringLiteral("<sheetFormatPr defaultRowHeight=\"15\"/>")},
+        split.children = {{QStringLiteral("sheetFormatPr"), QByteArrayLiteral("<sheetFormatPr defaultRowHeight=\"15\"/>")},
                           {QStringLiteral("pageMargins"),
-                           QStringLiteral("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>")}};
+                           QByteArrayLiteral("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>")}};
     }
     const QByteArray pb = split.prefix.toUtf8();
     QHash<QString, QByteArray> generated;
@@ -1550,7 +1728,7 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
     out += normalizedHead(split.head).toUtf8();
     for (const auto &child : orderChildren(names, present, worksheetRank)) {
         if (child.second >= 0) {
-            out += split.children.at(child.second).raw.toUtf8();
+            out += split.children.at(child.second).raw;
             continue;
         }
         if (child.first != QLatin1String("sheetData")) {

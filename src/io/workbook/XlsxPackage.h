@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
 class QXmlStreamReader;
 class Workbook;
 class Worksheet;
@@ -28,6 +31,10 @@ public:
     bool loadSheet(int index);
     bool save(const QString &path);
 
+    // Parts in the plain form that writers produce are read straight from their bytes; off, every
+    // part goes through the general XML reader. For tests that compare the two.
+    static void setPlainScanning(bool on) { s_plainScanning = on; }
+
     // Limits against hostile packages.
     static constexpr qint64 MaxPartBytes = qint64(768) * 1024 * 1024;
     static constexpr int MaxEntries = 100000;
@@ -43,7 +50,7 @@ private:
     struct Child
     {
         QString name;
-        QString raw;
+        QByteArray raw; // UTF-8, as the part holds it
     };
     // An XML part split into the text before its first child, its top-level children and the rest.
     struct SplitXml
@@ -65,6 +72,14 @@ private:
     bool readStyles(const QString &partName);
     bool readSharedStrings(const QString &partName);
     bool readSheet(int index);
+    // The parts of a worksheet outside its cell table, from the plain scanner: false, with the
+    // sheet left as it was, when the part is not plain.
+    template <typename TargetOf>
+    bool readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, const TargetOf &targetOf, SplitXml *split);
+    // Columns, default sizes, merged ranges and links from a top-level child of a worksheet.
+    template <typename Reader, typename TargetOf>
+    static void readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf);
+    void finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split, const QVector<Relationship> &rels);
 
     QByteArray writeContentTypes() const;
     QByteArray writeRelationships(const QVector<Relationship> &rels) const;
@@ -108,4 +123,5 @@ private:
     QHash<QString, SplitXml> m_sheetXml;
     QHash<QString, QVector<Relationship>> m_sheetRels;
     bool m_workbookChanged = false;
+    static std::atomic<bool> s_plainScanning;
 };

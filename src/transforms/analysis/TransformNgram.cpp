@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 
@@ -24,6 +25,8 @@ constexpr char Drilldown[] = "Drilldown";
 } // namespace key
 
 const int namedNonNumericMaximum = 5;
+// Distinct texts whose runs are kept while counting.
+constexpr int maxKnownTexts = 1 << 16;
 
 bool isWordUnit(QChar ch)
 {
@@ -71,11 +74,16 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
 {
     NgramCounts counts;
     const QLocale locale;
+    // The runs each distinct text holds, by its storage and by its characters, up to a bound:
+    // a column of few texts (cities, categories) is split into words once per text.
+    TextIdentityCache<std::vector<int>> known(maxKnownTexts);
+    QHash<QString, std::vector<int>> knownByText;
     const int rowCount = in.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit transform.processed(0.4 * r / rowCount);
-        const QString text = in.cell(RowIndex(r), source.column).trimmed();
+        const QString &cell = in.cell(RowIndex(r), source.column);
+        const QString text = cell.trimmed();
         if (text.isEmpty())
             continue;
         double value = 1;
@@ -95,18 +103,35 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
         }
         if (value == 0)
             continue;
-        const QList<QStringList> found = TransformNgram::wordNgrams(text, shortest, longest, caseSensitive);
-        for (const QStringList &words : found) {
-            const QString joined = words.join(QLatin1Char(' '));
-            auto it = counts.indexes.constFind(joined);
-            int index;
-            if (it == counts.indexes.constEnd()) {
-                index = int(counts.ngrams.size());
-                counts.indexes.insert(joined, index);
-                counts.ngrams.push_back(Ngram{words, 0, {}});
+        // A text seen before adds to the runs it found then; the runs of a new text are numbered
+        // as they come, so the first appearance of each is that of a pass over every row.
+        const std::vector<int> *runs = known.find(cell);
+        std::vector<int> found;
+        if (!runs) {
+            const auto seen = knownByText.constFind(text);
+            if (seen != knownByText.cend()) {
+                runs = &seen.value();
             } else {
-                index = it.value();
+                for (const QStringList &words : TransformNgram::wordNgrams(text, shortest, longest, caseSensitive)) {
+                    const QString joined = words.join(QLatin1Char(' '));
+                    auto it = counts.indexes.constFind(joined);
+                    int index;
+                    if (it == counts.indexes.constEnd()) {
+                        index = int(counts.ngrams.size());
+                        counts.indexes.insert(joined, index);
+                        counts.ngrams.push_back(Ngram{words, 0, {}});
+                    } else {
+                        index = it.value();
+                    }
+                    found.push_back(index);
+                }
+                runs = &found;
+                if (knownByText.size() < maxKnownTexts)
+                    runs = &knownByText.insert(text, std::move(found)).value();
             }
+            known.insert(cell, *runs);
+        }
+        for (const int index : *runs) {
             Ngram &ngram = counts.ngrams[size_t(index)];
             ngram.total += value;
             // Rows arrive in order, so a row already recorded is the last one.

@@ -306,6 +306,11 @@ QDate CalculateEvaluator::Operand::date(const QString &text) const
 {
     if (m_fixed)
         return m_date;
+    if (m_readDates) {
+        const auto found = m_readDates->constFind(text);
+        if (found != m_readDates->cend())
+            return found.value();
+    }
     return parseDate(text, m_dateFormat);
 }
 

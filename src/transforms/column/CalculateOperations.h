@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QList>
 #include <QString>
@@ -132,6 +133,9 @@ class CalculateEvaluator
 public:
     CalculateEvaluator(int operation, const CalculateValue &value1, const CalculateValue &value2);
 
+    // Dates already read from a column value's texts with its format, looked up instead of read
+    // again; a text not among them is read as usual. The table must outlive the evaluator's use.
+    void setReadDates(int value, const QHash<QString, QDate> *dates) { m_operands[value].setReadDates(dates); }
     // s2 is ignored for operations of one value.
     void evaluate(const QString &s1, const QString &s2, CalculateRowResult &result) const;
     // The message of a failure; text is the value's text as read, row the 1-based row number.
@@ -146,6 +150,7 @@ private:
     public:
         void fix(const QString &text, const QString &dateFormat);
         void setDateFormat(const QString &format) { m_dateFormat = format; }
+        void setReadDates(const QHash<QString, QDate> *dates) { m_readDates = dates; }
         const QString &dateFormat() const { return m_dateFormat; }
         bool hasDate() const { return !m_dateFormat.isEmpty(); }
 
@@ -161,6 +166,7 @@ private:
         // share no count of references on it.
         QLocale m_locale;
         QString m_dateFormat;
+        const QHash<QString, QDate> *m_readDates = nullptr;
         bool m_fixed = false;
         double m_number = 0;
         bool m_numberOk = false;

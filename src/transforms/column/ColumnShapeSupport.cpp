@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transforms/column/DerivedColumnSupport.h"
 
 #include <algorithm>
 
@@ -98,15 +99,19 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
             names.append(c < header.size() ? header.at(c) : QString());
         out.setHeader(names);
     }
-    Dataset::Rows rows;
-    rows.reserve(input.rowCount());
-    for (const QStringList &row : input.rows()) {
-        QStringList kept;
-        kept.reserve(width);
-        for (int c : columns)
-            kept.append(row.at(c));
-        rows.append(std::move(kept));
-    }
+    // Ranges of rows are made on the cores, each row once at its final size.
+    const int rowCount = input.rowCount();
+    Dataset::Rows rows = DerivedColumnSupport::emptyRows(rowCount);
+    const Dataset::Rows::iterator first = rows.begin();
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            const QStringList &row = input.row(RowIndex(int(r)));
+            QStringList &kept = first[r];
+            kept.reserve(width);
+            for (int c : columns)
+                kept.append(row.at(c));
+        }
+    });
     out.setRows(std::move(rows));
     return out;
 }

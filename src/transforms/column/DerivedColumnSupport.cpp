@@ -4,6 +4,8 @@
 #include "data/Dataset.h"
 #include "transform/Transform.h"
 
+#include <vector>
+
 namespace DerivedColumnSupport {
 
 void reportRow(Transform &transform, int row, int rowCount, double from, double share)
@@ -28,6 +30,44 @@ QString othersLine(qint64 rest)
     return QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
                                          countWord(rest, QStringLiteral("other"),
                                                    QStringLiteral("others")));
+}
+
+Dataset::Rows emptyRows(int count)
+{
+    Dataset::Rows rows;
+    rows.reserve(count);
+    for (int r = 0; r < count; ++r)
+        rows.append(QStringList());
+    return rows;
+}
+
+QStringList ownCopies(const QStringList &texts)
+{
+    QStringList copies;
+    copies.reserve(texts.size());
+    for (const QString &text : texts)
+        copies.append(ownCopy(text));
+    return copies;
+}
+
+QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &columns, int maximumPerRange)
+{
+    const int rows = table.rowCount();
+    std::vector<QSet<QString>> seen(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        QSet<QString> &texts = seen[size_t(part)];
+        for (int r = int(begin); r < int(end) && texts.size() < maximumPerRange; ++r) {
+            for (const ColumnIndex column : columns) {
+                const QString &text = table.cell(RowIndex(r), column);
+                if (!text.isEmpty())
+                    texts.insert(text);
+            }
+        }
+    });
+    QSet<QString> all = seen.empty() ? QSet<QString>() : std::move(seen.front());
+    for (size_t part = 1; part < seen.size(); ++part)
+        all.unite(seen[part]);
+    return all;
 }
 
 void nameLastColumn(Dataset &dataset, const QString &name)
@@ -101,14 +141,9 @@ Dataset NewColumnBuilder::finish()
     return out;
 }
 
-ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input) : m_input(input)
+ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
+    : m_input(input), m_rows(emptyRows(input.rowCount())), m_first(m_rows.begin())
 {
-    const int rows = input.rowCount();
-    m_rows.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        m_rows.append(QStringList());
-    // Detached here, once: the threads only write the rows through this iterator.
-    m_first = m_rows.begin();
 }
 
 Dataset ParallelColumnBuilder::finish()

@@ -4,6 +4,7 @@
 #include "data/Parallel.h"
 #include "data/StringPool.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,23 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
         afterBlock();
     }
 }
+
+// count empty rows for threads to fill in ranges. The list is its own (detached) already, so that
+// an iterator taken once on the calling thread lets each thread write its rows and no others.
+Dataset::Rows emptyRows(int count);
+
+// A copy of the text in storage of its own (a null text stays null). Threads that each take one
+// share no count of references, which they would otherwise all write for every copy they make.
+inline QString ownCopy(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+QStringList ownCopies(const QStringList &texts);
+
+// The distinct non-empty texts of the columns, gathered by ranges of rows on the cores. Each range
+// keeps at most maximumPerRange of them, so that a column of unique texts costs a bounded set;
+// callers treat a text missing from the result as not seen.
+QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &columns, int maximumPerRange);
 
 // How many parts forRowBlocks may use at once: one state per part needs no locking.
 inline int partCount(int rowCount)

@@ -33,6 +33,8 @@ const QString columnChoice = QStringLiteral("Column");
 const QString constantChoice = QStringLiteral("Constant");
 // Failures beyond this many are only counted.
 constexpr int maxFailureMessages = 5;
+// Distinct texts of a date column read before the rows, at most; the rest are read in place.
+constexpr int maxReadDates = 1 << 16;
 
 const char *const parameterKeys[] = {key::AutoNewName, key::NewName,   key::Type1,
                                      key::Column1,     key::Constant1, key::Type2,
@@ -197,7 +199,21 @@ qint64 calculateRows(Transform &kind, const Dataset &input, int operation, bool 
     for (Part &part : partStates)
         part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
 
-    const CalculateEvaluator evaluator(operation, values[0], values[1]);
+    CalculateEvaluator readingEvaluator(operation, values[0], values[1]);
+    // Reading a date looks up the time zone under a lock that threads would wait on, and every
+    // part would read each date again: the distinct texts of a date column are read once, here.
+    QHash<QString, QDate> readDates[2];
+    for (int i = 0; i < 2; ++i) {
+        if (values[i].isConstant || values[i].dateFormat.isEmpty() || (i == 1 && !binary))
+            continue;
+        const QSet<QString> texts =
+            DerivedColumnSupport::distinctTexts(input, {ColumnIndex(columns[i])}, maxReadDates / parts);
+        readDates[i].reserve(texts.size());
+        for (const QString &text : texts)
+            readDates[i].insert(text, parseDate(text, values[i].dateFormat));
+        readingEvaluator.setReadDates(i, &readDates[i]);
+    }
+    const CalculateEvaluator &evaluator = readingEvaluator;
     DerivedColumnSupport::ParallelColumnBuilder builder(input);
     QStringList messages;
     qint64 failures = 0;

@@ -6,6 +6,7 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
 
 namespace {
 
@@ -94,25 +95,27 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
 
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
-    const int rowCount = input.rowCount();
-    DerivedColumnSupport::NewColumnBuilder builder(input);
-    for (int r = 0; r < rowCount; ++r) {
-        DerivedColumnSupport::reportRow(*this, r, rowCount);
-        const QStringList &row = input.row(RowIndex(r));
-        QString joined;
-        bool first = true;
-        for (int column : qAsConst(columns)) {
-            const QString &value = row.at(column);
-            if (value.isEmpty() && !keepEmpty)
-                continue;
-            if (!first)
-                joined += delimiter;
-            joined += value;
-            first = false;
-        }
-        builder.append(std::move(joined));
-    }
-    out = builder.finish();
+    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+        return [&](int r) {
+            const QStringList &row = input.row(RowIndex(r));
+            int length = 0;
+            for (int column : qAsConst(columns))
+                length += row.at(column).size() + delimiter.size();
+            QString joined;
+            joined.reserve(length);
+            bool first = true;
+            for (int column : qAsConst(columns)) {
+                const QString &value = row.at(column);
+                if (value.isEmpty() && !keepEmpty)
+                    continue;
+                if (!first)
+                    joined += delimiter;
+                joined += value;
+                first = false;
+            }
+            return joined.isEmpty() ? QString() : joined;
+        };
+    });
 
     QString name = newName->stringValue();
     if (automatic->boolValue()) {

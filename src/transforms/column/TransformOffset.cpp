@@ -2,9 +2,13 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/DerivedColumnSupport.h"
+
+#include <vector>
 
 namespace {
 
@@ -103,28 +107,38 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     const bool wrap = wrapParameter->boolValue();
     const QString newValue = newValueParameter->stringValue();
 
-    qint64 changed = 0;
-    for (int column : qAsConst(columns)) {
-        for (qint64 r = 0; r < n; ++r) {
-            qint64 from = r + shift;
-            const QString *value = &newValue;
-            if (wrap) {
-                // The non-negative remainder: stepping by n at a time could take a billion
-                // steps per cell for a large offset.
-                from %= n;
-                if (from < 0)
-                    from += n;
-                value = &source.cell(int(from), column);
-            } else if (from >= 0 && from < n) {
-                value = &source.cell(int(from), column);
-            }
-            if (*value != out.cell(int(r), column)) {
-                out.setCell(int(r), column, *value);
-                ++changed;
+    // Ranges of rows on the cores, each writing only its own rows of the result; every value is
+    // read from the input, which no thread writes.
+    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
+    out.rowRef(RowIndex(0));
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        // A copy of its own, so that the threads share no count of references.
+        const QString fill = DerivedColumnSupport::ownCopy(newValue);
+        qint64 &changed = changedByPart[size_t(part)];
+        for (qint64 r = begin; r < end; ++r) {
+            for (int column : qAsConst(columns)) {
+                qint64 from = r + shift;
+                const QString *value = &fill;
+                if (wrap) {
+                    // The non-negative remainder: stepping by n at a time could take a billion
+                    // steps per cell for a large offset.
+                    from %= n;
+                    if (from < 0)
+                        from += n;
+                    value = &source.cell(int(from), column);
+                } else if (from >= 0 && from < n) {
+                    value = &source.cell(int(from), column);
+                }
+                if (*value != out.cell(int(r), column)) {
+                    out.rowRef(RowIndex(int(r)))[column] = *value;
+                    ++changed;
+                }
             }
         }
-    }
-
+    });
+    qint64 changed = 0;
+    for (const qint64 part : changedByPart)
+        changed += part;
     if (changed == 0)
         setResultMessage(QStringLiteral("No changes"));
     else

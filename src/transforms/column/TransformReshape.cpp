@@ -4,6 +4,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/format/FormatSupport.h"
 
 namespace {
 
@@ -68,22 +69,21 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     }
 
     out.setColumnCount(width);
-    Dataset::Rows rows;
-    rows.reserve(int(newRows));
+    // Each new row takes the next width cells in reading order; ranges of new rows are made on
+    // the cores.
     const Dataset::Rows &source = in.rows();
-    qint64 k = 0;
-    for (int i = 0; i < newRows; ++i) {
-        ColumnShapeSupport::reportRow(*this, i, int(newRows));
-        QStringList row;
-        row.reserve(width);
-        for (int j = 0; j < width; ++j, ++k) {
-            if (k < cells)
-                row.append(source.at(int(k / columnCount)).at(int(k % columnCount)));
-            else
-                row.append(QString());
-        }
-        rows.append(std::move(row));
-    }
+    Dataset::Rows rows = FormatSupport::rowsByRanges(
+        *this, int(newRows), 1, [&](int i, Dataset::Rows::iterator row, int) {
+            QStringList &cellsOfRow = *row;
+            cellsOfRow.reserve(width);
+            qint64 k = qint64(i) * width;
+            for (int j = 0; j < width; ++j, ++k) {
+                if (k < cells)
+                    cellsOfRow.append(source.at(int(k / columnCount)).at(int(k % columnCount)));
+                else
+                    cellsOfRow.append(QString());
+            }
+        });
     out.setRows(std::move(rows));
 
     if (in.hasHeader()) {

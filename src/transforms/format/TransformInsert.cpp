@@ -70,20 +70,34 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
     const bool hasReferences = text.contains(QLatin1String("$("));
     const ColumnReferences references(hasReferences ? in.columnNameIndex() : ColumnReferenceTable());
 
+    // Ranges of rows on the cores, each writing only its own rows; values come from the input,
+    // so a reference to a selected column sees it unchanged.
+    struct Part
+    {
+        qint64 changed = 0;
+    };
+    const std::vector<Part> parts =
+        FormatSupport::partsOverRowSteps<Part>(*this, out, [&](int begin, int end, Part &part) {
+            // A copy of its own, so that the threads share no count of references.
+            const QString local = DerivedColumnSupport::ownCopy(text);
+            DerivedColumnSupport::CellSharer sharer;
+            for (int r = begin; r < end; ++r) {
+                const QString piece = hasReferences ? references.expand(in, r, local) : local;
+                if (piece.isEmpty())
+                    continue;
+                QStringList &row = out.rowRef(RowIndex(r));
+                for (const ColumnIndex column : columns) {
+                    QString &cell = row[column.value()];
+                    QString joined = append ? cell + piece : piece + cell;
+                    sharer.intern(joined);
+                    cell = std::move(joined);
+                    ++part.changed;
+                }
+            }
+        });
     qint64 changed = 0;
-    const int rows = in.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        FormatSupport::reportRow(*this, r, rows);
-        // Values come from the input, so a reference to a selected column sees it unchanged.
-        const QString piece = hasReferences ? references.expand(in, r, text) : text;
-        if (piece.isEmpty())
-            continue;
-        for (const ColumnIndex column : columns) {
-            const QString &old = out.cell(r, column);
-            out.setCell(r, column, append ? old + piece : piece + old);
-            ++changed;
-        }
-    }
+    for (const Part &part : parts)
+        changed += part.changed;
     setResultMessage(changed > 0 ? QStringLiteral("%1 changed").arg(formatInteger(changed, true))
                                  : QStringLiteral("No changes"));
     return out;

@@ -3,15 +3,18 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTime>
 
 #include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,31 +191,46 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
     if (type == TextType)
         values = textValues->stringValue().split(QLatin1Char(','));
 
-    out = inputs.first()->dataset();
-    out.appendColumn();
-    const ColumnIndex last = out.lastColumnIndex();
-    QRandomGenerator generator(quint32(seed->intValue()));
-    const QString invalid = QStringLiteral("Error: min >= max");
-    const int rows = out.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        FormatSupport::reportRow(*this, r, rows);
-        QString value;
-        if (!boundsValid && type != TextType) {
-            value = invalid;
-        } else if (type == RealType) {
-            value = formatDouble(generator.generateDouble() * (realHigh - realLow) + realLow);
-        } else if (type == IntegerType) {
-            value = formatInteger(intLow + scaleDraw(generator.generate(), quint64(intHigh - intLow + 1)));
-        } else if (type == DateType) {
-            const qint64 day = dayLow + scaleDraw(generator.generate(), quint64(dayHigh - dayLow + 1));
-            value = QDate::fromJulianDay(day).toString(dateFormat);
-        } else if (values.size() == 1) {
-            value = values.first();
+    // The draws depend on their order, so they are made in row order here; turning them into
+    // texts, the dear part, runs by ranges of rows on the cores.
+    const Dataset &input = inputs.first()->dataset();
+    const int rows = input.rowCount();
+    const bool drawn = boundsValid && !(type == TextType && values.size() == 1);
+    std::vector<double> reals;
+    std::vector<qint64> wholes;
+    if (drawn) {
+        QRandomGenerator generator(quint32(seed->intValue()));
+        if (type == RealType) {
+            reals.resize(size_t(rows));
+            for (double &value : reals)
+                value = generator.generateDouble() * (realHigh - realLow) + realLow;
         } else {
-            value = values.at(int(scaleDraw(generator.generate(), quint64(values.size()))));
+            const quint64 span = type == IntegerType ? quint64(intHigh - intLow + 1)
+                                 : type == DateType  ? quint64(dayHigh - dayLow + 1)
+                                                     : quint64(values.size());
+            const qint64 low = type == IntegerType ? intLow : type == DateType ? dayLow : 0;
+            wholes.resize(size_t(rows));
+            for (qint64 &value : wholes)
+                value = low + scaleDraw(generator.generate(), span);
         }
-        out.setCell(RowIndex(r), last, std::move(value));
     }
+    const QString invalid = QStringLiteral("Error: min >= max");
+    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+        // Copies of their own, so that the threads share no count of references.
+        return [&, locale = QLocale(), choices = DerivedColumnSupport::ownCopies(values),
+                invalidText = DerivedColumnSupport::ownCopy(invalid)](int r) {
+            if (!drawn)
+                return boundsValid ? choices.first() : invalidText;
+            if (type == RealType)
+                return formatDoubleWithLocale(locale, reals[size_t(r)]);
+            if (type == IntegerType)
+                return formatIntegerWithLocale(locale, wholes[size_t(r)]);
+            if (type == DateType)
+                return QDate::fromJulianDay(wholes[size_t(r)]).toString(dateFormat);
+            return choices.at(int(wholes[size_t(r)]));
+        };
+    });
+    const ColumnIndex last = out.lastColumnIndex();
 
     if (!name->stringValue().isEmpty())
         out.setColumnName(last, name->stringValue());

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
 namespace {
@@ -45,13 +46,10 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     const Dataset &input = inputs.first()->dataset();
-    out = input;
     const Parameter *name = parameter(key::NewName);
     const Parameter *script = parameter(key::Script);
-    MIROVANE_CHECK(name && script, return out);
+    MIROVANE_CHECK(name && script, out = input; return out);
 
-    out.appendColumn();
-    const ColumnIndex last = out.lastColumnIndex();
     const QString templateText = script->stringValue();
     const int columns = input.columnCount();
     QStringList nameReferences;
@@ -61,34 +59,40 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
         numberReferences.append(Dataset::columnReference(ColumnIndex(c)));
     }
     const QString marker = QStringLiteral("$(");
+    // A name that more than one column has, as the first row's texts find it.
     QStringList ambiguous;
-    const int rows = out.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        FormatSupport::reportRow(*this, r, rows);
-        QString text = templateText;
-        // Names before numbers, columns left to right, each step working on the text the earlier
-        // ones left, so an inserted value can be replaced again by a later step.
-        for (int c = 0; c < columns; ++c) {
-            if (!text.contains(marker))
-                break;
-            const QString &reference = nameReferences.at(c);
-            if (!text.contains(reference))
-                continue;
-            text.replace(reference, input.cell(RowIndex(r), ColumnIndex(c)));
-            if (r == 0) {
-                for (int later = c + 1; later < columns; ++later) {
-                    if (nameReferences.at(later) == reference && !ambiguous.contains(reference))
-                        ambiguous.append(reference);
+    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+        // Copies of their own, so that the threads share no count of references.
+        return [&, ownTemplate = DerivedColumnSupport::ownCopy(templateText),
+                names = DerivedColumnSupport::ownCopies(nameReferences),
+                numbers = DerivedColumnSupport::ownCopies(numberReferences)](int r) {
+            const QStringList &row = input.row(RowIndex(r));
+            QString text = ownTemplate;
+            // Names before numbers, columns left to right, each step working on the text the
+            // earlier ones left, so an inserted value can be replaced again by a later step.
+            for (int c = 0; c < columns; ++c) {
+                if (!text.contains(marker))
+                    break;
+                const QString &reference = names.at(c);
+                if (!text.contains(reference))
+                    continue;
+                text.replace(reference, row.at(c));
+                if (r == 0) {
+                    for (int later = c + 1; later < columns; ++later) {
+                        if (names.at(later) == reference && !ambiguous.contains(reference))
+                            ambiguous.append(reference);
+                    }
                 }
             }
-        }
-        for (int c = 0; c < columns; ++c) {
-            if (!text.contains(marker))
-                break;
-            text.replace(numberReferences.at(c), input.cell(RowIndex(r), ColumnIndex(c)));
-        }
-        out.setCell(RowIndex(r), last, std::move(text));
-    }
+            for (int c = 0; c < columns; ++c) {
+                if (!text.contains(marker))
+                    break;
+                text.replace(numbers.at(c), row.at(c));
+            }
+            return text;
+        };
+    });
+    const ColumnIndex last = out.lastColumnIndex();
 
     if (!ambiguous.isEmpty())
         addWarning(QStringLiteral("Ambiguous column name(s): %1, first column with name used")

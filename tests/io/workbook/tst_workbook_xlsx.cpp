@@ -655,6 +655,9 @@ void TstWorkbookXlsx::readsCellTableForms_data()
     QTest::newRow("prefixed names") << QByteArray("<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"b\"><x:v>1</x:v></x:c></x:row></x:sheetData>") << 0 << 0 << "true";
     QTest::newRow("shared formula follower") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\"/><v>3</v></c><c r=\"B1\"/></row></sheetData>") << 0 << 0 << "3";
     QTest::newRow("unknown elements skipped") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><extLst><ext><v>9</v></ext></extLst><v>5</v></c></row></sheetData>") << 0 << 0 << "5";
+    QTest::newRow("references in attributes") << QByteArray("<sheetData><row r=\"&#50;\"><c r=\"&#x42;2\" t=\"&#115;tr\" s=\"0\"><v>x</v></c></row></sheetData>") << 1 << 1 << "x";
+    QTest::newRow("value of references, sections and comments") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&amp;<![CDATA[<b>]]><!-- c -->c&#x20;</v></c><c r=\"B1\" t=\"b\"><v>\t1\n</v></c></row></sheetData>") << 0 << 0 << "a&<b>c ";
+    QTest::newRow("boolean among white space") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"b\"><v>\r\n1 </v></c></row></sheetData>") << 0 << 0 << "true";
     QTest::newRow("escaped control character") << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x0007_b</t></is></c></row></sheetData>") << 0 << 0 << QStringLiteral("a\x07" "b");
 }
 

@@ -108,6 +108,29 @@ private slots:
         QVERIFY(runKind(*kind, node).drilldownRows(0, ColumnIndex(-1)).isEmpty());
     }
 
+    void repeatedTextsAddUpAsEachRow()
+    {
+        // Equal texts in shared storage, in storage of their own and equal only once trimmed:
+        // each row adds its amount to every run its text holds, a run held twice twice, and a
+        // row of amount 0 adds nothing.
+        Dataset data = makeTable({"Text,Amount"});
+        Dataset::Rows rows;
+        const char *const texts[] = {"New York", "New York", " New York ", "new york", "York York", "New York"};
+        const char *const sums[] = {"1", "2", "4", "8", "16", "0"};
+        for (int i = 0; i < 6; ++i)
+            rows.append(QStringList{QString::fromLatin1(texts[i]), QString::fromLatin1(sums[i])});
+        rows[1][0] = rows.at(0).at(0);
+        data.setRows(std::move(rows));
+        TableNode node(data);
+        auto kind = makeNgram(node, 1, 2, false);
+        setColumn(*kind, "Sum", node, "Amount");
+        setValue(*kind, "Drilldown", true);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), QStringList({"york york,2,16", "new york,2,15", "york,1,47", "new,1,15"}));
+        QCOMPARE(out.drilldownRows(2, ColumnIndex(-1)), QList<RowIndex>({0, 1, 2, 3, 4}));
+        QCOMPARE(out.drilldownRows(3, ColumnIndex(-1)), QList<RowIndex>({0, 1, 2, 3}));
+    }
+
     void sumsWithNonNumericWarnings()
     {
         TableNode node(textTable({"up", "up down", "down", "x", "x", "x", "x", "x", "x", "x", "left"},

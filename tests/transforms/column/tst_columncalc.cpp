@@ -496,6 +496,56 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("50 calculations succeeded, 1 failed"));
     }
 
+    void datesOfAColumnMatchOnEveryThread_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("one date") << "DateToJulianDay";
+        QTest::newRow("two dates") << "- Subtract";
+    }
+
+    void datesOfAColumnMatchOnEveryThread()
+    {
+        // More distinct dates than are read ahead of the rows, then texts that read as a date
+        // only once trimmed, a day that does not exist, a word and an empty cell.
+        QFETCH(QString, operation);
+        const bool twoDates = operation == QLatin1String("- Subtract");
+        const QDate start(1850, 1, 1);
+        QList<QPair<QString, QString>> cells;
+        QStringList expected;
+        const int days = 70000;
+        for (int day = 0; day < days; ++day) {
+            const QDate date = start.addDays(day);
+            cells.append({date.toString(Qt::ISODate), date.addDays(-(day % 7)).toString(Qt::ISODate)});
+            expected.append(QString::number(twoDates ? day % 7 : date.toJulianDay()));
+        }
+        const QString noDate = QStringLiteral("Error: date expected");
+        const QList<QPair<QString, QString>> odd = {
+            {QStringLiteral(" 1999-12-31 "), QStringLiteral("1999-12-30")},
+            {QStringLiteral("2023-02-30"), QStringLiteral("2023-02-28")},
+            {QStringLiteral("soon"), QStringLiteral("2000-01-01")},
+            {QString(), QStringLiteral("2000-01-01")},
+            {QStringLiteral("2000-01-02"), QStringLiteral("later")}};
+        const QStringList oddExpected = {twoDates ? QStringLiteral("1") : QString::number(QDate(1999, 12, 31).toJulianDay()),
+                                         noDate, noDate, noDate,
+                                         twoDates ? noDate : QString::number(QDate(2000, 1, 2).toJulianDay())};
+        cells.append(odd);
+        expected.append(oddExpected);
+        TableNode node(pairTable(cells));
+        auto kind = makeKind<TransformCalculate>(node);
+        setValue(*kind, "Operation", operation);
+        setValueSource(*kind, 1, node, false, "A");
+        setValueSource(*kind, 2, node, false, "B");
+
+        for (const int threads : {1, 0}) {
+            const ThreadLimit limit(threads, threads == 1 ? 0 : 1000);
+            const Dataset out = runKind(*kind, node);
+            QCOMPARE(columnTexts(out, 2), expected);
+            QCOMPARE(kind->resultMessage(), QStringLiteral("%1 calculations succeeded, %2 failed")
+                                                .arg(QLocale().toString(days + (twoDates ? 1 : 2)),
+                                                     QString::number(twoDates ? 4 : 3)));
+        }
+    }
+
     void dateConstantAndSecondValueFormat()
     {
         // The constant reads under the second format; the column is then tried with it first.

@@ -3,7 +3,9 @@
 #include "transforms/column/TransformReshape.h"
 
 #include "testmain.h"
+#include "transforms/AllTransforms.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -241,6 +243,47 @@ private slots:
         QCOMPARE(columnTexts(out, 0), values);
         QCOMPARE(columnTexts(out, 1), columnTexts(node.dataset(), 1));
         QCOMPARE(kind->resultMessage(), message);
+    }
+
+    void parallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("options"); // key, value, key, value...
+
+        QTest::newRow("offset down") << "Offset" << QStringList{"A", "C"}
+                                     << QStringList{"Offset_Amount", "3", "New_Value", "n"};
+        QTest::newRow("offset up, wrapped") << "Offset" << QStringList{"B"}
+                                            << QStringList{"Offset_Amount", "1001", "Offset_Direction", "Up",
+                                                           "Wraparound", "true"};
+        QTest::newRow("reshape, last row padded") << "Reshape" << QStringList() << QStringList{"New_Size", "7"};
+        QTest::newRow("reshape narrower") << "Reshape" << QStringList() << QStringList{"New_Size", "2"};
+        QTest::newRow("reorder") << "Reorder" << QStringList{"C", "A", "B"} << QStringList();
+        QTest::newRow("remove") << "Remove" << QStringList{"C", "A"} << QStringList();
+    }
+
+    void parallelMatchesOneThread()
+    {
+        // 2,500 rows of repeated and distinct texts, cut into many ranges: every core gives the
+        // table, messages and progress of one thread.
+        QFETCH(QString, kind);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, options);
+        QStringList lines{QStringLiteral("A,B,C")};
+        for (int r = 0; r < 2500; ++r)
+            lines.append(QStringLiteral("%1,b%2,%3").arg(r).arg(r % 13).arg(r % 5 == 0 ? QString() : QStringLiteral("c")));
+        TableNode node(makeTable(lines));
+        std::unique_ptr<Transform> transform = allTransformKinds().create(kind);
+        QVERIFY(transform);
+        transform->createParameters({&node}, false);
+        if (!columns.isEmpty())
+            setValue(*transform, "Columns", columnIdList(node, columns));
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            setValue(*transform, qPrintable(options.at(i)), options.at(i + 1));
+
+        const RunOutcome single = runOnThreads(*transform, node, 1);
+        QVERIFY(single.result != QStringLiteral("No changes"));
+        compareOutcomes(runOnThreads(*transform, node, 0), single);
     }
 
     void offsetCountsEverySelectedCell()

@@ -4,8 +4,9 @@
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
 
-// The kinds that rewrite cells in place run ranges of rows on the cores: every core must give
-// the table, messages and progress of one thread, on a table split into many ranges and steps.
+// The kinds that rewrite cells in place, or add a column made from each row, run ranges of rows
+// on the cores: every core must give the table, messages and progress of one thread, on a table
+// split into many ranges and steps.
 class TstFormatThreads : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,11 @@ private slots:
         QTest::newRow("whitespace") << "Whitespace" << QStringList{};
         QTest::newRow("case, cached") << "Case" << QStringList{"Case", "Title case"};
         QTest::newRow("replace") << "Replace_Multi" << QStringList{"Case_Sensitive", "false"};
+        QTest::newRow("insert") << "Insert" << QStringList{"Insert", "<", "With", "End"};
+        QTest::newRow("insert a reference") << "Insert" << QStringList{"Insert", "$(B)|"};
+        QTest::newRow("concat") << "Concat" << QStringList{"Delimiter", "-"};
+        QTest::newRow("concat keeping empty values") << "Concat" << QStringList{"Delimiter", "-", "Keep_Empty", "true"};
+        QTest::newRow("substitute") << "Substitute" << QStringList{"Script", "$(A) and $(2)"};
     }
 
     void parallelMatchesOneThread()
@@ -47,7 +53,8 @@ private slots:
         std::unique_ptr<Transform> transform = allTransformKinds().create(kind);
         QVERIFY(transform);
         transform->createParameters({&node}, false);
-        selectColumns(*transform, node, {0, 1});
+        if (transform->parameter("Columns"))
+            selectColumns(*transform, node, {0, 1});
         for (int i = 0; i + 1 < options.size(); i += 2)
             setValue(*transform, qPrintable(options.at(i)), options.at(i + 1));
         if (kind == QStringLiteral("Replace_Multi"))

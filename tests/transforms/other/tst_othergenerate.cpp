@@ -22,6 +22,28 @@ private:
         return table;
     }
 
+    // Random of the type with seed 7, its bounds when low is valid, and text as the date format
+    // of dates or the values of texts.
+    static std::unique_ptr<TransformRandom> seededRandom(TableNode &node, const QString &type, const QVariant &low,
+                                                         const QVariant &high, const QString &text)
+    {
+        auto random = makeKind<TransformRandom>(node);
+        setValue(*random, "Type", type);
+        setValue(*random, "Seed", 7);
+        const QString suffix = type == QLatin1String("Integer") ? QStringLiteral("Int")
+                               : type == QLatin1String("Date")  ? QStringLiteral("Date")
+                                                                : QStringLiteral("Real");
+        if (low.isValid()) {
+            setValue(*random, qPrintable(QStringLiteral("Minimum_") + suffix), low);
+            setValue(*random, qPrintable(QStringLiteral("Maximum_") + suffix), high);
+        }
+        if (type == QLatin1String("Date") && !text.isEmpty())
+            setValue(*random, "Date_Format", text);
+        else if (type == QLatin1String("Text"))
+            setValue(*random, "Text_Values", text);
+        return random;
+    }
+
 private slots:
     void initTestCase() { useScratchSettings(m_folder); }
 
@@ -75,19 +97,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QStringList, allowed);
         TableNode node(rowsOf(300));
-        auto random = makeKind<TransformRandom>(node);
-        setValue(*random, "Type", type);
-        setValue(*random, "Seed", 7);
-        if (type == QLatin1String("Integer")) {
-            setValue(*random, "Minimum_Int", low);
-            setValue(*random, "Maximum_Int", high);
-        } else if (type == QLatin1String("Date")) {
-            setValue(*random, "Minimum_Date", low);
-            setValue(*random, "Maximum_Date", high);
-            setValue(*random, "Date_Format", format);
-        } else {
-            setValue(*random, "Text_Values", format);
-        }
+        const auto random = seededRandom(node, type, low, high, format);
         const QStringList values = columnTexts(runKind(*random, node), 1);
         const QSet<QString> seen(values.begin(), values.end());
         QCOMPARE(seen, QSet<QString>(allowed.begin(), allowed.end()));
@@ -152,6 +162,42 @@ private slots:
         QCOMPARE(states.at(2).key, QStringLiteral("Minimum_Real"));
         QCOMPARE(states.at(2).enabled, 1);
         QCOMPARE(states.at(0).enabled, 0);
+    }
+
+    void randomParallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("low");
+        QTest::addColumn<QVariant>("high");
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QStringList>("first");
+
+        QTest::newRow("reals") << "Real" << QVariant(-1.5) << QVariant(1000.0) << ""
+                               << QStringList({"0,624.951695405794", "1,463.699607662741", "2,879.945468571887",
+                                               "3,985.470290562527"});
+        QTest::newRow("integers") << "Integer" << QVariant(-5) << QVariant(1000000) << ""
+                                  << QStringList({"0,734535", "1,625512", "2,177234", "3,464500"});
+        QTest::newRow("dates") << "Date" << QVariant(QDate(1990, 1, 1)) << QVariant(QDate(2030, 12, 31)) << ""
+                               << QStringList({"0,2020-02-12", "1,2015-08-25", "2,1997-04-08", "3,2009-01-16"});
+        QTest::newRow("texts") << "Text" << QVariant() << QVariant() << "a,,b,c"
+                               << QStringList({"0,b", "1,b", "2,a", "3,"});
+    }
+
+    void randomParallelMatchesOneThread()
+    {
+        // Every value is drawn from the seed in row order, whatever the cores that write them: a
+        // run on every core, its table cut into many ranges and steps, equals one on one thread,
+        // and a seed gives the values it always gave.
+        QFETCH(QString, type);
+        QFETCH(QVariant, low);
+        QFETCH(QVariant, high);
+        QFETCH(QString, values);
+        QFETCH(QStringList, first);
+        TableNode node(rowsOf(2500));
+        const auto random = seededRandom(node, type, low, high, values);
+        const RunOutcome single = runOnThreads(*random, node, 1);
+        compareOutcomes(runOnThreads(*random, node, 0), single);
+        QCOMPARE(single.rows.mid(0, 4), first);
     }
 
     void uuidForms_data()

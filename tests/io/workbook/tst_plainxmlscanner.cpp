@@ -1,0 +1,267 @@
+#include "io/workbook/PlainXmlScanner.h"
+#include "io/workbook/Workbook.h"
+#include "io/workbook/Worksheet.h"
+#include "io/workbook/XlsxPackage.h"
+
+#include "io/workbook/WorkbookTestUtil.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+namespace {
+
+const QByteArray MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const QByteArray Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+QByteArray strings(const QByteArray &entries)
+{
+    return Decl + "<sst xmlns=\"" + MainNs + "\" count=\"9\" uniqueCount=\"9\">" + entries + "</sst>";
+}
+
+// A worksheet whose first column shows the first six shared strings, with the given children
+// after its cell table.
+QByteArray sheet(const QByteArray &after, const QByteArray &before = QByteArray())
+{
+    QByteArray cells;
+    for (int i = 0; i < 6; ++i)
+        cells += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\" t=\"s\"><v>"
+            + QByteArray::number(i) + "</v></c><c r=\"B" + QByteArray::number(i + 1) + "\"><v>" + QByteArray::number(i * 2) + "</v></c></row>";
+    return Decl + "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + before + "<sheetData>" + cells
+        + "</sheetData>" + after + "</worksheet>";
+}
+
+QByteArray relationships(const QByteArray &entries)
+{
+    return Decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + entries
+        + "</Relationships>";
+}
+
+QByteArray link(const QByteArray &id, const QByteArray &target)
+{
+    return "<Relationship Id=\"" + id + "\" Type=\"" + RelNs + "/hyperlink\" Target=\"" + target
+        + "\" TargetMode=\"External\"/>";
+}
+
+const QByteArray Links = "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\" tooltip=\"first &amp; best\"/>"
+                         "<hyperlink ref=\"B2:B3\" r:id=\"rId2\"/><hyperlink ref=\"A4\" location=\"'Other sheet'!A1\"/>"
+                         "<hyperlink ref=\"A5\" r:id=\"rId9\"/><hyperlink ref=\"bad\" r:id=\"rId1\"/></hyperlinks>";
+const QByteArray LinkRels = link("rId1", "https://example.org/a?x=1&amp;y=2") + link("rId2", "https://example.org/b");
+
+void writePackage(const QString &path, const QByteArray &sharedStrings, const QByteArray &sheetPart,
+                  const QByteArray &sheetRels)
+{
+    const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                             "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+    const QByteArray rootRels = relationships("<Relationship Id=\"rId1\" Type=\"" + RelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>");
+    const QByteArray workbook = "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">"
+                                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray bookRels = relationships("<Relationship Id=\"rId1\" Type=\"" + RelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                                              "<Relationship Id=\"rId2\" Type=\"" + RelNs + "/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+    QList<QPair<const char *, const QByteArray *>> entries = {
+        {"[Content_Types].xml", &types}, {"_rels/.rels", &rootRels}, {"xl/workbook.xml", &workbook},
+        {"xl/_rels/workbook.xml.rels", &bookRels}, {"xl/sharedStrings.xml", &sharedStrings},
+        {"xl/worksheets/sheet1.xml", &sheetPart}};
+    if (!sheetRels.isEmpty())
+        entries.append({"xl/worksheets/_rels/sheet1.xml.rels", &sheetRels});
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    for (const auto &e : entries)
+        QVERIFY(zip_file_add(z, e.first, zip_source_buffer(z, e.second->constData(), zip_uint64_t(e.second->size()), 0), 0) >= 0);
+    QCOMPARE(zip_close(z), 0);
+}
+
+QString rangeText(const Worksheet::Range &r)
+{
+    return QStringLiteral("%1,%2:%3,%4").arg(r.firstRow).arg(r.firstColumn).arg(r.lastRow).arg(r.lastColumn);
+}
+
+// Everything the package makes of the workbook: the error, or the sheet's cells, layout, merged
+// ranges and links, and the parts written after one more cell.
+QString describe(const QString &path, const QString &savedPath, bool plain)
+{
+    XlsxPackage::setPlainScanning(plain);
+    QStringList out;
+    auto book = xlCreateXMLBookW();
+    Worksheet *s = book->load(path) ? book->sheetAt(0) : nullptr;
+    if (!s) {
+        XlsxPackage::setPlainScanning(true);
+        return QStringLiteral("refused: ") + QString::fromUtf8(book->lastErrorText());
+    }
+    for (int row = 0; row < s->endRow(); ++row) {
+        for (int column = 0; column < s->endColumn(); ++column)
+            out << QStringLiteral("%1 %2").arg(int(s->cellKind(row, column))).arg(s->readText(row, column));
+    }
+    out << QStringLiteral("sizes %1 %2 %3 %4").arg(s->defaultRowHeight()).arg(s->defaultColumnWidth()).arg(s->columnWidth(1)).arg(s->isColumnHidden(2));
+    for (int i = 0; i < s->mergedRangeCount(); ++i) {
+        Worksheet::Range range;
+        s->mergedRange(i, &range);
+        out << QStringLiteral("merge ") + rangeText(range);
+    }
+    for (int i = 0; i < s->hyperlinkCount(); ++i) {
+        Worksheet::Range range;
+        QString address;
+        s->hyperlink(i, &address, &range);
+        out << QStringLiteral("link ") + rangeText(range) + QLatin1Char(' ') + address;
+    }
+    s->writeText(s->endRow(), 0, QStringLiteral("added"));
+    if (!book->save(savedPath)) {
+        out << QStringLiteral("not saved: ") + QString::fromUtf8(book->lastErrorText());
+    } else {
+        const QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(savedPath);
+        for (const char *name : {"xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels", "xl/sharedStrings.xml"})
+            out << QString::fromUtf8(parts.value(QString::fromLatin1(name)));
+    }
+    XlsxPackage::setPlainScanning(true);
+    return out.join(QLatin1Char('\n'));
+}
+
+// Whether the scanner reads the whole part without finding it unusual.
+bool scansPlainly(const QByteArray &part)
+{
+    PlainXmlScanner scanner(part.constData(), part.constData() + part.size());
+    while (!scanner.atEnd())
+        scanner.readNext();
+    return !scanner.isUnusual();
+}
+
+} // namespace
+
+class TstPlainXmlScanner : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // A workbook reads the same, and is refused with the same message, whether its parts go
+    // through the scanner or the general XML reader; "plain" tells whether the scanner takes the
+    // tokens of all its parts, or leaves some part to the XML reader.
+    void readsAsTheXmlReader_data()
+    {
+        QTest::addColumn<QByteArray>("sharedStrings");
+        QTest::addColumn<QByteArray>("sheetPart");
+        QTest::addColumn<QByteArray>("sheetRels");
+        QTest::addColumn<bool>("plain");
+
+        const QByteArray six = "<si><t>one</t></si><si><t>two</t></si><si><t>three</t></si><si><t>four</t></si>"
+                               "<si><t>five</t></si><si><t>six</t></si>";
+        const QByteArray plainSheet = sheet(QByteArray());
+        const auto withStrings = [&](const char *row, const QByteArray &entries, bool plain) {
+            QTest::newRow(row) << strings(entries) << plainSheet << QByteArray() << plain;
+        };
+        const auto withSheet = [&](const char *row, const QByteArray &part, const QByteArray &rels, bool plain) {
+            QTest::newRow(row) << strings(six) << part << rels << plain;
+        };
+
+        // Shared strings.
+        withStrings("plain texts", six, true);
+        withStrings("empty texts", "<si><t/></si><si><t></t></si><si></si><si/><si><t>x</t></si>", true);
+        withStrings("white space kept", "<si><t xml:space=\"preserve\">  a  b  </t></si><si><t> c\td\ne </t></si><si><t>   </t></si>", true);
+        withStrings("references", "<si><t>&lt;&gt;&amp;&quot;&apos;&#65;&#x4E2D;&#x1F600;&#9;&#10;&#13;x</t></si>", true);
+        withStrings("rich runs", "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>ab</t></r><r><t xml:space=\"preserve\"> cd</t></r></si>", true);
+        withStrings("phonetic runs", "<si><t>\xE6\x9D\xB1\xE4\xBA\xAC</t><rPh sb=\"0\" eb=\"2\"><t>\xE3\x83\x88\xE3\x82\xA6</t></rPh><phoneticPr fontId=\"1\"/></si>"
+                                     "<si><r><t>a</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh><r><t>b</t></r></si>", true);
+        withStrings("cdata", "<si><t><![CDATA[<raw> & ]]]></t></si><si><t>a<![CDATA[]]>b<![CDATA[c]]></t></si>", true);
+        withStrings("escape codes", "<si><t>a_x0007_b_x005F_x0041_c_x00_</t></si>", true);
+        withStrings("text outside t, si elsewhere", "<si>loose<t>kept</t>more</si><extLst><ext><si><t>odd</t></si></ext></extLst>", true);
+        withStrings("characters of every width", "<si><t>\x7F\xC2\x85\xC3\xA9\xEF\xB7\x90\xEF\xBF\xBD\xF0\x9F\x98\x80</t></si>", true);
+        QTest::newRow("prefixed names, byte-order mark")
+            << QByteArray("\xEF\xBB\xBF<x:sst xmlns:x=\"" + MainNs + "\"><x:si><x:t>p</x:t></x:si><x:si><x:r><x:t>q</x:t></x:r></x:si></x:sst>")
+            << plainSheet << QByteArray() << true;
+        QTest::newRow("no declaration, empty table") << QByteArray("<sst xmlns=\"" + MainNs + "\"/>") << plainSheet << QByteArray() << true;
+        // Left to the XML reader: what it changes, skips or refuses.
+        withStrings("comment", "<si><t>a<!-- c -->b</t></si>", false);
+        withStrings("processing instruction", "<si><t>a<?pi x?>b</t></si>", false);
+        withStrings("carriage return", "<si><t>a\r\nb\rc</t></si>", false);
+        withStrings("tab in an attribute", "<si><t xml:space=\"pre\tserve\">a</t></si>", false);
+        withStrings("unknown entity", "<si><t>a&nbsp;b</t></si>", false);
+        withStrings("reference to no character", "<si><t>a&#0;b</t></si>", false);
+        withStrings("reference to a surrogate", "<si><t>a&#xD800;b</t></si>", false);
+        withStrings("control character", "<si><t>a\x01" "b</t></si>", false);
+        withStrings("malformed UTF-8", "<si><t>a\xC3(b\xE2\x82</t></si>", false);
+        withStrings("non-character", "<si><t>a\xEF\xBF\xBE" "b</t></si>", false);
+        withStrings("end of CDATA in text", "<si><t>a]]>b</t></si>", false);
+        // Plain tokens, but the reading leaves them to the XML reader.
+        withStrings("element inside t", "<si><t>a<b/>c</t></si>", true);
+        withStrings("mismatched end tag", "<si><t>a</si></t>", false);
+        withStrings("undeclared prefix", "<si><y:t>a</y:t></si>", false);
+        withStrings("repeated attribute", "<si><t a=\"1\" a=\"2\">x</t></si>", false);
+        withStrings("no space between attributes", "<si><t a=\"1\"b=\"2\">x</t></si>", false);
+        withStrings("< in an attribute", "<si><t a=\"<\">x</t></si>", false);
+        QTest::newRow("truncated") << strings(six).left(120) << plainSheet << QByteArray() << false;
+        QTest::newRow("text after the root") << strings(six) + "x" << plainSheet << QByteArray() << false;
+        QTest::newRow("document type") << QByteArray("<!DOCTYPE sst [<!ENTITY e \"E\">]><sst xmlns=\"" + MainNs + "\"><si><t>&e;</t></si></sst>")
+                                       << plainSheet << QByteArray() << false;
+        QTest::newRow("other encoding declared")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><sst xmlns=\"" + MainNs + "\"><si><t>a</t></si></sst>")
+            << plainSheet << QByteArray() << false;
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(QString::fromUtf8(strings(six)).utf16()), strings(six).size() * 2)
+                                << plainSheet << QByteArray() << false;
+
+        // The sheet around its cell table, and its relationships.
+        withSheet("merged ranges", sheet("<mergeCells count=\"3\"><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"$C$3:D4\"/><mergeCell ref=\"bad\"/></mergeCells>"),
+                  QByteArray(), true);
+        withSheet("links", sheet(Links), relationships(LinkRels), true);
+        withSheet("links and merges with other children",
+                  sheet("<mergeCells><mergeCell ref=\"A1:A2\"/></mergeCells><phoneticPr fontId=\"1\"/>" + Links
+                            + "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>",
+                        "<dimension ref=\"A1:B6\"/><sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"B2\" sqref=\"B2\"/></sheetView></sheetViews>"
+                        "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"16.5\"/><cols><col min=\"2\" max=\"3\" width=\"20.5\" hidden=\"1\" customWidth=\"1\"/></cols>"),
+                  relationships(LinkRels), true);
+        withSheet("links declaring their prefix, other prefixes",
+                  sheet("<hyperlinks xmlns:q=\"" + RelNs + "\" xmlns:r=\"urn:other\"><hyperlink ref=\"A1\" q:id=\"rId1\"/><hyperlink ref=\"A2\" r:id=\"rId2\"/></hyperlinks>"
+                        "<extLst><ext xmlns:x14=\"urn:x14\" uri=\"{1}\"><x14:a x14:b=\"\xC3\xA9\"/></ext></extLst>"),
+                  relationships(LinkRels), true);
+        withSheet("ids other than numbered ones, repeated",
+                  sheet("<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId007\"/><hyperlink ref=\"A2\" r:id=\"link\"/><hyperlink ref=\"A3\" r:id=\"rId1\"/><hyperlink ref=\"A4\" r:id=\"\"/></hyperlinks>"),
+                  relationships(link("rId007", "https://a/") + link("link", "https://b/") + link("rId1", "https://c/") + link("rId1", "https://d/")), true);
+        withSheet("repeated numbered ids, far numbers",
+                  sheet("<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId2\"/><hyperlink ref=\"A2\" r:id=\"rId99999\"/><hyperlink ref=\"A3\" r:id=\"rId0\"/></hyperlinks>"),
+                  relationships(link("rId2", "https://a/") + link("rId2", "https://b/") + link("rId99999", "https://c/") + link("rId0", "https://d/")), true);
+        withSheet("a second cell table",
+                  sheet("<sheetData><row r=\"9\"><c r=\"C9\"><v>5</v></c></row></sheetData>"), QByteArray(), true);
+        withSheet("comment between children", sheet("<!-- c --><mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>"), QByteArray(), false);
+        withSheet("line break in a value",
+                  sheet("<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\" tooltip=\"a\nb\"/></hyperlinks>"), relationships(LinkRels), false);
+        withSheet("undeclared prefix on a link", sheet("<hyperlinks><hyperlink ref=\"A1\" z:id=\"rId1\"/></hyperlinks>"),
+                  relationships(LinkRels), false);
+        withSheet("mismatched end tag", sheet("<mergeCells><mergeCell ref=\"A1:B2\"></mergeCells>"), QByteArray(), false);
+        withSheet("relationships with a comment", sheet(Links), relationships("<!-- c -->" + LinkRels), false);
+        withSheet("relationships with a character reference", sheet(Links),
+                  relationships(link("rId1", "https://example.org/&#65;") + link("rId2", "x")), true);
+        withSheet("malformed relationships", sheet(Links), relationships(LinkRels + "<Relationship"), false);
+    }
+
+    void readsAsTheXmlReader()
+    {
+        QFETCH(QByteArray, sharedStrings);
+        QFETCH(QByteArray, sheetPart);
+        QFETCH(QByteArray, sheetRels);
+        QFETCH(bool, plain);
+        bool scanned = scansPlainly(sheetPart) && (sheetRels.isEmpty() || scansPlainly(sheetRels));
+        if (!sharedStrings.startsWith("\xFF\xFE"))
+            scanned = scanned && scansPlainly(sharedStrings);
+        else
+            scanned = false;
+        QCOMPARE(scanned, plain);
+        const QString path = m_dir.filePath(QStringLiteral("in.xlsx"));
+        writePackage(path, sharedStrings, sheetPart, sheetRels);
+        const QString byScanner = describe(path, m_dir.filePath(QStringLiteral("scanned.xlsx")), true);
+        const QString byXmlReader = describe(path, m_dir.filePath(QStringLiteral("read.xlsx")), false);
+        QCOMPARE(byScanner, byXmlReader);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstPlainXmlScanner)
+#include "tst_plainxmlscanner.moc"
