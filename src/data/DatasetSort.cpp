@@ -122,57 +122,15 @@ public:
             Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         } else {
-            // The first 24 code units (case-folded when case does not matter), packed into six
-            // integers beside the value's number, settle most comparisons without touching the
-            // texts themselves, even among texts that share a long start (addresses, names with
-            // a running number); the sort moves these records, not numbers pointing at them.
-            constexpr int words = 6;
-            struct Keyed
-            {
-                std::array<quint64, words> prefix;
-                int index;
-                bool usable;
-            };
-            std::vector<Keyed> keyed(order.size());
-            Parallel::forRanges(qint64(order.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                for (qint64 o = begin; o < end; ++o) {
-                    const int i = order[size_t(o)];
-                    const QString &text = values[size_t(i)].text;
-                    const int size = text.size();
-                    const QChar *characters = text.constData();
-                    Keyed &key = keyed[size_t(o)];
-                    key.prefix = {};
-                    key.index = i;
-                    key.usable = true;
-                    for (int k = 0; k < words * 4 && key.usable; ++k) {
-                        ushort u = k < size ? characters[k].unicode() : 0;
-                        if (m_cs == Qt::CaseInsensitive) {
-                            if (QChar::isSurrogate(u))
-                                key.usable = false;
-                            u = QChar::toCaseFolded(u);
-                        }
-                        key.prefix[size_t(k / 4)] = (key.prefix[size_t(k / 4)] << 16) | u;
-                    }
-                }
-            });
-            auto compare = [&](const Keyed &a, const Keyed &b) {
-                if (a.usable && b.usable && a.prefix != b.prefix)
-                    return a.prefix < b.prefix ? -1 : 1;
-                return QString::compare(values[size_t(a.index)].text, values[size_t(b.index)].text, m_cs);
-            };
-            // Ties fall in any order: they share a rank.
-            Parallel::sort(keyed, [&](const Keyed &a, const Keyed &b) { return compare(a, b) < 0; }, false);
-            // Whether each value differs from the one before, found on the cores; the ranks
-            // then follow in order.
-            std::vector<unsigned char> differs(keyed.size());
-            Parallel::forRanges(qint64(keyed.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                for (qint64 i = begin; i < end; ++i)
-                    differs[size_t(i)] = i > 0 && compare(keyed[size_t(i) - 1], keyed[size_t(i)]) != 0;
-            });
+            std::vector<int> sorted;
+            std::vector<unsigned char> differs;
+            Parallel::sortByText(
+                int(order.size()), [&](int o) -> const QString & { return values[size_t(order[size_t(o)])].text; },
+                m_cs, sorted, differs);
             int rank = 0;
-            for (size_t i = 0; i < keyed.size(); ++i) {
+            for (size_t i = 0; i < sorted.size(); ++i) {
                 rank += differs[i];
-                values[size_t(keyed[i].index)].textRank = rank;
+                values[size_t(order[size_t(sorted[i])])].textRank = rank;
             }
         }
     }
