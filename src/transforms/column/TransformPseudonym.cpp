@@ -181,17 +181,20 @@ QVector<QString> pseudonymTexts(Transform &kind, int distinctCount, quint32 seed
         rankOfValue[size_t(order[size_t(k)])] = k;
     }
 
-    // Each distinct value's text is built once and shared by its rows.
+    // Each distinct value's text is built once, on the cores, and shared by its rows.
     QVector<QString> pseudonyms(distinctCount);
-    for (int i = 0; i < distinctCount; ++i) {
-        const QString number = QString::number(rankOfValue[size_t(i)] + start);
-        QString &pseudonym = pseudonyms[i];
-        pseudonym.reserve(prefix.size() + std::max(width, number.size()));
-        pseudonym.append(prefix);
-        for (int pad = number.size(); pad < width; ++pad)
-            pseudonym.append(QLatin1Char('0'));
-        pseudonym.append(number);
-    }
+    QString *texts = pseudonyms.data();
+    Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i) {
+            const QString number = QString::number(rankOfValue[size_t(i)] + start);
+            QString &pseudonym = texts[i];
+            pseudonym.reserve(prefix.size() + std::max(width, number.size()));
+            pseudonym.append(prefix);
+            for (int pad = number.size(); pad < width; ++pad)
+                pseudonym.append(QLatin1Char('0'));
+            pseudonym.append(number);
+        }
+    });
     return pseudonyms;
 }
 
