@@ -95,39 +95,27 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
 
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
-    const int rowCount = input.rowCount();
-    // Ranges of rows on the cores, each row made once at its final size.
-    std::vector<DerivedColumnSupport::CellSharer> sharers(size_t(DerivedColumnSupport::partCount(rowCount)));
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
-    FormatSupport::forRowRanges(
-        *this, rowCount,
-        [&](int begin, int end, int part) {
-            DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
-            for (int r = begin; r < end; ++r) {
-                const QStringList &row = input.row(RowIndex(r));
-                int length = 0;
-                for (int column : qAsConst(columns))
-                    length += row.at(column).size() + delimiter.size();
-                QString joined;
-                joined.reserve(length);
-                bool first = true;
-                for (int column : qAsConst(columns)) {
-                    const QString &value = row.at(column);
-                    if (value.isEmpty() && !keepEmpty)
-                        continue;
-                    if (!first)
-                        joined += delimiter;
-                    joined += value;
-                    first = false;
-                }
-                if (joined.isEmpty())
-                    joined = QString();
-                sharer.intern(joined);
-                builder.set(r, joined);
+    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+        return [&](int r) {
+            const QStringList &row = input.row(RowIndex(r));
+            int length = 0;
+            for (int column : qAsConst(columns))
+                length += row.at(column).size() + delimiter.size();
+            QString joined;
+            joined.reserve(length);
+            bool first = true;
+            for (int column : qAsConst(columns)) {
+                const QString &value = row.at(column);
+                if (value.isEmpty() && !keepEmpty)
+                    continue;
+                if (!first)
+                    joined += delimiter;
+                joined += value;
+                first = false;
             }
-        },
-        true);
-    out = builder.finish();
+            return joined.isEmpty() ? QString() : joined;
+        };
+    });
 
     QString name = newName->stringValue();
     if (automatic->boolValue()) {

@@ -114,6 +114,13 @@ inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, Q
 template <typename Fill>
 Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fill);
 
+// The input's table with one more column at the right, made by ranges of rows on the cores with
+// the progress of forRowRanges: makeCells() runs once for each range, on its thread, and gives
+// the callable that turns a row number into that row's new cell, so that what a range holds
+// (copies of texts, a locale) is its own. Equal new cells of a range share storage.
+template <typename MakeCells>
+Dataset withColumnByRanges(Transform &transform, const Dataset &input, MakeCells makeCells);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -242,6 +249,26 @@ Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int p
         },
         true);
     return rows;
+}
+
+template <typename MakeCells>
+Dataset FormatSupport::withColumnByRanges(Transform &transform, const Dataset &input, MakeCells makeCells)
+{
+    const int rows = input.rowCount();
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    forRowRanges(
+        transform, rows,
+        [&](int begin, int end, int) {
+            DerivedColumnSupport::CellSharer sharer;
+            auto cellOf = makeCells();
+            for (int r = begin; r < end; ++r) {
+                QString cell = cellOf(r);
+                sharer.intern(cell);
+                builder.set(r, cell);
+            }
+        },
+        true);
+    return builder.finish();
 }
 
 template <typename Convert>

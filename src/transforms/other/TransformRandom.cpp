@@ -215,36 +215,21 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
         }
     }
     const QString invalid = QStringLiteral("Error: min >= max");
-    std::vector<DerivedColumnSupport::CellSharer> sharers(size_t(DerivedColumnSupport::partCount(rows)));
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
-    FormatSupport::forRowRanges(
-        *this, rows,
-        [&](int begin, int end, int part) {
-            DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
-            // Copies of their own, so that the threads share no count of references.
-            const QLocale locale;
-            const QStringList choices = DerivedColumnSupport::ownCopies(values);
-            const QString fixed = !boundsValid ? DerivedColumnSupport::ownCopy(invalid) : choices.value(0);
-            for (int r = begin; r < end; ++r) {
-                if (!drawn) {
-                    builder.set(r, fixed);
-                    continue;
-                }
-                QString value;
-                if (type == RealType)
-                    value = formatDoubleWithLocale(locale, reals[size_t(r)]);
-                else if (type == IntegerType)
-                    value = formatIntegerWithLocale(locale, wholes[size_t(r)]);
-                else if (type == DateType)
-                    value = QDate::fromJulianDay(wholes[size_t(r)]).toString(dateFormat);
-                else
-                    value = choices.at(int(wholes[size_t(r)]));
-                sharer.intern(value);
-                builder.set(r, value);
-            }
-        },
-        true);
-    out = builder.finish();
+    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+        // Copies of their own, so that the threads share no count of references.
+        return [&, locale = QLocale(), choices = DerivedColumnSupport::ownCopies(values),
+                invalidText = DerivedColumnSupport::ownCopy(invalid)](int r) {
+            if (!drawn)
+                return boundsValid ? choices.first() : invalidText;
+            if (type == RealType)
+                return formatDoubleWithLocale(locale, reals[size_t(r)]);
+            if (type == IntegerType)
+                return formatIntegerWithLocale(locale, wholes[size_t(r)]);
+            if (type == DateType)
+                return QDate::fromJulianDay(wholes[size_t(r)]).toString(dateFormat);
+            return choices.at(int(wholes[size_t(r)]));
+        };
+    });
     const ColumnIndex last = out.lastColumnIndex();
 
     if (!name->stringValue().isEmpty())

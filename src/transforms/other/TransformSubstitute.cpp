@@ -61,47 +61,37 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
     const QString marker = QStringLiteral("$(");
     // A name that more than one column has, as the first row's texts find it.
     QStringList ambiguous;
-    const int rows = input.rowCount();
-    std::vector<DerivedColumnSupport::CellSharer> sharers(size_t(DerivedColumnSupport::partCount(rows)));
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
-    FormatSupport::forRowRanges(
-        *this, rows,
-        [&](int begin, int end, int part) {
-            DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
-            // Copies of their own, so that the threads share no count of references.
-            const QString ownTemplate = DerivedColumnSupport::ownCopy(templateText);
-            const QStringList names = DerivedColumnSupport::ownCopies(nameReferences);
-            const QStringList numbers = DerivedColumnSupport::ownCopies(numberReferences);
-            for (int r = begin; r < end; ++r) {
-                const QStringList &row = input.row(RowIndex(r));
-                QString text = ownTemplate;
-                // Names before numbers, columns left to right, each step working on the text the
-                // earlier ones left, so an inserted value can be replaced again by a later step.
-                for (int c = 0; c < columns; ++c) {
-                    if (!text.contains(marker))
-                        break;
-                    const QString &reference = names.at(c);
-                    if (!text.contains(reference))
-                        continue;
-                    text.replace(reference, row.at(c));
-                    if (r == 0) {
-                        for (int later = c + 1; later < columns; ++later) {
-                            if (names.at(later) == reference && !ambiguous.contains(reference))
-                                ambiguous.append(reference);
-                        }
+    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+        // Copies of their own, so that the threads share no count of references.
+        return [&, ownTemplate = DerivedColumnSupport::ownCopy(templateText),
+                names = DerivedColumnSupport::ownCopies(nameReferences),
+                numbers = DerivedColumnSupport::ownCopies(numberReferences)](int r) {
+            const QStringList &row = input.row(RowIndex(r));
+            QString text = ownTemplate;
+            // Names before numbers, columns left to right, each step working on the text the
+            // earlier ones left, so an inserted value can be replaced again by a later step.
+            for (int c = 0; c < columns; ++c) {
+                if (!text.contains(marker))
+                    break;
+                const QString &reference = names.at(c);
+                if (!text.contains(reference))
+                    continue;
+                text.replace(reference, row.at(c));
+                if (r == 0) {
+                    for (int later = c + 1; later < columns; ++later) {
+                        if (names.at(later) == reference && !ambiguous.contains(reference))
+                            ambiguous.append(reference);
                     }
                 }
-                for (int c = 0; c < columns; ++c) {
-                    if (!text.contains(marker))
-                        break;
-                    text.replace(numbers.at(c), row.at(c));
-                }
-                sharer.intern(text);
-                builder.set(r, text);
             }
-        },
-        true);
-    out = builder.finish();
+            for (int c = 0; c < columns; ++c) {
+                if (!text.contains(marker))
+                    break;
+                text.replace(numbers.at(c), row.at(c));
+            }
+            return text;
+        };
+    });
     const ColumnIndex last = out.lastColumnIndex();
 
     if (!ambiguous.isEmpty())

@@ -22,6 +22,28 @@ private:
         return table;
     }
 
+    // Random of the type with seed 7, its bounds when low is valid, and text as the date format
+    // of dates or the values of texts.
+    static std::unique_ptr<TransformRandom> seededRandom(TableNode &node, const QString &type, const QVariant &low,
+                                                         const QVariant &high, const QString &text)
+    {
+        auto random = makeKind<TransformRandom>(node);
+        setValue(*random, "Type", type);
+        setValue(*random, "Seed", 7);
+        const QString suffix = type == QLatin1String("Integer") ? QStringLiteral("Int")
+                               : type == QLatin1String("Date")  ? QStringLiteral("Date")
+                                                                : QStringLiteral("Real");
+        if (low.isValid()) {
+            setValue(*random, qPrintable(QStringLiteral("Minimum_") + suffix), low);
+            setValue(*random, qPrintable(QStringLiteral("Maximum_") + suffix), high);
+        }
+        if (type == QLatin1String("Date") && !text.isEmpty())
+            setValue(*random, "Date_Format", text);
+        else if (type == QLatin1String("Text"))
+            setValue(*random, "Text_Values", text);
+        return random;
+    }
+
 private slots:
     void initTestCase() { useScratchSettings(m_folder); }
 
@@ -75,19 +97,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QStringList, allowed);
         TableNode node(rowsOf(300));
-        auto random = makeKind<TransformRandom>(node);
-        setValue(*random, "Type", type);
-        setValue(*random, "Seed", 7);
-        if (type == QLatin1String("Integer")) {
-            setValue(*random, "Minimum_Int", low);
-            setValue(*random, "Maximum_Int", high);
-        } else if (type == QLatin1String("Date")) {
-            setValue(*random, "Minimum_Date", low);
-            setValue(*random, "Maximum_Date", high);
-            setValue(*random, "Date_Format", format);
-        } else {
-            setValue(*random, "Text_Values", format);
-        }
+        const auto random = seededRandom(node, type, low, high, format);
         const QStringList values = columnTexts(runKind(*random, node), 1);
         const QSet<QString> seen(values.begin(), values.end());
         QCOMPARE(seen, QSet<QString>(allowed.begin(), allowed.end()));
@@ -184,17 +194,7 @@ private slots:
         QFETCH(QString, values);
         QFETCH(QStringList, first);
         TableNode node(rowsOf(2500));
-        auto random = makeKind<TransformRandom>(node);
-        setValue(*random, "Type", type);
-        setValue(*random, "Seed", 7);
-        const QString prefix = type == QLatin1String("Integer") ? QStringLiteral("Int")
-                                                                : type == QLatin1String("Date") ? QStringLiteral("Date")
-                                                                                                 : QStringLiteral("Real");
-        if (low.isValid()) {
-            setValue(*random, qPrintable(QStringLiteral("Minimum_") + prefix), low);
-            setValue(*random, qPrintable(QStringLiteral("Maximum_") + prefix), high);
-        }
-        setValue(*random, "Text_Values", values);
+        const auto random = seededRandom(node, type, low, high, values);
         const RunOutcome single = runOnThreads(*random, node, 1);
         compareOutcomes(runOnThreads(*random, node, 0), single);
         QCOMPARE(single.rows.mid(0, 4), first);
