@@ -201,9 +201,11 @@ public:
     QList<ColumnIndex> numericColumns(int maximum, bool dropCurrency) const;
 
     // Column summary over the given rows; maxRowsPerMetric < 0 records every row, 0 none.
+    // listDuplicates false leaves the duplicated values and their rows out (their count stays).
     void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows, int topCount,
                        bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                       bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric) const;
+                       bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
+                       bool listDuplicates = true) const;
 
     // Character classes of every column over the given rows, three example rows per class.
     CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;

@@ -379,6 +379,31 @@ inline int compareRows(const SortKeyColumn &key, int a, int b)
                          key.cellClass[size_t(b)], key.value[size_t(b)], key.textRank[size_t(b)], key.ascending);
 }
 
+// Whether every row's places under the keys, taken in turn, are at most those of the next row:
+// the rows are then in the order a stable sort gives. Needs places usable in every key.
+bool inKeyOrder(const std::vector<SortKeyColumn> &columns, int n)
+{
+    if (n < 2)
+        return true;
+    const qint64 pairs = n - 1;
+    std::vector<unsigned char> ordered(size_t(Parallel::rangeCount(pairs, Parallel::minimumRowsPerRange)), 1);
+    Parallel::forRanges(pairs, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        for (qint64 r = begin; r < end; ++r) {
+            for (const SortKeyColumn &key : columns) {
+                const quint32 a = key.place[size_t(r)];
+                const quint32 b = key.place[size_t(r) + 1];
+                if (a < b)
+                    break;
+                if (a > b) {
+                    ordered[size_t(part)] = 0;
+                    return;
+                }
+            }
+        }
+    });
+    return std::all_of(ordered.begin(), ordered.end(), [](unsigned char flag) { return flag != 0; });
+}
+
 // Bits that hold every number below count.
 int bitsFor(quint64 count)
 {
@@ -441,7 +466,11 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             packed = packed && key.placesUsable;
             bits += bitsFor(key.places);
         }
-        if (packed && bits <= 64) {
+        if (packed && inKeyOrder(columns, n)) {
+            // Rows already in order (a table sorted before, ids that ascend) stay where they are.
+            for (int i = 0; i < n; ++i)
+                order[size_t(i)] = i;
+        } else if (packed && bits <= 64) {
             std::vector<quint64> keysAndRows(static_cast<size_t>(n));
             const int rowBits = bitsFor(quint64(n));
             Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
@@ -477,15 +506,22 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         // The result rows are made on this thread, then filled on every core, each thread
         // writing only its own range of them.
         Rows sorted;
-        sorted.reserve(n);
-        for (int i = 0; i < n; ++i)
-            sorted.append(QStringList());
-        sorted.detach();
-        const Rows &source = m_rows;
-        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 i = begin; i < end; ++i)
-                sorted[int(i)] = source.at(order[size_t(i)]);
-        });
+        bool moved = false;
+        for (int i = 0; i < n && !moved; ++i)
+            moved = order[size_t(i)] != i;
+        if (!moved) {
+            sorted = m_rows;
+        } else {
+            sorted.reserve(n);
+            for (int i = 0; i < n; ++i)
+                sorted.append(QStringList());
+            sorted.detach();
+            const Rows &source = m_rows;
+            Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (qint64 i = begin; i < end; ++i)
+                    sorted[int(i)] = source.at(order[size_t(i)]);
+            });
+        }
 
         // 3. Ranks, group by group, written into the last column.
         if (addRank && m_columnCount > 0) {

@@ -1,6 +1,7 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyHash.h"
 #include "data/Statistics.h"
 #include "data/TextHelpers.h"
 
@@ -36,6 +37,63 @@ struct Entry
     int lastPosition = -1;
 };
 
+// The entries by their texts: open addressing over the texts' hashes, each slot naming an entry,
+// so that a column of mostly distinct values costs no allocation per value.
+class EntryIndex
+{
+public:
+    // The entry with this text, or -1.
+    int find(const QString &text, uint hash, const std::vector<Entry> &entries) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t slot = hash & m_mask; m_slots[slot].entry >= 0; slot = (slot + 1) & m_mask) {
+            const Slot &candidate = m_slots[slot];
+            if (candidate.hash == hash && entries[size_t(candidate.entry)].text == text)
+                return candidate.entry;
+        }
+        return -1;
+    }
+
+    // Files an entry whose text find() did not know.
+    void insert(uint hash, int entry)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        size_t slot = hash & m_mask;
+        while (m_slots[slot].entry >= 0)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = Slot{hash, entry};
+        ++m_count;
+    }
+
+private:
+    struct Slot
+    {
+        uint hash = 0;
+        int entry = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, 2 * old.size()), Slot());
+        m_mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.entry < 0)
+                continue;
+            size_t at = slot.hash & m_mask;
+            while (m_slots[at].entry >= 0)
+                at = (at + 1) & m_mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
 bool isWhole(double x)
 {
     // Beyond the 32-bit range every value counts as whole.
@@ -49,7 +107,7 @@ bool isWhole(double x)
 void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
                             int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
                             bool computeStatistics, const QStringList &dateFormats,
-                            int maxRowsPerMetric) const
+                            int maxRowsPerMetric, bool listDuplicates) const
 {
     summary = ColumnSummary();
     summary.sampled = rows.size() < m_rows.size();
@@ -74,9 +132,10 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     const int given = rows.size();
     const int c = column.value();
     std::vector<Entry> entries;
-    std::vector<int> nextPosition(static_cast<size_t>(given), -1);
+    // The rows of each value, for listing the duplicates, linked through the positions.
+    std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
     QHash<const QChar *, int> byStorage;
-    QHash<QString, int> byText;
+    EntryIndex byText;
     bool byAddress = true;
     constexpr int addressTrial = 16384;
     QList<double> numbers;
@@ -100,10 +159,9 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         if (found != byStorage.constEnd() && entries[size_t(found.value())].text.size() == value.size()) {
             index = found.value();
         } else {
-            auto textFound = byText.constFind(value);
-            if (textFound != byText.constEnd()) {
-                index = textFound.value();
-            } else {
+            const uint hash = KeyHash::of(value);
+            index = byText.find(value, hash, entries);
+            if (index < 0) {
                 index = int(entries.size());
                 Entry entry;
                 entry.text = value;
@@ -128,7 +186,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                     }
                 }
                 entries.push_back(entry);
-                byText.insert(value, index);
+                byText.insert(hash, index);
             }
             if (byAddress)
                 byStorage.insert(value.constData(), index);
@@ -137,7 +195,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         ++entry.count;
         if (entry.firstPosition < 0)
             entry.firstPosition = p;
-        else
+        else if (listDuplicates)
             nextPosition[size_t(entry.lastPosition)] = p;
         entry.lastPosition = p;
 
@@ -333,7 +391,8 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             record(SummaryUnique, rows.at(entry.firstPosition).value(), false);
         } else {
             ++summary.duplicatedCount;
-            summary.duplicates.insert(entry.text, rowsOf(entry));
+            if (listDuplicates)
+                summary.duplicates.insert(entry.text, rowsOf(entry));
         }
     }
     std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());

@@ -7,6 +7,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -196,12 +197,18 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     auto summarise = [&](qint64 begin, qint64 end, int) {
         for (qint64 i = begin; i < end; ++i)
             in.columnSummary(summaries[size_t(i)], chosen.at(int(i)), rows, 0, true, true, dates, statistics,
-                             dateFormats, 0);
+                             dateFormats, 0, false);
     };
     if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
         for (int i = 0; i < n; ++i)
             emit processed(double(i) / n);
-        Parallel::forRanges(n, 1, summarise);
+        // Each thread takes the next column still to do: with more columns than cores, fixed
+        // shares would leave one thread two of the dearest columns.
+        std::atomic<int> next{0};
+        Parallel::forRanges(n, 1, [&](qint64, qint64, int) {
+            for (int i = next++; i < n; i = next++)
+                summarise(i, i + 1, 0);
+        });
     } else {
         for (int i = 0; i < n; ++i) {
             emit processed(double(i) / n);

@@ -235,6 +235,15 @@ struct ValueSplitter
     qint64 truncated = 0;
     QVector<QString> store;
 
+    // A copy for another thread, with a pattern of its own: threads matching through one
+    // compiled pattern wait for each other.
+    ValueSplitter forThread() const
+    {
+        ValueSplitter copy = *this;
+        copy.expression = QRegularExpression(expression.pattern(), expression.patternOptions());
+        return copy;
+    }
+
     // Appends the value's pieces to the store; returns where they begin.
     int addPieces(const QString &value)
     {
@@ -276,24 +285,65 @@ struct ValueSplitter
     }
 };
 
-// One row per piece, the piece in the source column.
+// One row per piece, the piece in the source column. Step by step, ranges of rows are split on
+// the cores, each into a splitter of its own, and the step's new rows are then made on the cores
+// from the same ranges; progress comes before each step as a row loop reports it.
 void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
 {
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
     const Dataset::Rows &inRows = in.rows();
+    std::vector<ValueSplitter> parts;
+    for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
+        parts.push_back(splitter.forThread());
+    const qint64 step = Parallel::rowsPerStep();
+    const size_t stepRows = size_t(std::min<qint64>(step, rowCount));
+    // Per row of a step: where its pieces begin in its range's store, and where its new rows
+    // begin among the step's (the step's count of new rows at the end).
+    std::vector<int> firstPiece(stepRows);
+    std::vector<qint64> firstNewRow(stepRows + 1);
     Dataset::Rows rows;
-    rows.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
-        ColumnShapeSupport::reportRow(kind, r, rowCount);
-        const QStringList &row = inRows.at(r);
-        splitter.store.clear();
-        splitter.addPieces(row.at(source));
-        for (const QString &piece : qAsConst(splitter.store)) {
-            QStringList copy = row;
-            copy[source] = piece;
-            rows.append(std::move(copy));
-        }
+    for (qint64 first = 0; first < rowCount; first += step) {
+        const qint64 count = std::min<qint64>(rowCount, first + step) - first;
+        for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
+            ColumnShapeSupport::reportRow(kind, int(r), rowCount);
+        for (ValueSplitter &part : parts)
+            part.store.clear();
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            ValueSplitter &own = parts[size_t(part)];
+            for (qint64 i = begin; i < end; ++i) {
+                firstPiece[size_t(i)] = own.addPieces(inRows.at(int(first + i)).at(source));
+                // The piece count for now; made into positions below.
+                firstNewRow[size_t(i) + 1] = own.store.size() - firstPiece[size_t(i)];
+            }
+        });
+        firstNewRow[0] = 0;
+        for (qint64 i = 0; i < count; ++i)
+            firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
+        const int made = rows.size();
+        const qint64 added = firstNewRow[size_t(count)];
+        rows.reserve(int(made + added));
+        for (qint64 i = 0; i < added; ++i)
+            rows.append(QStringList());
+        // Detached here: the threads only fill rows of their own ranges through it.
+        const Dataset::Rows::iterator newRows = rows.begin() + made;
+        // The same ranges again, so that each finds its pieces in the store it filled.
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            QVector<QString> &store = parts[size_t(part)].store;
+            for (qint64 i = begin; i < end; ++i) {
+                const QStringList &row = inRows.at(int(first + i));
+                int piece = firstPiece[size_t(i)];
+                for (qint64 at = firstNewRow[size_t(i)]; at < firstNewRow[size_t(i) + 1]; ++at, ++piece) {
+                    QStringList &copy = newRows[int(at)];
+                    copy = row;
+                    copy[source] = std::move(store[piece]);
+                }
+            }
+        });
+    }
+    for (const ValueSplitter &part : parts) {
+        splitter.padded += part.padded;
+        splitter.truncated += part.truncated;
     }
     out.setColumnCount(columnCount);
     if (in.hasHeader())
@@ -314,12 +364,9 @@ void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplit
         ValueSplitter splitter;
         int widest = 0;
     };
-    std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rowCount)), Part{splitter, 0});
-    // A pattern of its own per part: threads matching through one compiled pattern wait for each
-    // other.
-    for (Part &part : parts)
-        part.splitter.expression =
-            QRegularExpression(splitter.expression.pattern(), splitter.expression.patternOptions());
+    std::vector<Part> parts;
+    for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
+        parts.push_back(Part{splitter.forThread(), 0});
     std::vector<int> firstPiece(static_cast<size_t>(rowCount) + 1);
     std::vector<int> pieceCount(static_cast<size_t>(rowCount));
     std::vector<quint16> partOf(static_cast<size_t>(rowCount));

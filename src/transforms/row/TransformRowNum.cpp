@@ -4,6 +4,8 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/row/RowSummary.h"
 
 namespace {
@@ -67,29 +69,31 @@ Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     const Dataset &in = inputs.first()->dataset();
-    out = in;
     const Parameter *name = parameter(key::NewName);
     const Parameter *start = parameter(key::StartAt);
     const Parameter *increment = parameter(key::Increment);
     const Parameter *every = parameter(key::Every);
-    MIROVANE_CHECK(name && start && increment && every, return out);
-
-    out.appendColumn();
-    const ColumnIndex column = out.lastColumnIndex();
-    if (!name->stringValue().isEmpty())
-        out.setColumnName(column, name->stringValue());
+    MIROVANE_CHECK(name && start && increment && every, return in);
 
     // The editor never allows an interval below 1; one from a document counts as 1 rather
     // than dividing by zero. Numbers are computed in 64 bits so that no overflow can occur.
     const qint64 interval = qMax(1, every->intValue());
     const qint64 first = start->intValue();
     const qint64 step = increment->intValue();
-    const int rowCount = out.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        out.setCell(r, column, QString::number(first + (r / interval) * step));
-    }
+    const int rowCount = in.rowCount();
+    // Each row's number depends on its position alone, so ranges of rows are numbered on the
+    // cores.
+    DerivedColumnSupport::ParallelColumnBuilder builder(in);
+    FormatSupport::forRowRanges(
+        *this, rowCount,
+        [&](int begin, int end, int) {
+            for (int r = begin; r < end; ++r)
+                builder.set(r, QString::number(first + (r / interval) * step));
+        },
+        true);
+    out = builder.finish();
+    if (!name->stringValue().isEmpty())
+        out.setColumnName(out.lastColumnIndex(), name->stringValue());
     setResultMessage(QStringLiteral("%1 %2 numbered")
                          .arg(formatInteger(rowCount, true), RowSummary::rowWord(rowCount)));
     return out;

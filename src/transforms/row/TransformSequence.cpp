@@ -2,13 +2,19 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/ParallelSort.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QDate>
-#include <QSet>
+#include <QLocale>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -189,46 +195,80 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
         maximumSet = true;
     }
 
+    // The values are read by ranges of rows on the cores (dates on this thread: reading them takes
+    // a lock), each range with its own extremes and first invalid values, joined in row order.
+    struct Part
+    {
+        std::vector<qint64> values;
+        qint64 smallest = 0;
+        qint64 largest = 0;
+        FormatSupport::Examples invalid;
+    };
     const int rowCount = in.rowCount();
-    QSet<qint64> present;
+    const FormatSupport::StepParts<Part> parts = [&]() {
+        FormatSupport::StepParts<Part> found(rowCount);
+        FormatSupport::forRowRangesReporting(
+            rowCount, [&](int r) { emit processed(0.3 * r / rowCount); },
+            [&](int begin, int end, int partIndex) {
+                Part &part = found.of(begin, partIndex);
+                part.values.reserve(size_t(end - begin));
+                const QString none;
+                // A locale of its own spares the thread the lock behind QLocale().
+                const QLocale locale;
+                for (int r = begin; r < end; ++r) {
+                    const QStringList &row = in.row(r);
+                    const QString &cell = column < row.size() ? row.at(column) : none;
+                    qint64 value = 0;
+                    bool ok = false;
+                    if (dates) {
+                        const QDate date = parseDate(cell, format);
+                        ok = date.isValid();
+                        value = date.toJulianDay();
+                    } else {
+                        value = parseIntWithLocale(locale, cell, false, true, &ok);
+                    }
+                    if (!ok) {
+                        if (part.invalid.counts())
+                            part.invalid.lines.append(
+                                QStringLiteral("'%1' at row %2 in the input dataset is not a valid %3 value.")
+                                    .arg(cell)
+                                    .arg(r + 1)
+                                    .arg(kindWord));
+                        continue;
+                    }
+                    if (part.values.empty() || value < part.smallest)
+                        part.smallest = value;
+                    if (part.values.empty() || value > part.largest)
+                        part.largest = value;
+                    part.values.push_back(value);
+                }
+            },
+            !dates);
+        return found;
+    }();
+    // Bounds taken from the data start from the widest integers (an integer bound moves only for
+    // values beyond them) or, for dates, from the first date.
     int updates = 0;
-    int invalid = 0;
-    QStringList invalidLines;
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.3 * r / rowCount);
-        const QStringList &row = in.row(r);
-        const QString cell = column < row.size() ? row.at(column) : QString();
-        qint64 value = 0;
-        bool ok = false;
-        if (dates) {
-            const QDate date = parseDate(cell, format);
-            ok = date.isValid();
-            value = date.toJulianDay();
-        } else {
-            value = parseInt(cell, false, true, &ok);
-        }
-        if (!ok) {
-            if (++invalid <= maxListedInvalid)
-                invalidLines.append(
-                    QStringLiteral("'%1' at row %2 in the input dataset is not a valid %3 value.")
-                        .arg(cell)
-                        .arg(r + 1)
-                        .arg(kindWord));
+    FormatSupport::Examples invalid;
+    std::vector<qint64> present;
+    for (const Part &part : parts.inRowOrder()) {
+        invalid.append(part.invalid);
+        if (part.values.empty())
             continue;
-        }
-        present.insert(value);
-        if (minimumFromData && (!minimumSet || value < minimum)) {
-            minimum = value;
+        present.insert(present.end(), part.values.begin(), part.values.end());
+        if (minimumFromData && (!minimumSet || part.smallest < minimum)) {
+            minimum = part.smallest;
             minimumSet = true;
             ++updates;
         }
-        if (maximumFromData && (!maximumSet || value > maximum)) {
-            maximum = value;
+        if (maximumFromData && (!maximumSet || part.largest > maximum)) {
+            maximum = part.largest;
             maximumSet = true;
             ++updates;
         }
     }
+    Parallel::sort(present, std::less<qint64>(), false);
+    present.erase(std::unique(present.begin(), present.end()), present.end());
 
     const bool established = updates > 0 || (!minimumFromData && !maximumFromData);
     bool usable = established;
@@ -237,12 +277,12 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                          : QStringLiteral("Maximum value must not be less than minimum value"));
         usable = false;
     }
-    if (invalid > 0) {
-        addWarning(QStringLiteral("%1 invalid row values").arg(invalid));
-        for (const QString &line : qAsConst(invalidLines))
+    if (invalid.count > 0) {
+        addWarning(QStringLiteral("%1 invalid row values").arg(invalid.count));
+        for (const QString &line : qAsConst(invalid.lines))
             addWarning(line);
-        if (invalid > maxListedInvalid)
-            addWarning(QStringLiteral("+ %1 other").arg(invalid - maxListedInvalid));
+        if (invalid.count > maxListedInvalid)
+            addWarning(QStringLiteral("+ %1 other").arg(invalid.count - maxListedInvalid));
     }
     if (!established) {
         addWarning(QStringLiteral("Can't establish minimum and/or maximum for sequence"));
@@ -251,16 +291,41 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     if (!usable)
         return false;
 
-    out.appendColumn();
-    const int markerColumn = out.columnCount() - 1;
-    const int width = out.columnCount();
+    // The missing values, in the order asked for, found by walking the sorted present values
+    // alongside.
+    std::vector<qint64> missing;
     const qint64 span = maximum - minimum + 1;
+    auto seen = present.begin();
+    auto seenFromTop = present.rbegin();
     for (qint64 step = 0; step < span; ++step) {
         if (step % 1000 == 0)
             emit processed(0.3 + 0.3 * double(step) / double(span));
         const qint64 value = ascending ? minimum + step : maximum - step;
-        if (present.contains(value))
-            continue;
+        bool found;
+        if (ascending) {
+            while (seen != present.end() && *seen < value)
+                ++seen;
+            found = seen != present.end() && *seen == value;
+        } else {
+            while (seenFromTop != present.rend() && *seenFromTop > value)
+                ++seenFromTop;
+            found = seenFromTop != present.rend() && *seenFromTop == value;
+        }
+        if (!found)
+            missing.push_back(value);
+    }
+    const int key = ascending ? column + 1 : -(column + 1);
+    const QStringList sortFormats = dates ? QStringList{format} : QStringList();
+    if (missing.empty()) {
+        // Nothing to add: the rows are only put in order.
+        out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
+        return true;
+    }
+
+    out.appendColumn();
+    const int markerColumn = out.columnCount() - 1;
+    const int width = out.columnCount();
+    for (const qint64 value : missing) {
         QStringList row;
         row.reserve(width);
         for (int c = 0; c < width; ++c)
@@ -271,9 +336,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
         out.appendRow(row, false);
     }
 
-    const int key = ascending ? column + 1 : -(column + 1);
-    out.sort({key}, dates ? QStringList{format} : QStringList(), false, 0, 0, false, true, true,
-             nullptr);
+    out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
 
     const int fill = parameter(key::AsName)->selectedIndex();
     const QString userValue = parameter(key::UserDefinedRowValue)->stringValue();

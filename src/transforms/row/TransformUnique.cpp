@@ -274,16 +274,56 @@ struct ColumnAggregates
     QVector<QString> dateFormatOfIndex;
 };
 
+// The rows of every group, groups in the order of their first rows and each group's rows in row
+// order, all in one array: a vector per group would cost an allocation for nearly every row of a
+// column of mostly distinct keys.
+class GroupRows
+{
+public:
+    struct Members
+    {
+        const int *first;
+        const int *last;
+        const int *begin() const { return first; }
+        const int *end() const { return last; }
+        int front() const { return *first; }
+        int size() const { return int(last - first); }
+    };
+
+    // groupOfRow: each row's group, groups numbered by their first rows.
+    GroupRows(const std::vector<int> &groupOfRow, int groupCount)
+        : m_start(size_t(groupCount) + 1, 0), m_members(groupOfRow.size())
+    {
+        for (int g : groupOfRow)
+            ++m_start[size_t(g) + 1];
+        for (size_t g = 1; g < m_start.size(); ++g)
+            m_start[g] += m_start[g - 1];
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        for (size_t r = 0; r < groupOfRow.size(); ++r)
+            m_members[size_t(next[size_t(groupOfRow[r])]++)] = int(r);
+    }
+
+    int size() const { return int(m_start.size()) - 1; }
+    Members operator[](size_t g) const
+    {
+        return {m_members.data() + m_start[g], m_members.data() + m_start[g + 1]};
+    }
+
+private:
+    std::vector<int> m_start;
+    std::vector<int> m_members;
+};
+
 // The rows of each key, groups in the order of their first rows; with drilldown, each group's
 // rows become the drilldown of the group's row of out.
-std::vector<std::vector<int>> groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyColumns,
-                                         bool caseSensitive, bool drilldown, Dataset &out)
+GroupRows groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyColumns, bool caseSensitive,
+                     bool drilldown, Dataset &out)
 {
     const int rowCount = in.rowCount();
     // Grouping pass: the first row of every row's key, found on every core, then the groups
     // numbered in order of their first rows. A single key column, the common case, is hashed by
     // its text alone.
-    std::vector<std::vector<int>> groups;
+    int groupCount = 0;
     std::vector<int> groupOfRow(static_cast<size_t>(rowCount));
     auto group = [&](auto groupsOfKeys, auto keyOf) {
         int blockEnd = 0;
@@ -295,13 +335,8 @@ std::vector<std::vector<int>> groupByKey(Transform &kind, const Dataset &in, con
             if (r % 1000 == 0)
                 emit kind.processed(0.5 * r / rowCount);
             const int first = groupsOfKeys.firstRow(r);
-            int g = int(groups.size());
-            if (first == r)
-                groups.emplace_back();
-            else
-                g = groupOfRow[size_t(first)];
+            const int g = first == r ? groupCount++ : groupOfRow[size_t(first)];
             groupOfRow[size_t(r)] = g;
-            groups[size_t(g)].push_back(r);
             if (drilldown)
                 out.addDrilldownRow(g, -1, r);
         }
@@ -329,7 +364,7 @@ std::vector<std::vector<int>> groupByKey(Transform &kind, const Dataset &in, con
             return key;
         });
     }
-    return groups;
+    return GroupRows(groupOfRow, groupCount);
 }
 
 ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &options)
@@ -359,7 +394,7 @@ ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &
 
 // The sums and averages of every group in the columns that ask for one; empty for the others.
 std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vector<int> &optionOfIndex,
-                                               const std::vector<std::vector<int>> &groups)
+                                               const GroupRows &groups)
 {
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
@@ -409,7 +444,7 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vec
 }
 
 // One row per group, made by the columns' options, with the group's size when asked.
-void appendGroupRows(Transform &kind, const Dataset &in, const std::vector<std::vector<int>> &groups,
+void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups,
                      const ColumnAggregates &columns, const std::vector<QVector<QString>> &numberResults,
                      const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out)
 {
@@ -418,12 +453,22 @@ void appendGroupRows(Transform &kind, const Dataset &in, const std::vector<std::
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const QVector<QString> &dateFormatOfIndex = columns.dateFormatOfIndex;
     KeptRows groupRows(out.columnCount(), groupCount);
+    // Where every column keeps the first row's cell, a group's row is its first row as it is,
+    // shared with the input instead of built cell by cell.
+    const bool keepsFirstRows =
+        !addCount && std::all_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
+            return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
+        });
     QStringList values;
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
             emit kind.processed(0.5 + 0.5 * g / groupCount);
-        const std::vector<int> &members = groups[size_t(g)];
+        const GroupRows::Members members = groups[size_t(g)];
         const QStringList &first = in.row(members.front());
+        if (keepsFirstRows) {
+            groupRows.append(first);
+            continue;
+        }
         QStringList outRow;
         outRow.reserve(columnCount + 1);
         for (int c = 0; c < columnCount; ++c) {
@@ -505,7 +550,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
     out.setColumnIds(ids);
 
-    const std::vector<std::vector<int>> groups =
+    const GroupRows groups =
         groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
     const ColumnAggregates columns = columnAggregates(in, options);
     const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, groups);

@@ -323,6 +323,11 @@ private slots:
         QTest::newRow("regex, alphabetic") << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]",
                                                           "Order", "Alphabetic"};
         QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*"};
+        QTest::newRow("text into rows") << QStringList{"Delimiter", ",", "Into", "Rows"};
+        QTest::newRow("regex into rows, padded and truncated, reversed")
+            << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]", "Into", "Rows",
+                           "Min_New_Cols", "2", "Max_New_Cols", "3", "Order", "Reverse"};
+        QTest::newRow("lengths into rows") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*", "Into", "Rows"};
     }
 
     void parallelMatchesOneThread()

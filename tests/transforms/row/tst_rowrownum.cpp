@@ -1,5 +1,6 @@
 #include "transforms/row/TransformRowNum.h"
 
+#include "ThreadComparison.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -91,6 +92,25 @@ private slots:
         QCOMPARE(out.columnCount(), 2);
         QCOMPARE(out.columnName(1), QStringLiteral("2"));
         QCOMPARE(kind->warnings(), QStringList{"1 option not set ('New column name')"});
+    }
+
+    // Ranges of rows are numbered on the cores: every row keeps its place and its number, and the
+    // progress is that of one pass.
+    void everyCoreGivesTheResultOfOne()
+    {
+        Dataset data = makeTable({"v,w"});
+        for (int i = 0; i < 2500; ++i)
+            data.appendRow({QString::number(i % 7), QStringLiteral("x%1").arg(i)});
+        TableNode node(data);
+        auto kind = makeKind<TransformRowNum>(node);
+        setValue(*kind, "Start_At", -20);
+        setValue(*kind, "Increment", 3);
+        setValue(*kind, "Every", 4);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        QCOMPARE(single.rows.size(), 2500);
+        QCOMPARE(single.rows.at(2499), QStringLiteral("0,x2499,1852"));
+        QVERIFY(single.progress.size() >= 3);
     }
 
     void emptyInput()

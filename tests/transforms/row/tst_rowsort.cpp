@@ -87,6 +87,46 @@ private slots:
                              "Column 'v' sorted ascending as Numeric"});
     }
 
+    void rowsNearlyInOrder_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("in order with ties stays") << QStringList{"a,1,x", "a,1,y", "b,0,z"} << QList<int>{1, 2}
+                                                  << QStringList{"a,1,x", "a,1,y", "b,0,z"} << "No changes";
+        QTest::newRow("second key out of order")
+            << QStringList{"a,2,x", "a,1,y", "b,0,z"} << QList<int>{1, 2}
+            << QStringList{"a,1,y", "a,2,x", "b,0,z"} << "Sorted";
+        QTest::newRow("only the last row out of place")
+            << QStringList{"a,1,v", "b,2,w", "c,3,x", "d,4,y", "b,5,z"} << QList<int>{1}
+            << QStringList{"a,1,v", "b,2,w", "b,5,z", "c,3,x", "d,4,y"} << "Sorted";
+        QTest::newRow("descending asked of ascending rows")
+            << QStringList{"a,1,x", "a,2,y", "a,10,z"} << QList<int>{-2}
+            << QStringList{"a,10,z", "a,2,y", "a,1,x"} << "Sorted";
+        QTest::newRow("empty first ascending") << QStringList{"a,,x", "a,3,y", "a,10,z"} << QList<int>{2}
+                                               << QStringList{"a,,x", "a,3,y", "a,10,z"} << "No changes";
+        QTest::newRow("empty last descending")
+            << QStringList{"a,,x", "a,10,y", "a,3,z"} << QList<int>{-2}
+            << QStringList{"a,10,y", "a,3,z", "a,,x"} << "Sorted";
+    }
+
+    // Rows already in order are left where they are; any pair out of order, under any key, sorts.
+    void rowsNearlyInOrder()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, sorted);
+        QFETCH(QString, message);
+
+        TableNode node(makeTable(QStringList{"g,v,id"} + rows));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, keys);
+        QCOMPARE(rowTexts(runKind(*sort, node)), sorted);
+        QCOMPARE(sort->resultMessage(), message);
+    }
+
     void ranks_data()
     {
         QTest::addColumn<QString>("type");
