@@ -122,43 +122,16 @@ public:
             Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
             assign(values, order, compare);
         } else {
-            // The first twelve code units (case-folded when case does not matter), packed into
-            // three integers, settle most comparisons without touching the texts themselves.
-            constexpr int words = 3;
-            std::vector<std::array<quint64, words>> prefix(values.size());
-            std::vector<unsigned char> prefixUsable(values.size(), 0);
-            for (int i : order) {
-                const QString &text = values[size_t(i)].text;
-                const int size = text.size();
-                const QChar *characters = text.constData();
-                std::array<quint64, words> packed{};
-                bool usable = true;
-                for (int k = 0; k < words * 4 && usable; ++k) {
-                    ushort u = k < size ? characters[k].unicode() : 0;
-                    if (m_cs == Qt::CaseInsensitive) {
-                        if (QChar::isSurrogate(u))
-                            usable = false;
-                        u = QChar::toCaseFolded(u);
-                    }
-                    packed[size_t(k / 4)] = (packed[size_t(k / 4)] << 16) | u;
-                }
-                prefix[size_t(i)] = packed;
-                prefixUsable[size_t(i)] = usable;
+            std::vector<int> sorted;
+            std::vector<unsigned char> differs;
+            Parallel::sortByText(
+                int(order.size()), [&](int o) -> const QString & { return values[size_t(order[size_t(o)])].text; },
+                m_cs, sorted, differs);
+            int rank = 0;
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                rank += differs[i];
+                values[size_t(order[size_t(sorted[i])])].textRank = rank;
             }
-            auto compare = [&](int a, int b) {
-                if (prefixUsable[size_t(a)] && prefixUsable[size_t(b)]) {
-                    const std::array<quint64, words> &pa = prefix[size_t(a)];
-                    const std::array<quint64, words> &pb = prefix[size_t(b)];
-                    for (int w = 0; w < words; ++w) {
-                        if (pa[size_t(w)] != pb[size_t(w)])
-                            return pa[size_t(w)] < pb[size_t(w)] ? -1 : 1;
-                    }
-                }
-                return QString::compare(values[size_t(a)].text, values[size_t(b)].text, m_cs);
-            };
-            // Ties fall in any order: they share a rank.
-            Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
-            assign(values, order, compare);
         }
     }
 
@@ -347,24 +320,40 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     }
     if (!key.placesUsable)
         return;
-    std::vector<int> order(distinct.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    auto compare = [&](int a, int b) {
-        return compareValues(distinct[size_t(a)].cellClass, distinct[size_t(a)].value, distinct[size_t(a)].textRank,
-                             distinct[size_t(b)].cellClass, distinct[size_t(b)].value, distinct[size_t(b)].textRank,
-                             key.ascending);
-    };
-    // Ties fall in any order: they share a place.
-    Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
     std::vector<quint32> placeOf(distinct.size());
-    quint32 place = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && compare(order[i - 1], order[i]) != 0)
-            ++place;
-        placeOf[size_t(order[i])] = place;
+    if (key.kind == TextKey) {
+        // A text's rank is its place already: the empty text ranks first, as it goes ascending.
+        // Descending reverses the ranks and puts the empty text, rank 0, last.
+        int ranks = 0;
+        for (const DistinctValue &value : distinct)
+            ranks = std::max(ranks, value.textRank + 1);
+        for (size_t i = 0; i < distinct.size(); ++i) {
+            const DistinctValue &value = distinct[i];
+            if (key.ascending)
+                placeOf[i] = quint32(value.textRank);
+            else
+                placeOf[i] = quint32(value.cellClass == EmptyCell ? ranks - 1 : ranks - 1 - value.textRank);
+        }
+        key.places = quint32(ranks);
+    } else {
+        std::vector<int> order(distinct.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        auto compare = [&](int a, int b) {
+            return compareValues(distinct[size_t(a)].cellClass, distinct[size_t(a)].value,
+                                 distinct[size_t(a)].textRank, distinct[size_t(b)].cellClass,
+                                 distinct[size_t(b)].value, distinct[size_t(b)].textRank, key.ascending);
+        };
+        // Ties fall in any order: they share a place.
+        Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
+        quint32 place = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0)
+                ++place;
+            placeOf[size_t(order[i])] = place;
+        }
+        key.places = order.empty() ? 0 : place + 1;
     }
-    key.places = order.empty() ? 0 : place + 1;
     key.place.resize(size_t(n));
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)

@@ -2,7 +2,11 @@
 
 #include "data/Parallel.h"
 
+#include <QChar>
+#include <QString>
+
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace Parallel {
@@ -45,6 +49,63 @@ void sort(std::vector<T> &items, Less less, bool stable)
         runs.swap(next);
         items.swap(merged);
     }
+}
+
+// Items 0 to count - 1 in the order of their texts, textOf(item) -> const QString &: code unit
+// by code unit, case-folded when cs is Qt::CaseInsensitive, as QString::compare orders them;
+// equal texts fall in any order. differs[i] tells whether the text at order[i] differs from the
+// one before it (never the first).
+//
+// The first 24 code units of each text, packed into six integers beside its item, settle most
+// comparisons without touching the texts themselves, even among texts that share a long start
+// (addresses, names with a running number); the sort moves these records, not numbers pointing
+// at them, so that a comparison reads memory the sort has at hand.
+template <typename TextOf>
+void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, std::vector<int> &order,
+                std::vector<unsigned char> &differs)
+{
+    constexpr int words = 6;
+    struct Keyed
+    {
+        std::array<quint64, words> prefix;
+        int item;
+        bool usable;
+    };
+    std::vector<Keyed> keyed(size_t(std::max(count, 0)));
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 item = begin; item < end; ++item) {
+            const QString &text = textOf(int(item));
+            const int size = text.size();
+            const QChar *characters = text.constData();
+            Keyed &key = keyed[size_t(item)];
+            key.prefix = {};
+            key.item = int(item);
+            key.usable = true;
+            for (int k = 0; k < words * 4 && key.usable; ++k) {
+                ushort u = k < size ? characters[k].unicode() : 0;
+                if (cs == Qt::CaseInsensitive) {
+                    if (QChar::isSurrogate(u))
+                        key.usable = false;
+                    u = QChar::toCaseFolded(u);
+                }
+                key.prefix[size_t(k / 4)] = (key.prefix[size_t(k / 4)] << 16) | u;
+            }
+        }
+    });
+    auto compare = [&](const Keyed &a, const Keyed &b) {
+        if (a.usable && b.usable && a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        return QString::compare(textOf(a.item), textOf(b.item), cs);
+    };
+    sort(keyed, [&](const Keyed &a, const Keyed &b) { return compare(a, b) < 0; }, false);
+    order.resize(keyed.size());
+    differs.resize(keyed.size());
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i) {
+            order[size_t(i)] = keyed[size_t(i)].item;
+            differs[size_t(i)] = i > 0 && compare(keyed[size_t(i) - 1], keyed[size_t(i)]) != 0;
+        }
+    });
 }
 
 } // namespace Parallel

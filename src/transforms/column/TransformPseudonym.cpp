@@ -142,48 +142,28 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
 {
     const int rowCount = input.rowCount();
     // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
-    // together and the distinct values come out sorted, whatever the hashing. The first four
-    // code units packed into one number order most pairs at once; equal packs (a shorter
-    // text padded with zeros included) fall back to the full comparison.
-    std::vector<quint64> heads(static_cast<size_t>(rowCount));
-    std::vector<int> rowOrder(static_cast<size_t>(rowCount));
+    // together and the distinct values come out sorted, whatever the hashing.
     std::vector<const QString *> cells(static_cast<size_t>(rowCount));
     FormatSupport::forRowRangesReporting(
         rowCount, [&](int r) { DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2); },
         [&](int begin, int end, int) {
-            for (int r = begin; r < end; ++r) {
-                const QString &text = input.cell(RowIndex(r), column);
-                cells[size_t(r)] = &text;
-                quint64 head = 0;
-                for (int unit = 0; unit < 4; ++unit)
-                    head = (head << 16) | (unit < text.size() ? text.at(unit).unicode() : 0u);
-                heads[size_t(r)] = head;
-                rowOrder[size_t(r)] = r;
-            }
+            for (int r = begin; r < end; ++r)
+                cells[size_t(r)] = &input.cell(RowIndex(r), column);
         });
     // Rows of equal values are equal under the order, so any sort numbers them alike.
-    Parallel::sort(
-        rowOrder,
-        [&](int a, int b) {
-            if (heads[size_t(a)] != heads[size_t(b)])
-                return heads[size_t(a)] < heads[size_t(b)];
-            return QString::compare(*cells[size_t(a)], *cells[size_t(b)], Qt::CaseSensitive) < 0;
-        },
-        false);
+    std::vector<int> rowOrder;
+    std::vector<unsigned char> differs;
+    Parallel::sortByText(
+        rowCount, [&](int r) -> const QString & { return *cells[size_t(r)]; }, Qt::CaseSensitive, rowOrder,
+        differs);
     // Each row's value as its position among the sorted distinct values.
     std::vector<int> rowValue(size_t(rowCount), 0);
     distinctCount = 0;
     for (int i = 0; i < rowCount; ++i) {
         DerivedColumnSupport::reportRow(kind, i, rowCount, 0.2, 0.2);
-        const int r = rowOrder[size_t(i)];
-        if (i == 0) {
-            distinctCount = 1;
-        } else {
-            const int previous = rowOrder[size_t(i) - 1];
-            if (heads[size_t(r)] != heads[size_t(previous)] || *cells[size_t(r)] != *cells[size_t(previous)])
-                ++distinctCount;
-        }
-        rowValue[size_t(r)] = distinctCount - 1;
+        if (i == 0 || differs[size_t(i)])
+            ++distinctCount;
+        rowValue[size_t(rowOrder[size_t(i)])] = distinctCount - 1;
     }
     return rowValue;
 }
@@ -201,17 +181,20 @@ QVector<QString> pseudonymTexts(Transform &kind, int distinctCount, quint32 seed
         rankOfValue[size_t(order[size_t(k)])] = k;
     }
 
-    // Each distinct value's text is built once and shared by its rows.
+    // Each distinct value's text is built once, on the cores, and shared by its rows.
     QVector<QString> pseudonyms(distinctCount);
-    for (int i = 0; i < distinctCount; ++i) {
-        const QString number = QString::number(rankOfValue[size_t(i)] + start);
-        QString &pseudonym = pseudonyms[i];
-        pseudonym.reserve(prefix.size() + std::max(width, number.size()));
-        pseudonym.append(prefix);
-        for (int pad = number.size(); pad < width; ++pad)
-            pseudonym.append(QLatin1Char('0'));
-        pseudonym.append(number);
-    }
+    QString *texts = pseudonyms.data();
+    Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i) {
+            const QString number = QString::number(rankOfValue[size_t(i)] + start);
+            QString &pseudonym = texts[i];
+            pseudonym.reserve(prefix.size() + std::max(width, number.size()));
+            pseudonym.append(prefix);
+            for (int pad = number.size(); pad < width; ++pad)
+                pseudonym.append(QLatin1Char('0'));
+            pseudonym.append(number);
+        }
+    });
     return pseudonyms;
 }
 

@@ -2,9 +2,11 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/row/KeptRows.h"
 
 #include <algorithm>
@@ -286,40 +288,100 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                                                               : Qt::CaseInsensitive;
     const int columnCount = in.columnCount();
     const int rowCount = in.rowCount();
+    const Dataset::Rows &inRows = in.rows();
 
-    out.setColumnCount(columnCount);
-    GrowingRows finished;
-    QStringList group;
-    auto keyOf = [&](int r) -> QString {
-        const QStringList &row = in.row(r);
-        return keyColumn < row.size() ? row.at(keyColumn) : QString();
-    };
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        if (!group.isEmpty() && keyOf(r - 1).compare(keyOf(r), cs) == 0) {
-            group.append(in.row(r));
-            continue;
+    // Pass 1, on the cores: whether each row's key equals the row's before, and the cells of the
+    // rows so far, which measure the groups.
+    std::vector<unsigned char> startsGroup(static_cast<size_t>(rowCount));
+    std::vector<qint64> cellsBefore(static_cast<size_t>(rowCount) + 1);
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        const QString none;
+        auto keyOf = [&](qint64 r) -> const QString & {
+            const QStringList &row = inRows.at(int(r));
+            return keyColumn < row.size() ? row.at(keyColumn) : none;
+        };
+        for (qint64 r = begin; r < end; ++r) {
+            startsGroup[size_t(r)] = r == 0 || keyOf(r - 1).compare(keyOf(r), cs) != 0;
+            cellsBefore[size_t(r) + 1] = inRows.at(int(r)).size();
         }
-        if (!group.isEmpty())
-            finished.append(group);
-        group = in.row(r);
+    });
+    std::vector<int> starts;
+    for (int r = 0; r < rowCount; ++r) {
+        cellsBefore[size_t(r) + 1] += cellsBefore[size_t(r)];
+        if (startsGroup[size_t(r)])
+            starts.push_back(r);
     }
-    if (!group.isEmpty())
-        finished.append(group);
-    finished.moveInto(out);
+    starts.push_back(rowCount);
+    const int groupCount = int(starts.size()) - 1;
 
+    // A group's row holds its rows' cells one after another, filled to the widest group's
+    // width. Without repeated keys, the key's place in every block of columns after the first
+    // is left out, whatever the cell there.
+    qint64 widest = columnCount;
+    for (int g = 0; g < groupCount; ++g)
+        widest = std::max(widest, cellsBefore[size_t(starts[size_t(g) + 1])] - cellsBefore[size_t(starts[size_t(g)])]);
+    const int width = int(widest);
+    const bool dropKeys = !repeat && columnCount > 0;
+    const int blocks = columnCount > 0 ? width / columnCount : 0;
+    auto dropped = [&](int position) {
+        return dropKeys && position >= columnCount && position % columnCount == keyColumn && position / columnCount < blocks;
+    };
+    int keptWidth = width;
+    for (int position = 0; position < width; ++position)
+        keptWidth -= dropped(position) ? 1 : 0;
+
+    // Pass 2: the groups' rows, made on the cores by the ranges of rows they start in, with
+    // the progress of a row loop before each step.
+    Dataset::Rows rows;
+    rows.reserve(groupCount);
+    for (int g = 0; g < groupCount; ++g)
+        rows.append(QStringList());
+    const Dataset::Rows::iterator firstRow = rows.begin();
+    FormatSupport::forRowRanges(
+        *this, rowCount,
+        [&](int begin, int end, int) {
+            const QString empty;
+            for (auto g = std::lower_bound(starts.begin(), starts.end() - 1, begin);
+                 g != starts.end() - 1 && *g < end; ++g) {
+                const int first = *g;
+                const int last = *(g + 1);
+                QStringList &row = firstRow[int(g - starts.begin())];
+                if (last == first + 1 && keptWidth == width && inRows.at(first).size() == width) {
+                    row = inRows.at(first);
+                    continue;
+                }
+                row.reserve(keptWidth);
+                int position = 0;
+                for (int r = first; r < last; ++r) {
+                    for (const QString &cell : inRows.at(r)) {
+                        if (!dropped(position))
+                            row.append(cell);
+                        ++position;
+                    }
+                }
+                for (; position < width; ++position) {
+                    if (!dropped(position))
+                        row.append(empty);
+                }
+            }
+        },
+        true);
+
+    out.setColumnCount(width);
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;
-        while (header.size() < out.columnCount())
+        while (header.size() < width)
             header.append(in.header());
-        out.setHeader(header.mid(0, out.columnCount()));
+        QStringList kept;
+        for (int position = 0; position < width; ++position) {
+            if (!dropped(position))
+                kept.append(header.at(position));
+        }
+        out.setHeader(kept);
     }
-    if (!repeat && columnCount > 0) {
-        const int blocks = out.columnCount() / columnCount;
-        for (int b = blocks - 1; b >= 1; --b)
-            out.removeColumn(b * columnCount + keyColumn);
-    }
+    if (keptWidth < width)
+        out.setColumnCount(keptWidth);
+    out.setRows(std::move(rows));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
 #include "transform/RowSplitter.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/row/KeptRows.h"
 
 #include <QHash>
@@ -155,19 +156,18 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
         out.setColumnCount(width);
         for (int c = 0; c < width; ++c)
             out.setColumnId(c, in.columnId(c));
-        const int rowCount = in.rowCount();
-        // The pieces' texts are the input's own: they skip the result's string pools.
-        KeptRows kept(width, int(std::min<qint64>(qint64(rowCount) * (boundaries.size() - 1), 1 << 24)));
-        for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / rowCount);
-            const QStringList &row = in.row(r);
-            for (int i = 0; i + 1 < boundaries.size(); ++i) {
-                const int from = boundaries.at(i);
-                kept.append(row.mid(from, boundaries.at(i + 1) - from));
-            }
-        }
-        kept.moveInto(out);
+        // The pieces' texts are the input's own: they skip the result's string pools. Ranges of
+        // rows are split on the cores.
+        const KeptRows kept(width);
+        const Dataset::Rows &inRows = in.rows();
+        out.setRows(FormatSupport::rowsByRanges(
+            *this, in.rowCount(), boundaries.size() - 1, [&](int r, Dataset::Rows::iterator piece, int) {
+                const QStringList &row = inRows.at(r);
+                for (int i = 0; i + 1 < boundaries.size(); ++i, ++piece) {
+                    const int from = boundaries.at(i);
+                    *piece = kept.fitted(row.mid(from, boundaries.at(i + 1) - from));
+                }
+            }));
         if (in.hasHeader())
             out.setHeader(in.header().mid(0, width));
     }();

@@ -1,5 +1,6 @@
 #include "transforms/row/TransformConcatRows.h"
 
+#include "ThreadComparison.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 #include "transforms/TransformTestSupport.h"
@@ -109,6 +110,8 @@ private slots:
                                    << QStringList{"k", "v", "v"};
         QTest::newRow("case off joins A") << true << false << QStringList{"a,1,a,2,A,9", "b,3,,,,"}
                                           << QStringList{"k", "v", "k", "v", "k", "v"};
+        QTest::newRow("case off, no repeat") << false << false << QStringList{"a,1,2,9", "b,3,,"}
+                                             << QStringList{"k", "v", "v", "v"};
     }
 
     void byKey()
@@ -129,6 +132,38 @@ private slots:
         const Dataset out = runKind(*kind, node);
         QCOMPARE(rowTexts(out), expected);
         QCOMPARE(out.header(), header);
+    }
+
+    void byKeyEveryCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("caseSensitive");
+
+        QTest::newRow("repeat") << true << true;
+        QTest::newRow("no repeat, case off") << false << false;
+    }
+
+    // Groups run across the ranges and steps of rows; each keeps its rows in order, is filled to
+    // the widest group, and the progress is that of one pass.
+    void byKeyEveryCoreGivesTheResultOfOne()
+    {
+        QFETCH(bool, repeat);
+        QFETCH(bool, caseSensitive);
+
+        Dataset data = makeTable({"v,k,w"});
+        for (int r = 0; r < 2500; ++r)
+            data.appendRow({QString::number(r), (r / 7 + r / 500) % 3 ? QStringLiteral("a%1").arg(r / 7) : QStringLiteral("A%1").arg(r / 7),
+                            QStringLiteral("w%1").arg(r % 4)});
+        TableNode node(data);
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("By key"));
+        setColumn(*kind, "Key_Column", node, "k");
+        setValue(*kind, "Repeat_Key_Column", repeat);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        QVERIFY(single.rows.size() > 300 && single.rows.size() < 2500);
+        QCOMPARE(single.progress.size(), 3);
     }
 
     void distinctKeysChangeNothing()

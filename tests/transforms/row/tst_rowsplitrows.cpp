@@ -1,5 +1,6 @@
 #include "transforms/row/TransformSplitRows.h"
 
+#include "ThreadComparison.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 #include "transform/RowSplitter.h"
@@ -83,6 +84,24 @@ private slots:
         QCOMPARE(rowTexts(out).mid(0, 4), (QStringList{"0,", "a10,b10", "a20,b20", "a30,b30"}));
         QCOMPARE(out.columnIds(), node.dataset().columnIds().mid(0, 2));
         QCOMPARE(kind->resultMessage(), QStringLiteral("5 rows split into 20"));
+    }
+
+    // Ranges of rows are split on the cores: the pieces keep the order of their rows, and the
+    // progress is that of one pass.
+    void everyCoreGivesTheResultOfOne()
+    {
+        TableNode node(wide(2500));
+        auto kind = makeKind<TransformSplitRows>(node);
+        RowSplitter splitter;
+        splitter.mode = RowSplitter::EveryNColumns;
+        splitter.startColumn = node.dataset().columnId(1);
+        splitter.spacing = 2;
+        splitter.times = 3;
+        setValue(*kind, "Split_Rows", rowSplitterToVariant(splitter));
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        QCOMPARE(single.rows.size(), 10000);
+        QCOMPARE(single.progress.size(), 3);
     }
 
     void startAtFirstColumnOnceChangesNothing()
