@@ -273,15 +273,24 @@ public:
     }
 
     // The text kept for the key, or null.
-    const QString *find(const Key &key) const
+    const QString *find(const Key &key)
     {
+        ++m_lookups;
         const Slot *slot = &m_slots[slotOf(key)];
         for (int way = 0; way < ways; ++way, ++slot) {
-            if (slot->length == key.length && slot->low == key.low && slot->high == key.high)
+            if (slot->length == key.length && slot->low == key.low && slot->high == key.high) {
+                ++m_found;
                 return &slot->text;
+            }
         }
+        // A column of more values than fit (cities, amounts) would only pay for keeping each
+        // one here, and for a mispredicted branch at each turn between finding and missing.
+        if (m_lookups >= 4096 && m_found * 8 < m_lookups * 7)
+            m_inUse = false;
         return nullptr;
     }
+
+    bool inUse() const { return m_inUse; }
 
     // The newest text of a set goes first; the oldest leaves.
     void keep(const Key &key, const QString &text)
@@ -297,7 +306,7 @@ public:
 
 private:
     static constexpr int ways = 2;
-    static constexpr int setBits = 5;
+    static constexpr int setBits = 6;
     struct Slot
     {
         quint64 low = 0;
@@ -313,6 +322,9 @@ private:
     }
 
     std::array<Slot, (size_t(1) << setBits) * ways> m_slots;
+    quint32 m_lookups = 0;
+    quint32 m_found = 0;
+    bool m_inUse = true;
 };
 
 } // namespace
@@ -634,8 +646,10 @@ private:
     // table of few rows gets none.
     ShortValues *shortValuesOf(int column, Column &counts)
     {
-        if (counts.shortValues || counts.lookups < 1024)
-            return counts.shortValues;
+        if (counts.shortValues)
+            return counts.shortValues->inUse() ? counts.shortValues : nullptr;
+        if (counts.lookups < 1024)
+            return nullptr;
         if (size_t(column) >= m_shortValues.size())
             m_shortValues.resize(size_t(column) + 1);
         std::unique_ptr<ShortValues> &values = m_shortValues[size_t(column)];

@@ -235,7 +235,7 @@ char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
 // from a few values holds the same few shared texts again and again; a text found here is copied
 // in one move instead of being checked and encoded character by character. The table does not
 // change while it is written, so an address stands for one text throughout. A column whose texts
-// seldom come again (ids, amounts) stops being looked up for the rest of the block.
+// do not nearly always come again (ids, amounts, names) stops being looked up by the thread.
 class EncodedTexts
 {
 public:
@@ -244,7 +244,13 @@ public:
     static constexpr int longest = 23;
     static constexpr int slack = 24;
 
-    void startBlock(int columns) { m_columns.assign(size_t(columns), Column()); }
+    // Before the rows of a table of this many columns. What a column showed in the blocks this
+    // thread encoded before holds for the next ones.
+    void startBlock(int columns)
+    {
+        if (m_columns.size() < size_t(columns))
+            m_columns.resize(size_t(columns));
+    }
 
     // Writes the value's bytes at out and returns their end; null when they are not here.
     char *find(int column, const QString &value, char *out)
@@ -255,14 +261,24 @@ public:
         if (counts.off)
             return nullptr;
         ++counts.lookups;
-        const Slot &slot = m_slots[slotOf(keyOf(value))];
-        if (slot.key == keyOf(value)) {
-            ++counts.found;
-            std::memcpy(out, slot.bytes, sizeof slot.bytes);
-            return out + slot.length;
+        const Slot *slot = &m_slots[slotOf(keyOf(value))];
+        for (int way = 0; way < ways; ++way, ++slot) {
+            if (slot->key == keyOf(value)) {
+                ++counts.found;
+                std::memcpy(out, slot->bytes, sizeof slot->bytes);
+                return out + slot->length;
+            }
         }
-        if (counts.lookups >= 64 && counts.found * 2 < counts.lookups)
-            counts.off = true;
+        // A miss costs the look-up and keeping the bytes beside the encoding, and each turn
+        // between finding and missing a mispredicted branch; short texts encode quickly anyway:
+        // only a column that nearly always repeats gains.
+        // The first texts of a column are all new: it is judged from its next ones.
+        if (counts.lookups >= 64) {
+            if (!counts.warm)
+                counts = Column{0, 0, false, true};
+            else if (counts.found * 16 < counts.lookups * 15)
+                counts.off = true;
+        }
         return nullptr;
     }
 
@@ -272,10 +288,13 @@ public:
         if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size()
             || m_columns[size_t(column)].off || end - begin > qint64(sizeof(Slot::bytes)))
             return;
-        Slot &slot = m_slots[slotOf(keyOf(value))];
-        slot.key = keyOf(value);
-        slot.length = quint8(end - begin);
-        std::memcpy(slot.bytes, begin, size_t(end - begin));
+        // The newest of a set goes first; the oldest leaves.
+        Slot *set = &m_slots[slotOf(keyOf(value))];
+        for (int way = ways - 1; way > 0; --way)
+            set[way] = set[way - 1];
+        set->key = keyOf(value);
+        set->length = quint8(end - begin);
+        std::memcpy(set->bytes, begin, size_t(end - begin));
     }
 
 private:
@@ -284,6 +303,7 @@ private:
         quint32 lookups = 0;
         quint32 found = 0;
         bool off = false;
+        bool warm = false;
     };
     struct Slot
     {
@@ -296,11 +316,12 @@ private:
     static const void *keyOf(const QString &value) { return const_cast<QString &>(value).data_ptr(); }
     static size_t slotOf(const void *key)
     {
-        return size_t((quint64(quintptr(key)) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits));
+        return size_t((quint64(quintptr(key)) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - setBits)) * ways;
     }
 
-    static constexpr int slotBits = 9;
-    std::vector<Slot> m_slots = std::vector<Slot>(size_t(1) << slotBits);
+    static constexpr int ways = 2;
+    static constexpr int setBits = 9;
+    std::vector<Slot> m_slots = std::vector<Slot>((size_t(1) << setBits) * ways);
     std::vector<Column> m_columns;
 };
 
@@ -329,16 +350,13 @@ struct Utf8RowFormat
                 if (i > 0)
                     p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
                 const QString &value = values.at(i);
-                if (!encoded) {
-                    p = encodePlainUtf8(p, value, d);
-                } else if (char *end = encoded->find(i, value, p)) {
-                    p = end;
-                } else {
+                char *end = encoded ? encoded->find(i, value, p) : nullptr;
+                if (!end) {
                     end = encodePlainUtf8(p, value, d);
-                    if (end)
+                    if (end && encoded)
                         encoded->keep(i, value, p, end);
-                    p = end;
                 }
+                p = end;
             }
             if (p) {
                 out.commit(encodeUtf8(p, eol.constData(), eol.size()));
