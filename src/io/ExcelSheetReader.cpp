@@ -224,6 +224,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     std::vector<ExcelDateKind> kinds(size_t(columns), DateUndecided);
     for (int j = firstColumn; j < endColumn; ++j)
         kinds[size_t(j - firstColumn)] = dateKinds.value(j, DateUndecided);
+    int lookupsSinceReview = 0;
     const NumberTexts numbers;
     const qint64 cells = qint64(rows) * columns;
     qint64 done = 0;
@@ -250,6 +251,18 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
                 if (++column.lookups == 16384 && column.pool.size() > 16384 / 50 * 49) {
                     column.givenUp = true;
                     column.pool.clear();
+                }
+                // A wide table's columns hold few values each: every 16,384 lookups, those whose
+                // values have all been new so far are given up too.
+                if (++lookupsSinceReview == 16384) {
+                    lookupsSinceReview = 0;
+                    for (ColumnPool &other : pools) {
+                        if (!other.givenUp && other.lookups >= 64 && other.lookups < 16384
+                            && other.pool.size() == other.lookups) {
+                            other.givenUp = true;
+                            other.pool.clear();
+                        }
+                    }
                 }
             }
             row[j - firstColumn] = text;

@@ -275,6 +275,35 @@ private slots:
         }
     }
 
+    // A wide sheet of new values, where the columns are looked at together: a column of repeated
+    // values still shares them.
+    void wideSheetOfNewValues()
+    {
+        const int rows = 150, columns = 600;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("W"));
+            for (int row = 0; row < rows; ++row) {
+                sheet->writeText(row, 0, QStringLiteral("kind%1").arg(row % 50));
+                for (int column = 1; column < columns; ++column)
+                    sheet->writeText(row, column, QStringLiteral("v%1.%2").arg(row).arg(column));
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), rows);
+        QCOMPARE(r.data.columnCount(), columns);
+        for (int row = 0; row < rows; ++row) {
+            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(0)), QStringLiteral("kind%1").arg(row % 50));
+            QCOMPARE(r.data.row(RowIndex(row)).at(0).constData(), r.data.row(RowIndex(row % 50)).at(0).constData());
+            for (int column : {1, columns / 2, columns - 1})
+                QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(column)), QStringLiteral("v%1.%2").arg(row).arg(column));
+        }
+    }
+
     void sheetNames_data() { addFormatRows(); }
 
     // Chart sheets and empty sheets are not offered.

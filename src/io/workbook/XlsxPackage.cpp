@@ -1194,8 +1194,7 @@ bool XlsxPackage::readSheet(int index)
             // The cell data is held by the sheet; keeping its text would only double the memory.
             return Keep::NameOnly;
         }
-        readSheetChild(r, name, sheet.get(), targetOf);
-        return Keep::Text;
+        return readSheetChild(r, name, sheet.get(), targetOf) ? Keep::Text : Keep::NameOnly;
     });
     if (!read)
         return false;
@@ -1216,8 +1215,7 @@ bool XlsxPackage::readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, c
             forEachInside(scanner, [&](int) { empty = false; });
             return empty ? Keep::NameOnly : Keep::Stop;
         }
-        readSheetChild(scanner, name, sheet, targetOf);
-        return Keep::Text;
+        return readSheetChild(scanner, name, sheet, targetOf) ? Keep::Text : Keep::NameOnly;
     });
     if (read && !scanner.isUnusual())
         return true;
@@ -1233,7 +1231,7 @@ bool XlsxPackage::readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, c
 }
 
 template <typename Reader, typename TargetOf>
-void XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf)
+bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf)
 {
     if (name == QLatin1String("cols")) {
         forEachInside(r, [&](int) {
@@ -1261,6 +1259,7 @@ void XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
             if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range))
                 sheet->m_merges.append(range);
         });
+        return false;
     } else if (name == QLatin1String("hyperlinks")) {
         forEachInside(r, [&](int) {
             if (r.name() != QLatin1String("hyperlink"))
@@ -1277,9 +1276,11 @@ void XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
             if (!link.address.isEmpty())
                 sheet->m_links.append(link);
         });
+        return false;
     } else {
         skipElement(r);
     }
+    return true;
 }
 
 void XlsxPackage::finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split,

@@ -76,9 +76,12 @@ private:
     // sheet left as it was, when the part is not plain.
     template <typename TargetOf>
     bool readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, const TargetOf &targetOf, SplitXml *split);
-    // Columns, default sizes, merged ranges and links from a top-level child of a worksheet.
+    // Columns, default sizes, merged ranges and links from a top-level child of a worksheet; true
+    // when the child's text is to be kept. Merged ranges and links are always written from the
+    // sheet's own lists, also once they are empty: a sheet whose last link was removed must not
+    // get its old links back.
     template <typename Reader, typename TargetOf>
-    static void readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf);
+    static bool readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf);
     void finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split, const QVector<Relationship> &rels);
 
     QByteArray writeContentTypes() const;

@@ -43,6 +43,7 @@ private slots:
     void appendingSheetKeepsOthers();
     void copiesFormatFromAnotherBook();
     void clearAndRemoveLinks();
+    void removedLinksStayRemoved();
     void refusesBadSheetNames_data();
     void refusesBadSheetNames();
     void rejectsHostileFiles_data();
@@ -482,6 +483,39 @@ void TstWorkbookXlsx::clearAndRemoveLinks()
     QCOMPARE(reread->sheetAt(0)->hyperlinkCount(), 0);
     QCOMPARE(reread->sheetAt(0)->endRow(), 1);
     QCOMPARE(reread->sheetAt(0)->mergedRangeCount(), 1); // clearing cells keeps merges
+}
+
+// Defined further down.
+static void writeSheetPackage(const QString &path, const QByteArray &sheet);
+
+void TstWorkbookXlsx::removedLinksStayRemoved()
+{
+    // A link to a place in the workbook needs no relationship: once removed, it must not come
+    // back from the sheet as it was loaded.
+    const QString source = temp(QStringLiteral("links_in.xlsx"));
+    writeSheetPackage(source, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row></sheetData>"
+                              "<mergeCells count=\"1\"><mergeCell ref=\"A2:B2\"/></mergeCells>"
+                              "<hyperlinks><hyperlink ref=\"A1\" location=\"S!B2\"/><hyperlink ref=\"A3\" location=\"S!C3\"/></hyperlinks></worksheet>");
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(source));
+    Worksheet *sheet = book->sheetAt(0);
+    QCOMPARE(sheet->hyperlinkCount(), 2);
+    QVERIFY(sheet->removeHyperlink(1));
+    const QString one = temp(QStringLiteral("links_one.xlsx"));
+    QVERIFY(book->save(one));
+    QVERIFY(sheet->removeHyperlink(0));
+    const QString none = temp(QStringLiteral("links_none.xlsx"));
+    QVERIFY(book->save(none));
+    for (const auto &saved : {qMakePair(one, 1), qMakePair(none, 0)}) {
+        QCOMPARE(packageProblem(saved.first), QString());
+        const QByteArray part = packageParts(saved.first).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(part.count("<hyperlink "), saved.second);
+        auto reread = xlCreateXMLBookW();
+        QVERIFY(reread->load(saved.first));
+        QCOMPARE(reread->sheetAt(0)->hyperlinkCount(), saved.second);
+        QCOMPARE(reread->sheetAt(0)->mergedRangeCount(), 1);
+    }
 }
 
 void TstWorkbookXlsx::refusesBadSheetNames_data()
