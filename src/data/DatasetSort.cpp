@@ -204,7 +204,17 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     // so has a text key whose first rows are mostly stored apart (texts that rarely repeat).
     const bool shared = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1
                         && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
-    if (shared) {
+    if (shared && key.kind == TextKey) {
+        // Texts that rarely repeat are ranked as they stand, one value per row: equal texts
+        // receive equal ranks, so finding them first would only cost a pass.
+        distinct.resize(size_t(n));
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r) {
+                distinct[size_t(r)].text = rows.at(int(r)).at(c);
+                distinctOfRow[size_t(r)] = int(r);
+            }
+        });
+    } else if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
         // with its text, and the first rows become the distinct values in row order.
         KeyGroups<QString> groups(n);
