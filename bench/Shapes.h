@@ -43,6 +43,23 @@ inline QByteArray numbered(const QByteArray &head, const QByteArray &piece, cons
     return text + tail;
 }
 
+// A document of transforms each connected to the next, laid out in rows of 100, until about
+// bytes bytes.
+inline QByteArray transformChain(const QByteArray &head, qint64 bytes)
+{
+    QByteArray items = head + "<transforms>";
+    QByteArray links = "</transforms><connections>";
+    const QByteArray tail = "</connections></root>";
+    for (qint64 i = 1; i < 3 || items.size() + links.size() + tail.size() < bytes; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        items += "<transform id=\"" + id + "\" name=\"Sort\" pos_v12=\"" + QByteArray::number(i % 100 * 250) + "\x1f"
+                 + QByteArray::number(i / 100 * 150) + "\"/>";
+        if (i > 1)
+            links += "<connection start_id=\"" + QByteArray::number(i - 1) + "\" end_id=\"" + id + "\"/>";
+    }
+    return items + links + tail;
+}
+
 // A shape of a reader that reads text: reader is "delimited", "fixedwidth", "json", "xml",
 // "vcard", "plaintext", "document" or "parameter" (an option's stored text).
 struct TextShape
@@ -119,6 +136,7 @@ inline QList<TextShape> textShapes()
          [head](qint64 n) {
              return repeated(head + "<notes><note id=\"1\"><text>", "x&amp;", "</text></note></notes></root>", n);
          }},
+        {document, QStringLiteral("chain of connected transforms"), [head](qint64 n) { return transformChain(head, n); }},
         // Options as documents store them: elements joined by U+001F, each percent-encoded.
         {QStringLiteral("parameter"), QStringLiteral("many elements"), [](qint64 n) { return numbered("", "#", "", n, "\x1f"); }},
         {QStringLiteral("parameter"), QStringLiteral("long run of escapes"),

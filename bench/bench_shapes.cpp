@@ -102,6 +102,10 @@ Outcome readDocument(const QString &path)
     DocumentReader::Result result;
     Outcome outcome;
     outcome.ok = DocumentReader::readDocument(&scene, path, &batch, services, &result);
+    // As a window or a run that opens the document does: without it, the scene would measure
+    // every item, each connection's outline among them, to find its own extent.
+    if (outcome.ok)
+        scene.updateSceneRect();
     outcome.rows = scene.nodes().size();
     outcome.message = result.errorMessage;
     return outcome;

@@ -149,6 +149,8 @@ public:
     // Verification results
     void raiseSeverity(RowIndex row, ColumnIndex column, int severity);
     void addCellRuleFail(RowIndex row, ColumnIndex column, int columnRuleKind, int severity);
+    // As addCellRuleFail for each of the count kinds in turn, severity being the highest of theirs.
+    void addCellRuleFails(RowIndex row, ColumnIndex column, const int *columnRuleKinds, int count, int severity);
     void addColumnRuleFail(ColumnIndex column, int columnRuleKind, int severity);
     void addDatasetRuleColumnFail(ColumnIndex column, int datasetRuleKind, int severity);
     void addDatasetRuleRowFail(RowIndex row, int datasetRuleKind, int severity);

@@ -2,6 +2,11 @@
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
 
+#include <QPair>
+#include <QVarLengthArray>
+
+#include <array>
+
 void Dataset::raiseSeverity(RowIndex row, ColumnIndex column, int severity)
 {
     const CellKey key(row, column);
@@ -20,6 +25,44 @@ void Dataset::addCellRuleFail(RowIndex row, ColumnIndex column, int columnRuleKi
     ++m_verifyResults.columnRuleFailsByRow[row][columnRuleKind];
     ++m_verifyResults.columnRuleFailsByColumn[column][columnRuleKind];
     m_verifyResults.cellRuleKinds.insert(CellKey(row, column), columnRuleKind);
+}
+
+void Dataset::addCellRuleFails(RowIndex row, ColumnIndex column, const int *columnRuleKinds, int count,
+                               int severity)
+{
+    if (count <= 0)
+        return;
+    raiseSeverity(row, column, severity);
+    raiseSeverity(row, ColumnIndex(-1), severity);
+    raiseSeverity(RowIndex(-1), column, severity);
+    // The kinds are counted first and added in the order they first failed, which is the order
+    // one call per fail would have entered them in.
+    QVarLengthArray<QPair<int, int>, 64> counts;
+    std::array<int, 64> slotOf;
+    slotOf.fill(-1);
+    for (int i = 0; i < count; ++i) {
+        const int kind = columnRuleKinds[i];
+        int slot = kind >= 0 && kind < int(slotOf.size()) ? slotOf[size_t(kind)] : -1;
+        if (slot < 0) {
+            for (int j = 0; j < counts.size() && slot < 0; ++j)
+                if (counts[j].first == kind)
+                    slot = j;
+            if (slot < 0) {
+                slot = counts.size();
+                counts.append(qMakePair(kind, 0));
+            }
+            if (kind >= 0 && kind < int(slotOf.size()))
+                slotOf[size_t(kind)] = slot;
+        }
+        ++counts[slot].second;
+    }
+    QHash<int, int> &byRow = m_verifyResults.columnRuleFailsByRow[row];
+    for (const auto &kindCount : counts)
+        byRow[kindCount.first] += kindCount.second;
+    QHash<int, int> &byColumn = m_verifyResults.columnRuleFailsByColumn[column];
+    for (const auto &kindCount : counts)
+        byColumn[kindCount.first] += kindCount.second;
+    m_verifyResults.cellRuleKinds.append(CellKey(row, column), columnRuleKinds, count);
 }
 
 void Dataset::addColumnRuleFail(ColumnIndex column, int columnRuleKind, int severity)
@@ -83,19 +126,15 @@ void Dataset::remapVerifyResultRows(const QVector<int> &newRowOf)
         if (row >= 0)
             severities.insert(CellKey(row, key.column()), it.value());
     }
-    QMultiHash<CellKey, int> cellKinds;
-    const QList<CellKey> cellKeys = results.cellRuleKinds.uniqueKeys();
-    for (const CellKey &key : cellKeys) {
-        const int row = remappedRow(newRowOf, key.row().value());
-        if (row < 0)
-            continue;
-        // values() lists the latest first: insert oldest first to keep that order.
-        const QList<int> kinds = results.cellRuleKinds.values(key);
-        for (int i = kinds.size() - 1; i >= 0; --i)
-            cellKinds.insert(CellKey(row, key.column()), kinds.at(i));
+    QHash<CellKey, QVector<int>> cellKinds;
+    const QHash<CellKey, QVector<int>> &kindsByCell = results.cellRuleKinds.byCell();
+    for (auto it = kindsByCell.constBegin(); it != kindsByCell.constEnd(); ++it) {
+        const int row = remappedRow(newRowOf, it.key().row().value());
+        if (row >= 0)
+            cellKinds.insert(CellKey(row, it.key().column()), it.value());
     }
     results.severities = std::move(severities);
-    results.cellRuleKinds = std::move(cellKinds);
+    results.cellRuleKinds.setByCell(std::move(cellKinds));
     results.datasetRuleFailsByRow = remapRowKeys(results.datasetRuleFailsByRow, newRowOf);
     results.columnRuleFailsByRow = remapRowKeys(results.columnRuleFailsByRow, newRowOf);
 }

@@ -789,7 +789,9 @@ void Parameter::readText(const QString &text, bool mapOperators)
     using ParameterText::decode;
     // Decoded in place: a stored option may hold millions of elements. Only the if table also
     // walks the encoded ones.
-    QStringList elements = text.isEmpty() ? QStringList() : ParameterText::split(text);
+    // Verify rules read their elements from the text one at a time.
+    QStringList elements = text.isEmpty() || m_kind == ParameterKind::VerifyRules ? QStringList()
+                                                                                   : ParameterText::split(text);
     const QStringList raw = m_kind == ParameterKind::IfTable ? elements : QStringList();
     for (QString &element : elements)
         element = decode(element);
@@ -958,11 +960,10 @@ void Parameter::readText(const QString &text, bool mapOperators)
     case ParameterKind::VerifyRules: {
         VerifyRules rules;
         if (!text.isEmpty() && m_columnSource) {
+            ParameterText::Elements stored(text);
             rules = VerifyRules::fromTextElements(
-                elements, [this](int number) { return columnIdForNumber(number); });
+                stored, [this](int number) { return columnIdForNumber(number); });
         }
-        // Millions of rules can be stored: their texts go before their values are built.
-        elements = QStringList();
         m_value = verifyRulesToVariant(rules);
         break;
     }

@@ -72,4 +72,54 @@ QString join(const QStringList &elements)
     return joinWithUnitSeparator(elements);
 }
 
+Elements::Elements(const QString &text)
+    : m_text(text), m_separator(text.contains(QChar(0x1F)) ? QChar(0x1F) : QChar(QLatin1Char('^'))),
+      m_size(text.count(m_separator) + 1)
+{
+}
+
+QStringRef Elements::find(int index)
+{
+    if (index < m_index) {
+        m_index = 0;
+        m_start = 0;
+        m_end = -1;
+    }
+    for (; m_index < index; ++m_index) {
+        m_start = (m_end >= 0 ? m_end : m_text.indexOf(m_separator, m_start)) + 1;
+        m_end = -1;
+    }
+    if (m_end < 0) {
+        m_end = m_text.indexOf(m_separator, m_start);
+        if (m_end < 0)
+            m_end = m_text.size();
+    }
+    return m_text.midRef(m_start, m_end - m_start);
+}
+
+QString Elements::text(int index)
+{
+    return decode(find(index).toString());
+}
+
+int Elements::toInt(int index)
+{
+    const QStringRef element = find(index);
+    // Most elements are a few digits, read here without the general parser.
+    if (!element.isEmpty() && element.size() < 10) {
+        int value = 0;
+        for (const QChar c : element) {
+            const ushort u = c.unicode();
+            if (u < '0' || u > '9') {
+                value = -1;
+                break;
+            }
+            value = value * 10 + (u - '0');
+        }
+        if (value >= 0)
+            return value;
+    }
+    return element.contains(QLatin1Char('%')) ? decode(element.toString()).toInt() : element.toInt();
+}
+
 } // namespace ParameterText

@@ -20,4 +20,27 @@ QString decode(const QString &text);
 QStringList split(const QString &text);
 QString join(const QStringList &elements);
 
+// The elements of a stored text as split() finds them and decode() reads them, without a copy of
+// each: a stored option may hold millions. Reading them in order walks the text once; asking for
+// an earlier element walks it again from the start.
+class Elements
+{
+public:
+    explicit Elements(const QString &text);
+    int size() const { return m_size; }
+    QString text(int index);
+    int toInt(int index);
+
+private:
+    QStringRef find(int index);
+
+    const QString &m_text;
+    QChar m_separator;
+    int m_size;
+    int m_index = 0;
+    int m_start = 0;
+    // Where the element at m_index ends, once found; -1 before.
+    int m_end = -1;
+};
+
 } // namespace ParameterText

@@ -18,17 +18,14 @@ bool TransformRegistry::add(std::unique_ptr<Transform> prototype)
         [](const QString &value, const std::unique_ptr<Transform> &element) {
             return QString::compare(value, element->displayName(), Qt::CaseInsensitive) < 0;
         });
+    m_byTypeName.insert(prototype->typeName(), prototype.get());
     m_prototypes.insert(position, std::move(prototype));
     return true;
 }
 
 const Transform *TransformRegistry::find(const QString &typeName) const
 {
-    for (const auto &prototype : m_prototypes) {
-        if (prototype->typeName() == typeName)
-            return prototype.get();
-    }
-    return nullptr;
+    return m_byTypeName.value(typeName, nullptr);
 }
 
 const Transform *TransformRegistry::findById(int typeId) const

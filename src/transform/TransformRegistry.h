@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -33,4 +34,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<Transform>> m_prototypes;
+    // Documents name the kind of each of their items, and may hold a great many.
+    QHash<QString, const Transform *> m_byTypeName;
 };

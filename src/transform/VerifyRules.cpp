@@ -572,28 +572,6 @@ void VerifyRules::appendRecord(QStringList &elements, const VerifyRule &rule, bo
     elements.append(rule.enabled ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool VerifyRules::readRecord(const QStringList &elements, int &position, int *kind,
-                             QString *valueText, int *severity, bool *enabled, bool *complete)
-{
-    int fieldCount = elements.at(position++).toInt();
-    if (fieldCount > elements.size() - position) {
-        position = elements.size();
-        return false;
-    }
-    *complete = fieldCount >= 4;
-    if (*complete) {
-        *kind = elements.at(position).toInt();
-        *valueText = elements.at(position + 1);
-        *severity = elements.at(position + 2).toInt();
-        *enabled = elements.at(position + 3).toInt() != 0;
-        position += 4;
-        fieldCount -= 4;
-    }
-    if (fieldCount > 0)
-        position += fieldCount;
-    return true;
-}
-
 QVariant verifyRulesToVariant(const VerifyRules &rules)
 {
     QVariantList datasetList;
@@ -632,10 +610,17 @@ VerifyRules verifyRulesFromVariant(const QVariant &variant)
         const ColumnId column = ColumnId::fromVariant(entry.at(0));
         rules.setColumnType(column, entry.at(1).toInt());
         const QVariantList ruleList = entry.at(2).toList();
+        // The column's list is found once: a column may carry a great many rules.
+        QList<VerifyRule> *columnRules = nullptr;
         for (const QVariant &ruleVariant : ruleList) {
             const VerifyRule rule = VerifyRule::columnRuleFromVariant(ruleVariant);
-            if (rule.kind != VerifyRule::NoColumnKind)
-                rules.setColumnRule(column, rule.kind, rule.value, rule.severity, rule.enabled);
+            if (rule.kind == VerifyRule::NoColumnKind)
+                continue;
+            if (!columnRules) {
+                columnRules = &rules.m_columnRules[column];
+                columnRules->reserve(ruleList.size());
+            }
+            VerifyRules::appendColumnRule(*columnRules, rule.kind, rule.value, rule.severity, rule.enabled);
         }
     }
     return rules;

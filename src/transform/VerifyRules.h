@@ -70,14 +70,16 @@ public:
 
     // Document text form, as elements still to be percent-encoded and joined by the caller's
     // list separator. columnNumberOf gives a column's 1-based number in the column source (0
-    // when absent); columnIdForNumber the inverse (the null id when absent). Elements are
-    // decoded texts.
+    // when absent); columnIdForNumber the inverse (the null id when absent). The elements read
+    // give their count as size(), and element i as toInt(i) and as its decoded text(i).
     template <typename NumberOf>
     QStringList toTextElements(NumberOf columnNumberOf) const;
-    template <typename IdForNumber>
-    static VerifyRules fromTextElements(const QStringList &elements, IdForNumber columnIdForNumber);
+    template <typename Elements, typename IdForNumber>
+    static VerifyRules fromTextElements(Elements &elements, IdForNumber columnIdForNumber);
 
 private:
+    friend VerifyRules verifyRulesFromVariant(const QVariant &variant);
+
     QList<VerifyRule> m_datasetRules;
     QHash<ColumnId, int> m_columnTypes;
     QHash<ColumnId, QList<VerifyRule>> m_columnRules;
@@ -86,8 +88,9 @@ private:
     static void appendColumnRule(QList<VerifyRule> &rules, int kind, const QVariant &value, int severity,
                                  bool enabled);
     // Reads one record of a text form at position; false when the text ends inside it.
-    static bool readRecord(const QStringList &elements, int &position, int *kind, QString *valueText,
-                           int *severity, bool *enabled, bool *complete);
+    template <typename Elements>
+    static bool readRecord(Elements &elements, int &position, int *kind, QString *valueText, int *severity,
+                           bool *enabled, bool *complete);
 };
 
 // The failures recorded for a cell (row and column valid), a row (column invalid) or a column (row
@@ -119,14 +122,37 @@ QStringList VerifyRules::toTextElements(NumberOf columnNumberOf) const
     return elements;
 }
 
-template <typename IdForNumber>
-VerifyRules VerifyRules::fromTextElements(const QStringList &elements, IdForNumber columnIdForNumber)
+template <typename Elements>
+bool VerifyRules::readRecord(Elements &elements, int &position, int *kind, QString *valueText, int *severity,
+                             bool *enabled, bool *complete)
+{
+    int fieldCount = elements.toInt(position++);
+    if (fieldCount > elements.size() - position) {
+        position = elements.size();
+        return false;
+    }
+    *complete = fieldCount >= 4;
+    if (*complete) {
+        *kind = elements.toInt(position);
+        *valueText = elements.text(position + 1);
+        *severity = elements.toInt(position + 2);
+        *enabled = elements.toInt(position + 3) != 0;
+        position += 4;
+        fieldCount -= 4;
+    }
+    if (fieldCount > 0)
+        position += fieldCount;
+    return true;
+}
+
+template <typename Elements, typename IdForNumber>
+VerifyRules VerifyRules::fromTextElements(Elements &elements, IdForNumber columnIdForNumber)
 {
     VerifyRules rules;
     int position = 0;
     if (position >= elements.size())
         return rules;
-    const int datasetCount = elements.at(position++).toInt();
+    const int datasetCount = elements.toInt(position++);
     for (int i = 0; i < datasetCount && position < elements.size(); ++i) {
         int kind = 0, severity = 0;
         bool enabled = false, complete = false;
@@ -139,9 +165,9 @@ VerifyRules VerifyRules::fromTextElements(const QStringList &elements, IdForNumb
     while (position < elements.size()) {
         if (elements.size() - position < 3)
             return rules;
-        const int number = elements.at(position++).toInt();
-        const int type = elements.at(position++).toInt();
-        const int ruleCount = elements.at(position++).toInt();
+        const int number = elements.toInt(position++);
+        const int type = elements.toInt(position++);
+        const int ruleCount = elements.toInt(position++);
         const ColumnId column = columnIdForNumber(number);
         rules.setColumnType(column, type);
         // The column's list is found once: a column may carry a great many rules.

@@ -5,6 +5,7 @@
 #include "transform/FilterTerms.h"
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
+#include "transform/ParameterValues.h"
 #include "transform/ReplaceTerm.h"
 #include "transform/RowSplitter.h"
 #include "transform/SortColumn.h"
@@ -58,6 +59,8 @@ private slots:
     void rulesTextForm();
     void rulesTextReading();
     void garbageNeverCrashes();
+    void elementsReadAsSplit_data();
+    void elementsReadAsSplit();
 
 private:
     std::unique_ptr<Parameter> make(ParameterKind kind, const QVariant &value = QVariant(),
@@ -589,4 +592,37 @@ void TstParameterDocument::garbageNeverCrashes()
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstParameterDocument)
+// Elements read one at a time from the stored text are the texts and numbers of the split and
+// decoded list, in order, out of order and again.
+void TstParameterDocument::elementsReadAsSplit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unit separators") << joined({"4", "12", "", "007", "-3", "x"});
+    QTest::newRow("carets") << QStringLiteral("1^2^^abc^ 5");
+    QTest::newRow("carets kept beside separators") << joined({"1^2", "3"});
+    QTest::newRow("escaped") << joined({"%31%32", "%2D4", "a%1Fb", "100%", "%zz"});
+    QTest::newRow("long numbers") << joined({"123456789", "1234567890", "99999999999", "+5", "0x1F"});
+    QTest::newRow("one element") << QStringLiteral("42");
+    QTest::newRow("separators only") << QString(3, us);
+}
+
+void TstParameterDocument::elementsReadAsSplit()
+{
+    QFETCH(QString, text);
+    const QStringList split = ParameterText::split(text);
+    ParameterText::Elements elements(text);
+    QCOMPARE(elements.size(), split.size());
+    auto check = [&](int i) {
+        const QString decoded = ParameterText::decode(split.at(i));
+        QCOMPARE(elements.text(i), decoded);
+        QCOMPARE(elements.toInt(i), decoded.toInt());
+    };
+    for (int i = 0; i < split.size(); ++i)
+        check(i);
+    for (int i = split.size() - 1; i >= 0; --i)
+        check(i);
+    for (int i = 0; i < split.size(); i += 2)
+        check(i);
+}
+
 #include "tst_parameterdocument.moc"

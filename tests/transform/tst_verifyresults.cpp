@@ -3,6 +3,8 @@
 
 #include "testmain.h"
 
+#include <algorithm>
+
 namespace {
 
 Dataset grid()
@@ -84,6 +86,53 @@ private slots:
         QCOMPARE(d.cellVerifySeverity(1, 2), 3);
         QVERIFY(verifyFailureText(d, -1, 2, 256).isEmpty());
         QCOMPARE(copy.cellVerifySeverity(1, 2), 1);
+    }
+
+    // Recording a cell's fails at once leaves what recording them one by one leaves, also after
+    // its rows move.
+    void cellFailsAtOnceAsOneByOne_data()
+    {
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<QList<int>>("severities");
+        QTest::newRow("one") << QList<int>{7} << QList<int>{1};
+        QTest::newRow("repeated kinds") << QList<int>{20, 7, 20, 20, 35} << QList<int>{0, 1, 0, 0, 2};
+        QTest::newRow("severity falls") << QList<int>{35, 7} << QList<int>{2, 0};
+        QTest::newRow("kinds past the usual") << QList<int>{70, 7, 70, -3} << QList<int>{1, 0, 1, 2};
+    }
+
+    void cellFailsAtOnceAsOneByOne()
+    {
+        QFETCH(QList<int>, kinds);
+        QFETCH(QList<int>, severities);
+        Dataset oneByOne = grid();
+        Dataset atOnce = grid();
+        // Another cell of the same row and column already has fails of its own.
+        for (Dataset *d : {&oneByOne, &atOnce}) {
+            d->addCellRuleFail(1, 2, 7, 0);
+            d->addCellRuleFail(3, 1, 20, 1);
+        }
+        for (int i = 0; i < kinds.size(); ++i)
+            oneByOne.addCellRuleFail(1, 1, kinds.at(i), severities.at(i));
+        const QVector<int> kindVector(kinds.begin(), kinds.end());
+        atOnce.addCellRuleFails(1, 1, kindVector.constData(), kindVector.size(),
+                                *std::max_element(severities.begin(), severities.end()));
+
+        auto compare = [](const Dataset &a, const Dataset &b) {
+            for (int row = -1; row < 5; ++row) {
+                for (int column = -1; column < 3; ++column) {
+                    QCOMPARE(a.cellVerifySeverity(row, column), b.cellVerifySeverity(row, column));
+                    QCOMPARE(verifyFailureText(a, row, column, -1), verifyFailureText(b, row, column, -1));
+                }
+            }
+        };
+        compare(oneByOne, atOnce);
+        QVERIFY(verifyFailureText(atOnce, 1, 1, -1).count(QLatin1Char('\n')) == kinds.size() - 1);
+        const QVector<int> newRowOf = {-1, 3, 0, 1, 2};
+        oneByOne.remapVerifyResultRows(newRowOf);
+        atOnce.remapVerifyResultRows(newRowOf);
+        compare(oneByOne, atOnce);
+        QCOMPARE(atOnce.verifyResults().cellRuleKinds.values(CellKey(3, 1)),
+                 oneByOne.verifyResults().cellRuleKinds.values(CellKey(3, 1)));
     }
 
     void longTextsAreCut()

@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -67,11 +69,13 @@ quint8 severityFlag(int severity)
     }
 }
 
-struct CellFail
+// Fails in a row on one cell: count kinds from first on in RunTotals::cellFailKinds.
+struct CellFailRun
 {
     int row;
     int column;
-    int kind;
+    int first;
+    int count;
 };
 
 struct ColumnKindFail
@@ -97,9 +101,20 @@ struct RunTotals
     QVector<RowKindFail> datasetRowFails;
     QVector<ColumnKindFail> datasetColumnFails;
     QVector<ColumnKindFail> columnRuleColumnFails;
-    QVector<CellFail> cellFails;
+    // The kinds of the rules that failed on cells, in the order they failed, and the runs of them
+    // that fell on one cell.
+    QVector<int> cellFailKinds;
+    QVector<CellFailRun> cellFailRuns;
 
     void markRow(int row, int severity) { rowFlags[row] |= quint8(AnyFail | severityFlag(severity)); }
+
+    void addCellFail(int row, int column, int kind)
+    {
+        if (cellFailRuns.isEmpty() || cellFailRuns.last().row != row || cellFailRuns.last().column != column)
+            cellFailRuns.append({row, column, cellFailKinds.size(), 0});
+        cellFailKinds.append(kind);
+        ++cellFailRuns.last().count;
+    }
 };
 
 // Counts and notes what the checks of one column find.
@@ -109,6 +124,12 @@ public:
     ColumnTally(const QList<VerifyRule> &rules, int column, RunTotals &totals)
         : m_rules(rules), m_column(column), m_totals(totals), m_ruleFails(rules.size(), 0)
     {
+        m_kinds.reserve(rules.size());
+        m_rowFlags.reserve(rules.size());
+        for (const VerifyRule &rule : rules) {
+            m_kinds.append(rule.kind);
+            m_rowFlags.append(quint8(AnyFail | severityFlag(rule.severity)));
+        }
     }
 
     // Adds the fails counted per rule to the counts by kind and severity, once the checks ran:
@@ -131,19 +152,39 @@ public:
 
     void cellFail(int rule, int row) override
     {
-        const VerifyRule &r = m_rules.at(rule);
         ++m_ruleFails[rule];
-        m_totals.markRow(row, r.severity);
-        noteFirstRow(r.kind, row);
-        m_totals.cellFails.append({row, m_column, r.kind});
+        m_totals.rowFlags[row] |= m_rowFlags.at(rule);
+        noteFirstRow(m_kinds.at(rule), row);
+        m_totals.addCellFail(row, m_column, m_kinds.at(rule));
+    }
+
+    // A row's fails of a great many rules come at once: they are one run of the cell's kinds.
+    void cellFails(int row, const quint64 *bits, int words) override
+    {
+        quint8 flags = 0;
+        QVector<int> &kinds = m_totals.cellFailKinds;
+        const int first = kinds.size();
+        for (int w = 0; w < words; ++w) {
+            for (quint64 set = bits[w]; set != 0; set &= set - 1) {
+                const int rule = w * 64 + int(qCountTrailingZeroBits(set));
+                const int kind = m_kinds.at(rule);
+                ++m_ruleFails[rule];
+                flags |= m_rowFlags.at(rule);
+                noteFirstRow(kind, row);
+                kinds.append(kind);
+            }
+        }
+        if (kinds.size() == first)
+            return;
+        m_totals.rowFlags[row] |= flags;
+        m_totals.cellFailRuns.append({row, m_column, first, kinds.size() - first});
     }
 
     void markedRow(int rule, int row) override
     {
-        const VerifyRule &r = m_rules.at(rule);
-        noteFirstRow(r.kind, row);
-        m_totals.markRow(row, r.severity);
-        m_totals.cellFails.append({row, m_column, r.kind});
+        noteFirstRow(m_kinds.at(rule), row);
+        m_totals.rowFlags[row] |= m_rowFlags.at(rule);
+        m_totals.addCellFail(row, m_column, m_kinds.at(rule));
     }
 
     void columnFail(int rule, qint64 n, const QString &detail) override
@@ -179,6 +220,9 @@ private:
     int m_column;
     RunTotals &m_totals;
     QVector<qint64> m_ruleFails;
+    // Each rule's kind, and the bits its fail sets on the row.
+    QVector<int> m_kinds;
+    QVector<quint8> m_rowFlags;
     std::array<int, kindSlots> m_rowsNoted{};
 };
 
@@ -493,10 +537,22 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
                 kindText = kindTexts.insert(rule.kind, text);
             }
             const qint64 count = kindText->count;
-            QString line = kindText->head;
-            if (valueKind != VerifyValueKind::None)
-                line += QStringLiteral(" '") + rule.columnValueText() + QLatin1Char('\'');
-            line += kindText->countText + VerifyRules::severityName(rule.severity) + kindText->tail;
+            const QString valueText =
+                valueKind != VerifyValueKind::None ? rule.columnValueText() : QString();
+            const QString severityName = VerifyRules::severityName(rule.severity);
+            // Made in one piece: a column may carry a great many rules, each with its line.
+            QString line;
+            line.reserve(kindText->head.size() + valueText.size() + 3 + kindText->countText.size()
+                         + severityName.size() + kindText->tail.size());
+            line += kindText->head;
+            if (valueKind != VerifyValueKind::None) {
+                line += QLatin1String(" '");
+                line += valueText;
+                line += QLatin1Char('\'');
+            }
+            line += kindText->countText;
+            line += severityName;
+            line += kindText->tail;
             info.append(line);
             if (count > 0) {
                 if (rule.severity == Error)
@@ -612,20 +668,41 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
         const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
         return found == columnSeverities.constEnd() ? nullptr : &found.value();
     };
-    for (const CellFail &fail : qAsConst(totals.cellFails)) {
-        const int row = mappedRow(fail.row);
+    QVector<int> known;
+    for (const CellFailRun &run : qAsConst(totals.cellFailRuns)) {
+        const int row = mappedRow(run.row);
         if (row < 0)
             continue;
-        if (fail.column != lastColumn) {
-            lastColumn = fail.column;
-            lastId = out.columnId(fail.column);
+        if (run.column != lastColumn) {
+            lastColumn = run.column;
+            lastId = out.columnId(run.column);
             for (int kind = 0; kind < kindSlots; ++kind) {
                 const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
                 kindSeverities[size_t(kind)] = found == columnSeverities.constEnd() ? nullptr : &found.value();
             }
         }
-        if (const int *severity = severityOf(fail.kind))
-            out.addCellRuleFail(row, fail.column, fail.kind, *severity);
+        // Kinds without an enabled rule record nothing; the cell takes the highest severity.
+        const int *kinds = totals.cellFailKinds.constData() + run.first;
+        int count = run.count;
+        int highest = std::numeric_limits<int>::min();
+        bool allKnown = true;
+        for (int i = 0; i < count; ++i) {
+            const int *severity = severityOf(kinds[i]);
+            if (severity)
+                highest = std::max(highest, *severity);
+            else
+                allKnown = false;
+        }
+        if (!allKnown) {
+            known.clear();
+            for (int i = 0; i < count; ++i)
+                if (severityOf(kinds[i]))
+                    known.append(kinds[i]);
+            kinds = known.constData();
+            count = known.size();
+        }
+        if (count > 0)
+            out.addCellRuleFails(row, run.column, kinds, count, highest);
     }
 }
 

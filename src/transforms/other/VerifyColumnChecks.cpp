@@ -15,7 +15,9 @@
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -229,12 +231,70 @@ bool gathers(int kind)
     }
 }
 
+// Only letters, digits and characters that stand for themselves outside a class: such a pattern
+// matches where its text is found.
+bool isPlainPattern(const QString &pattern)
+{
+    static const char plain[] = " _,;:@!\"'%&/=<>~-";
+    for (const QChar c : pattern) {
+        const ushort u = c.unicode();
+        const bool alphanumeric = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (!alphanumeric && (u == 0 || u > 127 || !std::strchr(plain, char(u))))
+            return false;
+    }
+    return true;
+}
+
+// A pattern rule's pattern, compiled when a value first needs it: a column may carry a great
+// many rules, and the rules with the same pattern share one. A plain pattern is looked for as
+// text in values where that finds exactly what the compiled pattern would: values of ASCII only
+// when case does not count (no other character then folds to an ASCII one), and without
+// surrogates when it does (the compiled pattern finds nothing in text that is not valid UTF-16).
+class RulePattern
+{
+public:
+    RulePattern(const QString &text, bool caseSensitive)
+        : m_text(text), m_caseSensitive(caseSensitive), m_plain(isPlainPattern(text))
+    {
+    }
+
+    bool matches(const QString &value)
+    {
+        if (m_plain && plainSearchHolds(value))
+            return value.contains(m_text, m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (!m_compiled) {
+            m_compiled = std::make_unique<QRegularExpression>(
+                m_text, m_caseSensitive ? QRegularExpression::NoPatternOption
+                                        : QRegularExpression::CaseInsensitiveOption);
+            m_compiled->optimize();
+        }
+        return m_compiled->match(value).hasMatch();
+    }
+
+private:
+    bool plainSearchHolds(const QString &value) const
+    {
+        const ushort limit = m_caseSensitive ? 0xD800 : 0x80;
+        for (const QChar c : value) {
+            const ushort u = c.unicode();
+            if (u >= limit && (!m_caseSensitive || u <= 0xDFFF))
+                return false;
+        }
+        return true;
+    }
+
+    QString m_text;
+    bool m_caseSensitive;
+    bool m_plain;
+    std::unique_ptr<QRegularExpression> m_compiled;
+};
+
 // A column may carry a great many rules, so what few kinds need is made only for them.
 struct RuleState
 {
     int kind = 0;
     QString text;
-    std::unique_ptr<QRegularExpression> pattern;
+    RulePattern *pattern = nullptr;
     std::unique_ptr<RuleGathering> gathering;
     double real = 0.0;
     int integer = 0;
@@ -323,6 +383,10 @@ public:
         return m_exists;
     }
 
+    // The built-in patterns are tried once per value, however many rules ask.
+    bool isEmail() { return matchOnce(m_email, emailPattern()); }
+    bool isTelephone() { return matchOnce(m_telephone, telephonePattern()); }
+
     // The value as listed values are matched against it: lower-cased when case does not count.
     const QString &matchKey()
     {
@@ -336,6 +400,14 @@ public:
     }
 
 private:
+    // -1 until the pattern is tried, then whether it matched.
+    bool matchOnce(int &matched, const QRegularExpression &pattern)
+    {
+        if (matched < 0)
+            matched = pattern.match(m_value).hasMatch() ? 1 : 0;
+        return matched == 1;
+    }
+
     void readPath()
     {
         if (m_pathRead)
@@ -362,6 +434,8 @@ private:
     QDate m_date;
     bool m_lowerMade = false;
     QString m_lower;
+    int m_email = -1;
+    int m_telephone = -1;
     bool m_pathRead = false;
     bool m_isDirectory = false;
     bool m_exists = false;
@@ -439,7 +513,7 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     case NoListedValues:
         return state.gathering->listed.contains(reading.matchKey());
     case MatchesRegex:
-        return !state.text.isEmpty() && !state.pattern->match(value).hasMatch();
+        return !state.text.isEmpty() && !state.pattern->matches(value);
     case StartsWith:
         return !state.text.isEmpty() && !value.startsWith(state.text, cs);
     case EndsWith:
@@ -459,9 +533,9 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     case IsLocalFile:
         return value.trimmed().isEmpty() || reading.isDirectory() || !reading.exists();
     case IsValidEmail:
-        return !emailPattern().match(value).hasMatch();
+        return !reading.isEmail();
     case IsValidTelephone:
-        return !telephonePattern().match(value).hasMatch();
+        return !reading.isTelephone();
     case IsValidEan13:
         return checkEan13(value) != 0;
     case IsValidUpcA:
@@ -569,6 +643,7 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
 {
     const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::vector<RuleState> states(size_t(m_rules.size()));
+    std::unordered_map<QString, std::unique_ptr<RulePattern>> patterns;
     for (int i = 0; i < m_rules.size(); ++i) {
         const VerifyRule &rule = m_rules.at(i);
         RuleState &state = states[size_t(i)];
@@ -590,10 +665,12 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
             break;
         case MatchesRegex:
             state.text = rule.textValue();
-            state.pattern = std::make_unique<QRegularExpression>(
-                state.text, m_caseSensitive ? QRegularExpression::NoPatternOption
-                                            : QRegularExpression::CaseInsensitiveOption);
-            state.pattern->optimize();
+            if (!state.text.isEmpty()) {
+                std::unique_ptr<RulePattern> &pattern = patterns[state.text];
+                if (!pattern)
+                    pattern = std::make_unique<RulePattern>(state.text, m_caseSensitive);
+                state.pattern = pattern.get();
+            }
             break;
         case MatchColumnName:
         case StartsWith:
@@ -654,10 +731,9 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
             }
         }
         for (int r = 0; r < rows; ++r) {
-            for (size_t w = 0; w < wordsPerRow; ++w) {
-                for (quint64 bits = failBits[size_t(r) * wordsPerRow + w]; bits != 0; bits &= bits - 1)
-                    sink.cellFail(int(w * 64) + qCountTrailingZeroBits(bits), first + r);
-            }
+            const quint64 *bits = &failBits[size_t(r) * wordsPerRow];
+            if (std::any_of(bits, bits + wordsPerRow, [](quint64 word) { return word != 0; }))
+                sink.cellFails(first + r, bits, int(wordsPerRow));
         }
     }
 

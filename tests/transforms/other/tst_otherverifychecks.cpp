@@ -302,6 +302,62 @@ private slots:
                  QStringLiteral("cells=0,1,2,2,3,3,4,4;marked=;column="));
     }
 
+    // Pattern rules fail exactly where their compiled pattern finds nothing, whether the pattern
+    // is plain text or not, and rules of one pattern each report their own fails.
+    void patternRulesFailWherePatternFindsNothing_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("caseSensitive");
+        const QStringList patterns = {"abc", "k", "s", "a c", "a-c;", "100%", "x=1&y=2", "a.c", "^a", "c$", "("};
+        for (const QString &pattern : patterns) {
+            QTest::newRow(qPrintable(pattern + " exact")) << pattern << true;
+            QTest::newRow(qPrintable(pattern + " any case")) << pattern << false;
+        }
+    }
+
+    void patternRulesFailWherePatternFindsNothing()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, caseSensitive);
+        const QStringList values = {"abc",
+                                    "ABC",
+                                    "xAbCx",
+                                    "a c",
+                                    "A-C;",
+                                    QString(QChar(0x212A)) + "ab",  // Kelvin sign
+                                    QString(QChar(0x17F)),          // long s
+                                    QString(QChar(0xE9)) + "abc",
+                                    QString(QChar(0xD800)) + "abc", // lone surrogate
+                                    QString(QChar(0xD83D)) + QChar(0xDE00) + "abc", // a pair of surrogates
+                                    "",
+                                    "K",
+                                    "S",
+                                    "100%",
+                                    "x=1&Y=2"};
+        const QList<VerifyRule> rules = {VerifyRule(20, pattern, 1, true), VerifyRule(20, "zzz", 1, true),
+                                         VerifyRule(20, pattern, 1, true)};
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({QStringLiteral("Value")});
+        for (const QString &value : values)
+            data.appendRow({value});
+        RuleSink sink;
+        VerifyColumnChecks(rules, caseSensitive, QString()).run(data, ColumnIndex(0), sink);
+
+        QList<QPair<int, int>> expected;
+        for (int row = 0; row < values.size(); ++row) {
+            for (int rule = 0; rule < rules.size(); ++rule) {
+                const QRegularExpression compiled(rules.at(rule).textValue(),
+                                                  caseSensitive ? QRegularExpression::NoPatternOption
+                                                                : QRegularExpression::CaseInsensitiveOption);
+                if (!compiled.match(values.at(row)).hasMatch())
+                    expected.append({rule, row});
+            }
+        }
+        QCOMPARE(sink.cells, expected);
+        QVERIFY(sink.others.isEmpty());
+    }
+
     // Every active rule runs on every value in list order; a value failing two rules fails twice.
     void severalRulesShareOnePass()
     {
