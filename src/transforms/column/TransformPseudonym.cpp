@@ -117,9 +117,7 @@ std::vector<int> TransformPseudonym::shuffledOrder(int count, quint32 seed)
     remaining.fill();
     while (remaining.total() > 1) {
         const int position = int(uniformBelow(generator, quint32(remaining.total())));
-        const int index = remaining.kth(position);
-        remaining.add(index, -1);
-        order.push_back(index);
+        order.push_back(remaining.takeKth(position));
     }
     order.push_back(remaining.kth(0));
     return order;

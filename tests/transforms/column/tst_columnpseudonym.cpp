@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/column/OrderStatisticTree.h"
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
@@ -106,6 +107,33 @@ private slots:
                  qPrintable(QString::number(lastGetsHighest)));
         QVERIFY(TransformPseudonym::shuffledOrder(0, 1).empty());
         QCOMPARE(TransformPseudonym::shuffledOrder(1, 1), std::vector<int>{0});
+    }
+
+    void takingTheKthMatchesFindingAndRemovingIt_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {1, 2, 3, 8, 1000, 4097})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+
+    // The draws of the shuffle take the k-th remaining value in one descent of the tree; every
+    // draw, from the first to the last, must be the one finding then removing gives.
+    void takingTheKthMatchesFindingAndRemovingIt()
+    {
+        QFETCH(int, size);
+        OrderStatisticTree taken(size);
+        OrderStatisticTree found(size);
+        taken.fill();
+        found.fill();
+        quint32 state = 12345;
+        while (found.total() > 0) {
+            state = state * 1664525u + 1013904223u;
+            const int k = int((quint64(state) * quint64(found.total())) >> 32);
+            const int expected = found.kth(k);
+            found.add(expected, -1);
+            QCOMPARE(taken.takeKth(k), expected);
+            QCOMPARE(taken.total(), found.total());
+        }
     }
 
     // Values take their places in code-unit order before the shuffle hands out the numbers.
