@@ -336,21 +336,32 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         }
         key.places = quint32(ranks);
     } else {
-        std::vector<int> order(distinct.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        auto compare = [&](int a, int b) {
-            return compareValues(distinct[size_t(a)].cellClass, distinct[size_t(a)].value,
-                                 distinct[size_t(a)].textRank, distinct[size_t(b)].cellClass,
-                                 distinct[size_t(b)].value, distinct[size_t(b)].textRank, key.ascending);
+        // The values' records are sorted themselves, so that a comparison reads what the sort
+        // has at hand rather than the value a number points at.
+        struct Typed
+        {
+            double value;
+            int textRank;
+            int index;
+            unsigned char cellClass;
+        };
+        std::vector<Typed> order(distinct.size());
+        Parallel::forRanges(qint64(order.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i) {
+                const DistinctValue &value = distinct[size_t(i)];
+                order[size_t(i)] = Typed{value.value, value.textRank, int(i), value.cellClass};
+            }
+        });
+        auto compare = [&](const Typed &a, const Typed &b) {
+            return compareValues(a.cellClass, a.value, a.textRank, b.cellClass, b.value, b.textRank, key.ascending);
         };
         // Ties fall in any order: they share a place.
-        Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
+        Parallel::sort(order, [&](const Typed &a, const Typed &b) { return compare(a, b) < 0; }, false);
         quint32 place = 0;
         for (size_t i = 0; i < order.size(); ++i) {
             if (i > 0 && compare(order[i - 1], order[i]) != 0)
                 ++place;
-            placeOf[size_t(order[i])] = place;
+            placeOf[size_t(order[i].index)] = place;
         }
         key.places = order.empty() ? 0 : place + 1;
     }

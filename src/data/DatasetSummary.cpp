@@ -1,10 +1,13 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/KeyGroups.h"
 #include "data/KeyHash.h"
+#include "data/Parallel.h"
 #include "data/Statistics.h"
 #include "data/TextHelpers.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -30,6 +33,7 @@ struct Entry
 {
     QString text;
     ValueKind kind = TextValue;
+    int length = 0;
     double number = 0;
     qint64 julianDay = 0;
     int count = 0;
@@ -94,6 +98,20 @@ private:
     size_t m_count = 0;
 };
 
+// Whether more than half of the first trial cells have storage of their own (and there are so
+// many): values that rarely repeat, which the reader does not intern.
+template <typename CellAt>
+bool mostlyApart(int count, int trial, CellAt cellAt)
+{
+    if (count < trial)
+        return false;
+    QSet<const QChar *> storages;
+    storages.reserve(trial);
+    for (int p = 0; p < trial; ++p)
+        storages.insert(cellAt(p).constData());
+    return storages.size() > trial / 2;
+}
+
 bool isWhole(double x)
 {
     // Beyond the 32-bit range every value counts as whole.
@@ -134,63 +152,101 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     std::vector<Entry> entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
     std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
-    QHash<const QChar *, int> byStorage;
-    EntryIndex byText;
-    bool byAddress = true;
     constexpr int addressTrial = 16384;
     QList<double> numbers;
     QSet<qint64> dates;
     qint64 totalLength = 0;
-    const QLocale locale;
 
-    for (int p = 0; p < given; ++p) {
-        const int row = rows.at(p).value();
-        const QString &value = m_rows.at(row).at(c);
-
-        // The value's entry: found by its storage when interned, else by its text. A column whose
-        // cells are mostly stored apart (values that rarely repeat are not interned) is looked up by
-        // text only: the addresses would cost a table entry per row for nothing.
-        if (p == addressTrial && byStorage.size() > addressTrial / 2) {
-            byAddress = false;
-            byStorage = QHash<const QChar *, int>();
+    // Pass 1: each position's value as an entry, the entries in the order their values first
+    // come. A large column whose first cells are mostly stored apart (values that rarely repeat
+    // are not interned) is grouped on every core; other columns are looked up here, by storage
+    // when interned, else by text.
+    std::vector<int> entryOf(static_cast<size_t>(given));
+    auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
+    auto addEntry = [&entries](const QString &value) {
+        Entry entry;
+        entry.text = value;
+        entry.length = value.size();
+        entries.push_back(entry);
+        return int(entries.size()) - 1;
+    };
+    if (Parallel::rangeCount(given, Parallel::minimumRowsPerRange) > 1 && mostlyApart(given, addressTrial, cellAt)) {
+        KeyGroups<QString> groups(given);
+        for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
+            groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
+                           [&cellAt](int p, QString &) -> const QString & { return cellAt(p); });
         }
-        int index;
-        auto found = byAddress ? byStorage.constFind(value.constData()) : byStorage.constEnd();
-        if (found != byStorage.constEnd() && entries[size_t(found.value())].text.size() == value.size()) {
-            index = found.value();
-        } else {
+        int distinct = 0;
+        for (int p = 0; p < given; ++p)
+            distinct += groups.firstRow(p) == p ? 1 : 0;
+        entries.reserve(size_t(distinct));
+        for (int p = 0; p < given; ++p) {
+            const int first = groups.firstRow(p);
+            entryOf[size_t(p)] = first == p ? addEntry(cellAt(p)) : entryOf[size_t(first)];
+        }
+    } else {
+        QHash<const QChar *, int> byStorage;
+        EntryIndex byText;
+        bool byAddress = true;
+        for (int p = 0; p < given; ++p) {
+            const QString &value = cellAt(p);
+            // A column whose cells are mostly stored apart is looked up by text only: the
+            // addresses would cost a table entry per row for nothing.
+            if (p == addressTrial && byStorage.size() > addressTrial / 2) {
+                byAddress = false;
+                byStorage = QHash<const QChar *, int>();
+            }
+            auto found = byAddress ? byStorage.constFind(value.constData()) : byStorage.constEnd();
+            if (found != byStorage.constEnd() && entries[size_t(found.value())].length == value.size()) {
+                entryOf[size_t(p)] = found.value();
+                continue;
+            }
             const uint hash = KeyHash::of(value);
-            index = byText.find(value, hash, entries);
+            int index = byText.find(value, hash, entries);
             if (index < 0) {
-                index = int(entries.size());
-                Entry entry;
-                entry.text = value;
-                if (value.isEmpty()) {
-                    entry.kind = EmptyValue;
-                } else {
-                    bool ok = false;
-                    entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
-                    if (ok) {
-                        entry.kind = NumberValue;
-                    } else {
-                        parseBool(value, false, &ok);
-                        if (ok) {
-                            entry.kind = BooleanValue;
-                        } else if (readDates) {
-                            const QDate date = parseDate(value, summary.dateFormat);
-                            if (date.isValid()) {
-                                entry.kind = DateValue;
-                                entry.julianDay = date.toJulianDay();
-                            }
-                        }
-                    }
-                }
-                entries.push_back(entry);
+                index = addEntry(value);
                 byText.insert(hash, index);
             }
             if (byAddress)
                 byStorage.insert(value.constData(), index);
+            entryOf[size_t(p)] = index;
         }
+    }
+
+    // Pass 2: each entry typed once, on the cores when there are many. A locale of each range's
+    // own spares the threads the lock behind QLocale().
+    Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        const QLocale locale;
+        for (qint64 i = begin; i < end; ++i) {
+            Entry &entry = entries[size_t(i)];
+            const QString &value = entry.text;
+            if (value.isEmpty()) {
+                entry.kind = EmptyValue;
+                continue;
+            }
+            bool ok = false;
+            entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
+            if (ok) {
+                entry.kind = NumberValue;
+                continue;
+            }
+            parseBool(value, false, &ok);
+            if (ok) {
+                entry.kind = BooleanValue;
+            } else if (readDates) {
+                const QDate date = parseDate(value, summary.dateFormat);
+                if (date.isValid()) {
+                    entry.kind = DateValue;
+                    entry.julianDay = date.toJulianDay();
+                }
+            }
+        }
+    });
+
+    // Pass 3: the figures, position by position.
+    for (int p = 0; p < given; ++p) {
+        const int row = rows.at(p).value();
+        const int index = entryOf[size_t(p)];
         Entry &entry = entries[size_t(index)];
         ++entry.count;
         if (entry.firstPosition < 0)
@@ -199,7 +255,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             nextPosition[size_t(entry.lastPosition)] = p;
         entry.lastPosition = p;
 
-        const int length = value.size();
+        const int length = entry.length;
         if (length < summary.minLengthIncludingEmpty) {
             summary.minLengthIncludingEmpty = length;
             record(SummaryMinLengthIncludingEmpty, row, true);

@@ -1046,7 +1046,8 @@ bool XlsxPackage::readSheet(int index)
         SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
         if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
             return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
-        bytes = bytes.left(elementStart) + '<' + dataPrefix + "sheetData/>" + bytes.mid(elementEnd);
+        // In place: the rest of a sheet of many links is tens of megabytes itself.
+        bytes.replace(elementStart, elementEnd - elementStart, '<' + dataPrefix + "sheetData/>");
         if (s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
             finishSheet(index, std::move(sheet), split, rels);
             return true;
@@ -1290,7 +1291,14 @@ void XlsxPackage::finishSheet(int index, std::unique_ptr<Worksheet> sheet, Split
     if (split.tail.isEmpty())
         split.tail = QStringLiteral("</%1worksheet>").arg(split.prefix);
     m_sheetXml.insert(entry.partName, split);
-    m_sheetRels.insert(entry.partName, rels);
+    // A sheet's links to outside the workbook get their relationships anew when it is written;
+    // the loaded ones served to read the links and would only hold memory from here on.
+    QVector<Relationship> kept;
+    for (const Relationship &rel : rels) {
+        if (rel.type != QLatin1String(HyperlinkType))
+            kept.append(rel);
+    }
+    m_sheetRels.insert(entry.partName, kept);
     sheet->m_changed = false;
     entry.sheet = std::move(sheet);
 }

@@ -5,6 +5,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
 
+#include <QDate>
 #include <QLocale>
 
 class TstAnalysisSummary : public QObject
@@ -224,6 +225,28 @@ private slots:
         const RunOutcome parallel = runOnThreads(*kind, node, 0);
         QCOMPARE(single.progress.size(), 4);
         compareOutcomes(parallel, single);
+    }
+
+    // Columns whose values are mostly distinct are grouped on every core: values that first come
+    // in one range and come again in later ones, empty cells, numbers, dates and texts must give
+    // the figures of one pass.
+    void mostlyDistinctColumnsOnEveryCore()
+    {
+        QStringList codes;
+        QStringList numbers;
+        QStringList days;
+        const QDate start(2000, 1, 1);
+        for (int r = 0; r < 20000; ++r) {
+            codes.append(r % 7 == 0 ? QStringLiteral("same") : r % 11 == 0 ? QString() : QStringLiteral("c%1").arg(r % 15000));
+            numbers.append(r % 13 == 0 ? QStringLiteral("x%1").arg(r % 5) : QString::number((r * 37) % 14000 - 900));
+            days.append(start.addDays((r * 7) % 9000).toString(QStringLiteral("yyyy-MM-dd")));
+        }
+        TableNode node(makeColumns({codes, numbers, days}));
+        auto kind = makeKind<TransformSummary>(node);
+        setValue(*kind, "Check_For_Dates", true);
+        setValue(*kind, "Check_Stats", true);
+        const RunOutcome single = runOnThreads(*kind, node, 1, 0);
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
     }
 };
 

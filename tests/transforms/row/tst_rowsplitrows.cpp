@@ -25,6 +25,17 @@ private:
         return data;
     }
 
+    // Pieces of two columns from a1, three times.
+    static void splitEveryTwoFromA1(Transform &kind, const TableNode &node)
+    {
+        RowSplitter splitter;
+        splitter.mode = RowSplitter::EveryNColumns;
+        splitter.startColumn = node.dataset().columnId(1);
+        splitter.spacing = 2;
+        splitter.times = 3;
+        setValue(kind, "Split_Rows", rowSplitterToVariant(splitter));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -72,12 +83,7 @@ private slots:
     {
         TableNode node(wide(5));
         auto kind = makeKind<TransformSplitRows>(node);
-        RowSplitter splitter;
-        splitter.mode = RowSplitter::EveryNColumns;
-        splitter.startColumn = node.dataset().columnId(1);
-        splitter.spacing = 2;
-        splitter.times = 3;
-        setValue(*kind, "Split_Rows", rowSplitterToVariant(splitter));
+        splitEveryTwoFromA1(*kind, node);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.header(), (QStringList{"id", "a1"}));
         QCOMPARE(out.rowCount(), 20);
@@ -92,12 +98,7 @@ private slots:
     {
         TableNode node(wide(2500));
         auto kind = makeKind<TransformSplitRows>(node);
-        RowSplitter splitter;
-        splitter.mode = RowSplitter::EveryNColumns;
-        splitter.startColumn = node.dataset().columnId(1);
-        splitter.spacing = 2;
-        splitter.times = 3;
-        setValue(*kind, "Split_Rows", rowSplitterToVariant(splitter));
+        splitEveryTwoFromA1(*kind, node);
         const RunOutcome single = runOnThreads(*kind, node, 1);
         compareOutcomes(runOnThreads(*kind, node, 0), single);
         QCOMPARE(single.rows.size(), 10000);
