@@ -2,10 +2,10 @@
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
 // Reports bytes per cell of each file read as an input reads it (on every core; the memory the
-// allocator holds for it) beside its bytes
-// per cell on disk, bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row
-// sorts by a number, a date and a text column, a column summary, and the delimited parser on
-// about 50 MB of quoted text.
+// allocator holds for it) beside its bytes per cell on disk; then, given the people table first,
+// bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row sorts by a
+// number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
+// quoted text.
 #include "data/Dataset.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
