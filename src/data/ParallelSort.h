@@ -11,8 +11,27 @@
 
 namespace Parallel {
 
-// Sorts on every core: ranges are sorted apart, then merged pairwise. std::merge takes from the
-// earlier range on ties, so with stable range sorts the result is that of one stable sort.
+// Where the first k items of the stable merge of a and b split between them: how many come from
+// a. Items of a go before equal items of b, as std::merge takes them.
+template <typename Iterator, typename Less>
+qint64 mergeSplit(Iterator a, qint64 aCount, Iterator b, qint64 bCount, qint64 k, Less &less)
+{
+    qint64 low = std::max<qint64>(0, k - bCount);
+    qint64 high = std::min(k, aCount);
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        if (less(*(b + (k - middle - 1)), *(a + middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// Sorts on every core: ranges are sorted apart, then merged pairwise, each merge cut into pieces
+// of its output for the threads that the pairs leave free. std::merge takes from the earlier
+// range on ties, and the pieces cut the merge where it would pass anyway, so with stable range
+// sorts the result is that of one stable sort.
 template <typename T, typename Less>
 void sort(std::vector<T> &items, Less less, bool stable)
 {
@@ -32,13 +51,21 @@ void sort(std::vector<T> &items, Less less, bool stable)
     std::vector<T> merged(items.size());
     while (runs.size() > 2) {
         const qint64 pairs = qint64(runs.size()) / 2;
-        Parallel::forRanges(pairs, 1, [&](qint64 first, qint64 last, int) {
-            for (qint64 pair = first; pair < last; ++pair) {
-                const size_t a = size_t(2 * pair);
+        const qint64 pieces = std::max<qint64>(1, parts / pairs);
+        Parallel::forRanges(pairs * pieces, 1, [&](qint64 first, qint64 last, int) {
+            for (qint64 task = first; task < last; ++task) {
+                const size_t a = size_t(2 * (task / pieces));
+                const qint64 piece = task % pieces;
                 const auto begin = items.begin() + runs[a];
-                const auto middle = items.begin() + runs[a + 1];
-                const auto end = a + 2 < runs.size() ? items.begin() + runs[a + 2] : middle;
-                std::merge(begin, middle, middle, end, merged.begin() + runs[a], less);
+                const qint64 aCount = runs[a + 1] - runs[a];
+                const qint64 bCount = a + 2 < runs.size() ? runs[a + 2] - runs[a + 1] : 0;
+                const auto middle = begin + aCount;
+                const qint64 from = (aCount + bCount) * piece / pieces;
+                const qint64 to = (aCount + bCount) * (piece + 1) / pieces;
+                const qint64 aFrom = mergeSplit(begin, aCount, middle, bCount, from, less);
+                const qint64 aTo = mergeSplit(begin, aCount, middle, bCount, to, less);
+                std::merge(begin + aFrom, begin + aTo, middle + (from - aFrom), middle + (to - aTo),
+                           merged.begin() + runs[a] + from, less);
             }
         });
         std::vector<qint64> next;

@@ -4,6 +4,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QChar unitSeparator(0x1F);
@@ -237,6 +239,11 @@ QStringList percentEncodeList(const QStringList &texts)
 
 QString percentDecode(const QString &text)
 {
+    // Most texts hold no escape and come back as they are, unless they hold a surrogate: the trip
+    // through UTF-8 below replaces a lone one.
+    if (!text.contains(QLatin1Char('%'))
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        return text;
     // With its length: the conversions that take a byte array alone end the text at a "%00".
     const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
     return QString::fromUtf8(bytes.constData(), bytes.size());

@@ -10,6 +10,7 @@
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
+#include "graph/UniqueAliases.h"
 #include "io/InputNode.h"
 #include "io/InputSchema.h"
 #include "io/OutputNode.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
@@ -179,6 +181,7 @@ public:
 
 private:
     void readMeta(const QDomElement &root);
+    void nameUnnamed(int type);
     void readInput(const QDomElement &e);
     void readOutput(const QDomElement &e);
     QString documentRelative(const QString &path) const;
@@ -226,10 +229,7 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     for (QDomElement e = firstChildElement(root, QStringLiteral("inputs")).firstChildElement(QStringLiteral("input"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("input")))
         readInput(e);
-    for (InputNode *input : InputNode::inScene(m_scene)) {
-        if (input->alias().isEmpty() && input->isFile() && !input->path().isEmpty())
-            input->setAlias(m_scene->uniqueAlias(input->path()));
-    }
+    nameUnnamed(Node::InputType);
     for (QDomElement e = firstChildElement(root, QStringLiteral("transforms"))
                              .firstChildElement(QStringLiteral("transform"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("transform")))
@@ -238,11 +238,7 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     for (QDomElement e = firstChildElement(root, QStringLiteral("outputs")).firstChildElement(QStringLiteral("output"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("output")))
         readOutput(e);
-    for (Node *node : m_scene->nodesOfType(Node::OutputType)) {
-        auto *output = qobject_cast<OutputNode *>(node);
-        if (output && output->alias().isEmpty() && !output->path().isEmpty())
-            output->setAlias(m_scene->uniqueAlias(output->path()));
-    }
+    nameUnnamed(Node::OutputType);
     for (QDomElement e = firstChildElement(root, QStringLiteral("charts")).firstChildElement(QStringLiteral("chart"));
          !e.isNull(); e = e.nextSiblingElement(QStringLiteral("chart")))
         readChart(e);
@@ -257,6 +253,30 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     bindParameters();
     for (const auto &entry : m_idMap)
         Node::raiseIdCounterAbove(entry.first);
+}
+
+// Files read or written without an alias get one from their file's name, unique among the items
+// placed so far; the topmost item first, as the scene lists them. The scene holds only what this
+// read placed, and an item placed later lies above those placed before.
+void ReadSession::nameUnnamed(int type)
+{
+    QSet<QString> taken;
+    for (const Node *node : qAsConst(m_placed))
+        taken.insert(node->alias());
+    UniqueAliases aliases(std::move(taken));
+    for (int i = m_placed.size() - 1; i >= 0; --i) {
+        Node *node = m_placed.at(i);
+        if (node->type() != type || !node->alias().isEmpty())
+            continue;
+        QString path;
+        if (auto *input = qobject_cast<InputNode *>(node))
+            path = input->isFile() ? input->path() : QString();
+        else if (auto *output = qobject_cast<OutputNode *>(node))
+            path = output->path();
+        if (!path.isEmpty())
+            node->setAlias(aliases.take(path));
+    }
+    m_result->aliasCandidatesTried += aliases.candidatesTried();
 }
 
 void ReadSession::readMeta(const QDomElement &root)

@@ -35,6 +35,8 @@ public:
         qint64 attributePairsCompared = 0;
         // Items visited while connections were checked for closing a cycle.
         qint64 cycleCheckVisits = 0;
+        // Names looked at while inputs and outputs without an alias were given one.
+        qint64 aliasCandidatesTried = 0;
     };
 
     // What the reader needs of the application; the registry is required.

@@ -1,5 +1,7 @@
 #include "graph/GraphScene.h"
 
+#include "graph/UniqueAliases.h"
+
 #include "data/ColorShade.h"
 #include "data/Conversion.h"
 #include "data/PathUtils.h"
@@ -467,15 +469,10 @@ void GraphScene::updateSceneRect()
 
 QString GraphScene::uniqueAlias(const QString &text) const
 {
-    const QString base = QFileInfo(text).baseName().left(30);
     QSet<QString> taken;
     for (Node *node : nodes(false))
         taken.insert(node->alias());
-    for (int i = 0;; ++i) {
-        const QString candidate = i == 0 ? base : QStringLiteral("%1%2").arg(base).arg(i);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
+    return UniqueAliases(std::move(taken)).take(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
+#include <QTimerEvent>
 #include <QGraphicsSceneMouseEvent>
 
 #include <algorithm>
@@ -64,8 +65,6 @@ Node::Node(int id, const QString &comment, const QString &alias)
     m_shadow = new QGraphicsDropShadowEffect();
     m_shadow->setBlurRadius(40);
     setGraphicsEffect(m_shadow);
-    m_connectionGuideTimer.setSingleShot(true);
-    connect(&m_connectionGuideTimer, &QTimer::timeout, this, &Node::onUpdateConnectionGuide);
 }
 
 Node::~Node()
@@ -522,6 +521,16 @@ QString Node::alias() const
 void Node::setAlias(const QString &alias)
 {
     m_alias = alias.trimmed();
+}
+
+void Node::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_connectionGuideTimer.timerId()) {
+        QGraphicsObject::timerEvent(event);
+        return;
+    }
+    m_connectionGuideTimer.stop();
+    onUpdateConnectionGuide();
 }
 
 void Node::connectToScene(GraphScene *graph)

@@ -13,7 +13,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
+#include <QBasicTimer>
 #include <QVariantList>
 
 class Connection;
@@ -231,6 +231,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void timerEvent(QTimerEvent *event) override;
 
     // The last step of processing: when recursive and up to date, passes the call on to the
     // output items, top to bottom. Every kind ends its process() with it.
@@ -277,7 +278,9 @@ private:
     QDateTime m_lastProgressTime;
     TimingBar *m_timingBar = nullptr;
     QHash<NoteNode *, QPointF> m_attachedNotes;
-    QTimer m_connectionGuideTimer;
+    // Single shot, started on hovering. A plain timer rather than a timer object: a document may
+    // hold a great many items.
+    QBasicTimer m_connectionGuideTimer;
 };
 
 // Orderings of node lists, in place. Items less than one unit apart on the minor axis count as

@@ -376,7 +376,7 @@ void Node::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
         connection->update();
     }
     update();
-    m_connectionGuideTimer.start(250);
+    m_connectionGuideTimer.start(250, this);
     QGraphicsObject::hoverEnterEvent(event);
 }
 

@@ -1,10 +1,14 @@
 #include "data/Parallel.h"
+#include "data/ParallelSort.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class TestParallel : public QObject
 {
@@ -74,6 +78,42 @@ private slots:
         }
         QVERIFY(thrown);
         QCOMPARE(finished.load(), Parallel::threadCount() - 1);
+    }
+
+    void sortIsStableOnEveryCore_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("minimumRange");
+
+        QTest::newRow("many ties, many runs") << 1000 << 7 << 9;
+        QTest::newRow("uneven runs, one key") << 1001 << 1 << 13;
+        QTest::newRow("distinct keys") << 997 << 100000 << 11;
+        QTest::newRow("few items per run") << 37 << 3 << 2;
+        QTest::newRow("two runs") << 500 << 5 << 250;
+    }
+
+    // Ranges sorted apart and merged in pieces must give the order of one stable sort: equal
+    // keys keep the order they came in, across every run and every piece of a merge.
+    void sortIsStableOnEveryCore()
+    {
+        QFETCH(int, count);
+        QFETCH(int, keys);
+        QFETCH(int, minimumRange);
+        std::vector<std::pair<int, int>> items;
+        quint32 state = 7;
+        for (int i = 0; i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Runs of rising keys here and there, so that whole runs go before others.
+            const int key = i % 97 < 40 ? i / 97 : int((state >> 8) % quint32(keys));
+            items.emplace_back(key, i);
+        }
+        std::vector<std::pair<int, int>> expected = items;
+        auto byKey = [](const std::pair<int, int> &a, const std::pair<int, int> &b) { return a.first < b.first; };
+        std::stable_sort(expected.begin(), expected.end(), byKey);
+        Parallel::setMinimumRangeOverride(minimumRange);
+        Parallel::sort(items, byKey, true);
+        QCOMPARE(items, expected);
     }
 
     void overrideSplitsSmallWork()

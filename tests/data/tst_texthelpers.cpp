@@ -134,6 +134,23 @@ private slots:
         QCOMPARE(percentDecode(percentEncode(text)), text);
     }
 
+    // Text without escapes reads as its trip through UTF-8 reads it, lone surrogates included.
+    void percentDecodingPlainText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("abc^d");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("pair of surrogates") << QString::fromUtf8("x\xf0\x9f\x98\x80");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "a";
+        QTest::newRow("lone low surrogate last") << QString("a") + QChar(0xDC00);
+    }
+
+    void percentDecodingPlainText()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(percentDecode(text), QString::fromUtf8(text.toUtf8()));
+    }
+
     void lines()
     {
         QCOMPARE(splitLines("a\r\nb\rc\n", false), (QStringList{"a", "b", "c"}));

@@ -39,6 +39,7 @@ private slots:
     void bareDocumentTypeRead();
     void hugePositionsSnapped();
     void longChainReadPromptly();
+    void manyUnnamedFilesNamedOnce();
     void manyAttributesCompareFewPairs_data();
     void manyAttributesCompareFewPairs();
 
@@ -438,6 +439,32 @@ void TstDocumentFuzz::longChainReadPromptly()
     QCOMPARE(scene.connections().size(), length - 1);
     QCOMPARE(result.messages, QStringList{QStringLiteral("Connection from item %1 to item 2 not added: it would close a "
                                                          "cycle.").arg(length)});
+}
+
+void TstDocumentFuzz::manyUnnamedFilesNamedOnce()
+{
+    // Outputs stored without an alias are named after their file, each name unique. Listing every
+    // item and trying every number again for each output once cost the square of their count.
+    const int count = 3000;
+    QByteArray text = "<!DOCTYPE Mirovane>\n<root><outputs><output id=\"1\" path=\"out.csv\" alias=\"out1\"/>";
+    for (int i = 2; i <= count; ++i)
+        text += "<output id=\"" + QByteArray::number(i) + "\" path=\"out.csv\"/>";
+    text += "</outputs></root>\n";
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    // The topmost, the last read, is named first.
+    QHash<QString, int> idOf;
+    for (const Node *node : scene.nodes())
+        idOf.insert(node->alias(), node->id());
+    QCOMPARE(idOf.size(), count);
+    QCOMPARE(idOf.value(QStringLiteral("out1")), 1);
+    QCOMPARE(idOf.value(QStringLiteral("out")), count);
+    QCOMPARE(idOf.value(QStringLiteral("out2")), count - 1);
+    QCOMPARE(idOf.value(QStringLiteral("out%1").arg(count - 1)), 2);
+    // One look at a name per output, and one more for the name taken before the read.
+    QVERIFY2(result.aliasCandidatesTried >= count - 1 && result.aliasCandidatesTried < 2 * count,
+             qPrintable(QString::number(result.aliasCandidatesTried)));
 }
 
 void TstDocumentFuzz::manyAttributesCompareFewPairs_data()

@@ -175,6 +175,8 @@ void TstGraphScene::uniqueAlias_data()
                                << QStringList{longName.left(30), longName.left(30) + "1"};
     QTest::newRow("empty") << QStringList{"", ""} << QStringList{"", "1"};
     QTest::newRow("case counts") << QStringList{"Sales", "sales"} << QStringList{"Sales", "sales"};
+    // The number follows the name as it is: a name holding "%2" once had the number put in there.
+    QTest::newRow("percent signs") << QStringList{"/d/a%2b.csv", "a%2b", "%1"} << QStringList{"a%2b", "a%2b1", "%1"};
 }
 
 void TstGraphScene::uniqueAlias()

@@ -7,6 +7,9 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -202,12 +205,29 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
         for (int i = 0; i < n; ++i)
             emit processed(double(i) / n);
-        // Each thread takes the next column still to do: with more columns than cores, fixed
-        // shares would leave one thread two of the dearest columns.
+        // Each thread takes the next column still to do, the columns of most distinct values
+        // (the dearest, by their first rows) first: with more columns than cores, fixed shares
+        // would leave one thread two of the dearest columns, and a dear column taken last would
+        // keep the others waiting.
+        std::vector<int> columnOrder(static_cast<size_t>(n));
+        std::vector<int> storages(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            columnOrder[size_t(i)] = i;
+            QSet<const QChar *> seen;
+            const int c = chosen.at(i).value();
+            for (int r = 0; r < in.rowCount() && r < 4096; ++r) {
+                const QStringList &row = in.row(RowIndex(r));
+                if (c < row.size())
+                    seen.insert(row.at(c).constData());
+            }
+            storages[size_t(i)] = seen.size();
+        }
+        std::stable_sort(columnOrder.begin(), columnOrder.end(),
+                         [&storages](int a, int b) { return storages[size_t(a)] > storages[size_t(b)]; });
         std::atomic<int> next{0};
         Parallel::forRanges(n, 1, [&](qint64, qint64, int) {
             for (int i = next++; i < n; i = next++)
-                summarise(i, i + 1, 0);
+                summarise(columnOrder[size_t(i)], columnOrder[size_t(i)] + 1, 0);
         });
     } else {
         for (int i = 0; i < n; ++i) {

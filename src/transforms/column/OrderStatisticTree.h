@@ -51,27 +51,6 @@ public:
         return position;
     }
 
-    // As kth(k) followed by add(rank, -1), in one descent: the nodes the descent stops short of
-    // are those that count the rank.
-    int takeKth(int k)
-    {
-        int position = 0;
-        for (int step = m_top; step > 0; step /= 2) {
-            const int next = position + step;
-            if (next >= int(m_tree.size()))
-                continue;
-            int &count = m_tree[size_t(next)];
-            if (count <= k) {
-                position = next;
-                k -= count;
-            } else {
-                --count;
-            }
-        }
-        --m_total;
-        return position;
-    }
-
 private:
     std::vector<int> m_tree;
     int m_top = 1;

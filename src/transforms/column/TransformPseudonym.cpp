@@ -7,7 +7,7 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/column/OrderStatisticTree.h"
+#include "transforms/column/RemainingRanks.h"
 #include "transforms/format/FormatSupport.h"
 
 #include <QDateTime>
@@ -113,13 +113,12 @@ std::vector<int> TransformPseudonym::shuffledOrder(int count, quint32 seed)
         return order;
     order.reserve(size_t(count));
     QRandomGenerator generator(&seed, 1);
-    OrderStatisticTree remaining(count);
-    remaining.fill();
+    RemainingRanks remaining(count);
     while (remaining.total() > 1) {
         const int position = int(uniformBelow(generator, quint32(remaining.total())));
-        order.push_back(remaining.takeKth(position));
+        order.push_back(remaining.take(position));
     }
-    order.push_back(remaining.kth(0));
+    order.push_back(remaining.take(0));
     return order;
 }
 

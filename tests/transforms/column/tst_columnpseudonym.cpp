@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
+#include "transforms/column/RemainingRanks.h"
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
@@ -109,29 +110,30 @@ private slots:
         QCOMPARE(TransformPseudonym::shuffledOrder(1, 1), std::vector<int>{0});
     }
 
-    void takingTheKthMatchesFindingAndRemovingIt_data()
+    void takingRanksMatchesFindingAndRemovingThem_data()
     {
         QTest::addColumn<int>("size");
-        for (int size : {1, 2, 3, 8, 1000, 4097})
+        for (int size : {1, 2, 3, 63, 64, 65, 1000, 4097})
             QTest::newRow(qPrintable(QString::number(size))) << size;
     }
 
-    // The draws of the shuffle take the k-th remaining value in one descent of the tree; every
-    // draw, from the first to the last, must be the one finding then removing gives.
-    void takingTheKthMatchesFindingAndRemovingIt()
+    // The shuffle's draws take the rank at a place among those left; every draw, from the first
+    // to the last, must be the one finding the place in a tree over every rank, then removing
+    // it, gives.
+    void takingRanksMatchesFindingAndRemovingThem()
     {
         QFETCH(int, size);
-        OrderStatisticTree taken(size);
+        RemainingRanks taken(size);
         OrderStatisticTree found(size);
-        taken.fill();
         found.fill();
+        QCOMPARE(taken.total(), found.total());
         quint32 state = 12345;
         while (found.total() > 0) {
             state = state * 1664525u + 1013904223u;
             const int k = int((quint64(state) * quint64(found.total())) >> 32);
             const int expected = found.kth(k);
             found.add(expected, -1);
-            QCOMPARE(taken.takeKth(k), expected);
+            QCOMPARE(taken.take(k), expected);
             QCOMPARE(taken.total(), found.total());
         }
     }
