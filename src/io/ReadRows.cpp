@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -87,12 +88,14 @@ public:
                 added = false;
                 if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter)
                     entry.text = QString(entry.text.constData(), entry.text.size());
+                m_lastKept = entry.hits >= m_ownCopyAfter;
                 return entry.text;
             }
             slot = (slot + 1) & mask;
         }
         QString text = make();
         added = true;
+        m_lastKept = false;
         if (m_limit != 0 && m_size >= m_limit)
             return text;
         Entry &entry = m_table[slot];
@@ -108,6 +111,7 @@ public:
         }
         entry.text = text;
         entry.owner = owner;
+        m_lastKept = m_ownCopyAfter == 0;
         ++m_size;
         if (m_size * 4 > m_table.size() * 3)
             grow();
@@ -115,6 +119,9 @@ public:
     }
 
     size_t size() const { return m_size; }
+    // Whether the text the last lookup returned is the one this table holds for good: kept, and
+    // no own copy still to come. Until the table drops texts, that lookup's key gives it again.
+    bool lastKept() const { return m_lastKept; }
     // A table that stops taking texts once it holds this many (0: no limit).
     void setLimit(size_t limit) { m_limit = limit; }
     // A power of two.
@@ -205,6 +212,7 @@ private:
     size_t m_initialSlots = 1024;
     size_t m_limit = 0;
     quint8 m_ownCopyAfter = 0;
+    bool m_lastKept = false;
 };
 
 // Whether a column is worth sharing, judged from its lookups and the texts it added so far.
@@ -223,6 +231,101 @@ bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize)
 }
 
 constexpr size_t hugeCount = size_t(1) << 31;
+
+// A column's short values that its table keeps for good, in a few slots chosen by the bytes: a
+// value found here costs a few compares and a copy of the text, where the table would hash it,
+// probe and compare its bytes. Most repeated values (codes, names, flags) are this short.
+class ShortValues
+{
+public:
+    static constexpr int longest = 16;
+
+    // The value's bytes as two words, read without a call. With the length they tell every two
+    // values of 1 to 16 bytes apart: from 8 bytes on, the first eight and the last eight cover
+    // them all; from 4, the first four and the last four; below that, the first, middle and
+    // last byte are all of them.
+    struct Key
+    {
+        quint64 low = 0;
+        quint64 high = 0;
+        quint32 length = 0;
+    };
+    static bool keyOf(const char *p, int n, Key &key)
+    {
+        if (n <= 0 || n > longest)
+            return false;
+        key.length = quint32(n);
+        if (n >= 8) {
+            std::memcpy(&key.low, p, 8);
+            std::memcpy(&key.high, p + n - 8, 8);
+        } else if (n >= 4) {
+            quint32 first;
+            quint32 last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            key.low = first | quint64(last) << 32;
+            key.high = 0;
+        } else {
+            key.low = quint64(uchar(p[0])) | quint64(uchar(p[n / 2])) << 8 | quint64(uchar(p[n - 1])) << 16;
+            key.high = 0;
+        }
+        return true;
+    }
+
+    // The text kept for the key, or null.
+    const QString *find(const Key &key)
+    {
+        ++m_lookups;
+        const Slot *slot = &m_slots[slotOf(key)];
+        for (int way = 0; way < ways; ++way, ++slot) {
+            if (slot->length == key.length && slot->low == key.low && slot->high == key.high) {
+                ++m_found;
+                return &slot->text;
+            }
+        }
+        // A column of more values than fit (cities, amounts) would only pay for keeping each
+        // one here, and for a mispredicted branch at each turn between finding and missing.
+        if (m_lookups >= 4096 && m_found * 8 < m_lookups * 7)
+            m_inUse = false;
+        return nullptr;
+    }
+
+    bool inUse() const { return m_inUse; }
+
+    // The newest text of a set goes first; the oldest leaves.
+    void keep(const Key &key, const QString &text)
+    {
+        Slot *set = &m_slots[slotOf(key)];
+        for (int way = ways - 1; way > 0; --way)
+            std::swap(set[way], set[way - 1]);
+        set->low = key.low;
+        set->high = key.high;
+        set->length = key.length;
+        set->text = text;
+    }
+
+private:
+    static constexpr int ways = 2;
+    static constexpr int setBits = 6;
+    struct Slot
+    {
+        quint64 low = 0;
+        quint64 high = 0;
+        quint32 length = 0; // 0: empty
+        QString text;
+    };
+
+    static size_t slotOf(const Key &key)
+    {
+        const quint64 h = (key.low ^ (key.high * 0xC2B2AE3D27D4EB4Full) ^ key.length) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> (64 - setBits)) * ways;
+    }
+
+    std::array<Slot, (size_t(1) << setBits) * ways> m_slots;
+    quint32 m_lookups = 0;
+    quint32 m_found = 0;
+    bool m_inUse = true;
+};
 
 } // namespace
 
@@ -355,14 +458,21 @@ public:
             return plain(p, n);
         Interner &table = sizeof(Ch) == 1 ? m_utf8 : m_utf16;
         bool added = false;
-        QString text = table.lookup(p, size_t(n) * sizeof(Ch), quint32(column), [&]() { return plain(p, n); }, added);
+        ShortValues::Key key;
+        ShortValues *shortValues = sizeof(Ch) == 1 ? shortValuesOf(column, counts) : nullptr;
+        const bool isShort = shortValues && ShortValues::keyOf(reinterpret_cast<const char *>(p), n, key);
+        const QString *found = isShort ? shortValues->find(key) : nullptr;
+        QString text = found ? *found : table.lookup(p, size_t(n) * sizeof(Ch), quint32(column),
+                                                     [&]() { return plain(p, n); }, added);
+        if (isShort && !found && table.lastKept())
+            shortValues->keep(key, text);
         ++counts.lookups;
         if (added)
             ++counts.added;
         if (checkWorth(counts, [&table]() { return table.size(); }) && size_t(counts.added) * 8 >= table.size()) {
             // Only a column that filled a good part of the table is worth a rebuild: each
             // rebuild then shrinks the table by that part, so their cost stays linear.
-            table.dropOwnedBy(quint32(column));
+            dropOwnedBy(table, column);
         }
         return text;
     }
@@ -375,11 +485,11 @@ public:
         Column &counts = columnCounts(column);
         if (counts.givenUp)
             return plain(p, n);
-        const quint32 hash = KeyHash::ofBytes(p, size_t(n));
         bool addedToRead = false;
         bool addedHere = false;
         QString text;
         if (counts.skipsOwnTable) {
+            const quint32 hash = KeyHash::ofBytes(p, size_t(n));
             // Looked up with the rest of the part's values of such columns, shard by shard.
             Deferred later;
             later.row = row;
@@ -392,15 +502,25 @@ public:
             deferred = true;
             return QString();
         } else {
-            text = m_utf8.lookup(hash, p, size_t(n), quint32(column),
-                                 [&]() { return m_shared->intern(hash, column, p, n, addedToRead); }, addedHere);
+            ShortValues::Key key;
+            ShortValues *shortValues = shortValuesOf(column, counts);
+            const bool isShort = shortValues && ShortValues::keyOf(p, n, key);
+            if (const QString *found = isShort ? shortValues->find(key) : nullptr) {
+                text = QString(*found);
+            } else {
+                const quint32 hash = KeyHash::ofBytes(p, size_t(n));
+                text = m_utf8.lookup(hash, p, size_t(n), quint32(column),
+                                     [&]() { return m_shared->intern(hash, column, p, n, addedToRead); }, addedHere);
+                if (isShort && m_utf8.lastKept())
+                    shortValues->keep(key, text);
+            }
             if (!addedHere)
                 ++counts.foundHere;
             // A column whose values seldom repeat on this thread (amounts, ids) would only crowd
             // its table: it goes to the shared one directly, and leaves room for the others.
             if (counts.lookups == 4095 && counts.foundHere < 256) {
                 counts.skipsOwnTable = true;
-                m_utf8.dropOwnedBy(quint32(column));
+                dropOwnedBy(m_utf8, column);
             }
         }
         countSharedLookup(column, addedToRead);
@@ -496,7 +616,7 @@ private:
             ++counts.added;
         if (checkWorth(counts, [this]() { return m_shared->size(); })) {
             if (size_t(counts.added) * 8 >= m_utf8.size())
-                m_utf8.dropOwnedBy(quint32(column));
+                dropOwnedBy(m_utf8, column);
             m_shared->giveUp(column, counts.added);
         }
     }
@@ -519,7 +639,34 @@ private:
         // Parts of a read on several threads only:
         bool skipsOwnTable = false;
         quint32 foundHere = 0;
+        ShortValues *shortValues = nullptr; // held in m_shortValues
     };
+
+    // A column's short values once it has been looked up often enough to repeat some; a wide
+    // table of few rows gets none.
+    ShortValues *shortValuesOf(int column, Column &counts)
+    {
+        if (counts.shortValues)
+            return counts.shortValues->inUse() ? counts.shortValues : nullptr;
+        if (counts.lookups < 1024)
+            return nullptr;
+        if (size_t(column) >= m_shortValues.size())
+            m_shortValues.resize(size_t(column) + 1);
+        std::unique_ptr<ShortValues> &values = m_shortValues[size_t(column)];
+        values = std::make_unique<ShortValues>();
+        counts.shortValues = values.get();
+        return counts.shortValues;
+    }
+
+    // The short values go with the texts: a text the table no longer holds is not given again
+    // from them, so every value is shared just as the table alone would share it.
+    void dropOwnedBy(Interner &table, int column)
+    {
+        table.dropOwnedBy(quint32(column));
+        for (Column &counts : m_columns)
+            counts.shortValues = nullptr;
+        m_shortValues.clear();
+    }
 
     Column &columnCounts(int column)
     {
@@ -544,6 +691,7 @@ private:
 
     Interner m_utf8;
     Interner m_utf16;
+    std::vector<std::unique_ptr<ShortValues>> m_shortValues; // by column, UTF-8 only
     std::vector<Column> m_columns;
     std::shared_ptr<SharedTexts> m_shared;
     std::vector<Deferred> m_deferred;

@@ -231,6 +231,100 @@ char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
     return out;
 }
 
+// The UTF-8 of short texts written before, by the address of their characters. A column drawn
+// from a few values holds the same few shared texts again and again; a text found here is copied
+// in one move instead of being checked and encoded character by character. The table does not
+// change while it is written, so an address stands for one text throughout. A column whose texts
+// do not nearly always come again (ids, amounts, names) stops being looked up by the thread.
+class EncodedTexts
+{
+public:
+    // UTF-16 units of the longest text kept, and what a row's room needs beyond its encoding for
+    // a found text to be copied whole.
+    static constexpr int longest = 23;
+    static constexpr int slack = 24;
+
+    // Before the rows of a table of this many columns. What a column showed in the blocks this
+    // thread encoded before holds for the next ones.
+    void startBlock(int columns)
+    {
+        if (m_columns.size() < size_t(columns))
+            m_columns.resize(size_t(columns));
+    }
+
+    // Writes the value's bytes at out and returns their end; null when they are not here.
+    char *find(int column, const QString &value, char *out)
+    {
+        if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size())
+            return nullptr;
+        Column &counts = m_columns[size_t(column)];
+        if (counts.off)
+            return nullptr;
+        ++counts.lookups;
+        const Slot *slot = &m_slots[slotOf(keyOf(value))];
+        for (int way = 0; way < ways; ++way, ++slot) {
+            if (slot->key == keyOf(value)) {
+                ++counts.found;
+                std::memcpy(out, slot->bytes, sizeof slot->bytes);
+                return out + slot->length;
+            }
+        }
+        // A miss costs the look-up and keeping the bytes beside the encoding, and each turn
+        // between finding and missing a mispredicted branch; short texts encode quickly anyway:
+        // only a column that nearly always repeats gains.
+        // The first texts of a column are all new: it is judged from its next ones.
+        if (counts.lookups >= 64) {
+            if (!counts.warm)
+                counts = Column{0, 0, false, true};
+            else if (counts.found * 16 < counts.lookups * 15)
+                counts.off = true;
+        }
+        return nullptr;
+    }
+
+    // Keeps the bytes just written for the value, when its column is still looked up.
+    void keep(int column, const QString &value, const char *begin, const char *end)
+    {
+        if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size()
+            || m_columns[size_t(column)].off || end - begin > qint64(sizeof(Slot::bytes)))
+            return;
+        // The newest of a set goes first; the oldest leaves.
+        Slot *set = &m_slots[slotOf(keyOf(value))];
+        for (int way = ways - 1; way > 0; --way)
+            set[way] = set[way - 1];
+        set->key = keyOf(value);
+        set->length = quint8(end - begin);
+        std::memcpy(set->bytes, begin, size_t(end - begin));
+    }
+
+private:
+    struct Column
+    {
+        quint32 lookups = 0;
+        quint32 found = 0;
+        bool off = false;
+        bool warm = false;
+    };
+    struct Slot
+    {
+        const void *key = nullptr;
+        quint8 length = 0;
+        char bytes[slack - 1] = {};
+    };
+    static_assert(sizeof(Slot::bytes) <= slack, "a found text is copied whole within the slack");
+
+    static const void *keyOf(const QString &value) { return const_cast<QString &>(value).data_ptr(); }
+    static size_t slotOf(const void *key)
+    {
+        return size_t((quint64(quintptr(key)) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - setBits)) * ways;
+    }
+
+    static constexpr int ways = 2;
+    static constexpr int setBits = 9;
+    std::vector<Slot> m_slots = std::vector<Slot>((size_t(1) << setBits) * ways);
+    std::vector<Column> m_columns;
+};
+
 // One delimited row as UTF-8, the same bytes as the row's text encoded by the stream. The delimiter
 // is never a surrogate here: alone it could pair with a neighbouring value's half.
 struct Utf8RowFormat
@@ -240,7 +334,9 @@ struct Utf8RowFormat
     OutputQuoting quoting;
 
     // scratch holds the text of a row that needs quotes or replacements; replaced counts those.
-    void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced) const
+    // encoded, when given, holds texts of the table being written (not of other lists).
+    void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced,
+                EncodedTexts *encoded = nullptr) const
     {
         const int n = values.size();
         if (quoting != OutputQuoting::Always) {
@@ -248,12 +344,19 @@ struct Utf8RowFormat
             qint64 length = qMax(0, n - 1) + eol.size();
             for (const QString &value : values)
                 length += value.size();
-            char *p = out.room(length * 3);
+            char *p = out.room(length * 3 + EncodedTexts::slack);
             const ushort d = delimiter.unicode();
             for (int i = 0; i < n && p; ++i) {
                 if (i > 0)
                     p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
-                p = encodePlainUtf8(p, values.at(i), d);
+                const QString &value = values.at(i);
+                char *end = encoded ? encoded->find(i, value, p) : nullptr;
+                if (!end) {
+                    end = encodePlainUtf8(p, value, d);
+                    if (end && encoded)
+                        encoded->keep(i, value, p, end);
+                }
+                p = end;
             }
             if (p) {
                 out.commit(encodeUtf8(p, eol.constData(), eol.size()));
@@ -270,6 +373,13 @@ struct Utf8RowFormat
         char *p = out.room(qint64(scratch.size()) * 3);
         out.commit(encodeUtf8(p, scratch.constData(), scratch.size()));
     }
+};
+
+// What a thread encoding rows keeps from one row to the next.
+struct RowScratch
+{
+    QString text; // a row that needs quotes or replacements
+    EncodedTexts encoded;
 };
 
 // Rows are encoded in blocks of about this many cells: some 160 KB of text in a typical table, so
@@ -308,19 +418,20 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
     bool stopped = false; // a thread failed: the others stop as soon as they can
     int encoders = 0;     // threads encoding besides this one
 
-    auto encode = [&](qint64 block, QString &scratch, int part) {
+    auto encode = [&](qint64 block, RowScratch &scratch, int part) {
         ByteBlock &bytes = blocks[size_t(block % window)];
         bytes.clear();
         int count = 0;
+        scratch.encoded.startBlock(dataset.columnCount());
         const qint64 end = qMin(rows, (block + 1) * blockRows);
         for (qint64 r = block * blockRows; r < end; ++r) {
             prefetchRows(dataset, int(r));
-            format.append(bytes, dataset.row(RowIndex(int(r))), scratch, &count);
+            format.append(bytes, dataset.row(RowIndex(int(r))), scratch.text, &count, &scratch.encoded);
         }
         replacedByPart[size_t(part)] += count;
     };
     // With the mutex held: encodes a taken block without it, then marks the block ready.
-    auto encodeTaken = [&](std::unique_lock<std::mutex> &lock, qint64 block, QString &scratch, int part) {
+    auto encodeTaken = [&](std::unique_lock<std::mutex> &lock, qint64 block, RowScratch &scratch, int part) {
         lock.unlock();
         encode(block, scratch, part);
         lock.lock();
@@ -339,8 +450,8 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         // encodes every block itself.
         if (part > 0 && std::this_thread::get_id() == caller)
             return;
-        QString scratch;
-        scratch.reserve(256); // keeps its memory when emptied
+        RowScratch scratch;
+        scratch.text.reserve(256); // keeps its memory when emptied
         try {
             std::unique_lock<std::mutex> lock(mutex);
             if (part > 0) {

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <stdexcept>
 
 using Rows = QList<QStringList>;
@@ -784,6 +785,71 @@ private slots:
             shared += storage == cell.constData() ? 1 : 0;
         }
         QCOMPARE(shared, 120000);
+    }
+
+    // Columns that repeat a few values, read long enough for a column's short values to be
+    // looked up apart from its table: every cell holds its own value, and equal cells of a column
+    // share one text (on one thread) or a few (one per thread at most, beside the read's own),
+    // whatever the value's length or bytes. Beside them a column of new values is given up, which
+    // empties the tables while the others are read.
+    void repeatedValuesStayShared_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("blockBytes"); // 0: on one thread
+        const QStringList lengths = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"),
+                                     QStringLiteral("abcd"), QStringLiteral("abcdefg"), QStringLiteral("abcdefgh"),
+                                     QStringLiteral("abcdefghijklmnop"), QStringLiteral("abcdefghijklmnopq")};
+        // Values that agree in their first and last bytes and differ only inside.
+        const QStringList inside = {QStringLiteral("a1b"), QStringLiteral("a2b"), QStringLiteral("ab1cd"),
+                                    QStringLiteral("ab2cd"), QStringLiteral("abcdXefgh"), QStringLiteral("abcdYefgh"),
+                                    QStringLiteral("abcdefghXbcdefgh"), QStringLiteral("abcdefghYbcdefgh")};
+        const QStringList mixed = {QString(), QStringLiteral("x"), QString::fromUtf8("é"), QString::fromUtf8("Zoë"),
+                                   QString::fromUtf8("日本語の名前"), QString::fromUtf8("😀😀😀😀"),
+                                   QStringLiteral("a value too long to be one of the short ones")};
+        for (int blockBytes : {0, 4096}) {
+            const QByteArray how = blockBytes ? " in blocks" : " on one thread";
+            QTest::newRow("lengths" + how) << lengths << blockBytes;
+            QTest::newRow("differing inside" + how) << inside << blockBytes;
+            QTest::newRow("empty, non-ASCII and long" + how) << mixed << blockBytes;
+        }
+    }
+
+    void repeatedValuesStayShared()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, blockBytes);
+        const int rowCount = 30000;
+        const int k = values.size();
+        QByteArray text;
+        Rows expected;
+        for (int r = 0; r < rowCount; ++r) {
+            const QStringList row = {values.at(r % k), values.at((r / 3 + 1) % k), QStringLiteral("id%1").arg(r)};
+            text += row.join(QLatin1Char(',')).toUtf8() + '\n';
+            expected.append(row);
+        }
+        ReadRows rows(false, false, false);
+        {
+            const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
+            rows.finish();
+        }
+        QCOMPARE(rows.rows(), expected);
+        const int mostTexts = blockBytes ? 5 : 1;
+        for (int c = 0; c < 2; ++c) {
+            QHash<QString, QList<QString>> textsOf;
+            for (const QStringList &row : rows.rows()) {
+                const QString &cell = row.at(c);
+                QList<QString> &texts = textsOf[cell];
+                if (!std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.isSharedWith(cell); }))
+                    texts.append(cell);
+            }
+            for (auto it = textsOf.cbegin(); it != textsOf.cend(); ++it)
+                QVERIFY2(it->size() <= mostTexts, qPrintable(QStringLiteral("column %1, \"%2\": %3 texts")
+                                                                 .arg(c).arg(it.key()).arg(it->size())));
+        }
     }
 
     // The memory limit stops a read from the progress report: the parse ends at once, with

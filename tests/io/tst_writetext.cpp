@@ -28,6 +28,8 @@ private slots:
     void delimitedWarning();
     void delimitedThreads_data();
     void delimitedThreads();
+    void delimitedRepeatedTexts_data();
+    void delimitedRepeatedTexts();
     void delimitedWriteFailure_data();
     void delimitedWriteFailure();
     void delimitedMemoryLimit_data();
@@ -269,6 +271,56 @@ void TstWriteText::delimitedThreads()
             QString manyWarning;
             QCOMPARE(write(&manyWarning), expected);
             QCOMPARE(manyWarning, oneWarning);
+        }
+    }
+}
+
+void TstWriteText::delimitedRepeatedTexts_data()
+{
+    QTest::addColumn<int>("delimiter_");
+    QTest::addColumn<QChar>("custom");
+    QTest::addColumn<int>("quoting_");
+    QTest::newRow("comma as needed") << int(Delimiter::Comma) << QChar() << int(OutputQuoting::AsNeeded);
+    QTest::newRow("comma never") << int(Delimiter::Comma) << QChar() << int(OutputQuoting::Never);
+    QTest::newRow("non-ascii custom") << int(Delimiter::Custom) << QChar(0xA7) << int(OutputQuoting::AsNeeded);
+}
+
+// Columns that hold the same few texts over and over, beside a column of new texts that turns
+// into repeated ones halfway and texts equal to the repeated ones without sharing their storage:
+// the bytes are those of each row's own formatting, with one thread or many.
+void TstWriteText::delimitedRepeatedTexts()
+{
+    QFETCH(int, delimiter_);
+    QFETCH(QChar, custom);
+    QFETCH(int, quoting_);
+    const QStringList few{"x", "", "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvwx",
+                          QString(12, QChar(0xE9)), QString(23, QChar(0x65E5)), QString::fromUtf8("\xF0\x9F\x98\x80!"),
+                          "a,b", QString::fromUtf8("\xC2\xA7"), "two\nlines", "y" + QString(QChar(0xDE00))};
+    QList<QStringList> cells;
+    const int rows = 3000;
+    for (int r = 0; r < rows; ++r) {
+        const QString &a = few.at(r % few.size());
+        const QString &b = few.at((r / 7) % few.size());
+        const QString c = r < rows / 2 ? QString::number(r * 7919) : few.at(r % 3);
+        // Equal to a, in storage of its own.
+        const QString d(a.constData(), a.size());
+        cells << QStringList{a, b, c, d};
+    }
+    const Dataset data = table({"a", "b", "c", "d"}, cells);
+    const Delimiter delimiter = Delimiter(delimiter_);
+    const OutputQuoting quoting = OutputQuoting(quoting_);
+    int replaced = 0;
+    const QByteArray expected = expectedDelimited(data, "UTF-8", false, delimiterChar(delimiter, custom), quoting,
+                                                  lineEndingText(LineEnding::Unix), true, &replaced);
+    WriteOptions options = streamOptions(LineEnding::Unix);
+    options.delimiter = delimiter;
+    options.customDelimiter = custom;
+    options.quoting = quoting;
+    for (const int threads : {1, 0}) {
+        for (const qint64 blockRows : {qint64(0), qint64(100)}) {
+            ThreadLimit limit(threads, blockRows);
+            QString warning;
+            QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warning); }), expected);
         }
     }
 }
