@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -153,6 +156,37 @@ const Ch *quoteRunEnd(const Ch *p, const Ch *end)
     return q;
 }
 
+// The first delimiter, CR or LF at or after p, or end.
+template <typename Ch>
+const Ch *valueEnd(const Ch *p, const Ch *end, Ch delimiter)
+{
+    while (p < end && *p != delimiter && *p != Ch('\n') && *p != Ch('\r'))
+        ++p;
+    return p;
+}
+
+// UTF-8 is looked through sixteen bytes at a time: a long value takes a compare per block, not
+// three per byte.
+template <>
+const char *valueEnd(const char *p, const char *end, char delimiter)
+{
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(delimiter);
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int found = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, separator), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (found != 0)
+            return p + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (p < end && *p != delimiter && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
 template <typename Ch>
 class QuotedParser
 {
@@ -198,9 +232,7 @@ public:
                 }
             } else if (m_state != 4) {
                 if (c != delimiter && c != Ch('\n') && c != Ch('\r') && (m_state == 1 || c != quote)) {
-                    const Ch *q = p + 1;
-                    while (q < end && *q != delimiter && *q != Ch('\n') && *q != Ch('\r'))
-                        ++q;
+                    const Ch *q = valueEnd(p + 1, end, delimiter);
                     m_value.append(p, int(q - p));
                     m_state = 1;
                     p = q;
@@ -298,9 +330,7 @@ public:
     {
         const Ch delimiter = m_delimiter;
         while (p < end) {
-            const Ch *q = p;
-            while (q < end && *q != delimiter && *q != Ch('\n') && *q != Ch('\r'))
-                ++q;
+            const Ch *q = valueEnd(p, end, delimiter);
             if (q > p) {
                 m_value.append(p, int(q - p));
                 m_afterDelimiter = false;

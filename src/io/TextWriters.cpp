@@ -191,14 +191,27 @@ char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
 #endif
     while (src != end) {
 #ifdef __SSE2__
-        // Eight ASCII characters at a time, none of them special, while it lasts.
-        while (end - src >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        // Which of eight characters are ASCII and not special, one bit pair each.
+        auto plain = [&](__m128i v) {
             const __m128i special =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, separator)),
                              _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
             const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
-            if (_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) != 0xFFFF)
+            return _mm_movemask_epi8(_mm_andnot_si128(special, ascii));
+        };
+        // Sixteen, then eight ASCII characters at a time, none of them special, while it lasts.
+        while (end - src >= 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
+            if ((plain(low) & plain(high)) != 0xFFFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+            out += 16;
+            src += 16;
+        }
+        while (end - src >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+            if (plain(v) != 0xFFFF)
                 break;
             _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
             out += 8;

@@ -218,6 +218,53 @@ private slots:
         QCOMPARE(parse(FromText, text, quoted, QLatin1Char(','), false, 0), expected);
     }
 
+    // A value's end (delimiter, LF, CR LF or a lone CR) at every place within and across the
+    // blocks a value is scanned in, after ASCII and non-ASCII characters, with both parsers and
+    // several delimiters; from UTF-8 bytes and from UTF-16 text alike.
+    void valueEndsAtEveryPlace_data()
+    {
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QChar>("delimiter");
+        for (const bool quoted : {false, true}) {
+            const QByteArray how = quoted ? "quoted, " : "unquoted, ";
+            QTest::newRow(how + "comma") << quoted << QChar(QLatin1Char(','));
+            QTest::newRow(how + "tab") << quoted << QChar(QLatin1Char('\t'));
+            QTest::newRow(how + "unit separator") << quoted << QChar(0x1F);
+        }
+    }
+
+    void valueEndsAtEveryPlace()
+    {
+        QFETCH(bool, quoted);
+        QFETCH(QChar, delimiter);
+        const QStringList ends = {QString(delimiter), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")};
+        QString text;
+        Rows expected;
+        for (int length = 1; length <= 40; ++length) {
+            for (const QString &end : ends) {
+                // An 'é' is two bytes: the end lands at odd and even offsets of the bytes.
+                QString first;
+                for (int k = 0; k < length; ++k)
+                    first += (k * 7 + length) % 5 == 0 ? QChar(0xE9) : QChar(QLatin1Char('a' + k % 26));
+                const QString second = QString(41 - length, QLatin1Char('z'));
+                text += first + end + second + QStringLiteral("\n");
+                if (end == QString(delimiter))
+                    expected.append({first, second});
+                else
+                    expected << QStringList{first} << QStringList{second};
+            }
+        }
+        for (const Path path : {FromUtf8Bytes, FromText}) {
+            Rows got = parse(path, text, quoted, delimiter, false, 0);
+            // Rows of one value are padded to the widest row.
+            for (QStringList &row : expected) {
+                while (row.size() < 2)
+                    row.append(QString());
+            }
+            QCOMPARE(got, expected);
+        }
+    }
+
     // Runs of quotes of every length with the chunk's end at every place in them, read from
     // UTF-8 bytes and from UTF-16 text.
     void quoteRunsAcrossChunkEnds()

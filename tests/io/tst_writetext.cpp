@@ -285,9 +285,10 @@ void TstWriteText::delimitedRepeatedTexts_data()
     QTest::newRow("non-ascii custom") << int(Delimiter::Custom) << QChar(0xA7) << int(OutputQuoting::AsNeeded);
 }
 
-// Columns that hold the same few texts over and over, beside a column of new texts that turns
-// into repeated ones halfway and texts equal to the repeated ones without sharing their storage:
-// the bytes are those of each row's own formatting, with one thread or many.
+// Columns that hold the same few texts (short and long, plain and needing quotes) over and over,
+// beside a column of new texts that turns into repeated ones halfway and texts equal to the
+// repeated ones without sharing their storage: the bytes are those of each row's own formatting,
+// with one thread or many.
 void TstWriteText::delimitedRepeatedTexts()
 {
     QFETCH(int, delimiter_);
@@ -295,7 +296,10 @@ void TstWriteText::delimitedRepeatedTexts()
     QFETCH(int, quoting_);
     const QStringList few{"x", "", "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvwx",
                           QString(12, QChar(0xE9)), QString(23, QChar(0x65E5)), QString::fromUtf8("\xF0\x9F\x98\x80!"),
-                          "a,b", QString::fromUtf8("\xC2\xA7"), "two\nlines", "y" + QString(QChar(0xDE00))};
+                          "a,b", QString::fromUtf8("\xC2\xA7"), "two\nlines", "y" + QString(QChar(0xDE00)),
+                          // Past the first eight characters: non-ASCII, a delimiter, a quote.
+                          QString::fromUtf8("abcdefghij\xC3\xA9\xE6\x97\xA5 tail"), "abcdefghijklm,nopq",
+                          "abcdefghijklmnopqrs\"", "abcdefghijklmnopqrstuvwxyz0123456789"};
     QList<QStringList> cells;
     const int rows = 3000;
     for (int r = 0; r < rows; ++r) {
