@@ -1,10 +1,11 @@
 // Speed and memory of the table core on generated data:
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
-// Reports bytes per cell of each file read as an input reads it (on every core) beside its bytes
-// per cell on disk, bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row
-// sorts by a number, a date and a text column, a column summary, and the delimited parser on
-// about 50 MB of quoted text.
+// Reports bytes per cell of each file read as an input reads it (on every core; the memory the
+// allocator holds for it) beside its bytes per cell on disk; then, given the people table first,
+// bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row sorts by a
+// number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
+// quoted text.
 #include "data/Dataset.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
@@ -20,11 +21,17 @@
 #include <QTextStream>
 
 #include <malloc.h>
+#ifdef MIROVANE_FAST_ALLOCATOR
+#include <mimalloc.h>
+#endif
 
 #include <cstdio>
 #include <ctime>
 
 namespace {
+
+// The timings after the reads pick columns of the people table by number.
+const char PeopleHeader[] = "id,first,last,city,country,age,income,joined,email";
 
 // Processor time of this thread: other work on a shared machine does not count.
 double cpuSeconds()
@@ -34,11 +41,22 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// What the allocator holds for the process's objects. mimalloc keeps no per-block count that the
+// C library's statistics would see: after it has given back what it can, its committed memory is
+// the measure.
 size_t heapInUse()
 {
+#ifdef MIROVANE_FAST_ALLOCATOR
+    mi_collect(true);
+    size_t elapsed = 0, user = 0, system = 0, resident = 0, peakResident = 0, committed = 0, peakCommitted = 0,
+           faults = 0;
+    mi_process_info(&elapsed, &user, &system, &resident, &peakResident, &committed, &peakCommitted, &faults);
+    return committed;
+#else
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 QStringList readLines(const QString &path)
@@ -238,6 +256,10 @@ int main(int argc, char *argv[])
         const QStringList lines = readLines(path);
         if (lines.size() < 2)
             return 1;
+        if (lines.first() != QLatin1String(PeopleHeader)) {
+            std::printf("%s is not the people table: its timings are left out\n", qPrintable(path));
+            return 0;
+        }
         buildBytesPerCell(lines, true);
         buildBytesPerCell(lines, false);
         timeParser(lines);

@@ -51,11 +51,14 @@ QString stored(const QString &path)
                                                                          : native;
 }
 
+// The filter counts calendar days between dates: a time early on the day `days` ago stays on that
+// day whenever the test runs, also in the first minute after midnight.
 void setAgeInDays(const QString &path, int days)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-days).addSecs(-60), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(QDateTime(QDate::currentDate().addDays(-days), QTime(0, 1)),
+                             QFileDevice::FileModificationTime));
 }
 
 } // namespace
