@@ -106,7 +106,7 @@ Outcome readDocument(const QString &path)
     // every item, each connection's outline among them, to find its own extent.
     if (outcome.ok)
         scene.updateSceneRect();
-    outcome.rows = scene.nodes().size();
+    outcome.rows = scene.nodesInAnyOrder().size();
     outcome.message = result.errorMessage;
     return outcome;
 }

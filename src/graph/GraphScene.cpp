@@ -115,6 +115,17 @@ QList<Node *> GraphScene::nodes(bool selectedOnly) const
     return result;
 }
 
+QList<Node *> GraphScene::nodesInAnyOrder() const
+{
+    QList<Node *> result;
+    // An order of -1 asks the scene's index for its items unsorted.
+    for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
+        if (Node *node = dynamic_cast<Node *>(item))
+            result.append(node);
+    }
+    return result;
+}
+
 QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
 {
     QList<Node *> result;
@@ -457,7 +468,7 @@ QList<Node *> GraphScene::collidingNodes(Node *node) const
 QRectF GraphScene::nodesBoundingRect() const
 {
     QRectF bounds;
-    for (Node *node : nodes(false))
+    for (Node *node : nodesInAnyOrder())
         bounds = bounds.united(node->mapRectToScene(node->boundingRect()));
     return bounds;
 }
@@ -470,7 +481,7 @@ void GraphScene::updateSceneRect()
 QString GraphScene::uniqueAlias(const QString &text) const
 {
     QSet<QString> taken;
-    for (Node *node : nodes(false))
+    for (Node *node : nodesInAnyOrder())
         taken.insert(node->alias());
     return UniqueAliases(std::move(taken)).take(text);
 }

@@ -63,6 +63,9 @@ public:
 
     // Queries; topmost first unless said otherwise.
     QList<Node *> nodes(bool selectedOnly = false) const;
+    // Every node in no particular order, for callers that only count them, gather them into a set
+    // or take their extent: putting a large scene in stacking order costs a sort of every item.
+    QList<Node *> nodesInAnyOrder() const;
     QList<Node *> nodesOfType(int type, bool selectedOnly = false) const;
     QList<TransformNode *> transformNodes(bool selectedOnly = false) const;
     QList<NoteNode *> noteNodes(bool selectedOnly = false) const;

@@ -160,6 +160,11 @@ void TstGraphScene::sceneRectAroundItems()
     addCentredAt(scene, QStringLiteral("A"), QPointF(0, 0));
     scene.updateSceneRect();
     QCOMPARE(scene.sceneRect(), QRectF(-135, -90, 270, 180));
+    // Extent of every item, whichever of them lies on top.
+    addCentredAt(scene, QStringLiteral("B"), QPointF(300, -200));
+    addCentredAt(scene, QStringLiteral("C"), QPointF(-100, 400));
+    scene.updateSceneRect();
+    QCOMPARE(scene.sceneRect(), QRectF(-235, -290, 670, 780));
 }
 
 void TstGraphScene::uniqueAlias_data()
@@ -324,6 +329,11 @@ void TstGraphScene::queries()
     QVERIFY(!scene.hasTwoUpToDateSelected());
 
     QCOMPARE(scene.nodeById(b->id()), b);
+    // The same nodes as the ordered listing, and no connection among them.
+    const QList<Node *> ordered = scene.nodes();
+    const QList<Node *> any = scene.nodesInAnyOrder();
+    QCOMPARE(any.size(), 3);
+    QCOMPARE(QSet<Node *>(any.begin(), any.end()), QSet<Node *>(ordered.begin(), ordered.end()));
     QCOMPARE(scene.noteNodes().size(), 1);
     QCOMPARE(scene.nodesWithStatus(NodeStatus::UpToDate).size(), 3);
     const QList<Node *> sources = scene.sourceNodes();

@@ -52,11 +52,16 @@ QString TransformSort::description() const
 
 QString TransformSort::rankTypesToolTip()
 {
-    QString text = QStringLiteral("Rank type:\n");
-    const QStringList names = rankTypeNames();
-    for (int i = 0; i < names.size(); ++i)
-        text += QStringLiteral("%1: %2\n").arg(names.at(i), QLatin1String(rankDescriptions[i]));
-    return text + QStringLiteral("Click the ? button for details.");
+    // The same for every sort: composed once, when first asked for, and shared by every item
+    // since a document of many sorts would otherwise build it again for each one.
+    static const QString shared = [] {
+        QString text = QStringLiteral("Rank type:\n");
+        const QStringList names = rankTypeNames();
+        for (int i = 0; i < names.size(); ++i)
+            text += QStringLiteral("%1: %2\n").arg(names.at(i), QLatin1String(rankDescriptions[i]));
+        return text + QStringLiteral("Click the ? button for details.");
+    }();
+    return shared;
 }
 
 void TransformSort::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)

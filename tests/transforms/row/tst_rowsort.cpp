@@ -301,6 +301,34 @@ private slots:
                     .endsWith(QStringLiteral("Cumulative: Proportion of rows with the same or lower "
                                              "numbered rank.\nClick the ? button for details.")));
     }
+    // The rank types' tooltip is shared between sorts: each shows the whole text, the first made
+    // as much as any later one.
+    void rankTypesToolTipInFull_data()
+    {
+        QTest::addColumn<int>("sorts");
+        QTest::newRow("one sort") << 1;
+        QTest::newRow("several sorts") << 3;
+    }
+    void rankTypesToolTipInFull()
+    {
+        QFETCH(int, sorts);
+        const QString expected = QStringLiteral(
+            "Rank type:\n"
+            "Minimum: Minimum rank of each group.\n"
+            "Average: Average rank of each group.\n"
+            "Maximum: Maximum rank of each group\n"
+            "Dense: No gaps between groups.\n"
+            "Cumulative: Proportion of rows with the same or lower numbered rank.\n"
+            "Click the ? button for details.");
+        TableNode node(makeTable({"a", "1"}));
+        std::vector<std::unique_ptr<TransformSort>> made;
+        for (int i = 0; i < sorts; ++i)
+            made.push_back(makeKind<TransformSort>(node));
+        for (const auto &sort : made)
+            QCOMPARE(sort->parameter(QStringLiteral("Rank_Types"))->toolTip(), expected);
+        QCOMPARE(TransformSort::rankTypesToolTip(), expected);
+    }
+
     void everyCoreGivesTheResultOfOne_data()
     {
         QTest::addColumn<QList<int>>("keys");
