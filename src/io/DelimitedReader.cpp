@@ -158,7 +158,7 @@ const Ch *quoteRunEnd(const Ch *p, const Ch *end)
 
 // The first delimiter, CR or LF at or after p, or end.
 template <typename Ch>
-const Ch *valueEnd(const Ch *p, const Ch *end, Ch delimiter)
+Q_ALWAYS_INLINE const Ch *valueEnd(const Ch *p, const Ch *end, Ch delimiter)
 {
     while (p < end && *p != delimiter && *p != Ch('\n') && *p != Ch('\r'))
         ++p;
@@ -168,7 +168,7 @@ const Ch *valueEnd(const Ch *p, const Ch *end, Ch delimiter)
 // UTF-8 is looked through sixteen bytes at a time: a long value takes a compare per block, not
 // three per byte.
 template <>
-const char *valueEnd(const char *p, const char *end, char delimiter)
+Q_ALWAYS_INLINE const char *valueEnd(const char *p, const char *end, char delimiter)
 {
 #ifdef __SSE2__
     const __m128i separator = _mm_set1_epi8(delimiter);

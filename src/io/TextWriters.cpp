@@ -261,9 +261,15 @@ public:
     // thread encoded before holds for the next ones.
     void startBlock(int columns)
     {
-        if (m_columns.size() < size_t(columns))
+        if (m_columns.size() < size_t(columns)) {
+            m_lookedUp += int(size_t(columns) - m_columns.size());
             m_columns.resize(size_t(columns));
+        }
     }
+
+    // False once every column has stopped being looked up: the rows are then written as if
+    // there were no texts kept at all.
+    bool anyLookedUp() const { return m_lookedUp > 0; }
 
     // Writes the value's bytes at out and returns their end; null when they are not here.
     char *find(int column, const QString &value, char *out)
@@ -289,8 +295,10 @@ public:
         if (counts.lookups >= 64) {
             if (!counts.warm)
                 counts = Column{0, 0, false, true};
-            else if (counts.found * 16 < counts.lookups * 15)
+            else if (counts.found * 16 < counts.lookups * 15) {
                 counts.off = true;
+                --m_lookedUp;
+            }
         }
         return nullptr;
     }
@@ -336,6 +344,7 @@ private:
     static constexpr int setBits = 9;
     std::vector<Slot> m_slots = std::vector<Slot>((size_t(1) << setBits) * ways);
     std::vector<Column> m_columns;
+    int m_lookedUp = 0; // columns not off
 };
 
 // One delimited row as UTF-8, the same bytes as the row's text encoded by the stream. The delimiter
@@ -431,15 +440,19 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
     bool stopped = false; // a thread failed: the others stop as soon as they can
     int encoders = 0;     // threads encoding besides this one
 
+    // In a table of very many columns each thread meets a column too seldom for its repeats to
+    // pay for the look-ups that find them out.
+    const bool keepEncoded = dataset.columnCount() <= 256;
     auto encode = [&](qint64 block, RowScratch &scratch, int part) {
         ByteBlock &bytes = blocks[size_t(block % window)];
         bytes.clear();
         int count = 0;
         scratch.encoded.startBlock(dataset.columnCount());
+        EncodedTexts *encoded = keepEncoded && scratch.encoded.anyLookedUp() ? &scratch.encoded : nullptr;
         const qint64 end = qMin(rows, (block + 1) * blockRows);
         for (qint64 r = block * blockRows; r < end; ++r) {
             prefetchRows(dataset, int(r));
-            format.append(bytes, dataset.row(RowIndex(int(r))), scratch.text, &count, &scratch.encoded);
+            format.append(bytes, dataset.row(RowIndex(int(r))), scratch.text, &count, encoded);
         }
         replacedByPart[size_t(part)] += count;
     };
