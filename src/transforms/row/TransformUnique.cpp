@@ -9,6 +9,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/UniqueColumnOption.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/row/KeptRows.h"
 
 #include <QHash>
@@ -39,14 +40,6 @@ bool hasConcatOption(const UniqueColumnOptions &options)
 {
     return UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::Concat)) > 0
            || UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::ConcatDistinct)) > 0;
-}
-
-// A text of the table in storage of its own. Keys are built on several threads at once; a
-// plain copy would share the storage and touch its count, which all threads would fight over
-// for texts that repeat.
-QString ownCopy(const QString &text)
-{
-    return QString(text.constData(), text.size());
 }
 
 QString numberText(double value)
@@ -349,7 +342,7 @@ GroupRows groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             const QString &cell = column < row.size() ? row.at(column) : missing;
             if (caseSensitive)
                 return cell;
-            scratch = ownCopy(cell).toLower();
+            scratch = DerivedColumnSupport::ownCopy(cell).toLower();
             return scratch;
         });
     } else {
@@ -358,7 +351,7 @@ GroupRows groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             key.clear();
             key.reserve(keyColumns.size());
             for (int column : qAsConst(keyColumns)) {
-                QString cell = column < row.size() ? ownCopy(row.at(column)) : QString();
+                QString cell = column < row.size() ? DerivedColumnSupport::ownCopy(row.at(column)) : QString();
                 key.append(caseSensitive ? cell : std::move(cell).toLower());
             }
             return key;
