@@ -1,6 +1,7 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/HashSlots.h"
 #include "data/KeyGroups.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
@@ -39,63 +40,6 @@ struct Entry
     int count = 0;
     int firstPosition = -1;
     int lastPosition = -1;
-};
-
-// The entries by their texts: open addressing over the texts' hashes, each slot naming an entry,
-// so that a column of mostly distinct values costs no allocation per value.
-class EntryIndex
-{
-public:
-    // The entry with this text, or -1.
-    int find(const QString &text, uint hash, const std::vector<Entry> &entries) const
-    {
-        if (m_slots.empty())
-            return -1;
-        for (size_t slot = hash & m_mask; m_slots[slot].entry >= 0; slot = (slot + 1) & m_mask) {
-            const Slot &candidate = m_slots[slot];
-            if (candidate.hash == hash && entries[size_t(candidate.entry)].text == text)
-                return candidate.entry;
-        }
-        return -1;
-    }
-
-    // Files an entry whose text find() did not know.
-    void insert(uint hash, int entry)
-    {
-        if (2 * (m_count + 1) > m_slots.size())
-            grow();
-        size_t slot = hash & m_mask;
-        while (m_slots[slot].entry >= 0)
-            slot = (slot + 1) & m_mask;
-        m_slots[slot] = Slot{hash, entry};
-        ++m_count;
-    }
-
-private:
-    struct Slot
-    {
-        uint hash = 0;
-        int entry = -1;
-    };
-
-    void grow()
-    {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(64, 2 * old.size()), Slot());
-        m_mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
-            if (slot.entry < 0)
-                continue;
-            size_t at = slot.hash & m_mask;
-            while (m_slots[at].entry >= 0)
-                at = (at + 1) & m_mask;
-            m_slots[at] = slot;
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    size_t m_count = 0;
 };
 
 // Whether more than half of the first trial cells have storage of their own (and there are so
@@ -186,7 +130,8 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         }
     } else {
         QHash<const QChar *, int> byStorage;
-        EntryIndex byText;
+        // The entries by their texts, without an allocation per distinct value.
+        HashSlots byText;
         bool byAddress = true;
         for (int p = 0; p < given; ++p) {
             const QString &value = cellAt(p);
@@ -202,11 +147,10 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                 continue;
             }
             const uint hash = KeyHash::of(value);
-            int index = byText.find(value, hash, entries);
-            if (index < 0) {
+            int index = byText.findOrInsert(hash, int(entries.size()),
+                                            [&](int entry) { return entries[size_t(entry)].text == value; });
+            if (index < 0)
                 index = addEntry(value);
-                byText.insert(hash, index);
-            }
             if (byAddress)
                 byStorage.insert(value.constData(), index);
             entryOf[size_t(p)] = index;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/HashSlots.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
 
@@ -130,7 +131,7 @@ public:
     int firstRow(int row) const { return m_firstRow[size_t(row)]; }
 
 private:
-    // One share of the table: open addressing over hashes, each slot naming a group.
+    // One share of the table: its groups, found by their keys' hashes.
     class Shard
     {
     public:
@@ -139,35 +140,21 @@ private:
         template <typename KeyOf>
         int findOrAdd(uint hash, View key, const Key *builtKey, int row, KeyOf &keyOf, Key &scratch)
         {
-            if (m_slots.empty())
-                m_slots.assign(64, Slot());
-            const size_t mask = m_slots.size() - 1;
-            size_t slot = hash & mask;
-            while (m_slots[slot].group >= 0) {
-                const Slot &candidate = m_slots[slot];
-                if (candidate.hash == hash && sameKey(candidate.group, key, keyOf, scratch))
-                    return m_groupRows[size_t(candidate.group)];
-                slot = (slot + 1) & mask;
-            }
-            m_slots[slot] = Slot{hash, int(m_groupRows.size())};
+            const int group = m_slots.findOrInsert(hash, int(m_groupRows.size()), [&](int candidate) {
+                return sameKey(candidate, key, keyOf, scratch);
+            });
+            if (group >= 0)
+                return m_groupRows[size_t(group)];
             m_groupRows.push_back(row);
             if (builtKey) {
                 m_keptKeyOf.resize(m_groupRows.size(), -1);
                 m_keptKeyOf.back() = int(m_keptKeys.size());
                 m_keptKeys.push_back(*builtKey);
             }
-            if (m_groupRows.size() * 2 > m_slots.size())
-                grow();
             return row;
         }
 
     private:
-        struct Slot
-        {
-            uint hash = 0;
-            int group = -1;
-        };
-
         // A group's key is read again only when a hash matches: a group of many rows keeps its
         // first row in the cache, and a table of few repeats seldom gets here.
         template <typename KeyOf>
@@ -179,22 +166,7 @@ private:
             return KeyView::equal(KeyView::of(keyOf(m_groupRows[size_t(group)], scratch)), key);
         }
 
-        void grow()
-        {
-            std::vector<Slot> old(m_slots.size() * 2);
-            old.swap(m_slots);
-            const size_t mask = m_slots.size() - 1;
-            for (const Slot &entry : old) {
-                if (entry.group < 0)
-                    continue;
-                size_t slot = entry.hash & mask;
-                while (m_slots[slot].group >= 0)
-                    slot = (slot + 1) & mask;
-                m_slots[slot] = entry;
-            }
-        }
-
-        std::vector<Slot> m_slots;
+        HashSlots m_slots;
         std::vector<int> m_groupRows;
         // Keys that were built: only for groups whose first row needed one.
         std::vector<int> m_keptKeyOf;
