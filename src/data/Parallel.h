@@ -86,4 +86,39 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
     }
 }
 
+// Numbers the groups of items [0, count), in the order their first items come, on every core.
+// firstOf(item) is the first item of the item's group (the item itself for the first); the
+// group number of every item goes to numberOf. Returns the number of groups.
+template <typename FirstOf>
+int numberGroups(qint64 count, FirstOf firstOf, std::vector<int> &numberOf)
+{
+    numberOf.resize(size_t(count));
+    const int parts = rangeCount(count, minimumRowsPerRange);
+    std::vector<int> groupsBefore(size_t(parts) + 1, 0);
+    forRanges(count, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int firsts = 0;
+        for (qint64 item = begin; item < end; ++item)
+            firsts += firstOf(item) == item ? 1 : 0;
+        groupsBefore[size_t(part) + 1] = firsts;
+    });
+    for (int part = 0; part < parts; ++part)
+        groupsBefore[size_t(part) + 1] += groupsBefore[size_t(part)];
+    forRanges(count, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int next = groupsBefore[size_t(part)];
+        for (qint64 item = begin; item < end; ++item) {
+            if (firstOf(item) == item)
+                numberOf[size_t(item)] = next++;
+        }
+    });
+    // A later item takes its group's number once every first item has one.
+    forRanges(count, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 item = begin; item < end; ++item) {
+            const qint64 first = firstOf(item);
+            if (first != item)
+                numberOf[size_t(item)] = numberOf[size_t(first)];
+        }
+    });
+    return groupsBefore.back();
+}
+
 } // namespace Parallel
