@@ -86,6 +86,44 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
     }
 }
 
+// Runs task on a thread of its own while work takes the ranges of [0, count) as forRanges gives
+// them, and returns when both are done: for a step that has to stay on one thread (draws in
+// order) beside work that does not wait for it.
+template <typename Task, typename Work>
+void alongside(Task task, qint64 count, qint64 minimumPerRange, Work work)
+{
+    if (threadCount() <= 1) {
+        task();
+        work(qint64(0), count, 0);
+        return;
+    }
+    std::exception_ptr taskError;
+    std::thread thread;
+    try {
+        thread = std::thread([&task, &taskError] {
+            try {
+                task();
+            } catch (...) {
+                taskError = std::current_exception();
+            }
+        });
+    } catch (...) {
+        // No thread to be had: one after the other.
+        task();
+        forRanges(count, minimumPerRange, work);
+        return;
+    }
+    try {
+        forRanges(count, minimumPerRange, work);
+    } catch (...) {
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (taskError)
+        std::rethrow_exception(taskError);
+}
+
 // Numbers the groups of items [0, count), in the order their first items come, on every core.
 // firstOf(item) is the first item of the item's group (the item itself for the first); the
 // group number of every item goes to numberOf. Returns the number of groups.
