@@ -1,6 +1,5 @@
 #include "data/StaticTexts.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -8,48 +7,107 @@
 namespace {
 
 // A text laid out as Qt lays out its literals: the header, then the characters.
+template <int Characters>
 struct StaticText
 {
     QStringData header;
-    char16_t characters[11];
+    char16_t characters[Characters + 1];
 };
 
+// The texts are made a run of neighbouring values at a time, each run in one block: finding a
+// value's text is then an index into a short table of blocks that stays in the cache, rather
+// than a load from a slot per value, which for values read in random order (amounts, ages,
+// dates) was a miss of the cache per cell.
+template <int Characters, int Count>
+struct TextRun
+{
+    StaticText<Characters> texts[Count];
+};
+
+constexpr int numberRunBits = 7;
+constexpr int numberRun = 1 << numberRunBits;
+constexpr int numberRuns = (StaticTexts::numberLimit + numberRun - 1) / numberRun;
+using NumberRun = TextRun<6, numberRun>;
+
+// Dates by month: the run of a month holds its days 01 to 31.
 constexpr int firstYear = 1900;
 constexpr int years = 200;
-constexpr int dateCount = years * 12 * 31;
+constexpr int monthCount = years * 12;
+using MonthRun = TextRun<10, 31>;
 
-std::atomic<QStringData *> numbers[StaticTexts::numberLimit];
-std::atomic<QStringData *> dates[dateCount];
+std::atomic<NumberRun *> numberRunSlots[numberRuns];
+std::atomic<MonthRun *> monthRunSlots[monthCount];
 
-std::unique_ptr<StaticText> makeText(const char *p, int n)
+template <int Characters>
+void setText(StaticText<Characters> &text, const char *p, int n)
 {
-    std::unique_ptr<StaticText> made(new StaticText);
-    QStringData &header = made->header;
+    QStringData &header = text.header;
     // A reference count of -1 marks static data: never counted, never freed.
     header.ref.atomic.storeRelaxed(-1);
     header.size = n;
     header.alloc = 0;
     header.capacityReserved = 0;
-    header.offset = qptrdiff(offsetof(StaticText, characters));
+    header.offset = qptrdiff(offsetof(StaticText<Characters>, characters));
     for (int i = 0; i < n; ++i)
-        made->characters[i] = char16_t(p[i]);
-    made->characters[n] = 0;
-    return made;
+        text.characters[i] = char16_t(p[i]);
+    text.characters[n] = 0;
 }
 
-// The text in the slot, made from the characters when the slot is still empty.
-QString textIn(std::atomic<QStringData *> &slot, const char *p, int n)
+// The digits of a value in [0, numberLimit), without leading zeros; their count.
+int writeDigits(int value, char *digits)
 {
-    QStringData *found = slot.load(std::memory_order_acquire);
-    if (!found) {
-        std::unique_ptr<StaticText> made = makeText(p, n);
-        QStringData *expected = nullptr;
-        if (slot.compare_exchange_strong(expected, &made->header, std::memory_order_acq_rel))
-            found = &made.release()->header;
-        else
-            found = expected; // another thread made it first; ours was never seen
+    char reversed[8];
+    int n = 0;
+    do {
+        reversed[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = 0; i < n; ++i)
+        digits[i] = reversed[n - 1 - i];
+    return n;
+}
+
+void fill(NumberRun &run, int index)
+{
+    for (int i = 0; i < numberRun; ++i) {
+        const int value = index * numberRun + i;
+        char digits[8];
+        setText(run.texts[i], digits, value < StaticTexts::numberLimit ? writeDigits(value, digits) : 0);
     }
-    return QString(QStringDataPtr{found});
+}
+
+void fill(MonthRun &run, int index)
+{
+    const int year = firstYear + index / 12;
+    const int month = index % 12 + 1;
+    for (int day = 1; day <= 31; ++day) {
+        char date[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                         char('0' + year % 10), '-', char('0' + month / 10), char('0' + month % 10), '-',
+                         char('0' + day / 10), char('0' + day % 10)};
+        setText(run.texts[day - 1], date, 10);
+    }
+}
+
+// The run in the slot, made whole when the slot is still empty. Safe on several threads: the
+// first run stored is the one every thread uses.
+template <typename Run>
+Run &runIn(std::atomic<Run *> &slot, int index)
+{
+    Run *found = slot.load(std::memory_order_acquire);
+    if (found)
+        return *found;
+    std::unique_ptr<Run> made(new Run);
+    fill(*made, index);
+    Run *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected; // another thread made it first; ours was never seen
+}
+
+template <int Characters>
+QString textOf(StaticText<Characters> &text)
+{
+    return QString(QStringDataPtr{&text.header});
 }
 
 // The value of n digits, or -1 when one is not a digit.
@@ -73,7 +131,7 @@ bool lookupNumber(const char *p, int n, QString &text)
     const int value = digitsValue(p, n);
     if (value < 0)
         return false;
-    text = textIn(numbers[value], p, n);
+    text = textOf(runIn(numberRunSlots[value >> numberRunBits], value >> numberRunBits).texts[value & (numberRun - 1)]);
     return true;
 }
 
@@ -86,7 +144,8 @@ bool lookupDate(const char *p, QString &text)
     const int day = digitsValue(p + 8, 2);
     if (year < firstYear || year >= firstYear + years || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
-    text = textIn(dates[((year - firstYear) * 12 + month - 1) * 31 + day - 1], p, 10);
+    const int monthIndex = (year - firstYear) * 12 + month - 1;
+    text = textOf(runIn(monthRunSlots[monthIndex], monthIndex).texts[day - 1]);
     return true;
 }
 
@@ -105,14 +164,8 @@ QString number(int value)
 {
     Q_ASSERT(value >= 0 && value < numberLimit);
     char digits[8];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    std::reverse(digits, digits + n);
     QString shared;
-    lookupNumber(digits, n, shared);
+    lookupNumber(digits, writeDigits(value, digits), shared);
     return shared;
 }
 

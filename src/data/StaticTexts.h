@@ -9,8 +9,9 @@
 // whose reference count every copy writes: with columns of them read on all cores, those writes,
 // to lines the other cores write too, are most of the read. The texts here are static as far as
 // Qt is concerned (as literals are), so copying and dropping them touches no count, and a change
-// to a copy detaches it as usual. Each costs about 48 bytes the first time it is seen: at most
-// about 48 MB for the numbers and 4 MB for the dates over the life of the process.
+// to a copy detaches it as usual. They are made the first time a value is seen, together with
+// their neighbours (128 numbers, or the days of a month), at about 40 bytes each: at most about
+// 40 MB for the numbers and 4 MB for the dates over the life of the process.
 namespace StaticTexts {
 
 // Whole numbers in [0, numberLimit) written plainly: digits only, no leading zero.

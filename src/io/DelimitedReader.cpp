@@ -545,27 +545,33 @@ struct RowEndScan
 
 // Threads that live for the whole read, each taking the blocks of its number in turn: a
 // thread's own table of frequent values and its heap stay warm in its core's caches, and no
-// thread is started per block. The destructor lets each thread finish the block it is on and
+// thread is started per block. Each thread waits on a queue of its own, so that a block handed
+// to one wakes only that one. The destructor lets each thread finish the block it is on and
 // joins it; blocks still waiting are dropped.
 class BlockThreads
 {
 public:
-    explicit BlockThreads(int count) : m_queues(size_t(count))
+    explicit BlockThreads(int count)
     {
+        for (int number = 0; number < count; ++number)
+            m_queues.push_back(std::make_unique<Queue>());
         try {
             for (int number = 0; number < count; ++number)
-                m_threads.emplace_back([this, number] { run(number); });
+                m_threads.emplace_back([this, number] { run(*m_queues[size_t(number)]); });
         } catch (const std::system_error &) {
             // Fewer threads to be had: the blocks of the missing numbers run on the caller.
         }
     }
     ~BlockThreads()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
+        for (size_t number = 0; number < m_threads.size(); ++number) {
+            Queue &queue = *m_queues[number];
+            {
+                std::lock_guard<std::mutex> lock(queue.mutex);
+                queue.stopping = true;
+            }
+            queue.wake.notify_one();
         }
-        m_wake.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
     }
@@ -579,36 +585,41 @@ public:
             work();
             return;
         }
+        Queue &queue = *m_queues[size_t(number)];
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queues[size_t(number)].push_back(std::move(work));
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.work.push_back(std::move(work));
         }
-        m_wake.notify_all();
+        queue.wake.notify_one();
     }
 
 private:
-    void run(int number)
+    struct Queue
     {
-        std::deque<std::function<void()>> &queue = m_queues[size_t(number)];
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> work;
+        bool stopping = false;
+    };
+
+    static void run(Queue &queue)
+    {
         for (;;) {
             std::function<void()> work;
             {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&]() { return m_stopping || !queue.empty(); });
-                if (m_stopping)
+                std::unique_lock<std::mutex> lock(queue.mutex);
+                queue.wake.wait(lock, [&]() { return queue.stopping || !queue.work.empty(); });
+                if (queue.stopping)
                     return;
-                work = std::move(queue.front());
-                queue.pop_front();
+                work = std::move(queue.work.front());
+                queue.work.pop_front();
             }
             work();
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::vector<std::deque<std::function<void()>>> m_queues;
+    std::vector<std::unique_ptr<Queue>> m_queues;
     std::vector<std::thread> m_threads;
-    bool m_stopping = false;
 };
 
 // The text in flight of a read in blocks: buffers of about a block each, which the blocks view
@@ -747,10 +758,11 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     {
         ~EndThreadHeapAdvice() { LargeReadMemory::endThreadHeapAdvice(); }
     } endThreadHeapAdvice;
-    // Block k goes to thread number k % threads. One block more than threads is out at a time,
-    // so that a thread that ends its block finds the next one while the oldest is merged; each
-    // views one buffer, and one more is being read into.
-    const int inFlight = threads + 1;
+    // Block k goes to thread number k % threads. Two blocks per thread and one more are out at a
+    // time: blocks are merged in order, so while this thread waits for the oldest (its thread
+    // held up by a slow block or by another process), the others still find their next one
+    // queued. Each views one buffer, and one more is being read into.
+    const int inFlight = 2 * threads + 1;
     // The text is read straight into the buffers, and blocks are views of them: only the piece of
     // a row that a buffer ends with is copied, to the next buffer. Declared before the threads,
     // which are joined before it goes.

@@ -62,6 +62,36 @@ bool needsFullCleaning(const char *p, int n, bool simplify)
 
 namespace {
 
+// The hash of a value's bytes in the read's tables. Short values, most of those looked up, are
+// read as one or two words that never reach past the value: copying a few bytes into a word and
+// reading it back whole stalls the read until the copy is done, a stall per value.
+inline quint32 valueHash(const void *data, size_t length)
+{
+    const char *p = static_cast<const char *>(data);
+    quint64 state = KeyHash::mix(0, quint64(length));
+    if (length >= 8) {
+        quint64 word;
+        for (size_t i = 0; i + 8 < length; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            state = KeyHash::mix(state, word);
+        }
+        // The last eight bytes, overlapping the word before when the length is no multiple of
+        // eight: the length, mixed in first, tells such values apart.
+        std::memcpy(&word, p + length - 8, 8);
+        state = KeyHash::mix(state, word);
+    } else if (length >= 4) {
+        quint32 first;
+        quint32 last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        state = KeyHash::mix(state, first | quint64(last) << 32);
+    } else if (length > 0) {
+        state = KeyHash::mix(state, quint64(uchar(p[0])) | quint64(uchar(p[length / 2])) << 8 |
+                                        quint64(uchar(p[length - 1])) << 16);
+    }
+    return KeyHash::finish(state);
+}
+
 // One table of texts keyed by their raw bytes, shared by every column of a read: a value that
 // repeats across columns (numbers, codes, yes/no) is kept once, and a wide table costs no table
 // per column, only a few counters.
@@ -72,7 +102,7 @@ public:
     template <typename Make>
     QString lookup(const void *bytes, size_t length, quint32 owner, Make make, bool &added)
     {
-        return lookup(KeyHash::ofBytes(bytes, length), bytes, length, owner, make, added);
+        return lookup(valueHash(bytes, length), bytes, length, owner, make, added);
     }
 
     template <typename Make>
@@ -489,7 +519,7 @@ public:
         bool addedHere = false;
         QString text;
         if (counts.skipsOwnTable) {
-            const quint32 hash = KeyHash::ofBytes(p, size_t(n));
+            const quint32 hash = valueHash(p, size_t(n));
             // Looked up with the rest of the part's values of such columns, shard by shard.
             Deferred later;
             later.row = row;
@@ -508,7 +538,7 @@ public:
             if (const QString *found = isShort ? shortValues->find(key) : nullptr) {
                 text = QString(*found);
             } else {
-                const quint32 hash = KeyHash::ofBytes(p, size_t(n));
+                const quint32 hash = valueHash(p, size_t(n));
                 text = m_utf8.lookup(hash, p, size_t(n), quint32(column),
                                      [&]() { return m_shared->intern(hash, column, p, n, addedToRead); }, addedHere);
                 if (isShort && m_utf8.lastKept())

@@ -84,6 +84,33 @@ private slots:
         QVERIFY(StaticTexts::isStatic(QStringLiteral("literal")));
     }
 
+    // Texts are made together with their neighbours: every number, and every day of the months
+    // of a few years, reads back as its own characters, in a text of its own.
+    void everyValueReadsBack()
+    {
+        const QStringData *previous = nullptr;
+        for (int value = 0; value < StaticTexts::numberLimit; ++value) {
+            const QString text = StaticTexts::number(value);
+            if (text != QString::number(value))
+                QFAIL(qPrintable(QStringLiteral("number %1 reads back as %2").arg(value).arg(text)));
+            QVERIFY(const_cast<QString &>(text).data_ptr() != previous);
+            previous = const_cast<QString &>(text).data_ptr();
+        }
+        for (int year : {1900, 2024, 2099}) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 1; day <= 31; ++day) {
+                    const QByteArray date = QByteArray::number(year) + '-' +
+                                            QByteArray::number(month).rightJustified(2, '0') + '-' +
+                                            QByteArray::number(day).rightJustified(2, '0');
+                    QString text;
+                    QVERIFY(StaticTexts::lookup(date.constData(), date.size(), text));
+                    QCOMPARE(text, QString::fromLatin1(date));
+                    QVERIFY(StaticTexts::isStatic(text));
+                }
+            }
+        }
+    }
+
     // Threads that ask for the same numbers at once all get them, as one text each.
     void sharedAcrossThreads()
     {
