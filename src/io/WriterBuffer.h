@@ -43,6 +43,7 @@ public:
 
 private:
     void flush();
+    void writeToDevice(const char *data, qint64 size);
 
     static constexpr int FlushSize = 1 << 16;
     QTextStream &m_stream;
@@ -51,6 +52,13 @@ private:
     QIODevice *m_device = nullptr;
     bool m_failed = false;
     QString m_text;
+    // A file replaced whole is forced to the disk before it takes the old one's place: what was
+    // written is sent to the disk while the rest is made, so that the wait at the end is short.
+    // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, and
+    // how far it is written.
+    int m_syncedHandle = -1;
+    qint64 m_sentToDisk = 0;
+    qint64 m_writtenBytes = 0;
 };
 
 // Each row's list and each cell's text live in blocks of memory of their own, so a writer that
