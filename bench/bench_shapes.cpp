@@ -2,7 +2,7 @@
 // at about 10 MB, and the ratio of the two times is reported (a reader linear in its input shows
 // about 10). Each input is generated, never stored, and read in a child process of its own so that
 // every figure has its own peak memory; the fastest of three reads at 1 MB and of two at 10 MB
-// counts.
+// counts, of nine where a read takes under a tenth of a second.
 //
 //   bench_shapes                 every shape, as a table
 //   bench_shapes xml json        only the shapes of these readers
@@ -340,6 +340,8 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir folder;
+    const double shortReadSeconds = 0.1;
+    const int shortReadRuns = 9;
     const qint64 small = 1 << 20;
     const qint64 large = 10 << 20;
     std::printf("| reader | shape | 1 MB: s | 10 MB: s | ratio | 10 MB: peak MiB (x file) | 10 MB: read |\n");
@@ -357,9 +359,13 @@ int main(int argc, char *argv[])
                 figures[s].result = QStringLiteral("could not be made");
                 continue;
             }
-            // The fastest of a few reads: the machine's other work only ever adds time.
+            // The fastest of a few reads: the machine's other work only ever adds time. A read of
+            // a few milliseconds is shorter than a scheduling hiccup of the shared machine, so
+            // such reads (at either size) are repeated more often before the fastest counts.
             const int runs = s == 0 ? 3 : 2;
-            for (int run = 0; run < runs; ++run) {
+            for (int run = 0; run < runs || (run < shortReadRuns && figures[s].seconds >= 0 &&
+                                                figures[s].seconds < shortReadSeconds);
+                 ++run) {
                 const Figures figure = runChild(i, path);
                 if (run == 0 || (figure.seconds >= 0 && (figures[s].seconds < 0 || figure.seconds < figures[s].seconds)))
                     figures[s] = figure;

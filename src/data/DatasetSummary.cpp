@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -29,17 +31,95 @@ enum ValueKind
 };
 
 // One distinct value of the column, typed once however often it occurs. Its rows are kept as
-// a linked list through the positions of the rows given, not as a list per value.
+// a linked list through the positions of the rows given, not as a list per value. The text is
+// the cell it was first seen in: a copy would write the shared count of a million texts, and
+// again when the entries go.
 struct Entry
 {
-    QString text;
-    ValueKind kind = TextValue;
-    int length = 0;
-    double number = 0;
-    qint64 julianDay = 0;
-    int count = 0;
-    int firstPosition = -1;
-    int lastPosition = -1;
+    const QString *text;
+    ValueKind kind;
+    int length;
+    double number;
+    qint64 julianDay;
+    int count;
+    int firstPosition;
+    int lastPosition;
+};
+
+// Leaves what it allocates uninitialised, so that a table of a million entries is first
+// touched by the threads that fill it rather than zeroed on one.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+Entry newEntry(const QString &text, int position)
+{
+    return Entry{&text, TextValue, text.size(), 0, 0, 0, position, -1};
+}
+
+// Figures that ranges of positions add up apart, joined in position order.
+struct Figures
+{
+    ColumnSummary summary;
+    qint64 totalLength = 0;
+    std::vector<double> numbers;
+    QSet<qint64> dates;
+
+    // Takes the figures of the positions after this one's.
+    void join(Figures &later)
+    {
+        ColumnSummary &a = summary;
+        const ColumnSummary &b = later.summary;
+        a.minLengthIncludingEmpty = std::min(a.minLengthIncludingEmpty, b.minLengthIncludingEmpty);
+        a.minLengthExcludingEmpty = std::min(a.minLengthExcludingEmpty, b.minLengthExcludingEmpty);
+        a.maxLength = std::max(a.maxLength, b.maxLength);
+        a.emptyCount += b.emptyCount;
+        a.nonEmptyCount += b.nonEmptyCount;
+        a.positiveCount += b.positiveCount;
+        a.negativeCount += b.negativeCount;
+        a.zeroCount += b.zeroCount;
+        // As one pass takes them: a later value replaces only a strictly smaller or larger one.
+        if (b.minNumber < a.minNumber)
+            a.minNumber = b.minNumber;
+        if (b.maxNumber > a.maxNumber)
+            a.maxNumber = b.maxNumber;
+        a.integerCount += b.integerCount;
+        a.realCount += b.realCount;
+        a.booleanCount += b.booleanCount;
+        a.textCount += b.textCount;
+        if (b.dateCount > 0) {
+            if (a.dateCount == 0 || b.firstDate < a.firstDate)
+                a.firstDate = b.firstDate;
+            if (a.dateCount == 0 || b.lastDate > a.lastDate)
+                a.lastDate = b.lastDate;
+        }
+        a.dateCount += b.dateCount;
+        totalLength += later.totalLength;
+        numbers.insert(numbers.end(), later.numbers.begin(), later.numbers.end());
+        later.numbers = std::vector<double>();
+        dates.unite(later.dates);
+    }
 };
 
 // Whether more than half of the first trial cells have storage of their own (and there are so
@@ -93,13 +173,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
 
     const int given = rows.size();
     const int c = column.value();
-    std::vector<Entry> entries;
+    std::vector<Entry, UninitialisedAllocator<Entry>> entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
     std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
     constexpr int addressTrial = 16384;
-    QList<double> numbers;
-    QSet<qint64> dates;
-    qint64 totalLength = 0;
+    const int parts = Parallel::rangeCount(given, Parallel::minimumRowsPerRange);
 
     // Pass 1: each position's value as an entry, the entries in the order their values first
     // come. A large column whose first cells are mostly stored apart (values that rarely repeat
@@ -107,27 +185,40 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     // when interned, else by text.
     std::vector<int> entryOf(static_cast<size_t>(given));
     auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
-    auto addEntry = [&entries](const QString &value) {
-        Entry entry;
-        entry.text = value;
-        entry.length = value.size();
-        entries.push_back(entry);
-        return int(entries.size()) - 1;
-    };
-    if (Parallel::rangeCount(given, Parallel::minimumRowsPerRange) > 1 && mostlyApart(given, addressTrial, cellAt)) {
+    if (parts > 1 && mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<QString> groups(given);
         for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
                            [&cellAt](int p, QString &) -> const QString & { return cellAt(p); });
         }
-        int distinct = 0;
-        for (int p = 0; p < given; ++p)
-            distinct += groups.firstRow(p) == p ? 1 : 0;
-        entries.reserve(size_t(distinct));
-        for (int p = 0; p < given; ++p) {
-            const int first = groups.firstRow(p);
-            entryOf[size_t(p)] = first == p ? addEntry(cellAt(p)) : entryOf[size_t(first)];
-        }
+        // The groups' first positions are numbered in order: each range counts its own, then
+        // numbers them from the count of the ranges before. A repeat takes its group's entry
+        // once every group has one.
+        std::vector<int> entriesBefore(size_t(parts) + 1, 0);
+        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            int starts = 0;
+            for (qint64 p = begin; p < end; ++p)
+                starts += groups.firstRow(int(p)) == p ? 1 : 0;
+            entriesBefore[size_t(part) + 1] = starts;
+        });
+        std::partial_sum(entriesBefore.begin(), entriesBefore.end(), entriesBefore.begin());
+        entries.resize(size_t(entriesBefore.back()));
+        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            int next = entriesBefore[size_t(part)];
+            for (int p = int(begin); p < end; ++p) {
+                if (groups.firstRow(p) == p) {
+                    entries[size_t(next)] = newEntry(cellAt(p), p);
+                    entryOf[size_t(p)] = next++;
+                }
+            }
+        });
+        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (int p = int(begin); p < end; ++p) {
+                const int first = groups.firstRow(p);
+                if (first != p)
+                    entryOf[size_t(p)] = entryOf[size_t(first)];
+            }
+        });
     } else {
         QHash<const QChar *, int> byStorage;
         // The entries by their texts, without an allocation per distinct value.
@@ -148,9 +239,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             }
             const uint hash = KeyHash::of(value);
             int index = byText.findOrInsert(hash, int(entries.size()),
-                                            [&](int entry) { return entries[size_t(entry)].text == value; });
-            if (index < 0)
-                index = addEntry(value);
+                                            [&](int entry) { return *entries[size_t(entry)].text == value; });
+            if (index < 0) {
+                index = int(entries.size());
+                entries.push_back(newEntry(value, p));
+            }
             if (byAddress)
                 byStorage.insert(value.constData(), index);
             entryOf[size_t(p)] = index;
@@ -163,7 +256,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         const QLocale locale;
         for (qint64 i = begin; i < end; ++i) {
             Entry &entry = entries[size_t(i)];
-            const QString &value = entry.text;
+            const QString &value = *entry.text;
             if (value.isEmpty()) {
                 entry.kind = EmptyValue;
                 continue;
@@ -187,18 +280,21 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         }
     });
 
-    // Pass 3: the figures, position by position.
+    // Each entry's rows: how many, and for the duplicates their links.
     for (int p = 0; p < given; ++p) {
-        const int row = rows.at(p).value();
-        const int index = entryOf[size_t(p)];
-        Entry &entry = entries[size_t(index)];
+        Entry &entry = entries[size_t(entryOf[size_t(p)])];
         ++entry.count;
-        if (entry.firstPosition < 0)
-            entry.firstPosition = p;
-        else if (listDuplicates)
+        if (listDuplicates && entry.lastPosition >= 0)
             nextPosition[size_t(entry.lastPosition)] = p;
         entry.lastPosition = p;
+    }
 
+    // Pass 3: the figures, position by position; where no rows are recorded, by ranges of
+    // positions on the cores, joined in order.
+    auto addFigures = [&](Figures &figures, int p, auto &&record) {
+        ColumnSummary &summary = figures.summary;
+        const int row = rows.at(p).value();
+        const Entry &entry = entries[size_t(entryOf[size_t(p)])];
         const int length = entry.length;
         if (length < summary.minLengthIncludingEmpty) {
             summary.minLengthIncludingEmpty = length;
@@ -209,7 +305,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         if (entry.kind == EmptyValue) {
             ++summary.emptyCount;
             record(SummaryEmpty, row, false);
-            continue;
+            return;
         }
         record(SummaryNonEmpty, row, false);
         if (length < summary.minLengthExcludingEmpty) {
@@ -224,7 +320,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         } else if (length == summary.maxLength) {
             record(SummaryMaxLength, row, false);
         }
-        totalLength += length;
+        figures.totalLength += length;
         ++summary.nonEmptyCount;
 
         switch (entry.kind) {
@@ -253,7 +349,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             } else if (x == summary.maxNumber) {
                 record(SummaryMaxNumber, row, false);
             }
-            numbers.append(x);
+            figures.numbers.push_back(x);
             if (isWhole(x)) {
                 ++summary.integerCount;
                 record(SummaryInteger, row, false);
@@ -269,7 +365,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             break;
         case DateValue: {
             const QDate date = QDate::fromJulianDay(entry.julianDay);
-            dates.insert(entry.julianDay);
+            figures.dates.insert(entry.julianDay);
             record(SummaryDate, row, false);
             ++summary.dateCount;
             if (summary.dateCount == 1) {
@@ -298,7 +394,26 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             ++summary.textCount;
             break;
         }
+    };
+    std::vector<Figures> figures(size_t(std::max(parts, 1)));
+    figures[0].summary = std::move(summary);
+    if (parts > 1 && maxRowsPerMetric == 0) {
+        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            Figures &own = figures[size_t(part)];
+            own.numbers.reserve(size_t(end - begin));
+            for (int p = int(begin); p < end; ++p)
+                addFigures(own, p, [](int, int, bool) {});
+        });
+        for (size_t part = 1; part < figures.size(); ++part)
+            figures[0].join(figures[part]);
+    } else {
+        figures[0].numbers.reserve(size_t(given));
+        for (int p = 0; p < given; ++p)
+            addFigures(figures[0], p, record);
     }
+    summary = std::move(figures[0].summary);
+    const qint64 totalLength = figures[0].totalLength;
+    const QSet<qint64> &dates = figures[0].dates;
 
     auto rowsOf = [&](const Entry &entry) {
         QList<RowIndex> list;
@@ -323,15 +438,15 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             // Only as many as are still wanted need their place in text order.
             const size_t needed = std::min(group.size(), size_t(wanted - listed));
             std::partial_sort(group.begin(), group.begin() + std::ptrdiff_t(needed), group.end(),
-                              [&entries](int a, int b) { return entries[size_t(a)].text < entries[size_t(b)].text; });
+                              [&entries](int a, int b) { return *entries[size_t(a)].text < *entries[size_t(b)].text; });
             group.resize(needed);
             for (int i : group) {
                 if (listed >= wanted)
                     return;
                 const Entry &entry = entries[size_t(i)];
-                summary.topValues.append({entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text,
+                summary.topValues.append({entry.text->isEmpty() ? QStringLiteral("(empty)") : *entry.text,
                                           formatInteger(entry.count, true)});
-                summary.topRawValues.append(entry.text);
+                summary.topRawValues.append(*entry.text);
                 ++listed;
                 listedRows += entry.count;
             }
@@ -372,7 +487,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                     if (entry.kind == EmptyValue || entry.count != best)
                         continue;
                     if (shown.size() < 3)
-                        shown.append(elideText(entry.text, 16, true));
+                        shown.append(elideText(*entry.text, 16, true));
                     else
                         ++dropped;
                 }
@@ -392,7 +507,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         } else {
             ++summary.duplicatedCount;
             if (listDuplicates)
-                summary.duplicates.insert(entry.text, rowsOf(entry));
+                summary.duplicates.insert(*entry.text, rowsOf(entry));
         }
     }
     std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());
@@ -407,7 +522,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             list.append(RowIndex(row));
     }
 
-    summary.numericCount = numbers.size();
+    summary.numericCount = int(figures[0].numbers.size());
     summary.distinctCount = int(entries.size());
     if (summary.numericCount > 0)
         summary.numberRange = summary.maxNumber - summary.minNumber;
@@ -432,6 +547,10 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         summary.averageLengthIncludingEmpty = double(totalLength) / given;
 
     if (computeStatistics) {
+        QList<double> numbers;
+        numbers.reserve(summary.numericCount);
+        for (double x : figures[0].numbers)
+            numbers.append(x);
         summary.sum = listSum(numbers);
         summary.mean = listMean(numbers, &summary.meanValid);
         summary.median = listMedian(numbers, &summary.medianValid);

@@ -142,7 +142,11 @@ QList<int> guessFixedWidths(const QStringList &lines)
     return widths;
 }
 
-Result readLines(const QStringList &lines, const Options &options, const Progress &progress)
+namespace {
+
+// With release, each line is dropped once its row is made: the lines of a large file then give
+// way to its rows rather than stay beside them.
+Result readLinesOf(QStringList &lines, const Options &options, const Progress &progress, bool release)
 {
     Result result;
     if (lines.isEmpty())
@@ -157,9 +161,13 @@ Result readLines(const QStringList &lines, const Options &options, const Progres
     for (int i = 0; i < lines.size(); ++i) {
         if (progress && i % 1000 == 0)
             progress(i, lines.size());
+        QString line;
+        if (release)
+            line.swap(lines[i]);
+        else
+            line = lines.at(i);
         if (i < options.ignoredRows)
             continue;
-        const QString &line = lines.at(i);
         QStringList row;
         row.reserve(columns);
         bool anyText = false;
@@ -189,6 +197,20 @@ Result readLines(const QStringList &lines, const Options &options, const Progres
     if (counted > result.sampleLines.size())
         result.sampleLines.append(QStringLiteral("(+%1 more rows)").arg(counted - result.sampleLines.size()));
     return result;
+}
+
+} // namespace
+
+Result readLines(const QStringList &lines, const Options &options, const Progress &progress)
+{
+    QStringList shared = lines;
+    return readLinesOf(shared, options, progress, false);
+}
+
+Result readLines(QStringList &&lines, const Options &options, const Progress &progress)
+{
+    QStringList taken = std::move(lines);
+    return readLinesOf(taken, options, progress, true);
 }
 
 } // namespace FixedWidthReader

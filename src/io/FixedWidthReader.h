@@ -43,5 +43,7 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // With no lines the result holds no widths and no rows.
 Result readLines(const QStringList &lines, const Options &options, const Progress &progress = Progress());
+// The same, dropping each line once its row is made.
+Result readLines(QStringList &&lines, const Options &options, const Progress &progress = Progress());
 
 } // namespace FixedWidthReader

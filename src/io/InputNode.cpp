@@ -40,14 +40,26 @@ int retryDelayMs = 2000;
 const QString automaticEncoding = QStringLiteral("Automatic");
 
 // Appends the rows a reader made, each cut or filled to the table's column count, skipping empty
-// ones when asked. A table of one row gets no string pool per column: with no second row nothing
-// could share its texts, and a row of a million columns would pay a pool for each.
+// ones when asked. The rows are taken: each list goes into the table as it is, so the table and
+// the reader's rows are never both in memory. A table of one row gets no string pool per column:
+// with no second row nothing could share its texts, and a row of a million columns would pay a
+// pool for each.
 template <typename RowList>
-void appendReadRows(Dataset &table, const RowList &rows, bool ignoreEmptyRows)
+void appendReadRows(Dataset &table, RowList &rows, bool ignoreEmptyRows)
 {
+    const int columns = table.columnCount();
+    auto fitted = [columns](QStringList &row) {
+        QStringList taken;
+        taken.swap(row);
+        if (taken.size() > columns)
+            taken.erase(taken.begin() + columns, taken.end());
+        while (taken.size() < columns)
+            taken.append(QString());
+        return taken;
+    };
     int kept = 0;
-    const QStringList *only = nullptr;
-    for (const QStringList &row : rows) {
+    QStringList *only = nullptr;
+    for (QStringList &row : rows) {
         if (ignoreEmptyRows && Dataset::isRowEmpty(row))
             continue;
         if (++kept > 1)
@@ -55,22 +67,32 @@ void appendReadRows(Dataset &table, const RowList &rows, bool ignoreEmptyRows)
         only = &row;
     }
     if (kept == 1 && table.isEmpty()) {
-        QStringList row = *only;
-        const int columns = table.columnCount();
-        if (row.size() > columns)
-            row.erase(row.begin() + columns, row.end());
-        while (row.size() < columns)
-            row.append(QString());
         Dataset::Rows single;
-        single.append(std::move(row));
+        single.append(fitted(*only));
         table.setRows(std::move(single));
+        rows = RowList();
         return;
     }
-    for (const QStringList &row : rows) {
+    if (!table.isEmpty()) {
+        for (const QStringList &row : qAsConst(rows)) {
+            if (ignoreEmptyRows && Dataset::isRowEmpty(row))
+                continue;
+            table.appendRow(row, true);
+        }
+        rows = RowList();
+        return;
+    }
+    Dataset::Rows taken;
+    taken.reserve(rows.size());
+    for (QStringList &row : rows) {
         if (ignoreEmptyRows && Dataset::isRowEmpty(row))
             continue;
-        table.appendRow(row, true);
+        QStringList texts = fitted(row);
+        table.internRow(texts);
+        taken.append(std::move(texts));
     }
+    rows = RowList();
+    table.setRows(std::move(taken));
 }
 
 QString nativeAbsolutePath(const QString &path)
@@ -368,8 +390,9 @@ void InputNode::readTextFile()
         switch (type) {
         case FileType::FixedWidth: {
             int skipped = 0;
-            const QStringList lines = FixedWidthReader::fileLines(source->readAll(), m_ignoreEmptyRows, &skipped);
-            readFixedWidthLines(dataset(), lines);
+            // The text goes once it is cut into lines.
+            QStringList lines = FixedWidthReader::fileLines(source->readAll(), m_ignoreEmptyRows, &skipped);
+            readFixedWidthLines(dataset(), std::move(lines));
             if (skipped > 0)
                 addInfo({QStringLiteral("%1 empty row(s) ignored").arg(skipped)});
             setStatus(NodeStatus::UpToDate, false);
@@ -586,7 +609,7 @@ void InputNode::readPlainText(TextSource &source)
     }
 }
 
-void InputNode::readFixedWidthLines(Dataset &table, const QStringList &lines)
+void InputNode::readFixedWidthLines(Dataset &table, QStringList lines)
 {
     m_sampleLines.clear();
     if (lines.isEmpty())
@@ -598,7 +621,9 @@ void InputNode::readFixedWidthLines(Dataset &table, const QStringList &lines)
     options.trim = m_trim;
     options.simplify = m_simplify;
     options.ignoreEmptyRows = m_ignoreEmptyRows;
-    FixedWidthReader::Result result = FixedWidthReader::readLines(lines, options, [this](qint64 done, qint64 total) {
+    // The lines go as their rows are made.
+    FixedWidthReader::Result result =
+        FixedWidthReader::readLines(std::move(lines), options, [this](qint64 done, qint64 total) {
         reportProgress(done, total, 1000, 0, 1);
     });
     if (result.guessed)
@@ -618,7 +643,7 @@ void InputNode::readFixedWidthLines(Dataset &table, const QStringList &lines)
 namespace {
 
 // Puts the columns and rows a tree reader found into the table.
-void fillFromTree(Dataset &table, const TreeColumns &columns, const TreeRows &rows, bool ignoreEmptyRows)
+void fillFromTree(Dataset &table, const TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows)
 {
     table.setColumnCount(columns.size());
     if (columns.size() > 0)
@@ -633,7 +658,7 @@ bool InputNode::readJson(Dataset &table, const QString &text)
     return readJsonUtf8(table, text.toUtf8());
 }
 
-bool InputNode::readJsonUtf8(Dataset &table, const QByteArray &utf8)
+bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
 {
     JsonReader::Options options;
     options.arraysAsRows = m_longOrWide != 0;
@@ -642,7 +667,7 @@ bool InputNode::readJsonUtf8(Dataset &table, const QByteArray &utf8)
     TreeColumns columns;
     TreeRows rows;
     QString error;
-    if (!JsonReader::readUtf8(utf8, options, columns, rows, error, [this](double f) { onProcessed(f); })) {
+    if (!JsonReader::readUtf8(std::move(utf8), options, columns, rows, error, [this](double f) { onProcessed(f); })) {
         addWarning(error.isEmpty() ? QStringLiteral("No JSON data found") : error);
         return false;
     }
@@ -650,7 +675,7 @@ bool InputNode::readJsonUtf8(Dataset &table, const QByteArray &utf8)
     return true;
 }
 
-bool InputNode::readXml(Dataset &table, const QString &text)
+bool InputNode::readXml(Dataset &table, QString text)
 {
     XmlReader::Options options;
     options.arraysAsRows = m_longOrWide != 0;
@@ -659,7 +684,7 @@ bool InputNode::readXml(Dataset &table, const QString &text)
     TreeColumns columns;
     TreeRows rows;
     QString error;
-    if (!XmlReader::read(text, options, columns, rows, error, [this](double f) { onProcessed(f); })) {
+    if (!XmlReader::read(std::move(text), options, columns, rows, error, [this](double f) { onProcessed(f); })) {
         addWarning(error);
         return false;
     }
@@ -667,15 +692,16 @@ bool InputNode::readXml(Dataset &table, const QString &text)
     return true;
 }
 
-bool InputNode::readVCard(Dataset &table, const QString &text)
+bool InputNode::readVCard(Dataset &table, QString text)
 {
     if (text.isEmpty()) {
         addWarning(QStringLiteral("No vCard data found"));
         return false;
     }
-    const VCardReader::Result result = VCardReader::read(text, m_trim, m_simplify, [this](qint64 done, qint64 total) {
-        reportProgress(done, total, 100, 0, 1);
-    });
+    VCardReader::Result result =
+        VCardReader::read(std::move(text), m_trim, m_simplify, [this](qint64 done, qint64 total) {
+            reportProgress(done, total, 100, 0, 1);
+        });
     if (result.begins != result.ends)
         addWarning(QStringLiteral("vCard parsing error: %1 'BEGIN:VCARD' and %2 'END:VCARD'")
                        .arg(result.begins)
@@ -692,14 +718,14 @@ void InputNode::loadJson(const QString &text)
     setStatus(readJson(dataset(), text) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
-void InputNode::loadXml(const QString &text)
+void InputNode::loadXml(QString text)
 {
-    setStatus(readXml(dataset(), text) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+    setStatus(readXml(dataset(), std::move(text)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
-void InputNode::loadVCard(const QString &text)
+void InputNode::loadVCard(QString text)
 {
-    setStatus(readVCard(dataset(), text) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+    setStatus(readVCard(dataset(), std::move(text)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
 bool InputNode::guessHeader() const

@@ -128,10 +128,10 @@ public:
     void addMetaInfo();
     void checkSchema();
     bool readJson(Dataset &table, const QString &text);
-    bool readJsonUtf8(Dataset &table, const QByteArray &utf8);
-    bool readXml(Dataset &table, const QString &text);
-    bool readVCard(Dataset &table, const QString &text);
-    void readFixedWidthLines(Dataset &table, const QStringList &lines);
+    bool readJsonUtf8(Dataset &table, QByteArray utf8);
+    bool readXml(Dataset &table, QString text);
+    bool readVCard(Dataset &table, QString text);
+    void readFixedWidthLines(Dataset &table, QStringList lines);
 
 signals:
     void sourceChanged(Node *node);
@@ -149,8 +149,8 @@ private:
     void parseDelimited(TextSource &source, QChar delimiter);
     void takeRows(ReadRows &rows, bool delimited);
     void loadJson(const QString &text);
-    void loadXml(const QString &text);
-    void loadVCard(const QString &text);
+    void loadXml(QString text);
+    void loadVCard(QString text);
     void tooBig(const QString &path);
     // Whether a delimited text of about this many rows and values can be read within the memory limit.
     bool sizeFitsMemoryLimit(qint64 rows, qint64 values) const;

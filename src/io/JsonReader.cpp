@@ -146,14 +146,18 @@ void flattenRoot(const Progress &progress, const TreeNode *root, TreeColumns &co
     out.append(rows);
 }
 
-bool readLines(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+// Takes the text: it goes once it is cut into lines, and each line once it is read.
+bool readLines(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
                const Progress &progress, StringPool &names)
 {
-    const QStringList lines = splitLines(text, true);
+    QStringList lines = splitLines(text, true);
+    text = QString();
     const int n = lines.size();
     bool anyRead = false;
     for (int i = 0; i < n; ++i) {
-        QString line = lines.at(i).trimmed();
+        QString line;
+        line.swap(lines[i]);
+        line = std::move(line).trimmed();
         if (line.isEmpty())
             continue;
         if (line.at(0) == QChar(0x1E))
@@ -244,7 +248,7 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
     return readUtf8(text.toUtf8(), options, columns, rows, error, progress);
 }
 
-bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
               const Progress &progress)
 {
     // Equal names share one text while the read runs.
@@ -254,6 +258,8 @@ bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &colum
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::NoError) {
+        // The document holds all it needs: the bytes go before its trees and rows are made.
+        utf8 = QByteArray();
         if (document.isArray()) {
             const QJsonArray array = document.array();
             const int n = array.size();
@@ -277,8 +283,11 @@ bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &colum
         error = QStringLiteral("Array or object expected at top-level in JSON");
         return false;
     }
-    if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue)
-        return readLines(QString::fromUtf8(utf8), options, columns, rows, error, progress, names);
+    if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue) {
+        QString text = QString::fromUtf8(utf8);
+        utf8 = QByteArray();
+        return readLines(std::move(text), options, columns, rows, error, progress, names);
+    }
     error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
     if (parseError.offset > 0)
         error += QStringLiteral(" at offset %1").arg(parseError.offset);

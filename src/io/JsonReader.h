@@ -38,7 +38,7 @@ void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns
 bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress = Progress());
 // The same from UTF-8 bytes, which spares decoding a file only to encode it again.
-bool readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
               const Progress &progress = Progress());
 
 } // namespace JsonReader

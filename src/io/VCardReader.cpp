@@ -2,21 +2,60 @@
 
 #include "data/TextHelpers.h"
 #include "io/InputText.h"
-
-#include <QHash>
-#include <QRegularExpression>
+#include "io/TreeColumns.h"
 
 namespace VCardReader {
 
-Result read(const QString &text, bool trim, bool simplify, const Progress &progress)
+namespace {
+
+// The length of the fold that starts at i (LF or CR LF, then a space or tab), or 0.
+int foldAt(const QChar *p, int i, int n)
+{
+    int lineFeed = i;
+    if (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+        lineFeed = i + 1;
+    else if (p[i] != QLatin1Char('\n'))
+        return 0;
+    if (lineFeed + 1 < n && (p[lineFeed + 1] == QLatin1Char(' ') || p[lineFeed + 1] == QLatin1Char('\t')))
+        return lineFeed + 2 - i;
+    return 0;
+}
+
+// Unfolds in place: a fold continues the line and goes whole. Folds are found from the left and
+// never overlap, each search going on after the last fold.
+void unfold(QString &text)
+{
+    const int n = text.size();
+    int i = 0;
+    while (i < n && foldAt(text.constData(), i, n) == 0)
+        ++i;
+    if (i == n)
+        return;
+    // Characters move only towards the front: each is read before anything is written there.
+    QChar *p = text.data();
+    int kept = i;
+    while (i < n) {
+        const int fold = foldAt(p, i, n);
+        if (fold > 0)
+            i += fold;
+        else
+            p[kept++] = p[i++];
+    }
+    text.truncate(kept);
+}
+
+} // namespace
+
+Result read(QString text, bool trim, bool simplify, const Progress &progress)
 {
     Result result;
-    // Unfold: a line break followed by a space or tab continues the line.
-    QString unfolded = text;
-    static const QRegularExpression fold(QStringLiteral("\r?\n[ \t]"));
-    unfolded.remove(fold);
-    const QStringList lines = splitLines(unfolded, true);
-    QHash<QString, int> columnIndex;
+    // A text handed over is unfolded where it is, and goes once it is cut into lines; each line
+    // goes once it is read.
+    unfold(text);
+    QStringList lines = splitLines(text, true);
+    text = QString();
+    // Positions by name without a node per name: a card may hold a million properties.
+    TreeColumns columns;
     QStringList record;
     bool inCard = false;
     const QString begin = QStringLiteral("BEGIN:VCARD");
@@ -24,7 +63,8 @@ Result read(const QString &text, bool trim, bool simplify, const Progress &progr
     for (int i = 0; i < lines.size(); ++i) {
         if (progress && i % 100 == 0)
             progress(i, lines.size());
-        const QString &line = lines.at(i);
+        QString line;
+        line.swap(lines[i]);
         const QString trimmed = line.trimmed();
         if (trimmed == begin) {
             inCard = true;
@@ -46,21 +86,16 @@ Result read(const QString &text, bool trim, bool simplify, const Progress &progr
         const QString name = line.left(colon).trimmed();
         if (name == QLatin1String("VERSION"))
             continue;
-        QString value = line.mid(colon + 1);
+        // The line becomes its value where it is: a long value is not copied.
+        QString value = std::move(line);
+        value.remove(0, colon + 1);
         InputText::clean(value, trim, simplify);
-        auto it = columnIndex.constFind(name);
-        int column;
-        if (it == columnIndex.constEnd()) {
-            column = result.columns.size();
-            result.columns.append(name);
-            columnIndex.insert(name, column);
-        } else {
-            column = it.value();
-        }
-        while (record.size() < result.columns.size())
+        const int column = columns.add(name);
+        while (record.size() < columns.size())
             record.append(QString());
-        record[column] = value;
+        record[column] = std::move(value);
     }
+    result.columns = columns.names();
     for (QStringList &row : result.records) {
         while (row.size() < result.columns.size())
             row.append(QString());

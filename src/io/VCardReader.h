@@ -20,6 +20,6 @@ struct Result
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
-Result read(const QString &text, bool trim, bool simplify, const Progress &progress = Progress());
+Result read(QString text, bool trim, bool simplify, const Progress &progress = Progress());
 
 } // namespace VCardReader

@@ -194,6 +194,8 @@ public:
         if (m_longList) {
             for (const XmlAttributeLists::Attribute &attribute : qAsConst(m_longList->attributes))
                 addNode(node, attribute.name, attribute.value, AttributeKind);
+            // Its nodes hold what is needed of it.
+            m_longList.reset();
             return node;
         }
         QXmlStreamAttributes attributes = m_reader.attributes();
@@ -418,19 +420,24 @@ void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns 
     flattener.flatten(node, parent ? parent->path().join(QLatin1Char('.')) : QString(), rows);
 }
 
-bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress)
 {
     TreeNode::treeNodeCount = 0;
     error.clear();
-    QString streamText = text;
-    std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::take(streamText, options.longAttributeList);
-    QXmlStreamReader reader(streamText);
+    const double length = std::max(1, text.size());
+    // Long lists are blanked in the text itself: a text the caller handed over is not copied.
+    std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::take(text, options.longAttributeList);
+    QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
-    TreeBuilder builder(reader, options, streamText, std::move(longLists));
+    TreeBuilder builder(reader, options, text, std::move(longLists));
+    // The stream reader keeps a copy of its own. The text is looked at again only to weigh the
+    // uses of entities the document declares, which it can only do in a declaration written in
+    // it; without one the text goes now.
+    if (!text.contains(QLatin1String("<!ENTITY")))
+        text = QString();
     TreeColumns foundColumns;
     TreeRows foundRows;
-    const double length = std::max(1, text.size());
 
     // Up to the root element: the prolog adds nothing.
     while (!reader.atEnd() && builder.next() != QXmlStreamReader::StartElement) {
@@ -511,8 +518,8 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
         error = parseError(reader, reader.errorString());
         return false;
     }
-    columns = foundColumns;
-    rows = foundRows;
+    columns = std::move(foundColumns);
+    rows = std::move(foundRows);
     return true;
 }
 

@@ -40,7 +40,7 @@ void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns 
                     bool arraysAsRows, double progressStart, double progressSpan);
 
 // True on success; on failure error holds "Error parsing XML: ..." and nothing is returned.
-bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress = Progress());
 
 } // namespace XmlReader

@@ -9,6 +9,15 @@ using Rows = QList<QStringList>;
 using Widths = QList<int>;
 Q_DECLARE_METATYPE(Rows)
 
+// Lines that share no storage with the given ones.
+QStringList ownCopies(const QStringList &lines)
+{
+    QStringList copies;
+    for (const QString &line : lines)
+        copies.append(QString(line.constData(), line.size()));
+    return copies;
+}
+
 class TstReadFixedWidth : public QObject
 {
     Q_OBJECT
@@ -94,6 +103,10 @@ private slots:
         const FixedWidthReader::Result result = FixedWidthReader::readLines(lines, options);
         QVERIFY(!result.guessed);
         QCOMPARE(result.rows, rows);
+        // Lines handed over (each its own text, as a file's are) go as they are read, to the same rows.
+        const FixedWidthReader::Result taken = FixedWidthReader::readLines(ownCopies(lines), options);
+        QCOMPARE(taken.rows, rows);
+        QCOMPARE(taken.sampleLines, result.sampleLines);
     }
 
     void sampleLines()
@@ -106,6 +119,10 @@ private slots:
         QCOMPARE(result.rows.size(), 120);
         QCOMPARE(result.sampleLines.size(), 51);
         QCOMPARE(result.sampleLines.last(), QStringLiteral("(+70 more rows)"));
+        const FixedWidthReader::Result taken = FixedWidthReader::readLines(ownCopies(lines), FixedWidthReader::Options());
+        QCOMPARE(taken.widths, result.widths);
+        QCOMPARE(taken.rows, result.rows);
+        QCOMPARE(taken.sampleLines, result.sampleLines);
     }
 
     void fileLines()
@@ -139,6 +156,45 @@ private slots:
         QCOMPARE(result.records, (Rows{{"Ann Lee", "123", "folded value", ""}, {"Bo", "", "", "bo@x.test"}}));
         QCOMPARE(result.begins, 3);
         QCOMPARE(result.ends, 2);
+    }
+
+    // A line break (LF or CR LF) then one space or tab continues the line; folds are found from
+    // the left and never overlap, so what a fold leaves is not unfolded again.
+    void vcardFolds_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<Rows>("records");
+        const QString begin = QStringLiteral("BEGIN:VCARD\r\n");
+        QTest::newRow("CR LF and LF, space and tab")
+            << begin + "A:one\r\n two\r\n\tthree\n four\n\tfive\r\nEND:VCARD\r\n" << QStringList{"A"}
+            << Rows{{"onetwothreefourfive"}};
+        QTest::newRow("only the first blank goes") << begin + "A:x\n  y\nEND:VCARD\n" << QStringList{"A"}
+                                                   << Rows{{"x y"}};
+        QTest::newRow("folds one after another") << begin + "A:x\n \n \r\n\ty\nEND:VCARD\n" << QStringList{"A"}
+                                                 << Rows{{"xy"}};
+        // "\n\n " loses its second break and blank, leaving a break and a blank behind: a line " y".
+        QTest::newRow("a fold after an empty line") << begin + "A:x\n\n  y\nB:z\nEND:VCARD\n"
+                                                    << QStringList{"A", "B"} << Rows{{"x", "z"}};
+        // A CR that no LF follows ends a line and is never part of a fold.
+        QTest::newRow("lone CR before a fold") << begin + "A:x\r\r\n y\nB:z\nEND:VCARD\n"
+                                               << QStringList{"A", "B"} << Rows{{"x", "z"}};
+        QTest::newRow("folded name") << begin + "NO\r\n TE;TY\n\tPE=x:v\r\nEND:VCARD\r\n"
+                                     << QStringList{"NOTE;TYPE=x"} << Rows{{"v"}};
+        QTest::newRow("folded markers") << "BEGIN:VC\n ARD\nA:1\nEND:\r\n VCARD\n" << QStringList{"A"}
+                                        << Rows{{"1"}};
+        QTest::newRow("fold at the very end") << begin + "A:x\nEND:VCARD\n " << QStringList{"A"} << Rows{{"x"}};
+        QTest::newRow("no fold") << begin + "A:x \t\r\nEND:VCARD" << QStringList{"A"} << Rows{{"x \t"}};
+    }
+
+    void vcardFolds()
+    {
+        QFETCH(QString, card);
+        QFETCH(QStringList, columns);
+        QFETCH(Rows, records);
+        const VCardReader::Result result = VCardReader::read(card, false, false);
+        QCOMPARE(result.columns, columns);
+        QCOMPARE(result.records, records);
     }
 };
 

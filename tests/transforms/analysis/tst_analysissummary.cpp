@@ -235,13 +235,16 @@ private slots:
         QStringList codes;
         QStringList numbers;
         QStringList days;
+        // Large and small reals: their sum depends on the order they are added in.
+        QStringList reals;
         const QDate start(2000, 1, 1);
         for (int r = 0; r < 20000; ++r) {
+            reals.append(r % 997 == 0 ? QStringLiteral("1e16") : r % 2 ? QStringLiteral("0.1") : QStringLiteral("-0.3"));
             codes.append(r % 7 == 0 ? QStringLiteral("same") : r % 11 == 0 ? QString() : QStringLiteral("c%1").arg(r % 15000));
             numbers.append(r % 13 == 0 ? QStringLiteral("x%1").arg(r % 5) : QString::number((r * 37) % 14000 - 900));
             days.append(start.addDays((r * 7) % 9000).toString(QStringLiteral("yyyy-MM-dd")));
         }
-        TableNode node(makeColumns({codes, numbers, days}));
+        TableNode node(makeColumns({codes, numbers, days, reals}));
         auto kind = makeKind<TransformSummary>(node);
         setValue(*kind, "Check_For_Dates", true);
         setValue(*kind, "Check_Stats", true);
