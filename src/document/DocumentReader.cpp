@@ -32,6 +32,7 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -153,6 +154,31 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
     return false;
 }
 
+// The bytes with every U+001F byte replaced by the UTF-8 form of U+E01F, in one pass: a document
+// keeps one in every stored position, and replacing them one at a time moves the rest of the text
+// on each.
+QByteArray withSeparatorsSwapped(const QByteArray &bytes)
+{
+    const int count = int(bytes.count('\x1f'));
+    if (count == 0)
+        return bytes;
+    static const char swapped[] = "\xee\x80\x9f";
+    QByteArray result;
+    result.reserve(bytes.size() + count * (int(sizeof swapped) - 2));
+    const char *from = bytes.constData();
+    const char *const end = from + bytes.size();
+    while (from < end) {
+        const auto *found = static_cast<const char *>(std::memchr(from, '\x1f', size_t(end - from)));
+        const char *stop = found ? found : end;
+        result.append(from, int(stop - from));
+        if (!found)
+            break;
+        result.append(swapped, int(sizeof swapped) - 1);
+        from = found + 1;
+    }
+    return result;
+}
+
 QString formatErrorMessage(const QString &parserMessage, int line, int column)
 {
     return QStringLiteral("Format error '%1' detected at line %2 column %3.\nContact support if you are sure this a %4 "
@@ -166,6 +192,23 @@ QString formatErrorMessage(const QString &parserMessage, int line, int column)
 QString folderOf(const QString &documentPath)
 {
     return QFileInfo(normalizeStoredPath(documentPath)).absolutePath();
+}
+
+// Calls read on each element named tag in the first group element of root, in order, and takes
+// every element out of the document once read. The items made from a large document outweigh its
+// parsed form several times over: memory freed element by element serves the items still to come,
+// instead of the whole parsed document staying alive beside all of them.
+template <typename Read>
+void readEach(const QDomElement &root, const QString &group, const QString &tag, Read read)
+{
+    QDomElement parent = firstChildElement(root, group);
+    QDomElement e = parent.firstChildElement(tag);
+    while (!e.isNull()) {
+        const QDomElement next = e.nextSiblingElement(tag);
+        read(e);
+        parent.removeChild(e);
+        e = next;
+    }
 }
 
 class ReadSession
@@ -191,7 +234,7 @@ private:
     // The id of an item element; -1 when the element is to be skipped.
     int itemId(const QDomElement &e);
     void dropConnection(int start, int end, const QString &reason);
-    void readConnections(const QDomElement &root);
+    void readConnection(const QDomElement &e);
     // What the connections read so far give each item.
     struct LinkRecord
     {
@@ -226,26 +269,17 @@ private:
 void ReadSession::read(const QDomElement &root, BatchSettings *batch)
 {
     readMeta(root);
-    for (QDomElement e = firstChildElement(root, QStringLiteral("inputs")).firstChildElement(QStringLiteral("input"));
-         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("input")))
-        readInput(e);
+    readEach(root, QStringLiteral("inputs"), QStringLiteral("input"), [this](const QDomElement &e) { readInput(e); });
     nameUnnamed(Node::InputType);
-    for (QDomElement e = firstChildElement(root, QStringLiteral("transforms"))
-                             .firstChildElement(QStringLiteral("transform"));
-         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("transform")))
-        readTransform(e);
+    readEach(root, QStringLiteral("transforms"), QStringLiteral("transform"),
+             [this](const QDomElement &e) { readTransform(e); });
     buildReport();
-    for (QDomElement e = firstChildElement(root, QStringLiteral("outputs")).firstChildElement(QStringLiteral("output"));
-         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("output")))
-        readOutput(e);
+    readEach(root, QStringLiteral("outputs"), QStringLiteral("output"), [this](const QDomElement &e) { readOutput(e); });
     nameUnnamed(Node::OutputType);
-    for (QDomElement e = firstChildElement(root, QStringLiteral("charts")).firstChildElement(QStringLiteral("chart"));
-         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("chart")))
-        readChart(e);
-    for (QDomElement e = firstChildElement(root, QStringLiteral("notes")).firstChildElement(QStringLiteral("note"));
-         !e.isNull(); e = e.nextSiblingElement(QStringLiteral("note")))
-        readNote(e);
-    readConnections(root);
+    readEach(root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const QDomElement &e) { readChart(e); });
+    readEach(root, QStringLiteral("notes"), QStringLiteral("note"), [this](const QDomElement &e) { readNote(e); });
+    readEach(root, QStringLiteral("connections"), QStringLiteral("connection"),
+             [this](const QDomElement &e) { readConnection(e); });
     readBatch(root, batch);
     m_scene->setSnapToGrid(m_result->snapToGrid);
     // The items read are all the connected ones: no walk over the whole scene in stacking order.
@@ -609,42 +643,38 @@ void ReadSession::dropConnection(int start, int end, const QString &reason)
     emit m_scene->showLogMessage(message);
 }
 
-void ReadSession::readConnections(const QDomElement &root)
+void ReadSession::readConnection(const QDomElement &e)
 {
-    const QDomElement connections = firstChildElement(root, QStringLiteral("connections"));
-    for (QDomElement e = connections.firstChildElement(QStringLiteral("connection")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("connection"))) {
-        const int start = intAttribute(e, QStringLiteral("start_id"), -1);
-        const int end = intAttribute(e, QStringLiteral("end_id"), -1);
-        // Connections naming no item or the same item at both ends are left out silently.
-        if (start == -1 || end == -1 || start == end)
-            continue;
-        const auto from = m_idMap.find(start);
-        const auto to = m_idMap.find(end);
-        if (from == m_idMap.end() || to == m_idMap.end())
-            continue;
-        // Every walk over the graph relies on it staying acyclic, with no repeated connection and
-        // no item fed more inputs than it takes: a document breaking that loses the connection.
-        // The checks run on the session's own record of what it connected, so that a document of
-        // thousands of items costs no walk over each item's connection list.
-        Node *startNode = from->second;
-        Node *endNode = to->second;
-        LinkRecord &startRecord = linkRecord(startNode);
-        LinkRecord &endRecord = linkRecord(endNode);
-        if (endRecord.inputs.count(startNode))
-            dropConnection(start, end, QStringLiteral("the items are already connected."));
-        else if (qint64(endRecord.inputs.size()) >= endNode->maxInputs())
-            dropConnection(start, end, QStringLiteral("the item takes no further inputs."));
-        else if (startRecord.outputCount >= startNode->maxOutputs())
-            dropConnection(start, end, QStringLiteral("the item has no outputs."));
-        else if (endNode == startNode || reaches(endNode, startNode))
-            dropConnection(start, end, QStringLiteral("it would close a cycle."));
-        else {
-            m_scene->addItem(new Connection(startNode, endNode));
-            endRecord.inputs.insert(startNode);
-            startRecord.outputs.push_back(endNode);
-            ++startRecord.outputCount;
-        }
+    const int start = intAttribute(e, QStringLiteral("start_id"), -1);
+    const int end = intAttribute(e, QStringLiteral("end_id"), -1);
+    // Connections naming no item or the same item at both ends are left out silently.
+    if (start == -1 || end == -1 || start == end)
+        return;
+    const auto from = m_idMap.find(start);
+    const auto to = m_idMap.find(end);
+    if (from == m_idMap.end() || to == m_idMap.end())
+        return;
+    // Every walk over the graph relies on it staying acyclic, with no repeated connection and
+    // no item fed more inputs than it takes: a document breaking that loses the connection.
+    // The checks run on the session's own record of what it connected, so that a document of
+    // thousands of items costs no walk over each item's connection list.
+    Node *startNode = from->second;
+    Node *endNode = to->second;
+    LinkRecord &startRecord = linkRecord(startNode);
+    LinkRecord &endRecord = linkRecord(endNode);
+    if (endRecord.inputs.count(startNode))
+        dropConnection(start, end, QStringLiteral("the items are already connected."));
+    else if (qint64(endRecord.inputs.size()) >= endNode->maxInputs())
+        dropConnection(start, end, QStringLiteral("the item takes no further inputs."));
+    else if (startRecord.outputCount >= startNode->maxOutputs())
+        dropConnection(start, end, QStringLiteral("the item has no outputs."));
+    else if (endNode == startNode || reaches(endNode, startNode))
+        dropConnection(start, end, QStringLiteral("it would close a cycle."));
+    else {
+        m_scene->addItem(new Connection(startNode, endNode));
+        endRecord.inputs.insert(startNode);
+        startRecord.outputs.push_back(endNode);
+        ++startRecord.outputCount;
     }
 }
 
@@ -771,7 +801,7 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     file.close();
     // The format keeps raw U+001F list separators that a strict parser refuses; they stand in for
     // themselves through a private-use character while parsing.
-    bytes.replace('\x1f', QByteArray("\xee\x80\x9f"));
+    bytes = withSeparatorsSwapped(bytes);
     QDomDocument document;
     QString parseError;
     int line = 0;

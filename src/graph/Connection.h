@@ -35,6 +35,13 @@ public:
     // Unregisters itself from both nodes (a transform then forgets the options bound to the
     // start node) and deletes itself.
     void removeAndDelete();
+    // Forgets both nodes without telling them, for a scene deleting everything: what is left of
+    // the connection then points at nothing, whichever of its items goes first.
+    void releaseNodes()
+    {
+        m_start = nullptr;
+        m_end = nullptr;
+    }
 
     static void spreadAttachments(const QList<Node *> &nodes);
     static void spreadAttachmentsOf(Node *node);

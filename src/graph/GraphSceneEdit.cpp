@@ -128,30 +128,17 @@ void GraphScene::removeAllItems()
 {
     const QSignalBlocker blocker(this);
     endConnectionDrag();
-    // The index stands aside while everything goes, rather than being brought up to date for each
-    // item deleted.
-    const ItemIndexMethod method = itemIndexMethod();
-    setItemIndexMethod(NoIndex);
-    // Connections go first: deleting a node leaves its connections pointing at freed memory.
-    // Then every other top-level item, topmost first; children go with their parents. Deleting a
-    // connection takes no other item with it, so one list in stacking order serves both.
-    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
-    QList<Connection *> arrows;
-    QList<QGraphicsItem *> topLevel;
-    for (QGraphicsItem *item : all) {
+    // Connections let go of their nodes first: whichever of its items goes first, none is left
+    // pointing at a deleted node.
+    for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
         if (item->type() == Connection::Type)
-            arrows.append(static_cast<Connection *>(item));
-        else if (!item->parentItem())
-            topLevel.append(item);
+            static_cast<Connection *>(item)->releaseNodes();
     }
-    // Bottom-most first, the order they were added in: the scene takes an item out of its own
-    // lists cheaply in that order, and the other way round costs the square of their count
-    // (seconds for a document of 100,000 connections).
-    for (int i = arrows.size() - 1; i >= 0; --i)
-        delete arrows.at(i);
-    for (QGraphicsItem *item : qAsConst(topLevel))
-        delete item;
-    setItemIndexMethod(method);
+    // The scene's own clearing empties the index before anything goes and then deletes the
+    // top-level items (children go with their parents) in the order of its own list, taking each
+    // from the front of it. Deleted one by one in any other order, each item is searched for in
+    // the index or in that list, which costs the square of their count for a large document.
+    clear();
     emit toolTipOutdated();
     update();
 }

@@ -10,6 +10,7 @@
 #include "testmain.h"
 
 #include <QGraphicsView>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,6 +51,22 @@ private:
     bool m_polished = false;
 };
 
+// Adds up how many items the scene's index still lists each time one of these goes: an index
+// that keeps everything while the items go one by one searches itself for each of them, which
+// costs the square of their number when a large document closes.
+qint64 indexedAtDeletion = 0;
+
+class IndexProbe : public FakeNode
+{
+public:
+    explicit IndexProbe(int kind) : FakeNode(QStringLiteral("probe"), kind, 1) {}
+    ~IndexProbe() override
+    {
+        if (QGraphicsScene *graph = QGraphicsItem::scene())
+            indexedAtDeletion += graph->items(Qt::SortOrder(-1)).size();
+    }
+};
+
 } // namespace
 
 class TstGraphScene : public QObject
@@ -76,6 +93,8 @@ private slots:
     void disconnectAndDelete();
     void freshItemsPolishedBeforeTheyGo_data();
     void freshItemsPolishedBeforeTheyGo();
+    void closingLeavesNothingIndexed_data();
+    void closingLeavesNothingIndexed();
     void inputQueries();
     void sourceChanged();
     void connectFromOverlayAfterHover();
@@ -461,6 +480,57 @@ void TstGraphScene::freshItemsPolishedBeforeTheyGo()
         QCOMPARE(scene->itemIndexMethod(), QGraphicsScene::BspTreeIndex);
     }
     QCOMPARE(unpolishedAtDeletion, 0);
+    delete scene;
+}
+
+void TstGraphScene::closingLeavesNothingIndexed_data()
+{
+    QTest::addColumn<bool>("deleteScene");
+    QTest::addColumn<bool>("indexBuilt");
+    QTest::newRow("all items removed") << false << false;
+    QTest::newRow("all items removed, index built") << false << true;
+    QTest::newRow("scene deleted") << true << false;
+    QTest::newRow("scene deleted, index built") << true << true;
+}
+
+void TstGraphScene::closingLeavesNothingIndexed()
+{
+    QFETCH(bool, deleteScene);
+    QFETCH(bool, indexBuilt);
+    const int count = 3000;
+    auto *scene = new GraphScene;
+    QList<QPointer<Node>> nodes;
+    for (int i = 0; i < count; ++i) {
+        auto *node = new IndexProbe(i == 0 ? Node::InputType : Node::TransformType);
+        scene->addNode(node);
+        node->setPos(i % 50 * 250, i / 50 * 150);
+        if (!nodes.isEmpty())
+            scene->addConnection(nodes.last(), node);
+        nodes << node;
+    }
+    // A selected item and a selected connection in the middle of the chain go as the rest do.
+    nodes.at(count / 2)->setSelected(true);
+    nodes.at(count / 3)->connections(Node::Outgoing).first()->setSelected(true);
+    if (indexBuilt)
+        QCOMPARE(scene->items(QRectF(0, 0, 1, 1)).size(), 1);
+    indexedAtDeletion = 0;
+    if (deleteScene) {
+        delete scene;
+        scene = nullptr;
+    } else {
+        scene->removeAllItems();
+        QVERIFY(scene->items().isEmpty());
+    }
+    for (const QPointer<Node> &node : qAsConst(nodes))
+        QVERIFY(node.isNull());
+    // Listing every item still indexed for each that goes would add up to count * count / 2.
+    QCOMPARE(indexedAtDeletion, qint64(0));
+    if (scene) {
+        // The scene takes new items afterwards.
+        scene->addNode(new FakeNode(QStringLiteral("next")));
+        QCOMPARE(scene->nodes().size(), 1);
+        QCOMPARE(scene->items(QRectF(-1000, -1000, 3000, 3000)).size(), 1);
+    }
     delete scene;
 }
 
