@@ -10,9 +10,13 @@
 
 namespace FixedWidthReader {
 
-QStringList fileLines(const QString &text, bool skipEmpty, int *skipped)
+namespace {
+
+// Calls each(from, to) for every line of the text in order, cut as fileLines cuts it; the count of
+// empty lines dropped.
+template <typename Each>
+int forEachFileLine(const QString &text, bool skipEmpty, Each each)
 {
-    QStringList out;
     int dropped = 0;
     const int n = text.size();
     int start = 0;
@@ -21,7 +25,7 @@ QStringList fileLines(const QString &text, bool skipEmpty, int *skipped)
             ++dropped;
             return;
         }
-        out.append(text.mid(from, to - from));
+        each(from, to);
     };
     while (start < n) {
         int lineEnd = text.indexOf(QLatin1Char('\n'), start);
@@ -41,6 +45,36 @@ QStringList fileLines(const QString &text, bool skipEmpty, int *skipped)
         addPart(partStart, contentEnd);
         start = next;
     }
+    return dropped;
+}
+
+bool isBlank(QStringView line)
+{
+    for (const QChar c : line) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// The widths the kept lines vote for.
+QList<int> widthsVotedBy(const QStringList &kept);
+
+} // namespace
+
+std::pair<int, int> guessWindow(int nonBlank, int lineCount)
+{
+    if (nonBlank <= 20)
+        return {0, nonBlank};
+    const int limit = std::min(200, int(lineCount * 9 / 10));
+    const int excess = std::max(0, nonBlank - 1 - limit);
+    return {1 + excess / 2, nonBlank - (excess + 1) / 2};
+}
+
+QStringList fileLines(const QString &text, bool skipEmpty, int *skipped)
+{
+    QStringList out;
+    const int dropped = forEachFileLine(text, skipEmpty, [&](int from, int to) { out.append(text.mid(from, to - from)); });
     if (skipped)
         *skipped = dropped;
     return out;
@@ -82,20 +116,19 @@ QList<int> fixedWidthColumnStarts(const QStringList &group, int lineLength)
 
 QList<int> guessFixedWidths(const QStringList &lines)
 {
-    QStringList kept;
+    QStringList nonBlank;
     for (const QString &line : lines) {
-        if (!line.trimmed().isEmpty())
-            kept.append(line);
+        if (!isBlank(line))
+            nonBlank.append(line);
     }
-    if (kept.size() > 20) {
-        const int limit = std::min(200, int(lines.size() * 9 / 10));
-        kept.removeFirst();
-        while (kept.size() > limit) {
-            kept.removeLast();
-            if (kept.size() > limit)
-                kept.removeFirst();
-        }
-    }
+    const std::pair<int, int> window = guessWindow(nonBlank.size(), lines.size());
+    return widthsVotedBy(nonBlank.mid(window.first, window.second - window.first));
+}
+
+namespace {
+
+QList<int> widthsVotedBy(const QStringList &kept)
+{
     int lineLength = 0;
     for (const QString &line : qAsConst(kept))
         lineLength = std::max(lineLength, line.size());
@@ -142,7 +175,56 @@ QList<int> guessFixedWidths(const QStringList &lines)
     return widths;
 }
 
-namespace {
+// Makes the rows of the lines given one by one, with their index among all the lines.
+class RowMaker
+{
+public:
+    RowMaker(Result &result, const Options &options) : m_result(result), m_options(options) {}
+
+    void add(int index, QStringView line)
+    {
+        if (index < m_options.ignoredRows)
+            return;
+        const int columns = m_result.widths.size();
+        QStringList row;
+        row.reserve(columns);
+        bool anyText = false;
+        // Stored widths may be anything an int holds, so positions are counted in 64 bits; a
+        // negative width takes nothing and moves the next column back.
+        qint64 start = 0;
+        for (int width : qAsConst(m_result.widths)) {
+            const qint64 begin = std::max<qint64>(start, 0);
+            const qint64 end = std::min<qint64>(start + std::max(0, width), line.size());
+            QString value = end > begin ? line.mid(begin, end - begin).toString() : QString();
+            InputText::clean(value, m_options.trim, m_options.simplify);
+            anyText = anyText || !value.isEmpty();
+            row.append(value);
+            start += width;
+            if (start >= line.size())
+                break;
+        }
+        if (m_options.ignoreEmptyRows && !anyText)
+            return;
+        while (row.size() < columns)
+            row.append(QString());
+        m_result.rows.append(row);
+        if (m_result.sampleLines.size() < maxSampleLines)
+            m_result.sampleLines.append(line.toString());
+        ++m_counted;
+    }
+
+    void finish()
+    {
+        if (m_counted > m_result.sampleLines.size())
+            m_result.sampleLines.append(
+                QStringLiteral("(+%1 more rows)").arg(m_counted - m_result.sampleLines.size()));
+    }
+
+private:
+    Result &m_result;
+    const Options &m_options;
+    qint64 m_counted = 0;
+};
 
 // With release, each line is dropped once its row is made: the lines of a large file then give
 // way to its rows rather than stay beside them.
@@ -156,8 +238,7 @@ Result readLinesOf(QStringList &lines, const Options &options, const Progress &p
         result.widths = guessFixedWidths(lines);
         result.guessed = true;
     }
-    const int columns = result.widths.size();
-    qint64 counted = 0;
+    RowMaker rows(result, options);
     for (int i = 0; i < lines.size(); ++i) {
         if (progress && i % 1000 == 0)
             progress(i, lines.size());
@@ -166,36 +247,9 @@ Result readLinesOf(QStringList &lines, const Options &options, const Progress &p
             line.swap(lines[i]);
         else
             line = lines.at(i);
-        if (i < options.ignoredRows)
-            continue;
-        QStringList row;
-        row.reserve(columns);
-        bool anyText = false;
-        // Stored widths may be anything an int holds, so positions are counted in 64 bits; a
-        // negative width takes nothing and moves the next column back.
-        qint64 start = 0;
-        for (int width : qAsConst(result.widths)) {
-            const qint64 begin = std::max<qint64>(start, 0);
-            const qint64 end = std::min<qint64>(start + std::max(0, width), line.size());
-            QString value = end > begin ? line.mid(int(begin), int(end - begin)) : QString();
-            InputText::clean(value, options.trim, options.simplify);
-            anyText = anyText || !value.isEmpty();
-            row.append(value);
-            start += width;
-            if (start >= line.size())
-                break;
-        }
-        if (options.ignoreEmptyRows && !anyText)
-            continue;
-        while (row.size() < columns)
-            row.append(QString());
-        result.rows.append(row);
-        if (result.sampleLines.size() < maxSampleLines)
-            result.sampleLines.append(line);
-        ++counted;
+        rows.add(i, line);
     }
-    if (counted > result.sampleLines.size())
-        result.sampleLines.append(QStringLiteral("(+%1 more rows)").arg(counted - result.sampleLines.size()));
+    rows.finish();
     return result;
 }
 
@@ -211,6 +265,48 @@ Result readLines(QStringList &&lines, const Options &options, const Progress &pr
 {
     QStringList taken = std::move(lines);
     return readLinesOf(taken, options, progress, true);
+}
+
+Result readText(const QString &text, bool skipEmpty, int *skipped, const Options &options, const Progress &progress)
+{
+    Result result;
+    const bool guess = options.automatic || options.widths.isEmpty();
+    int lineCount = 0;
+    int nonBlank = 0;
+    const int dropped = forEachFileLine(text, skipEmpty, [&](int from, int to) {
+        ++lineCount;
+        if (guess && !isBlank(QStringView(text).mid(from, to - from)))
+            ++nonBlank;
+    });
+    if (skipped)
+        *skipped = dropped;
+    if (lineCount == 0)
+        return result;
+    result.widths = options.widths;
+    if (guess) {
+        // Only the lines the guess weighs are copied.
+        const std::pair<int, int> window = guessWindow(nonBlank, lineCount);
+        QStringList kept;
+        int seen = 0;
+        forEachFileLine(text, skipEmpty, [&](int from, int to) {
+            const QStringView line = QStringView(text).mid(from, to - from);
+            if (seen >= window.second || isBlank(line))
+                return;
+            if (seen++ >= window.first)
+                kept.append(line.toString());
+        });
+        result.widths = widthsVotedBy(kept);
+        result.guessed = true;
+    }
+    RowMaker rows(result, options);
+    int index = 0;
+    forEachFileLine(text, skipEmpty, [&](int from, int to) {
+        if (progress && index % 1000 == 0)
+            progress(index, lineCount);
+        rows.add(index++, QStringView(text).mid(from, to - from));
+    });
+    rows.finish();
+    return result;
 }
 
 } // namespace FixedWidthReader

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 // Cuts lines of text into values at fixed character positions, and guesses those positions by
 // letting groups of lines vote. Widget-free.
@@ -14,6 +15,9 @@ namespace FixedWidthReader {
 // skipEmpty, empty lines are dropped and counted in skipped.
 QStringList fileLines(const QString &text, bool skipEmpty, int *skipped);
 
+// Which of the non-blank lines the guess weighs, [first, last): past 20 the first goes, then the
+// last and the first in turn until at most 200 are left, and at most 9 in 10 of all the lines.
+std::pair<int, int> guessWindow(int nonBlank, int lineCount);
 QList<QStringList> groupLines(const QStringList &lines, int groupSize);
 QList<int> fixedWidthColumnStarts(const QStringList &group, int lineLength);
 QList<int> guessFixedWidths(const QStringList &lines);
@@ -45,5 +49,9 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 Result readLines(const QStringList &lines, const Options &options, const Progress &progress = Progress());
 // The same, dropping each line once its row is made.
 Result readLines(QStringList &&lines, const Options &options, const Progress &progress = Progress());
+// The same for the lines of a file's text as fileLines cuts them (skipped receives the count of
+// empty lines dropped), read from the text itself: no line is copied but those the guess weighs.
+Result readText(const QString &text, bool skipEmpty, int *skipped, const Options &options,
+                const Progress &progress = Progress());
 
 } // namespace FixedWidthReader

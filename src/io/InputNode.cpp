@@ -390,9 +390,13 @@ void InputNode::readTextFile()
         switch (type) {
         case FileType::FixedWidth: {
             int skipped = 0;
-            // The text goes once it is cut into lines.
-            QStringList lines = FixedWidthReader::fileLines(source->readAll(), m_ignoreEmptyRows, &skipped);
-            readFixedWidthLines(dataset(), std::move(lines));
+            m_sampleLines.clear();
+            // Rows are made straight from the text, which goes before they fill the table.
+            FixedWidthReader::Result result = FixedWidthReader::readText(
+                source->readAll(), m_ignoreEmptyRows, &skipped, fixedWidthOptions(),
+                [this](qint64 done, qint64 total) { reportProgress(done, total, 1000, 0, 1); });
+            if (!result.widths.isEmpty())
+                takeFixedWidthRows(dataset(), result);
             if (skipped > 0)
                 addInfo({QStringLiteral("%1 empty row(s) ignored").arg(skipped)});
             setStatus(NodeStatus::UpToDate, false);
@@ -609,11 +613,8 @@ void InputNode::readPlainText(TextSource &source)
     }
 }
 
-void InputNode::readFixedWidthLines(Dataset &table, QStringList lines)
+FixedWidthReader::Options InputNode::fixedWidthOptions() const
 {
-    m_sampleLines.clear();
-    if (lines.isEmpty())
-        return;
     FixedWidthReader::Options options;
     options.widths = m_fixedWidths;
     options.automatic = m_autoFixedWidths != int(FixedWidthColumnsMode::Manual);
@@ -621,14 +622,27 @@ void InputNode::readFixedWidthLines(Dataset &table, QStringList lines)
     options.trim = m_trim;
     options.simplify = m_simplify;
     options.ignoreEmptyRows = m_ignoreEmptyRows;
+    return options;
+}
+
+void InputNode::readFixedWidthLines(Dataset &table, QStringList lines)
+{
+    m_sampleLines.clear();
+    if (lines.isEmpty())
+        return;
     // The lines go as their rows are made.
     FixedWidthReader::Result result =
-        FixedWidthReader::readLines(std::move(lines), options, [this](qint64 done, qint64 total) {
-        reportProgress(done, total, 1000, 0, 1);
-    });
+        FixedWidthReader::readLines(std::move(lines), fixedWidthOptions(), [this](qint64 done, qint64 total) {
+            reportProgress(done, total, 1000, 0, 1);
+        });
+    takeFixedWidthRows(table, result);
+}
+
+void InputNode::takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result)
+{
     if (result.guessed)
         m_fixedWidths = result.widths;
-    if (options.automatic)
+    if (m_autoFixedWidths != int(FixedWidthColumnsMode::Manual))
         addInfo({QStringLiteral("Columns=Automatic guesses %1 columns, set 'Columns' option to '%2' to change")
                      .arg(result.widths.size())
                      .arg(fixedWidthColumnsModeName(FixedWidthColumnsMode::Manual))});

@@ -12,6 +12,10 @@ class QFileSystemWatcher;
 class QTimer;
 class ReadRows;
 class TextSource;
+namespace FixedWidthReader {
+struct Options;
+struct Result;
+} // namespace FixedWidthReader
 
 // The canvas item through which data enters a graph: it reads one table from a file (delimited
 // text, Excel, fixed width, JSON, XML, vCard, plain text) or from pasted clipboard text, shapes it
@@ -149,6 +153,8 @@ private:
     void parseDelimited(TextSource &source, QChar delimiter);
     void takeRows(ReadRows &rows, bool delimited);
     void loadJson(const QString &text);
+    FixedWidthReader::Options fixedWidthOptions() const;
+    void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
     void loadXml(QString text);
     void loadVCard(QString text);
     void tooBig(const QString &path);

@@ -42,6 +42,29 @@ private slots:
         QCOMPARE(FixedWidthReader::guessFixedWidths(lines), widths);
     }
 
+    void window_data()
+    {
+        QTest::addColumn<int>("nonBlank");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("20 lines all weigh") << 20 << 20 << 0 << 20;
+        QTest::newRow("21: first, then last and first") << 21 << 21 << 2 << 20;
+        QTest::newRow("40: odd excess takes one more from the end") << 40 << 40 << 2 << 38;
+        QTest::newRow("few of many lines keep all but the first") << 30 << 300 << 1 << 30;
+        QTest::newRow("at most 200 from the middle") << 1000 << 1000 << 400 << 600;
+        QTest::newRow("201 of many") << 202 << 5000 << 1 << 201;
+    }
+
+    void window()
+    {
+        QFETCH(int, nonBlank);
+        QFETCH(int, lineCount);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QCOMPARE(FixedWidthReader::guessWindow(nonBlank, lineCount), std::make_pair(first, last));
+    }
+
     // 25 non-blank lines of 30: only the first line goes (the limit is 27); groups of 5, and the
     // last group of 4 is dropped, so four groups vote. Two columns win the count vote 3 to 1; among
     // those groups the start list of the later two beats that of the first.
@@ -131,6 +154,58 @@ private slots:
         QCOMPARE(FixedWidthReader::fileLines("a\r\n\nb\rc\n", true, &skipped), (QStringList{"a", "b", "c"}));
         QCOMPARE(skipped, 1);
         QCOMPARE(FixedWidthReader::fileLines("a\r\n\nb", false, &skipped), (QStringList{"a", "", "b"}));
+    }
+
+    // A file's text read straight gives what its lines read one by one give: widths guessed from
+    // the same lines, the same rows and samples, the same empty lines dropped.
+    void textReadsAsItsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("skipEmpty");
+        QTest::addColumn<bool>("automatic");
+        // Two layouts, the second in the middle of the file, with blank and empty lines between:
+        // which lines the guess weighs decides the widths.
+        auto layered = [](int count, int from, int to) {
+            QString text;
+            for (int i = 0; i < count; ++i) {
+                if (i % 9 == 4)
+                    text += i % 2 ? QStringLiteral("   \r\n") : QStringLiteral("\n");
+                text += i >= from && i < to ? QStringLiteral("%1   x  yy\n").arg(i, 4)
+                                            : QStringLiteral("%1 z   y\r\n").arg(i, 6);
+            }
+            return text;
+        };
+        QTest::newRow("empty") << QString() << true << true;
+        QTest::newRow("only empty lines") << QStringLiteral("\n\r\n\r") << true << true;
+        QTest::newRow("CRs cut lines") << QStringLiteral("ab  c\rde  f\r\n\r\ngh  i") << false << true;
+        QTest::newRow("few lines") << layered(12, 3, 9) << true << true;
+        QTest::newRow("21 lines") << layered(21, 0, 1) << true << true;
+        QTest::newRow("first line left out") << layered(40, 0, 1) << true << true;
+        QTest::newRow("middle weighs") << layered(300, 60, 240) << true << true;
+        QTest::newRow("ends weigh") << layered(300, 0, 120) << false << true;
+        QTest::newRow("9 in 10 of all lines") << layered(230, 10, 200) << true << true;
+        QTest::newRow("manual widths") << layered(300, 60, 240) << true << false;
+    }
+
+    void textReadsAsItsLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, skipEmpty);
+        QFETCH(bool, automatic);
+        FixedWidthReader::Options options;
+        options.automatic = automatic;
+        options.widths = automatic ? Widths() : Widths{3, 5, 2};
+        options.ignoredRows = 1;
+        int skipped = -1;
+        const QStringList lines = FixedWidthReader::fileLines(text, skipEmpty, &skipped);
+        const FixedWidthReader::Result expected = FixedWidthReader::readLines(lines, options);
+        int skippedHere = -1;
+        const FixedWidthReader::Result result = FixedWidthReader::readText(text, skipEmpty, &skippedHere, options);
+        QCOMPARE(skippedHere, skipped);
+        QCOMPARE(result.widths, expected.widths);
+        QCOMPARE(result.guessed, expected.guessed);
+        QCOMPARE(result.rows, expected.rows);
+        QCOMPARE(result.sampleLines, expected.sampleLines);
     }
 
     void fixture()
