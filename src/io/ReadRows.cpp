@@ -92,6 +92,35 @@ inline quint32 valueHash(const void *data, size_t length)
     return KeyHash::finish(state);
 }
 
+// Texts a table hands out for many cells. Each copy of a text writes its reference count, and
+// that count is seldom in the cache while the rows stream through memory: the tables raise it for
+// a batch of copies at once and each copy handed out takes one of them (spare counts the ones
+// left), so most copies touch nothing but the table. The holder gives back the copies not handed
+// out when it lets the text go. The count is never below the number of copies that exist, so a
+// copy dropped early frees nothing.
+constexpr quint8 countedBatch = 128;
+
+QString countedCopy(QString &text, quint8 &spare)
+{
+    QStringData *data = text.data_ptr();
+    if (data->ref.isStatic())
+        return text;
+    if (spare == 0) {
+        data->ref.atomic.fetchAndAddRelaxed(countedBatch);
+        spare = countedBatch;
+    }
+    --spare;
+    return QString(QStringDataPtr{data});
+}
+
+void giveBackCounted(QString &text, quint8 &spare)
+{
+    // The holder keeps a reference of its own: the count stays above zero.
+    if (spare != 0)
+        text.data_ptr()->ref.atomic.fetchAndSubRelaxed(spare);
+    spare = 0;
+}
+
 // One table of texts keyed by their raw bytes, shared by every column of a read: a value that
 // repeats across columns (numbers, codes, yes/no) is kept once, and a wide table costs no table
 // per column, only a few counters.
@@ -116,10 +145,12 @@ public:
             Entry &entry = m_table[slot];
             if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
                 added = false;
-                if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter)
+                if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter) {
+                    giveBackCounted(entry.text, entry.spare);
                     entry.text = QString(entry.text.constData(), entry.text.size());
+                }
                 m_lastKept = entry.hits >= m_ownCopyAfter;
-                return entry.text;
+                return m_lastKept ? countedCopy(entry.text, entry.spare) : entry.text;
             }
             slot = (slot + 1) & mask;
         }
@@ -194,16 +225,44 @@ private:
     // reads only the table stays in the cache while the rows stream through memory. Short keys
     // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
     // one growing block of key bytes.
-    static constexpr size_t inlineBytes = 11;
+    static constexpr size_t inlineBytes = 10;
     struct Entry
     {
+        Entry() = default;
+        Entry(Entry &&other) noexcept { take(other); }
+        Entry &operator=(Entry &&other) noexcept
+        {
+            if (this != &other) {
+                giveBackCounted(text, spare);
+                take(other);
+            }
+            return *this;
+        }
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+        ~Entry() { giveBackCounted(text, spare); }
+
         quint32 hash = 0;
         quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
         // The key itself when it fits, else its offset in the block of key bytes.
         char key[inlineBytes];
         quint8 hits = 0; // counted up to the own-copy threshold
+        quint8 spare = 0; // copies of the text counted and not yet handed out
         quint32 owner = 0; // the column that added it
         QString text;
+
+    private:
+        void take(Entry &other)
+        {
+            hash = other.hash;
+            length = other.length;
+            std::memcpy(key, other.key, inlineBytes);
+            hits = other.hits;
+            spare = other.spare;
+            owner = other.owner;
+            text = std::move(other.text);
+            other.spare = 0;
+        }
     };
     static_assert(sizeof(size_t) <= inlineBytes, "an offset fits where a short key does");
     static_assert(sizeof(Entry) == 32, "a slot stays half a cache line");
@@ -302,22 +361,23 @@ public:
         return true;
     }
 
-    // The text kept for the key, or null.
-    const QString *find(const Key &key)
+    // The text kept for the key in text, or false.
+    bool find(const Key &key, QString &text)
     {
         ++m_lookups;
-        const Slot *slot = &m_slots[slotOf(key)];
+        Slot *slot = &m_slots[slotOf(key)];
         for (int way = 0; way < ways; ++way, ++slot) {
             if (slot->length == key.length && slot->low == key.low && slot->high == key.high) {
                 ++m_found;
-                return &slot->text;
+                text = countedCopy(slot->text, slot->spare);
+                return true;
             }
         }
         // A column of more values than fit (cities, amounts) would only pay for keeping each
         // one here, and for a mispredicted branch at each turn between finding and missing.
         if (m_lookups >= 4096 && m_found * 8 < m_lookups * 7)
             m_inUse = false;
-        return nullptr;
+        return false;
     }
 
     bool inUse() const { return m_inUse; }
@@ -328,6 +388,7 @@ public:
         Slot *set = &m_slots[slotOf(key)];
         for (int way = ways - 1; way > 0; --way)
             std::swap(set[way], set[way - 1]);
+        giveBackCounted(set->text, set->spare);
         set->low = key.low;
         set->high = key.high;
         set->length = key.length;
@@ -339,10 +400,36 @@ private:
     static constexpr int setBits = 6;
     struct Slot
     {
+        Slot() = default;
+        Slot(Slot &&other) noexcept { take(other); }
+        Slot &operator=(Slot &&other) noexcept
+        {
+            if (this != &other) {
+                giveBackCounted(text, spare);
+                take(other);
+            }
+            return *this;
+        }
+        Slot(const Slot &) = delete;
+        Slot &operator=(const Slot &) = delete;
+        ~Slot() { giveBackCounted(text, spare); }
+
         quint64 low = 0;
         quint64 high = 0;
         quint32 length = 0; // 0: empty
+        quint8 spare = 0; // as Entry::spare
         QString text;
+
+    private:
+        void take(Slot &other)
+        {
+            low = other.low;
+            high = other.high;
+            length = other.length;
+            spare = other.spare;
+            text = std::move(other.text);
+            other.spare = 0;
+        }
     };
 
     static size_t slotOf(const Key &key)
@@ -491,9 +578,10 @@ public:
         ShortValues::Key key;
         ShortValues *shortValues = sizeof(Ch) == 1 ? shortValuesOf(column, counts) : nullptr;
         const bool isShort = shortValues && ShortValues::keyOf(reinterpret_cast<const char *>(p), n, key);
-        const QString *found = isShort ? shortValues->find(key) : nullptr;
-        QString text = found ? *found : table.lookup(p, size_t(n) * sizeof(Ch), quint32(column),
-                                                     [&]() { return plain(p, n); }, added);
+        QString text;
+        const bool found = isShort && shortValues->find(key, text);
+        if (!found)
+            text = table.lookup(p, size_t(n) * sizeof(Ch), quint32(column), [&]() { return plain(p, n); }, added);
         if (isShort && !found && table.lastKept())
             shortValues->keep(key, text);
         ++counts.lookups;
@@ -535,9 +623,7 @@ public:
             ShortValues::Key key;
             ShortValues *shortValues = shortValuesOf(column, counts);
             const bool isShort = shortValues && ShortValues::keyOf(p, n, key);
-            if (const QString *found = isShort ? shortValues->find(key) : nullptr) {
-                text = QString(*found);
-            } else {
+            if (!(isShort && shortValues->find(key, text))) {
                 const quint32 hash = valueHash(p, size_t(n));
                 text = m_utf8.lookup(hash, p, size_t(n), quint32(column),
                                      [&]() { return m_shared->intern(hash, column, p, n, addedToRead); }, addedHere);

@@ -1,8 +1,20 @@
 #include "io/WriterBuffer.h"
 
-#include <QTextCodec>
 #include <QIODevice>
+#include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
+namespace {
+
+// Text is sent to the disk in steps of this many bytes.
+constexpr qint64 diskStep = qint64(32) << 20;
+
+} // namespace
 
 WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecName)
     : m_stream(stream)
@@ -14,8 +26,10 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
     if (m_stream.device() && m_stream.codec() && m_stream.codec()->mibEnum() == 106) {
         m_stream.flush();
         m_device = m_stream.device();
+        if (auto *saveFile = qobject_cast<QSaveFile *>(m_device))
+            m_syncedHandle = saveFile->handle();
         if (bom)
-            m_failed = m_device->write("\xEF\xBB\xBF", 3) != 3;
+            writeToDevice("\xEF\xBB\xBF", 3);
         return;
     }
     m_stream.setGenerateByteOrderMark(bom);
@@ -38,8 +52,7 @@ void WriterBuffer::flush()
         return;
     if (m_device) {
         const QByteArray bytes = m_text.toUtf8();
-        if (m_device->write(bytes) != bytes.size())
-            m_failed = true;
+        writeToDevice(bytes.constData(), bytes.size());
     }
     else
         m_stream << m_text;
@@ -49,8 +62,23 @@ void WriterBuffer::flush()
 void WriterBuffer::writeBytes(const char *data, qint64 size)
 {
     flush();
-    if (size > 0 && m_device->write(data, size) != size)
+    if (size > 0)
+        writeToDevice(data, size);
+}
+
+void WriterBuffer::writeToDevice(const char *data, qint64 size)
+{
+    if (m_device->write(data, size) != size)
         m_failed = true;
+    m_writtenBytes += size;
+#ifdef Q_OS_LINUX
+    // Only starts the writing to the disk; the sync at the end still waits for all of it. The
+    // last bytes may still be in the device's buffer: asking for them too costs nothing.
+    if (m_syncedHandle >= 0 && m_writtenBytes - m_sentToDisk >= diskStep) {
+        ::sync_file_range(m_syncedHandle, m_sentToDisk, m_writtenBytes - m_sentToDisk, SYNC_FILE_RANGE_WRITE);
+        m_sentToDisk = m_writtenBytes;
+    }
+#endif
 }
 
 void WriterBuffer::finish()

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/RowPrefetch.h"
 #include "io/WriteProgress.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <cstring>
 
 class QIODevice;
 class QTextStream;
@@ -43,6 +42,7 @@ public:
 
 private:
     void flush();
+    void writeToDevice(const char *data, qint64 size);
 
     static constexpr int FlushSize = 1 << 16;
     QTextStream &m_stream;
@@ -51,38 +51,14 @@ private:
     QIODevice *m_device = nullptr;
     bool m_failed = false;
     QString m_text;
+    // A file replaced whole is forced to the disk before it takes the old one's place: what was
+    // written is sent to the disk while the rest is made, so that the wait at the end is short.
+    // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, and
+    // how far it is written.
+    int m_syncedHandle = -1;
+    qint64 m_sentToDisk = 0;
+    qint64 m_writtenBytes = 0;
 };
-
-// Each row's list and each cell's text live in blocks of memory of their own, so a writer that
-// walks a big table waits on memory far more than it computes. Called for row r, this asks early
-// for the list of row r + 8 and for the texts of row r + 4 (whose list was asked for before), so
-// they are at hand when their turn comes. It changes nothing and may be left out anywhere.
-inline void prefetch(const void *address)
-{
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    // The compiler treats its own prefetch as free of effects and drops it together with a loop
-    // that does nothing else; this form it keeps.
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(address)));
-#else
-    __builtin_prefetch(address);
-#endif
-}
-
-inline void prefetchRows(const Dataset &dataset, int row)
-{
-    static_assert(sizeof(QStringList) == sizeof(void *), "a list is one pointer to its shared block");
-    const int rows = dataset.rowCount();
-    if (row + 8 < rows) {
-        const void *block;
-        std::memcpy(&block, &dataset.row(RowIndex(row + 8)), sizeof block);
-        prefetch(block);
-        prefetch(static_cast<const char *>(block) + 64);
-    }
-    if (row + 4 < rows) {
-        for (const QString &value : dataset.row(RowIndex(row + 4)))
-            prefetch(const_cast<QString &>(value).data_ptr());
-    }
-}
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.
 void reportWriterProgress(const WriteProgress &progress, int row, int rowCount);

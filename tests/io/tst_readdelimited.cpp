@@ -874,20 +874,33 @@ private slots:
             text += row.join(QLatin1Char(',')).toUtf8() + '\n';
             expected.append(row);
         }
-        ReadRows rows(false, false, false);
+        Rows read;
         {
+            ReadRows rows(false, false, false);
             const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
             QBuffer buffer(&text);
             buffer.open(QIODevice::ReadOnly);
             TextSource source(&buffer, nullptr, true);
             DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
             rows.finish();
+            read = rows.takeRows();
         }
-        QCOMPARE(rows.rows(), expected);
+        QCOMPARE(read, expected);
+        // Once the read is gone, each text is counted exactly once per cell that holds it: freed
+        // with the last of them, and not before.
+        QHash<const QStringData *, int> cellsOf;
+        for (QStringList &row : read) {
+            for (QString &cell : row)
+                ++cellsOf[cell.data_ptr()];
+        }
+        for (auto it = cellsOf.cbegin(); it != cellsOf.cend(); ++it) {
+            if (!it.key()->ref.isStatic())
+                QCOMPARE(it.key()->ref.atomic.loadRelaxed(), it.value());
+        }
         const int mostTexts = blockBytes ? 5 : 1;
         for (int c = 0; c < 2; ++c) {
             QHash<QString, QList<QString>> textsOf;
-            for (const QStringList &row : rows.rows()) {
+            for (const QStringList &row : read) {
                 const QString &cell = row.at(c);
                 QList<QString> &texts = textsOf[cell];
                 if (!std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.isSharedWith(cell); }))

@@ -3,12 +3,15 @@
 #include "data/ProcessMemory.h"
 #include "graph/FakeNode.h"
 #include "graph/MaxMemoryException.h"
+#include "io/TableWriter.h"
 #include "io/TextWriters.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "outputtestutil.h"
 #include "testmain.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 using outputtest::fixture;
@@ -40,6 +43,8 @@ private slots:
     void golden();
     void byteOrderMark_data();
     void byteOrderMark();
+    void largeFileReplaced_data();
+    void largeFileReplaced();
     void yamlValue_data();
     void yamlValue();
 };
@@ -518,6 +523,62 @@ void TstWriteText::byteOrderMark()
     options.bom = bom;
     options.codecName = codec;
     QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, options); }), bytes);
+}
+
+void TstWriteText::largeFileReplaced_data()
+{
+    QTest::addColumn<bool>("plainText");
+    QTest::addColumn<bool>("bom");
+    QTest::newRow("delimited") << false << false;
+    QTest::newRow("delimited with a byte-order mark") << false << true;
+    QTest::newRow("plain text") << true << false;
+}
+
+// A file of many tens of megabytes, which is sent to the disk in steps while it is written,
+// replaces the one before with exactly the text a stream gets; appending to it adds that text
+// again.
+void TstWriteText::largeFileReplaced()
+{
+    QFETCH(bool, plainText);
+    QFETCH(bool, bom);
+    const FileType fileType = plainText ? FileType::PlainText : FileType::DelimitedText;
+    QStringList row;
+    for (int c = 0; c < 8; ++c)
+        row << QStringLiteral("value of column %1").arg(c);
+    Dataset d = table({"a", "b", "c", "d", "e", "f", "g", "h"}, {});
+    Dataset::Rows rows;
+    for (int r = 0; r < 600000; ++r) {
+        row[0] = QString::number(r);
+        rows.append(row);
+    }
+    d.setRows(std::move(rows));
+    WriteOptions options = streamOptions();
+    options.bom = bom;
+    const QByteArray expected = written([&](QTextStream &s) {
+        if (plainText)
+            writePlainText(s, d, options);
+        else
+            writeDelimited(s, d, options);
+    });
+    QVERIFY(expected.size() > 64 << 20);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.csv"));
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::WriteOnly));
+    before.write("an earlier file, longer than nothing\n");
+    before.close();
+    QVERIFY(writeTable(d, path, fileType, options).ok);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == expected);
+    file.close();
+
+    options.append = true;
+    options.bom = false;
+    QVERIFY(writeTable(d, path, fileType, options).ok);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), 2 * qint64(expected.size()) - (bom ? 3 : 0));
 }
 
 void TstWriteText::yamlValue_data()

@@ -7,6 +7,7 @@
 #include "transforms/merge/MergeSupport.h"
 
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 
 #include <QHash>
 #include <QSet>
@@ -371,6 +372,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
     rows.reserve(topRows);
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
+            prefetchRowList(top, r);
             const int group = groups.find(top.cell(RowIndex(r), ColumnIndex(topKey)));
             topGroup[size_t(r)] = group;
             if (group < 0)
@@ -379,6 +381,8 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
             return groups.size(group);
         },
         [&](int r, Dataset::Rows::iterator out) {
+            // Every text of the row is counted once more for each row made of it.
+            prefetchRows(top, r);
             const int group = topGroup[size_t(r)];
             if (group < 0)
                 return out;
