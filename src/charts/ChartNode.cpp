@@ -364,7 +364,7 @@ void ChartNode::process(bool /*recursive*/, bool releaseInputs)
         setStatus(NodeStatus::Updating, false);
         // Shares the input's rows: the chart only reads them.
         dataset() = inputs.first()->dataset();
-        emit processingStart(this);
+        announceProcessingStart();
         QElapsedTimer timer;
         timer.start();
         setProgress(0);
@@ -375,7 +375,7 @@ void ChartNode::process(bool /*recursive*/, bool releaseInputs)
         setStatus(ok ? NodeStatus::UpToDate : NodeStatus::Error, false);
         if (ok && isWritingToFile() && seriesCount() > 0 && !writeChartFile(m_path))
             setStatus(NodeStatus::Error, false);
-        emit processingEnd(this);
+        announceProcessingEnd();
         dataset().releaseStringPools();
     }
     update();

@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -213,17 +214,14 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
             groups.addRows(int(begin), int(std::min<qint64>(n, begin + block)),
                            [&rows, c](int r, QString &) -> const QString & { return rows.at(r).at(c); });
         }
-        for (int r = 0; r < n; ++r) {
-            const int first = groups.firstRow(r);
-            if (first != r) {
-                distinctOfRow[size_t(r)] = distinctOfRow[size_t(first)];
-                continue;
+        distinct.resize(size_t(Parallel::numberGroups(
+            n, [&groups](qint64 r) { return qint64(groups.firstRow(int(r))); }, distinctOfRow)));
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (int r = int(begin); r < end; ++r) {
+                if (groups.firstRow(r) == r)
+                    distinct[size_t(distinctOfRow[size_t(r)])].text = rows.at(r).at(c);
             }
-            distinctOfRow[size_t(r)] = int(distinct.size());
-            DistinctValue value;
-            value.text = rows.at(r).at(c);
-            distinct.push_back(value);
-        }
+        });
     }
     for (int r = 0; r < n && !shared; ++r) {
         const QString &text = rows.at(r).at(c);
@@ -460,26 +458,45 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         std::vector<int> order(static_cast<size_t>(n));
         // When every key's place and the row's position fit in one 64-bit number, sorting those
         // numbers gives the stable order at the cost of sorting integers.
-        int bits = bitsFor(quint64(n));
+        const int rowBits = bitsFor(quint64(n));
+        int bits = rowBits;
         bool packed = true;
         for (const SortKeyColumn &key : columns) {
             packed = packed && key.placesUsable;
             bits += bitsFor(key.places);
         }
+        // A row's places under every key in one number, the first key's highest.
+        auto packedPlaces = [&columns](int r) {
+            quint64 value = 0;
+            for (const SortKeyColumn &key : columns) {
+                const int keyBits = bitsFor(key.places);
+                value = keyBits == 0 ? value : (value << keyBits) | key.place[size_t(r)];
+            }
+            return value;
+        };
         if (packed && inKeyOrder(columns, n)) {
             // Rows already in order (a table sorted before, ids that ascend) stay where they are.
             for (int i = 0; i < n; ++i)
                 order[size_t(i)] = i;
+        } else if (packed && bits - rowBits <= rowBits + 1) {
+            // No more places together than twice the rows: each row counted into the bucket of
+            // its places, in row order, gives the stable order without comparing.
+            std::vector<quint32> keyOf(static_cast<size_t>(n));
+            Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (qint64 r = begin; r < end; ++r)
+                    keyOf[size_t(r)] = quint32(packedPlaces(int(r)));
+            });
+            std::vector<int> next((size_t(1) << (bits - rowBits)) + 1, 0);
+            for (int r = 0; r < n; ++r)
+                ++next[size_t(keyOf[size_t(r)]) + 1];
+            std::partial_sum(next.begin(), next.end(), next.begin());
+            for (int r = 0; r < n; ++r)
+                order[size_t(next[size_t(keyOf[size_t(r)])]++)] = r;
         } else if (packed && bits <= 64) {
             std::vector<quint64> keysAndRows(static_cast<size_t>(n));
-            const int rowBits = bitsFor(quint64(n));
             Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 for (qint64 r = begin; r < end; ++r) {
-                    quint64 value = 0;
-                    for (const SortKeyColumn &key : columns) {
-                        const int keyBits = bitsFor(key.places);
-                        value = keyBits == 0 ? value : (value << keyBits) | key.place[size_t(r)];
-                    }
+                    const quint64 value = packedPlaces(int(r));
                     keysAndRows[size_t(r)] = rowBits == 0 ? value : (value << rowBits) | quint64(r);
                 }
             });

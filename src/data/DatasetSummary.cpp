@@ -16,7 +16,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -83,10 +82,11 @@ struct Figures
 {
     ColumnSummary summary;
     qint64 totalLength = 0;
+    // The numbers in position order.
     std::vector<double> numbers;
     QSet<qint64> dates;
 
-    // Takes the figures of the positions after this one's.
+    // Takes the figures, other than the numbers, of the positions after this one's.
     void join(Figures &later)
     {
         ColumnSummary &a = summary;
@@ -116,8 +116,6 @@ struct Figures
         }
         a.dateCount += b.dateCount;
         totalLength += later.totalLength;
-        numbers.insert(numbers.end(), later.numbers.begin(), later.numbers.end());
-        later.numbers = std::vector<double>();
         dates.unite(later.dates);
     }
 };
@@ -191,32 +189,13 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
                            [&cellAt](int p, QString &) -> const QString & { return cellAt(p); });
         }
-        // The groups' first positions are numbered in order: each range counts its own, then
-        // numbers them from the count of the ranges before. A repeat takes its group's entry
-        // once every group has one.
-        std::vector<int> entriesBefore(size_t(parts) + 1, 0);
-        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            int starts = 0;
-            for (qint64 p = begin; p < end; ++p)
-                starts += groups.firstRow(int(p)) == p ? 1 : 0;
-            entriesBefore[size_t(part) + 1] = starts;
-        });
-        std::partial_sum(entriesBefore.begin(), entriesBefore.end(), entriesBefore.begin());
-        entries.resize(size_t(entriesBefore.back()));
-        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            int next = entriesBefore[size_t(part)];
-            for (int p = int(begin); p < end; ++p) {
-                if (groups.firstRow(p) == p) {
-                    entries[size_t(next)] = newEntry(cellAt(p), p);
-                    entryOf[size_t(p)] = next++;
-                }
-            }
-        });
+        const int distinct = Parallel::numberGroups(
+            given, [&groups](qint64 p) { return qint64(groups.firstRow(int(p))); }, entryOf);
+        entries.resize(size_t(distinct));
         Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (int p = int(begin); p < end; ++p) {
-                const int first = groups.firstRow(p);
-                if (first != p)
-                    entryOf[size_t(p)] = entryOf[size_t(first)];
+                if (groups.firstRow(p) == p)
+                    entries[size_t(entryOf[size_t(p)])] = newEntry(cellAt(p), p);
             }
         });
     } else {
@@ -399,15 +378,20 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     figures[0].summary = std::move(summary);
     if (parts > 1 && maxRowsPerMetric == 0) {
         Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            Figures &own = figures[size_t(part)];
-            own.numbers.reserve(size_t(end - begin));
             for (int p = int(begin); p < end; ++p)
-                addFigures(own, p, [](int, int, bool) {});
+                addFigures(figures[size_t(part)], p, [](int, int, bool) {});
         });
-        for (size_t part = 1; part < figures.size(); ++part)
+        size_t numberCount = 0;
+        for (const Figures &part : figures)
+            numberCount += part.numbers.size();
+        figures[0].numbers.reserve(numberCount);
+        for (size_t part = 1; part < figures.size(); ++part) {
             figures[0].join(figures[part]);
+            figures[0].numbers.insert(figures[0].numbers.end(), figures[part].numbers.begin(),
+                                      figures[part].numbers.end());
+            figures[part].numbers = std::vector<double>();
+        }
     } else {
-        figures[0].numbers.reserve(size_t(given));
         for (int p = 0; p < given; ++p)
             addFigures(figures[0], p, record);
     }

@@ -86,4 +86,77 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
     }
 }
 
+// Runs task on a thread of its own while work takes the ranges of [0, count) as forRanges gives
+// them, and returns when both are done: for a step that has to stay on one thread (draws in
+// order) beside work that does not wait for it.
+template <typename Task, typename Work>
+void alongside(Task task, qint64 count, qint64 minimumPerRange, Work work)
+{
+    if (threadCount() <= 1) {
+        task();
+        work(qint64(0), count, 0);
+        return;
+    }
+    std::exception_ptr taskError;
+    std::thread thread;
+    try {
+        thread = std::thread([&task, &taskError] {
+            try {
+                task();
+            } catch (...) {
+                taskError = std::current_exception();
+            }
+        });
+    } catch (...) {
+        // No thread to be had: one after the other.
+        task();
+        forRanges(count, minimumPerRange, work);
+        return;
+    }
+    try {
+        forRanges(count, minimumPerRange, work);
+    } catch (...) {
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (taskError)
+        std::rethrow_exception(taskError);
+}
+
+// Numbers the groups of items [0, count), in the order their first items come, on every core.
+// firstOf(item) is the first item of the item's group (the item itself for the first); the
+// group number of every item goes to numberOf. Returns the number of groups.
+template <typename FirstOf>
+int numberGroups(qint64 count, FirstOf firstOf, std::vector<int> &numberOf)
+{
+    numberOf.resize(size_t(count));
+    const int parts = rangeCount(count, minimumRowsPerRange);
+    std::vector<int> groupsBefore(size_t(parts) + 1, 0);
+    forRanges(count, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int firsts = 0;
+        for (qint64 item = begin; item < end; ++item)
+            firsts += firstOf(item) == item ? 1 : 0;
+        groupsBefore[size_t(part) + 1] = firsts;
+    });
+    for (int part = 0; part < parts; ++part)
+        groupsBefore[size_t(part) + 1] += groupsBefore[size_t(part)];
+    forRanges(count, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int next = groupsBefore[size_t(part)];
+        for (qint64 item = begin; item < end; ++item) {
+            if (firstOf(item) == item)
+                numberOf[size_t(item)] = next++;
+        }
+    });
+    // A later item takes its group's number once every first item has one.
+    forRanges(count, minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 item = begin; item < end; ++item) {
+            const qint64 first = firstOf(item);
+            if (first != item)
+                numberOf[size_t(item)] = numberOf[size_t(first)];
+        }
+    });
+    return groupsBefore.back();
+}
+
 } // namespace Parallel

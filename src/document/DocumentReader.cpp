@@ -278,6 +278,7 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     nameUnnamed(Node::OutputType);
     readEach(root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const QDomElement &e) { readChart(e); });
     readEach(root, QStringLiteral("notes"), QStringLiteral("note"), [this](const QDomElement &e) { readNote(e); });
+    m_links.reserve(size_t(m_placed.size()));
     readEach(root, QStringLiteral("connections"), QStringLiteral("connection"),
              [this](const QDomElement &e) { readConnection(e); });
     readBatch(root, batch);

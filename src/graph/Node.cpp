@@ -535,10 +535,21 @@ void Node::timerEvent(QTimerEvent *event)
 
 void Node::connectToScene(GraphScene *graph)
 {
-    connect(this, &Node::nodePosChanged, graph, &GraphScene::onPosChanged);
-    connect(this, &Node::processingStart, graph, &GraphScene::onProcessingStart);
-    connect(this, &Node::processed, graph, &GraphScene::onProcessed);
-    connect(this, &Node::processingEnd, graph, &GraphScene::onProcessingEnd);
+    m_listeningScene = graph;
+}
+
+void Node::announceProcessingStart()
+{
+    if (GraphScene *graph = m_listeningScene.data())
+        graph->onProcessingStart(this);
+    emit processingStart(this);
+}
+
+void Node::announceProcessingEnd()
+{
+    if (GraphScene *graph = m_listeningScene.data())
+        graph->onProcessingEnd(this);
+    emit processingEnd(this);
 }
 
 bool Node::canAddOutputConnection() const
@@ -736,6 +747,8 @@ void Node::onProcessed(double fractionProcessed)
     if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - m_progress) >= 0.02) {
         setProgress(fractionProcessed);
         update();
+        if (GraphScene *graph = m_listeningScene.data())
+            graph->onProcessed(this, fractionProcessed);
         emit processed(this, fractionProcessed);
     }
     m_lastProgressTime = now;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -144,6 +145,7 @@ public:
     virtual void process(bool recursive, bool releaseInputs) = 0;
     virtual QString alias() const;
     virtual void setAlias(const QString &alias);
+    // From now on the scene hears of the item's moves and processing (see announceProcessingStart).
     virtual void connectToScene(GraphScene *scene);
     virtual bool canAddOutputConnection() const;
     virtual void reportProgress(qint64 row, qint64 total, qint64 every, double from, double to);
@@ -233,6 +235,13 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     void timerEvent(QTimerEvent *event) override;
 
+    // Each kind announces the start and the end of its processing through these: the scene the
+    // item was connected to hears first, then the matching signal goes out. The scene is called
+    // rather than connected to the signals: four connections per item weigh about a kilobyte,
+    // and a document may hold a hundred thousand items.
+    void announceProcessingStart();
+    void announceProcessingEnd();
+
     // The last step of processing: when recursive and up to date, passes the call on to the
     // output items, top to bottom. Every kind ends its process() with it.
     void processOutputs(bool recursive, bool releaseInputs);
@@ -281,6 +290,8 @@ private:
     // Single shot, started on hovering. A plain timer rather than a timer object: a document may
     // hold a great many items.
     QBasicTimer m_connectionGuideTimer;
+    // The scene told of moves and processing; null until connectToScene, and once it is gone.
+    QPointer<GraphScene> m_listeningScene;
 };
 
 // Orderings of node lists, in place. Items less than one unit apart on the minor axis count as

@@ -404,7 +404,10 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsObject::mouseReleaseEvent(event);
     if (m_moving) {
         GraphScene *graph = scene();
-        emit nodePosChanged(graph ? graph->nodes(true) : QList<Node *>());
+        const QList<Node *> moved = graph ? graph->nodes(true) : QList<Node *>();
+        if (GraphScene *listening = m_listeningScene.data())
+            listening->onPosChanged(moved);
+        emit nodePosChanged(moved);
     }
 }
 

@@ -87,13 +87,6 @@ void NoteNode::process(bool, bool)
 {
 }
 
-// A note never processes: of the item's signals only its moves concern the scene. Every
-// connection takes memory, and a document may hold a great many notes.
-void NoteNode::connectToScene(GraphScene *graph)
-{
-    connect(this, &Node::nodePosChanged, graph, &GraphScene::onPosChanged);
-}
-
 QVariantList NoteNode::properties() const
 {
     return Node::properties() << m_arrow << m_color;

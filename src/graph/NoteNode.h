@@ -43,7 +43,6 @@ public:
     int maxInputs() const override { return 0; }
     int maxOutputs() const override { return 0; }
     void process(bool recursive, bool releaseInputs) override;
-    void connectToScene(GraphScene *graph) override;
     void inputsChanged() override {}
     void updateColumnReferences(const QHash<int, int> &) override {}
     SummaryRows infoTable(bool, bool) const override { return {}; }

@@ -175,7 +175,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         dataset().clear();
         clearMessages();
         setStatus(NodeStatus::Updating, false);
-        emit processingStart(this);
+        announceProcessingStart();
         inputsChanged();
         const QList<Node *> inputs = inputNodes(true);
         QElapsedTimer timer;
@@ -206,7 +206,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             graph->countRowsProcessed(quint64(rowCount()));
         else if (Settings *settings = Settings::current())
             settings->setTotalRowsProcessed(settings->totalRowsProcessed() + quint64(rowCount()));
-        emit processingEnd(this);
+        announceProcessingEnd();
         dataset().releaseStringPools();
         for (Node *output : outputNodes(true))
             output->inputsChanged();

@@ -296,7 +296,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         dataset().clear();
         clearMessages();
         setStatus(NodeStatus::Updating, false);
-        emit processingStart(this);
+        announceProcessingStart();
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
@@ -338,7 +338,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         setProcessingTime(timer.elapsed(), QDateTime::currentDateTime());
         if (hasHeader())
             checkDuplicateHeaders();
-        emit processingEnd(this);
+        announceProcessingEnd();
         dataset().releaseStringPools();
         for (Node *output : outputNodes(true))
             output->inputsChanged();

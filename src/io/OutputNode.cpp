@@ -639,7 +639,7 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
                        .arg(path()));
     } else {
         setStatus(NodeStatus::Updating, false);
-        emit processingStart(this);
+        announceProcessingStart();
         dataset() = inputs.first()->dataset();
         inputsChanged();
         QElapsedTimer timer;
@@ -657,7 +657,7 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
         if (m_options.writeHeader)
             checkDuplicateHeaders();
         setStatus(success ? NodeStatus::UpToDate : NodeStatus::Error, false);
-        emit processingEnd(this);
+        announceProcessingEnd();
         dataset().releaseStringPools();
     }
     update();

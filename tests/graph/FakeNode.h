@@ -49,7 +49,7 @@ public:
             dataset().clear();
             clearMessages();
             setStatus(NodeStatus::Updating, false);
-            emit processingStart(this);
+            announceProcessingStart();
             ++processCount;
             if (m_journal)
                 m_journal->append(m_name);
@@ -68,7 +68,7 @@ public:
             if (!warningToAdd.isEmpty())
                 addWarning(warningToAdd);
             setStatus(fail ? NodeStatus::Error : NodeStatus::UpToDate, false);
-            emit processingEnd(this);
+            announceProcessingEnd();
             if (releaseInputs)
                 releaseUpstreamData();
         }

@@ -11,6 +11,7 @@
 
 #include <QGraphicsView>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -95,6 +96,7 @@ private slots:
     void freshItemsPolishedBeforeTheyGo();
     void closingLeavesNothingIndexed_data();
     void closingLeavesNothingIndexed();
+    void itemHeardOnlyByItsLivingScene();
     void inputQueries();
     void sourceChanged();
     void connectFromOverlayAfterHover();
@@ -532,6 +534,27 @@ void TstGraphScene::closingLeavesNothingIndexed()
         QCOMPARE(scene->items(QRectF(-1000, -1000, 3000, 3000)).size(), 1);
     }
     delete scene;
+}
+
+void TstGraphScene::itemHeardOnlyByItsLivingScene()
+{
+    auto *scene = new GraphScene;
+    auto *node = new FakeNode(QStringLiteral("A"));
+    scene->addNode(node);
+    QSignalSpy heard(scene, &GraphScene::nodeProcessed);
+    QSignalSpy ended(node, &Node::processingEnd);
+    node->process(false, false);
+    QCOMPARE(heard.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    // Taken out of the scene, the item lives on after it: it still processes and says so, and
+    // nothing reaches the deleted scene.
+    scene->removeItem(node);
+    delete scene;
+    node->setStatus(NodeStatus::NeedsUpdating, false);
+    node->process(false, false);
+    QCOMPARE(ended.count(), 2);
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    delete node;
 }
 
 void TstGraphScene::inputQueries()

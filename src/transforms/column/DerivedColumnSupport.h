@@ -118,12 +118,19 @@ public:
     // Row r: the input's row and the cell at its right. Threads may set different rows at once.
     void set(int row, const QString &cell) const
     {
+        copyRow(row);
+        addCell(row, cell);
+    }
+    // set in two steps, for cells that are made while the rows are copied: the input's row with
+    // room for the cell, then the cell.
+    void copyRow(int row) const
+    {
         const QStringList &source = m_input.row(RowIndex(row));
         QStringList &target = m_first[row];
         target.reserve(source.size() + 1);
         target.append(source);
-        target.append(cell);
     }
+    void addCell(int row, const QString &cell) const { m_first[row].append(cell); }
     // As NewColumnBuilder::finish; every row must have been set. Calling thread only.
     Dataset finish();
     // The rows alone, for a table made otherwise; every row must have been set. Calling thread

@@ -165,12 +165,12 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
     return rowValue;
 }
 
-// The pseudonym of each distinct value: the prefix and the value's place in a seeded shuffle,
-// counted from start and padded with zeros to width digits.
-QVector<QString> pseudonymTexts(Transform &kind, int distinctCount, quint32 seed, qint64 start,
+// The pseudonym of each distinct value: the prefix and the value's place in the seeded shuffle
+// order, counted from start and padded with zeros to width digits.
+QVector<QString> pseudonymTexts(Transform &kind, const std::vector<int> &order, qint64 start,
                                 const QString &prefix, int width)
 {
-    const std::vector<int> order = TransformPseudonym::shuffledOrder(distinctCount, seed);
+    const int distinctCount = int(order.size());
     std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
     for (int k = 0; k < int(order.size()); ++k) {
         if (distinctCount > 0 && k % 1000 == 0)
@@ -219,13 +219,21 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
 
         int distinctCount = 0;
         const std::vector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
-        const QVector<QString> pseudonyms = pseudonymTexts(*this, distinctCount, seed, start, prefix, width);
+        // The shuffle draws in order on one thread; the input's rows are copied on the other
+        // cores meanwhile, and take their pseudonyms once those are made.
         DerivedColumnSupport::ParallelColumnBuilder builder(input);
+        std::vector<int> order;
+        Parallel::alongside([&] { order = shuffledOrder(distinctCount, seed); }, rowCount,
+                            Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                                for (int r = int(begin); r < end; ++r)
+                                    builder.copyRow(r);
+                            });
+        const QVector<QString> pseudonyms = pseudonymTexts(*this, order, start, prefix, width);
         FormatSupport::forRowRangesReporting(
             rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4); },
             [&](int begin, int end, int) {
                 for (int r = begin; r < end; ++r)
-                    builder.set(r, pseudonyms.at(rowValue[size_t(r)]));
+                    builder.addCell(r, pseudonyms.at(rowValue[size_t(r)]));
             });
         rows = rowCount;
         out = builder.finish();
