@@ -439,18 +439,21 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("rankType");
+        QTest::addColumn<bool>("intelligent");
 
-        QTest::newRow("ascending") << 1 << "";
-        QTest::newRow("descending, ranked") << -1 << "Average";
+        QTest::newRow("ascending") << 1 << "" << true;
+        QTest::newRow("descending, ranked") << -1 << "Average" << true;
+        QTest::newRow("as texts, descending, ranked") << -1 << "Minimum" << false;
     }
 
-    // A number column whose texts hardly repeat is typed row by row on every core: equal numbers
-    // written apart, words, empty cells and both zeros fall as on one thread, which groups the
-    // texts first.
+    // A column whose texts hardly repeat is typed row by row on every core: equal numbers written
+    // apart, words, empty cells and both zeros fall as on one thread, which groups the texts
+    // first.
     void hardlyRepeatedNumbersOnEveryCore()
     {
         QFETCH(int, key);
         QFETCH(QString, rankType);
+        QFETCH(bool, intelligent);
         QStringList lines = {"value,n"};
         QString previous;
         for (int r = 0; r < 20000; ++r) {
@@ -469,7 +472,7 @@ private slots:
             previous = text;
         }
         // One thread, with no smaller ranges asked for, groups the texts of the key first.
-        compareOnThreads(lines, key, rankType, "Intelligent_Sort", true, 0);
+        compareOnThreads(lines, key, rankType, "Intelligent_Sort", intelligent, 0);
     }
 };
 
