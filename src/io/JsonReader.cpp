@@ -66,6 +66,14 @@ QString childPath(const TreeNode *node, int depth, const QString &parentPath)
     return parentPath + QLatin1Char('.') + node->name();
 }
 
+QString jsonPathText(const TreeNode *node)
+{
+    return node->jsonPath().join(QLatin1Char('.'));
+}
+
+// Node is TreeNode for a tree that goes as it is flattened, const TreeNode for one that stays (see
+// childrenToVisit).
+template <typename Node>
 struct Flattener
 {
     const Progress &progress;
@@ -73,16 +81,25 @@ struct Flattener
     bool arraysAsRows;
     double progressStart;
     double progressSpan;
+    // As many as when the flattening started: a tree that goes must not change the fractions.
+    qint64 nodeCount;
 
     void reportProgress(const TreeNode *node)
     {
         if (!progress || node->serial() % 1000 != 0)
             return;
-        const qint64 count = std::max<qint64>(1, TreeNode::treeNodeCount);
-        progress(progressStart + double(node->serial()) * progressSpan / double(count));
+        progress(progressStart + double(node->serial()) * progressSpan / double(nodeCount));
     }
 
-    void flatten(const TreeNode *node, int depth, const QString &parentPath, TreeRows &rows)
+    void flattenChildren(Node *node, int depth, const QString &path, TreeRows &rows)
+    {
+        for (Node *child : childrenToVisit(node)) {
+            flatten(child, depth, path, rows);
+            visited(child);
+        }
+    }
+
+    void flatten(Node *node, int depth, const QString &parentPath, TreeRows &rows)
     {
         reportProgress(node);
         const QString path = childPath(node, depth, parentPath);
@@ -98,17 +115,17 @@ struct Flattener
         }
         if (kind == QJsonValue::Array) {
             if (!arraysAsRows) {
-                for (const TreeNode *child : node->childList())
-                    flatten(child, depth + 1, path, rows);
+                flattenChildren(node, depth + 1, path, rows);
                 return;
             }
             if (!node->hasChildren())
                 return;
             TreeRows templateRows;
             templateRows.swap(rows);
-            for (const TreeNode *child : node->childList()) {
+            for (Node *child : childrenToVisit(node)) {
                 TreeRows copy = templateRows;
                 flatten(child, depth + 1, path, copy);
+                visited(child);
                 rows.append(copy);
             }
             return;
@@ -121,28 +138,32 @@ struct Flattener
                 padRow(group.first(), columns.size());
                 group.first()[column] = node->name();
             }
-            for (const TreeNode *child : node->childList())
-                flatten(child, depth + 1, path, group);
+            flattenChildren(node, depth + 1, path, group);
             rows.append(group);
             return;
         }
-        for (const TreeNode *child : node->childList())
-            flatten(child, depth + 1, path, rows);
+        flattenChildren(node, depth + 1, path, rows);
     }
 };
 
-QString jsonPathText(const TreeNode *node)
+template <typename Node>
+void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, TreeRows &rows, bool arraysAsRows,
+                 double progressStart, double progressSpan)
 {
-    return node->jsonPath().join(QLatin1Char('.'));
+    Flattener<Node> flattener{
+        progress, columns, arraysAsRows, progressStart, progressSpan, std::max<qint64>(1, TreeNode::treeNodeCount)};
+    const TreeNode *parent = node->parent();
+    flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows);
 }
 
 // Flattens the object of one tree root into rows that start as one empty row.
-void flattenRoot(const Progress &progress, const TreeNode *root, TreeColumns &columns, TreeRows &out,
-                 bool arraysAsRows, double start, double span)
+// The root's nodes go as their values reach the rows.
+void flattenRoot(const Progress &progress, TreeNode *root, TreeColumns &columns, TreeRows &out, bool arraysAsRows,
+                 double start, double span)
 {
     TreeRows rows;
     rows.append(QStringList());
-    flattenJsonTree(progress, root, columns, rows, arraysAsRows, start, span);
+    flattenTree(progress, root, columns, rows, arraysAsRows, start, span);
     out.append(rows);
 }
 
@@ -188,7 +209,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
 {
     QString nodeName = name;
     if (nodeName.isEmpty() || !StaticTexts::isStatic(nodeName))
-        names.intern(nodeName);
+        shareName(names, nodeName);
     switch (value.type()) {
     case QJsonValue::Undefined:
         return;
@@ -237,9 +258,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
 void flattenJsonTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
                      bool arraysAsRows, double progressStart, double progressSpan)
 {
-    Flattener flattener{progress, columns, arraysAsRows, progressStart, progressSpan};
-    const TreeNode *parent = node->parent();
-    flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows);
+    flattenTree(progress, node, columns, rows, arraysAsRows, progressStart, progressSpan);
 }
 
 bool read(const QString &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,

@@ -1,5 +1,6 @@
 #include "io/ReadRows.h"
 
+#include "data/CountedText.h"
 #include "data/KeyHash.h"
 #include "data/StaticTexts.h"
 #include "data/Parallel.h"
@@ -92,35 +93,6 @@ inline quint32 valueHash(const void *data, size_t length)
     return KeyHash::finish(state);
 }
 
-// Texts a table hands out for many cells. Each copy of a text writes its reference count, and
-// that count is seldom in the cache while the rows stream through memory: the tables raise it for
-// a batch of copies at once and each copy handed out takes one of them (spare counts the ones
-// left), so most copies touch nothing but the table. The holder gives back the copies not handed
-// out when it lets the text go. The count is never below the number of copies that exist, so a
-// copy dropped early frees nothing.
-constexpr quint8 countedBatch = 128;
-
-QString countedCopy(QString &text, quint8 &spare)
-{
-    QStringData *data = text.data_ptr();
-    if (data->ref.isStatic())
-        return text;
-    if (spare == 0) {
-        data->ref.atomic.fetchAndAddRelaxed(countedBatch);
-        spare = countedBatch;
-    }
-    --spare;
-    return QString(QStringDataPtr{data});
-}
-
-void giveBackCounted(QString &text, quint8 &spare)
-{
-    // The holder keeps a reference of its own: the count stays above zero.
-    if (spare != 0)
-        text.data_ptr()->ref.atomic.fetchAndSubRelaxed(spare);
-    spare = 0;
-}
-
 // One table of texts keyed by their raw bytes, shared by every column of a read: a value that
 // repeats across columns (numbers, codes, yes/no) is kept once, and a wide table costs no table
 // per column, only a few counters.
@@ -146,11 +118,11 @@ public:
             if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
                 added = false;
                 if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter) {
-                    giveBackCounted(entry.text, entry.spare);
+                    CountedText::giveBack(entry.text, entry.spare);
                     entry.text = QString(entry.text.constData(), entry.text.size());
                 }
                 m_lastKept = entry.hits >= m_ownCopyAfter;
-                return m_lastKept ? countedCopy(entry.text, entry.spare) : entry.text;
+                return m_lastKept ? CountedText::copy(entry.text, entry.spare) : entry.text;
             }
             slot = (slot + 1) & mask;
         }
@@ -233,14 +205,14 @@ private:
         Entry &operator=(Entry &&other) noexcept
         {
             if (this != &other) {
-                giveBackCounted(text, spare);
+                CountedText::giveBack(text, spare);
                 take(other);
             }
             return *this;
         }
         Entry(const Entry &) = delete;
         Entry &operator=(const Entry &) = delete;
-        ~Entry() { giveBackCounted(text, spare); }
+        ~Entry() { CountedText::giveBack(text, spare); }
 
         quint32 hash = 0;
         quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
@@ -369,7 +341,7 @@ public:
         for (int way = 0; way < ways; ++way, ++slot) {
             if (slot->length == key.length && slot->low == key.low && slot->high == key.high) {
                 ++m_found;
-                text = countedCopy(slot->text, slot->spare);
+                text = CountedText::copy(slot->text, slot->spare);
                 return true;
             }
         }
@@ -388,7 +360,7 @@ public:
         Slot *set = &m_slots[slotOf(key)];
         for (int way = ways - 1; way > 0; --way)
             std::swap(set[way], set[way - 1]);
-        giveBackCounted(set->text, set->spare);
+        CountedText::giveBack(set->text, set->spare);
         set->low = key.low;
         set->high = key.high;
         set->length = key.length;
@@ -405,14 +377,14 @@ private:
         Slot &operator=(Slot &&other) noexcept
         {
             if (this != &other) {
-                giveBackCounted(text, spare);
+                CountedText::giveBack(text, spare);
                 take(other);
             }
             return *this;
         }
         Slot(const Slot &) = delete;
         Slot &operator=(const Slot &) = delete;
-        ~Slot() { giveBackCounted(text, spare); }
+        ~Slot() { CountedText::giveBack(text, spare); }
 
         quint64 low = 0;
         quint64 high = 0;

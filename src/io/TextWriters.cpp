@@ -405,7 +405,7 @@ struct RowScratch
 };
 
 // Rows are encoded in blocks of about this many cells: some 160 KB of text in a typical table, so
-// that all the blocks in the window take a few megabytes beside the table.
+// that all the blocks in the window take some megabytes beside the table.
 constexpr qint64 CellsPerBlock = qint64(1) << 14;
 
 // Writes the rows as UTF-8 straight to the device. The other threads encode blocks of rows as they
@@ -420,7 +420,9 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         override > 0 ? override : qMax<qint64>(1, CellsPerBlock / qMax(1, dataset.columnCount()));
     const int parts = Parallel::rangeCount(rows, blockRows);
     const qint64 blockCount = (rows + blockRows - 1) / blockRows;
-    const qint64 window = 2 * parts;
+    // Four blocks per encoding thread: blocks are written in order, so while this thread waits for
+    // one whose thread was held up (another process took its core), the others keep encoding.
+    const qint64 window = 4 * parts;
     std::vector<ByteBlock> blocks(static_cast<size_t>(window));
     // The block each slot holds, ready to be written; -1 for none.
     std::vector<qint64> readyBlock(static_cast<size_t>(window), -1);

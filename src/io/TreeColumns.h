@@ -89,3 +89,13 @@ inline void padRow(QStringList &row, int n)
     while (row.size() < n)
         row.append(QString());
 }
+
+// Lets a node's name share the text of an equal name met before in the read. Past this many
+// names the pool only shares the ones it holds: a record of a million distinct keys would pay a
+// slot and a kept text for each, with nothing to share.
+constexpr int pooledNamesLimit = 65536;
+inline void shareName(StringPool &names, QString &name)
+{
+    if (name.isEmpty() || names.size() < pooledNamesLimit || names.contains(name))
+        names.intern(name);
+}

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <type_traits>
+
 // A node of the generic tree through which hierarchical data (JSON, XML) passes on its way to and
 // from tables. A node owns its children; destroying a root frees the whole tree. Nodes are made
 // and destroyed by the thousand per read, so the class stays small and free of virtuals.
@@ -61,3 +63,22 @@ private:
     TreeNode *m_parent = nullptr;
     QList<TreeNode *> m_children;
 };
+
+// For code that walks a tree and either leaves it (Node is const TreeNode) or lets it go as it
+// walks (Node is TreeNode, so that a large tree is never held whole beside what is made of it):
+// the children to visit, taken from a tree that goes, and each child let go once visited.
+template <typename Node>
+QList<TreeNode *> childrenToVisit(Node *node)
+{
+    if constexpr (std::is_const<Node>::value)
+        return node->childList();
+    else
+        return node->takeChildren();
+}
+
+template <typename Node>
+void visited(Node *child)
+{
+    if constexpr (!std::is_const<Node>::value)
+        delete child;
+}

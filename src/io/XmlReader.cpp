@@ -184,7 +184,7 @@ public:
     TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
     {
         QString name = nodeName(parent, domName, kind == AttributeKind);
-        m_names.intern(name);
+        shareName(m_names, name);
         return new TreeNode(parent, name, cleanValue(value), kind);
     }
 
@@ -192,9 +192,11 @@ public:
     {
         TreeNode *node = addNode(parent, m_reader.qualifiedName().toString(), QString(), ElementKind);
         if (m_longList) {
-            for (const XmlAttributeLists::Attribute &attribute : qAsConst(m_longList->attributes))
+            // Each attribute goes once its node holds what is needed of it.
+            for (XmlAttributeLists::Attribute &attribute : m_longList->attributes) {
                 addNode(node, attribute.name, attribute.value, AttributeKind);
-            // Its nodes hold what is needed of it.
+                attribute = XmlAttributeLists::Attribute();
+            }
             m_longList.reset();
             return node;
         }
@@ -302,6 +304,10 @@ private:
     StringPool m_names;
 };
 
+// Node is TreeNode for a tree that goes as it is flattened (each subtree once its values are in
+// the rows, so that a record of a million nodes is never held beside its row and columns), const
+// TreeNode for one that stays.
+template <typename Node>
 struct Flattener
 {
     const Progress &progress;
@@ -309,6 +315,8 @@ struct Flattener
     bool arraysAsRows;
     double progressStart;
     double progressSpan;
+    // As many as when the flattening started: a tree that goes must not change the fractions.
+    qint64 nodeCount = std::max<qint64>(1, TreeNode::treeNodeCount);
     // Wide mode: per column name the lowest numbered suffix that may still be free in the
     // record's row. Cells are only ever filled, so earlier suffixes never become free again.
     QHash<QString, int> nextSuffix;
@@ -317,8 +325,7 @@ struct Flattener
     {
         if (!progress || node->serial() % 1000 != 0)
             return;
-        const qint64 count = std::max<qint64>(1, TreeNode::treeNodeCount);
-        progress(progressStart + double(node->serial()) * progressSpan / double(count));
+        progress(progressStart + double(node->serial()) * progressSpan / double(nodeCount));
     }
 
     int wideColumn(const QString &name, int column, const QStringList &row)
@@ -340,7 +347,7 @@ struct Flattener
         }
     }
 
-    void flatten(const TreeNode *node, const QString &parentPath, TreeRows &rows)
+    void flatten(Node *node, const QString &parentPath, TreeRows &rows)
     {
         reportProgress(node);
         QString path = parentPath;
@@ -358,16 +365,18 @@ struct Flattener
                 row[target] = node->value();
             }
         }
-        const QList<TreeNode *> &children = node->childList();
+        const QList<TreeNode *> children = childrenToVisit(node);
         if (!arraysAsRows) {
-            for (const TreeNode *child : children)
+            for (Node *child : children) {
                 flatten(child, path, rows);
+                visited(child);
+            }
             return;
         }
         // Long: children grouped by name, groups in order of first occurrence.
         QVector<QString> order;
-        QHash<QString, QVector<const TreeNode *>> groups;
-        for (const TreeNode *child : children) {
+        QHash<QString, QVector<Node *>> groups;
+        for (Node *child : children) {
             auto it = groups.find(child->name());
             if (it == groups.end()) {
                 order.append(child->name());
@@ -377,9 +386,10 @@ struct Flattener
             }
         }
         for (const QString &name : qAsConst(order)) {
-            const QVector<const TreeNode *> &group = groups[name];
+            const QVector<Node *> &group = groups[name];
             if (group.size() == 1) {
                 flatten(group.first(), path, rows);
+                visited(group.first());
                 continue;
             }
             TreeRows templateRows;
@@ -387,6 +397,7 @@ struct Flattener
             for (int i = group.size() - 1; i >= 0; --i) {
                 TreeRows copy = templateRows;
                 flatten(group.at(i), path, copy);
+                visited(group.at(i));
                 rows.append(copy);
             }
         }
@@ -401,12 +412,23 @@ QString parseError(const QXmlStreamReader &reader, const QString &message)
         .arg(reader.columnNumber());
 }
 
+template <typename Node>
+void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, TreeRows &rows, bool arraysAsRows,
+                 double progressStart, double progressSpan)
+{
+    Flattener<Node> flattener{
+        progress, columns, arraysAsRows, progressStart, progressSpan, std::max<qint64>(1, TreeNode::treeNodeCount), {}};
+    const TreeNode *parent = node->parent();
+    flattener.flatten(node, parent ? parent->path().join(QLatin1Char('.')) : QString(), rows);
+}
+
 void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &columns, TreeRows &out, bool arraysAsRows,
                    double start)
 {
     TreeRows rows;
     rows.append(QStringList());
-    flattenXmlTree(progress, root, columns, rows, arraysAsRows, start, 0.0);
+    // The record's nodes go as their values reach the row.
+    flattenTree(progress, root, columns, rows, arraysAsRows, start, 0.0);
     out.append(rows);
 }
 
@@ -415,10 +437,9 @@ void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &column
 void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
                     bool arraysAsRows, double progressStart, double progressSpan)
 {
-    Flattener flattener{progress, columns, arraysAsRows, progressStart, progressSpan, {}};
-    const TreeNode *parent = node->parent();
-    flattener.flatten(node, parent ? parent->path().join(QLatin1Char('.')) : QString(), rows);
+    flattenTree(progress, node, columns, rows, arraysAsRows, progressStart, progressSpan);
 }
+
 
 bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress)

@@ -1,6 +1,7 @@
 #include "transforms/merge/TransformJoin.h"
 
 #include "data/Conversion.h"
+#include "data/CountedText.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -31,9 +32,9 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
 
-// Appends, for every top row in order, outputs(r) result rows, which fill(r, first) writes in
-// place from the row's first slot on and returns the slot after its last; outputs runs once per
-// row. Each block is counted and then filled by the cores, every range writing only its own
+// Appends, for every top row in order, outputs(r) result rows, which fill(r, first, part) writes
+// in place from the row's first slot on and returns the slot after its last; outputs runs once per
+// row, and part tells the range (below Parallel::threadCount()) that fill runs for. Each block is counted and then filled by the cores, every range writing only its own
 // slots, so the result holds exactly the rows, in exactly the order, of a single pass.
 template <typename Outputs, typename Fill>
 void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, double from,
@@ -66,10 +67,68 @@ void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, do
         Parallel::forRanges(blockRows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             Dataset::Rows::iterator out = first + int(slotOfPart[size_t(part)]);
             for (qint64 r = block + begin; r < block + end; ++r)
-                out = fill(int(r), out);
+                out = fill(int(r), out, part);
         });
     }
 }
+
+// The cells of a small bottom table, as each range copies them into the rows it makes: each
+// bottom row goes into many result rows, and every core would write the same few reference
+// counts for each one. A larger table is copied as it is.
+class BottomCells
+{
+public:
+    BottomCells(const Dataset &bottom, int skipColumn)
+        : m_bottom(bottom), m_skip(skipColumn), m_columns(bottom.columnCount())
+    {
+        const qint64 cells = qint64(bottom.rowCount()) * m_columns;
+        if (cells <= mostCountedCells)
+            m_spare.assign(size_t(Parallel::threadCount()), std::vector<quint8>(size_t(cells), 0));
+    }
+    ~BottomCells()
+    {
+        for (std::vector<quint8> &spare : m_spare) {
+            for (size_t i = 0; i < spare.size(); ++i)
+                CountedText::giveBack(cellAt(qint64(i)), spare[i]);
+        }
+    }
+    BottomCells(const BottomCells &) = delete;
+    BottomCells &operator=(const BottomCells &) = delete;
+
+    // Appends the bottom row's cells but the key column's.
+    void append(QStringList &row, int bottomRow, int part)
+    {
+        const QStringList &cells = m_bottom.row(RowIndex(bottomRow));
+        quint8 *spare = size_t(part) < m_spare.size() ? m_spare[size_t(part)].data() + qint64(bottomRow) * m_columns
+                                                       : nullptr;
+        for (int c = 0; c < m_columns; ++c) {
+            if (c == m_skip)
+                continue;
+            if (!spare) {
+                row.append(cells.at(c));
+                continue;
+            }
+            // The list would copy a text given to it, counting it again: the counted copy is
+            // swapped in instead.
+            QString copy = CountedText::copy(cells.at(c), spare[c]);
+            row.append(QString());
+            row.last().swap(copy);
+        }
+    }
+
+private:
+    static constexpr qint64 mostCountedCells = 1 << 16;
+
+    const QString &cellAt(qint64 i) const
+    {
+        return m_bottom.cell(RowIndex(int(i / m_columns)), ColumnIndex(int(i % m_columns)));
+    }
+
+    const Dataset &m_bottom;
+    const int m_skip;
+    const int m_columns;
+    std::vector<std::vector<quint8>> m_spare; // by range, then cell
+};
 
 // The rows of a table grouped by their key: the groups in order of first appearance, each with
 // its rows ascending. Lookups and marks may come from several threads at once; the groups
@@ -370,6 +429,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
     std::vector<int> topGroup(size_t(topRows), -1);
     Dataset::Rows rows;
     rows.reserve(topRows);
+    std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey));
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
             prefetchRowList(top, r);
@@ -380,7 +440,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
             groups.markMatched(group);
             return groups.size(group);
         },
-        [&](int r, Dataset::Rows::iterator out) {
+        [&](int r, Dataset::Rows::iterator out, int part) {
             // Every text of the row is counted once more for each row made of it.
             prefetchRows(top, r);
             const int group = topGroup[size_t(r)];
@@ -391,15 +451,16 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
                 QStringList &row = *out;
                 row.reserve(width);
                 row.append(topRow);
-                appendBottom(row, bottom.row(RowIndex(*b)));
+                bottomCells->append(row, *b, part);
             }
             return out;
         });
     const qint64 pairs = rows.size();
+    bottomCells.reset();
     if (includeTop) {
         appendInTopOrder(*this, rows, topRows, 0.9, 0.1,
             [&](int r) { return topGroup[size_t(r)] < 0 ? 1 : 0; },
-            [&](int r, Dataset::Rows::iterator out) {
+            [&](int r, Dataset::Rows::iterator out, int) {
                 if (topGroup[size_t(r)] >= 0)
                     return out;
                 QStringList &row = *out;

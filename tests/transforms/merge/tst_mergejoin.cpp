@@ -218,6 +218,13 @@ void TstMergeJoin::parallelMatchesOneThread()
     setValue(*join, "Case_Sensitive", caseSensitive);
     setValue(*join, "Detailed_Report", detailed);
 
+    // The reference counts of the bottom's texts before any join.
+    QHash<const QStringData *, int> countBefore;
+    for (const QStringList &row : bottom.dataset().rows()) {
+        for (const QString &cell : row)
+            countBefore.insert(const_cast<QString &>(cell).data_ptr(), const_cast<QString &>(cell).data_ptr()->ref.atomic.loadRelaxed());
+    }
+
     const Dataset single = [&] {
         const ThreadLimit limit(1, 3);
         return runKind(*join, {&top, &bottom});
@@ -236,6 +243,28 @@ void TstMergeJoin::parallelMatchesOneThread()
     QCOMPARE(join->resultMessage(), singleResult);
     QCOMPARE(join->infoMessages(), singleInfo);
     QCOMPARE(join->warnings(), singleWarnings);
+
+    // Once the joins are done, each bottom text copied into the rows is counted once more per
+    // result cell that holds it (rows shared between results count once): freed with the last,
+    // and not before.
+    QHash<const QStringData *, int> cellsOf;
+    QSet<const void *> lists;
+    for (const Dataset *table : {&single, &parallel}) {
+        for (const QStringList &row : table->rows()) {
+            const void *list = *reinterpret_cast<const void *const *>(&row);
+            if (lists.contains(list))
+                continue;
+            lists.insert(list);
+            for (const QString &cell : row)
+                ++cellsOf[const_cast<QString &>(cell).data_ptr()];
+        }
+    }
+    for (const QStringList &row : bottom.dataset().rows()) {
+        for (int c = 1; c < row.size(); ++c) {
+            QStringData *data = const_cast<QString &>(row.at(c)).data_ptr();
+            QCOMPARE(data->ref.atomic.loadRelaxed(), countBefore.value(data) + cellsOf.value(data));
+        }
+    }
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeJoin)
