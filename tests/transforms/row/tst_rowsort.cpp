@@ -426,6 +426,53 @@ private slots:
         compareOutcomes(parallel, single);
         QCOMPARE(single.rows.size(), 20000);
     }
+
+    void hardlyRepeatedNumbersOnEveryCore_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("rankType");
+
+        QTest::newRow("ascending") << 1 << "";
+        QTest::newRow("descending, ranked") << -1 << "Average";
+    }
+
+    // A number column whose texts hardly repeat is typed row by row on every core: equal numbers
+    // written apart, words, empty cells and both zeros fall as on one thread, which groups the
+    // texts first.
+    void hardlyRepeatedNumbersOnEveryCore()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, rankType);
+        QStringList lines = {"value,n"};
+        QString previous;
+        for (int r = 0; r < 20000; ++r) {
+            QString text = QString::number((r * 7919) % 20011 - 5000);
+            if (r >= 100 && r % 211 == 0)
+                text = previous + QStringLiteral(".0");
+            else if (r >= 100 && r % 307 == 0)
+                text = r % 2 ? QStringLiteral("n/a") : QStringLiteral("N/A %1").arg(r % 5);
+            else if (r >= 100 && r % 401 == 0)
+                text = QString();
+            else if (r % 1009 == 0)
+                text = r % 2 ? QStringLiteral("-0") : QStringLiteral("0.00");
+            else if (r % 13 == 0)
+                text += QStringLiteral(".25");
+            lines.append(text + QLatin1Char(',') + QString::number(r));
+            previous = text;
+        }
+        TableNode node(makeTable(lines));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {key});
+        setValue(*sort, "Intelligent_Sort", true);
+        if (!rankType.isEmpty()) {
+            setValue(*sort, "Rank_Add", true);
+            setValue(*sort, "Rank_Types", rankType);
+        }
+        const RunOutcome single = runOnThreads(*sort, node, 1, 0);
+        const RunOutcome parallel = runOnThreads(*sort, node, 0, 4096);
+        compareOutcomes(parallel, single);
+        QCOMPARE(single.rows.size(), 20000);
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstRowSort)
