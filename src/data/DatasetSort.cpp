@@ -216,12 +216,12 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     constexpr int addressTrial = 16384;
     // A text key is looked up by storage below, which for the usual shared texts is quicker on
     // one thread than hashing them on every core. A date key has its texts hashed, and so has a
-    // text key whose first rows are mostly stored apart (texts that rarely repeat). A number key
-    // of a large table whose first texts hardly repeat takes every row as a value of its own:
-    // parsing a number on the cores costs less than finding the few rows that repeat its text,
-    // and equal numbers share a place all the same.
+    // text key whose first rows are mostly stored apart (texts that rarely repeat). A number or
+    // text key of a large table whose first texts hardly repeat takes every row as a value of
+    // its own: typing and ranking a row on the cores costs less than finding the few rows that
+    // repeat its text, and equal values share a rank and a place all the same.
     const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
-    const bool byRow = large && key.kind == NumberKey && hardlyRepeated(rows, c, addressTrial);
+    const bool byRow = large && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
     const bool shared = large && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
     if (byRow) {
         distinct.resize(size_t(n));
