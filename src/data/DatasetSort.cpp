@@ -85,9 +85,11 @@ struct SortKeyColumn
     bool placesUsable = false;
 };
 
+// A distinct text of a key's column, the cell it was first seen in: the table's rows outlive the
+// sort's preparation.
 struct DistinctValue
 {
-    QString text;
+    const QString *text = nullptr;
     unsigned char cellClass = UnparsedCell;
     double value = 0;
     int textRank = 0;
@@ -114,7 +116,7 @@ public:
             std::vector<int> keyOf(values.size(), -1);
             for (int i : order) {
                 keyOf[size_t(i)] = int(keys.size());
-                keys.push_back(m_collator.sortKey(values[size_t(i)].text));
+                keys.push_back(m_collator.sortKey(*values[size_t(i)].text));
             }
             auto compare = [&](int a, int b) {
                 return keys[size_t(keyOf[size_t(a)])].compare(keys[size_t(keyOf[size_t(b)])]);
@@ -126,7 +128,7 @@ public:
             std::vector<int> sorted;
             std::vector<unsigned char> differs;
             Parallel::sortByText(
-                int(order.size()), [&](int o) -> const QString & { return values[size_t(order[size_t(o)])].text; },
+                int(order.size()), [&](int o) -> const QString & { return *values[size_t(order[size_t(o)])].text; },
                 m_cs, sorted, differs);
             int rank = 0;
             for (size_t i = 0; i < sorted.size(); ++i) {
@@ -186,6 +188,18 @@ bool mostlyStoredApart(const Dataset::Rows &rows, int column, int trial)
     return n == trial && storages.size() > trial / 2;
 }
 
+// Whether the first rows' texts in the column hardly ever repeat: at most one in fifty does.
+bool hardlyRepeated(const Dataset::Rows &rows, int column, int trial)
+{
+    if (rows.size() < trial)
+        return false;
+    QSet<QString> texts;
+    texts.reserve(trial);
+    for (int r = 0; r < trial; ++r)
+        texts.insert(rows.at(r).at(column));
+    return texts.size() >= trial - trial / 50;
+}
+
 // Types and parses every distinct text of the key's column once.
 void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
 {
@@ -201,10 +215,23 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     bool byAddress = true;
     constexpr int addressTrial = 16384;
     // A text key is looked up by storage below, which for the usual shared texts is quicker on
-    // one thread than hashing them on every core. A number or date key has its texts hashed, and
-    // so has a text key whose first rows are mostly stored apart (texts that rarely repeat).
-    const bool shared = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1
-                        && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
+    // one thread than hashing them on every core. A date key has its texts hashed, and so has a
+    // text key whose first rows are mostly stored apart (texts that rarely repeat). A number or
+    // text key of a large table whose first texts hardly repeat takes every row as a value of
+    // its own: typing and ranking a row on the cores costs less than finding the few rows that
+    // repeat its text, and equal values share a rank and a place all the same.
+    const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
+    const bool byRow = large && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
+    const bool shared = large && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
+    if (byRow) {
+        distinct.resize(size_t(n));
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (int r = int(begin); r < end; ++r) {
+                distinct[size_t(r)].text = &rows.at(r).at(c);
+                distinctOfRow[size_t(r)] = r;
+            }
+        });
+    }
     if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
         // with its text, and the first rows become the distinct values in row order.
@@ -219,11 +246,11 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (int r = int(begin); r < end; ++r) {
                 if (groups.firstRow(r) == r)
-                    distinct[size_t(distinctOfRow[size_t(r)])].text = rows.at(r).at(c);
+                    distinct[size_t(distinctOfRow[size_t(r)])].text = &rows.at(r).at(c);
             }
         });
     }
-    for (int r = 0; r < n && !shared; ++r) {
+    for (int r = 0; r < n && !shared && !byRow; ++r) {
         const QString &text = rows.at(r).at(c);
         const QChar *storage = text.constData();
         if (r == addressTrial && byStorage.size() > addressTrial / 2) {
@@ -248,7 +275,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         if (index < 0) {
             index = int(distinct.size());
             DistinctValue value;
-            value.text = text;
+            value.text = &text;
             distinct.push_back(value);
             if (key.kind != TextKey || !byAddress)
                 byText.insert(text, index);
@@ -265,15 +292,15 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         for (qint64 i = begin; i < end; ++i) {
             DistinctValue &value = distinct[size_t(i)];
             if (key.kind == TextKey) {
-                value.cellClass = value.text.isEmpty() ? EmptyCell : UnparsedCell;
+                value.cellClass = value.text->isEmpty() ? EmptyCell : UnparsedCell;
                 continue;
             }
-            if (value.text.isEmpty()) {
+            if (value.text->isEmpty()) {
                 value.cellClass = EmptyCell;
                 continue;
             }
             if (key.kind == DateKey) {
-                const QDate date = parseDate(value.text, key.dateFormat);
+                const QDate date = parseDate(*value.text, key.dateFormat);
                 if (date.isValid()) {
                     value.cellClass = ParsedCell;
                     value.value = double(date.toJulianDay());
@@ -281,7 +308,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
                 }
             } else {
                 bool ok = false;
-                const double number = parseDoubleWithLocale(locale, value.text, false, true, &ok);
+                const double number = parseDoubleWithLocale(locale, *value.text, false, true, &ok);
                 if (ok) {
                     value.cellClass = ParsedCell;
                     value.value = number;

@@ -32,6 +32,7 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -90,6 +91,162 @@ bool rawDeclarationHasInternalSubset(const QByteArray &bytes)
     return hasInternalSubset(QStringRef(&declaration));
 }
 
+// The byte after the end of the first occurrence of token in [from, end), or null.
+const char *pastToken(const char *from, const char *end, const char *token, size_t length)
+{
+    while (end - from >= qint64(length)) {
+        const auto *found = static_cast<const char *>(std::memchr(from, token[0], size_t(end - from)));
+        if (!found || end - found < qint64(length))
+            return nullptr;
+        if (std::memcmp(found, token, length) == 0)
+            return found + length;
+        from = found + 1;
+    }
+    return nullptr;
+}
+
+bool startsWith(const char *at, const char *end, const char *token, size_t length)
+{
+    return end - at >= qint64(length) && std::memcmp(at, token, length) == 0;
+}
+
+// Whether the declaration starting at from carries an internal subset; the same reading as
+// hasInternalSubset, on bytes.
+bool bytesHaveInternalSubset(const char *from, const char *end)
+{
+    char quote = 0;
+    for (const char *at = from; at < end; ++at) {
+        const char c = *at;
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            return true;
+        } else if (c == '>') {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Whether an XML declaration at the start of the text names an encoding other than UTF-8: the
+// stream reader would then read other characters than the bytes say.
+bool declaresOtherEncoding(const char *from, const char *end)
+{
+    if (!startsWith(from, end, "<?xml", 5))
+        return false;
+    const char *close = pastToken(from, end, "?>", 2);
+    if (!close)
+        return true;
+    const QByteArray declaration(from, int(close - from));
+    const int name = declaration.indexOf("encoding");
+    if (name < 0)
+        return false;
+    int quote = name + 8;
+    while (quote < declaration.size() && (declaration.at(quote) == '=' || std::isspace(uchar(declaration.at(quote)))))
+        ++quote;
+    if (quote >= declaration.size() || (declaration.at(quote) != '"' && declaration.at(quote) != '\''))
+        return true;
+    const int closing = declaration.indexOf(declaration.at(quote), quote + 1);
+    return closing < 0 || declaration.mid(quote + 1, closing - quote - 1).toLower() != "utf-8";
+}
+
+// A quick pass over 8-bit text for findRefusedContent below: true when the text certainly holds
+// nothing it refuses, adding the pairs of attributes the stream reader would compare. It follows
+// only the markup that decides nesting (tags, with quoted values, comments, character data and
+// processing instructions); anything else it does not follow plainly (other text encodings, any
+// internal subset, very long attribute lists, an unclosed construct, more end tags than start
+// tags) sends the text to the full pass, which also finds where a refusal lies. On any stretch
+// of well-formed markup it counts the nesting as the stream reader does, and the stream reader
+// stops at the first error.
+bool plainlyAcceptable(const QByteArray &bytes, qint64 *comparedPairs)
+{
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    if (std::memchr(at, '\0', size_t(bytes.size())))
+        return false;
+    // The full pass reads the first declaration of a document type anywhere when the text breaks
+    // off before its prolog ends.
+    const int firstType = bytes.indexOf("<!DOCTYPE");
+    if (firstType >= 0 && bytesHaveInternalSubset(at + firstType, end))
+        return false;
+    if (startsWith(at, end, "\xef\xbb\xbf", 3))
+        at += 3;
+    if (declaresOtherEncoding(at, end))
+        return false;
+    int depth = 0;
+    qint64 pairs = 0;
+    bool elementSeen = false;
+    bool typeSeen = false;
+    while (at < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        if (startsWith(at, end, "<!--", 4)) {
+            at = pastToken(at + 4, end, "-->", 3);
+        } else if (startsWith(at, end, "<![CDATA[", 9)) {
+            at = pastToken(at + 9, end, "]]>", 3);
+        } else if (startsWith(at, end, "<?", 2)) {
+            at = pastToken(at + 2, end, "?>", 2);
+        } else if (startsWith(at, end, "<!DOCTYPE", 9)) {
+            if (elementSeen || typeSeen || bytesHaveInternalSubset(at, end))
+                return false;
+            typeSeen = true;
+            char quote = 0;
+            const char *close = at + 9;
+            for (; close < end && (quote || *close != '>'); ++close) {
+                if (quote) {
+                    if (*close == quote)
+                        quote = 0;
+                } else if (*close == '"' || *close == '\'') {
+                    quote = *close;
+                }
+            }
+            at = close < end ? close + 1 : nullptr;
+        } else if (startsWith(at, end, "<!", 2)) {
+            return false;
+        } else if (startsWith(at, end, "</", 2)) {
+            if (--depth < 0)
+                return false;
+            const auto *close = static_cast<const char *>(std::memchr(at, '>', size_t(end - at)));
+            at = close ? close + 1 : nullptr;
+        } else {
+            elementSeen = true;
+            int attributes = 0;
+            char quote = 0;
+            const char *close = at + 1;
+            for (; close < end; ++close) {
+                const char c = *close;
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (close == end || attributes >= XmlAttributeLists::minimumCount)
+                return false;
+            pairs += XmlAttributeLists::comparedPairs(attributes);
+            // An empty element counts one level deeper for as long as it lasts, as a start tag.
+            if (depth + 1 > MaxNestingDepth)
+                return false;
+            if (close[-1] != '/')
+                ++depth;
+            at = close + 1;
+        }
+        if (!at)
+            return false;
+    }
+    *comparedPairs += pairs;
+    return true;
+}
+
 // What the text holds that the DOM parser must never see, with where it was found (line and
 // column, 1-based); false when there is nothing. Documents are written with a bare document type:
 // an internal subset could declare entities that the DOM parser expands without limit (a document
@@ -98,6 +255,8 @@ bool rawDeclarationHasInternalSubset(const QByteArray &bytes)
 // at the first error.
 bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column, qint64 *comparedPairs)
 {
+    if (plainlyAcceptable(bytes, comparedPairs))
+        return false;
     const QString subsetRefused = QStringLiteral("document type declarations with an internal subset are not allowed");
     // Attributes play no part here, and the stream reader's cost for an element grows with the
     // square of its attribute count: long lists are blanked first, lines and columns unchanged.

@@ -77,10 +77,16 @@ public:
             m_copied = true;
         }
     }
-    // The chunk is about to be replaced.
-    void detach()
+    // The chunk is about to be replaced; about rest more characters follow it. A long value is
+    // given room for them at once rather than copied each time its buffer fills; a value that
+    // only happens to be long where a chunk ends gets no more than a few times its length.
+    void detach(qint64 rest = 0)
     {
         if (!m_copied && m_length > 0) {
+            if (m_length >= longValue) {
+                const qint64 length = m_length;
+                m_copy.reserve(size_t(std::min({length + std::max<qint64>(rest, 0), length * 16, longRoom})));
+            }
             m_copy.assign(m_begin, m_begin + m_length);
             m_copied = true;
         }
@@ -96,6 +102,8 @@ public:
     int size() const { return m_copied ? int(m_copy.size()) : m_length; }
 
 private:
+    static constexpr int longValue = 256 * 1024;
+    static constexpr qint64 longRoom = qint64(64) << 20;
     const Ch *m_begin = nullptr;
     int m_length = 0;
     bool m_copied = false;
@@ -197,10 +205,10 @@ public:
     {
     }
 
-    void feed(const Ch *p, const Ch *end)
+    void feed(const Ch *p, const Ch *end, qint64 rest = 0)
     {
         feedInPlace(p, end);
-        m_value.detach();
+        m_value.detach(rest);
     }
 
     // The same, for text that stays where it is until the parse ends: a value running on into
@@ -319,10 +327,10 @@ public:
     {
     }
 
-    void feed(const Ch *p, const Ch *end)
+    void feed(const Ch *p, const Ch *end, qint64 rest = 0)
     {
         feedInPlace(p, end);
-        m_value.detach();
+        m_value.detach(rest);
     }
 
     // As QuotedParser::feedInPlace.
@@ -890,7 +898,7 @@ bool run(TextSource &source, Parser &parser, const Options &options, bool quotes
             return false;
         first = false;
         memory.poll();
-        parser.feed(chunk.begin(), chunk.end());
+        parser.feed(chunk.begin(), chunk.end(), source.totalLength() - source.consumed());
         if (progress)
             progress(source.consumed(), source.totalLength());
     }

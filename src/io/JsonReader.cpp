@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace JsonReader {
 
@@ -202,6 +204,131 @@ bool readLines(QString text, const Options &options, TreeColumns &columns, TreeR
     return anyRead;
 }
 
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where each element of a top-level array lies in the text, found by a light scan that follows
+// strings and brackets: true with the elements' offsets and lengths when the text is one array
+// and nothing after it. The scan does not check the elements; a text it takes for an array may
+// still be malformed, which parsing them tells.
+bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &elements)
+{
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    const char *p = begin;
+    auto skipSpace = [&]() {
+        while (p < end && isJsonSpace(*p))
+            ++p;
+    };
+    // Past the string whose opening quote p is at; false when it does not end.
+    auto skipString = [&]() {
+        for (++p; p < end; ++p) {
+            if (*p == '\\')
+                ++p;
+            else if (*p == '"')
+                break;
+        }
+        if (p >= end)
+            return false;
+        ++p;
+        return true;
+    };
+    skipSpace();
+    if (p == end || *p != '[')
+        return false;
+    ++p;
+    skipSpace();
+    if (p < end && *p == ']') {
+        ++p;
+        skipSpace();
+        return p == end;
+    }
+    while (p < end) {
+        const char *start = p;
+        if (*p == '"') {
+            if (!skipString())
+                return false;
+        } else if (*p == '[' || *p == '{') {
+            int depth = 0;
+            while (p < end) {
+                const char c = *p;
+                if (c == '"') {
+                    if (!skipString())
+                        return false;
+                    continue;
+                }
+                if (c == '[' || c == '{')
+                    ++depth;
+                else if (c == ']' || c == '}')
+                    --depth;
+                ++p;
+                if (depth == 0)
+                    break;
+            }
+            if (depth != 0)
+                return false;
+        } else {
+            while (p < end && *p != ',' && *p != ']' && !isJsonSpace(*p))
+                ++p;
+        }
+        if (p == start)
+            return false;
+        elements.emplace_back(int(start - begin), int(p - start));
+        skipSpace();
+        if (p == end)
+            return false;
+        if (*p == ']') {
+            ++p;
+            skipSpace();
+            return p == end;
+        }
+        if (*p != ',')
+            return false;
+        ++p;
+        skipSpace();
+    }
+    return false;
+}
+
+// A top-level array read one element at a time: each is parsed alone, so that the parsed form of
+// the whole document is never held (it takes many times the text). Gives the rows the document
+// parsed whole gives; false, with nothing added, when the text is not plainly one array whose
+// every element parses, to be read whole as before.
+bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+                         const Progress &progress, StringPool &names)
+{
+    if (columns.size() > 0 || !rows.isEmpty())
+        return false;
+    std::vector<std::pair<int, int>> elements;
+    // An array of one element is parsed whole as well, without a copy of it.
+    if (!arrayElements(utf8, elements) || elements.size() < 2)
+        return false;
+    const int n = int(elements.size());
+    std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
+    // Each element parsed as an array of one, nested exactly as deep as in the document.
+    QByteArray one;
+    for (int i = 0; i < n; ++i) {
+        one.resize(0);
+        one.append('[');
+        one.append(utf8.constData() + elements[size_t(i)].first, elements[size_t(i)].second);
+        one.append(']');
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(one, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
+            columns = TreeColumns();
+            rows.clear();
+            return false;
+        }
+        std::unique_ptr<TreeNode> elementRoot(new TreeNode(root.get(), QString(), QString(), -1));
+        jsonToTree(document.array().at(0), QString(), elementRoot.get(), options, names);
+        flattenRoot(progress, elementRoot.get(), columns, rows, options.arraysAsRows, double(i) / n, 1.0 / n);
+    }
+    utf8 = QByteArray();
+    return true;
+}
+
 } // namespace
 
 void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, const Options &options,
@@ -274,6 +401,9 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
     StringPool names;
     TreeNode::treeNodeCount = 0;
     error.clear();
+    if (readArrayByElements(utf8, options, columns, rows, progress, names))
+        return true;
+    TreeNode::treeNodeCount = 0;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::NoError) {

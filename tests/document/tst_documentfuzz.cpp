@@ -33,6 +33,8 @@ private slots:
     void damagedDocuments_data();
     void damagedDocuments();
     void deeplyNested();
+    void nestingCountedThroughAnyMarkup_data();
+    void nestingCountedThroughAnyMarkup();
     void internalSubsetRefused_data();
     void internalSubsetRefused();
     void bareDocumentTypeRead_data();
@@ -331,6 +333,72 @@ void TstDocumentFuzz::deeplyNested()
                                                    "detected at line 2 column "),
                      qPrintable(result.errorMessage));
         }
+    }
+}
+
+void TstDocumentFuzz::nestingCountedThroughAnyMarkup_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("pairs");
+    // root and notes hold levels 1 and 2; levels opens that many more with open, each followed by
+    // between; leaf goes at the deepest one. 256 levels are read, 257 are refused. A text cut off
+    // at its deepest point is refused all the same, before the parser meets the cut.
+    auto document = [](int levels, const QByteArray &open, const QByteArray &between, const QByteArray &leaf,
+                       const QByteArray &head = QByteArray()) {
+        QByteArray text = head + "<!DOCTYPE Mirovane>\n<root><notes>";
+        text += (open + between).repeated(levels) + leaf;
+        if (levels > 254)
+            return text;
+        return text + QByteArray("</a>").repeated(levels) + "<note id=\"1\"/></notes></root>\n";
+    };
+    QTest::newRow("empty element at the deepest level") << document(253, "<a>", "", "<b/>") << true << qint64(0);
+    QTest::newRow("empty element a level too deep") << document(254, "<a>", "", "<b/>") << false << qint64(0);
+    QTest::newRow("element a level too deep") << document(254, "<a>", "", "<b></b>") << false << qint64(0);
+    struct Hiding
+    {
+        const char *name;
+        QByteArray open;
+        QByteArray between;
+        qint64 pairsPerLevel;
+    };
+    const QList<Hiding> hiding = {
+        {"end tags in comments", "<a>", "<!-- </a> -> -->", 0},
+        {"end tags in character data", "<a>", "<![CDATA[</a>]]]>", 0},
+        {"end tags in processing instructions", "<a>", "<?step </a> ?>", 0},
+        {"end tags in text", "<a>", "x &lt;/a&gt; y", 0},
+        {"tag ends in attribute values", "<a v=\"/>\" w='>'>", "", 1},
+    };
+    for (const Hiding &hidden : hiding) {
+        QTest::newRow(hidden.name) << document(300, hidden.open, hidden.between, "") << false << qint64(0);
+        QTest::newRow(qPrintable(QStringLiteral("%1, shallow").arg(QLatin1String(hidden.name))))
+            << document(100, hidden.open, hidden.between, "") << true << 100 * hidden.pairsPerLevel;
+    }
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    QTest::newRow("other encoding declared") << document(300, "<a>", "", "", latin1) << false << qint64(0);
+    QTest::newRow("other encoding declared, shallow") << document(100, "<a>", "", "", latin1) << true << qint64(0);
+    QByteArray many;
+    for (int i = 0; i < 63; ++i)
+        many += " a" + QByteArray::number(i) + "=\"v\"";
+    QTest::newRow("63 attributes") << document(10, "<a>", "<c" + many + "/>", "") << true << qint64(10 * 63 * 62 / 2);
+}
+
+void TstDocumentFuzz::nestingCountedThroughAnyMarkup()
+{
+    // Whatever markup lies between the tags, nesting is counted as the parser will meet it: end
+    // tags that are not tags take nothing off, and a document one level too deep is refused.
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readable);
+    QFETCH(qint64, pairs);
+    GraphScene scene;
+    DocumentReader::Result result;
+    QCOMPARE(read(scene, text, &result), readable);
+    if (readable) {
+        QCOMPARE(scene.nodes().size(), 1);
+        QCOMPARE(result.attributePairsCompared, pairs);
+    } else {
+        QVERIFY2(result.errorMessage.startsWith("Format error 'elements nested more than 256 levels deep' "),
+                 qPrintable(result.errorMessage));
     }
 }
 

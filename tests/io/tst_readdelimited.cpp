@@ -782,6 +782,35 @@ private slots:
         QVERIFY(read == readOutcome(text, quoted, false, false, false, false));
     }
 
+    // Values of several chunks read on one thread, whole: plain, quoted with doubled quotes and
+    // line ends, and a long value that ends just past a chunk's end, with rows after each.
+    void longValuesAcrossChunks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("expected");
+        const QByteArray plain = QByteArray("abc ").repeated(700000);
+        QTest::newRow("plain") << "h\n" + plain + "\nx\n" << false << "h\n" + QString::fromLatin1(plain) + "\nx\n";
+        const QByteArray quotedBody = QByteArray("q\"\"\n,").repeated(500000);
+        QString unquotedBody = QString::fromLatin1(quotedBody);
+        unquotedBody.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        QTest::newRow("quoted") << "h,i\n\"" + quotedBody + "\",z\nx,y\n" << true
+                                << "h\x1fi\n" + unquotedBody + "\x1fz\nx\x1fy\n";
+        const QByteArray justPast = QByteArray(TextSource::chunkBytes + 5, 'v');
+        QTest::newRow("just past a chunk") << justPast + ",w\nx,y\n" << false
+                                           << QString::fromLatin1(justPast) + "\x1fw\nx\x1fy\n";
+    }
+
+    void longValuesAcrossChunks()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, quoted);
+        QFETCH(QString, expected);
+        const ReadInBlocks noBlocks(0, 1);
+        const QString read = readOutcome(text, quoted, false, false, false, false);
+        QVERIFY(read.endsWith(expected));
+    }
+
     void parallelReadMatchesOneThread()
     {
         QFETCH(QByteArray, text);

@@ -2,9 +2,15 @@
 #include "io/TreeNode.h"
 #include "io/XmlReader.h"
 
+#include "data/StringPool.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "testmain.h"
 
 #include <limits>
+#include <memory>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -125,6 +131,60 @@ private slots:
         QTest::newRow("blank lines fail without message") << "\n\n" << "";
         QTest::newRow("deep nesting") << QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'))
                                       << "Error parsing JSON: too deeply nested document at offset 1025.";
+        // Arrays whose first elements read well: nothing of them is kept.
+        QTest::newRow("bad later element") << "[{\"a\":1},{\"a\":}]" << "Error parsing JSON: object is missing after a comma at offset 15.";
+        QTest::newRow("trailing comma") << "[1,2,]" << "Error parsing JSON: object is missing after a comma at offset 6.";
+        QTest::newRow("text after the array") << "[1,2] x" << "Error parsing JSON lines: at line 1 offset 6: garbage at the end of the document";
+        QTest::newRow("mismatched brackets") << "[1,{\"a\":[}]]" << "Error parsing JSON: object is missing after a comma at offset 10.";
+        QTest::newRow("deep later element")
+            << "[1," + QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']')) + "]"
+            << "Error parsing JSON: too deeply nested document at offset 1027.";
+    }
+
+    // An array is read element by element; what it reads to is what the document parsed whole
+    // gives, in both layouts.
+    void jsonArrayAsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("longMode");
+        const QString mixed = QStringLiteral(
+            " [ {\"a\":1,\"b\":{\"c\":\"x]\\\"}\"},\"d\":[1,[2,{\"e\":null}]]} ,\n"
+            "\t{\"a\":true,\"a\":false,\"f\":[]},\"s,]\",-1.5e3,[ ],{},[{\"g\":1},{\"g\":2}],\"\\u00e9\" ]\r\n");
+        QTest::newRow("mixed, wide") << mixed << false;
+        QTest::newRow("mixed, long") << mixed << true;
+        QTest::newRow("named objects") << "[{\"o\":{\"p\":1}},{\"o\":{\"q\":2}}]" << false;
+        QTest::newRow("scalars") << "[1,\"2\",null,true]" << true;
+        QTest::newRow("empty") << "[]" << false;
+    }
+
+    void jsonArrayAsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, longMode);
+        JsonReader::Options options;
+        options.arraysAsRows = longMode;
+        // The document parsed whole, each element's tree flattened in turn.
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+        QCOMPARE(parseError.error, QJsonParseError::NoError);
+        TreeColumns expectedColumns;
+        TreeRows expectedRows;
+        StringPool names;
+        TreeNode root(nullptr, QString(), QString(), -1);
+        const QJsonArray array = document.array();
+        for (int i = 0; i < array.size(); ++i) {
+            std::unique_ptr<TreeNode> element(new TreeNode(&root, QString(), QString(), -1));
+            JsonReader::jsonToTree(array.at(i), QString(), element.get(), options, names);
+            TreeRows elementRows{QStringList()};
+            JsonReader::flattenJsonTree({}, element.get(), expectedColumns, elementRows, longMode, 0, 0);
+            expectedRows += elementRows;
+        }
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY2(JsonReader::read(text, options, columns, rows, error), qPrintable(error));
+        QCOMPARE(columns.names(), expectedColumns.names());
+        QCOMPARE(rows, expectedRows);
     }
 
     void jsonErrors()
@@ -136,6 +196,7 @@ private slots:
         QString message;
         QVERIFY(!JsonReader::read(text, JsonReader::Options(), columns, rows, message));
         QCOMPARE(message, error);
+        QCOMPARE(rows.size(), 0);
     }
 
     void xml_data()

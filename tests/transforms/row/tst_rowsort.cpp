@@ -22,6 +22,25 @@ private:
         setValue(sort, "Columns", sortColumnsToVariant(columns));
     }
 
+    // Sorts the table of lines by key (ranked when rankType is set, option set to value) on one
+    // thread with ranges of at least singleMinimum rows, and on every core with small ranges.
+    static void compareOnThreads(const QStringList &lines, int key, const QString &rankType, const char *option,
+                                 bool value, qint64 singleMinimum)
+    {
+        TableNode node(makeTable(lines));
+        auto sort = makeKind<TransformSort>(node);
+        sortBy(*sort, node, {key});
+        setValue(*sort, option, value);
+        if (!rankType.isEmpty()) {
+            setValue(*sort, "Rank_Add", true);
+            setValue(*sort, "Rank_Types", rankType);
+        }
+        const RunOutcome single = runOnThreads(*sort, node, 1, singleMinimum);
+        const RunOutcome parallel = runOnThreads(*sort, node, 0, 4096);
+        compareOutcomes(parallel, single);
+        QCOMPARE(single.rows.size(), lines.size() - 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -413,18 +432,47 @@ private slots:
                                              : QStringLiteral("u%1x").arg((r * 7919) % 20011);
             lines.append(text + QLatin1Char(',') + QString::number(r));
         }
-        TableNode node(makeTable(lines));
-        auto sort = makeKind<TransformSort>(node);
-        sortBy(*sort, node, {key});
-        setValue(*sort, "Case_Sensitive", caseSensitive);
-        if (!rankType.isEmpty()) {
-            setValue(*sort, "Rank_Add", true);
-            setValue(*sort, "Rank_Types", rankType);
+        compareOnThreads(lines, key, rankType, "Case_Sensitive", caseSensitive, 4096);
+    }
+
+    void hardlyRepeatedNumbersOnEveryCore_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("rankType");
+        QTest::addColumn<bool>("intelligent");
+
+        QTest::newRow("ascending") << 1 << "" << true;
+        QTest::newRow("descending, ranked") << -1 << "Average" << true;
+        QTest::newRow("as texts, descending, ranked") << -1 << "Minimum" << false;
+    }
+
+    // A column whose texts hardly repeat is typed row by row on every core: equal numbers written
+    // apart, words, empty cells and both zeros fall as on one thread, which groups the texts
+    // first.
+    void hardlyRepeatedNumbersOnEveryCore()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, rankType);
+        QFETCH(bool, intelligent);
+        QStringList lines = {"value,n"};
+        QString previous;
+        for (int r = 0; r < 20000; ++r) {
+            QString text = QString::number((r * 7919) % 20011 - 5000);
+            if (r >= 100 && r % 211 == 0)
+                text = previous + QStringLiteral(".0");
+            else if (r >= 100 && r % 307 == 0)
+                text = r % 2 ? QStringLiteral("n/a") : QStringLiteral("N/A %1").arg(r % 5);
+            else if (r >= 100 && r % 401 == 0)
+                text = QString();
+            else if (r % 1009 == 0)
+                text = r % 2 ? QStringLiteral("-0") : QStringLiteral("0.00");
+            else if (r % 13 == 0)
+                text += QStringLiteral(".25");
+            lines.append(text + QLatin1Char(',') + QString::number(r));
+            previous = text;
         }
-        const RunOutcome single = runOnThreads(*sort, node, 1, 4096);
-        const RunOutcome parallel = runOnThreads(*sort, node, 0, 4096);
-        compareOutcomes(parallel, single);
-        QCOMPARE(single.rows.size(), 20000);
+        // One thread, with no smaller ranges asked for, groups the texts of the key first.
+        compareOnThreads(lines, key, rankType, "Intelligent_Sort", intelligent, 0);
     }
 };
 
