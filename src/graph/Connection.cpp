@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -99,10 +100,16 @@ void Connection::spreadAttachments(const QList<Node *> &nodes)
             }
         }
     }
+    // One list of angles serves every side of every item: a document's worth of items would
+    // otherwise make and free two lists for each.
+    std::vector<QPair<double, Connection *>> angles;
     for (Node *node : qAsConst(group)) {
+        const QList<Connection *> connections = node->connections(Node::AllConnections);
         for (int side : {int(Node::Outgoing), int(Node::Incoming)}) {
-            QList<QPair<double, Connection *>> angles;
-            for (Connection *connection : node->connections(side)) {
+            angles.clear();
+            for (Connection *connection : connections) {
+                if ((side == Node::Outgoing ? connection->startNode() : connection->endNode()) != node)
+                    continue;
                 Node *other = side == Node::Outgoing ? connection->endNode() : connection->startNode();
                 if (!other)
                     continue;
@@ -110,19 +117,20 @@ void Connection::spreadAttachments(const QList<Node *> &nodes)
                 const QPointF q = node->mapFromItem(other, other->connectionPoint(1 - side, 0, 0));
                 const double angle = side == Node::Outgoing ? std::atan2(p.y() - q.y(), p.x() - q.x())
                                                             : FullTurn - std::atan2(q.y() - p.y(), q.x() - p.x());
-                angles.append({wrappedAngle(angle), connection});
+                angles.push_back({wrappedAngle(angle), connection});
             }
-            std::stable_sort(angles.begin(), angles.end(),
-                             [](const QPair<double, Connection *> &a, const QPair<double, Connection *> &b) {
-                                 return a.first < b.first;
-                             });
-            const int n = angles.size();
+            if (angles.size() > 1)
+                std::stable_sort(angles.begin(), angles.end(),
+                                 [](const QPair<double, Connection *> &a, const QPair<double, Connection *> &b) {
+                                     return a.first < b.first;
+                                 });
+            const int n = int(angles.size());
             const double height = node->boundingRect().height();
             double spacing = 16;
             if ((n - 1) * 16.0 > 0.75 * height)
                 spacing = 0.75 * height / (n - 1);
             for (int j = 0; j < n; ++j) {
-                Connection *connection = angles[j].second;
+                Connection *connection = angles[size_t(j)].second;
                 const double offset = (j - (n - 1) / 2.0) * spacing;
                 const double stub = 75 + 50.0 * (n - 1 - j);
                 if (connection->startNode() == node && side == Node::Outgoing) {

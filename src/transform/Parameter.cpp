@@ -14,6 +14,9 @@
 #include "transform/UniqueColumnOption.h"
 #include "transform/VerifyRules.h"
 
+#include <QMutex>
+#include <QSet>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -35,6 +38,21 @@ int mappedOperator(int op)
     if (op == 15)
         return static_cast<int>(FilterOperator::IsNotEmpty);
     return op;
+}
+
+// One shared copy of each option name. Kinds name their options from 8-bit keys, so every option
+// made would otherwise hold a copy of its own: a document of a hundred thousand items holds close
+// to a million options, of a few hundred names in all.
+QString sharedName(const QString &name)
+{
+    static QMutex mutex;
+    static QSet<QString> names;
+    const QMutexLocker lock(&mutex);
+    const auto found = names.constFind(name);
+    if (found != names.constEnd())
+        return *found;
+    names.insert(name);
+    return name;
 }
 
 // C-locale integer of a document element; 0 when it is none.
@@ -107,7 +125,7 @@ void walkIfTableText(const QStringList &rawElements, OnCondition onCondition, On
 
 Parameter::Parameter(ParameterKind kind, const QString &name, const QString &label,
                      const QVariant &value, const QVariant &options)
-    : m_kind(kind), m_name(name), m_label(label), m_value(value), m_options(options),
+    : m_kind(kind), m_name(sharedName(name)), m_label(label), m_value(value), m_options(options),
       m_noneText(QStringLiteral("<None selected>"))
 {
 }
