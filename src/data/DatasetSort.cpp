@@ -90,9 +90,9 @@ struct SortKeyColumn
 struct DistinctValue
 {
     const QString *text = nullptr;
-    unsigned char cellClass = UnparsedCell;
     double value = 0;
     int textRank = 0;
+    unsigned char cellClass = UnparsedCell;
 };
 
 // Ranks texts under the requested text order: equal texts (by that order) share a rank.

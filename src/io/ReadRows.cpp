@@ -93,6 +93,34 @@ inline quint32 valueHash(const void *data, size_t length)
     return KeyHash::finish(state);
 }
 
+// A text that a table hands out to many cells, with the copies counted in advance
+// (CountedText) that it has not handed out yet: given back when the holder goes or takes another
+// text. Moves take the spare copies along.
+struct HeldText
+{
+    HeldText() = default;
+    HeldText(HeldText &&other) noexcept : text(std::move(other.text)), spare(other.spare) { other.spare = 0; }
+    HeldText &operator=(HeldText &&other) noexcept
+    {
+        if (this != &other) {
+            giveBack();
+            text = std::move(other.text);
+            spare = other.spare;
+            other.spare = 0;
+        }
+        return *this;
+    }
+    HeldText(const HeldText &) = delete;
+    HeldText &operator=(const HeldText &) = delete;
+    ~HeldText() { giveBack(); }
+
+    QString copy() { return CountedText::copy(text, spare); }
+    void giveBack() { CountedText::giveBack(text, spare); }
+
+    QString text;
+    quint8 spare = 0;
+};
+
 // One table of texts keyed by their raw bytes, shared by every column of a read: a value that
 // repeats across columns (numbers, codes, yes/no) is kept once, and a wide table costs no table
 // per column, only a few counters.
@@ -118,11 +146,11 @@ public:
             if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
                 added = false;
                 if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter) {
-                    CountedText::giveBack(entry.text, entry.spare);
+                    entry.giveBack();
                     entry.text = QString(entry.text.constData(), entry.text.size());
                 }
                 m_lastKept = entry.hits >= m_ownCopyAfter;
-                return m_lastKept ? CountedText::copy(entry.text, entry.spare) : entry.text;
+                return m_lastKept ? entry.copy() : entry.text;
             }
             slot = (slot + 1) & mask;
         }
@@ -198,43 +226,15 @@ private:
     // (most repeated values: names, codes, numbers, dates) sit in the slot itself, longer ones in
     // one growing block of key bytes.
     static constexpr size_t inlineBytes = 10;
-    struct Entry
+    // The small members first, in the held text's spare bytes.
+    struct Entry : HeldText
     {
-        Entry() = default;
-        Entry(Entry &&other) noexcept { take(other); }
-        Entry &operator=(Entry &&other) noexcept
-        {
-            if (this != &other) {
-                CountedText::giveBack(text, spare);
-                take(other);
-            }
-            return *this;
-        }
-        Entry(const Entry &) = delete;
-        Entry &operator=(const Entry &) = delete;
-        ~Entry() { CountedText::giveBack(text, spare); }
-
-        quint32 hash = 0;
-        quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
+        quint8 hits = 0; // counted up to the own-copy threshold
         // The key itself when it fits, else its offset in the block of key bytes.
         char key[inlineBytes];
-        quint8 hits = 0; // counted up to the own-copy threshold
-        quint8 spare = 0; // copies of the text counted and not yet handed out
+        quint32 hash = 0;
+        quint32 length = 0; // key bytes; never 0 for a used slot (empty values are not interned)
         quint32 owner = 0; // the column that added it
-        QString text;
-
-    private:
-        void take(Entry &other)
-        {
-            hash = other.hash;
-            length = other.length;
-            std::memcpy(key, other.key, inlineBytes);
-            hits = other.hits;
-            spare = other.spare;
-            owner = other.owner;
-            text = std::move(other.text);
-            other.spare = 0;
-        }
     };
     static_assert(sizeof(size_t) <= inlineBytes, "an offset fits where a short key does");
     static_assert(sizeof(Entry) == 32, "a slot stays half a cache line");
@@ -341,7 +341,7 @@ public:
         for (int way = 0; way < ways; ++way, ++slot) {
             if (slot->length == key.length && slot->low == key.low && slot->high == key.high) {
                 ++m_found;
-                text = CountedText::copy(slot->text, slot->spare);
+                text = slot->copy();
                 return true;
             }
         }
@@ -360,7 +360,7 @@ public:
         Slot *set = &m_slots[slotOf(key)];
         for (int way = ways - 1; way > 0; --way)
             std::swap(set[way], set[way - 1]);
-        CountedText::giveBack(set->text, set->spare);
+        set->giveBack();
         set->low = key.low;
         set->high = key.high;
         set->length = key.length;
@@ -370,39 +370,13 @@ public:
 private:
     static constexpr int ways = 2;
     static constexpr int setBits = 6;
-    struct Slot
+    struct Slot : HeldText
     {
-        Slot() = default;
-        Slot(Slot &&other) noexcept { take(other); }
-        Slot &operator=(Slot &&other) noexcept
-        {
-            if (this != &other) {
-                CountedText::giveBack(text, spare);
-                take(other);
-            }
-            return *this;
-        }
-        Slot(const Slot &) = delete;
-        Slot &operator=(const Slot &) = delete;
-        ~Slot() { CountedText::giveBack(text, spare); }
-
+        quint32 length = 0; // 0: empty
         quint64 low = 0;
         quint64 high = 0;
-        quint32 length = 0; // 0: empty
-        quint8 spare = 0; // as Entry::spare
-        QString text;
-
-    private:
-        void take(Slot &other)
-        {
-            low = other.low;
-            high = other.high;
-            length = other.length;
-            spare = other.spare;
-            text = std::move(other.text);
-            other.spare = 0;
-        }
     };
+    static_assert(sizeof(Slot) == 32, "a slot stays half a cache line");
 
     static size_t slotOf(const Key &key)
     {
