@@ -227,7 +227,6 @@ struct ValueSplitter
     bool validExpression = true;
     SplitLengths lengths;
     bool keepEmpty = false;
-    Qt::SplitBehavior behavior = Qt::SkipEmptyParts;
     int minimum = 0;
     int maximum = 0;
     int order = 0;
@@ -252,8 +251,20 @@ struct ValueSplitter
             store.append(TransformSplit::splitByLengths(value, lengths).toVector());
         } else {
             if (type == 1) {
-                if (validExpression)
-                    store.append(value.split(expression, behavior).toVector());
+                // As QString::split with a pattern does, without building a list.
+                if (validExpression) {
+                    int from = 0;
+                    QRegularExpressionMatchIterator matches = expression.globalMatch(value);
+                    while (matches.hasNext()) {
+                        const QRegularExpressionMatch match = matches.next();
+                        const int at = match.capturedStart();
+                        if (at != from || keepEmpty)
+                            store.append(value.mid(from, at - from));
+                        from = match.capturedEnd();
+                    }
+                    if (from != value.size() || keepEmpty)
+                        store.append(value.mid(from));
+                }
             } else {
                 // As QString::split does, without building a list.
                 const int step = delimiter.size();
@@ -531,7 +542,6 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         splitter.expression.setPattern(delimiter);
     splitter.validExpression = type != 1 || splitter.expression.isValid();
     splitter.keepEmpty = keepEmpty;
-    splitter.behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
     splitter.minimum = minimum;
     splitter.maximum = maximum;
     splitter.order = order;
