@@ -158,7 +158,7 @@ private:
             if (group >= 0)
                 return m_groups[size_t(group)].row;
             if constexpr (KeyView::lasting)
-                m_groups.push_back(Group{key, row});
+                m_groups.push_back(Group{key.data(), int(key.size()), row});
             else
                 m_groups.push_back(Group{row});
             if (builtKey && KeyView::lasting) {
@@ -179,7 +179,8 @@ private:
         bool sameKey(int group, View key, KeyOf &keyOf, Key &scratch)
         {
             if constexpr (KeyView::lasting) {
-                return KeyView::equal(m_groups[size_t(group)].view, key);
+                const Group &candidate = m_groups[size_t(group)];
+                return KeyView::equal(View(candidate.data, candidate.size), key);
             } else {
                 if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
                     return KeyView::equal(KeyView::of(m_keptKeys[size_t(m_keptKeyOf[size_t(group)])]), key);
@@ -188,10 +189,12 @@ private:
             }
         }
 
-        // A group's first row, and its key's view where views last.
+        // A group's first row, and where views last its key's text: 16 bytes, as a view and a
+        // row would take 24.
         struct ViewedGroup
         {
-            View view;
+            const QChar *data;
+            int size;
             int row;
         };
         struct RowGroup
