@@ -225,12 +225,14 @@ bool plainlyAcceptable(const QByteArray &bytes, qint64 *comparedPairs)
                 } else if (c == '"' || c == '\'') {
                     quote = c;
                 } else if (c == '=') {
-                    ++attributes;
+                    // A long list is the full pass's to read.
+                    if (++attributes >= XmlAttributeLists::minimumCount)
+                        return false;
                 } else if (c == '>') {
                     break;
                 }
             }
-            if (close == end || attributes >= XmlAttributeLists::minimumCount)
+            if (close == end)
                 return false;
             pairs += XmlAttributeLists::comparedPairs(attributes);
             // An empty element counts one level deeper for as long as it lasts, as a start tag.

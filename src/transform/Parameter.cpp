@@ -11,6 +11,7 @@
 #include "transform/ReplaceTerm.h"
 #include "transform/RowSplitter.h"
 #include "transform/SortColumn.h"
+#include "transform/Transform.h"
 #include "transform/UniqueColumnOption.h"
 #include "transform/VerifyRules.h"
 
@@ -125,8 +126,8 @@ void walkIfTableText(const QStringList &rawElements, OnCondition onCondition, On
 
 Parameter::Parameter(ParameterKind kind, const QString &name, const QString &label,
                      const QVariant &value, const QVariant &options)
-    : m_kind(kind), m_name(sharedName(name)), m_label(label), m_value(value), m_options(options),
-      m_noneText(QStringLiteral("<None selected>"))
+    : m_name(sharedName(name)), m_label(label), m_value(value), m_options(options),
+      m_noneText(QStringLiteral("<None selected>")), m_kind(kind)
 {
 }
 
@@ -147,7 +148,7 @@ Parameter::Parameter(ParameterKind kind, const QString &name, const QString &lab
 Parameter *Parameter::clone() const
 {
     auto *copy = new Parameter(*this);
-    copy->m_changeListener = nullptr;
+    copy->m_owner = nullptr;
     return copy;
 }
 
@@ -156,8 +157,8 @@ void Parameter::setValue(const QVariant &value)
     m_value = value;
     m_hasPending = false;
     m_pendingText.clear();
-    if (m_changeListener)
-        m_changeListener(this);
+    if (m_owner)
+        emit m_owner->parameterChanged(this);
 }
 
 void Parameter::setColumnSource(DataNode *node, bool reset)

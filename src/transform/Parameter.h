@@ -20,6 +20,7 @@ class FilterTerms;
 class IfTable;
 class RowSplitter;
 class SortColumn;
+class Transform;
 class UniqueColumnOptions;
 class VerifyRules;
 class ColumnRename;
@@ -48,11 +49,12 @@ public:
     QString label() const { return m_label; }
 
     QVariant value() const { return m_value; }
-    // An edit replaces whatever a document left pending. The owner's change listener hears of it.
+    // An edit replaces whatever a document left pending. The owning transform announces it, so
+    // that whoever computed anything from the option can invalidate it.
     void setValue(const QVariant &value);
-    // Called after every setValue, so that the owner can invalidate what was computed from the
-    // option. Each owner installs its own: a clone starts without one.
-    void setChangeListener(std::function<void(Parameter *)> listener) { m_changeListener = std::move(listener); }
+    // The transform that announces the option's changes. Each owner sets itself: a clone starts
+    // without one.
+    void setOwner(Transform *owner) { m_owner = owner; }
     QVariant options() const { return m_options; }
     // A script's edits wait until a run is asked for: a half-typed script must not run.
     bool runsOnRequest() const { return m_kind == ParameterKind::Script; }
@@ -172,32 +174,34 @@ private:
     // mapOperators: the text comes from a document older than the emptiness operators' codes.
     void readText(const QString &text, bool mapOperators);
 
-    ParameterKind m_kind;
+    // Largest fields first, the flags together at the end: every item of a document holds
+    // several options, and the packed object is a size class smaller.
     QString m_name;
     QString m_label;
+    QVariant m_value;
+    QVariant m_options;
+    QString m_noneText;
+    QString m_pendingText;
+    QString m_specialValueText;
+    QString m_suffix;
+    QString m_toolTip;
+    double m_realMinimum = 0.0;
+    double m_realMaximum = 100.0;
+    DataNode *m_columnSource = nullptr;
+    Transform *m_owner = nullptr;
+    ParameterKind m_kind;
     int m_pendingVersion = -1;
+    int m_intMinimum = 0;
+    int m_intMaximum = 999999999;
     bool m_hasPending = false;
     // True once operators of older documents have been rewritten in the pending text.
     bool m_pendingOperatorsMapped = false;
-    QString m_pendingText;
-    QVariant m_value;
-    QVariant m_options;
-    int m_intMinimum = 0;
-    QString m_specialValueText;
-    int m_intMaximum = 999999999;
-    double m_realMinimum = 0.0;
-    double m_realMaximum = 100.0;
-    QString m_suffix;
-    DataNode *m_columnSource = nullptr;
-    QString m_toolTip;
     bool m_highlightWhenChecked = false;
     bool m_textRequired = true;
     bool m_nonZeroRequired = false;
-    QString m_noneText;
     bool m_columnRequired = true;
     bool m_entriesRequired = true;
     bool m_choiceRequired = false;
     bool m_remembersValue = false;
     bool m_secret = false;
-    std::function<void(Parameter *)> m_changeListener;
 };

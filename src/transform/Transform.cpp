@@ -298,7 +298,7 @@ void Transform::addParameter(Parameter *parameter)
 {
     if (!parameter)
         return;
-    parameter->setChangeListener([this](Parameter *changed) { emit parameterChanged(changed); });
+    parameter->setOwner(this);
     m_parameters.append(parameter);
 }
 
