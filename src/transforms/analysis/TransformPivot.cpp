@@ -173,6 +173,7 @@ public:
     }
 
     int count() const { return int(m_firstRows.size()); }
+    const QList<ColumnIndex> &columns() const { return m_columns; }
 
     QStringList texts(const Dataset &in, int key) const
     {
@@ -414,6 +415,30 @@ struct PivotOptions
     bool drilldown = false;
 };
 
+// Which totals the table shows: a single result row or column makes its total a repeat of itself.
+struct ShownTotals
+{
+    ShownTotals(const PivotOptions &options, const QList<ColumnIndex> &rowKeyColumns,
+                const QList<ColumnIndex> &columnKeyColumns)
+        : row(options.totals), column(options.totals)
+    {
+        if (!options.totals)
+            return;
+        if (rowKeyColumns.isEmpty())
+            row = false;
+        else if (columnKeyColumns.isEmpty())
+            column = false;
+        else if (options.totalType == 1)
+            row = false;
+        else if (options.totalType == 2)
+            column = false;
+    }
+    // The total row shows the column keys' summaries; the total column the row keys'; both, the
+    // summary of all values.
+    bool row;
+    bool column;
+};
+
 // What the pass over the rows gathered: the keys met, and the summary of every pair of keys met,
 // of every row key, of every column key and of all values.
 struct PivotScan
@@ -439,7 +464,12 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
     const int function = options.function;
     const bool drilldown = options.drilldown;
     const bool numeric = readsNumbers(function);
+    // Lists of numbers are kept only for the summaries the table shows: the medians of a total
+    // that is left out would cost a copy of every number and a sort.
     const bool keepList = keepsNumberList(function);
+    const ShownTotals shown(options, scan.rowKeys.columns(), scan.columnKeys.columns());
+    const bool keepLists[] = {keepList, keepList && shown.column, keepList && shown.row,
+                              keepList && shown.row && shown.column};
     const bool distinct = function == TransformPivot::CountDistinct;
     KeyNumbers &rowKeys = scan.rowKeys;
     KeyNumbers &columnKeys = scan.columnKeys;
@@ -506,10 +536,10 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
                 cells.emplace_back();
             Summary *targets[] = {&cells[size_t(cell)], &rowSummaries[size_t(rowKey)],
                                   &columnSummaries[size_t(columnKey)], &all};
-            for (Summary *target : targets) {
-                ++target->texts;
+            for (int t = 0; t < 4; ++t) {
+                ++targets[t]->texts;
                 if (isNumber)
-                    target->addNumber(number, keepList);
+                    targets[t]->addNumber(number, keepLists[t]);
             }
             if (distinct) {
                 auto known = valueNumbers.constFind(value);
@@ -548,8 +578,6 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     const int function = options.function;
     const QString &grandLabel = options.grandLabel;
     const bool zeroFill = options.zeroFill;
-    const bool totals = options.totals;
-    const int totalType = options.totalType;
     const QString &delimiter = options.delimiter;
     const bool drilldown = options.drilldown;
     const PairNumbers &cellNumbers = scan.cellNumbers;
@@ -571,19 +599,9 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     const std::vector<int> rowOrder = sortedKeys(rowTexts);
     const std::vector<int> columnOrder = sortedKeys(columnTexts);
 
-    // Which totals stay: a single result row or column makes its total a repeat of itself.
-    bool totalRow = totals;
-    bool totalColumn = totals;
-    if (totals) {
-        if (rowKeyColumns.isEmpty())
-            totalRow = false;
-        else if (columnKeyColumns.isEmpty())
-            totalColumn = false;
-        else if (totalType == 1)
-            totalRow = false;
-        else if (totalType == 2)
-            totalColumn = false;
-    }
+    const ShownTotals shown(options, rowKeyColumns, columnKeyColumns);
+    const bool totalRow = shown.row;
+    const bool totalColumn = shown.column;
 
     const QString fill = zeroFill ? QStringLiteral("0") : QString();
     const int columnCount = columnKeyCount + 1 + (totalColumn ? 1 : 0);

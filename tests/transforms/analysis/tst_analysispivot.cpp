@@ -92,6 +92,31 @@ private slots:
         compareOutcomes(runOnThreads(*kind, node, 0, 50), single);
     }
 
+    // A median needs every number of its cell or total: each total the table shows has them all.
+    void medianTotals_data()
+    {
+        QTest::addColumn<QString>("totalType");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("rows and columns") << "Rows and columns"
+                                          << QStringList{"East,2,2,2", "North,0,7,7", "West,4,5,4.5",
+                                                         "Grand Median,3,5,3.5"};
+        QTest::newRow("rows") << "Rows" << QStringList{"East,2,2,2", "North,0,7,7", "West,4,5,4.5"};
+        QTest::newRow("columns") << "Columns"
+                                 << QStringList{"East,2,2", "North,0,7", "West,4,5", "Grand Median,3,5"};
+    }
+
+    void medianTotals()
+    {
+        QFETCH(QString, totalType);
+        QFETCH(QStringList, rows);
+
+        TableNode node(sales());
+        auto kind = makePivot(node, {"Region"}, {"Year"}, "Sales", "Median");
+        setValue(*kind, "Total_Type", totalType);
+        QCOMPARE(rowTexts(runKind(*kind, node)), rows);
+    }
+
     void layoutByTotals_data()
     {
         QTest::addColumn<bool>("totals");
