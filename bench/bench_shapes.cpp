@@ -1,8 +1,8 @@
 // Hostile shapes: every reader of outside text is timed on inputs of one shape at about 1 MB and
 // at about 10 MB, and the ratio of the two times is reported (a reader linear in its input shows
 // about 10). Each input is generated, never stored, and read in a child process of its own so that
-// every figure has its own peak memory; the fastest of three reads at 1 MB and of two at 10 MB
-// counts, of nine where a read takes under a tenth of a second.
+// every figure has its own peak memory; the fastest of three reads at each size counts, of nine
+// where a read takes under a tenth of a second.
 //
 //   bench_shapes                 every shape, as a table
 //   bench_shapes xml json        only the shapes of these readers
@@ -362,7 +362,7 @@ int main(int argc, char *argv[])
             // The fastest of a few reads: the machine's other work only ever adds time. A read of
             // a few milliseconds is shorter than a scheduling hiccup of the shared machine, so
             // such reads (at either size) are repeated more often before the fastest counts.
-            const int runs = s == 0 ? 3 : 2;
+            const int runs = 3;
             for (int run = 0; run < runs || (run < shortReadRuns && figures[s].seconds >= 0 &&
                                                 figures[s].seconds < shortReadSeconds);
                  ++run) {

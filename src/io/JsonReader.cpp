@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -215,6 +216,7 @@ bool isJsonSpace(char c)
 // still be malformed, which parsing them tells.
 bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &elements)
 {
+    constexpr int maxDepth = 1024;
     const char *begin = utf8.constData();
     const char *end = begin + utf8.size();
     const char *p = begin;
@@ -222,18 +224,21 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
         while (p < end && isJsonSpace(*p))
             ++p;
     };
-    // Past the string whose opening quote p is at; false when it does not end.
+    // Past the string whose opening quote p is at; false when it does not end. A quote ends it
+    // unless an odd run of backslashes leads up to it.
     auto skipString = [&]() {
-        for (++p; p < end; ++p) {
-            if (*p == '\\')
-                ++p;
-            else if (*p == '"')
-                break;
-        }
-        if (p >= end)
-            return false;
         ++p;
-        return true;
+        while (true) {
+            const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+            if (!quote)
+                return false;
+            const char *run = quote;
+            while (run > p && run[-1] == '\\')
+                --run;
+            p = quote + 1;
+            if ((quote - run) % 2 == 0)
+                return true;
+        }
     };
     skipSpace();
     if (p == end || *p != '[')
@@ -259,10 +264,13 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
                         return false;
                     continue;
                 }
-                if (c == '[' || c == '{')
-                    ++depth;
-                else if (c == ']' || c == '}')
+                if (c == '[' || c == '{') {
+                    // Deeper than the parser goes: the document read whole says so.
+                    if (++depth > maxDepth)
+                        return false;
+                } else if (c == ']' || c == '}') {
                     --depth;
+                }
                 ++p;
                 if (depth == 0)
                     break;

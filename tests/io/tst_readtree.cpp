@@ -154,6 +154,9 @@ private slots:
         QTest::newRow("mixed, long") << mixed << true;
         QTest::newRow("named objects") << "[{\"o\":{\"p\":1}},{\"o\":{\"q\":2}}]" << false;
         QTest::newRow("scalars") << "[1,\"2\",null,true]" << true;
+        // Runs of backslashes before quotes: even ones end the string, odd ones do not.
+        QTest::newRow("backslashes before quotes")
+            << "[\"a\\\\\",[\"b\\\\\\\"]\\\\\"],{\"c\\\"]\":\"\\\\\\\\\"}]" << false;
         QTest::newRow("empty") << "[]" << false;
     }
 

@@ -2,6 +2,9 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/HashSlots.h"
+#include "data/KeyGroups.h"
+#include "data/Parallel.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -9,10 +12,12 @@
 #include "transforms/analysis/AnalysisSupport.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -105,18 +110,35 @@ struct Summary
     }
 };
 
-// Gives every distinct combination of texts in a list of columns a dense number, without
-// building a list per row: each column's texts are numbered, and a combination is numbered by
-// chaining the numbers of its parts. A key's texts are read back from the first row holding it.
+// Gives every distinct combination of texts in a list of columns a dense number, in the order
+// the combinations first come among the rows numbered, without building a list per row: each
+// column's rows are grouped by equal texts on the cores (a group known by its first row), and a
+// combination is numbered by chaining the groups of its parts. A key's texts are read back from
+// the first row numbered with it.
 class KeyNumbers
 {
 public:
-    explicit KeyNumbers(const QList<ColumnIndex> &columns)
-        : m_columns(columns), m_values(size_t(columns.size())), m_chains(size_t(columns.size()))
+    explicit KeyNumbers(const QList<ColumnIndex> &columns, int rowCount)
+        : m_columns(columns), m_chains(size_t(columns.size()))
     {
+        for (int level = 0; level < columns.size(); ++level)
+            m_groups.push_back(std::make_unique<KeyGroups<QString>>(rowCount));
+        if (columns.size() == 1)
+            m_numberOfGroup.assign(size_t(rowCount), -1);
     }
 
-    int number(const Dataset &in, int row)
+    // Groups the rows [begin, end), which follow the rows grouped before; number() may then be
+    // asked for any of them.
+    void group(const Dataset &in, int begin, int end)
+    {
+        for (int level = 0; level < m_columns.size(); ++level) {
+            const ColumnIndex column = m_columns.at(level);
+            m_groups[size_t(level)]->addRows(
+                begin, end, [&](int r, QString &) -> const QString & { return in.cell(RowIndex(r), column); });
+        }
+    }
+
+    int number(int row)
     {
         const int levels = m_columns.size();
         if (levels == 0) {
@@ -124,10 +146,19 @@ public:
                 m_firstRows.push_back(row);
             return 0;
         }
+        const int firstOfText = m_groups[0]->firstRow(row);
+        if (levels == 1) {
+            int &number = m_numberOfGroup[size_t(firstOfText)];
+            if (number < 0) {
+                number = count();
+                m_firstRows.push_back(row);
+            }
+            return number;
+        }
+        int id = firstOfText;
         bool added = false;
-        int id = numberOf(m_values[0], in.cell(RowIndex(row), m_columns.at(0)), added);
         for (int level = 1; level < levels; ++level) {
-            const int part = numberOf(m_values[size_t(level)], in.cell(RowIndex(row), m_columns.at(level)), added);
+            const int part = m_groups[size_t(level)]->firstRow(row);
             const quint64 chained = (quint64(quint32(id)) << 32) | quint32(part);
             auto &chain = m_chains[size_t(level)];
             auto found = chain.constFind(chained);
@@ -152,17 +183,10 @@ public:
     }
 
 private:
-    static int numberOf(QHash<QString, int> &numbers, const QString &text, bool &added)
-    {
-        auto found = numbers.constFind(text);
-        added = found == numbers.cend();
-        if (added)
-            found = numbers.insert(text, numbers.size());
-        return found.value();
-    }
-
     QList<ColumnIndex> m_columns;
-    std::vector<QHash<QString, int>> m_values;
+    std::vector<std::unique_ptr<KeyGroups<QString>>> m_groups;
+    // With one column: the key number of each group, by its first row.
+    std::vector<int> m_numberOfGroup;
     std::vector<QHash<quint64, int>> m_chains;
     std::vector<int> m_firstRows;
 };
@@ -217,6 +241,33 @@ inline quint64 pairKey(int a, int b)
 {
     return (quint64(quint32(a)) << 32) | quint32(b);
 }
+
+// Numbers the pairs of a row key and a column key in the order they first come, through a flat
+// table of slots: one lookup per row of the input, where a hash of nodes misses the caches.
+class PairNumbers
+{
+public:
+    int number(int rowKey, int columnKey, bool &added)
+    {
+        const quint64 key = pairKey(rowKey, columnKey);
+        const int next = int(m_keys.size());
+        // The high half of a multiplicative hash mixes both keys into the low bits the slots use.
+        const uint hash = uint((key * Q_UINT64_C(0x9E3779B97F4A7C15)) >> 32);
+        const int found = m_slots.findOrInsert(hash, next, [&](int item) { return m_keys[size_t(item)] == key; });
+        added = found < 0;
+        if (found >= 0)
+            return found;
+        m_keys.push_back(key);
+        return next;
+    }
+    int count() const { return int(m_keys.size()); }
+    int rowKeyOf(int pair) const { return int(m_keys[size_t(pair)] >> 32); }
+    int columnKeyOf(int pair) const { return int(quint32(m_keys[size_t(pair)])); }
+
+private:
+    std::vector<quint64> m_keys;
+    HashSlots m_slots;
+};
 
 } // namespace
 
@@ -367,13 +418,13 @@ struct PivotOptions
 // of every row key, of every column key and of all values.
 struct PivotScan
 {
-    PivotScan(const QList<ColumnIndex> &rowKeyColumns, const QList<ColumnIndex> &columnKeyColumns)
-        : rowKeys(rowKeyColumns), columnKeys(columnKeyColumns)
+    PivotScan(const QList<ColumnIndex> &rowKeyColumns, const QList<ColumnIndex> &columnKeyColumns, int rowCount)
+        : rowKeys(rowKeyColumns, rowCount), columnKeys(columnKeyColumns, rowCount)
     {}
 
     KeyNumbers rowKeys;
     KeyNumbers columnKeys;
-    QHash<quint64, int> cellNumbers;
+    PairNumbers cellNumbers;
     std::vector<Summary> cells;
     std::vector<Summary> rowSummaries;
     std::vector<Summary> columnSummaries;
@@ -392,7 +443,7 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
     const bool distinct = function == TransformPivot::CountDistinct;
     KeyNumbers &rowKeys = scan.rowKeys;
     KeyNumbers &columnKeys = scan.columnKeys;
-    QHash<quint64, int> &cellNumbers = scan.cellNumbers;
+    PairNumbers &cellNumbers = scan.cellNumbers;
     std::vector<Summary> &cells = scan.cells;
     std::vector<Summary> &rowSummaries = scan.rowSummaries;
     std::vector<Summary> &columnSummaries = scan.columnSummaries;
@@ -403,64 +454,87 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
     QSet<quint64> columnValues;
 
     const QString valuesName = in.columnName(valuesColumn);
-    const QLocale locale;
     const int rows = in.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        AnalysisSupport::reportRow(kind, r, rows, 0.0, 0.5);
-        const QString &value = in.cell(RowIndex(r), valuesColumn);
-        bool isNumber = false;
-        double number = 0.0;
+    // A step of rows at a time, the keys are grouped and the numbers read in ranges on the cores,
+    // each range with its own locale (every QLocale() takes a global lock); the summaries then
+    // take them in row order on this thread, so that every sum adds up as on one thread.
+    const qint64 step = Parallel::rowsPerStep();
+    std::vector<double> stepNumbers;
+    std::vector<char> stepIsNumber;
+    for (qint64 first = 0; first < rows; first += step) {
+        const int last = int(std::min<qint64>(rows, first + step));
+        rowKeys.group(in, int(first), last);
+        columnKeys.group(in, int(first), last);
         if (numeric) {
-            number = parseDoubleWithLocale(locale, value, false, true, &isNumber);
-            if (!isNumber && problems.count()) {
-                problems.add(QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
-                                 .arg(value, valuesName, QString::number(r + 1)));
-            }
+            stepNumbers.resize(size_t(last - first));
+            stepIsNumber.resize(size_t(last - first));
+            Parallel::forRanges(last - first, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                const QLocale locale;
+                for (qint64 i = begin; i < end; ++i) {
+                    bool ok = false;
+                    stepNumbers[size_t(i)] = parseDoubleWithLocale(
+                        locale, in.cell(RowIndex(int(first + i)), valuesColumn), false, true, &ok);
+                    stepIsNumber[size_t(i)] = ok;
+                }
+            });
         }
-        if (value.isEmpty())
-            continue;
+        for (int r = int(first); r < last; ++r) {
+            AnalysisSupport::reportRow(kind, r, rows, 0.0, 0.5);
+            const QString &value = in.cell(RowIndex(r), valuesColumn);
+            bool isNumber = false;
+            double number = 0.0;
+            if (numeric) {
+                number = stepNumbers[size_t(r - first)];
+                isNumber = stepIsNumber[size_t(r - first)];
+                if (!isNumber && problems.count()) {
+                    problems.add(QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
+                                     .arg(value, valuesName, QString::number(r + 1)));
+                }
+            }
+            if (value.isEmpty())
+                continue;
 
-        const int rowKey = rowKeys.number(in, r);
-        const int columnKey = columnKeys.number(in, r);
-        if (size_t(rowKey) >= rowSummaries.size())
-            rowSummaries.resize(size_t(rowKey) + 1);
-        if (size_t(columnKey) >= columnSummaries.size())
-            columnSummaries.resize(size_t(columnKey) + 1);
-        auto found = cellNumbers.constFind(pairKey(rowKey, columnKey));
-        if (found == cellNumbers.cend()) {
-            found = cellNumbers.insert(pairKey(rowKey, columnKey), int(cells.size()));
-            cells.emplace_back();
-        }
-        Summary *targets[] = {&cells[size_t(found.value())], &rowSummaries[size_t(rowKey)],
-                              &columnSummaries[size_t(columnKey)], &all};
-        for (Summary *target : targets) {
-            ++target->texts;
-            if (isNumber)
-                target->addNumber(number, keepList);
-        }
-        if (distinct) {
-            auto known = valueNumbers.constFind(value);
-            if (known == valueNumbers.cend()) {
-                known = valueNumbers.insert(value, valueNumbers.size());
-                ++all.distinct;
+            const int rowKey = rowKeys.number(r);
+            const int columnKey = columnKeys.number(r);
+            if (size_t(rowKey) >= rowSummaries.size())
+                rowSummaries.resize(size_t(rowKey) + 1);
+            if (size_t(columnKey) >= columnSummaries.size())
+                columnSummaries.resize(size_t(columnKey) + 1);
+            bool addedCell = false;
+            const int cell = cellNumbers.number(rowKey, columnKey, addedCell);
+            if (addedCell)
+                cells.emplace_back();
+            Summary *targets[] = {&cells[size_t(cell)], &rowSummaries[size_t(rowKey)],
+                                  &columnSummaries[size_t(columnKey)], &all};
+            for (Summary *target : targets) {
+                ++target->texts;
+                if (isNumber)
+                    target->addNumber(number, keepList);
             }
-            const int valueNumber = known.value();
-            if (!cellValues.contains(pairKey(found.value(), valueNumber))) {
-                cellValues.insert(pairKey(found.value(), valueNumber));
-                ++targets[0]->distinct;
+            if (distinct) {
+                auto known = valueNumbers.constFind(value);
+                if (known == valueNumbers.cend()) {
+                    known = valueNumbers.insert(value, valueNumbers.size());
+                    ++all.distinct;
+                }
+                const int valueNumber = known.value();
+                if (!cellValues.contains(pairKey(cell, valueNumber))) {
+                    cellValues.insert(pairKey(cell, valueNumber));
+                    ++targets[0]->distinct;
+                }
+                if (!rowValues.contains(pairKey(rowKey, valueNumber))) {
+                    rowValues.insert(pairKey(rowKey, valueNumber));
+                    ++targets[1]->distinct;
+                }
+                if (!columnValues.contains(pairKey(columnKey, valueNumber))) {
+                    columnValues.insert(pairKey(columnKey, valueNumber));
+                    ++targets[2]->distinct;
+                }
             }
-            if (!rowValues.contains(pairKey(rowKey, valueNumber))) {
-                rowValues.insert(pairKey(rowKey, valueNumber));
-                ++targets[1]->distinct;
+            if (drilldown) {
+                for (int t = 0; t < 3; ++t)
+                    targets[t]->rows.append(RowIndex(r));
             }
-            if (!columnValues.contains(pairKey(columnKey, valueNumber))) {
-                columnValues.insert(pairKey(columnKey, valueNumber));
-                ++targets[2]->distinct;
-            }
-        }
-        if (drilldown) {
-            for (int t = 0; t < 3; ++t)
-                targets[t]->rows.append(RowIndex(r));
         }
     }
 }
@@ -478,7 +552,7 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     const int totalType = options.totalType;
     const QString &delimiter = options.delimiter;
     const bool drilldown = options.drilldown;
-    const QHash<quint64, int> &cellNumbers = scan.cellNumbers;
+    const PairNumbers &cellNumbers = scan.cellNumbers;
     const std::vector<Summary> &cells = scan.cells;
     const std::vector<Summary> &rowSummaries = scan.rowSummaries;
     const std::vector<Summary> &columnSummaries = scan.columnSummaries;
@@ -519,10 +593,31 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
         if (drilldown)
             out.addDrilldownRows(RowIndex(row), ColumnIndex(column), summary.rows);
     };
+    // The cells of each row key, as a counting sort of the pairs by row key, and the position of
+    // each column key: a row of the table then finds its cells without a lookup per column.
+    std::vector<int> cellsStart(size_t(rowKeyCount) + 1, 0);
+    for (int c = 0; c < cellNumbers.count(); ++c)
+        ++cellsStart[size_t(cellNumbers.rowKeyOf(c)) + 1];
+    for (size_t k = 0; k < size_t(rowKeyCount); ++k)
+        cellsStart[k + 1] += cellsStart[k];
+    std::vector<int> cellsOfRowKey(static_cast<size_t>(cellNumbers.count()));
+    {
+        std::vector<int> next(cellsStart.begin(), cellsStart.end() - 1);
+        for (int c = 0; c < cellNumbers.count(); ++c)
+            cellsOfRowKey[size_t(next[size_t(cellNumbers.rowKeyOf(c))]++)] = c;
+    }
+    std::vector<int> columnPosition(static_cast<size_t>(columnKeyCount));
+    for (int j = 0; j < columnKeyCount; ++j)
+        columnPosition[size_t(columnOrder[size_t(j)])] = j;
+    std::vector<int> cellAt(static_cast<size_t>(columnKeyCount), -1);
     for (int i = 0; i < rowKeyCount; ++i) {
         if (i % 1000 == 0)
             emit kind.processed(0.5 + i * 0.5 / rowKeyCount);
         const int rowKey = rowOrder[size_t(i)];
+        const int *rowCells = cellsOfRowKey.data() + cellsStart[size_t(rowKey)];
+        const int rowCellCount = cellsStart[size_t(rowKey) + 1] - cellsStart[size_t(rowKey)];
+        for (int c = 0; c < rowCellCount; ++c)
+            cellAt[size_t(columnPosition[size_t(cellNumbers.columnKeyOf(rowCells[c]))])] = rowCells[c];
         QStringList line;
         line.reserve(columnCount);
         const QStringList &texts = rowTexts[size_t(rowKey)];
@@ -533,15 +628,16 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
         else
             line.append(joinedKey(texts, delimiter));
         for (int j = 0; j < columnKeyCount; ++j) {
-            const auto found = cellNumbers.constFind(pairKey(rowKey, columnOrder[size_t(j)]));
-            if (found == cellNumbers.cend()) {
+            if (cellAt[size_t(j)] < 0) {
                 line.append(fill);
                 continue;
             }
-            const Summary &cell = cells[size_t(found.value())];
+            const Summary &cell = cells[size_t(cellAt[size_t(j)])];
             line.append(cell.text(function));
             keep(i, j + 1, cell);
         }
+        for (int c = 0; c < rowCellCount; ++c)
+            cellAt[size_t(columnPosition[size_t(cellNumbers.columnKeyOf(rowCells[c]))])] = -1;
         if (totalColumn) {
             line.append(rowSummaries[size_t(rowKey)].text(function));
             keep(i, columnKeyCount + 1, rowSummaries[size_t(rowKey)]);
@@ -607,7 +703,7 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
         return out;
     const ColumnIndex valuesColumn(valuesNumber - 1);
 
-    PivotScan scan(rowKeyColumns, columnKeyColumns);
+    PivotScan scan(rowKeyColumns, columnKeyColumns, in.rowCount());
     AnalysisSupport::ProblemList problems(4);
     summarizeRows(*this, in, valuesColumn, options, problems, scan);
     problems.appendTo(*this);

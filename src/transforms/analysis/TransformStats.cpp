@@ -292,10 +292,26 @@ QStringList columnStatistics(Transform &transform, const Dataset &in, const Stat
             newRow.append(c == 0 ? options.name : QString());
             continue;
         }
+        // Ranges of rows are read on the cores, each with a reader (and locale) of its own; their
+        // numbers and messages are joined in row order.
+        const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
+        std::vector<NumberReader> readers;
+        readers.reserve(size_t(parts));
+        for (int part = 0; part < parts; ++part)
+            readers.emplace_back(in);
+        std::vector<QList<double>> partValues(static_cast<size_t>(parts));
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            QList<double> &into = partValues[size_t(part)];
+            into.reserve(int(end - begin));
+            for (int r = int(begin); r < int(end); ++r)
+                readers[size_t(part)].read(RowIndex(r), ColumnIndex(c), into);
+        });
         values.clear();
         values.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r)
-            reader.read(RowIndex(r), ColumnIndex(c), values);
+        for (int part = 0; part < parts; ++part) {
+            values.append(partValues[size_t(part)]);
+            reader.append(readers[size_t(part)]);
+        }
         if (all)
             all->append(values);
         const QString text = TransformStats::statisticText(options.position, values, options.percentile);

@@ -8,6 +8,11 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QLocale>
+
+#include <vector>
 
 namespace {
 
@@ -106,18 +111,33 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
         const ColumnDateFormats formats = detectDateFormats(input, {c1, c2});
         const QString format1 = formats.value(c1);
         const QString format2 = formats.value(c2);
+        // Ranges of rows on the cores, each with its own locale (every QLocale() takes a global
+        // lock). The two answers are literals: copies of them count no references. Patterns are
+        // compiled into a cache that only one thread may use.
         const QString trueText = boolText(true);
         const QString falseText = boolText(false);
-        DerivedColumnSupport::NewColumnBuilder builder(input);
-        for (int r = 0; r < rowCount; ++r) {
-            DerivedColumnSupport::reportRow(*this, r, rowCount);
-            const QStringList &row = input.row(RowIndex(r));
-            const bool result = evaluateComparison(op, row.at(c1.value()), row.at(c2.value()),
-                                                   format1, format2, caseSensitive);
-            if (result)
-                ++trueCount;
-            builder.appendShared(result ? trueText : falseText);
-        }
+        const bool parallel = op != int(FilterOperator::MatchesRegex) && op != int(FilterOperator::DoesntMatchRegex);
+        std::vector<qint64> trueCounts(size_t(DerivedColumnSupport::partCount(rowCount)), 0);
+        DerivedColumnSupport::ParallelColumnBuilder builder(input);
+        FormatSupport::forRowRanges(
+            *this, rowCount,
+            [&](int begin, int end, int part) {
+                const QLocale locale;
+                qint64 &trues = trueCounts[size_t(part)];
+                for (int r = begin; r < end; ++r) {
+                    const QStringList &row = input.row(RowIndex(r));
+                    const QString &a = row.at(c1.value());
+                    const QString &b = row.at(c2.value());
+                    const bool result = parallel ? evaluateComparisonInLocale(op, a, b, format1, format2,
+                                                                              caseSensitive, locale)
+                                                 : evaluateComparison(op, a, b, format1, format2, caseSensitive);
+                    trues += result;
+                    builder.set(r, result ? trueText : falseText);
+                }
+            },
+            parallel);
+        for (qint64 count : trueCounts)
+            trueCount += count;
         out = builder.finish();
         compared = true;
 

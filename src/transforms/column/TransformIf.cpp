@@ -9,6 +9,9 @@
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QLocale>
 
 #include <vector>
 
@@ -21,25 +24,64 @@ constexpr char If[] = "If";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
 
-// Whether every test of the branch holds for the row; a branch without tests never holds. The
-// comparisons take parsed numbers and dates from the comparison caches, so that a constant test
-// text and repeated cells are parsed once per run.
+// Whether every test of the branch holds for the row; a branch without tests never holds.
+// compare(op, cell, expanded, format) makes one comparison.
+template <typename Compare>
 bool branchHolds(const IfBranch &branch, const Dataset &input, const ColumnReferences &references,
-                 RowIndex row, const ColumnDateFormats &dateFormats, bool caseSensitive)
+                 RowIndex row, const ColumnDateFormats &dateFormats, Compare compare)
 {
     if (branch.tests.isEmpty())
         return false;
     for (const Condition &test : branch.tests) {
         const QString expanded = references.expand(input, row, test.value);
         const bool holds = conditionHoldsOnRow(
-            test, input, row, dateFormats, [&](const QString &cell, const QString &format) {
-                return evaluateComparisonCached(test.op, cell, expanded, format, format,
-                                                caseSensitive);
-            });
+            test, input, row, dateFormats,
+            [&](const QString &cell, const QString &format) { return compare(test.op, cell, expanded, format); });
         if (!holds)
             return false;
     }
     return true;
+}
+
+// The branch the row takes: the first whose tests all hold, else elseBranch.
+template <typename Compare>
+int branchOf(const IfTable &table, const Dataset &input, const ColumnReferences &references, RowIndex row,
+             const ColumnDateFormats &dateFormats, Compare compare)
+{
+    const int elseBranch = table.branches.size();
+    for (int b = 0; b < elseBranch; ++b) {
+        if (branchHolds(table.branches.at(b), input, references, row, dateFormats, compare))
+            return b;
+    }
+    return elseBranch;
+}
+
+// The table with texts in storage of their own: every test and value is copied for every row, and
+// threads that each hold their own copy share no count of references.
+IfTable ownTable(const IfTable &table)
+{
+    IfTable own;
+    for (const IfBranch &branch : table.branches) {
+        IfBranch copy = branch;
+        copy.result = DerivedColumnSupport::ownCopy(branch.result);
+        for (Condition &test : copy.tests)
+            test.value = DerivedColumnSupport::ownCopy(test.value);
+        own.branches.append(copy);
+    }
+    own.elseValue = DerivedColumnSupport::ownCopy(table.elseValue);
+    return own;
+}
+
+// Patterns are compiled into a cache that only one thread may use.
+bool testsRegex(const IfTable &table)
+{
+    for (const IfBranch &branch : table.branches) {
+        for (const Condition &test : branch.tests) {
+            if (test.op == int(FilterOperator::MatchesRegex) || test.op == int(FilterOperator::DoesntMatchRegex))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -99,43 +141,60 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     const ColumnDateFormats dateFormats = detectDateFormats(input, table.columnIndexes(input));
     const ColumnReferences references(input.columnNameIndex());
     const int rowCount = input.rowCount();
-    // Pass 1, in row order: the branch each row takes (the branch count for ELSE). The tests
-    // read through the comparison caches, which only one thread may use.
+    // Pass 1: the branch each row takes (the branch count for ELSE). Without patterns, ranges of
+    // rows are tested on the cores, each with a locale of its own (every QLocale() takes a global
+    // lock); patterns go through the comparison caches, which only one thread may use.
     const int elseBranch = table.branches.size();
     std::vector<int> branchOfRow(size_t(rowCount), elseBranch);
-    qint64 elseCount = 0;
-    for (int r = 0; r < rowCount; ++r) {
-        DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5);
-        for (int b = 0; b < elseBranch; ++b) {
-            if (branchHolds(table.branches.at(b), input, references, RowIndex(r), dateFormats,
-                            caseSensitive)) {
-                branchOfRow[size_t(r)] = b;
-                break;
+    const bool parallel = !testsRegex(table);
+    // The table's index of column identities is built here, before any thread reads it.
+    input.indexOfColumnId(ColumnId());
+    std::vector<qint64> elseCounts(size_t(DerivedColumnSupport::partCount(rowCount)), 0);
+    FormatSupport::forRowRangesReporting(
+        rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5); },
+        [&](int begin, int end, int part) {
+            qint64 &elses = elseCounts[size_t(part)];
+            if (!parallel) {
+                const auto cached = [&](int op, const QString &cell, const QString &expanded, const QString &format) {
+                    return evaluateComparisonCached(op, cell, expanded, format, format, caseSensitive);
+                };
+                for (int r = begin; r < end; ++r)
+                    elses += (branchOfRow[size_t(r)] = branchOf(table, input, references, RowIndex(r), dateFormats,
+                                                                cached)) == elseBranch;
+                return;
             }
-        }
-        if (branchOfRow[size_t(r)] == elseBranch)
-            ++elseCount;
-    }
+            const QLocale locale;
+            const IfTable own = ownTable(table);
+            const auto inLocale = [&](int op, const QString &cell, const QString &expanded, const QString &format) {
+                return evaluateComparisonInLocale(op, cell, expanded, format, format, caseSensitive, locale);
+            };
+            for (int r = begin; r < end; ++r)
+                elses += (branchOfRow[size_t(r)] = branchOf(own, input, references, RowIndex(r), dateFormats,
+                                                            inLocale)) == elseBranch;
+        },
+        parallel);
+    qint64 elseCount = 0;
+    for (qint64 count : elseCounts)
+        elseCount += count;
     clearComparisonCaches();
 
     // Pass 2, by ranges on the cores: each row's value, its references filled in, and the row.
     std::vector<DerivedColumnSupport::CellSharer> sharers(
         size_t(DerivedColumnSupport::partCount(rowCount)));
     DerivedColumnSupport::ParallelColumnBuilder builder(input);
-    DerivedColumnSupport::forRowBlocks(
-        *this, rowCount, 0.5, 0.5,
+    FormatSupport::forRowRangesReporting(
+        rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.5, 0.5); },
         [&](int begin, int end, int part) {
             DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
+            const IfTable own = ownTable(table);
             for (int r = begin; r < end; ++r) {
                 const int branch = branchOfRow[size_t(r)];
-                const QString &value =
-                    branch == elseBranch ? table.elseValue : table.branches.at(branch).result;
+                const QString &value = branch == elseBranch ? own.elseValue : own.branches.at(branch).result;
                 QString cell = references.expand(input, RowIndex(r), value);
                 sharer.intern(cell);
                 builder.set(r, cell);
             }
-        },
-        [] {});
+        });
     out = builder.finish();
     if (!name.isEmpty())
         out.setColumnName(out.lastColumnIndex(), name);

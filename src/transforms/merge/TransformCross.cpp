@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
@@ -64,13 +65,32 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
             for (int k = n - 2; k >= 0; --k)
                 divisors[k] = divisors[k + 1] * inputs.at(k + 1)->dataset().rowCount();
             if (columns > 0) {
+                // A row of an input of few rows goes into a great many rows of the result, on
+                // every thread: each range takes its own copies of such an input's texts, so that
+                // the threads share no count of references.
+                constexpr int fewRows = 4096;
+                std::vector<std::vector<std::vector<QStringList>>> ownRows(
+                    size_t(DerivedColumnSupport::partCount(total)));
                 out.setColumnCount(columns);
                 out.setRows(FormatSupport::rowsByRanges(
-                    *this, total, 1, [&](int e, Dataset::Rows::iterator row, int) {
+                    *this, total, 1, [&](int e, Dataset::Rows::iterator row, int part) {
+                        std::vector<std::vector<QStringList>> &own = ownRows[size_t(part)];
+                        if (own.empty()) {
+                            own.resize(size_t(n));
+                            for (int k = 0; k < n; ++k) {
+                                const Dataset &dataset = inputs.at(k)->dataset();
+                                if (dataset.rowCount() > fewRows)
+                                    continue;
+                                for (int r = 0; r < dataset.rowCount(); ++r)
+                                    own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(dataset.row(RowIndex(r))));
+                            }
+                        }
                         row->reserve(columns);
                         for (int k = 0; k < n; ++k) {
                             const Dataset &dataset = inputs.at(k)->dataset();
-                            row->append(dataset.row(RowIndex(int((e / divisors[k]) % dataset.rowCount()))));
+                            const int source = int((e / divisors[k]) % dataset.rowCount());
+                            const std::vector<QStringList> &copies = own[size_t(k)];
+                            row->append(copies.empty() ? dataset.row(RowIndex(source)) : copies[size_t(source)]);
                         }
                     }));
                 QList<ColumnId> ids;

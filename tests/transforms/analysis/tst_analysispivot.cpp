@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transform/SortColumn.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -44,6 +45,51 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         useScratchSettings(m_folder);
+    }
+
+    // Keys of one and of two columns are grouped and numbers read on every core; the table,
+    // drill-down, problems and progress stay those of one thread, sums added in row order.
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<int>("warnings");
+
+        QTest::newRow("sum, one key each") << QStringList{"Region"} << QStringList{"Year"} << "Sum" << 5;
+        QTest::newRow("median, two row keys") << QStringList{"Region", "Month"} << QStringList{"Year"} << "Median"
+                                              << 5;
+        QTest::newRow("count distinct, columns only") << QStringList{} << QStringList{"Year", "Region"}
+                                                      << "Count distinct" << 1;
+    }
+
+    void everyCoreGivesTheResultOfOne()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, function);
+        QFETCH(int, warnings);
+
+        // Fractions whose sums depend on the order they are added in, a few texts and empty cells.
+        QStringList lines{"Region,Year,Month,Sales"};
+        for (int r = 0; r < 2400; ++r) {
+            const QString sales = r % 97 == 3 ? QStringLiteral("n/a")
+                                  : r % 41 == 0 ? QString()
+                                                : QString::number(0.1 * (r % 23) + 1e-7 * r, 'g', 12);
+            lines.append(QStringLiteral("%1,%2,%3,%4")
+                             .arg(r % 13 == 0 ? QString() : QStringLiteral("R%1").arg(r % 5))
+                             .arg(2000 + r % 7)
+                             .arg(r % 12 + 1)
+                             .arg(sales));
+        }
+        TableNode node(makeTable(lines));
+        auto kind = makePivot(node, rows, columns, "Sales", function);
+        setValue(*kind, "Drilldown", true);
+
+        const RunOutcome single = runOnThreads(*kind, node, 1, 50);
+        QVERIFY(single.header.size() > 4);
+        QCOMPARE(single.warnings.size(), warnings);
+        compareOutcomes(runOnThreads(*kind, node, 0, 50), single);
     }
 
     void layoutByTotals_data()

@@ -238,6 +238,7 @@ private slots:
         QTest::newRow("sum of rows") << "Sum" << "Rows";
         QTest::newRow("standard deviation of columns and rows") << "Standard deviation" << "Columns and rows";
         QTest::newRow("mode of rows") << "Mode" << "Rows";
+        QTest::newRow("median of columns") << "Median" << "Columns";
     }
 
     void parallelMatchesOneThread()

@@ -6,6 +6,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -40,6 +41,24 @@ void setTable(Transform &kind, const QList<IfBranch> &branches, const QString &e
 QString operatorText(FilterOperator op)
 {
     return filterOperatorName(int(op), false);
+}
+
+// 2,500 rows of numbers, dates, words in either case and empty cells, so that a run in ranges of
+// 50 rows makes steps of 200 and progress every 1,000th row crosses them.
+TableNode *mixedTable()
+{
+    QStringList lines{"Name,Price,Day,Other,Due"};
+    for (int i = 0; i < 2500; ++i) {
+        const QString name = i % 11 == 0 ? QString() : QStringLiteral("%1%2").arg(i % 3 ? "s" : "T").arg(i % 7);
+        lines.append(QStringLiteral("%1,%2,%3/%4/2024,%5,%6/%4/2024")
+                         .arg(name)
+                         .arg(i % 13 == 5 ? QStringLiteral("n/a") : QString::number(i % 29 - 4))
+                         .arg(i % 28 + 1)
+                         .arg(i % 12 + 1)
+                         .arg(i % 4 == 0 ? QStringLiteral("t%1").arg(i % 7) : QString::number(i % 17))
+                         .arg(i * 7 % 28 + 1));
+    }
+    return new TableNode(makeTable(lines));
 }
 
 } // namespace
@@ -128,6 +147,46 @@ private slots:
         const Dataset parallel = [&] { const ThreadLimit limit(0, 4); return runKind(*kind, node); }();
         QCOMPARE(rowTexts(parallel), rowTexts(single));
         QCOMPARE(kind->resultMessage(), singleResult);
+    }
+
+    // Every core gives the column, counts and progress of one thread, also where the tests read
+    // numbers, dates, texts without case and patterns (which stay on one thread).
+    void ifEveryCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("caseSensitive");
+
+        QTest::newRow("numbers, words") << int(FilterOperator::StartsWith) << "t" << false;
+        QTest::newRow("words with case") << int(FilterOperator::Contains) << "T" << true;
+        QTest::newRow("pattern") << int(FilterOperator::MatchesRegex) << "^s[0-3]$" << true;
+    }
+
+    void ifEveryCoreGivesTheResultOfOne()
+    {
+        QFETCH(int, second);
+        QFETCH(QString, value);
+        QFETCH(bool, caseSensitive);
+
+        const std::unique_ptr<TableNode> node(mixedTable());
+        auto kind = makeKind<TransformIf>(*node);
+        setTable(*kind,
+                 {branch({test(idOf(*node, "Price"), FilterOperator::GreaterThan, "$(Other)"),
+                          test(idOf(*node, "Day"), FilterOperator::LessThan, "15/6/2024")},
+                         "early $(Price)"),
+                  branch({test(idOf(*node, "Name"), FilterOperator(second), value)}, "$(Name)!"),
+                  branch({test(ColumnId(), FilterOperator::IsEmpty, QString())}, "gap")},
+                 "$(Day)");
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+
+        const RunOutcome single = runOnThreads(*kind, *node, 1, 50);
+        // Every branch and ELSE take some rows.
+        const QString rows = single.rows.join(QLatin1Char('|'));
+        for (const char *taken : {",early ", "!|", ",gap|"})
+            QVERIFY2(rows.contains(QLatin1String(taken)), taken);
+        QVERIFY(!single.result.endsWith(QStringLiteral(" 0 match(es) ELSE")));
+        QVERIFY(single.progress.size() > 2);
+        compareOutcomes(runOnThreads(*kind, *node, 0, 50), single);
     }
 
     void ifCaseSensitivity_data()
@@ -235,6 +294,41 @@ private slots:
         QCOMPARE(out.cell(0, 2), expected);
         QCOMPARE(kind->resultMessage(), expected == "true" ? QStringLiteral("1 true, 0 false")
                                                            : QStringLiteral("0 true, 1 false"));
+    }
+
+    // Every core gives the column, counts and progress of one thread.
+    void compareEveryCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("caseSensitive");
+
+        QTest::newRow("numbers or words") << int(FilterOperator::GreaterThanOrEqual) << "Price" << "Other" << true;
+        QTest::newRow("dates") << int(FilterOperator::LessThan) << "Day" << "Due" << true;
+        QTest::newRow("without case") << int(FilterOperator::EqualTo) << "Name" << "Other" << false;
+        QTest::newRow("pattern") << int(FilterOperator::DoesntMatchRegex) << "Price" << "Other" << true;
+    }
+
+    void compareEveryCoreGivesTheResultOfOne()
+    {
+        QFETCH(int, op);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, caseSensitive);
+
+        const std::unique_ptr<TableNode> node(mixedTable());
+        auto kind = makeKind<TransformCompare>(*node);
+        setValue(*kind, "Comparison", operatorText(FilterOperator(op)));
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        setColumn(*kind, "Column1", *node, first);
+        setColumn(*kind, "Column2", *node, second);
+
+        const RunOutcome single = runOnThreads(*kind, *node, 1, 50);
+        QVERIFY(!single.result.startsWith(QStringLiteral("0 true")));
+        QVERIFY(!single.result.endsWith(QStringLiteral(" 0 false")));
+        QVERIFY(single.progress.size() > 2);
+        compareOutcomes(runOnThreads(*kind, *node, 0, 50), single);
     }
 
     void compareNames()
