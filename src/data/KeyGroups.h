@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // Rows grouped by equal keys: for every row, the first row that has its key. The rows are taken
@@ -23,10 +24,11 @@
 //
 // Key is QString or QStringList. keyOf(row, scratch) gives the row's key: a reference into the
 // table where the key is a cell or a whole row, else a key built in scratch. It is called once
-// per row, and again for a group's first row when a hash matches, from several threads at once,
-// so it must not copy a text of the table: a copy touches the text's shared count, which every
-// thread would fight over for the texts that repeat. Keys built in scratch are kept for the
-// first row of a group.
+// per row, and for a list key again for a group's first row when a hash matches, from several
+// threads at once, so it must not copy a text of the table: a copy touches the text's shared
+// count, which every thread would fight over for the texts that repeat. Keys built in scratch
+// are kept for the first row of a group. A text key given by reference must stay where it is
+// until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
 // characters, a list by its address. A block of a large table no longer fits in the caches by
@@ -34,17 +36,27 @@
 namespace KeyGroupsDetail {
 template <typename Key>
 struct View;
+// lasting: a view stays valid as long as the groups, so a group can keep its key's view rather
+// than reading its first row again for every matching hash (row list, row, text: a miss each).
+// A text's characters do not move while the table or a kept copy shares them; a list's address
+// does when the kept lists grow.
 template <>
 struct View<QString>
 {
     using Type = QStringView;
+    static constexpr bool lasting = true;
     static Type of(const QString &key) { return QStringView(key); }
-    static bool equal(Type a, Type b) { return a == b; }
+    // The reader shares equal texts, so texts in the same storage need no comparing.
+    static bool equal(Type a, Type b)
+    {
+        return (a.data() == b.data() && a.size() == b.size()) || a == b;
+    }
 };
 template <>
 struct View<QStringList>
 {
     using Type = const QStringList *;
+    static constexpr bool lasting = false;
     static Type of(const QStringList &key) { return &key; }
     static bool equal(Type a, Type b) { return *a == *b; }
 };
@@ -140,14 +152,20 @@ private:
         template <typename KeyOf>
         int findOrAdd(uint hash, View key, const Key *builtKey, int row, KeyOf &keyOf, Key &scratch)
         {
-            const int group = m_slots.findOrInsert(hash, int(m_groupRows.size()), [&](int candidate) {
+            const int group = m_slots.findOrInsert(hash, int(m_groups.size()), [&](int candidate) {
                 return sameKey(candidate, key, keyOf, scratch);
             });
             if (group >= 0)
-                return m_groupRows[size_t(group)];
-            m_groupRows.push_back(row);
-            if (builtKey) {
-                m_keptKeyOf.resize(m_groupRows.size(), -1);
+                return m_groups[size_t(group)].row;
+            if constexpr (KeyView::lasting)
+                m_groups.push_back(Group{key.data(), int(key.size()), row});
+            else
+                m_groups.push_back(Group{row});
+            if (builtKey && KeyView::lasting) {
+                // Only kept alive: the group's view already points into the kept key's text.
+                m_keptKeys.push_back(*builtKey);
+            } else if (builtKey) {
+                m_keptKeyOf.resize(m_groups.size(), -1);
                 m_keptKeyOf.back() = int(m_keptKeys.size());
                 m_keptKeys.push_back(*builtKey);
             }
@@ -160,14 +178,33 @@ private:
         template <typename KeyOf>
         bool sameKey(int group, View key, KeyOf &keyOf, Key &scratch)
         {
-            if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
-                return KeyView::equal(KeyView::of(m_keptKeys[size_t(m_keptKeyOf[size_t(group)])]), key);
-            // Not built, so keyOf gives a reference into the table and scratch stays untouched.
-            return KeyView::equal(KeyView::of(keyOf(m_groupRows[size_t(group)], scratch)), key);
+            if constexpr (KeyView::lasting) {
+                const Group &candidate = m_groups[size_t(group)];
+                return KeyView::equal(View(candidate.data, candidate.size), key);
+            } else {
+                if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
+                    return KeyView::equal(KeyView::of(m_keptKeys[size_t(m_keptKeyOf[size_t(group)])]), key);
+                // Not built, so keyOf gives a reference into the table and scratch stays untouched.
+                return KeyView::equal(KeyView::of(keyOf(m_groups[size_t(group)].row, scratch)), key);
+            }
         }
 
+        // A group's first row, and where views last its key's text: 16 bytes, as a view and a
+        // row would take 24.
+        struct ViewedGroup
+        {
+            const QChar *data;
+            int size;
+            int row;
+        };
+        struct RowGroup
+        {
+            int row;
+        };
+        using Group = std::conditional_t<KeyView::lasting, ViewedGroup, RowGroup>;
+
         HashSlots m_slots;
-        std::vector<int> m_groupRows;
+        std::vector<Group> m_groups;
         // Keys that were built: only for groups whose first row needed one.
         std::vector<int> m_keptKeyOf;
         std::vector<Key> m_keptKeys;

@@ -307,9 +307,16 @@ private:
     std::vector<int> m_members;
 };
 
-// The rows of each key, groups in the order of their first rows; with drilldown, each group's
-// rows become the drilldown of the group's row of out.
-GroupRows groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyColumns, bool caseSensitive,
+// Each row's group, groups numbered in the order of their first rows.
+struct RowGroups
+{
+    std::vector<int> groupOfRow;
+    int groupCount = 0;
+};
+
+// The group of each row by its key; with drilldown, each group's rows become the drilldown of the
+// group's row of out.
+RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyColumns, bool caseSensitive,
                      bool drilldown, Dataset &out)
 {
     const int rowCount = in.rowCount();
@@ -357,7 +364,7 @@ GroupRows groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             return key;
         });
     }
-    return GroupRows(groupOfRow, groupCount);
+    return RowGroups{std::move(groupOfRow), groupCount};
 }
 
 ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &options)
@@ -387,49 +394,58 @@ ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &
 
 // The sums and averages of every group in the columns that ask for one; empty for the others.
 std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vector<int> &optionOfIndex,
-                                               const GroupRows &groups)
+                                               const RowGroups &groups)
 {
-    const int rowCount = in.rowCount();
+    const qint64 rowCount = in.rowCount();
     const int columnCount = in.columnCount();
-    const int groupCount = int(groups.size());
-    // Sums and averages read a number from every member: each row's text is parsed once, on
-    // every core, one column at a time; the numbers are then added in the members' order.
+    const int groupCount = groups.groupCount;
+    // Sums and averages read a number from every row: the texts of a step of rows are parsed on
+    // every core, one column at a time, then added to their groups in row order, which is each
+    // group's own order. Holding one step's numbers, not the table's, keeps the peak low, and
+    // the adding goes through the rows in turn rather than jumping from member to member.
+    const qint64 step = std::min(rowCount, Parallel::rowsPerStep());
     std::vector<QVector<QString>> numberResults(static_cast<size_t>(columnCount));
+    std::unique_ptr<double[]> numberOfRow;
+    std::unique_ptr<unsigned char[]> rowHasNumber;
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfIndex[size_t(c)];
         if (option != enumToInt(AggregateFunction::Sum)
             && option != enumToInt(AggregateFunction::Average))
             continue;
-        // Filled by the threads, so first touched on every core.
-        const std::unique_ptr<double[]> numberOfRow(new double[size_t(rowCount)]);
-        const std::unique_ptr<unsigned char[]> rowHasNumber(new unsigned char[size_t(rowCount)]);
-        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
-                            [&](qint64 begin, qint64 end, int) {
-                                const QLocale locale;
-                                for (qint64 r = begin; r < end; ++r) {
-                                    const QStringList &row = in.row(int(r));
-                                    bool ok = false;
-                                    if (c < row.size() && !row.at(c).isEmpty())
-                                        numberOfRow[size_t(r)] = parseDoubleWithLocale(
-                                            locale, row.at(c), false, true, &ok);
-                                    rowHasNumber[size_t(r)] = ok;
-                                }
-                            });
+        if (!numberOfRow) {
+            // Filled by the threads, so first touched on every core.
+            numberOfRow.reset(new double[size_t(step)]);
+            rowHasNumber.reset(new unsigned char[size_t(step)]);
+        }
+        std::vector<double> sums(size_t(groupCount), 0.0);
+        std::vector<int> numbers(size_t(groupCount), 0);
+        for (qint64 from = 0; from < rowCount; from += step) {
+            const qint64 count = std::min(step, rowCount - from);
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                const QLocale locale;
+                for (qint64 i = begin; i < end; ++i) {
+                    const QStringList &row = in.row(int(from + i));
+                    bool ok = false;
+                    if (c < row.size() && !row.at(c).isEmpty())
+                        numberOfRow[size_t(i)] = parseDoubleWithLocale(locale, row.at(c), false, true, &ok);
+                    rowHasNumber[size_t(i)] = ok;
+                }
+            });
+            const int *groupOf = groups.groupOfRow.data() + from;
+            for (qint64 i = 0; i < count; ++i) {
+                if (rowHasNumber[size_t(i)]) {
+                    sums[size_t(groupOf[i])] += numberOfRow[size_t(i)];
+                    ++numbers[size_t(groupOf[i])];
+                }
+            }
+        }
         QVector<QString> &results = numberResults[size_t(c)];
         results.resize(groupCount);
         for (int g = 0; g < groupCount; ++g) {
-            double sum = 0.0;
-            int numbers = 0;
-            for (int r : groups[size_t(g)]) {
-                if (rowHasNumber[size_t(r)]) {
-                    sum += numberOfRow[size_t(r)];
-                    ++numbers;
-                }
-            }
             if (option == enumToInt(AggregateFunction::Sum))
-                results[g] = numberText(sum);
-            else if (numbers > 0)
-                results[g] = numberText(sum / numbers);
+                results[g] = numberText(sums[size_t(g)]);
+            else if (numbers[size_t(g)] > 0)
+                results[g] = numberText(sums[size_t(g)] / numbers[size_t(g)]);
         }
     }
 
@@ -543,10 +559,11 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
     out.setColumnIds(ids);
 
-    const GroupRows groups =
-        groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
+    RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
     const ColumnAggregates columns = columnAggregates(in, options);
-    const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, groups);
+    const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, rowGroups);
+    const GroupRows groups(rowGroups.groupOfRow, rowGroups.groupCount);
+    rowGroups = RowGroups();
     appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
 
     const int removed = rowCount - out.rowCount();
