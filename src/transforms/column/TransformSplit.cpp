@@ -10,8 +10,10 @@
 #include "transforms/format/FormatSupport.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,10 +187,12 @@ SplitLengths TransformSplit::parseLengths(const QString &text, QString *errorTex
     return lengths;
 }
 
-QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
+namespace {
+
+// Appends the value's pieces by lengths to pieces (a QStringList or QVector<QString>).
+template <typename Pieces>
+void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pieces &pieces)
 {
-    QStringList head;
-    QStringList tail;
     // Positions into the value instead of a shrinking copy; 64 bits so that the most negative
     // length can be negated.
     qint64 begin = 0;
@@ -196,19 +200,29 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
     for (int n : lengths.leading) {
         const qint64 step = std::min<qint64>(std::abs(qint64(n)), end - begin);
         if (n > 0)
-            head.append(value.mid(int(begin), int(step)));
+            pieces.append(value.mid(int(begin), int(step)));
         begin += step;
     }
+    // Taken from the back, last-written first: kept as positions until the rest is placed.
+    QVarLengthArray<std::pair<qint64, qint64>, 16> tail;
     for (int n : lengths.trailing) {
         const qint64 step = std::min<qint64>(std::abs(qint64(n)), end - begin);
         if (n > 0)
-            tail.prepend(value.mid(int(end - step), int(step)));
+            tail.append({end - step, step});
         end -= step;
     }
-    QStringList pieces = head;
     if (lengths.keepRest)
         pieces.append(value.mid(int(begin), int(end - begin)));
-    pieces.append(tail);
+    for (int i = tail.size() - 1; i >= 0; --i)
+        pieces.append(value.mid(int(tail[i].first), int(tail[i].second)));
+}
+
+} // namespace
+
+QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
+{
+    QStringList pieces;
+    appendPiecesByLengths(value, lengths, pieces);
     return pieces;
 }
 
@@ -227,7 +241,6 @@ struct ValueSplitter
     bool validExpression = true;
     SplitLengths lengths;
     bool keepEmpty = false;
-    Qt::SplitBehavior behavior = Qt::SkipEmptyParts;
     int minimum = 0;
     int maximum = 0;
     int order = 0;
@@ -249,11 +262,23 @@ struct ValueSplitter
     {
         const int begin = store.size();
         if (type == 2) {
-            store.append(TransformSplit::splitByLengths(value, lengths).toVector());
+            appendPiecesByLengths(value, lengths, store);
         } else {
             if (type == 1) {
-                if (validExpression)
-                    store.append(value.split(expression, behavior).toVector());
+                // As QString::split with a pattern does, without building a list.
+                if (validExpression) {
+                    int from = 0;
+                    QRegularExpressionMatchIterator matches = expression.globalMatch(value);
+                    while (matches.hasNext()) {
+                        const QRegularExpressionMatch match = matches.next();
+                        const int at = match.capturedStart();
+                        if (at != from || keepEmpty)
+                            store.append(value.mid(from, at - from));
+                        from = match.capturedEnd();
+                    }
+                    if (from != value.size() || keepEmpty)
+                        store.append(value.mid(from));
+                }
             } else {
                 // As QString::split does, without building a list.
                 const int step = delimiter.size();
@@ -531,7 +556,6 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         splitter.expression.setPattern(delimiter);
     splitter.validExpression = type != 1 || splitter.expression.isValid();
     splitter.keepEmpty = keepEmpty;
-    splitter.behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
     splitter.minimum = minimum;
     splitter.maximum = maximum;
     splitter.order = order;

@@ -1,6 +1,8 @@
 #include "transforms/column/TransformSplit.h"
 
 #include "testmain.h"
+
+#include <QRegularExpression>
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
 
@@ -234,6 +236,44 @@ private slots:
         QCOMPARE(out.rowCount(), 0);
         QCOMPARE(kind->warnings(),
                  QStringList{"3 rows split into more than 'Max. values'=0 value(s), so truncated to 0 value(s)"});
+    }
+
+    // A pattern cuts a value where QString::split cuts it, empty pieces and empty matches included.
+    void regexPiecesAreThoseOfQtSplit_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("keepEmpty");
+
+        QTest::newRow("class, skip empty") << "[,;]" << false;
+        QTest::newRow("class, keep empty") << "[,;]" << true;
+        QTest::newRow("empty matches") << "\\d*" << true;
+        QTest::newRow("anchor") << "^" << true;
+    }
+
+    void regexPiecesAreThoseOfQtSplit()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, keepEmpty);
+
+        const QStringList values{",a,,b,", "", "abc", ";;", "x1,y22;z", "7"};
+        TableNode node(addresses(values));
+        auto kind = splitter(node, pattern);
+        setValue(*kind, "Delimiter_Type", "Regex delimiter");
+        setValue(*kind, "Keep_Empty", keepEmpty);
+        setValue(*kind, "Min_New_Cols", 1);
+        setValue(*kind, "Max_New_Cols", 20);
+        const Dataset out = runKind(*kind, node);
+
+        const int columns = out.columnCount() - 2;
+        QStringList expected;
+        for (const QString &value : values) {
+            QStringList pieces = value.split(QRegularExpression(pattern),
+                                             keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+            while (pieces.size() < columns)
+                pieces.append(QString());
+            expected.append(pieces.join(QLatin1Char('|')));
+        }
+        QCOMPARE(newCells(out, 2), expected);
     }
 
     void splitWithRegexAndLengths()
