@@ -141,6 +141,10 @@ public:
 
     // The first row (so far) with the key of this row; the row itself when it starts a group.
     int firstRow(int row) const { return m_firstRow[size_t(row)]; }
+    // The first rows of all rows, for a caller to write over those of the rows it is done with
+    // (with a number per group, say): adding rows reads none of the rows added before.
+    int *firstRows() { return m_firstRow.get(); }
+    std::unique_ptr<int[]> takeFirstRows() { return std::move(m_firstRow); }
 
 private:
     // One share of the table: its groups, found by their keys' hashes.

@@ -269,7 +269,8 @@ struct ColumnAggregates
 
 // The rows of every group, groups in the order of their first rows and each group's rows in row
 // order, all in one array: a vector per group would cost an allocation for nearly every row of a
-// column of mostly distinct keys.
+// column of mostly distinct keys. Only the columns that read every member need the array; the
+// others take a group's first row and size.
 class GroupRows
 {
 public:
@@ -279,24 +280,31 @@ public:
         const int *last;
         const int *begin() const { return first; }
         const int *end() const { return last; }
-        int front() const { return *first; }
-        int size() const { return int(last - first); }
     };
 
     // groupOfRow: each row's group, groups numbered by their first rows.
-    GroupRows(const std::vector<int> &groupOfRow, int groupCount)
-        : m_start(size_t(groupCount) + 1, 0), m_members(groupOfRow.size())
+    GroupRows(const int *groupOfRow, int rowCount, int groupCount, bool withMembers)
+        : m_start(size_t(groupCount) + 1, 0), m_first(size_t(groupCount), -1)
     {
-        for (int g : groupOfRow)
-            ++m_start[size_t(g) + 1];
+        for (int r = 0; r < rowCount; ++r) {
+            const int g = groupOfRow[r];
+            if (m_start[size_t(g) + 1]++ == 0)
+                m_first[size_t(g)] = r;
+        }
         for (size_t g = 1; g < m_start.size(); ++g)
             m_start[g] += m_start[g - 1];
+        if (!withMembers)
+            return;
+        m_members.resize(size_t(rowCount));
         std::vector<int> next(m_start.begin(), m_start.end() - 1);
-        for (size_t r = 0; r < groupOfRow.size(); ++r)
-            m_members[size_t(next[size_t(groupOfRow[r])]++)] = int(r);
+        for (int r = 0; r < rowCount; ++r)
+            m_members[size_t(next[size_t(groupOfRow[r])]++)] = r;
     }
 
     int size() const { return int(m_start.size()) - 1; }
+    int firstRow(size_t g) const { return m_first[g]; }
+    int rowCount(size_t g) const { return m_start[g + 1] - m_start[g]; }
+    // Only when made with the members.
     Members operator[](size_t g) const
     {
         return {m_members.data() + m_start[g], m_members.data() + m_start[g + 1]};
@@ -304,13 +312,14 @@ public:
 
 private:
     std::vector<int> m_start;
+    std::vector<int> m_first;
     std::vector<int> m_members;
 };
 
 // Each row's group, groups numbered in the order of their first rows.
 struct RowGroups
 {
-    std::vector<int> groupOfRow;
+    std::unique_ptr<int[]> groupOfRow;
     int groupCount = 0;
 };
 
@@ -324,8 +333,11 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
     // numbered in order of their first rows. A single key column, the common case, is hashed by
     // its text alone.
     int groupCount = 0;
-    std::vector<int> groupOfRow(static_cast<size_t>(rowCount));
+    std::unique_ptr<int[]> groupOfRow;
     auto group = [&](auto groupsOfKeys, auto keyOf) {
+        // Each row's first row gives way to its group's number in place: a first row comes
+        // before the rows of its group, so it has its number by then.
+        int *groupOf = groupsOfKeys.firstRows();
         int blockEnd = 0;
         for (int r = 0; r < rowCount; ++r) {
             if (r == blockEnd) {
@@ -334,12 +346,13 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             }
             if (r % 1000 == 0)
                 emit kind.processed(0.5 * r / rowCount);
-            const int first = groupsOfKeys.firstRow(r);
-            const int g = first == r ? groupCount++ : groupOfRow[size_t(first)];
-            groupOfRow[size_t(r)] = g;
+            const int first = groupOf[r];
+            const int g = first == r ? groupCount++ : groupOf[first];
+            groupOf[r] = g;
             if (drilldown)
                 out.addDrilldownRow(g, -1, r);
         }
+        groupOfRow = groupsOfKeys.takeFirstRows();
     };
     if (keyColumns.size() == 1) {
         const int column = keyColumns.first();
@@ -431,7 +444,7 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vec
                     rowHasNumber[size_t(i)] = ok;
                 }
             });
-            const int *groupOf = groups.groupOfRow.data() + from;
+            const int *groupOf = groups.groupOfRow.get() + from;
             for (qint64 i = 0; i < count; ++i) {
                 if (rowHasNumber[size_t(i)]) {
                     sums[size_t(groupOf[i])] += numberOfRow[size_t(i)];
@@ -472,8 +485,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
             emit kind.processed(0.5 + 0.5 * g / groupCount);
-        const GroupRows::Members members = groups[size_t(g)];
-        const QStringList &first = in.row(members.front());
+        const QStringList &first = in.row(groups.firstRow(size_t(g)));
         if (keepsFirstRows) {
             groupRows.append(first);
             continue;
@@ -491,7 +503,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
                 continue;
             }
             values.clear();
-            for (int r : members) {
+            for (int r : groups[size_t(g)]) {
                 const QStringList &row = in.row(r);
                 values.append(c < row.size() ? row.at(c) : QString());
             }
@@ -499,7 +511,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
                 TransformUnique::aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
         }
         if (addCount)
-            outRow.append(QString::number(members.size()));
+            outRow.append(QString::number(groups.rowCount(size_t(g))));
         groupRows.append(outRow);
     }
     groupRows.moveInto(out);
@@ -562,8 +574,16 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
     const ColumnAggregates columns = columnAggregates(in, options);
     const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, rowGroups);
-    const GroupRows groups(rowGroups.groupOfRow, rowGroups.groupCount);
-    rowGroups = RowGroups();
+    // Sums and averages are added up by now; the columns that keep neither them nor the first
+    // row's cell read every member.
+    const std::vector<int> &optionOfIndex = columns.optionOfIndex;
+    const bool readsMembers = std::any_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
+        return option != UniqueColumnOption::KeepUnique && option != UniqueColumnOption::KeepFirst
+               && option != enumToInt(AggregateFunction::Sum)
+               && option != enumToInt(AggregateFunction::Average);
+    });
+    const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
+    rowGroups.groupOfRow.reset();
     appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
 
     const int removed = rowCount - out.rowCount();
