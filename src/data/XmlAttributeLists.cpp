@@ -1,5 +1,7 @@
 #include "data/XmlAttributeLists.h"
 
+#include <QTextCodec>
+
 #include <algorithm>
 
 namespace XmlAttributeLists {
@@ -31,6 +33,14 @@ bool isDocumentCharacter(uint c)
 
 // A scan over 16-bit (QString) or 8-bit (QByteArray) code units; in the latter every unit of
 // 0x80 and above counts as part of a name or a value, as in the stream reader.
+// Told of every attribute of a start tag as the tag is counted.
+struct AttributeVisitor
+{
+    virtual ~AttributeVisitor() = default;
+    virtual void startTag() = 0;
+    virtual void attribute(qint64 nameBegin, qint64 nameEnd, qint64 valueBegin, qint64 valueEnd) = 0;
+};
+
 template <typename Unit>
 class Scanner
 {
@@ -43,6 +53,7 @@ public:
     // lists, to take the names and values.
 
     // Calls found(tag, begin, end) for every long list, begin and end bounding the units to blank.
+    // startTags() then counts the start tags met before it, the tag's own excluded.
     template <typename Found>
     void run(int minimum, Found found)
     {
@@ -65,6 +76,8 @@ public:
                 Tag tag;
                 qint64 listBegin = 0, listEnd = 0;
                 int count = 0;
+                if (m_visitor)
+                    m_visitor->startTag();
                 const qint64 next = readStartTag(at + 1, nullptr, count, listBegin, listEnd);
                 if (next > 0 && count >= minimum) {
                     if (m_wantValues)
@@ -72,11 +85,23 @@ public:
                     tag.end = next;
                     found(tag, listBegin, listEnd);
                 }
+                ++m_startTags;
                 at = next > 0 ? next : at + 1;
             } else {
                 ++at;
             }
         }
+    }
+
+    qint64 startTags() const { return m_startTags; }
+    void setVisitor(AttributeVisitor *visitor) { m_visitor = visitor; }
+
+    // The value of a quoted value starting at its quote, as the stream reader gives it.
+    QString value(qint64 at) const
+    {
+        QString text;
+        readValue(at, &text);
+        return text;
     }
 
 private:
@@ -305,10 +330,13 @@ private:
             if (at >= m_size)
                 return -1;
             Attribute attribute;
+            const qint64 valueBegin = at;
             at = readValue(at, tag ? &attribute.value : nullptr);
             if (at < 0)
                 return -1;
             ++count;
+            if (m_visitor)
+                m_visitor->attribute(afterSpace, nameEnd, valueBegin, at);
             if (!tag)
                 continue;
             appendUnits(afterSpace, nameEnd, &attribute.name);
@@ -343,6 +371,30 @@ private:
     const Unit *m_units;
     qint64 m_size;
     bool m_wantValues;
+    qint64 m_startTags = 0;
+    AttributeVisitor *m_visitor = nullptr;
+};
+
+// Whether the bytes are ASCII, or else UTF-8 that the parser reads as it is: it refuses the two
+// characters it uses to mark where its input ends.
+bool plainUtf8(const char *bytes, qint64 size)
+{
+    qint64 i = 0;
+    while (i < size && uchar(bytes[i]) < 0x80)
+        ++i;
+    if (i == size)
+        return true;
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes + i, int(size - i), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0 && !text.contains(QChar(0xFFFE))
+        && !text.contains(QChar(0xFFFF));
+}
+
+// Units of a text to blank, from begin up to end.
+struct Range
+{
+    qint64 begin;
+    qint64 end;
 };
 
 template <typename Text, typename Character>
@@ -360,11 +412,6 @@ void blankRange(Text &text, qint64 begin, qint64 end, Character space, Character
 std::deque<Tag> take(QString &text, int minimum)
 {
     std::deque<Tag> tags;
-    struct Range
-    {
-        qint64 begin;
-        qint64 end;
-    };
     QVector<Range> ranges;
     Scanner<QChar> scanner(text.constData(), text.size(), true);
     scanner.run(minimum, [&](Tag &tag, qint64 begin, qint64 end) {
@@ -379,17 +426,85 @@ std::deque<Tag> take(QString &text, int minimum)
 
 bool blank(QByteArray &bytes, int minimum)
 {
-    struct Range
-    {
-        qint64 begin;
-        qint64 end;
-    };
     QVector<Range> ranges;
     Scanner<char> scanner(bytes.constData(), bytes.size(), false);
     scanner.run(minimum, [&](Tag &, qint64 begin, qint64 end) { ranges.append({begin, end}); });
     for (const Range &range : qAsConst(ranges))
         blankRange(bytes, range.begin, range.end, ' ', '\n', '\r');
     return !ranges.isEmpty();
+}
+
+std::vector<SetAside> setAside(QByteArray &bytes, const QSet<QByteArray> &wanted, int minimum, qint64 *startTags)
+{
+    // The wanted attributes of the tag being counted, as ranges of bytes (name, then value), and
+    // whether every name is plain ASCII.
+    struct Wanted : AttributeVisitor
+    {
+        const QByteArray &bytes;
+        const QSet<QByteArray> &names;
+        QVector<qint64> ranges;
+        bool plainNames = true;
+        Wanted(const QByteArray &b, const QSet<QByteArray> &n) : bytes(b), names(n) {}
+        void startTag() override
+        {
+            ranges.clear();
+            plainNames = true;
+        }
+        void attribute(qint64 nameBegin, qint64 nameEnd, qint64 valueBegin, qint64 valueEnd) override
+        {
+            const QByteArray name = QByteArray::fromRawData(bytes.constData() + nameBegin, int(nameEnd - nameBegin));
+            for (const char c : name)
+                plainNames = plainNames && uchar(c) < 0x80;
+            if (names.contains(name))
+                ranges << nameBegin << nameEnd << valueBegin << valueEnd;
+        }
+    };
+    std::vector<SetAside> lists;
+    QVector<Range> ranges;
+    Wanted visitor(bytes, wanted);
+    Scanner<char> scanner(bytes.constData(), bytes.size(), false);
+    scanner.setVisitor(&visitor);
+    scanner.run(minimum, [&](Tag &, qint64 begin, qint64 end) {
+        // Names the parser could refuse, and text it reads otherwise than the scan, are left to it.
+        if (!visitor.plainNames || !plainUtf8(bytes.constData() + begin, end - begin))
+            return;
+        const char *data = bytes.constData();
+        SetAside list;
+        list.element = scanner.startTags();
+        qint64 nameEnd = begin;
+        while (nameEnd > 0 && data[nameEnd - 1] != '<')
+            --nameEnd;
+        list.tag = QString::fromUtf8(data + nameEnd, int(begin - nameEnd));
+        for (int i = 0; i < visitor.ranges.size(); i += 4) {
+            const qint64 valueBegin = visitor.ranges.at(i + 2);
+            const qint64 valueEnd = visitor.ranges.at(i + 3);
+            bool plain = true;
+            bool referred = false;
+            for (qint64 v = valueBegin; v < valueEnd; ++v) {
+                if (data[v] == '\t' || data[v] == '\n' || data[v] == '\r')
+                    return;
+                plain = plain && uchar(data[v]) < 0x80;
+                referred = referred || data[v] == '&';
+            }
+            // The parser keeps tabs and line breaks in a value as they are, where the scan gives
+            // spaces; it reads other characters as UTF-8, and leaves nothing else to the scan.
+            QString value;
+            if (plain)
+                value = scanner.value(valueBegin);
+            else if (!referred)
+                value = QString::fromUtf8(data + valueBegin + 1, int(valueEnd - valueBegin - 2));
+            else
+                return;
+            const qint64 name = visitor.ranges.at(i);
+            list.kept.append({QString::fromLatin1(data + name, int(visitor.ranges.at(i + 1) - name)), value});
+        }
+        lists.push_back(std::move(list));
+        ranges.append({begin, end});
+    });
+    for (const Range &range : qAsConst(ranges))
+        blankRange(bytes, range.begin, range.end, ' ', '\n', '\r');
+    *startTags = scanner.startTags();
+    return lists;
 }
 
 QString repeatedNameError(const QString &name)

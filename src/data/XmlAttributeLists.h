@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 #include <deque>
+#include <vector>
 
 // The stream reader compares every attribute of an element with every attribute before it, so an
 // element of many attributes costs the square of their count (100,000 attributes: over a minute).
@@ -41,6 +43,21 @@ std::deque<Tag> take(QString &text, int minimum = minimumCount);
 // The same for an 8-bit text whose values are not needed (only the structure is read): true when
 // anything was blanked.
 bool blank(QByteArray &bytes, int minimum = minimumCount);
+
+// A long list taken out of a text for a parser that keeps every attribute it meets, where only a
+// few names are ever asked for.
+struct SetAside
+{
+    qint64 element = 0; // the ordinal of its element among the text's start tags, from 0
+    QString tag; // the element's name
+    QVector<Attribute> kept; // the wanted names, in the order given: a later one replaces an earlier
+};
+
+// Takes the long lists of an 8-bit (UTF-8) text out of it, keeping of each the attributes whose
+// names are in wanted. A list stays when a name is not plain ASCII, or a wanted value holds a raw
+// tab or line break (the parser keeps them, the scan gives spaces) or other characters than plain
+// UTF-8 without references. startTags receives the count of all the text's start tags.
+std::vector<SetAside> setAside(QByteArray &bytes, const QSet<QByteArray> &wanted, int minimum, qint64 *startTags);
 
 // The pairs of attributes the stream reader compares for an element of count attributes: what an
 // element costs it beyond its length. Readers count them for tests and benchmarks.

@@ -340,6 +340,101 @@ QByteArray withSeparatorsSwapped(const QByteArray &bytes)
     return result;
 }
 
+// Every attribute name the reading below asks for, on any element. A name missing here is lost
+// only on an element of thousands of attributes; a test pads every element of full documents to
+// find such a name.
+const QSet<QByteArray> &namesRead()
+{
+    static const QSet<QByteArray> names = [] {
+        static const char *const list[] = {
+        "alias", "arrow", "auto_fixed_widths", "bom", "chart_custom_points_size", "chart_custom_title",
+        "chart_facets_across", "chart_image_height", "chart_image_type", "chart_image_width", "chart_layout",
+        "chart_legend_position", "chart_line_thickness", "chart_opacity", "chart_pdf_orientation",
+        "chart_pdf_resolution", "chart_pdf_size", "chart_point_size_option", "chart_show_Line_data_points",
+        "chart_show_x_axis", "chart_show_x_axis_grid", "chart_show_y_axis", "chart_show_y_axis_grid", "chart_theme",
+        "chart_title_option", "chart_type", "chart_x_as", "chart_x_axis_custom_title", "chart_x_axis_label_angle",
+        "chart_x_axis_label_format", "chart_x_axis_label_precision", "chart_x_axis_max_range_custom_value",
+        "chart_x_axis_max_range_option", "chart_x_axis_min_range_custom_value", "chart_x_axis_min_range_option",
+        "chart_x_axis_nice_values", "chart_x_axis_scale", "chart_x_axis_show_labels", "chart_x_axis_title_option",
+        "chart_x_column", "chart_y_axis_custom_title", "chart_y_axis_label_angle", "chart_y_axis_label_format",
+        "chart_y_axis_label_precision", "chart_y_axis_max_range_custom_value", "chart_y_axis_max_range_option",
+        "chart_y_axis_min_range_custom_value", "chart_y_axis_min_range_option", "chart_y_axis_nice_values",
+        "chart_y_axis_same_range_all_facets", "chart_y_axis_scale", "chart_y_axis_show_labels",
+        "chart_y_axis_title_option", "chart_y_columns", "color", "comment", "custom_delimiter", "delimiter",
+        "enable_output", "enabled", "encoding", "end_id", "excel_manual_col_formats", "excel_output",
+        "excel_style_template_path", "excel_use_style_template", "file_comment", "file_type", "fixed_widths",
+        "header", "html_encode", "id", "ignore_empty", "ignore_empty_cols", "ignore_excel_hidden",
+        "ignore_excel_hidden_cols", "ignore_excel_hidden_rows", "ignore_repeated_delim", "ignored_rows",
+        "json_arrays_as_rows", "json_manual_col_types", "json_types", "line_endings", "medium", "meta_col_name",
+        "meta_text", "mode", "multi_file_column", "multi_file_confirm", "name", "overwrite_sheet", "path", "pos",
+        "pos_v12", "quote", "remove_empty", "row", "schema_col_name", "schema_extra_cols", "schema_in_use",
+        "schema_missing_cols", "schema_missing_value", "schema_reorder_cols", "show_meta", "simplify",
+        "single_or_multi", "start_id", "text", "trim", "value", "verbose", "watching", "worksheet", "write_file",
+        "write_header", "write_header_first_append_only", "xml_above_root", "xml_below_root", "xml_root", "xml_row",
+        };
+        QSet<QByteArray> set;
+        for (const char *name : list)
+            set.insert(QByteArray(name));
+        return set;
+    }();
+    return names;
+}
+
+// Lists this long never come from saving; below it the parser reads them as they are.
+const int SetAsideMinimum = 4096;
+
+// The parser builds and later frees an object for every attribute, and a list of hundreds of
+// thousands costs it far more per attribute than a short one (memory, not work). Lists that long
+// are blanked in the text it is given, and of each only the names read are put back on its
+// element, the last value of a name given twice winning as with the parser. False, with nothing
+// read, when the text must go to the parser as it is: nothing was taken out, the parser found an
+// error (reported from the text as it is, with its own lines and columns), or the elements do not
+// match the tags taken out.
+bool parsedSettingAside(const QByteArray &bytes, QDomDocument *document, qint64 *setAside)
+{
+    const char *begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    if (startsWith(begin, end, "\xef\xbb\xbf", 3))
+        begin += 3;
+    if (std::memchr(bytes.constData(), '\0', size_t(bytes.size())) || declaresOtherEncoding(begin, end))
+        return false;
+    QByteArray text = bytes;
+    qint64 startTags = 0;
+    const std::vector<XmlAttributeLists::SetAside> lists =
+        XmlAttributeLists::setAside(text, namesRead(), SetAsideMinimum, &startTags);
+    if (lists.empty() || !document->setContent(text, false))
+        return false;
+    // The elements in document order, which is the order of their start tags.
+    qint64 ordinal = 0;
+    size_t next = 0;
+    const QDomNode root = document->documentElement();
+    QDomNode node = root;
+    while (!node.isNull()) {
+        if (node.isElement()) {
+            if (next < lists.size() && lists[next].element == ordinal) {
+                QDomElement element = node.toElement();
+                if (element.tagName() != lists[next].tag)
+                    return false;
+                for (const XmlAttributeLists::Attribute &attribute : lists[next].kept)
+                    element.setAttribute(attribute.name, attribute.value);
+                ++next;
+            }
+            ++ordinal;
+        }
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (node != root && node.nextSibling().isNull())
+            node = node.parentNode();
+        node = node == root ? QDomNode() : node.nextSibling();
+    }
+    if (next != lists.size() || ordinal != startTags)
+        return false;
+    *setAside = qint64(lists.size());
+    return true;
+}
+
 QString formatErrorMessage(const QString &parserMessage, int line, int column)
 {
     return QStringLiteral("Format error '%1' detected at line %2 column %3.\nContact support if you are sure this a %4 "
@@ -973,7 +1068,12 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
         out->errorMessage = formatErrorMessage(refusal, line, column);
         return false;
     }
-    if (!document.setContent(bytes, false, &parseError, &line, &column)) {
+    bool parsed = parsedSettingAside(bytes, &document, &out->attributeListsSetAside);
+    if (!parsed) {
+        document = QDomDocument();
+        parsed = document.setContent(bytes, false, &parseError, &line, &column);
+    }
+    if (!parsed) {
         out->errorMessage = formatErrorMessage(parseError, line, column);
         return false;
     }

@@ -33,6 +33,8 @@ public:
         QStringList messages;
         // Pairs of attributes the XML stream reader compared while the text was checked.
         qint64 attributePairsCompared = 0;
+        // Very long attribute lists taken out of the text before the parser met it.
+        qint64 attributeListsSetAside = 0;
         // Items visited while connections were checked for closing a cycle.
         qint64 cycleCheckVisits = 0;
         // Names looked at while inputs and outputs without an alias were given one.

@@ -44,6 +44,12 @@ private slots:
     void manyUnnamedFilesNamedOnce();
     void manyAttributesCompareFewPairs_data();
     void manyAttributesCompareFewPairs();
+    void veryLongListsReadAsBefore_data();
+    void veryLongListsReadAsBefore();
+    void veryLongListValues_data();
+    void veryLongListValues();
+    void veryLongListErrors_data();
+    void veryLongListErrors();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -535,19 +541,31 @@ void TstDocumentFuzz::manyUnnamedFilesNamedOnce()
              qPrintable(QString::number(result.aliasCandidatesTried)));
 }
 
+namespace {
+
+// An attribute list of count names, each with a short value.
+QByteArray longList(int count)
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += " a" + QByteArray::number(i) + "=\"v\"";
+    return list;
+}
+
+} // namespace
+
 void TstDocumentFuzz::manyAttributesCompareFewPairs_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QByteArray list;
-    for (int i = 0; i < 100000; ++i)
-        list += " a" + QByteArray::number(i) + "=\"v\"";
+    QTest::addColumn<int>("setAside");
+    const QByteArray list = longList(100000);
     const QString text = QStringLiteral("<!DOCTYPE Mirovane>\n<root><notes><note id=\"1\" comment=\"kept\"%1/>"
                                         "</notes></root>\n")
                              .arg(QString::fromLatin1(list));
-    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8") << text.toUtf8() << 1;
     QByteArray utf16("\xff\xfe");
     utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    QTest::newRow("UTF-16") << utf16;
+    QTest::newRow("UTF-16") << utf16 << 0;
 }
 
 void TstDocumentFuzz::manyAttributesCompareFewPairs()
@@ -555,12 +573,164 @@ void TstDocumentFuzz::manyAttributesCompareFewPairs()
     // The checking pass once handed the stream reader a note of 100,000 attributes, which it
     // compares pairwise: five billion comparisons, half a minute. The note still reads whole.
     QFETCH(QByteArray, text);
+    QFETCH(int, setAside);
     GraphScene scene;
     DocumentReader::Result result;
     QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
     QCOMPARE(scene.nodes().size(), 1);
     QCOMPARE(scene.nodes().first()->comment(), QStringLiteral("kept"));
     QVERIFY2(result.attributePairsCompared < 100, qPrintable(QString::number(result.attributePairsCompared)));
+    // The parser's cost per attribute grows with the list (its objects outgrow the caches): the
+    // list never reaches it.
+    QCOMPARE(result.attributeListsSetAside, qint64(setAside));
+}
+
+namespace {
+
+// The text with thousands of attributes of unread names added to every element, in front of its own.
+QByteArray withLongLists(const QByteArray &text)
+{
+    QByteArray list;
+    for (int i = 0; i < 5000; ++i)
+        list += " z" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + "\"";
+    static const QRegularExpression startTag(QStringLiteral("(<[A-Za-z_][A-Za-z0-9_.-]*)"));
+    QString source = QString::fromUtf8(text);
+    source.replace(startTag, QStringLiteral("\\1") + QString::fromLatin1(list));
+    return source.toUtf8();
+}
+
+} // namespace
+
+void TstDocumentFuzz::veryLongListsReadAsBefore_data()
+{
+    QTest::addColumn<int>("base");
+    for (int i = 0; i < m_bases.size(); ++i)
+        QTest::newRow(qPrintable(m_baseNames.at(i))) << i;
+}
+
+void TstDocumentFuzz::veryLongListsReadAsBefore()
+{
+    // Every element of every kind with a very long list: what is read, and so saved again, is what
+    // the same document gives without the lists. A name the reader asks for but the lists leave
+    // out shows here as a difference.
+    QFETCH(int, base);
+    auto readAndSave = [this](const QByteArray &text, DocumentReader::Result *result) {
+        const QString path = m_dir.filePath(QStringLiteral("long.transform"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QByteArray();
+        file.write(text);
+        file.close();
+        DocumentReader::Services services;
+        services.registry = &m_registry;
+        GraphScene scene;
+        BatchSettings batch;
+        if (!DocumentReader::readDocument(&scene, path, &batch, services, result))
+            return result->errorMessage.toUtf8();
+        QByteArray saved = DocumentWriter::documentText(scene, result->notes, batch, QStringLiteral("/doc/same.transform"),
+                                                        result->autoRun)
+            + result->messages.join('\n').toUtf8() + result->transformReport.toUtf8();
+        // Left out: the time of saving, and the seed a random transform without one draws.
+        QList<QByteArray> lines = saved.split('\n');
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QByteArray &line) {
+                                       return line.contains("last_saved_by") || line.contains("name=\"Seed\"");
+                                   }),
+                    lines.end());
+        return lines.join('\n');
+    };
+    const QByteArray text = m_bases.at(base);
+    DocumentReader::Result plain;
+    DocumentReader::Result padded;
+    QCOMPARE(readAndSave(withLongLists(text), &padded), readAndSave(text, &plain));
+    QCOMPARE(padded.locale, plain.locale);
+    QCOMPARE(padded.snapToGrid, plain.snapToGrid);
+    QCOMPARE(padded.version, plain.version);
+    QVERIFY(padded.attributeListsSetAside > 0);
+}
+
+void TstDocumentFuzz::veryLongListValues_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<int>("setAside");
+    QTest::newRow("plain") << QByteArray(" comment=\"kept\"") << QByteArray() << QStringLiteral("kept") << 1;
+    QTest::newRow("given twice, the last wins")
+        << QByteArray(" comment=\"first\"") << QByteArray(" comment='second'") << QStringLiteral("second") << 1;
+    QTest::newRow("references") << QByteArray(" comment=\"a&amp;b&#65;&#x42;&lt;\"") << QByteArray()
+                                << QStringLiteral("a&bAB<") << 1;
+    QTest::newRow("reference of a tab") << QByteArray(" comment=\"a&#9;b\"") << QByteArray() << QStringLiteral("a\tb")
+                                        << 1;
+    // The parser keeps these as they are; the list then goes to it whole.
+    QTest::newRow("raw tab and line break") << QByteArray(" comment=\"a\tb\nc\"") << QByteArray()
+                                            << QStringLiteral("a\tb\nc") << 0;
+    QTest::newRow("other characters") << QByteArray(" comment=\"\xc3\xa9t\xc3\xa9\" other=\"\xe2\x82\xac\"")
+                                      << QByteArray() << QString::fromUtf8("\xc3\xa9t\xc3\xa9") << 1;
+    QTest::newRow("other characters and references") << QByteArray(" comment=\"\xc3\xa9&amp;\"") << QByteArray()
+                                                     << QString::fromUtf8("\xc3\xa9&") << 0;
+    QTest::newRow("broken UTF-8") << QByteArray(" comment=\"a\xff\"") << QByteArray()
+                                  << QStringLiteral("a") + QChar(0xFFFD) << 0;
+    QTest::newRow("broken UTF-8 in an unread value") << QByteArray(" comment=\"kept\" other=\"\xc3(\"") << QByteArray()
+                                                     << QStringLiteral("kept") << 0;
+    QTest::newRow("other characters in a name") << QByteArray(" comment=\"kept\" \xc3\xa9=\"x\"") << QByteArray()
+                                                << QStringLiteral("kept") << 0;
+    QTest::newRow("raw tab in an unread value") << QByteArray(" comment=\"kept\" other=\"a\tb\"") << QByteArray()
+                                                << QStringLiteral("kept") << 1;
+}
+
+void TstDocumentFuzz::veryLongListValues()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, comment);
+    QFETCH(int, setAside);
+    const QByteArray list = longList(5000);
+    const QByteArray text = "<!DOCTYPE Mirovane>\n<root><notes><note id=\"1\"" + before + list + after
+        + "/><note id=\"2\" comment=\"next\"/></notes></root>\n";
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, text, &result), qPrintable(result.errorMessage));
+    QList<Node *> nodes = scene.nodes();
+    std::sort(nodes.begin(), nodes.end(), [](Node *a, Node *b) { return a->id() < b->id(); });
+    QCOMPARE(nodes.size(), 2);
+    QCOMPARE(nodes.at(0)->comment(), comment);
+    QCOMPARE(nodes.at(1)->comment(), QStringLiteral("next"));
+    QCOMPARE(result.attributeListsSetAside, qint64(setAside));
+}
+
+void TstDocumentFuzz::veryLongListErrors_data()
+{
+    QTest::addColumn<QByteArray>("inside");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("tag mismatch") << QByteArray() << QByteArray("/></notes></root>\n<a></b>");
+    QTest::newRow("mismatch on the same line") << QByteArray() << QByteArray("/></note></root>\n");
+    QTest::newRow("text breaks off") << QByteArray() << QByteArray("/></notes>");
+    QTest::newRow("second root") << QByteArray() << QByteArray("/></notes></root><root/>");
+    // Characters the parser refuses in a value of no interest.
+    QTest::newRow("U+FFFE") << QByteArray(" other=\"\xef\xbf\xbe\"") << QByteArray("/></notes></root>\n");
+    QTest::newRow("U+FFFF") << QByteArray(" other=\"a\xef\xbf\xbf\"") << QByteArray("/></notes></root>\n");
+}
+
+void TstDocumentFuzz::veryLongListErrors()
+{
+    // A document the parser refuses is reported as the parser reports its text as it is, whatever
+    // was taken out: the same message, line and column as for a list left in place (one declaring
+    // a namespace is never taken out).
+    QFETCH(QByteArray, inside);
+    QFETCH(QByteArray, tail);
+    const QByteArray list = longList(5000);
+    auto text = [&](const QByteArray &first) {
+        return "<!DOCTYPE Mirovane>\n<root><notes><note id=\"1\" " + first + "=\"x\"\n" + list + inside + tail;
+    };
+    GraphScene scene;
+    DocumentReader::Result taken;
+    DocumentReader::Result kept;
+    QVERIFY(!read(scene, text("xmlnz:q"), &taken));
+    QVERIFY(!read(scene, text("xmlns:q"), &kept));
+    QVERIFY(taken.errorMessage.startsWith(QStringLiteral("Format error")));
+    QCOMPARE(taken.errorMessage, kept.errorMessage);
+    QCOMPARE(taken.attributeListsSetAside, qint64(0));
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)
