@@ -14,12 +14,6 @@ void reportRow(Transform &transform, int row, int rowCount, double from, double 
         emit transform.processed(from + share * double(row) / rowCount);
 }
 
-void reportFraction(Transform &transform, qint64 row, qint64 rowCount, double from, double share)
-{
-    if (rowCount > 0)
-        emit transform.processed(from + share * double(row) / double(rowCount));
-}
-
 QString countWord(qint64 count, const QString &singular, const QString &plural)
 {
     return count == 1 ? singular : plural;

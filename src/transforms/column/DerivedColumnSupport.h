@@ -26,15 +26,12 @@ QString othersLine(qint64 rest);
 // a header gets their numbers as names.
 void nameLastColumn(Dataset &dataset, const QString &name);
 
-// Emits progress as from + share * row / rowCount.
-void reportFraction(Transform &transform, qint64 row, qint64 rowCount, double from, double share);
-
 // Runs work(begin, end, part) over the rows [0, rowCount), block after block, each block spread
 // over the cores; afterBlock() runs on the calling thread after each block, to merge what the
-// parts found in row order. Progress goes from `from` to `from + share`. A block that gets one
-// range (a small table, or not parallel) runs on the calling thread in pieces that end at every
-// 1000th row, with progress before each, as a plain row loop reports it; the ranges of one part
-// always come in row order.
+// parts found in row order. Progress goes from `from` to `from + share`, before every 1000th row
+// as a plain row loop reports it. A block that gets one range (a small table, or not parallel)
+// runs on the calling thread in pieces that end at every 1000th row, with progress before each;
+// the ranges of one part always come in row order.
 template <typename Work, typename AfterBlock>
 void forRowBlocks(Transform &transform, int rowCount, double from, double share, Work work,
                   AfterBlock afterBlock, bool parallel = true)
@@ -50,7 +47,10 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
                 begin = end;
             }
         } else {
-            reportFraction(transform, block, rowCount, from, share);
+            // The block's reports go out before its work, each as the loop above would give
+            // it, so that progress is the same whatever the number of cores.
+            for (qint64 row = (block + 999) / 1000 * 1000; row < blockEnd; row += 1000)
+                reportRow(transform, int(row), rowCount, from, share);
             Parallel::forRanges(blockEnd - block, Parallel::minimumRowsPerRange,
                                 [&](qint64 begin, qint64 end, int part) {
                                     work(int(block + begin), int(block + end), part);

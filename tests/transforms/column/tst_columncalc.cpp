@@ -536,14 +536,25 @@ private slots:
         setValueSource(*kind, 1, node, false, "A");
         setValueSource(*kind, 2, node, false, "B");
 
+        // Progress too is that of one thread: before every 1000th row, in row order.
+        QList<QVariant> oneThreadProgress;
         for (const int threads : {1, 0}) {
             const ThreadLimit limit(threads, threads == 1 ? 0 : 1000);
+            QSignalSpy progress(kind.get(), &Transform::processed);
             const Dataset out = runKind(*kind, node);
             QCOMPARE(columnTexts(out, 2), expected);
             QCOMPARE(kind->resultMessage(), QStringLiteral("%1 calculations succeeded, %2 failed")
                                                 .arg(QLocale().toString(days + (twoDates ? 1 : 2)),
                                                      QString::number(twoDates ? 4 : 3)));
+            QList<QVariant> values;
+            for (const QList<QVariant> &report : qAsConst(progress))
+                values.append(report.first());
+            if (threads == 1)
+                oneThreadProgress = values;
+            else
+                QCOMPARE(values, oneThreadProgress);
         }
+        QCOMPARE(oneThreadProgress.size(), (cells.size() + 999) / 1000);
     }
 
     void dateConstantAndSecondValueFormat()
