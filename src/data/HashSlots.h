@@ -6,11 +6,15 @@
 #include <vector>
 
 // An index of numbered items by their hashes: open addressing over slots of a hash and an item
-// number, at most half full, so that a table of mostly distinct items costs no allocation per
-// item. The caller keeps the items and says when two are equal.
+// number, at most half full unless told otherwise, so that a table of mostly distinct items costs
+// no allocation per item. The caller keeps the items and says when two are equal.
 class HashSlots
 {
 public:
+    // fullPercent: how full the slots may get before they double. Fuller slots cost more probes
+    // and less memory, for an index of very many items that is looked up seldom.
+    explicit HashSlots(int fullPercent = 50) : m_fullPercent(size_t(fullPercent)) {}
+
     // The number of the item with this hash that equal(number) accepts; if there is none, next is
     // filed under the hash and -1 returned.
     template <typename Equal>
@@ -26,8 +30,23 @@ public:
                 return candidate.item;
         }
         m_slots[at] = Slot{hash, next};
-        if (2 * ++m_count > m_slots.size())
+        if (100 * ++m_count > m_fullPercent * m_slots.size())
             grow();
+        return -1;
+    }
+
+    // The number of the item with this hash that equal(number) accepts, or -1.
+    template <typename Equal>
+    int find(uint hash, Equal equal) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask; m_slots[at].item >= 0; at = (at + 1) & mask) {
+            const Slot &candidate = m_slots[at];
+            if (candidate.hash == hash && equal(candidate.item))
+                return candidate.item;
+        }
         return -1;
     }
 
@@ -57,4 +76,5 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_count = 0;
+    size_t m_fullPercent;
 };

@@ -110,9 +110,8 @@ bool startsWith(const char *at, const char *end, const char *token, size_t lengt
     return end - at >= qint64(length) && std::memcmp(at, token, length) == 0;
 }
 
-// Whether the declaration starting at from carries an internal subset; the same reading as
-// hasInternalSubset, on bytes.
-bool bytesHaveInternalSubset(const char *from, const char *end)
+// The first byte of [from, end) outside quoted values that is stop or alsoStop, or null.
+const char *firstUnquoted(const char *from, const char *end, char stop, char alsoStop)
 {
     char quote = 0;
     for (const char *at = from; at < end; ++at) {
@@ -122,13 +121,19 @@ bool bytesHaveInternalSubset(const char *from, const char *end)
                 quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '[') {
-            return true;
-        } else if (c == '>') {
-            return false;
+        } else if (c == stop || c == alsoStop) {
+            return at;
         }
     }
-    return false;
+    return nullptr;
+}
+
+// Whether the declaration starting at from carries an internal subset; the same reading as
+// hasInternalSubset, on bytes.
+bool bytesHaveInternalSubset(const char *from, const char *end)
+{
+    const char *stop = firstUnquoted(from, end, '[', '>');
+    return stop && *stop == '[';
 }
 
 // Whether an XML declaration at the start of the text names an encoding other than UTF-8: the
@@ -194,17 +199,8 @@ bool plainlyAcceptable(const QByteArray &bytes, qint64 *comparedPairs)
             if (elementSeen || typeSeen || bytesHaveInternalSubset(at, end))
                 return false;
             typeSeen = true;
-            char quote = 0;
-            const char *close = at + 9;
-            for (; close < end && (quote || *close != '>'); ++close) {
-                if (quote) {
-                    if (*close == quote)
-                        quote = 0;
-                } else if (*close == '"' || *close == '\'') {
-                    quote = *close;
-                }
-            }
-            at = close < end ? close + 1 : nullptr;
+            const char *close = firstUnquoted(at + 9, end, '>', '>');
+            at = close ? close + 1 : nullptr;
         } else if (startsWith(at, end, "<!", 2)) {
             return false;
         } else if (startsWith(at, end, "</", 2)) {
@@ -215,24 +211,14 @@ bool plainlyAcceptable(const QByteArray &bytes, qint64 *comparedPairs)
         } else {
             elementSeen = true;
             int attributes = 0;
-            char quote = 0;
             const char *close = at + 1;
-            for (; close < end; ++close) {
-                const char c = *close;
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    // A long list is the full pass's to read.
-                    if (++attributes >= XmlAttributeLists::minimumCount)
-                        return false;
-                } else if (c == '>') {
-                    break;
-                }
+            while ((close = firstUnquoted(close, end, '>', '=')) && *close == '=') {
+                // A long list is the full pass's to read.
+                if (++attributes >= XmlAttributeLists::minimumCount)
+                    return false;
+                ++close;
             }
-            if (close == end)
+            if (!close)
                 return false;
             pairs += XmlAttributeLists::comparedPairs(attributes);
             // An empty element counts one level deeper for as long as it lasts, as a start tag.
