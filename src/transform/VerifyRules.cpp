@@ -288,7 +288,11 @@ QList<VerifyRule> VerifyRules::enabledColumnRules(const ColumnId &column) const
     const auto found = m_columnRules.constFind(column);
     if (found == m_columnRules.cend())
         return rules;
-    for (const VerifyRule &rule : found.value()) {
+    // Shared rather than copied rule by rule when every rule is on: a column may carry a million.
+    const QList<VerifyRule> &stored = found.value();
+    if (std::all_of(stored.cbegin(), stored.cend(), [](const VerifyRule &rule) { return rule.enabled; }))
+        return stored;
+    for (const VerifyRule &rule : stored) {
         if (rule.enabled)
             rules.append(rule);
     }

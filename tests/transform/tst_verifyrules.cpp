@@ -340,6 +340,13 @@ void TstVerifyRules::keptValueSharesItsRules()
     QCOMPARE(firstRules.size(), 100);
     QCOMPARE(&firstRules.at(99), &secondRules.at(99));
     QCOMPARE(&firstRules.at(0), &rules.storedColumnRules(ColumnId(1, 1)).at(0));
+    // A run asks for the enabled rules: when all are, it gets them without a copy too.
+    QCOMPARE(&first.enabledColumnRules(ColumnId(1, 1)).at(99), &firstRules.at(99));
+    VerifyRules some = first;
+    some.setColumnRule(ColumnId(1, 1), 7, QVariant(), 1, false);
+    const QList<VerifyRule> enabled = some.enabledColumnRules(ColumnId(1, 1));
+    QCOMPARE(enabled.size(), 100);
+    QCOMPARE(enabled.last().value, QVariant(QStringLiteral("99")));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstVerifyRules)
