@@ -118,6 +118,9 @@ public:
     void endConnectionDrag();
 
     void run(RunMode mode, bool silent);
+    // A scene whose tables nobody looks at once its run is over (a console run) lets every item's
+    // table go as soon as nothing below it still needs it, as a batch run does, whatever the mode.
+    void setReleasingTables(bool on) { m_releasingTables = on; }
     void runChangesIfAutoRun();
     // During a run, true the first time an item asks to hand on to its outputs, false after.
     // Outside a run every call is allowed.
@@ -219,6 +222,7 @@ private:
 
     bool m_running = false;
     bool m_reorderingInputs = false;
+    bool m_releasingTables = false;
     // The stop request of the run under way; null between runs.
     std::unique_ptr<CancelToken> m_runStop;
     ConnectionGuide *m_connectionGuide = nullptr;

@@ -133,6 +133,11 @@ bool Transform::usesDateFormats() const
     return m_info->traits.testFlag(TransformTrait::UsesDateFormats);
 }
 
+ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
+{
+    return ColumnsRead::everything();
+}
+
 bool Transform::hasKeyColumns() const
 {
     return m_info->traits.testFlag(TransformTrait::KeyColumns);
