@@ -533,6 +533,26 @@ QString fontXml(const WorkbookFont &font, const QString &p)
 } // namespace
 
 std::atomic<bool> XlsxPackage::s_plainScanning{true};
+std::atomic<bool> XlsxPackage::s_sheetPieces{true};
+std::atomic<int> XlsxPackage::s_pieceBytes{XlsxPackage::DefaultPieceBytes};
+std::atomic<qint64> XlsxPackage::s_mostSheetBytesHeld{0};
+
+namespace {
+
+void noteSheetBytesHeld(std::atomic<qint64> &most, qint64 held)
+{
+    qint64 seen = most.load();
+    while (held > seen && !most.compare_exchange_weak(seen, held)) {
+    }
+}
+
+} // namespace
+
+void XlsxPackage::setSheetPieces(bool on, int pieceBytes)
+{
+    s_sheetPieces = on;
+    s_pieceBytes = std::max(1, pieceBytes);
+}
 
 XlsxPackage::XlsxPackage(Workbook *book)
     : m_book(book)
@@ -1033,25 +1053,41 @@ bool XlsxPackage::readSheet(int index)
         const int i = relIndex.find(id);
         return i < 0 ? QString() : rels.at(i).target;
     };
+    // The cell table goes through the fast scanner; the rest of the sheet, with an empty table in
+    // its place, through the plain scanner or else the XML reader.
     QByteArray bytes;
-    if (!readEntry(entry.partName, &bytes))
-        return false;
-    SplitXml split;
-    int elementStart = 0, contentStart = 0, contentEnd = 0, elementEnd = 0;
-    QByteArray dataPrefix;
-    if (!isUtf16(bytes)
-        && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
-        // The cell table goes through the fast scanner; the rest of the sheet, with an empty table
-        // in its place, through the plain scanner or else the XML reader.
-        SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
-        if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
-            return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
-        // In place: the rest of a sheet of many links is tens of megabytes itself.
-        bytes.replace(elementStart, elementEnd - elementStart, '<' + dataPrefix + "sheetData/>");
-        if (s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
-            finishSheet(index, std::move(sheet), split, rels);
-            return true;
+    bool cellsRead = false;
+    if (s_sheetPieces) {
+        const size_t textCount = m_book->m_texts.size();
+        cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes);
+        if (!cellsRead) {
+            sheet = std::make_unique<Worksheet>(m_book, entry.name);
+            if (m_book->m_texts.size() != textCount) {
+                m_book->m_texts.resize(textCount);
+                m_book->m_textIndexBuilt = false;
+            }
         }
+    }
+    if (!cellsRead) {
+        if (!readEntry(entry.partName, &bytes))
+            return false;
+        noteSheetBytesHeld(s_mostSheetBytesHeld, bytes.size());
+        int elementStart = 0, contentStart = 0, contentEnd = 0, elementEnd = 0;
+        QByteArray dataPrefix;
+        if (!isUtf16(bytes)
+            && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
+            SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
+            if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
+                return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
+            // In place: the rest of a sheet of many links is tens of megabytes itself.
+            bytes.replace(elementStart, elementEnd - elementStart, '<' + dataPrefix + "sheetData/>");
+            cellsRead = true;
+        }
+    }
+    SplitXml split;
+    if (cellsRead && s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
+        finishSheet(index, std::move(sheet), split, rels);
+        return true;
     }
     const QString xml = partText(bytes);
     bytes = QByteArray();
@@ -1203,6 +1239,105 @@ bool XlsxPackage::readSheet(int index)
         return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, x.errorString()));
     finishSheet(index, std::move(sheet), split, rels);
     return true;
+}
+
+bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest)
+{
+    const auto it = m_entryIndex.constFind(partName);
+    if (it == m_entryIndex.constEnd() || !m_zip)
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(*it), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return false;
+    const qint64 size = qint64(st.size);
+    if (size > MaxPartBytes)
+        return false;
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen_index(m_zip, zip_uint64_t(*it), 0),
+                                                                   zip_fclose);
+    if (!file)
+        return false;
+    const int pieceBytes = s_pieceBytes;
+    qint64 done = 0;
+    bool broken = false;
+    // Appends the next piece of the part to buffer; false once the part is read, or broken.
+    const auto readPiece = [&](QByteArray &buffer) {
+        const int wanted = int(std::min<qint64>(pieceBytes, size - done));
+        if (wanted <= 0 || broken)
+            return false;
+        const int old = buffer.size();
+        buffer.resize(old + wanted);
+        const zip_int64_t got = zip_fread(file.get(), buffer.data() + old, zip_uint64_t(wanted));
+        if (got <= 0) {
+            buffer.resize(old);
+            broken = true;
+            return false;
+        }
+        buffer.resize(old + int(got));
+        done += got;
+        return true;
+    };
+    QByteArray piece;
+    const auto noteHeld = [&] { noteSheetBytesHeld(s_mostSheetBytesHeld, piece.size() + rest->size()); };
+
+    // The start tag of the cell table, looked for again each time the bytes so far have doubled.
+    int elementStart = 0, contentStart = 0;
+    bool selfClosing = false;
+    QByteArray prefix;
+    for (int tried = 0;;) {
+        const bool complete = done == size;
+        if ((piece.size() >= 2 || complete) && isUtf16(piece))
+            return false;
+        if (complete || piece.size() >= 2 * tried) {
+            tried = piece.size();
+            const SheetDataScanner::Start start =
+                SheetDataScanner::locateStart(piece, complete, &elementStart, &contentStart, &selfClosing, &prefix);
+            if (start == SheetDataScanner::Start::Found)
+                break;
+            if (start == SheetDataScanner::Start::Absent)
+                return false;
+        }
+        if (!readPiece(piece))
+            return false;
+        noteHeld();
+    }
+    *rest = piece.left(elementStart) + '<' + prefix + "sheetData/>";
+    piece.remove(0, contentStart);
+
+    if (!selfClosing) {
+        // The cells, as they come. An item cut off by the end of what has come is read again once
+        // the bytes after it have doubled, so that no item is read more than a few times over.
+        const QByteArray endName = prefix + "sheetData";
+        SheetDataScanner scanner(m_book, sheet, int(m_book->m_texts.size()));
+        for (;;) {
+            const char *stop = nullptr;
+            const SheetDataScanner::Piece scanned =
+                scanner.scanPiece(piece.constData(), piece.constData() + piece.size(), done == size, endName, &stop);
+            if (scanned == SheetDataScanner::Piece::Failed)
+                return false;
+            piece.remove(0, int(stop - piece.constData()));
+            if (scanned == SheetDataScanner::Piece::Ended)
+                break;
+            const int wanted = std::max(piece.size() * 2, piece.size() + 1);
+            while (piece.size() < wanted && readPiece(piece)) {
+            }
+            if (broken)
+                return false;
+            noteHeld();
+        }
+        // Past the end tag, which the scanner has read whole.
+        piece.remove(0, piece.indexOf('>') + 1);
+    }
+    // The rest of the part, as it is. The whole part's reading ends the table at the last end tag
+    // of that name: one further on must be left to it.
+    const int tailStart = rest->size();
+    rest->append(piece);
+    piece = QByteArray();
+    while (readPiece(*rest))
+        noteHeld();
+    if (broken || done != size)
+        return false;
+    return selfClosing || rest->indexOf("</" + prefix + "sheetData", tailStart) < 0;
 }
 
 template <typename TargetOf>
