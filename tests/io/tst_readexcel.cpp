@@ -365,8 +365,8 @@ private slots:
             QVERIFY(book->save(path));
         }
         const auto readWith = [&](int pieceBytes) {
-            XlsxPackage::setSheetPieces(pieceBytes > 0, pieceBytes);
-            const auto restore = qScopeGuard([] { XlsxPackage::setSheetPieces(true); });
+            XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
+            const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
             return startRow < 0 ? read(ExcelXlsxType, path, sheet, 0, true, true, true)
                                 : read(ExcelXlsxType, path, sheet, startRow);
         };

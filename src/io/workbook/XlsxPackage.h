@@ -34,15 +34,20 @@ public:
     // Parts in the plain form that writers produce are read straight from their bytes; off, every
     // part goes through the general XML reader. For tests that compare the two.
     static void setPlainScanning(bool on) { s_plainScanning = on; }
-    // A sheet's part is inflated a piece at a time and its cell table scanned as it comes, so
-    // that the part is never held whole beside its cells; off, or with anything the pieces cannot
-    // read exactly as the whole part reads, the part is inflated whole first. For tests that
-    // compare the two: the piece size, and the most bytes of a sheet's part held at once since
-    // the last reset.
+    // A sheet's part and its relationships are inflated a piece at a time and read as they come,
+    // so that neither is held whole beside what is made of it; off, or with anything the pieces
+    // cannot read exactly as the whole part reads, a part is inflated whole first. For tests that
+    // compare the two: the piece size, the most bytes of such a part held at once, and how many
+    // such parts were read whole, since the last reset.
     static constexpr int DefaultPieceBytes = 1 << 20;
-    static void setSheetPieces(bool on, int pieceBytes = DefaultPieceBytes);
-    static qint64 mostSheetBytesHeld() { return s_mostSheetBytesHeld; }
-    static void resetMostSheetBytesHeld() { s_mostSheetBytesHeld = 0; }
+    static void setPartPieces(bool on, int pieceBytes = DefaultPieceBytes);
+    static qint64 mostPartBytesHeld() { return s_mostPartBytesHeld; }
+    static int wholePartsRead() { return s_wholePartsRead; }
+    static void resetPartCounts()
+    {
+        s_mostPartBytesHeld = 0;
+        s_wholePartsRead = 0;
+    }
 
     // Limits against hostile packages.
     static constexpr qint64 MaxPartBytes = qint64(768) * 1024 * 1024;
@@ -140,7 +145,8 @@ private:
     QHash<QString, QVector<Relationship>> m_sheetRels;
     bool m_workbookChanged = false;
     static std::atomic<bool> s_plainScanning;
-    static std::atomic<bool> s_sheetPieces;
+    static std::atomic<bool> s_partPieces;
     static std::atomic<int> s_pieceBytes;
-    static std::atomic<qint64> s_mostSheetBytesHeld;
+    static std::atomic<qint64> s_mostPartBytesHeld;
+    static std::atomic<int> s_wholePartsRead;
 };
