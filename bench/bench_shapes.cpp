@@ -295,6 +295,10 @@ Figures runChild(int index, const QString &path)
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(index + 1), path});
     if (!child.waitForFinished(600000)) {
+        if (child.error() == QProcess::FailedToStart) {
+            figures.result = QStringLiteral("did not start: %1").arg(child.errorString());
+            return figures;
+        }
         child.kill();
         child.waitForFinished();
         figures.result = QStringLiteral("over 10 minutes");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,32 @@ double medianOfSorted(const QList<double> &sorted, int begin, int end)
     if (n % 2 == 1)
         return sorted.at(begin + n / 2);
     return (sorted.at(begin + n / 2 - 1) + sorted.at(begin + n / 2)) * 0.5;
+}
+
+// Whether the value at each rank of the sorted values is fixed by the values alone, so that it
+// can be found by selection instead of a whole sort: no NaN (which orders with nothing) and no
+// negative zero (which sorts equal with zero but prints apart). Both are rare; a list with them
+// is sorted as a whole.
+bool ranksAreExact(const QList<double> &values)
+{
+    for (const double value : values) {
+        if (std::isnan(value) || (value == 0 && std::signbit(value)))
+            return false;
+    }
+    return true;
+}
+
+// The median of the values at ranks [begin, end) of the sorted values, when [begin, end) of work
+// holds exactly those values in some order (which this changes); as medianOfSorted.
+double medianOfRanks(std::vector<double> &work, int begin, int end)
+{
+    const int n = end - begin;
+    const auto middle = work.begin() + begin + n / 2;
+    std::nth_element(work.begin() + begin, middle, work.begin() + end);
+    if (n % 2 == 1)
+        return *middle;
+    const double below = *std::max_element(work.begin() + begin, middle);
+    return (below + *middle) * 0.5;
 }
 
 } // namespace
@@ -58,6 +85,10 @@ double listMedian(const QList<double> &values, bool *ok)
         return 0;
     }
     setFlag(ok, true);
+    if (ranksAreExact(values)) {
+        std::vector<double> work(values.cbegin(), values.cend());
+        return medianOfRanks(work, 0, int(work.size()));
+    }
     const QList<double> sorted = sortedCopy(values);
     return medianOfSorted(sorted, 0, sorted.size());
 }
@@ -167,12 +198,20 @@ QPair<double, double> listQuartiles(const QList<double> &values, bool *ok)
         setFlag(ok, true);
         return {values.first(), values.first()};
     }
-    const QList<double> sorted = sortedCopy(values);
-    const int n = sorted.size();
+    const int n = values.size();
     const int h = n / 2;
+    setFlag(ok, true);
+    if (ranksAreExact(values)) {
+        // Rank h parts the lower half from the upper: each half's median is then found within it.
+        std::vector<double> work(values.cbegin(), values.cend());
+        std::nth_element(work.begin(), work.begin() + h, work.end());
+        const double first = medianOfRanks(work, 0, h);
+        const double third = medianOfRanks(work, n % 2 == 1 ? h + 1 : h, n);
+        return {first, third};
+    }
+    const QList<double> sorted = sortedCopy(values);
     const double first = medianOfSorted(sorted, 0, h);
     const double third = medianOfSorted(sorted, n % 2 == 1 ? h + 1 : h, n);
-    setFlag(ok, true);
     return {first, third};
 }
 

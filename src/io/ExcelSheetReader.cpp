@@ -228,7 +228,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     const NumberTexts numbers;
     const qint64 cells = qint64(rows) * columns;
     qint64 done = 0;
-    // Row by row, as the sheet keeps its cells.
+    // Row by row, as the sheet keeps its cells; a row's cells go once taken, so that the sheet and
+    // the table are never held in full at once.
     for (int k = startRow; k < endRow; ++k) {
         QStringList &row = table[k - startRow];
         for (int j = firstColumn; j < endColumn; ++j) {
@@ -267,6 +268,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
             }
             row[j - firstColumn] = text;
         }
+        sheet->releaseRowCells(k);
     }
     pools.clear();
     dataset.setColumnCount(columns);

@@ -5,6 +5,7 @@
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
 #include "io/ExcelSheetReader.h"
 #include "io/FixedWidthReader.h"
@@ -20,6 +21,7 @@
 #include "settings/IoOptions.h"
 #include "settings/MetaVariables.h"
 #include "settings/Settings.h"
+#include "transform/Transform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,6 +119,39 @@ QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
+
+// The columns of a node's result that the items below it read: what each transform below says it
+// reads of it, given what is read of that transform's own result. Any other kind of item below
+// (an output, a chart), a transform that does not say, and a node with nothing below read every
+// column.
+ColumnsRead columnsReadBelow(const Node *node, QHash<const Node *, ColumnsRead> &known)
+{
+    const auto found = known.constFind(node);
+    if (found != known.cend())
+        return found.value();
+    // Until it is known, as on a graph that loops back: everything.
+    known.insert(node, ColumnsRead::everything());
+    const QList<Node *> consumers = node->outputNodes(false);
+    ColumnsRead read = consumers.isEmpty() ? ColumnsRead::everything() : ColumnsRead::nothing();
+    for (const Node *consumer : consumers) {
+        const Transform *transform = consumer->type() == Node::TransformType
+                                         ? static_cast<const TransformNode *>(consumer)->transform()
+                                         : nullptr;
+        if (!transform) {
+            read = ColumnsRead::everything();
+            break;
+        }
+        const int input = consumer->inputNodes(true).indexOf(const_cast<Node *>(node));
+        read.add(transform->columnsRead(input, columnsReadBelow(consumer, known)));
+        if (read.all)
+            break;
+    }
+    known.insert(node, read);
+    return read;
+}
+
+// Positions beyond this are not tracked one by one: a text that wide is read whole.
+constexpr int widestPrunedTable = 1 << 16;
 
 } // namespace
 
@@ -301,6 +336,12 @@ void InputNode::process(bool recursive, bool releaseInputs)
         timer.start();
         setProgress(0.0);
 
+        // A run after which nothing looks at the table (a batch run lets it go once the items
+        // below have run; a console run's scene is never shown) may leave out the columns none
+        // of them reads. A table that stays to be looked at is read whole.
+        const GraphScene *graph = scene();
+        const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
+        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow() : std::vector<char>();
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
             Settings *settings = Settings::current();
@@ -324,6 +365,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
             setStatus(NodeStatus::UpToDate, false);
         }
 
+        m_columnsUsedBelow.clear();
         const bool header = m_header == HeaderAutomatic ? guessHeader() : m_header == HeaderYes;
         m_header = header ? HeaderYes : HeaderNo;
         dataset().setHasHeader(header);
@@ -539,6 +581,8 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
+        if (!m_columnsUsedBelow.empty())
+            rows.readOnlyColumns(m_columnsUsedBelow);
         auto progress = [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));
@@ -554,6 +598,38 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
     } catch (const std::bad_alloc &) {
         tooBig(path());
     }
+}
+
+std::vector<char> InputNode::columnsUsedBelow() const
+{
+    // The schema check and the removal of empty columns read every column, and the numbers
+    // that options name are positions after that removal.
+    if (m_schema.inUse || m_ignoreEmptyCols)
+        return {};
+    QHash<const Node *, ColumnsRead> known;
+    const ColumnsRead read = columnsReadBelow(this, known);
+    if (read.all)
+        return {};
+    // This input numbers its columns by position: its column n is (its id, n).
+    QList<int> numbers = read.numbers.values();
+    for (const ColumnId &column : read.ids) {
+        if (column.id() == id())
+            numbers.append(column.serial() > uint(widestPrunedTable) ? widestPrunedTable + 1 : int(column.serial()));
+    }
+    std::vector<char> flags;
+    for (int number : numbers) {
+        if (number > widestPrunedTable)
+            return {};
+        if (number < 1)
+            continue;
+        if (size_t(number) > flags.size())
+            flags.resize(size_t(number), 0);
+        flags[size_t(number) - 1] = 1;
+    }
+    // An empty list would read as "every column": flag none, but one past the end.
+    if (flags.empty())
+        flags.push_back(0);
+    return flags;
 }
 
 bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class GraphScene;
 class QFileSystemWatcher;
 class QTimer;
@@ -152,6 +154,9 @@ private:
     void readPlainText(TextSource &source);
     void parseDelimited(TextSource &source, QChar delimiter);
     void takeRows(ReadRows &rows, bool delimited);
+    // The columns of the text that the items below read, when each of them says which and the
+    // input's own rules need no others; empty for all.
+    std::vector<char> columnsUsedBelow() const;
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
@@ -187,4 +192,7 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_reimportTimer = nullptr;
     QStringList m_columnsAsRead;
+    // While a run that lets the table go reads a delimited text: which of its columns anything
+    // below reads (by position, one flag each); empty when every column is read.
+    std::vector<char> m_columnsUsedBelow;
 };

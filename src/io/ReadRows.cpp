@@ -778,6 +778,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
         tables = std::make_shared<Tables>(m_shared);
     std::unique_ptr<ReadRows> part(new ReadRows(m_trim, m_simplify, m_ignoreEmptyRows));
     part->m_tables = tables;
+    part->m_readColumns = m_readColumns;
     return part;
 }
 
@@ -870,6 +871,19 @@ QString ReadRows::intern(int column, const char16_t *utf16, int length)
     return m_tables->intern(column, utf16, length);
 }
 
+void ReadRows::readOnlyColumns(std::vector<char> flags)
+{
+    m_readColumns = std::make_shared<const std::vector<char>>(std::move(flags));
+    m_skipsColumns = !m_rows.isEmpty();
+}
+
+void ReadRows::appendUnread(bool hasText)
+{
+    if (hasText)
+        m_rowHasText = true;
+    m_row.append(QString());
+}
+
 void ReadRows::appendCell(QString &&text)
 {
     if (!text.isEmpty())
@@ -899,8 +913,12 @@ void ReadRows::addValue(const char *p, int n)
         if (needsFullCleaning(p, n, m_simplify)) {
             QString text = QString::fromUtf8(p, n);
             InputText::clean(text, m_trim, m_simplify);
-            const QByteArray bytes = text.toUtf8();
             const int column = m_row.size();
+            if (!readsColumn(column)) {
+                appendUnread(!text.isEmpty());
+                return;
+            }
+            const QByteArray bytes = text.toUtf8();
             appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
             return;
         }
@@ -912,6 +930,10 @@ void ReadRows::addValue(const char *p, int n)
     // Characters make a text (or one filled in at the end of the part): the row has text, known
     // without reading the text's storage, which for a shared text is rarely in the cache.
     m_rowHasText = true;
+    if (!readsColumn(m_row.size())) {
+        m_row.append(QString());
+        return;
+    }
     QString shared;
     if (StaticTexts::lookup(p, n, shared)) {
         appendCellText(std::move(shared));
@@ -937,6 +959,10 @@ void ReadRows::addValue(const char16_t *p, int n)
                 QString text(q, n);
                 InputText::flatten(text);
                 const int column = m_row.size();
+                if (!readsColumn(column)) {
+                    appendUnread(!text.isEmpty());
+                    return;
+                }
                 appendCell(text.isEmpty() ? QString()
                                           : intern(column, reinterpret_cast<const char16_t *>(text.constData()),
                                                    text.size()));
@@ -945,12 +971,20 @@ void ReadRows::addValue(const char16_t *p, int n)
         }
     }
     const int column = m_row.size();
+    if (!readsColumn(column)) {
+        appendUnread(n > 0);
+        return;
+    }
     appendCell(n == 0 ? QString() : intern(column, reinterpret_cast<const char16_t *>(q), n));
 }
 
 void ReadRows::addValue(QString text)
 {
     InputText::clean(text, m_trim, m_simplify);
+    if (!readsColumn(m_row.size())) {
+        appendUnread(!text.isEmpty());
+        return;
+    }
     appendCell(std::move(text));
 }
 
@@ -975,6 +1009,7 @@ void ReadRows::endRow()
     m_rows.last().swap(m_row);
     m_row.reserve(m_columnCount);
     m_rowHasText = false;
+    m_skipsColumns = m_readColumns != nullptr;
     if (m_tables->deferredBatchFull())
         m_tables->resolveDeferred(m_rows);
 }

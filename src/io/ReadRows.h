@@ -38,6 +38,13 @@ public:
     // thread, once the part's thread is done).
     void appendRows(ReadRows &next);
 
+    // From the second row kept on, the values of the columns not flagged here are still parsed,
+    // counted and cleaned far enough to tell whether they are empty (empty rows are dropped
+    // exactly as before), but each is kept as an empty text: nothing is looked up or made for it.
+    // The first row kept stays whole, as the header and its guess read it. Parts of the read take
+    // the same columns, and each keeps its own first row whole.
+    void readOnlyColumns(std::vector<char> flags);
+
     void addValue(const char *utf8, int length);
     void addValue(const char16_t *utf16, int length);
     void addValue(QString text);
@@ -69,6 +76,12 @@ private:
     void appendCell(QString &&text);
     // The same for a text known to be non-empty, the row's flag already set.
     void appendCellText(QString &&text);
+    bool readsColumn(int column) const
+    {
+        return !m_skipsColumns || (size_t(column) < m_readColumns->size() && (*m_readColumns)[size_t(column)]);
+    }
+    // A value of a column not read: only whether it held text counts.
+    void appendUnread(bool hasText);
 
     bool m_trim;
     bool m_simplify;
@@ -85,4 +98,7 @@ private:
     // A read parsed in parts: the texts of all parts, and each thread's own table in front.
     std::shared_ptr<SharedTexts> m_shared;
     std::vector<std::shared_ptr<Tables>> m_threadTables;
+    // The columns read (null: all), and whether this part has kept its first row.
+    std::shared_ptr<const std::vector<char>> m_readColumns;
+    bool m_skipsColumns = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/KeyColumnCandidates.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/TransformSettings.h"
@@ -11,11 +12,48 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int maximumKeyGuessRows = 10000;
 constexpr int maximumExampleLines = 5;
+
+// The rows of a key column whose cell passes a test: how many, and the first few as examples
+// ("'cell' at row n"). Ranges of a large table's rows are tested on the cores and joined in row
+// order; test(cell) is called from several threads at once.
+struct KeyRowExamples
+{
+    int total = 0;
+    QStringList examples;
+};
+
+template <typename Test>
+KeyRowExamples keyRowsWhere(const Dataset &dataset, ColumnIndex column, Test test)
+{
+    const int rows = dataset.rowCount();
+    std::vector<KeyRowExamples> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
+        KeyRowExamples &part = parts[size_t(partIndex)];
+        for (int row = int(begin); row < end; ++row) {
+            const QString &cell = dataset.cell(RowIndex(row), column);
+            if (!test(cell))
+                continue;
+            ++part.total;
+            if (part.examples.size() < maximumExampleLines)
+                part.examples.append(QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1)));
+        }
+    });
+    KeyRowExamples found;
+    for (const KeyRowExamples &part : parts) {
+        found.total += part.total;
+        for (const QString &example : part.examples) {
+            if (found.examples.size() < maximumExampleLines)
+                found.examples.append(example);
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -93,6 +131,11 @@ int Transform::maxInputs() const
 bool Transform::usesDateFormats() const
 {
     return m_info->traits.testFlag(TransformTrait::UsesDateFormats);
+}
+
+ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
+{
+    return ColumnsRead::everything();
 }
 
 bool Transform::hasKeyColumns() const
@@ -442,11 +485,24 @@ void Transform::reportDuplicateKeys(const QString &place, const Dataset &dataset
 {
     if (!column.isValid() || column.value() >= dataset.columnCount())
         return;
-    QHash<QString, int> counts;
-    counts.reserve(dataset.rowCount());
-    for (int row = 0; row < dataset.rowCount(); ++row) {
-        const QString &cell = dataset.cell(RowIndex(row), column);
-        ++counts[caseSensitive ? cell : cell.toLower()];
+    // Each range of rows counts its keys on its own; a key's count is the sum of the ranges'.
+    const int rows = dataset.rowCount();
+    std::vector<QHash<QString, int>> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
+        QHash<QString, int> &part = parts[size_t(partIndex)];
+        for (int row = int(begin); row < end; ++row) {
+            const QString &cell = dataset.cell(RowIndex(row), column);
+            // A key already counted is found without a copy of the cell.
+            if (caseSensitive)
+                ++part[cell];
+            else
+                ++part[cell.toLower()];
+        }
+    });
+    QHash<QString, int> counts = std::move(parts.front());
+    for (size_t part = 1; part < parts.size(); ++part) {
+        for (auto it = parts[part].cbegin(); it != parts[part].cend(); ++it)
+            counts[it.key()] += it.value();
     }
     QStringList duplicated;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -480,18 +536,11 @@ void Transform::reportKeyWhitespace(const QString &place, const Dataset &dataset
 {
     if (!column.isValid() || column.value() >= dataset.columnCount())
         return;
-    QStringList examples;
-    int total = 0;
-    for (int row = 0; row < dataset.rowCount(); ++row) {
-        const QString &cell = dataset.cell(RowIndex(row), column);
-        const bool padded = (!cell.isEmpty() && cell.at(0).isSpace())
-                            || (cell.size() >= 2 && cell.at(cell.size() - 1).isSpace());
-        if (!padded)
-            continue;
-        ++total;
-        if (examples.size() < maximumExampleLines)
-            examples.append(QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1)));
-    }
+    const KeyRowExamples padded = keyRowsWhere(dataset, column, [](const QString &cell) {
+        return (!cell.isEmpty() && cell.at(0).isSpace()) || (cell.size() >= 2 && cell.at(cell.size() - 1).isSpace());
+    });
+    const int total = padded.total;
+    const QStringList &examples = padded.examples;
     if (total == 0)
         return;
     QStringList lines;
@@ -517,16 +566,11 @@ int Transform::reportKeyMisses(const QString &place, const Dataset &dataset, Col
         return 0;
     const QSet<QString> lowered = caseSensitive ? QSet<QString>() : lowerCasedValues(otherKeys);
     const QSet<QString> &keys = caseSensitive ? otherKeys : lowered;
-    QStringList examples;
-    int total = 0;
-    for (int row = 0; row < dataset.rowCount(); ++row) {
-        const QString &cell = dataset.cell(RowIndex(row), column);
-        if (keys.contains(caseSensitive ? cell : cell.toLower()))
-            continue;
-        ++total;
-        if (examples.size() < maximumExampleLines)
-            examples.append(QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1)));
-    }
+    const KeyRowExamples misses = keyRowsWhere(dataset, column, [&keys, caseSensitive](const QString &cell) {
+        return !(caseSensitive ? keys.contains(cell) : keys.contains(cell.toLower()));
+    });
+    const int total = misses.total;
+    const QStringList &examples = misses.examples;
     if (total == 0)
         return 0;
     QStringList lines;

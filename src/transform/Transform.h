@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ColumnIndex.h"
+#include "transform/ColumnsRead.h"
 #include "transform/EnabledOption.h"
 #include "transform/TransformCategory.h"
 #include "transform/TransformCheck.h"
@@ -77,6 +78,12 @@ public:
     // The kind's computation over its inputs' tables (DataNode::dataset). On failure it calls
     // setError() and returns what it has (usually an empty table).
     virtual Dataset execute(const QList<DataNode *> &inputs) = 0;
+    // The columns of input number `input` (in the order execute() gets them) that a run reads
+    // when only `used` of its result's columns are read below it. A kind that names fewer than
+    // every column promises that the used columns of its result, its row count, its messages and
+    // its drill-down come out the same whatever the other columns of that input hold: a run whose
+    // tables nobody looks at afterwards may then read those columns as empty texts.
+    virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;

@@ -288,7 +288,11 @@ QList<VerifyRule> VerifyRules::enabledColumnRules(const ColumnId &column) const
     const auto found = m_columnRules.constFind(column);
     if (found == m_columnRules.cend())
         return rules;
-    for (const VerifyRule &rule : found.value()) {
+    // Shared rather than copied rule by rule when every rule is on: a column may carry a million.
+    const QList<VerifyRule> &stored = found.value();
+    if (std::all_of(stored.cbegin(), stored.cend(), [](const VerifyRule &rule) { return rule.enabled; }))
+        return stored;
+    for (const VerifyRule &rule : stored) {
         if (rule.enabled)
             rules.append(rule);
     }
@@ -572,26 +576,64 @@ void VerifyRules::appendRecord(QStringList &elements, const VerifyRule &rule, bo
     elements.append(rule.enabled ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+namespace {
+
+int verifyRulesTypeId()
+{
+    static const int id = [] {
+        const int type = qRegisterMetaType<VerifyRules>();
+        // Options compare their values, as undo and the check for edits do.
+        QMetaType::registerEqualsComparator<VerifyRules>();
+        return type;
+    }();
+    return id;
+}
+
+bool keptAsItIs(const VerifyRule &rule)
+{
+    return rule.kind != VerifyRule::NoColumnKind
+           && !(rule.value.type() == QVariant::String && rule.value.toString().contains(QChar(0x1F)));
+}
+
+} // namespace
+
+VerifyRules VerifyRules::keptForm() const
+{
+    VerifyRules kept;
+    for (const VerifyRule &rule : m_datasetRules) {
+        if (rule.kind != VerifyRule::NoDatasetKind)
+            kept.setDatasetRule(rule.kind, rule.value, rule.severity, rule.enabled);
+    }
+    kept.m_columnTypes.reserve(m_columnRules.size());
+    for (auto it = m_columnRules.cbegin(); it != m_columnRules.cend(); ++it) {
+        kept.m_columnTypes.insert(it.key(), m_columnTypes.value(it.key(), 0));
+        const QList<VerifyRule> &rules = it.value();
+        if (std::all_of(rules.cbegin(), rules.cend(), keptAsItIs)) {
+            if (!rules.isEmpty())
+                kept.m_columnRules.insert(it.key(), rules);
+            continue;
+        }
+        QList<VerifyRule> changed;
+        for (const VerifyRule &rule : rules) {
+            if (rule.kind != VerifyRule::NoColumnKind)
+                appendColumnRule(changed, rule.kind, rule.value, rule.severity, rule.enabled);
+        }
+        if (!changed.isEmpty())
+            kept.m_columnRules.insert(it.key(), changed);
+    }
+    return kept;
+}
+
 QVariant verifyRulesToVariant(const VerifyRules &rules)
 {
-    QVariantList datasetList;
-    const QList<VerifyRule> datasetRules = rules.datasetRules();
-    for (const VerifyRule &rule : datasetRules)
-        datasetList.append(rule.toVariant());
-    QVariantList columnList;
-    const QList<ColumnId> columns = rules.columns();
-    for (const ColumnId &column : columns) {
-        QVariantList ruleList;
-        const QList<VerifyRule> columnRules = rules.storedColumnRules(column);
-        for (const VerifyRule &rule : columnRules)
-            ruleList.append(rule.toVariant());
-        columnList.append(QVariant(QVariantList{column.toVariant(), rules.columnType(column), ruleList}));
-    }
-    return QVariantList{QVariant(datasetList), QVariant(columnList)};
+    verifyRulesTypeId();
+    return QVariant::fromValue(rules.keptForm());
 }
 
 VerifyRules verifyRulesFromVariant(const QVariant &variant)
 {
+    if (variant.userType() == verifyRulesTypeId())
+        return variant.value<VerifyRules>();
     VerifyRules rules;
     const QVariantList list = variant.toList();
     if (list.size() < 2)

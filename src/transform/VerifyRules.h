@@ -79,6 +79,12 @@ public:
 
 private:
     friend VerifyRules verifyRulesFromVariant(const QVariant &variant);
+    friend QVariant verifyRulesToVariant(const VerifyRules &rules);
+
+    // The rules as an option keeps them: what writing them in the list form and reading that back
+    // gives (columns typed only when they have a rule list, rules of no kind dropped, and a list
+    // left empty dropped while its column keeps its type). Lists that need no change are shared.
+    VerifyRules keptForm() const;
 
     QList<VerifyRule> m_datasetRules;
     QHash<ColumnId, int> m_columnTypes;
@@ -97,6 +103,10 @@ private:
 // invalid), one line each and cut to maxLength characters; the tooltip of verified data.
 QString verifyFailureText(const Dataset &dataset, RowIndex row, ColumnIndex column, int maxLength);
 
+Q_DECLARE_METATYPE(VerifyRules)
+
+// An option's value holds the rules themselves, so reading it back copies no rule; a value in the
+// list form [dataset rules, [[column, type, rules], ...]] reads too.
 QVariant verifyRulesToVariant(const VerifyRules &rules);
 VerifyRules verifyRulesFromVariant(const QVariant &variant);
 

@@ -3,6 +3,10 @@
 
 #include "testmain.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 using Values = QList<double>;
 
 class TstStatistics : public QObject
@@ -92,6 +96,60 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(pearsonSkewness(3, 2, 1.5, &ok), 2.0);
         QVERIFY(ok);
+    }
+
+    void mediansAndQuartilesOfTheSortedValues_data()
+    {
+        QTest::addColumn<Values>("values");
+        // Lists of every size up to nine, then longer ones, shuffled, with repeated values.
+        quint32 seed = 7;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        for (int size = 1; size <= 9; ++size) {
+            Values values;
+            for (int i = 0; i < size; ++i)
+                values.append(double(next() % 5) - 2.5);
+            QTest::newRow(qPrintable(QStringLiteral("%1 values").arg(size))) << values;
+        }
+        for (const int size : {1000, 1001, 1002, 1003}) {
+            Values values;
+            for (int i = 0; i < size; ++i)
+                values.append(double(next() % 300) / 7.0 - 20);
+            QTest::newRow(qPrintable(QStringLiteral("%1 values").arg(size))) << values;
+        }
+        // Negative zero sorts equal with zero but prints apart; NaN orders with nothing.
+        QTest::newRow("zeros of both signs") << Values{0.0, -0.0, 1, -0.0, 0.0, -1, 0.0, -0.0};
+        QTest::newRow("NaN") << Values{3, std::nan(""), 1, 2, 5, 4};
+    }
+
+    void mediansAndQuartilesOfTheSortedValues()
+    {
+        // The median and quartiles are found by selection where that gives the value of each
+        // rank exactly: bit for bit they must be those of the whole list sorted.
+        QFETCH(Values, values);
+        Values sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        auto medianOf = [&sorted](int begin, int end) {
+            const int n = end - begin;
+            return n % 2 == 1 ? sorted.at(begin + n / 2) : (sorted.at(begin + n / 2 - 1) + sorted.at(begin + n / 2)) * 0.5;
+        };
+        auto bits = [](double value) {
+            quint64 word = 0;
+            std::memcpy(&word, &value, sizeof word);
+            return word;
+        };
+        const int n = sorted.size();
+        bool ok = false;
+        QCOMPARE(bits(listMedian(values, &ok)), bits(medianOf(0, n)));
+        QVERIFY(ok);
+        const QPair<double, double> quartiles = listQuartiles(values, &ok);
+        QVERIFY(ok);
+        if (n > 1) {
+            QCOMPARE(bits(quartiles.first), bits(medianOf(0, n / 2)));
+            QCOMPARE(bits(quartiles.second), bits(medianOf(n % 2 == 1 ? n / 2 + 1 : n / 2, n)));
+        }
     }
 
     void counts()

@@ -2,11 +2,13 @@
 #include "io/ExcelSheetReader.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/XlsxPackage.h"
 #include "io/workbook/Worksheet.h"
 
 #include "testmain.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace ExcelSheetReader;
@@ -313,6 +315,73 @@ private slots:
         QFETCH(QString, path);
         QCOMPARE(excelSheetNames(type, path), (QStringList{"Sales", "Other"}));
         QVERIFY(excelSheetNames(type, QStringLiteral("/nonexistent.xlsx")).isEmpty());
+    }
+
+    // An xlsx sheet reads into the same table, with the same counts, whether its part is read a
+    // few bytes at a time or whole.
+    void piecesReadAsWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("startRow");
+        QTest::newRow("fixture, first sheet") << QString() << QStringLiteral("Sales") << 0;
+        QTest::newRow("fixture, hidden rows and columns") << QString() << QStringLiteral("Sales") << -1;
+        QTest::newRow("fixture, second sheet from row 2") << QString() << QStringLiteral("Other") << 1;
+        for (const char *name : {"merged ranges", "hyperlinks", "shared strings", "dates", "many sheets"})
+            QTest::newRow(name) << QString::fromLatin1(name) << QStringLiteral("S7") << 0;
+    }
+
+    void piecesReadAsWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sheet);
+        QFETCH(int, startRow);
+        QTemporaryDir dir;
+        QString path = xlsxFixture;
+        if (!file.isEmpty()) {
+            path = dir.filePath(QStringLiteral("shape.xlsx"));
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            WorkbookFormat *date = book->createFormat();
+            date->setNumberFormatId(22);
+            const int sheets = file == QLatin1String("many sheets") ? 30 : 1;
+            for (int k = 0; k < sheets; ++k) {
+                Worksheet *s = book->appendSheet(sheets > 1 ? QStringLiteral("S%1").arg(k) : QStringLiteral("S7"));
+                for (int row = 0; row < 300; ++row) {
+                    for (int column = 0; column < 4; ++column) {
+                        const int i = row * 4 + column;
+                        if (file == QLatin1String("dates"))
+                            s->writeNumber(row, column, book->packDateTime(2000 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 7, 0), date);
+                        else if (file == QLatin1String("shared strings") || column == 0)
+                            s->writeText(row, column, QStringLiteral("text %1 of %2").arg(i % 97).arg(k));
+                        else
+                            s->writeNumber(row, column, i * 0.25 - k);
+                        if (file == QLatin1String("merged ranges") && row % 2 == 0 && column % 2 == 0)
+                            s->addMergedRange({row, row + 1, column, column + 1});
+                        if (file == QLatin1String("hyperlinks") && column < 2)
+                            s->addHyperlink(QStringLiteral("https://example.org/%1").arg(i), {row, row, column, column});
+                    }
+                }
+            }
+            QVERIFY(book->save(path));
+        }
+        const auto readWith = [&](int pieceBytes) {
+            XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
+            const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
+            return startRow < 0 ? read(ExcelXlsxType, path, sheet, 0, true, true, true)
+                                : read(ExcelXlsxType, path, sheet, startRow);
+        };
+        const Read whole = readWith(0);
+        QVERIFY2(whole.ok, qPrintable(whole.error));
+        QVERIFY(whole.data.rowCount() > 2);
+        for (int pieceBytes : {3, 100, XlsxPackage::DefaultPieceBytes}) {
+            const Read pieced = readWith(pieceBytes);
+            QCOMPARE(pieced.ok, whole.ok);
+            QCOMPARE(pieced.error, whole.error);
+            QCOMPARE(pieced.data.rows(), whole.data.rows());
+            QCOMPARE(pieced.counters.hiddenRowsIgnored, whole.counters.hiddenRowsIgnored);
+            QCOMPARE(pieced.counters.hiddenColumnsIgnored, whole.counters.hiddenColumnsIgnored);
+            QCOMPARE(pieced.counters.emptyRowsIgnored, whole.counters.emptyRowsIgnored);
+        }
     }
 
     void olderXlsFixture()

@@ -6,6 +6,32 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
+namespace {
+
+// The list form an option's value took before it held the rules themselves.
+QVariant listForm(const VerifyRules &rules)
+{
+    QVariantList datasetList;
+    for (const VerifyRule &rule : rules.datasetRules())
+        datasetList.append(rule.toVariant());
+    QVariantList columnList;
+    for (const ColumnId &column : rules.columns()) {
+        QVariantList ruleList;
+        for (const VerifyRule &rule : rules.storedColumnRules(column))
+            ruleList.append(rule.toVariant());
+        columnList.append(QVariant(QVariantList{column.toVariant(), rules.columnType(column), ruleList}));
+    }
+    return QVariantList{QVariant(datasetList), QVariant(columnList)};
+}
+
+using RulesMaker = std::function<VerifyRules()>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(RulesMaker)
+
 class TstVerifyRules : public QObject
 {
     Q_OBJECT
@@ -25,6 +51,9 @@ private slots:
     void variantRoundTripKeepsOrder();
     void columnsInStableOrder();
     void unitSeparatorsStripped();
+    void keptValueReadsAsListForm_data();
+    void keptValueReadsAsListForm();
+    void keptValueSharesItsRules();
 
 private:
     QTemporaryDir m_dir;
@@ -219,6 +248,105 @@ void TstVerifyRules::unitSeparatorsStripped()
     rules.setColumnRule(ColumnId(1, 1), 23, QStringLiteral("a") + QChar(0x1F) + QStringLiteral("b"), 1,
                         true);
     QCOMPARE(rules.storedColumnRules(ColumnId(1, 1)).first().value, QVariant(QStringLiteral("ab")));
+}
+
+// An option's value reads back as the same rules its list form read back as, also when written
+// and read a second time.
+void TstVerifyRules::keptValueReadsAsListForm_data()
+{
+    QTest::addColumn<RulesMaker>("make");
+    const ColumnId a(1, 2), b(1, 3), c(4, 1);
+    QTest::newRow("none") << RulesMaker([] { return VerifyRules(); });
+    QTest::newRow("dataset rules") << RulesMaker([] {
+        VerifyRules rules;
+        rules.setDatasetRule(1, 3, 0, true);
+        rules.setDatasetRule(5, QVariant(), 2, true);
+        return rules;
+    });
+    QTest::newRow("typed column, untyped column, type alone") << RulesMaker([=] {
+        VerifyRules rules;
+        rules.setColumnType(a, 3);
+        rules.setColumnRule(a, 12, 50, 2, true);
+        rules.setColumnRule(b, 0, QStringLiteral("Id"), 1, false);
+        rules.setColumnType(c, 4);
+        return rules;
+    });
+    QTest::newRow("rules of no kind among others") << RulesMaker([=] {
+        VerifyRules rules;
+        rules.setColumnRule(a, 54, QStringLiteral("x"), 1, true);
+        rules.setColumnRule(a, 23, QStringLiteral("y"), 2, true);
+        rules.setColumnRule(a, 54, QVariant(), 1, false);
+        return rules;
+    });
+    QTest::newRow("only rules of no kind") << RulesMaker([=] {
+        VerifyRules rules;
+        rules.setColumnType(a, 2);
+        rules.setColumnRule(a, 54, QStringLiteral("x"), 1, true);
+        rules.setColumnRule(b, 7, QVariant(), 1, true);
+        return rules;
+    });
+    QTest::newRow("default list") << RulesMaker([=] {
+        VerifyRules rules;
+        rules.columnRules(a);
+        rules.setColumnType(a, 4);
+        return rules;
+    });
+    QTest::newRow("default date format holding a separator") << RulesMaker([=] {
+        Settings *settings = Settings::current();
+        const QString formats = settings->dateFormatsText();
+        settings->setDateFormats(QStringLiteral("d") + QChar(0x1F) + QStringLiteral("M"));
+        VerifyRules rules;
+        rules.columnRules(a);
+        settings->setDateFormats(formats);
+        return rules;
+    });
+    QTest::newRow("null column id") << RulesMaker([] {
+        VerifyRules rules;
+        rules.setColumnRule(ColumnId(), 16, 9, 0, true);
+        return rules;
+    });
+}
+
+void TstVerifyRules::keptValueReadsAsListForm()
+{
+    QFETCH(RulesMaker, make);
+    const VerifyRules rules = make();
+    const VerifyRules once = verifyRulesFromVariant(verifyRulesToVariant(rules));
+    const VerifyRules onceAsList = verifyRulesFromVariant(listForm(rules));
+    QCOMPARE(once, onceAsList);
+    QCOMPARE(once.columns(), onceAsList.columns());
+    for (const ColumnId &column : onceAsList.columns())
+        QCOMPARE(once.storedColumnRules(column), onceAsList.storedColumnRules(column));
+    QCOMPARE(verifyRulesFromVariant(verifyRulesToVariant(once)), verifyRulesFromVariant(listForm(onceAsList)));
+    // Values compare by their rules, as options' values do for undo and edits.
+    QVERIFY(verifyRulesToVariant(rules) == verifyRulesToVariant(make()));
+    VerifyRules other = rules;
+    other.setColumnRule(ColumnId(7, 7), 7, QVariant(), 1, true);
+    QVERIFY(verifyRulesToVariant(rules) != verifyRulesToVariant(other));
+}
+
+// Reading the value back hands out its own rules rather than a copy of every rule: a million rules
+// are then kept once.
+void TstVerifyRules::keptValueSharesItsRules()
+{
+    VerifyRules rules;
+    for (int i = 0; i < 100; ++i)
+        rules.setColumnRule(ColumnId(1, 1), 23, QString::number(i), 1, true);
+    const QVariant value = verifyRulesToVariant(rules);
+    const VerifyRules first = verifyRulesFromVariant(value);
+    const VerifyRules second = verifyRulesFromVariant(value);
+    const QList<VerifyRule> firstRules = first.storedColumnRules(ColumnId(1, 1));
+    const QList<VerifyRule> secondRules = second.storedColumnRules(ColumnId(1, 1));
+    QCOMPARE(firstRules.size(), 100);
+    QCOMPARE(&firstRules.at(99), &secondRules.at(99));
+    QCOMPARE(&firstRules.at(0), &rules.storedColumnRules(ColumnId(1, 1)).at(0));
+    // A run asks for the enabled rules: when all are, it gets them without a copy too.
+    QCOMPARE(&first.enabledColumnRules(ColumnId(1, 1)).at(99), &firstRules.at(99));
+    VerifyRules some = first;
+    some.setColumnRule(ColumnId(1, 1), 7, QVariant(), 1, false);
+    const QList<VerifyRule> enabled = some.enabledColumnRules(ColumnId(1, 1));
+    QCOMPARE(enabled.size(), 100);
+    QCOMPARE(enabled.last().value, QVariant(QStringLiteral("99")));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstVerifyRules)

@@ -98,14 +98,14 @@ SheetDataScanner::SheetDataScanner(Workbook *book, Worksheet *sheet, int textCou
 {
 }
 
-bool SheetDataScanner::locate(const QByteArray &xml, int *elementStart, int *contentStart, int *contentEnd,
-                              int *elementEnd, QByteArray *prefix)
+SheetDataScanner::Start SheetDataScanner::locateStart(const QByteArray &xml, bool complete, int *elementStart,
+                                                      int *contentStart, bool *selfClosing, QByteArray *prefix)
 {
     int from = 0;
     for (;;) {
         const int hit = xml.indexOf("sheetData", from);
         if (hit < 0)
-            return false;
+            return complete ? Start::Absent : Start::Unknown;
         from = hit + 9;
         // Must be a start tag: "<sheetData" or "<prefix:sheetData", followed by a space, "/" or ">".
         int lt = hit - 1;
@@ -119,33 +119,47 @@ bool SheetDataScanner::locate(const QByteArray &xml, int *elementStart, int *con
             pre = xml.mid(k + 1, lt - k);
             lt = k;
         }
-        if (lt < 0 || xml.at(lt) != '<' || from >= xml.size())
+        if (lt < 0 || xml.at(lt) != '<')
             continue;
+        if (from >= xml.size()) {
+            if (!complete)
+                return Start::Unknown;
+            continue;
+        }
         const char next = xml.at(from);
         if (!isSpace(next) && next != '>' && next != '/')
             continue;
         const int close = xml.indexOf('>', from);
         if (close < 0)
-            return false;
+            return complete ? Start::Absent : Start::Unknown;
         *elementStart = lt;
         *prefix = pre;
-        if (xml.at(close - 1) == '/') {
-            *contentStart = *contentEnd = close + 1;
-            *elementEnd = close + 1;
-            return true;
-        }
+        *selfClosing = xml.at(close - 1) == '/';
         *contentStart = close + 1;
-        const QByteArray endTag = "</" + pre + "sheetData";
-        const int end = xml.lastIndexOf(endTag);
-        if (end < *contentStart)
-            return false;
-        const int endClose = xml.indexOf('>', end);
-        if (endClose < 0)
-            return false;
-        *contentEnd = end;
-        *elementEnd = endClose + 1;
+        return Start::Found;
+    }
+}
+
+bool SheetDataScanner::locate(const QByteArray &xml, int *elementStart, int *contentStart, int *contentEnd,
+                              int *elementEnd, QByteArray *prefix)
+{
+    bool selfClosing = false;
+    if (locateStart(xml, true, elementStart, contentStart, &selfClosing, prefix) != Start::Found)
+        return false;
+    if (selfClosing) {
+        *contentEnd = *elementEnd = *contentStart;
         return true;
     }
+    const QByteArray endTag = "</" + *prefix + "sheetData";
+    const int end = xml.lastIndexOf(endTag);
+    if (end < *contentStart)
+        return false;
+    const int endClose = xml.indexOf('>', end);
+    if (endClose < 0)
+        return false;
+    *contentEnd = end;
+    *elementEnd = endClose + 1;
+    return true;
 }
 
 bool SheetDataScanner::fail(const QString &text)
@@ -359,42 +373,80 @@ bool SheetDataScanner::skipElement()
     return true;
 }
 
+bool SheetDataScanner::readItem(const char *lt, View *endTag)
+{
+    m_p = lt + 1;
+    if (m_p < m_end && (*m_p == '!' || *m_p == '?')) {
+        const char *close = findText(m_p, m_end, *m_p == '?' ? "?>" : "-->");
+        if (!close)
+            return fail(QStringLiteral("unexpected end of the cell data"));
+        m_p = close + 2;
+        return true;
+    }
+    View name;
+    bool closing = false, selfClosing = false;
+    if (!readTag(&name, &closing, &selfClosing))
+        return false;
+    if (closing) {
+        if (endTag)
+            *endTag = name;
+        return true;
+    }
+    const View local = localName(name);
+    if (local == "row")
+        return readRow();
+    if (local == "c") {
+        if (m_row < 0)
+            return fail(QStringLiteral("a cell outside any row"));
+        return readCell(selfClosing);
+    }
+    return selfClosing || skipElement();
+}
+
 bool SheetDataScanner::scan(const char *begin, const char *end)
 {
     m_p = begin;
     m_end = end;
-    View name;
     while (m_p < m_end) {
         const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
         if (!lt)
             break;
-        m_p = lt + 1;
-        if (m_p < m_end && (*m_p == '!' || *m_p == '?')) {
-            const char *close = findText(m_p, m_end, *m_p == '?' ? "?>" : "-->");
-            if (!close)
-                return fail(QStringLiteral("unexpected end of the cell data"));
-            m_p = close + 2;
-            continue;
-        }
-        bool closing = false, selfClosing = false;
-        if (!readTag(&name, &closing, &selfClosing))
+        if (!readItem(lt, nullptr))
             return false;
-        if (closing)
-            continue;
-        const View local = localName(name);
-        if (local == "row") {
-            if (!readRow())
-                return false;
-        } else if (local == "c") {
-            if (m_row < 0)
-                return fail(QStringLiteral("a cell outside any row"));
-            if (!readCell(selfClosing))
-                return false;
-        } else if (!selfClosing && !skipElement()) {
-            return false;
-        }
     }
     return m_error.isEmpty();
+}
+
+SheetDataScanner::Piece SheetDataScanner::scanPiece(const char *begin, const char *end, bool last,
+                                                    const QByteArray &endName, const char **stop)
+{
+    m_p = begin;
+    m_end = end;
+    const View wanted(endName.constData(), size_t(endName.size()));
+    for (;;) {
+        const char *lt = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!lt) {
+            *stop = m_end;
+            return last ? Piece::Failed : Piece::More;
+        }
+        // An item cut off by the end of the piece changes only these before it fails.
+        const int row = m_row;
+        const int column = m_column;
+        View endTag;
+        if (!readItem(lt, &endTag)) {
+            if (last)
+                return Piece::Failed;
+            m_error.clear();
+            m_row = row;
+            m_column = column;
+            *stop = lt;
+            return Piece::More;
+        }
+        if (!endTag.empty() && endTag == wanted) {
+            *stop = lt;
+            return Piece::Ended;
+        }
+    }
 }
 
 bool SheetDataScanner::readRow()

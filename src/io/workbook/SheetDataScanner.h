@@ -22,13 +22,30 @@ public:
     // the element's start, its content's start and end, and its end.
     static bool locate(const QByteArray &xml, int *elementStart, int *contentStart, int *contentEnd,
                        int *elementEnd, QByteArray *prefix);
+    // Finds the start tag of the sheetData element in the first bytes of a part (all of it when
+    // complete), as locate does: Found, Absent, or Unknown while the bytes so far cannot tell.
+    enum class Start { Found, Absent, Unknown };
+    static Start locateStart(const QByteArray &xml, bool complete, int *elementStart, int *contentStart,
+                             bool *selfClosing, QByteArray *prefix);
 
     // Scans the element content; false with errorText() set on malformed data.
     bool scan(const char *begin, const char *end);
     QString errorText() const { return m_error; }
 
+    // Scans the content of a part read a piece at a time, [begin, end) being what has come and is
+    // not scanned yet. Ended: the end tag named endName (with its prefix) closes the cell table
+    // at *stop. More: the items before *stop are read, the one there needs more of the part (or
+    // is malformed, which only the whole content can tell: it is read again once more has come).
+    // Failed: the part has ended (last) without such an end tag, or with a malformed item; the
+    // whole part must then be read as before, which gives the same cells or the same error.
+    enum class Piece { Ended, More, Failed };
+    Piece scanPiece(const char *begin, const char *end, bool last, const QByteArray &endName, const char **stop);
+
 private:
     bool fail(const QString &text);
+    // Reads the item whose "<" is at lt: a comment, a processing instruction, a row, a cell, an
+    // element skipped, or an end tag (its name then in *endTag, when given).
+    bool readItem(const char *lt, std::string_view *endTag);
     bool readTag(std::string_view *name, bool *closing, bool *selfClosing);
     bool readText(std::string_view *out, std::string &buffer);
     bool skipElement();

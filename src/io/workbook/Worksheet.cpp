@@ -395,6 +395,21 @@ bool Worksheet::addMergedRange(const Range &range)
     return true;
 }
 
+void Worksheet::releaseRowCells(int row)
+{
+    if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)].cells.empty())
+        return;
+    std::vector<Cell> &cells = m_rows[size_t(row)].cells;
+    for (const Cell &cell : cells) {
+        if (cell.hasFormula)
+            m_formulas.remove(formulaKey(row, cell.column));
+        dropKept(row, cell.column);
+    }
+    std::vector<Cell>().swap(cells);
+    m_usedRangeValid = false;
+    markChanged();
+}
+
 void Worksheet::clearCells(const Range &range)
 {
     if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn || m_rows.empty())

@@ -100,6 +100,9 @@ public:
 
     // Drops every cell (value and format) inside the range; layout, merges and links stay.
     void clearCells(const Range &range);
+    // Lets a row's cells go with their memory, its layout staying: for a reader that has taken them
+    // into a table of its own, so that the two are not held in full at once.
+    void releaseRowCells(int row);
 
     // Hyperlinks: the address is a URL, a file, or a place in the workbook ("Sheet2!A1").
     int hyperlinkCount() const { return m_links.size(); }

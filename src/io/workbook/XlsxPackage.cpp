@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -533,6 +534,188 @@ QString fontXml(const WorkbookFont &font, const QString &p)
 } // namespace
 
 std::atomic<bool> XlsxPackage::s_plainScanning{true};
+std::atomic<bool> XlsxPackage::s_partPieces{true};
+std::atomic<int> XlsxPackage::s_pieceBytes{XlsxPackage::DefaultPieceBytes};
+std::atomic<qint64> XlsxPackage::s_mostPartBytesHeld{0};
+std::atomic<int> XlsxPackage::s_wholePartsRead{0};
+
+namespace {
+
+void notePartBytesHeld(std::atomic<qint64> &most, qint64 held)
+{
+    qint64 seen = most.load();
+    while (held > seen && !most.compare_exchange_weak(seen, held)) {
+    }
+}
+
+// A part of the package inflated a piece at a time.
+class PartPieces
+{
+public:
+    PartPieces(zip *archive, zip_uint64_t index, qint64 maxBytes, int pieceBytes)
+        : m_pieceBytes(pieceBytes)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > maxBytes)
+            return;
+        m_size = qint64(st.size);
+        m_file = zip_fopen_index(archive, index, 0);
+    }
+    ~PartPieces()
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    PartPieces(const PartPieces &) = delete;
+    PartPieces &operator=(const PartPieces &) = delete;
+
+    bool isOpen() const { return m_file; }
+    // Appends the next piece to buffer; false once the part is read, or when it breaks off.
+    bool readTo(QByteArray &buffer)
+    {
+        const int wanted = int(std::min<qint64>(m_pieceBytes, m_size - m_done));
+        if (!m_file || wanted <= 0 || m_broken)
+            return false;
+        const int old = buffer.size();
+        buffer.resize(old + wanted);
+        const zip_int64_t got = zip_fread(m_file, buffer.data() + old, zip_uint64_t(wanted));
+        if (got <= 0) {
+            buffer.resize(old);
+            m_broken = true;
+            return false;
+        }
+        buffer.resize(old + int(got));
+        m_done += got;
+        return true;
+    }
+    bool atEnd() const { return m_done == m_size; }
+    bool broken() const { return m_broken; }
+    // Read to its end, intact.
+    bool complete() const { return m_file && !m_broken && m_done == m_size; }
+
+private:
+    zip_file_t *m_file = nullptr;
+    qint64 m_size = 0;
+    qint64 m_done = 0;
+    int m_pieceBytes;
+    bool m_broken = false;
+};
+
+// Reads a relationships part as it is inflated, handing each relationship to add, as long as the
+// part keeps to the form writers produce: the usual declaration, the root in its namespace, and
+// Relationship elements with plain ASCII values in double quotes. Whatever this reads, the plain
+// scanner reads alike. False on anything else (after adding some relationships perhaps), for
+// the whole part's reading to take it.
+template <typename Add>
+bool readPlainRelationshipsInPieces(PartPieces &part, const Add &add, const std::function<void(qint64)> &held)
+{
+    QByteArray buffer;
+    int p = 0;
+    // At least n bytes from p, or false when the part ends before.
+    const auto need = [&](int n) {
+        while (buffer.size() - p < n) {
+            if (p > 0 && p >= buffer.size() / 2) {
+                buffer.remove(0, p);
+                p = 0;
+            }
+            if (!part.readTo(buffer))
+                return false;
+            held(buffer.size());
+        }
+        return true;
+    };
+    const auto at = [&](const char *text) {
+        const int n = int(std::strlen(text));
+        return need(n) && std::memcmp(buffer.constData() + p, text, size_t(n)) == 0;
+    };
+    const auto skipSpace = [&] {
+        do {
+            while (p < buffer.size() && (buffer.at(p) == ' ' || buffer.at(p) == '\n'))
+                ++p;
+        } while (p == buffer.size() && need(1));
+    };
+    if (at("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
+        p += 55;
+    skipSpace();
+    static const char root[] = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    if (!at(root))
+        return false;
+    p += int(sizeof root) - 1;
+    for (;;) {
+        skipSpace();
+        if (at("</Relationships>")) {
+            p += 16;
+            break;
+        }
+        if (!at("<Relationship "))
+            return false;
+        // Values hold no ">": the element ends at the first one.
+        int close = buffer.indexOf('>', p);
+        while (close < 0) {
+            const int searched = buffer.size() - p;
+            if (!need(searched + 1))
+                return false;
+            close = buffer.indexOf('>', p + searched);
+        }
+        if (buffer.at(close - 1) != '/')
+            return false;
+        QString values[4]; // Id, Type, Target, TargetMode
+        bool seen[4] = {};
+        static const char *const names[4] = {"Id", "Type", "Target", "TargetMode"};
+        const char *q = buffer.constData() + p + 13;
+        const char *end = buffer.constData() + close - 1;
+        while (q < end && *q == ' ') {
+            while (q < end && *q == ' ')
+                ++q;
+            if (q == end)
+                break;
+            const char *name = q;
+            while (q < end && ((*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z')))
+                ++q;
+            int which = 0;
+            while (which < 4 && (std::strlen(names[which]) != size_t(q - name)
+                                 || std::memcmp(names[which], name, size_t(q - name)) != 0))
+                ++which;
+            if (which == 4 || seen[which] || end - q < 2 || q[0] != '=' || q[1] != '"')
+                return false;
+            q += 2;
+            const char *value = q;
+            while (q < end && *q >= 0x20 && *q < 0x7F && *q != '"' && *q != '<' && *q != '&' && *q != ']'
+                   && *q != '\'')
+                ++q;
+            if (q == end || *q != '"')
+                return false;
+            seen[which] = true;
+            values[which] = QString::fromUtf8(value, int(q - value));
+            ++q;
+        }
+        if (q != end)
+            return false;
+        add(values[0], values[1], values[2], values[3] == QLatin1String("External"));
+        p = close + 1;
+    }
+    // Only white space after the root.
+    for (;;) {
+        while (p < buffer.size() && (buffer.at(p) == ' ' || buffer.at(p) == '\n'))
+            ++p;
+        if (p < buffer.size())
+            return false;
+        buffer.clear();
+        p = 0;
+        if (!part.readTo(buffer))
+            break;
+    }
+    return part.complete();
+}
+
+} // namespace
+
+void XlsxPackage::setPartPieces(bool on, int pieceBytes)
+{
+    s_partPieces = on;
+    s_pieceBytes = std::max(1, pieceBytes);
+}
 
 XlsxPackage::XlsxPackage(Workbook *book)
     : m_book(book)
@@ -708,9 +891,6 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
     *present = hasEntry(path);
     if (!*present)
         return true;
-    QByteArray bytes;
-    if (!readEntry(path, &bytes))
-        return false;
     // A sheet may link hundreds of thousands of cells, each through a relationship of the same
     // type: one text serves them all.
     const auto add = [rels](QString id, QString type, QString target, bool external) {
@@ -718,6 +898,18 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
             type = rels->constLast().type;
         rels->append({std::move(id), std::move(type), std::move(target), external});
     };
+    if (s_plainScanning && s_partPieces) {
+        PartPieces part(m_zip, zip_uint64_t(m_entryIndex.value(path)), MaxPartBytes, s_pieceBytes);
+        if (part.isOpen()
+            && readPlainRelationshipsInPieces(part, add, [](qint64 held) { notePartBytesHeld(s_mostPartBytesHeld, held); }))
+            return true;
+        rels->clear();
+    }
+    QByteArray bytes;
+    if (!readEntry(path, &bytes))
+        return false;
+    ++s_wholePartsRead;
+    notePartBytesHeld(s_mostPartBytesHeld, bytes.size());
     if (s_plainScanning && !isUtf16(bytes)) {
         PlainXmlScanner scanner(bytes.constData(), bytes.constData() + bytes.size());
         readRelationshipElements(scanner, add);
@@ -1033,25 +1225,42 @@ bool XlsxPackage::readSheet(int index)
         const int i = relIndex.find(id);
         return i < 0 ? QString() : rels.at(i).target;
     };
+    // The cell table goes through the fast scanner; the rest of the sheet, with an empty table in
+    // its place, through the plain scanner or else the XML reader.
     QByteArray bytes;
-    if (!readEntry(entry.partName, &bytes))
-        return false;
-    SplitXml split;
-    int elementStart = 0, contentStart = 0, contentEnd = 0, elementEnd = 0;
-    QByteArray dataPrefix;
-    if (!isUtf16(bytes)
-        && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
-        // The cell table goes through the fast scanner; the rest of the sheet, with an empty table
-        // in its place, through the plain scanner or else the XML reader.
-        SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
-        if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
-            return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
-        // In place: the rest of a sheet of many links is tens of megabytes itself.
-        bytes.replace(elementStart, elementEnd - elementStart, '<' + dataPrefix + "sheetData/>");
-        if (s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
-            finishSheet(index, std::move(sheet), split, rels);
-            return true;
+    bool cellsRead = false;
+    if (s_partPieces) {
+        const size_t textCount = m_book->m_texts.size();
+        cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes);
+        if (!cellsRead) {
+            sheet = std::make_unique<Worksheet>(m_book, entry.name);
+            if (m_book->m_texts.size() != textCount) {
+                m_book->m_texts.resize(textCount);
+                m_book->m_textIndexBuilt = false;
+            }
         }
+    }
+    if (!cellsRead) {
+        if (!readEntry(entry.partName, &bytes))
+            return false;
+        ++s_wholePartsRead;
+        notePartBytesHeld(s_mostPartBytesHeld, bytes.size());
+        int elementStart = 0, contentStart = 0, contentEnd = 0, elementEnd = 0;
+        QByteArray dataPrefix;
+        if (!isUtf16(bytes)
+            && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
+            SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
+            if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
+                return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
+            // In place: the rest of a sheet of many links is tens of megabytes itself.
+            bytes.replace(elementStart, elementEnd - elementStart, '<' + dataPrefix + "sheetData/>");
+            cellsRead = true;
+        }
+    }
+    SplitXml split;
+    if (cellsRead && s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
+        finishSheet(index, std::move(sheet), split, rels);
+        return true;
     }
     const QString xml = partText(bytes);
     bytes = QByteArray();
@@ -1203,6 +1412,78 @@ bool XlsxPackage::readSheet(int index)
         return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, x.errorString()));
     finishSheet(index, std::move(sheet), split, rels);
     return true;
+}
+
+bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest)
+{
+    const auto it = m_entryIndex.constFind(partName);
+    if (it == m_entryIndex.constEnd() || !m_zip)
+        return false;
+    PartPieces part(m_zip, zip_uint64_t(*it), MaxPartBytes, s_pieceBytes);
+    if (!part.isOpen())
+        return false;
+    const auto readPiece = [&part](QByteArray &buffer) { return part.readTo(buffer); };
+    QByteArray piece;
+    const auto noteHeld = [&] { notePartBytesHeld(s_mostPartBytesHeld, piece.size() + rest->size()); };
+
+    // The start tag of the cell table, looked for again each time the bytes so far have doubled.
+    int elementStart = 0, contentStart = 0;
+    bool selfClosing = false;
+    QByteArray prefix;
+    for (int tried = 0;;) {
+        const bool complete = part.atEnd();
+        if ((piece.size() >= 2 || complete) && isUtf16(piece))
+            return false;
+        if (complete || piece.size() >= 2 * tried) {
+            tried = piece.size();
+            const SheetDataScanner::Start start =
+                SheetDataScanner::locateStart(piece, complete, &elementStart, &contentStart, &selfClosing, &prefix);
+            if (start == SheetDataScanner::Start::Found)
+                break;
+            if (start == SheetDataScanner::Start::Absent)
+                return false;
+        }
+        if (!readPiece(piece))
+            return false;
+        noteHeld();
+    }
+    *rest = piece.left(elementStart) + '<' + prefix + "sheetData/>";
+    piece.remove(0, contentStart);
+
+    if (!selfClosing) {
+        // The cells, as they come. An item cut off by the end of what has come is read again once
+        // the bytes after it have doubled, so that no item is read more than a few times over.
+        const QByteArray endName = prefix + "sheetData";
+        SheetDataScanner scanner(m_book, sheet, int(m_book->m_texts.size()));
+        for (;;) {
+            const char *stop = nullptr;
+            const SheetDataScanner::Piece scanned =
+                scanner.scanPiece(piece.constData(), piece.constData() + piece.size(), part.atEnd(), endName, &stop);
+            if (scanned == SheetDataScanner::Piece::Failed)
+                return false;
+            piece.remove(0, int(stop - piece.constData()));
+            if (scanned == SheetDataScanner::Piece::Ended)
+                break;
+            const int wanted = std::max(piece.size() * 2, piece.size() + 1);
+            while (piece.size() < wanted && readPiece(piece)) {
+            }
+            if (part.broken())
+                return false;
+            noteHeld();
+        }
+        // Past the end tag, which the scanner has read whole.
+        piece.remove(0, piece.indexOf('>') + 1);
+    }
+    // The rest of the part, as it is. The whole part's reading ends the table at the last end tag
+    // of that name: one further on must be left to it.
+    const int tailStart = rest->size();
+    rest->append(piece);
+    piece = QByteArray();
+    while (readPiece(*rest))
+        noteHeld();
+    if (!part.complete())
+        return false;
+    return selfClosing || rest->indexOf("</" + prefix + "sheetData", tailStart) < 0;
 }
 
 template <typename TargetOf>

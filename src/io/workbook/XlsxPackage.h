@@ -34,6 +34,20 @@ public:
     // Parts in the plain form that writers produce are read straight from their bytes; off, every
     // part goes through the general XML reader. For tests that compare the two.
     static void setPlainScanning(bool on) { s_plainScanning = on; }
+    // A sheet's part and its relationships are inflated a piece at a time and read as they come,
+    // so that neither is held whole beside what is made of it; off, or with anything the pieces
+    // cannot read exactly as the whole part reads, a part is inflated whole first. For tests that
+    // compare the two: the piece size, the most bytes of such a part held at once, and how many
+    // such parts were read whole, since the last reset.
+    static constexpr int DefaultPieceBytes = 1 << 20;
+    static void setPartPieces(bool on, int pieceBytes = DefaultPieceBytes);
+    static qint64 mostPartBytesHeld() { return s_mostPartBytesHeld; }
+    static int wholePartsRead() { return s_wholePartsRead; }
+    static void resetPartCounts()
+    {
+        s_mostPartBytesHeld = 0;
+        s_wholePartsRead = 0;
+    }
 
     // Limits against hostile packages.
     static constexpr qint64 MaxPartBytes = qint64(768) * 1024 * 1024;
@@ -72,6 +86,10 @@ private:
     bool readStyles(const QString &partName);
     bool readSharedStrings(const QString &partName);
     bool readSheet(int index);
+    // Reads the cell table of a sheet's part into sheet as the part is inflated, leaving in rest
+    // the part with an empty table in its place, as the whole part's reading leaves it; false when
+    // the part must be read whole (the sheet and the workbook's texts are then to be put back).
+    bool readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest);
     // The parts of a worksheet outside its cell table, from the plain scanner: false, with the
     // sheet left as it was, when the part is not plain.
     template <typename TargetOf>
@@ -127,4 +145,8 @@ private:
     QHash<QString, QVector<Relationship>> m_sheetRels;
     bool m_workbookChanged = false;
     static std::atomic<bool> s_plainScanning;
+    static std::atomic<bool> s_partPieces;
+    static std::atomic<int> s_pieceBytes;
+    static std::atomic<qint64> s_mostPartBytesHeld;
+    static std::atomic<int> s_wholePartsRead;
 };

@@ -13,6 +13,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,26 @@ constexpr char NewName[] = "New_Name";
 constexpr char Column[] = "Column";
 constexpr char By[] = "By";
 } // namespace key
+
+// What formatDoubleWithLocale gives for a running total in the locale, quicker for the whole
+// numbers that most totals are: below 1e15 such a number prints exactly as its digits, with no
+// point and (group separators being dropped) nothing else, in a locale that writes ASCII digits.
+class TotalText
+{
+public:
+    QString operator()(double value) const
+    {
+        if (m_asciiDigits && value != 0 && std::fabs(value) < 1e15 && std::floor(value) == value)
+            return QString::number(qint64(value));
+        return formatDoubleWithLocale(m_locale, value, false, -1, true);
+    }
+
+private:
+    // One locale per range: making one takes a lock that every thread would wait on.
+    const QLocale m_locale;
+    const bool m_asciiDigits =
+        m_locale.zeroDigit() == QLatin1Char('0') && m_locale.negativeSign() == QLatin1Char('-');
+};
 
 // The input with the running total of the value column at its right, kept apart for each value
 // of the by column when it is valid. The numbers are read and the totals written by ranges of
@@ -82,10 +104,10 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
 
     DerivedColumnSupport::ParallelColumnBuilder builder(in);
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        const QLocale locale;
+        const TotalText totalText;
         DerivedColumnSupport::CellSharer sharer;
         for (qint64 r = begin; r < end; ++r) {
-            QString text = formatDoubleWithLocale(locale, values[size_t(r)], false, -1, true);
+            QString text = totalText(values[size_t(r)]);
             sharer.intern(text);
             builder.set(int(r), text);
         }

@@ -42,6 +42,16 @@ void TransformRemoveCols::bindParametersToInputs(const QList<DataNode *> &inputs
         columns->selectAllColumns();
 }
 
+ColumnsRead TransformRemoveCols::columnsRead(int, const ColumnsRead &) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    if (!columns)
+        return ColumnsRead::everything();
+    ColumnsRead read = ColumnsRead::nothing();
+    read.addColumnsOf(*columns);
+    return read;
+}
+
 Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;

@@ -15,6 +15,8 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformRemoveCols>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // The kept columns, whatever is used below.
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override
     {
         return QStringLiteral("Uncheck the column(s) you wish to remove.");

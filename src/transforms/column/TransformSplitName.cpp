@@ -8,9 +8,11 @@
 #include "transforms/column/NameWords.h"
 #include "transforms/format/FormatSupport.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -181,6 +183,36 @@ void findParts(const QStringList &words, const bool on[PartCount], int numberLas
     }
 }
 
+using NameParts = std::array<QString, PartCount>;
+
+// The parts of the names a range has split, by name. A column of mostly different names (full
+// names with middle names) would only fill it, so it stops growing at a bound.
+class NamePartsCache
+{
+public:
+    template <typename Split>
+    const NameParts &partsOf(const QString &name, Split split)
+    {
+        const auto found = m_index.constFind(name);
+        if (found != m_index.cend())
+            return m_parts[size_t(found.value())];
+        if (m_parts.size() >= maximumNames) {
+            m_uncached = split(name);
+            return m_uncached;
+        }
+        m_index.insert(name, int(m_parts.size()));
+        m_parts.push_back(split(name));
+        return m_parts.back();
+    }
+
+private:
+    static constexpr size_t maximumNames = 50000;
+    QHash<QString, int> m_index;
+    // A deque, so that a reference to earlier parts holds while later ones are added.
+    std::deque<NameParts> m_parts;
+    NameParts m_uncached;
+};
+
 } // namespace
 
 Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
@@ -233,25 +265,38 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         const int rowCount = in.rowCount();
         // Ranges of rows are split on the cores, each with a pattern of its own (threads sharing
         // one compiled pattern wait on each other).
-        std::vector<std::array<qint64, PartCount>> emptyCounts(
-            size_t(DerivedColumnSupport::partCount(rowCount)), std::array<qint64, PartCount>{});
-        std::vector<QRegularExpression> separators(emptyCounts.size());
+        // A name column repeats its names (first names, families): each range splits a name once
+        // and gives its later rows the same parts.
+        struct RangeState
+        {
+            std::array<qint64, PartCount> emptyCounts{};
+            QRegularExpression separator;
+            NamePartsCache cache;
+        };
+        std::vector<RangeState> ranges(size_t(DerivedColumnSupport::partCount(rowCount)));
         const Dataset::Rows &inRows = in.rows();
         Dataset::Rows rows = FormatSupport::rowsByRanges(
             *this, rowCount, 1, [&](int r, Dataset::Rows::iterator row, int partIndex) {
-                QRegularExpression &localSeparator = separators[size_t(partIndex)];
-                if (localSeparator.pattern().isEmpty())
-                    localSeparator = QRegularExpression(separator.pattern(), separator.patternOptions());
+                RangeState &range = ranges[size_t(partIndex)];
+                if (range.separator.pattern().isEmpty())
+                    range.separator = QRegularExpression(separator.pattern(), separator.patternOptions());
                 const QStringList &inRow = inRows.at(r);
-                const QStringList words = inRow.at(source).split(localSeparator, Qt::SkipEmptyParts);
-                QStringList found[PartCount];
-                findParts(words, on, numberLast, customTitles, customSuffixes, found);
+                const NameParts &found = range.cache.partsOf(inRow.at(source), [&](const QString &name) {
+                    const QStringList words = name.split(range.separator, Qt::SkipEmptyParts);
+                    QStringList lists[PartCount];
+                    findParts(words, on, numberLast, customTitles, customSuffixes, lists);
+                    NameParts joined;
+                    for (int part = 0; part < PartCount; ++part)
+                        joined[size_t(part)] = lists[part].join(QLatin1Char(' '));
+                    return joined;
+                });
                 row->reserve(width);
                 row->append(inRow);
                 for (int part : qAsConst(parts)) {
-                    if (found[part].isEmpty())
-                        ++emptyCounts[size_t(partIndex)][size_t(part)];
-                    row->append(found[part].join(QLatin1Char(' ')));
+                    // Words are never empty, so a part is empty exactly when it found none.
+                    if (found[size_t(part)].isEmpty())
+                        ++range.emptyCounts[size_t(part)];
+                    row->append(found[size_t(part)]);
                 }
             });
 
@@ -265,8 +310,8 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         out.setRows(std::move(rows));
         for (int part : qAsConst(parts)) {
             qint64 empty = 0;
-            for (const std::array<qint64, PartCount> &counts : emptyCounts)
-                empty += counts[size_t(part)];
+            for (const RangeState &range : ranges)
+                empty += range.emptyCounts[size_t(part)];
             if (empty > 0)
                 addInfoMessage(QStringLiteral("%1 empty %2 value(s)")
                                    .arg(QString::number(empty), QLatin1String(partColumnNames[part])));

@@ -5,9 +5,12 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
+#include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
 #include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -69,17 +72,46 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
 
         const QSet<QString> bottomKeys =
             KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
+        // Ranges of top rows are looked up on the cores, each keeping its rows and the keys it
+        // found; the rows are then taken range after range, in row order.
+        struct Part
+        {
+            std::vector<int> kept;
+            QSet<QString> common;
+        };
+        FormatSupport::StepParts<Part> parts(topRows);
+        FormatSupport::forRowRangesReporting(
+            topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
+            [&](int begin, int end, int partIndex) {
+                Part &part = parts.of(begin, partIndex);
+                for (int r = begin; r < end; ++r) {
+                    const QString &cell = top.cell(RowIndex(r), topColumn);
+                    // A case-sensitive key is the cell itself: no copy of a text that every
+                    // thread would count.
+                    if (caseSensitive) {
+                        if (bottomKeys.contains(cell)) {
+                            part.kept.push_back(r);
+                            part.common.insert(cell);
+                        }
+                    } else {
+                        QString key = foldedKey(cell, false);
+                        if (bottomKeys.contains(key)) {
+                            part.kept.push_back(r);
+                            part.common.insert(std::move(key));
+                        }
+                    }
+                }
+            });
         QSet<QString> common;
         Dataset::Rows rows;
-        for (int r = 0; r < topRows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.5 * r / topRows + 0.5);
-            const QStringList &row = top.row(RowIndex(r));
-            QString key = foldedKey(row.at(topColumn.value()), caseSensitive);
-            if (bottomKeys.contains(key)) {
-                rows.append(row);
-                common.insert(std::move(key));
-            }
+        size_t keptRows = 0;
+        for (const Part &part : parts.inRowOrder())
+            keptRows += part.kept.size();
+        rows.reserve(int(keptRows));
+        for (const Part &part : parts.inRowOrder()) {
+            for (int r : part.kept)
+                rows.append(top.row(RowIndex(r)));
+            common.unite(part.common);
         }
         out.setRows(std::move(rows));
 

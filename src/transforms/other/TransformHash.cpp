@@ -8,6 +8,9 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // The keys of the options, as documents and saved defaults store them: never change one.
@@ -52,6 +55,63 @@ QByteArray hmacKeyBytes(const QString &key)
         return key.toLatin1();
     return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
 }
+
+// A cell's text as UTF-8 in buffer, which keeps its room from cell to cell: texts of ASCII alone
+// (most cells) are written without a conversion of their own.
+const QByteArray &utf8Of(const QString &value, QByteArray &buffer)
+{
+    const int size = value.size();
+    const QChar *text = value.constData();
+    int i = 0;
+    while (i < size && text[i].unicode() < 0x80)
+        ++i;
+    if (i < size) {
+        buffer = value.toUtf8();
+        return buffer;
+    }
+    buffer.resize(size);
+    char *bytes = buffer.data();
+    for (i = 0; i < size; ++i)
+        bytes[i] = char(text[i].unicode());
+    return buffer;
+}
+
+QString hexText(const QByteArray &digest)
+{
+    static const char digits[] = "0123456789abcdef";
+    QString text(digest.size() * 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : digest) {
+        *out++ = QLatin1Char(digits[(uchar(byte) >> 4) & 0xf]);
+        *out++ = QLatin1Char(digits[uchar(byte) & 0xf]);
+    }
+    return text;
+}
+
+// The digest of each cell in lower-case hexadecimal. One per range of rows: a copy starts with a
+// hashing object and a buffer of its own, which it then keeps for every cell instead of making
+// them again.
+template <typename Digest>
+class CellDigest
+{
+public:
+    explicit CellDigest(std::function<Digest *()> make) : m_make(std::move(make)) {}
+    CellDigest(const CellDigest &other) : m_make(other.m_make) {}
+
+    QString operator()(const QString &value)
+    {
+        if (!m_digest)
+            m_digest.reset(m_make());
+        m_digest->reset();
+        m_digest->addData(utf8Of(value, m_buffer));
+        return hexText(m_digest->result());
+    }
+
+private:
+    std::function<Digest *()> m_make;
+    std::unique_ptr<Digest> m_digest;
+    QByteArray m_buffer;
+};
 
 } // namespace
 
@@ -121,24 +181,22 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
     // several threads.
     if (index == hmacIndex) {
         const Parameter *secret = parameter(key::Secret);
-        const QByteArray keyBytes = secret ? hmacKeyBytes(secret->stringValue()) : QByteArray();
-        FormatSupport::rewriteCells(
-            *this, out, columns,
-            [&keyBytes, secret](const QString &value) {
-                if (!secret)
-                    return QString();
-                return QString::fromLatin1(
-                    QMessageAuthenticationCode::hash(value.toUtf8(), keyBytes, QCryptographicHash::Md5).toHex());
-            },
-            changed, unchanged);
+        if (!secret) {
+            FormatSupport::rewriteCells(
+                *this, out, columns, [](const QString &) { return QString(); }, changed, unchanged);
+        } else {
+            const QByteArray keyBytes = hmacKeyBytes(secret->stringValue());
+            FormatSupport::rewriteCells(*this, out, columns, CellDigest<QMessageAuthenticationCode>([keyBytes] {
+                                            return new QMessageAuthenticationCode(QCryptographicHash::Md5, keyBytes);
+                                        }),
+                                        changed, unchanged);
+        }
     } else {
         const QCryptographicHash::Algorithm algorithm = algorithmAt(index);
         FormatSupport::rewriteCells(
             *this, out, columns,
-            [algorithm](const QString &value) {
-                return QString::fromLatin1(QCryptographicHash::hash(value.toUtf8(), algorithm).toHex());
-            },
-            changed, unchanged);
+            CellDigest<QCryptographicHash>([algorithm] { return new QCryptographicHash(algorithm); }), changed,
+            unchanged);
     }
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;

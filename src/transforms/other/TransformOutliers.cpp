@@ -5,6 +5,7 @@
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/format/FormatSupport.h"
 
 #include <QVector>
 
@@ -272,22 +273,42 @@ struct ColumnNumbers
     QStringList nonNumericLines;
 };
 
+// Ranges of rows are read on the cores, each with a locale of its own (making one takes a lock
+// that every thread would wait on), and joined in row order.
 ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column)
 {
-    ColumnNumbers numbers;
     const int rowCount = in.rowCount();
-    const QLocale locale;
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit kind.processed(0.33 * r / rowCount);
-        const QString &text = in.cell(r, column);
-        bool ok = false;
-        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-        if (ok) {
-            numbers.valueRows.append(r);
-            numbers.values.append(value);
-        } else if (++numbers.nonNumeric <= nonNumericLinesShown) {
-            numbers.nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
+    FormatSupport::StepParts<ColumnNumbers> parts(rowCount);
+    FormatSupport::forRowRangesReporting(
+        rowCount, [&kind, rowCount](int r) { emit kind.processed(0.33 * r / rowCount); },
+        [&](int begin, int end, int partIndex) {
+            ColumnNumbers &part = parts.of(begin, partIndex);
+            const QLocale locale;
+            for (int r = begin; r < end; ++r) {
+                const QString &text = in.cell(r, column);
+                bool ok = false;
+                const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
+                if (ok) {
+                    part.valueRows.append(r);
+                    part.values.append(value);
+                } else if (++part.nonNumeric <= nonNumericLinesShown) {
+                    part.nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
+                }
+            }
+        });
+    ColumnNumbers numbers;
+    int valueCount = 0;
+    for (const ColumnNumbers &part : parts.inRowOrder())
+        valueCount += part.values.size();
+    numbers.valueRows.reserve(valueCount);
+    numbers.values.reserve(valueCount);
+    for (const ColumnNumbers &part : parts.inRowOrder()) {
+        numbers.valueRows.append(part.valueRows);
+        numbers.values.append(part.values);
+        numbers.nonNumeric += part.nonNumeric;
+        for (const QString &line : part.nonNumericLines) {
+            if (numbers.nonNumericLines.size() < nonNumericLinesShown)
+                numbers.nonNumericLines.append(line);
         }
     }
     return numbers;

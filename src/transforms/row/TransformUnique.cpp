@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/ParameterValues.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/row/KeptRows.h"
@@ -123,6 +124,31 @@ bool TransformUnique::usesDateFormats() const
     const UniqueColumnOptions value = options->uniqueOptionsValue();
     return UniqueColumnOptions::countOption(value, enumToInt(AggregateFunction::Maximum)) > 0
            || UniqueColumnOptions::countOption(value, enumToInt(AggregateFunction::Minimum)) > 0;
+}
+
+ColumnsRead TransformUnique::columnsRead(int, const ColumnsRead &used) const
+{
+    const Parameter *options = parameter(key::ColumnOptions);
+    if (!options || used.all)
+        return ColumnsRead::everything();
+    // The result holds the input's columns where they were, with their identities, and the
+    // count after them: a used column of the result is the input's column of that number or id.
+    ColumnsRead read = used;
+    if (!options->hasPending()) {
+        for (const UniqueColumnOption &entry : options->uniqueOptionsValue()) {
+            if (entry.option != UniqueColumnOption::KeepFirst)
+                read.ids.insert(entry.column);
+        }
+        return read;
+    }
+    // Still as the document gave it: the option of every column by number, read as it will be.
+    const QString text = options->pendingText();
+    const QStringList elements = text.isEmpty() ? QStringList() : ParameterText::split(text);
+    for (int i = 0; i < elements.size(); ++i) {
+        if (ParameterText::decode(elements.at(i)).toInt() != UniqueColumnOption::KeepFirst)
+            read.numbers.insert(i + 1);
+    }
+    return read;
 }
 
 void TransformUnique::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)

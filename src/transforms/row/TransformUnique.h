@@ -21,6 +21,9 @@ public:
         return QStringLiteral("Aggregate rows that have matching values in selected column(s).");
     }
     bool usesDateFormats() const override;
+    // The key columns and those combined other than by keeping the first row's cell; a column
+    // that keeps the first row's cell only when it is used below.
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // One column's output cell for a group by an AggregateFunction code (empty for codes of no

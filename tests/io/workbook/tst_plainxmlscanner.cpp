@@ -6,6 +6,7 @@
 #include "io/workbook/WorkbookTestUtil.h"
 #include "testmain.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -49,6 +50,7 @@ const QByteArray Links = "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\" toolti
                          "<hyperlink ref=\"B2:B3\" r:id=\"rId2\"/><hyperlink ref=\"A4\" location=\"'Other sheet'!A1\"/>"
                          "<hyperlink ref=\"A5\" r:id=\"rId9\"/><hyperlink ref=\"bad\" r:id=\"rId1\"/></hyperlinks>";
 const QByteArray LinkRels = link("rId1", "https://example.org/a?x=1&amp;y=2") + link("rId2", "https://example.org/b");
+const QByteArray PlainLinkRels = link("rId1", "https://example.org/a?x=1;y=2") + link("rId2", "https://example.org/b");
 
 void writePackage(const QString &path, const QByteArray &sharedStrings, const QByteArray &sheetPart,
                   const QByteArray &sheetRels)
@@ -85,9 +87,12 @@ QString rangeText(const Worksheet::Range &r)
 
 // Everything the package makes of the workbook: the error, or the sheet's cells, layout, merged
 // ranges and links, and the parts written after one more cell.
-QString describe(const QString &path, const QString &savedPath, bool plain)
+QString describe(const QString &path, const QString &savedPath, bool plain,
+                 int pieceBytes = XlsxPackage::DefaultPieceBytes)
 {
     XlsxPackage::setPlainScanning(plain);
+    XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
+    const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
     QStringList out;
     auto book = xlCreateXMLBookW();
     Worksheet *s = book->load(path) ? book->sheetAt(0) : nullptr;
@@ -260,6 +265,171 @@ private slots:
         const QString byScanner = describe(path, m_dir.filePath(QStringLiteral("scanned.xlsx")), true);
         const QString byXmlReader = describe(path, m_dir.filePath(QStringLiteral("read.xlsx")), false);
         QCOMPARE(byScanner, byXmlReader);
+    }
+
+    // A sheet's part and its relationships read a piece at a time as they are inflated give what
+    // the whole parts give, cells, layout, links, saved parts and errors alike, whatever the size
+    // of the pieces; "pieced" tells whether the pieces could read them all, or left some part to
+    // be read whole.
+    void sheetReadInPiecesAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("sheetPart");
+        QTest::addColumn<QByteArray>("sheetRels");
+        QTest::addColumn<bool>("pieced");
+        const auto part = [](const QByteArray &cells, const QByteArray &after = QByteArray(),
+                             const QByteArray &before = QByteArray()) {
+            return Decl + "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" + before + cells + after
+                + "</worksheet>";
+        };
+        QByteArray rows;
+        for (int i = 1; i <= 6; ++i)
+            rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\" t=\"s\"><v>"
+                + QByteArray::number(i - 1) + "</v></c><c r=\"B" + QByteArray::number(i) + "\"><v>"
+                + QByteArray::number(i * 2.5) + "</v></c></row>";
+        const QByteArray table = "<sheetData>" + rows + "</sheetData>";
+        const QByteArray merges = "<mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>";
+
+        QTest::newRow("plain") << sheet(QByteArray()) << QByteArray() << true;
+        QTest::newRow("merged ranges and links")
+            << sheet(merges + Links, "<cols><col min=\"2\" max=\"3\" width=\"20.5\" hidden=\"1\"/></cols>")
+            << relationships(PlainLinkRels) << true;
+        QTest::newRow("prefixed, byte-order mark")
+            << QByteArray("\xEF\xBB\xBF<x:worksheet xmlns:x=\"" + MainNs + "\"><x:sheetData>"
+                          "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>2</x:v></x:c></x:row>"
+                          "<x:row r=\"2\"><x:c r=\"A2\"><x:v>3</x:v></x:c></x:row></x:sheetData></x:worksheet>")
+            << QByteArray() << true;
+        QTest::newRow("self-closing table") << part("<sheetData foo=\"1\"/>", merges) << QByteArray() << true;
+        QTest::newRow("empty table") << part("<sheetData></sheetData>", merges) << QByteArray() << true;
+        QTest::newRow("its name before it")
+            << part(table, QByteArray(), "<sheetPr codeName=\"sheetData\"/><sheetDataX/><dimension ref=\"A1\"/>")
+            << QByteArray() << true;
+        QTest::newRow("end tag in a comment and in CDATA")
+            << part("<sheetData><!-- </sheetData> -->" + rows
+                    + "<row r=\"7\"><c r=\"A7\" t=\"str\"><v><![CDATA[a</sheetData>b]]></v></c></row><?pi </sheetData>?></sheetData>",
+                    merges)
+            << QByteArray() << true;
+        QTest::newRow("end tag with spaces") << part("<sheetData>" + rows + "</sheetData  \n>", merges) << QByteArray()
+                                             << true;
+        QTest::newRow("cell kinds")
+            << part("<sheetData><row><c t=\"inlineStr\"><is><r><t>inline </t></r><rPh><t>x</t></rPh><r><t>one &amp; &#x4E2D;</t></r></is></c>"
+                    "<c t=\"d\"><v>2023-01-05T08:30:00</v></c><c t=\"b\"><v> true </v></c><c t=\"e\"><v>#N/A</v></c>"
+                    "<c><f>SUM(B1:B2)</f><v>3</v></c><c t=\"str\"><v>a_x0007_b</v></c><c/><c s=\"0\"></c></row>"
+                    "<row><c r=\"C5\"><v> 7 </v></c></row>" + rows + "</sheetData>")
+            << QByteArray() << true;
+        QTest::newRow("long inline text")
+            << part("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(5000, 'q')
+                    + "</t></is></c></row>" + rows + "</sheetData>")
+            << QByteArray() << true;
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE")
+                                       + QByteArray(reinterpret_cast<const char *>(QString::fromUtf8(sheet(QByteArray())).utf16()),
+                                                    sheet(QByteArray()).size() * 2)
+                                << QByteArray() << false;
+        QTest::newRow("a second cell table")
+            << part(table, "<sheetData><row r=\"9\"><c r=\"C9\" t=\"inlineStr\"><is><t>late</t></is></c></row></sheetData>")
+            << QByteArray() << false;
+        QTest::newRow("a longer end tag further on") << part(table, "<foo></sheetDataX></foo>") << QByteArray() << false;
+        QTest::newRow("malformed end tag") << part("<sheetData>" + rows + "</sheetData x=\"1\">", merges) << QByteArray()
+                                           << false;
+        QTest::newRow("unclosed cell") << part("<sheetData>" + rows + "<row r=\"7\"><c r=\"A7\"><v>1</v></row></sheetData>")
+                                       << QByteArray() << false;
+        QTest::newRow("malformed cell") << part("<sheetData>" + rows + "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>i</t></is></c>"
+                                               "<c r=\"7A\"><v>1</v></c></row></sheetData>")
+                                        << QByteArray() << false;
+        QTest::newRow("truncated") << part("<sheetData>" + rows).left(200 + rows.size() / 2) << QByteArray() << false;
+        QTest::newRow("no end tag") << part("<sheetData>" + rows) << QByteArray() << false;
+
+        // Relationships.
+        const QByteArray linked = sheet(Links);
+        const QByteArray head = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        QTest::newRow("relationships: spaces, no declaration, odd attributes")
+            << linked
+            << QByteArray("\n " + head + "\n <Relationship Target=\"https://example.org/a\"  Id=\"rId1\" Type=\"t\"   />\n"
+                          "<Relationship Id=\"rId2\" Target=\"\" TargetMode=\"Internal\"/><Relationship />"
+                          "<Relationship Id=\"rId9\" Type=\"" + RelNs + "/hyperlink\" Target=\"x y\" TargetMode=\"External\"/>"
+                          "</Relationships>\n\n")
+            << true;
+        QTest::newRow("relationships: many, long") << linked
+                                                   << relationships(link("rId1", QByteArray(3000, 'u')) + link("rId2", "b")
+                                                                    + PlainLinkRels.repeated(50))
+                                                   << true;
+        QTest::newRow("relationships: links holding references") << linked << relationships(LinkRels) << false;
+        QTest::newRow("relationships: \">\" in a value") << linked << relationships(link("rId1", "a>b") + PlainLinkRels) << false;
+        QTest::newRow("relationships: carriage return after the declaration")
+            << linked << QByteArray(Decl).replace('\n', "\r\n") + head + LinkRels + "</Relationships>" << false;
+        QTest::newRow("relationships: byte-order mark") << linked << "\xEF\xBB\xBF" + relationships(LinkRels) << false;
+        QTest::newRow("relationships: apostrophe, reference, non-ASCII")
+            << linked << relationships(link("rId1", "https://example.org/it's") + link("rId2", "a&amp;b") + link("rId3", "\xC3\xA9"))
+            << false;
+        QTest::newRow("relationships: repeated attribute")
+            << linked << relationships("<Relationship Id=\"rId1\" Id=\"rId2\" Target=\"a\"/>" + LinkRels) << false;
+        QTest::newRow("relationships: other attribute")
+            << linked << relationships("<Relationship Id=\"rId1\" Target=\"a\" Other=\"1\"/>") << false;
+        QTest::newRow("relationships: single quotes, line break")
+            << linked << relationships("<Relationship Id='rId1' Target=\"a\"/><Relationship\nId=\"rId2\" Target=\"b\"/>") << false;
+        QTest::newRow("relationships: element with content")
+            << linked << relationships("<Relationship Id=\"rId1\" Target=\"a\"></Relationship>") << false;
+        QTest::newRow("relationships: text after the root") << linked << relationships(LinkRels) + "x" << false;
+        QTest::newRow("relationships: truncated") << linked << relationships(LinkRels).left(150) << false;
+        QTest::newRow("relationships: comment") << linked << relationships("<!-- c -->" + LinkRels) << false;
+    }
+
+    void sheetReadInPiecesAsWhole()
+    {
+        QFETCH(QByteArray, sheetPart);
+        QFETCH(QByteArray, sheetRels);
+        QFETCH(bool, pieced);
+        const QByteArray six = "<si><t>one</t></si><si><t>two</t></si><si><t>three</t></si><si><t>four</t></si>"
+                               "<si><t>five</t></si><si><t>six</t></si>";
+        const QString path = m_dir.filePath(QStringLiteral("pieces.xlsx"));
+        writePackage(path, strings(six), sheetPart, sheetRels);
+        const QString whole = describe(path, m_dir.filePath(QStringLiteral("whole.xlsx")), true, 0);
+        for (int pieceBytes : {1, 2, 7, 64, XlsxPackage::DefaultPieceBytes}) {
+            XlsxPackage::resetPartCounts();
+            QCOMPARE(describe(path, m_dir.filePath(QStringLiteral("pieced.xlsx")), true, pieceBytes), whole);
+            QCOMPARE(XlsxPackage::wholePartsRead() == 0, pieced);
+        }
+    }
+
+    // A large cell table or relationships part is never held whole: at most a few pieces of it and
+    // the rest of the sheet.
+    void sheetHeldInPieces()
+    {
+        QByteArray rows;
+        for (int i = 1; i <= 20000; ++i)
+            rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>"
+                + QByteArray::number(i) + "</v></c><c r=\"B" + QByteArray::number(i) + "\" t=\"s\"><v>" + QByteArray::number(i % 6)
+                + "</v></c></row>";
+        const QByteArray part = Decl + "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData>" + rows
+            + "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>" + Links + "</worksheet>";
+        QByteArray links = PlainLinkRels;
+        for (int i = 3; i <= 20000; ++i)
+            links += link("rId" + QByteArray::number(i), "https://example.org/" + QByteArray::number(i));
+        const QByteArray rels = relationships(links);
+        const QString path = m_dir.filePath(QStringLiteral("large.xlsx"));
+        writePackage(path, strings("<si><t>one</t></si><si><t>two</t></si><si><t>three</t></si><si><t>four</t></si>"
+                                   "<si><t>five</t></si><si><t>six</t></si>"),
+                     part, rels);
+        const auto read = [&](bool pieces) {
+            XlsxPackage::setPartPieces(pieces, 64 * 1024);
+            XlsxPackage::resetPartCounts();
+            auto book = xlCreateXMLBookW();
+            QVERIFY(book->load(path));
+            Worksheet *sheet = book->sheetAt(0);
+            QVERIFY(sheet);
+            QCOMPARE(sheet->endRow(), 20000);
+            QCOMPARE(sheet->readNumber(19999, 0), 20000.0);
+            QCOMPARE(sheet->readText(19999, 1), QStringLiteral("three"));
+            QCOMPARE(sheet->mergedRangeCount(), 1);
+            QCOMPARE(sheet->hyperlinkCount(), 4);
+            XlsxPackage::setPartPieces(true);
+        };
+        read(true);
+        QVERIFY2(XlsxPackage::mostPartBytesHeld() < std::min(part.size(), rels.size()) / 8,
+                 qPrintable(QStringLiteral("%1 of %2 bytes held").arg(XlsxPackage::mostPartBytesHeld()).arg(part.size())));
+        QCOMPARE(XlsxPackage::wholePartsRead(), 0);
+        // Read whole, as before, the part is held at once.
+        read(false);
+        QCOMPARE(XlsxPackage::mostPartBytesHeld(), qint64(std::max(part.size(), rels.size())));
     }
 };
 

@@ -43,6 +43,7 @@ private slots:
     void appendingSheetKeepsOthers();
     void copiesFormatFromAnotherBook();
     void clearAndRemoveLinks();
+    void releasedRowsKeepLayout();
     void removedLinksStayRemoved();
     void refusesBadSheetNames_data();
     void refusesBadSheetNames();
@@ -483,6 +484,40 @@ void TstWorkbookXlsx::clearAndRemoveLinks()
     QCOMPARE(reread->sheetAt(0)->hyperlinkCount(), 0);
     QCOMPARE(reread->sheetAt(0)->endRow(), 1);
     QCOMPARE(reread->sheetAt(0)->mergedRangeCount(), 1); // clearing cells keeps merges
+}
+
+// A reader lets each row's cells go once it has them: the rest of the sheet stays as it was.
+void TstWorkbookXlsx::releasedRowsKeepLayout()
+{
+    auto book = xlCreateXMLBookW();
+    QVERIFY(book->load(fixture(QStringLiteral("two_sheets.xlsx"))));
+    Worksheet *sheet = book->sheetAt(0);
+    QVERIFY(!sheet->readFormula(4, 5).isEmpty());
+    const int rows = sheet->endRow();
+    const int columns = sheet->endColumn();
+    QVector<bool> hidden;
+    QVector<double> heights;
+    for (int row = 0; row <= rows; ++row) {
+        hidden.append(sheet->isRowHidden(row));
+        heights.append(sheet->rowHeight(row));
+    }
+    QStringList kept;
+    for (int column = 0; column < columns; ++column)
+        kept.append(QString::number(sheet->cellKind(3, column)) + sheet->readText(3, column));
+    sheet->releaseRowCells(4);
+    sheet->releaseRowCells(rows - 1);
+    sheet->releaseRowCells(rows + 5);
+    for (int column = 0; column < columns; ++column) {
+        QCOMPARE(sheet->cellKind(4, column), Worksheet::EmptyCell);
+        QCOMPARE(sheet->cellKind(rows - 1, column), Worksheet::EmptyCell);
+        QCOMPARE(QString::number(sheet->cellKind(3, column)) + sheet->readText(3, column), kept.at(column));
+    }
+    QVERIFY(sheet->readFormula(4, 5).isEmpty());
+    QVERIFY(sheet->endRow() < rows);
+    for (int row = 0; row <= rows; ++row) {
+        QCOMPARE(sheet->isRowHidden(row), hidden.at(row));
+        QCOMPARE(sheet->rowHeight(row), heights.at(row));
+    }
 }
 
 // Defined further down.

@@ -1,5 +1,7 @@
 #include "transforms/analysis/TransformTotal.h"
 
+#include "data/Conversion.h"
+
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -88,6 +90,45 @@ private slots:
         const RunOutcome parallel = runOnThreads(*kind, node, 0);
         QCOMPARE(single.warnings.size(), 5);
         compareOutcomes(parallel, single);
+    }
+
+    void wholeTotalsAsTheLocaleWritesThem_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Arabic digits") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Swedish minus") << QLocale(QLocale::Swedish, QLocale::Sweden);
+    }
+
+    void wholeTotalsAsTheLocaleWritesThem()
+    {
+        // Whole totals take a shorter way to their text than fractions: every total must still
+        // read as the locale's formatting of the number writes it, near zero, at the bounds of
+        // the shorter way and past them.
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QList<double> steps{5, -12, 7, -0.5, 0.5, 999999999999990, 9, 1, -1999999999999999, 3e15, -2e15, 0.25};
+        // Built cell by cell: a decimal comma would split a line of text.
+        Dataset table;
+        table.setColumnCount(1);
+        table.setHeader({"v"});
+        for (double step : steps)
+            table.appendRow({formatDoubleWithLocale(locale, step, false, -1, true)});
+        TableNode node(table);
+        auto kind = makeKind<TransformTotal>(node);
+        setColumn(*kind, "Column", node, "v");
+        const Dataset out = runKind(*kind, node);
+        QLocale::setDefault(before);
+        QStringList expected;
+        double running = 0;
+        for (double step : steps) {
+            running += step;
+            expected.append(formatDoubleWithLocale(locale, running, false, -1, true));
+        }
+        QCOMPARE(columnTexts(out, 1), expected);
+        QVERIFY(kind->warnings().isEmpty());
     }
 
     void invalidValuesAreReported()

@@ -117,6 +117,38 @@ private slots:
         QVERIFY(kind->warnings().isEmpty());
     }
 
+    void repeatedNamesGiveTheirOwnParts()
+    {
+        // Each range splits a name once and hands its parts to the name's later rows: every row
+        // must still get the parts of its own name, and the empty parts count once per row.
+        const QStringList samples{"Mr. John Adam Smith Jr.", "Juan Garcia", "", "Ann Lee", "Dr Anna de la Cruz",
+                                  "Zed"};
+        QStringList values;
+        for (int r = 0; r < 600; ++r)
+            values << samples.at((r * r + 3 * r) % samples.size());
+        QHash<QString, QString> rowOf;
+        QHash<QString, bool> middleEmpty;
+        for (const QString &sample : samples) {
+            TableNode alone(names({sample}));
+            auto single = nameSplitter(alone);
+            const Dataset expected = runKind(*single, alone);
+            rowOf.insert(sample, rowTexts(expected).at(0));
+            middleEmpty.insert(sample, expected.cell(0, 3).isEmpty());
+        }
+        TableNode node(names(values));
+        auto kind = nameSplitter(node);
+        for (const int threads : {1, 0}) {
+            const RunOutcome outcome = runOnThreads(*kind, node, threads);
+            QCOMPARE(outcome.rows.size(), values.size());
+            qint64 emptyMiddles = 0;
+            for (int r = 0; r < values.size(); ++r) {
+                QCOMPARE(outcome.rows.at(r), rowOf.value(values.at(r)));
+                emptyMiddles += middleEmpty.value(values.at(r)) ? 1 : 0;
+            }
+            QVERIFY(outcome.information.contains(QStringLiteral("%1 empty Middle value(s)").arg(emptyMiddles)));
+        }
+    }
+
     void partsSwitchedOff_data()
     {
         QTest::addColumn<QStringList>("off");

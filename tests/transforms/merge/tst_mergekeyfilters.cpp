@@ -22,6 +22,8 @@ private slots:
     void crossTooManyRows();
     void crossOrderChange();
     void crossParallelMatchesOneThread();
+    void intersectParallelMatchesOneThread_data();
+    void intersectParallelMatchesOneThread();
 
 private:
     QTemporaryDir m_folder;
@@ -191,6 +193,45 @@ void TstMergeKeyFilters::crossParallelMatchesOneThread()
     const RunOutcome parallel = runOnThreads(cross, {&a, &b, &c}, 0);
     QCOMPARE(single.rows.size(), 3000);
     QCOMPARE(single.progress.size(), 3);
+    compareOutcomes(parallel, single);
+}
+
+void TstMergeKeyFilters::intersectParallelMatchesOneThread_data()
+{
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::newRow("case sensitive") << true;
+    QTest::newRow("case insensitive") << false;
+}
+
+void TstMergeKeyFilters::intersectParallelMatchesOneThread()
+{
+    // 2,500 top rows over many ranges: keys in both, keys of the top alone (more than the
+    // examples shown), keys that differ in case, padded keys and repeated keys on both sides.
+    QFETCH(bool, caseSensitive);
+    QStringList topLines{"k,v"};
+    for (int r = 0; r < 2500; ++r) {
+        QString key = QStringLiteral("k%1").arg(r % 37);
+        if (r % 11 == 0)
+            key = key.toUpper();
+        if (r % 97 == 0)
+            key = QStringLiteral(" ") + key;
+        topLines << key + QStringLiteral(",%1").arg(r);
+    }
+    QStringList bottomLines{"k"};
+    for (int r = 0; r < 60; ++r)
+        bottomLines << (r % 13 == 0 ? QStringLiteral("k%1 ").arg(r % 31) : QStringLiteral("k%1").arg(r % 31));
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    auto kind = makeKind<TransformIntersect>({&top, &bottom});
+    setColumn(*kind, "Column_1", "k");
+    setColumn(*kind, "Column_2", "k");
+    setValue(*kind, "Case_Sensitive", caseSensitive);
+    const RunOutcome single = runOnThreads(*kind, {&top, &bottom}, 1);
+    const RunOutcome parallel = runOnThreads(*kind, {&top, &bottom}, 0);
+    QVERIFY(single.rows.size() > 1000 && single.rows.size() < 2500);
+    QVERIFY(single.information.join('\n').contains(QLatin1String("+ ")));
+    QVERIFY(single.information.join('\n').contains(QLatin1String("whitespace")));
+    QVERIFY(!single.warnings.isEmpty());
     compareOutcomes(parallel, single);
 }
 

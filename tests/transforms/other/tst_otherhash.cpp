@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformHash.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -102,6 +103,51 @@ private slots:
         auto md5 = makeKind<TransformHash>(empty);
         setValue(*md5, "Hashing", QStringLiteral("MD5"));
         QCOMPARE(runKind(*md5, empty).cell(RowIndex(0), ColumnIndex(0)), digestOfEmpty);
+    }
+
+    void everyRowHashedAfresh_data()
+    {
+        QTest::addColumn<QString>("algorithm");
+        for (const char *name : {"SHA1", "SHA-256", "SHA-512", "SHA3-256", "Keccak-512", "MD5", "HMAC-MD5"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void everyRowHashedAfresh()
+    {
+        // A range keeps one hashing object and one buffer for all its cells: each cell's digest
+        // must still be that of its text alone, whatever came before it (longer texts, non-ASCII
+        // ones) and however the rows are split.
+        QFETCH(QString, algorithm);
+        const QStringList samples{"abc", "", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"), QString(200, QChar('x')),
+                                  "a", QString::fromUtf8("\xf0\x9f\x98\x80")};
+        Dataset table = makeTable({"A"});
+        QStringList texts;
+        for (int r = 0; r < 300; ++r) {
+            texts.append(samples.at((r * 7 + r / 5) % samples.size()));
+            table.appendRow({texts.last()}, true);
+        }
+        TableNode node(table);
+        auto hash = makeKind<TransformHash>(node);
+        setValue(*hash, "Hashing", algorithm);
+        const QString secret = QStringLiteral("a secret of our own");
+        setValue(*hash, "Secret", secret);
+        const QList<QCryptographicHash::Algorithm> algorithms{
+            QCryptographicHash::Sha1,         QCryptographicHash::Sha256,     QCryptographicHash::Sha512,
+            QCryptographicHash::RealSha3_256, QCryptographicHash::Keccak_512, QCryptographicHash::Md5};
+        const QStringList names{"SHA1", "SHA-256", "SHA-512", "SHA3-256", "Keccak-512", "MD5"};
+        for (const int threads : {1, 0}) {
+            const RunOutcome outcome = runOnThreads(*hash, node, threads);
+            QCOMPARE(outcome.rows.size(), texts.size());
+            for (int r = 0; r < texts.size(); ++r) {
+                const QString expected =
+                    algorithm == QLatin1String("HMAC-MD5")
+                        ? hmacMd5(texts.at(r), secret)
+                        : QString::fromLatin1(
+                              QCryptographicHash::hash(texts.at(r).toUtf8(), algorithms.at(names.indexOf(algorithm)))
+                                  .toHex());
+                QCOMPARE(outcome.rows.at(r), expected);
+            }
+        }
     }
 
     void notChosenChangesNothing()

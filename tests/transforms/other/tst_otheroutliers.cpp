@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -147,6 +148,45 @@ private slots:
         QCOMPARE(columnTexts(out, 0), column);
         QCOMPARE(kind->resultMessage(), message);
         QCOMPARE(kind->warnings(), (QStringList{"2 non-numeric values:", "'x' at row 12", "'' at row 13"}));
+    }
+
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<QString>("scoreBy");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("addScores");
+        QTest::newRow("quartiles, to threshold") << "Inter Quartile Range" << "Change to threshold" << false;
+        QTest::newRow("deviations, remove, scores") << "Standard Deviation" << "Remove outlier rows" << true;
+        QTest::newRow("quartiles, keep non-numeric too") << "Inter Quartile Range" << "Keep outlier rows" << true;
+    }
+
+    void everyCoreGivesTheResultOfOne()
+    {
+        // 2,500 rows over many ranges: fractions, far values at both ends and more non-numeric
+        // cells than the warnings show, spread over the ranges.
+        QFETCH(QString, scoreBy);
+        QFETCH(QString, action);
+        QFETCH(bool, addScores);
+        QStringList lines{"V"};
+        for (int r = 0; r < 2500; ++r) {
+            if (r % 211 == 5)
+                lines << QStringLiteral("n%1").arg(r);
+            else if (r % 97 == 0)
+                lines << QString::number(r % 2 ? 5000 + r : -3000 - r);
+            else
+                lines << QString::number((r * 37 % 101) * 0.25 + 10);
+        }
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformOutliers>(node);
+        setValue(*kind, "Score_By", scoreBy);
+        setValue(*kind, "Action", action);
+        setValue(*kind, "Non_Numeric", QStringLiteral("Treat as outlier"));
+        setValue(*kind, "Add_Scores", addScores);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.warnings.mid(0, 3), (QStringList{"12 non-numeric values:", "'n5' at row 6", "'n216' at row 217"}));
+        QVERIFY(single.warnings.contains(QLatin1String("+ 7 others")));
+        compareOutcomes(parallel, single);
     }
 
     void nonNumericReport()

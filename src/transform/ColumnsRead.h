@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/ColumnId.h"
+
+#include <QSet>
+
+class Parameter;
+
+// Which columns of a table a run reads: every one, or only those named, by identity or by 1-based
+// position. An option read from a document names its columns by position until its input has
+// run, so a run that starts from a document names positions; once options are bound they name
+// identities. Naming more columns than are read is always safe; naming fewer never is.
+struct ColumnsRead
+{
+    bool all = true;
+    QSet<ColumnId> ids;
+    QSet<int> numbers;
+
+    static ColumnsRead everything() { return ColumnsRead(); }
+    static ColumnsRead nothing()
+    {
+        ColumnsRead read;
+        read.all = false;
+        return read;
+    }
+
+    // What either reads.
+    void add(const ColumnsRead &other);
+    // The columns an option of a column list names (Columns, ColumnsToKeep, ColumnOrder); every
+    // column when it cannot tell which.
+    void addColumnsOf(const Parameter &parameter);
+};
