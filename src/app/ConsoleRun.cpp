@@ -133,9 +133,8 @@ void ConsoleRun::run()
 {
     // A run on the console never meets the event loop's barrier, so it has its own: the data goes,
     // the cause is reported and the process ends with the barrier's codes.
-    // Nothing shows a table once the console run is over: each goes as soon as nothing below it
-    // needs it, which keeps the peak of a run over large files down to the tables still in use.
-    m_session->scene()->setReleasingTables(true);
+    // Nothing shows a table once the console run is over.
+    m_session->scene()->setTablesUnseenAfterRun(true);
     try {
         m_session->scene()->run(RunChanges, true);
     } catch (const std::bad_alloc &) {

@@ -767,7 +767,7 @@ void GraphScene::runSourceWalk(RunMode mode)
             ++m_itemsToProcess;
     }
     sortNodesLeftToRight(ordered);
-    const bool release = mode == RunBatch || m_releasingTables;
+    const bool release = mode == RunBatch;
     for (Node *node : qAsConst(ordered)) {
         if (node->inputNodes(false).isEmpty())
             node->process(true, release);

@@ -118,9 +118,12 @@ public:
     void endConnectionDrag();
 
     void run(RunMode mode, bool silent);
-    // A scene whose tables nobody looks at once its run is over (a console run) lets every item's
-    // table go as soon as nothing below it still needs it, as a batch run does, whatever the mode.
-    void setReleasingTables(bool on) { m_releasingTables = on; }
+    // Whether anything looks at the items' tables once a run is over. A console run's scene is
+    // never shown: its inputs may then leave out what nothing below them reads, as in a batch run.
+    // The tables are not let go early for it: freeing millions of rows costs the console run more
+    // than the memory it would give back before the process ends.
+    void setTablesUnseenAfterRun(bool on) { m_tablesUnseenAfterRun = on; }
+    bool areTablesUnseenAfterRun() const { return m_tablesUnseenAfterRun; }
     void runChangesIfAutoRun();
     // During a run, true the first time an item asks to hand on to its outputs, false after.
     // Outside a run every call is allowed.
@@ -222,7 +225,7 @@ private:
 
     bool m_running = false;
     bool m_reorderingInputs = false;
-    bool m_releasingTables = false;
+    bool m_tablesUnseenAfterRun = false;
     // The stop request of the run under way; null between runs.
     std::unique_ptr<CancelToken> m_runStop;
     ConnectionGuide *m_connectionGuide = nullptr;

@@ -336,9 +336,12 @@ void InputNode::process(bool recursive, bool releaseInputs)
         timer.start();
         setProgress(0.0);
 
-        // A run that lets the table go once the items below have run may leave out the columns
-        // none of them reads; a table that stays to be looked at is read whole.
-        m_columnsUsedBelow = releaseInputs ? columnsUsedBelow() : std::vector<char>();
+        // A run after which nothing looks at the table (a batch run lets it go once the items
+        // below have run; a console run's scene is never shown) may leave out the columns none
+        // of them reads. A table that stays to be looked at is read whole.
+        const GraphScene *graph = scene();
+        const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
+        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow() : std::vector<char>();
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
             Settings *settings = Settings::current();

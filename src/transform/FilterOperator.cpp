@@ -5,7 +5,6 @@
 #include "data/EditDistance.h"
 
 #include <QHash>
-#include <QPair>
 #include <QRegularExpression>
 
 namespace {
@@ -45,15 +44,16 @@ QString operatorSymbol(int code)
     return operatorText(code).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }
 
-// Compiled patterns live for the process (cleared with the parse caches), so that a condition
-// tested on every row compiles its pattern once.
-using RegexKey = QPair<QString, bool>;
-
+// Compiled patterns live as long as their thread, so that a condition tested on every row
+// compiles its pattern once per thread. Each thread keeps its own: threads may then test rows at
+// once, and none waits on another's compiled pattern (a pattern shared by threads makes every
+// match take its lock). A pattern is looked up without a copy of its text, whose shared count
+// every thread would write for every row.
 const QRegularExpression &cachedRegex(const QString &pattern, bool caseSensitive)
 {
-    static QHash<RegexKey, QRegularExpression> cache;
-    const RegexKey key(pattern, caseSensitive);
-    auto found = cache.constFind(key);
+    thread_local QHash<QString, QRegularExpression> caches[2];
+    QHash<QString, QRegularExpression> &cache = caches[caseSensitive ? 1 : 0];
+    auto found = cache.constFind(pattern);
     if (found != cache.cend())
         return found.value();
     if (cache.size() >= 256)
@@ -61,7 +61,7 @@ const QRegularExpression &cachedRegex(const QString &pattern, bool caseSensitive
     QRegularExpression regex(pattern, caseSensitive ? QRegularExpression::NoPatternOption
                                                     : QRegularExpression::CaseInsensitiveOption);
     regex.optimize();
-    return cache.insert(key, regex).value();
+    return cache.insert(pattern, regex).value();
 }
 
 bool regexMatches(const QString &cell, const QString &pattern, bool caseSensitive)

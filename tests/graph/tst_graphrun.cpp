@@ -395,18 +395,6 @@ void TstGraphRun::batchReleasesInputAfterLastConsumer()
     // Other modes keep every table.
     g.scene.run(RunEverything, true);
     QCOMPARE(input->columnCount(), 2);
-
-    // Unless the scene's tables are not looked at afterwards (a console run): then they go as in
-    // a batch run, whatever the mode.
-    g.scene.setReleasingTables(true);
-    for (Node *node : g.scene.nodes())
-        node->setStatus(NodeStatus::NeedsUpdating, false);
-    columnsWhenSecondRan = -1;
-    g.scene.run(RunChanges, true);
-    QCOMPARE(columnsWhenSecondRan, 2);
-    QCOMPARE(input->columnCount(), 0);
-    QCOMPARE(first->columnCount(), 0);
-    QCOMPARE(last->columnCount(), 2);
 }
 
 namespace {

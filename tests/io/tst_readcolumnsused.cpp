@@ -18,9 +18,9 @@
 
 #include <algorithm>
 
-// A run whose tables nobody looks at afterwards (a console run) reads of an input's delimited text
-// only the columns the transforms below it use; the others are parsed and counted but kept empty.
-// Such a run must end exactly as one that reads every column.
+// A run whose tables nobody looks at afterwards (a console run, a batch run) reads of an input's
+// delimited text only the columns the transforms below it use; the others are parsed and counted
+// but kept empty. Such a run must end exactly as one that reads every column.
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -172,17 +172,19 @@ private:
         return read;
     }
 
-    static RunResult run(GraphScene &scene, bool releasing)
+    enum Run { Shown, Console, Batch };
+
+    static RunResult run(GraphScene &scene, Run kind)
     {
         RunResult result;
-        scene.setReleasingTables(releasing);
+        scene.setTablesUnseenAfterRun(kind == Console);
         const auto connection = QObject::connect(&scene, &GraphScene::nodeProcessed, [&result](Node *node) {
             if (node->type() == Node::InputType) {
                 result.inputTable = withHeader(node->dataset());
                 result.inputHasHeader = node->dataset().hasHeader();
             }
         });
-        scene.run(RunChanges, true);
+        scene.run(kind == Batch ? RunBatch : RunChanges, true);
         QObject::disconnect(connection);
         QList<Node *> nodes = scene.nodes();
         std::sort(nodes.begin(), nodes.end(), [](const Node *a, const Node *b) { return a->id() < b->id(); });
@@ -308,29 +310,28 @@ private slots:
 
         GraphScene kept;
         QVERIFY(read(kept, document));
-        const RunResult whole = run(kept, false);
+        const RunResult whole = run(kept, Shown);
         QVERIFY2(whole.messages.first().endsWith(QLatin1String("status 2")), qPrintable(whole.messages.join('\n')));
         QVERIFY(whole.tables.first().size() > 1);
         const Rows expected = readOnly(whole.inputTable, columnsRead);
 
         // The options still name their columns by number.
-        GraphScene released;
-        QVERIFY(read(released, document));
-        const RunResult first = run(released, true);
+        GraphScene console;
+        QVERIFY(read(console, document));
+        const RunResult first = run(console, Console);
         QCOMPARE(first.messages, whole.messages);
         QCOMPARE(first.tables, whole.tables);
         QCOMPARE(first.inputTable, expected);
 
         // Options bound to the columns of the run before name them by identity.
-        rerun(kept);
-        const RunResult again = run(kept, true);
+        const RunResult again = run(kept, Batch);
         QCOMPARE(again.messages, whole.messages);
         QCOMPARE(again.tables, whole.tables);
         QCOMPARE(again.inputTable, expected);
 
-        // A run that keeps the tables reads every column.
+        // A run whose tables stay to be looked at reads every column.
         rerun(kept);
-        QCOMPARE(run(kept, false).inputTable, whole.inputTable);
+        QCOMPARE(run(kept, Shown).inputTable, whole.inputTable);
     }
 
     // A text read in blocks on every core: each block keeps its own first row whole, and the
@@ -353,12 +354,12 @@ private slots:
                                               groupAndKeep());
         GraphScene kept;
         QVERIFY(read(kept, document));
-        const RunResult whole = run(kept, false);
+        const RunResult whole = run(kept, Shown);
 
         DelimitedReader::setParallelBlockBytes(256);
-        GraphScene released;
-        QVERIFY(read(released, document));
-        const RunResult parts = run(released, true);
+        GraphScene console;
+        QVERIFY(read(console, document));
+        const RunResult parts = run(console, Console);
         QCOMPARE(parts.messages, whole.messages);
         QCOMPARE(parts.tables, whole.tables);
         QCOMPARE(parts.inputTable.size(), whole.inputTable.size());

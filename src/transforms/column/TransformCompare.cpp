@@ -112,11 +112,9 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
         const QString format1 = formats.value(c1);
         const QString format2 = formats.value(c2);
         // Ranges of rows on the cores, each with its own locale (every QLocale() takes a global
-        // lock). The two answers are literals: copies of them count no references. Patterns are
-        // compiled into a cache that only one thread may use.
+        // lock). The two answers are literals: copies of them count no references.
         const QString trueText = boolText(true);
         const QString falseText = boolText(false);
-        const bool parallel = op != int(FilterOperator::MatchesRegex) && op != int(FilterOperator::DoesntMatchRegex);
         std::vector<qint64> trueCounts(size_t(DerivedColumnSupport::partCount(rowCount)), 0);
         DerivedColumnSupport::ParallelColumnBuilder builder(input);
         FormatSupport::forRowRanges(
@@ -128,14 +126,13 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
                     const QStringList &row = input.row(RowIndex(r));
                     const QString &a = row.at(c1.value());
                     const QString &b = row.at(c2.value());
-                    const bool result = parallel ? evaluateComparisonInLocale(op, a, b, format1, format2,
-                                                                              caseSensitive, locale)
-                                                 : evaluateComparison(op, a, b, format1, format2, caseSensitive);
+                    const bool result =
+                        evaluateComparisonInLocale(op, a, b, format1, format2, caseSensitive, locale);
                     trues += result;
                     builder.set(r, result ? trueText : falseText);
                 }
             },
-            parallel);
+            true);
         for (qint64 count : trueCounts)
             trueCount += count;
         out = builder.finish();

@@ -72,18 +72,6 @@ IfTable ownTable(const IfTable &table)
     return own;
 }
 
-// Patterns are compiled into a cache that only one thread may use.
-bool testsRegex(const IfTable &table)
-{
-    for (const IfBranch &branch : table.branches) {
-        for (const Condition &test : branch.tests) {
-            if (test.op == int(FilterOperator::MatchesRegex) || test.op == int(FilterOperator::DoesntMatchRegex))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 QSet<QString> TransformIf::keywords() const
@@ -141,12 +129,11 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     const ColumnDateFormats dateFormats = detectDateFormats(input, table.columnIndexes(input));
     const ColumnReferences references(input.columnNameIndex());
     const int rowCount = input.rowCount();
-    // Pass 1: the branch each row takes (the branch count for ELSE). Without patterns, ranges of
-    // rows are tested on the cores, each with a locale of its own (every QLocale() takes a global
-    // lock); patterns go through the comparison caches, which only one thread may use.
+    // Pass 1: the branch each row takes (the branch count for ELSE). Ranges of rows are tested on
+    // the cores, each with a locale of its own (every QLocale() takes a global lock); each thread
+    // compiles the patterns of the tests once for itself.
     const int elseBranch = table.branches.size();
     std::vector<int> branchOfRow(size_t(rowCount), elseBranch);
-    const bool parallel = !testsRegex(table);
     // The table's index of column identities is built here, before any thread reads it.
     input.indexOfColumnId(ColumnId());
     std::vector<qint64> elseCounts(size_t(DerivedColumnSupport::partCount(rowCount)), 0);
@@ -154,15 +141,6 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
         rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5); },
         [&](int begin, int end, int part) {
             qint64 &elses = elseCounts[size_t(part)];
-            if (!parallel) {
-                const auto cached = [&](int op, const QString &cell, const QString &expanded, const QString &format) {
-                    return evaluateComparisonCached(op, cell, expanded, format, format, caseSensitive);
-                };
-                for (int r = begin; r < end; ++r)
-                    elses += (branchOfRow[size_t(r)] = branchOf(table, input, references, RowIndex(r), dateFormats,
-                                                                cached)) == elseBranch;
-                return;
-            }
             const QLocale locale;
             const IfTable own = ownTable(table);
             const auto inLocale = [&](int op, const QString &cell, const QString &expanded, const QString &format) {
@@ -172,7 +150,7 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
                 elses += (branchOfRow[size_t(r)] = branchOf(own, input, references, RowIndex(r), dateFormats,
                                                             inLocale)) == elseBranch;
         },
-        parallel);
+        true);
     qint64 elseCount = 0;
     for (qint64 count : elseCounts)
         elseCount += count;

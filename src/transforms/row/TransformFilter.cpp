@@ -23,18 +23,6 @@ constexpr char Columns[] = "Columns";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
 
-// Compiled patterns are kept in a cache for the process, which only one thread may fill; such
-// filters match on the calling thread alone.
-bool usesRegex(const FilterTerms &terms)
-{
-    for (const Condition &term : terms.terms) {
-        if (term.op == int(FilterOperator::MatchesRegex)
-            || term.op == int(FilterOperator::DoesntMatchRegex))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QSet<QString> TransformFilter::keywords() const
@@ -112,7 +100,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 const auto dateFormats = detectDateFormats(in, terms.columnIndexes(in));
                 const bool caseSensitive = caseParameter->boolValue();
                 KeptRows kept(in.columnCount());
-                if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1 && !usesRegex(terms)) {
+                if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1) {
                     // Rows are matched on every core a block at a time, and each range keeps its
                     // rows while they are in its core's cache; progress and the kept rows then
                     // follow in row order on this thread.

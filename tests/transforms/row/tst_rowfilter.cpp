@@ -230,6 +230,10 @@ private slots:
                                << QStringList{"Annie"} << false;
         QTest::newRow("regular expression") << true << true << QList<int>{0} << QList<int>{8}
                                             << QStringList{"^[A-C]"} << true;
+        QTest::newRow("two patterns without case") << true << false << QList<int>{1, 0} << QList<int>{13, 8}
+                                                   << QStringList{"^s", "n+e?$"} << false;
+        QTest::newRow("invalid pattern or a number")
+            << true << true << QList<int>{0, 2} << QList<int>{8, 4} << QStringList{"([", "40"} << true;
     }
 
     // Rows are matched in ranges and blocks on every core; the kept rows, their order, the
