@@ -26,7 +26,7 @@ struct ColumnsRead
 
     // What either reads.
     void add(const ColumnsRead &other);
-    // The columns an option of a column list names (Columns, ColumnsToKeep, ColumnOrder); every
-    // column when it cannot tell which.
+    // The columns an option of columns names (a column, a list of columns, sort or pivot keys);
+    // every column for an option of another kind.
     void addColumnsOf(const Parameter &parameter);
 };

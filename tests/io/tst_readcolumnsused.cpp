@@ -72,6 +72,18 @@ QString sortElement(int id, int column)
         .arg(column);
 }
 
+QString element(int id, const QString &kind, const QList<QPair<QString, QString>> &options)
+{
+    QString text = QStringLiteral("<transform id=\"%1\" name=\"%2\" pos=\"%3^%1\"><parameters>")
+                       .arg(id)
+                       .arg(kind)
+                       .arg(id * 200);
+    for (const auto &option : options)
+        text += QStringLiteral("<parameter name=\"") + option.first + QStringLiteral("\" value=\"") + option.second +
+                QStringLiteral("\"/>");
+    return text + QStringLiteral("</parameters></transform>");
+}
+
 // Input -> Unique by the fourth column, summing the fifth and counting -> Remove keeping the key,
 // the sum and the count: of the five columns the text has, the fourth and fifth are read.
 Below groupAndKeep()
@@ -192,6 +204,8 @@ private:
             result.messages.append(QStringLiteral("%1 status %2").arg(node->id()).arg(int(node->status())));
             result.messages.append(node->warningsText(false, QStringLiteral("warning: ")));
             result.messages.append(node->infoText(false));
+            if (node->type() == Node::TransformType)
+                result.messages.append(static_cast<const TransformNode *>(node)->transform()->resultMessage());
             if (node->outputNodes(false).isEmpty())
                 result.tables.append(withHeader(node->dataset()));
         }
@@ -283,6 +297,10 @@ private slots:
         QTest::newRow("columns removed straight below") << people << usual << 3 << QList<int>{0, 2};
         // The key groups the rows whether or not its column is used below.
         QTest::newRow("key not used below") << people << usual << 4 << keyAndSum;
+        // Kinds that keep the columns where they were pass on what is used below them.
+        QTest::newRow("sorted by name, then grouped") << people << usual << 5 << QList<int>{1, 3, 4};
+        QTest::newRow("renamed, then two kept") << people << usual << 6 << QList<int>{3, 4};
+        QTest::newRow("pivot by country and city") << people << usual << 7 << QList<int>{2, 3, 4};
     }
 
     void sameRunAsReadingEveryColumn()
@@ -303,6 +321,16 @@ private slots:
         } else if (shape == 4) {
             below = {uniqueElement(2, QStringLiteral("1^1^1^0^3")) + removeElement(3, QStringLiteral("5^6")),
                      {QStringLiteral("1>2"), QStringLiteral("2>3")}};
+        } else if (shape == 5) {
+            below = {element(2, "Sort", {{"Columns", "-2"}, {"Intelligent_Sort", "1"}, {"Case_Sensitive", "1"}}) +
+                         uniqueElement(3, QStringLiteral("1^1^1^0^3")) + removeElement(4, QStringLiteral("4^5^6")),
+                     {QStringLiteral("1>2"), QStringLiteral("2>3"), QStringLiteral("3>4")}};
+        } else if (shape == 6) {
+            below = {element(2, "Rename_Cols", {{"RenameColumns", "*NORENAME*^*NORENAME*^*NORENAME*^land"}}) +
+                         removeElement(3, QStringLiteral("4^5")),
+                     {QStringLiteral("1>2"), QStringLiteral("2>3")}};
+        } else if (shape == 7) {
+            below = {element(2, "Pivot", {{"Rows", "4"}, {"Columns", "3"}, {"Sum", "5"}}), {QStringLiteral("1>2")}};
         }
         const QString csv = writeFile(text);
         QVERIFY(!csv.isEmpty());

@@ -695,6 +695,18 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
 
 } // namespace
 
+ColumnsRead TransformPivot::columnsRead(int, const ColumnsRead &) const
+{
+    ColumnsRead read = ColumnsRead::nothing();
+    for (const char *name : {key::Rows, key::Columns, key::Sum}) {
+        const Parameter *columns = parameter(name);
+        if (!columns)
+            return ColumnsRead::everything();
+        read.addColumnsOf(*columns);
+    }
+    return read;
+}
+
 Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;

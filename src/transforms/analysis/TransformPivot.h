@@ -31,6 +31,8 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformPivot>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // The key columns and the values, whatever is used below.
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override
     {
         return QStringLiteral("Create a pivot table to summarize the selected columns.");

@@ -127,6 +127,21 @@ QList<EnabledOption> TransformSort::parameterEnabledStates() const
     return states;
 }
 
+ColumnsRead TransformSort::columnsRead(int, const ColumnsRead &used) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const Parameter *rankBy = parameter(key::RankBy);
+    if (!columns || !rankBy || used.all)
+        return ColumnsRead::everything();
+    // The result is the input's table in another order, its columns where they were, with the
+    // rank after them. Rows of equal keys keep their order, so whether anything moved is told
+    // by the keys alone.
+    ColumnsRead read = used;
+    read.addColumnsOf(*columns);
+    read.addColumnsOf(*rankBy);
+    return read;
+}
+
 Dataset TransformSort::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
