@@ -301,6 +301,7 @@ private slots:
         QTest::newRow("sorted by name, then grouped") << people << usual << 5 << QList<int>{1, 3, 4};
         QTest::newRow("renamed, then two kept") << people << usual << 6 << QList<int>{3, 4};
         QTest::newRow("pivot by country and city") << people << usual << 7 << QList<int>{2, 3, 4};
+        QTest::newRow("count of a column") << people << usual << 8 << QList<int>{2};
     }
 
     void sameRunAsReadingEveryColumn()
@@ -331,6 +332,8 @@ private slots:
                      {QStringLiteral("1>2"), QStringLiteral("2>3")}};
         } else if (shape == 7) {
             below = {element(2, "Pivot", {{"Rows", "4"}, {"Columns", "3"}, {"Sum", "5"}}), {QStringLiteral("1>2")}};
+        } else if (shape == 8) {
+            below = {element(2, "Count", {{"Column", "3"}, {"Drilldown", "1"}}), {QStringLiteral("1>2")}};
         }
         const QString csv = writeFile(text);
         QVERIFY(!csv.isEmpty());

@@ -94,6 +94,16 @@ QList<EnabledOption> TransformCount::parameterEnabledStates() const
     return {{QLatin1String(key::NewName), automatic->boolValue() ? 0 : 1}};
 }
 
+ColumnsRead TransformCount::columnsRead(int, const ColumnsRead &) const
+{
+    const Parameter *column = parameter(key::Column);
+    if (!column)
+        return ColumnsRead::everything();
+    ColumnsRead read = ColumnsRead::nothing();
+    read.addColumnsOf(*column);
+    return read;
+}
+
 Dataset TransformCount::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;

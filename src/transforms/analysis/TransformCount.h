@@ -14,6 +14,8 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCount>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // The counted column alone.
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override
     {
         return QStringLiteral("Count the occurrences of text in the selected column.");
