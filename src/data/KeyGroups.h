@@ -22,8 +22,9 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is QString or QStringList. keyOf(row, scratch) gives the row's key: a reference into the
-// table where the key is a cell or a whole row, else a key built in scratch. It is called once
+// Key is QString, QStringList or RowCells. keyOf(row, scratch) gives the row's key: a reference
+// into the table where the key is a cell or a whole row, else a key built in scratch (for
+// RowCells, which only points into the table, always). It is called once
 // per row, and for a list key again for a group's first row when a hash matches, from several
 // threads at once, so it must not copy a text of the table: a copy touches the text's shared
 // count, which every thread would fight over for the texts that repeat. Keys built in scratch
@@ -59,6 +60,14 @@ struct View<QStringList>
     static constexpr bool lasting = false;
     static Type of(const QStringList &key) { return &key; }
     static bool equal(Type a, Type b) { return *a == *b; }
+};
+template <>
+struct View<RowCells>
+{
+    using Type = RowCells;
+    static constexpr bool lasting = false;
+    static Type of(const RowCells &key) { return key; }
+    static bool equal(Type a, Type b) { return a == b; }
 };
 } // namespace KeyGroupsDetail
 

@@ -6,6 +6,33 @@
 
 #include <cstring>
 
+// A key made of some of a row's cells, read where they are instead of copied into a list of its
+// own: the row and the indexes of the key's cells. A cell past the row's end is an empty text.
+struct RowCells
+{
+    const QStringList *row = nullptr;
+    const int *cells = nullptr;
+    int count = 0;
+
+    const QString &at(int i) const
+    {
+        static const QString none;
+        const int cell = cells[i];
+        return cell >= 0 && cell < row->size() ? row->at(cell) : none;
+    }
+    // Equal when every cell's text is, as for lists of the cells.
+    bool operator==(const RowCells &other) const
+    {
+        if (count != other.count)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (at(i) != other.at(i))
+                return false;
+        }
+        return true;
+    }
+};
+
 namespace KeyHash {
 
 // Hashing of keys 8 bytes at a time, all 32 bits of the result well mixed: the high bits choose
@@ -64,6 +91,15 @@ inline uint of(const QStringList &key)
     quint64 state = quint64(key.size());
     for (const QString &text : key)
         state = addText(state, text);
+    return finish(state);
+}
+
+// As the list of the same cells hashes.
+inline uint of(const RowCells &key)
+{
+    quint64 state = quint64(key.count);
+    for (int i = 0; i < key.count; ++i)
+        state = addText(state, key.at(i));
     return finish(state);
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -160,6 +161,62 @@ bool isWholeRowKey(const QList<int> &columns, int columnCount)
 }
 
 } // namespace
+
+// Rows grouped by equal exact keys, a step of rows at a time. A key of whole rows is the row;
+// a key of some columns taken as they are is read from the row in place; a key that folds case,
+// spaces or punctuation is built for each row.
+class ExactGroups
+{
+public:
+    // rowCount: how many rows will be added (none when the groups go unused).
+    ExactGroups(const Dataset &in, int rowCount, const QList<int> &columns, bool caseSensitive, bool ignoreSpaces,
+                bool ignorePunctuation)
+        : m_in(in), m_columns(columns), m_caseSensitive(caseSensitive), m_ignoreSpaces(ignoreSpaces),
+          m_ignorePunctuation(ignorePunctuation),
+          m_rowIsKey(caseSensitive && !ignoreSpaces && !ignorePunctuation
+                     && isWholeRowKey(columns, in.columnCount()))
+    {
+        if (!m_rowIsKey && caseSensitive && !ignoreSpaces && !ignorePunctuation) {
+            for (const int column : columns)
+                m_cellIndexes.push_back(column - 1);
+            m_cells = std::make_unique<KeyGroups<RowCells>>(rowCount);
+        } else {
+            m_lists = std::make_unique<KeyGroups<QStringList>>(rowCount);
+        }
+    }
+
+    void addRows(int begin, int end)
+    {
+        if (m_cells) {
+            m_cells->addRows(begin, end, [this](int r, RowCells &scratch) -> const RowCells & {
+                scratch = RowCells{&m_in.row(r), m_cellIndexes.data(), int(m_cellIndexes.size())};
+                return scratch;
+            });
+            return;
+        }
+        // Without copying the row when it is its own key (see KeyGroups).
+        m_lists->addRows(begin, end, [this](int r, QStringList &scratch) -> const QStringList & {
+            const QStringList &row = m_in.row(r);
+            if (m_rowIsKey && row.size() == m_in.columnCount())
+                return row;
+            scratch = TransformDedupe::rowKey(row, m_columns, m_caseSensitive, m_ignoreSpaces, m_ignorePunctuation);
+            return scratch;
+        });
+    }
+
+    int firstRow(int row) const { return m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row); }
+
+private:
+    const Dataset &m_in;
+    const QList<int> &m_columns;
+    const bool m_caseSensitive;
+    const bool m_ignoreSpaces;
+    const bool m_ignorePunctuation;
+    const bool m_rowIsKey;
+    std::vector<int> m_cellIndexes;
+    std::unique_ptr<KeyGroups<RowCells>> m_cells;
+    std::unique_ptr<KeyGroups<QStringList>> m_lists;
+};
 
 QSet<QString> TransformDedupe::keywords() const
 {
@@ -307,14 +364,6 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             return row;
         return rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
     };
-    // The same key, without copying the row when it is its own key (see KeyGroups).
-    auto exactKeyOf = [&](int r, QStringList &scratch) -> const QStringList & {
-        const QStringList &row = in.row(r);
-        if (rowIsKey && row.size() == columnCount)
-            return row;
-        scratch = rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
-        return scratch;
-    };
     auto report = [&](int r) {
         if (progress)
             emit progress->processed(double(r) / rowCount);
@@ -326,14 +375,14 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     if (mode != AddDuplicateInformation) {
         KeptRows kept(columnCount);
         if (exact) {
-            KeyGroups<QStringList> groups(rowCount);
+            ExactGroups groups(in, rowCount, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
             // The result row of each group's first row, for the drill-down of its duplicates.
             std::vector<int> resultRowOf(drilldown && mode == RemoveDuplicates ? size_t(rowCount) : 0);
             int blockEnd = 0;
             for (int v = 0; v < rowCount && !stopped(); ++v) {
                 if (v == blockEnd) {
                     blockEnd = int(std::min<qint64>(rowCount, v + Parallel::rowsPerStep()));
-                    groups.addRows(v, blockEnd, exactKeyOf);
+                    groups.addRows(v, blockEnd);
                 }
                 if (v % progressStep == 0)
                     report(v);
@@ -387,7 +436,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
         Dataset::Rows rows;
         rows.reserve(rowCount);
         FuzzyRepresentatives representatives(columns.size());
-        KeyGroups<QStringList> exactGroups(exact ? rowCount : 0);
+        ExactGroups exactGroups(in, exact ? rowCount : 0, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
         int blockEnd = 0;
         std::vector<int> duplicatesOfGroup;
         std::vector<int> groupOfRow;
@@ -407,7 +456,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             if (exact) {
                 if (v == blockEnd) {
                     blockEnd = int(std::min<qint64>(rowCount, v + Parallel::rowsPerStep()));
-                    exactGroups.addRows(v, blockEnd, exactKeyOf);
+                    exactGroups.addRows(v, blockEnd);
                 }
                 const int first = exactGroups.firstRow(v);
                 if (first != v) {

@@ -223,6 +223,34 @@ private slots:
     // Thousands of keys (the search's table grows several times), by whole row and by one
     // column: the first row of each key is kept in input order, the drill-down of a kept row
     // names every row with its key, and keep-only gives exactly the others.
+    void someColumnsAsTheyAre_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("kept");
+        // Rows 1 to 6: a and c repeat apart, and together only in rows 1 and 4; row 6 has no
+        // cell c at all, which counts as an empty one (row 5).
+        QTest::newRow("first and last") << QStringList{"a", "c"} << QStringList{"1", "2", "3", "5"};
+        QTest::newRow("last") << QStringList{"c"} << QStringList{"1", "2", "5"};
+        QTest::newRow("first") << QStringList{"a"} << QStringList{"1", "2"};
+    }
+
+    void someColumnsAsTheyAre()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, kept);
+        Dataset table;
+        table.setColumnCount(3);
+        table.setHeader({"a", "b", "c"});
+        const QList<QStringList> rows{{"x", "1", "p"}, {"y", "2", "q"}, {"y", "3", "p"},
+                                      {"x", "4", "p"}, {"x", "5", ""},  {"x", "6"}};
+        for (const QStringList &row : rows)
+            table.appendRow(row);
+        TableNode node(table);
+        auto kind = dedupe(node, columns, TransformDedupe::RemoveDuplicates);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 1), kept);
+    }
+
     void manyKeysKeepFirstOfEach_data()
     {
         QTest::addColumn<QStringList>("columns");
@@ -334,6 +362,13 @@ private slots:
         QTest::newRow("two columns, keep only")
             << QStringList{"n", "city"} << true << true << false
             << int(TransformDedupe::KeepOnlyDuplicates) << false;
+        // Columns taken as they are: their cells are read in place, not copied into a key.
+        QTest::newRow("two columns as they are, remove, drill-down")
+            << QStringList{"city", "name"} << true << false << false << int(TransformDedupe::RemoveDuplicates)
+            << true;
+        QTest::newRow("one column as it is, information")
+            << QStringList{"name"} << true << false << false << int(TransformDedupe::AddDuplicateInformation)
+            << false;
     }
 
     // Equal keys lie in different ranges and blocks of rows; the kept rows, their order, the
