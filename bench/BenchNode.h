@@ -19,6 +19,8 @@ public:
     NodeStatus status() const override { return NodeStatus::UpToDate; }
     QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
     int id() const override { return m_id; }
+    // An offered table (setDatasetOffered) goes to the next kind that takes it.
+    Dataset takeDataset() override { return takeOffered(m_dataset); }
 
 private:
     Dataset m_dataset;

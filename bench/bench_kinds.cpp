@@ -2,13 +2,16 @@
 //   python3 ../shared/bench/gen_data.py 1000000 --out DIR
 //   build/bench/bench_kinds DIR/people-1000000.csv DIR/countries.csv [name ...]
 //   build/bench/bench_kinds --list DIR/people-1000000.csv DIR/countries.csv
+//   build/bench/bench_kinds --taken DIR/people-1000000.csv DIR/countries.csv [name ...]
 // The file is read as a run reads it (on every core), three times; the middle time is the read. Each
 // case then runs its kind alone on the table in memory, with options a user would pick, once. A name
 // on the command line keeps the cases whose label contains it. Per case: the wall time, as a multiple
 // of the read; the processor time of every thread; the peak memory above what the process held with
 // the table in memory; and the size of the result. Cases marked with a row count run on the first
 // rows only (kinds whose cost grows faster than the rows). --list prints every kind's options in
-// the form the cases give them.
+// the form the cases give them. With --taken each case reads the file again and offers that table to
+// its kind, as a run offers a table to the last item that reads it: kinds that change rows in place
+// then do, and the peak counts from the case's own table held.
 
 #include "BenchNode.h"
 #include "BenchSupport.h"
@@ -162,6 +165,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
+    const bool taken = arguments.removeAll(QStringLiteral("--taken")) > 0;
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: bench_kinds [--list] <people-N.csv> <countries.csv> [name ...]\n");
         return 1;
@@ -209,7 +213,14 @@ int main(int argc, char *argv[])
             continue;
         std::unique_ptr<BenchNode> part;
         DataNode *first = &peopleNode;
-        if (c.rows > 0) {
+        if (taken) {
+            // A table of the case's own, read afresh, so that the kind holds the only reference
+            // to its rows.
+            Dataset own = readAsInput(arguments.at(0));
+            part = std::make_unique<BenchNode>(c.rows > 0 ? firstRows(own, c.rows) : std::move(own), 1);
+            part->setDatasetOffered(true);
+            first = part.get();
+        } else if (c.rows > 0) {
             part = std::make_unique<BenchNode>(firstRows(people, c.rows), 4);
             first = part.get();
         }

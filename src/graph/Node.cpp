@@ -695,18 +695,25 @@ Node *Node::singleInputNode() const
 void Node::releaseUpstreamData()
 {
     for (Node *input : inputNodes(false)) {
-        if (!input->dataset().hasColumns())
-            continue;
-        bool stillNeeded = false;
-        for (Node *consumer : input->outputNodes(false)) {
-            if (consumer->status() == NodeStatus::NeedsUpdating) {
-                stillNeeded = true;
-                break;
-            }
-        }
-        if (!stillNeeded)
+        if (input->isReleasable())
             input->clearData();
     }
+}
+
+bool Node::isReleasable() const
+{
+    if (!m_dataset.hasColumns())
+        return false;
+    for (Node *consumer : outputNodes(false)) {
+        if (consumer->status() == NodeStatus::NeedsUpdating)
+            return false;
+    }
+    return true;
+}
+
+Dataset Node::takeDataset()
+{
+    return takeOffered(m_dataset);
 }
 
 bool Node::isDataNode() const

@@ -200,6 +200,10 @@ public:
     Node *singleInputNode() const;
     // Batch runs: inputs whose consumers have all run give up their tables.
     void releaseUpstreamData();
+    // Whether releaseUpstreamData, called by a consumer, would clear this item's table now: it has
+    // one, and no item below waits to run.
+    bool isReleasable() const;
+    Dataset takeDataset() override;
 
     bool isDataNode() const;
     void setHighlighted(bool highlighted);

@@ -55,6 +55,49 @@ QList<DataNode *> asDataNodes(const QList<Node *> &nodes)
     return result;
 }
 
+// In a run whose tables nobody looks at afterwards, offers the transform each input's table it
+// is the last to read, while it runs: the tables releaseUpstreamData would clear once it is done.
+// An input connected twice is read twice, and is never offered.
+class TableOffer
+{
+public:
+    TableOffer(const QList<Node *> &inputs, bool on)
+    {
+        if (!on)
+            return;
+        for (Node *input : inputs) {
+            if (inputs.count(input) == 1 && input->isReleasable()) {
+                input->setDatasetOffered(true);
+                m_offered.append(input);
+            }
+        }
+    }
+    ~TableOffer() { withdraw(); }
+    TableOffer(const TableOffer &) = delete;
+    TableOffer &operator=(const TableOffer &) = delete;
+
+    // Ends the offer; an item whose table was taken no longer offers it.
+    void withdraw()
+    {
+        for (Node *input : qAsConst(m_offered)) {
+            if (!input->offersDataset())
+                m_taken.append(input);
+            input->setDatasetOffered(false);
+        }
+        m_offered.clear();
+    }
+    // A table taken left its item only its columns: they go too, as a release would clear them.
+    void clearTaken()
+    {
+        for (Node *input : qAsConst(m_taken))
+            input->clearData();
+    }
+
+private:
+    QList<Node *> m_offered;
+    QList<Node *> m_taken;
+};
+
 } // namespace
 
 Node *TransformNode::clone() const
@@ -182,7 +225,10 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         timer.start();
         setProgress(0.0);
         m_transform->clearMessages();
+        GraphScene *graph = scene();
+        TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()));
         dataset() = m_transform->execute(asDataNodes(inputs));
+        offer.withdraw();
         const bool error = m_transform->hasError();
         if (!m_transform->keepsDrilldown())
             dataset().clearDrilldown();
@@ -201,7 +247,6 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             else
                 addWarning(QStringLiteral("At least %1 upstream connections expected").arg(minimum));
         }
-        GraphScene *graph = scene();
         if (graph && graph->isRunning())
             graph->countRowsProcessed(quint64(rowCount()));
         else if (Settings *settings = Settings::current())
@@ -213,6 +258,8 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         update();
         if (releaseInputs)
             releaseUpstreamData();
+        else
+            offer.clearTaken();
     }
     processOutputs(recursive, releaseInputs);
 }

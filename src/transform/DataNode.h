@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class ColumnId;
 class Dataset;
 
@@ -38,4 +40,40 @@ public:
     virtual QString compactSizeText() const { return QString(); }
     // The vertical canvas position; it grows downwards.
     virtual double canvasY() const { return 0.0; }
+
+    // A run whose tables nobody looks at afterwards offers each table to the last transform to
+    // read it, for the time that transform runs: a kind that changes rows may then take the
+    // table and change its rows in place rather than copy each of them.
+    bool offersDataset() const { return m_datasetOffered; }
+    void setDatasetOffered(bool on) { m_datasetOffered = on; }
+    // The table, rows and all, when it is offered (at most once per offer); the item then keeps
+    // only its columns, header and ids until the run clears it. Without an offer, a copy, which
+    // shares storage until written.
+    virtual Dataset takeDataset();
+
+protected:
+    // takeDataset of an item that holds its table.
+    Dataset takeOffered(Dataset &table);
+
+private:
+    bool m_datasetOffered = false;
+};
+
+// An input's table as a kind reads it and makes its result of it: the item's own table, read
+// where it is; or, when the item offers it, the table taken over, to be changed in place.
+class InputTable
+{
+public:
+    explicit InputTable(DataNode *node, bool mayTake = true);
+    ~InputTable();
+    InputTable(const InputTable &) = delete;
+    InputTable &operator=(const InputTable &) = delete;
+
+    const Dataset &table() const { return *m_table; }
+    // The table to change in place, when it was taken over; null when it is the item's own.
+    Dataset *own() { return m_taken.get(); }
+
+private:
+    std::unique_ptr<Dataset> m_taken;
+    const Dataset *m_table;
 };

@@ -38,6 +38,7 @@ public:
         auto copy = std::make_unique<StubKind>(m_minInputs, m_maxInputs);
         copyParametersTo(*copy);
         copy->fail = fail;
+        copy->takes = takes;
         return copy;
     }
     QString displayName() const override { return QStringLiteral("Stub Kind"); }
@@ -53,7 +54,9 @@ public:
         if (whileExecuting)
             whileExecuting();
         emit processed(0.5);
-        Dataset result = inputs.isEmpty() ? Dataset() : inputs.first()->dataset();
+        InputTable table(inputs.isEmpty() ? nullptr : inputs.first(), takes);
+        tookTable.append(table.own() != nullptr);
+        Dataset result = table.table();
         for (int i = 0; i < dropRows && result.rowCount() > 0; ++i)
             result.removeRow(RowIndex(result.rowCount() - 1));
         for (int i = 0; i < addColumns; ++i)
@@ -67,6 +70,9 @@ public:
     }
 
     bool fail = false;
+    // Takes its first input's table when offered; tookTable tells, run after run.
+    bool takes = false;
+    QList<bool> tookTable;
     int dropRows = 0;
     int addColumns = 0;
     int executions = 0;
@@ -142,6 +148,8 @@ private slots:
     void changeMarks();
     void countsRowsProcessed();
     void texts();
+    void offeredTablesGoToTheirLastReader_data();
+    void offeredTablesGoToTheirLastReader();
 
 private:
     QTemporaryDir m_dir;
@@ -476,3 +484,81 @@ void TstTransformNode::texts()
 
 MIROVANE_TEST_MAIN(TstTransformNode)
 #include "tst_transformnode.moc"
+
+void TstTransformNode::offeredTablesGoToTheirLastReader_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("shownAfterRun");
+    QTest::addColumn<bool>("secondReader");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QList<bool>>("taken");
+    QTest::addColumn<int>("sourceColumns");
+
+    // Readers in order: first (below the source), then second (below the source too, or below
+    // first), then last (below first).
+    QTest::newRow("run that keeps tables") << int(RunEverything) << true << false << false
+                                           << QList<bool>{false, false} << 2;
+    QTest::newRow("batch") << int(RunBatch) << true << false << false << QList<bool>{true, true} << 0;
+    QTest::newRow("console") << int(RunChanges) << false << false << false << QList<bool>{true, true} << 0;
+    // The first of two readers never gets the table: the other still waits for it.
+    QTest::newRow("batch, two readers") << int(RunBatch) << true << true << false
+                                        << QList<bool>{false, true, true} << 0;
+    QTest::newRow("console, two readers") << int(RunChanges) << false << true << false
+                                          << QList<bool>{false, true, true} << 0;
+    QTest::newRow("run that keeps tables, two readers") << int(RunEverything) << true << true << false
+                                                        << QList<bool>{false, false, false} << 2;
+    // A reader that fails has taken the table all the same: the source ends as a release leaves it.
+    QTest::newRow("batch, failing reader") << int(RunBatch) << true << false << true << QList<bool>{true} << 0;
+    QTest::newRow("console, failing reader") << int(RunChanges) << false << false << true << QList<bool>{true} << 0;
+}
+
+// The last reader of a table takes it over in runs whose tables nobody looks at afterwards; every
+// table below comes out as in a run that keeps them, and the source ends as a release leaves it.
+void TstTransformNode::offeredTablesGoToTheirLastReader()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, shownAfterRun);
+    QFETCH(bool, secondReader);
+    QFETCH(bool, fails);
+    QFETCH(QList<bool>, taken);
+    QFETCH(int, sourceColumns);
+
+    Graph g;
+    g.scene.setTablesUnseenAfterRun(!shownAfterRun);
+    FakeNode *source = g.source(QStringLiteral("A"), QPointF(0, 0), 4);
+    auto *first = new StubKind;
+    first->takes = true;
+    first->addColumns = 1;
+    first->fail = fails;
+    TransformNode *firstNode = g.transform(first, QPointF(300, 0), {source});
+    auto *second = new StubKind;
+    second->takes = true;
+    second->dropRows = 1;
+    TransformNode *secondNode = secondReader ? g.transform(second, QPointF(300, 200), {source}) : nullptr;
+    auto *last = new StubKind;
+    last->takes = true;
+    last->dropRows = 2;
+    TransformNode *lastNode = g.transform(last, QPointF(600, 0), {firstNode});
+
+    g.scene.run(RunMode(mode), true);
+
+    QList<bool> took = first->tookTable + second->tookTable + last->tookTable;
+    QCOMPARE(took, taken);
+    QCOMPARE(source->status(), NodeStatus::UpToDate);
+    QCOMPARE(source->columnCount(), sourceColumns);
+    QCOMPARE(source->rowCount(), sourceColumns > 0 ? 4 : 0);
+    if (fails) {
+        QCOMPARE(firstNode->status(), NodeStatus::Error);
+        QCOMPARE(firstNode->rowCount(), 4);
+        return;
+    }
+    QCOMPARE(firstNode->columnCount(), sourceColumns > 0 ? 3 : 0);
+    QCOMPARE(lastNode->status(), NodeStatus::UpToDate);
+    QCOMPARE(lastNode->columnCount(), 3);
+    QCOMPARE(lastNode->rowCount(), 2);
+    QCOMPARE(lastNode->dataset().row(RowIndex(1)), QStringList({"1", "x", ""}));
+    if (secondNode) {
+        QCOMPARE(secondNode->rowCount(), 3);
+        QCOMPARE(secondNode->dataset().row(RowIndex(2)), QStringList({"2", "x"}));
+    }
+}

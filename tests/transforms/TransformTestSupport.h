@@ -41,6 +41,8 @@ public:
     }
     double canvasY() const override { return m_y; }
     void setCanvasY(double y) { m_y = y; }
+    // An offered table (setDatasetOffered) goes to the next kind that takes it.
+    Dataset takeDataset() override { return takeOffered(m_dataset); }
 
 private:
     Dataset m_dataset;

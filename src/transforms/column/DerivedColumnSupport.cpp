@@ -78,6 +78,12 @@ NewColumnBuilder::NewColumnBuilder(const Dataset &input) : m_input(input)
     m_rows.reserve(input.rowCount());
 }
 
+NewColumnBuilder::NewColumnBuilder(InputTable &input) : m_input(input.table()), m_own(input.own())
+{
+    if (!m_own)
+        m_rows.reserve(m_input.rowCount());
+}
+
 void NewColumnBuilder::append(QString cell)
 {
     intern(cell);
@@ -86,6 +92,12 @@ void NewColumnBuilder::append(QString cell)
 
 void NewColumnBuilder::appendShared(const QString &cell)
 {
+    if (m_own) {
+        QStringList &row = m_own->rowRef(RowIndex(m_ownRows++));
+        row.reserve(row.size() + 1);
+        row.append(cell);
+        return;
+    }
     const QStringList &source = m_input.row(RowIndex(m_rows.size()));
     QStringList row;
     row.reserve(source.size() + 1);
@@ -115,6 +127,14 @@ Dataset withNewColumnRows(const Dataset &input, Dataset::Rows &&rows)
     return out;
 }
 
+// The rows of a table taken over, which leave it, so that they have no other reference.
+Dataset::Rows takeOwnRows(Dataset &table)
+{
+    Dataset::Rows rows = table.rows();
+    table.setRows(Dataset::Rows());
+    return rows;
+}
+
 } // namespace
 
 void CellSharer::checkInterningWorth()
@@ -128,6 +148,11 @@ void CellSharer::checkInterningWorth()
 
 Dataset NewColumnBuilder::finish()
 {
+    if (m_own) {
+        while (m_ownRows < m_own->rowCount())
+            append(QString());
+        return withNewColumnRows(*m_own, takeOwnRows(*m_own));
+    }
     while (m_rows.size() < m_input.rowCount())
         append(QString());
     Dataset out = withNewColumnRows(m_input, std::move(m_rows));
@@ -140,6 +165,18 @@ ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
 {
 }
 
+ParallelColumnBuilder::ParallelColumnBuilder(InputTable &input)
+    : m_input(input.table()), m_own(input.own())
+{
+    if (!m_own) {
+        m_rows = emptyRows(m_input.rowCount());
+        m_first = m_rows.begin();
+    } else if (m_own->hasRows()) {
+        // The list is made the table's own here, so that threads only ever write their rows.
+        m_own->rowRef(RowIndex(0));
+    }
+}
+
 Dataset ParallelColumnBuilder::finish()
 {
     return withNewColumnRows(m_input, takeRows());
@@ -147,6 +184,8 @@ Dataset ParallelColumnBuilder::finish()
 
 Dataset::Rows ParallelColumnBuilder::takeRows()
 {
+    if (m_own)
+        return takeOwnRows(*m_own);
     Dataset::Rows rows = std::move(m_rows);
     m_rows = Dataset::Rows();
     m_first = m_rows.begin();

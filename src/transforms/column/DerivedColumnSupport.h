@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "data/StringPool.h"
+#include "transform/DataNode.h"
 
 #include <QSet>
 #include <QString>
@@ -109,11 +110,14 @@ private:
 
 // The input's table with one more column at the right, its rows made in place by ranges on
 // several threads: every row is allocated once, at its final size, by the thread that sets it.
+// A table taken over from its input grows its own rows instead; a row set may then no longer be
+// read through references taken before.
 class ParallelColumnBuilder
 {
 public:
     // Takes a slot for every row; calling thread only.
     explicit ParallelColumnBuilder(const Dataset &input);
+    explicit ParallelColumnBuilder(InputTable &input);
 
     // Row r: the input's row and the cell at its right. Threads may set different rows at once.
     void set(int row, const QString &cell) const
@@ -125,12 +129,20 @@ public:
     // room for the cell, then the cell.
     void copyRow(int row) const
     {
+        if (m_own) {
+            QStringList &target = m_own->rowRef(RowIndex(row));
+            target.reserve(target.size() + 1);
+            return;
+        }
         const QStringList &source = m_input.row(RowIndex(row));
         QStringList &target = m_first[row];
         target.reserve(source.size() + 1);
         target.append(source);
     }
-    void addCell(int row, const QString &cell) const { m_first[row].append(cell); }
+    void addCell(int row, const QString &cell) const
+    {
+        (m_own ? m_own->rowRef(RowIndex(row)) : m_first[row]).append(cell);
+    }
     // As NewColumnBuilder::finish; every row must have been set. Calling thread only.
     Dataset finish();
     // The rows alone, for a table made otherwise; every row must have been set. Calling thread
@@ -139,6 +151,7 @@ public:
 
 private:
     const Dataset &m_input;
+    Dataset *m_own = nullptr;
     Dataset::Rows m_rows;
     Dataset::Rows::iterator m_first;
 };
@@ -150,6 +163,8 @@ class NewColumnBuilder
 {
 public:
     explicit NewColumnBuilder(const Dataset &input);
+    // A table taken over from its input grows its own rows.
+    explicit NewColumnBuilder(InputTable &input);
 
     // The cell of the next row; rows are taken in order.
     void append(QString cell);
@@ -165,6 +180,8 @@ public:
 
 private:
     const Dataset &m_input;
+    Dataset *m_own = nullptr;
+    int m_ownRows = 0; // rows of the own table given their cell
     Dataset::Rows m_rows;
     CellSharer m_sharer;
 };

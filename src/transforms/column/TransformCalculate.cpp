@@ -158,9 +158,10 @@ namespace {
 
 // Computes every row's result into a new last column of out, by ranges of rows on the cores;
 // warns with the first failures. Returns how many rows succeeded.
-qint64 calculateRows(Transform &kind, const Dataset &input, int operation, bool binary,
+qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool binary,
                      CalculateValue values[2], const int columns[2], Dataset &out)
 {
+    const Dataset &input = table.table();
     const int rowCount = input.rowCount();
     qint64 successes = 0;
     QStringList formats = TransformSettings::dateFormats();
@@ -214,7 +215,7 @@ qint64 calculateRows(Transform &kind, const Dataset &input, int operation, bool 
         readingEvaluator.setReadDates(i, &readDates[i]);
     }
     const CalculateEvaluator &evaluator = readingEvaluator;
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    DerivedColumnSupport::ParallelColumnBuilder builder(table);
     QStringList messages;
     qint64 failures = 0;
     const QString &constant1 = values[0].constant;
@@ -332,7 +333,8 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
     const int operation = calculateOperationFromName(parameter(key::Operation)->selectedText());
     const bool binary = isBinaryCalculateOperation(operation);
 
-    const Dataset &input = inputs.first()->dataset();
+    InputTable table(inputs.first());
+    const Dataset &input = table.table();
     const int rowCount = input.rowCount();
 
     CalculateValue values[2];
@@ -359,7 +361,7 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
         out = input;
         out.appendColumn();
     } else {
-        successes = calculateRows(*this, input, operation, binary, values, columns, out);
+        successes = calculateRows(*this, table, operation, binary, values, columns, out);
         DerivedColumnSupport::nameLastColumn(
             out, automaticName ? automaticColumnName(operation, binary, values) : newName);
     }

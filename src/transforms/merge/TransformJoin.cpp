@@ -32,10 +32,12 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
 
-// Appends, for every top row in order, outputs(r) result rows, which fill(r, first, part) writes
-// in place from the row's first slot on and returns the slot after its last; outputs runs once per
-// row, and part tells the range (below Parallel::threadCount()) that fill runs for. Each block is counted and then filled by the cores, every range writing only its own
-// slots, so the result holds exactly the rows, in exactly the order, of a single pass.
+// Appends, for every top row in order, outputs(r) result rows, which fill(r, first, part, end)
+// writes in place from the row's first slot on and returns the slot after its last; outputs runs
+// once per row, part tells the range (below Parallel::threadCount()) that fill runs for and end
+// the top row after that range. Each block is counted and then filled by the cores, every range
+// writing only its own slots, so the result holds exactly the rows, in exactly the order, of a
+// single pass.
 template <typename Outputs, typename Fill>
 void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, double from,
                       double share, Outputs outputs, Fill fill)
@@ -67,7 +69,7 @@ void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, do
         Parallel::forRanges(blockRows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             Dataset::Rows::iterator out = first + int(slotOfPart[size_t(part)]);
             for (qint64 r = block + begin; r < block + end; ++r)
-                out = fill(int(r), out, part);
+                out = fill(int(r), out, part, int(block + end));
         });
     }
 }
@@ -322,10 +324,12 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(by && topKey && bottomKey && include1 && include2 && caseSensitive && report,
                    return Dataset());
 
-    const Dataset &top = inputs.at(0)->dataset();
+    // The detailed report reads the top table again once its rows are in the result.
+    InputTable topInput(inputs.at(0), by->selectedIndex() == 1 || !report->boolValue());
+    const Dataset &top = topInput.table();
     const Dataset &bottom = inputs.at(1)->dataset();
     if (by->selectedIndex() == 1)
-        return joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue());
+        return joinByRowNumber(topInput, bottom, include1->boolValue(), include2->boolValue());
 
     const int topNumber = topKey->columnNumberIn(top);
     const int bottomNumber = bottomKey->columnNumberIn(bottom);
@@ -333,14 +337,16 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return top;
     }
-    return joinByKey(top, bottom, topNumber - 1, bottomNumber - 1, *topKey, *bottomKey,
+    return joinByKey(topInput, bottom, topNumber - 1, bottomNumber - 1, *topKey, *bottomKey,
                      include1->boolValue(), include2->boolValue(), caseSensitive->boolValue(),
                      report->boolValue());
 }
 
-Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom, bool includeTop,
+Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bottom, bool includeTop,
                                        bool includeBottom)
 {
+    const Dataset &top = topInput.table();
+    Dataset *ownTop = topInput.own();
     const int topRows = top.rowCount();
     const int bottomRows = bottom.rowCount();
     int count = qMin(topRows, bottomRows);
@@ -363,9 +369,12 @@ Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom
         if (r % 1000 == 0)
             emit processed(double(r) / count);
         QStringList row;
+        if (r < topRows && ownTop)
+            row.swap(ownTop->rowRef(RowIndex(r)));
         row.reserve(topColumns + bottomColumns);
         if (r < topRows) {
-            row.append(top.row(RowIndex(r)));
+            if (!ownTop)
+                row.append(top.row(RowIndex(r)));
             ++topUsed;
         } else {
             for (int c = 0; c < topColumns; ++c)
@@ -397,11 +406,18 @@ Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom
     return result;
 }
 
-Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int topKey, int bottomKey,
+Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, int topKey, int bottomKey,
                                  const Parameter &topKeyParameter, const Parameter &bottomKeyParameter,
                                  bool includeTop, bool includeBottom, bool caseSensitive, bool detailed)
 {
     using MergeSupport::foldedKey;
+    const Dataset &top = topInput.table();
+    // A top table of the join's own gives each row to the last result row made of it, which
+    // grows in place; the ranges then move rows on several threads, so its list is made the
+    // join's own here, and each range reads ahead only among the rows it moves itself.
+    Dataset *ownTop = topInput.own();
+    if (ownTop && ownTop->hasRows())
+        ownTop->rowRef(RowIndex(0));
     const int topColumns = top.columnCount();
     const int bottomColumns = bottom.columnCount();
     const int width = topColumns + bottomColumns - 1;
@@ -440,17 +456,24 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
             groups.markMatched(group);
             return groups.size(group);
         },
-        [&](int r, Dataset::Rows::iterator out, int part) {
-            // Every text of the row is counted once more for each row made of it.
-            prefetchRows(top, r);
+        [&](int r, Dataset::Rows::iterator out, int part, int end) {
+            // Every text of the row is counted once more for each row made of it, but for the
+            // row that takes it over.
+            if (!ownTop || r + 8 < end)
+                prefetchRows(top, r);
             const int group = topGroup[size_t(r)];
             if (group < 0)
                 return out;
             const QStringList &topRow = top.row(RowIndex(r));
-            for (const int *b = groups.begin(group); b != groups.end(group); ++b, ++out) {
+            const int *last = groups.end(group) - 1;
+            for (const int *b = groups.begin(group); b <= last; ++b, ++out) {
                 QStringList &row = *out;
+                const bool takesRow = ownTop && b == last;
+                if (takesRow)
+                    row.swap(ownTop->rowRef(RowIndex(r)));
                 row.reserve(width);
-                row.append(topRow);
+                if (!takesRow)
+                    row.append(topRow);
                 bottomCells->append(row, *b, part);
             }
             return out;
@@ -460,12 +483,15 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, int 
     if (includeTop) {
         appendInTopOrder(*this, rows, topRows, 0.9, 0.1,
             [&](int r) { return topGroup[size_t(r)] < 0 ? 1 : 0; },
-            [&](int r, Dataset::Rows::iterator out, int) {
+            [&](int r, Dataset::Rows::iterator out, int, int) {
                 if (topGroup[size_t(r)] >= 0)
                     return out;
                 QStringList &row = *out;
+                if (ownTop)
+                    row.swap(ownTop->rowRef(RowIndex(r)));
                 row.reserve(width);
-                row.append(top.row(RowIndex(r)));
+                if (!ownTop)
+                    row.append(top.row(RowIndex(r)));
                 appendEmpty(row, bottomColumns - 1);
                 return out + 1;
             });

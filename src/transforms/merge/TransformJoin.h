@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transform/DataNode.h"
 #include "transform/Transform.h"
 
 // The keys of the options, as documents and saved defaults store them: never change one.
@@ -32,9 +33,10 @@ public:
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:
-    Dataset joinByRowNumber(const Dataset &top, const Dataset &bottom, bool includeTop,
+    // The top input's rows go into the result in place when its table was taken over.
+    Dataset joinByRowNumber(InputTable &topInput, const Dataset &bottom, bool includeTop,
                             bool includeBottom);
-    Dataset joinByKey(const Dataset &top, const Dataset &bottom, int topKey, int bottomKey,
+    Dataset joinByKey(InputTable &topInput, const Dataset &bottom, int topKey, int bottomKey,
                       const Parameter &topKeyParameter, const Parameter &bottomKeyParameter,
                       bool includeTop, bool includeBottom, bool caseSensitive, bool detailed);
 };

@@ -1,0 +1,165 @@
+#include "data/Parallel.h"
+#include "testmain.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
+#include "transforms/TransformTestSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows that fall on every side of the small ranges and blocks the tests cut tables into: keys
+// with several partners, with none, numbers that do not read, dates and empty cells.
+Dataset people()
+{
+    static const char *const countries[] = {"Aland", "Bergica", "Cordo", "zz", "aland", ""};
+    QStringList lines{"Id,Name,Country,Amount,Joined"};
+    for (int i = 0; i < 130; ++i) {
+        const QString amount = i % 13 == 5 ? QStringLiteral("x%1").arg(i) : QString::number(i * 7 % 50);
+        const QString joined = i % 11 == 3 ? QStringLiteral("soon") : QStringLiteral("2020-0%1-1%2").arg(i % 9 + 1).arg(i % 10);
+        lines.append(QStringLiteral("%1,n%2,%3,%4,%5").arg(i).arg(i % 17).arg(QLatin1String(countries[i * 5 % 6]), amount, joined));
+    }
+    return makeTable(lines);
+}
+
+Dataset countries()
+{
+    return makeTable({"Country,Region,Pop", "Aland,North,10", "Cordo,South,30", "Bergica,East,20",
+                      "Cordo,West,31", "Eden,Far,50"});
+}
+
+// Option values in their stored form; "@name" stands for the number of the column called name of
+// the option's own input, "|" separates the elements of a list.
+void applyOptions(Transform &kind, const QStringList &options)
+{
+    for (const QString &option : options) {
+        const int equals = option.indexOf(QLatin1Char('='));
+        Parameter *parameter = kind.parameter(option.left(equals));
+        QVERIFY2(parameter, qPrintable(option));
+        QString text = option.mid(equals + 1);
+        text.replace(QLatin1Char('|'), QChar(0x1f));
+        if (const DataNode *source = parameter->columnSource()) {
+            QStringList names = source->dataset().columnNames();
+            std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+            for (const QString &name : qAsConst(names))
+                text.replace(QLatin1Char('@') + name, QString::number(source->dataset().columnNames().indexOf(name) + 1));
+        }
+        parameter->fromString(text, 83);
+    }
+}
+
+struct Outcome
+{
+    Dataset table;
+    QList<ColumnId> ids;
+    QStringList warnings;
+    QStringList info;
+    QString result;
+    bool error = false;
+    QList<double> progress;
+    bool inputTaken = false;
+};
+
+Outcome runOnce(const QString &typeName, const QStringList &options, bool offered)
+{
+    Outcome outcome;
+    TableNode top(people(), 1);
+    TableNode bottom(countries(), 2, 50);
+    std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
+    if (!kind)
+        return outcome;
+    QList<DataNode *> inputs{&top};
+    if (kind->minInputs() >= 2)
+        inputs.append(&bottom);
+    kind->createParameters(inputs, false);
+    applyOptions(*kind, options);
+    QSignalSpy progress(kind.get(), &Transform::processed);
+    top.setDatasetOffered(offered);
+    outcome.table = runKind(*kind, inputs);
+    outcome.ids = outcome.table.columnIds();
+    outcome.warnings = kind->warnings();
+    outcome.info = kind->infoMessages();
+    outcome.result = kind->resultMessage();
+    outcome.error = kind->hasError();
+    for (const QList<QVariant> &arguments : qAsConst(progress))
+        outcome.progress.append(arguments.at(0).toDouble());
+    outcome.inputTaken = !top.dataset().hasRows();
+    return outcome;
+}
+
+} // namespace
+
+// A kind given its input's table to change in place makes exactly the result, messages and
+// progress it makes from a table it must copy.
+class TstTakenInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        useScratchSettings(m_folder);
+        // Ranges of a few rows, in blocks of several ranges.
+        Parallel::setMinimumRangeOverride(4);
+    }
+    void cleanupTestCase() { Parallel::setMinimumRangeOverride(0); }
+
+    void sameResultFromATakenTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("takes");
+
+        const QStringList byCountry{"Column_1=@Country", "Column_2=@Country"};
+        QTest::newRow("join, inner") << "Join" << byCountry << true;
+        QTest::newRow("join, left") << "Join" << (byCountry + QStringList{"Include_Non_Matching_1=1"}) << true;
+        QTest::newRow("join, outer")
+            << "Join" << (byCountry + QStringList{"Include_Non_Matching_1=1", "Include_Non_Matching_2=1"}) << true;
+        QTest::newRow("join, any case") << "Join" << (byCountry + QStringList{"Case_Sensitive=0"}) << true;
+        // The report reads the top table again once the rows are made.
+        QTest::newRow("join, detailed report") << "Join" << (byCountry + QStringList{"Detailed_Report=1"}) << false;
+        QTest::newRow("join by row number") << "Join" << QStringList{"By=Row number"} << true;
+        QTest::newRow("join by row number, left")
+            << "Join" << QStringList{"By=Row number", "Include_Non_Matching_1=1", "Include_Non_Matching_2=1"} << true;
+
+        QTest::newRow("calculate, by a constant")
+            << "Calculate" << QStringList{"Operation=%2F Divide", "Column1=@Amount", "Type2=Constant", "Constant2=12"} << true;
+        QTest::newRow("calculate, two columns, failures")
+            << "Calculate" << QStringList{"Operation=%2B Add", "Column1=@Amount", "Column2=@Id"} << true;
+        QTest::newRow("calculate, dates")
+            << "Calculate" << QStringList{"Operation=Year", "Column1=@Joined"} << true;
+        QTest::newRow("calculate, text")
+            << "Calculate" << QStringList{"Operation=Length", "Column1=@Name"} << true;
+    }
+
+    void sameResultFromATakenTable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, options);
+        QFETCH(bool, takes);
+
+        const Outcome copied = runOnce(kind, options, false);
+        const Outcome taken = runOnce(kind, options, true);
+        QVERIFY(!copied.inputTaken);
+        QCOMPARE(taken.inputTaken, takes);
+        QVERIFY(copied.table.hasRows());
+        QCOMPARE(rowTexts(taken.table), rowTexts(copied.table));
+        QCOMPARE(taken.table.columnNames(), copied.table.columnNames());
+        QCOMPARE(taken.table.hasHeader(), copied.table.hasHeader());
+        QCOMPARE(taken.ids, copied.ids);
+        QCOMPARE(taken.warnings, copied.warnings);
+        QCOMPARE(taken.info, copied.info);
+        QCOMPARE(taken.result, copied.result);
+        QCOMPARE(taken.error, copied.error);
+        QCOMPARE(taken.progress, copied.progress);
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstTakenInputs)
+#include "tst_takeninputs.moc"
