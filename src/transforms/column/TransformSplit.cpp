@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -228,6 +229,39 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
 
 namespace {
 
+// Whether a pattern only ever matches one of a few plain characters, or a run of them: "[,;]",
+// "[,;]+", ",", "\\." and the like. Such a pattern splits as a scan for its characters does, without
+// the pattern engine (whose match objects cost more than the scan). Characters are printable
+// ASCII with no meaning inside a class; anything else is left to the engine.
+bool plainCharacterPattern(const QString &pattern, QString &characters, bool &runs)
+{
+    QString body = pattern;
+    runs = body.endsWith(QLatin1Char('+')) && !body.endsWith(QLatin1String("\\+"));
+    if (runs)
+        body.chop(1);
+    auto plain = [](QChar c, const char *special) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && !std::strchr(special, c.toLatin1());
+    };
+    if (body.size() >= 3 && body.startsWith(QLatin1Char('[')) && body.endsWith(QLatin1Char(']'))) {
+        characters = body.mid(1, body.size() - 2);
+        for (const QChar c : qAsConst(characters)) {
+            if (!plain(c, "\\[]^-"))
+                return false;
+        }
+        return true;
+    }
+    if (body.size() == 1 && plain(body.at(0), "\\^$.|?*+()[]{}")) {
+        characters = body;
+        return true;
+    }
+    if (body.size() == 2 && body.at(0) == QLatin1Char('\\') && plain(body.at(1), "")
+        && !body.at(1).isLetterOrNumber() && body.at(1) != QLatin1Char(' ')) {
+        characters = body.mid(1);
+        return true;
+    }
+    return false;
+}
+
 // Splits values into pieces by the chosen way, padding or truncating delimited ones to the
 // minimum and maximum count and ordering them as asked. The pieces of all values go into one
 // flat store (a value's pieces from its start offset to the end), so that no list is allocated
@@ -239,6 +273,10 @@ struct ValueSplitter
     // Compiled once per run; an invalid pattern splits nothing.
     QRegularExpression expression;
     bool validExpression = true;
+    // A pattern of plain characters: those characters, one at a time or in runs.
+    bool plainPattern = false;
+    QString plainCharacters;
+    bool plainRuns = false;
     SplitLengths lengths;
     bool keepEmpty = false;
     int minimum = 0;
@@ -257,6 +295,35 @@ struct ValueSplitter
         return copy;
     }
 
+    // The pieces of a pattern of plain characters, as the engine would find them; false (and no
+    // pieces) for a text that is not valid UTF-16, which the engine matches nowhere.
+    bool addPlainPieces(const QString &value)
+    {
+        const int begin = store.size();
+        const QChar *text = value.constData();
+        const int size = value.size();
+        int from = 0;
+        for (int at = 0; at < size; ++at) {
+            const QChar c = text[at];
+            if (c.isSurrogate()) {
+                store.resize(begin);
+                return false;
+            }
+            if (!plainCharacters.contains(c))
+                continue;
+            if (at != from || keepEmpty)
+                store.append(value.mid(from, at - from));
+            int end = at + 1;
+            while (plainRuns && end < size && plainCharacters.contains(text[end]))
+                ++end;
+            from = end;
+            at = end - 1;
+        }
+        if (from != size || keepEmpty)
+            store.append(value.mid(from));
+        return true;
+    }
+
     // Appends the value's pieces to the store; returns where they begin.
     int addPieces(const QString &value)
     {
@@ -266,7 +333,9 @@ struct ValueSplitter
         } else {
             if (type == 1) {
                 // As QString::split with a pattern does, without building a list.
-                if (validExpression) {
+                if (plainPattern && addPlainPieces(value)) {
+                    // Split by a scan for the pattern's characters.
+                } else if (validExpression) {
                     int from = 0;
                     QRegularExpressionMatchIterator matches = expression.globalMatch(value);
                     while (matches.hasNext()) {
@@ -555,6 +624,7 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     if (type == 1)
         splitter.expression.setPattern(delimiter);
     splitter.validExpression = type != 1 || splitter.expression.isValid();
+    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, splitter.plainCharacters, splitter.plainRuns);
     splitter.keepEmpty = keepEmpty;
     splitter.minimum = minimum;
     splitter.maximum = maximum;

@@ -248,6 +248,17 @@ private slots:
         QTest::newRow("class, keep empty") << "[,;]" << true;
         QTest::newRow("empty matches") << "\\d*" << true;
         QTest::newRow("anchor") << "^" << true;
+        // Patterns of plain characters are split by a scan for them, and must cut as the engine.
+        QTest::newRow("runs of a class") << "[,;]+" << true;
+        QTest::newRow("runs of a class, skip empty") << "[;,.@ ]+" << false;
+        QTest::newRow("one character") << "," << true;
+        QTest::newRow("runs of one character") << ";+" << false;
+        QTest::newRow("escaped") << "\\." << true;
+        QTest::newRow("escaped plus") << "\\+" << true;
+        QTest::newRow("runs of escaped plus") << "\\++" << true;
+        QTest::newRow("class with a range") << "[+-;]" << true;
+        QTest::newRow("negated class") << "[^,]" << true;
+        QTest::newRow("letters") << "[xy]" << true;
     }
 
     void regexPiecesAreThoseOfQtSplit()
@@ -255,7 +266,8 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, keepEmpty);
 
-        const QStringList values{",a,,b,", "", "abc", ";;", "x1,y22;z", "7"};
+        const QStringList values{",a,,b,", "", "abc", ";;", "x1,y22;z", "7", "a.b@c.d e", "1+2++3;;,X",
+                                 QString::fromUtf8("\xc3\xa9,\xf0\x9f\x98\x80;y"), QStringLiteral("x,") + QChar(0xd800) + ",y"};
         TableNode node(addresses(values));
         auto kind = splitter(node, pattern);
         setValue(*kind, "Delimiter_Type", "Regex delimiter");
