@@ -133,6 +133,32 @@ private slots:
             << "Calculate" << QStringList{"Operation=Year", "Column1=@Joined"} << true;
         QTest::newRow("calculate, text")
             << "Calculate" << QStringList{"Operation=Length", "Column1=@Name"} << true;
+
+        QTest::newRow("if") << "If" << QStringList{"If=*StartIf*|@Amount|4|20|*EndIf*|big $(Name)|small"} << true;
+        QTest::newRow("concat") << "Concat" << QStringList{"Columns=@Name|@Country", "Delimiter=%20"} << true;
+        QTest::newRow("concat, empty kept")
+            << "Concat" << QStringList{"Columns=@Country|@Name", "Delimiter=-", "Keep_Empty=1"} << true;
+        const QStringList lookup{"Top_Lookup_Column=@Country", "Bottom_Lookup_Column=@Country", "Bottom_Value_Column=@Region"};
+        QTest::newRow("lookup") << "Lookup" << lookup << true;
+        QTest::newRow("lookup, all values, no match named")
+            << "Lookup" << (lookup + QStringList{"Bottom_Values_Used=All", "Non_Matching_Value=none $(Name)"}) << true;
+        QTest::newRow("lookup, starts with, any case")
+            << "Lookup" << (lookup + QStringList{"Match_Type=Bottom starts with top", "Case_Sensitive=0"}) << true;
+        QTest::newRow("interpolate")
+            << "Interpolate" << QStringList{"Top_Sample_Column=@Amount", "Bottom_Sample_Column=@Pop", "Bottom_Value_Column=@Pop"} << true;
+        QTest::newRow("compare columns")
+            << "Compare_Cols" << QStringList{"Column1=@Amount", "Comparison=>   Greater than", "Column2=@Id"} << true;
+        QTest::newRow("new column") << "New_Col" << QStringList{"New_Name=flag", "New_Value=1"} << true;
+        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name"} << true;
+        QTest::newRow("random") << "Random" << QStringList{"Type=Integer", "Seed=42"} << true;
+        QTest::newRow("row numbers") << "Row_Num" << QStringList{"Every=3"} << true;
+        QTest::newRow("stats of rows") << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Rows"} << true;
+        QTest::newRow("stats of columns and rows")
+            << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Columns and rows", "Calculation=Median"} << true;
+        QTest::newRow("moving average") << "Moving" << QStringList{"Column=@Amount"} << true;
+        QTest::newRow("moving median")
+            << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true;
+        QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true;
     }
 
     void sameResultFromATakenTable()

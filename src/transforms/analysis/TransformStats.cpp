@@ -323,9 +323,11 @@ QStringList columnStatistics(Transform &transform, const Dataset &in, const Stat
 }
 
 // The input with a column of each row's statistic at its right, made by ranges of rows on the
-// cores; each range reads with a reader of its own, joined in row order into reader.
-Dataset withRowStatistics(const Dataset &in, const StatsOptions &options, NumberReader &reader, int &invalidRows)
+// cores; each range reads with a reader of its own, joined in row order into reader. A table
+// taken over grows its own rows, and has none left afterwards.
+Dataset withRowStatistics(InputTable &source, const StatsOptions &options, NumberReader &reader, int &invalidRows)
 {
+    const Dataset &in = source.table();
     struct Part
     {
         explicit Part(const Dataset &in) : reader(in) {}
@@ -335,7 +337,7 @@ Dataset withRowStatistics(const Dataset &in, const StatsOptions &options, Number
     };
     const int rowCount = in.rowCount();
     std::vector<Part> parts(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)), Part(in));
-    DerivedColumnSupport::ParallelColumnBuilder builder(in);
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
         Part &part = parts[size_t(partIndex)];
         QList<double> values;
@@ -380,7 +382,9 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
         return out;
     MIROVANE_CHECK(calculationParameter && columnsParameter && onParameter, return out);
 
-    const Dataset &in = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &in = source.table();
+    const int inRows = in.rowCount();
     StatsOptions options;
     options.position = calculationParameter->selectedIndex();
     options.name = statisticNames().value(options.position, statisticNames().first());
@@ -406,7 +410,7 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     QStringList columnRow;
     if (options.byColumns)
         columnRow = columnStatistics(*this, in, options, reader, invalidColumns, both ? &allValues : nullptr);
-    out = options.byRows ? withRowStatistics(in, options, reader, invalidRows) : in;
+    out = options.byRows ? withRowStatistics(source, options, reader, invalidRows) : in;
     if (options.byColumns)
         out.appendRow(columnRow, true);
     if (both && !allValues.isEmpty())
@@ -416,7 +420,7 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     reportInvalid(*this, invalidColumns, "column", "columns");
     reportInvalid(*this, invalidRows, "row", "rows");
     reader.report(*this);
-    const bool rowAdded = out.rowCount() > in.rowCount();
+    const bool rowAdded = out.rowCount() > inRows;
     const bool columnAdded = out.columnCount() > in.columnCount();
     if (rowAdded && columnAdded)
         setResultMessage(QStringLiteral("%1 col and row added").arg(options.name));

@@ -93,7 +93,8 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
         return out;
     }
 
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     const int rowCount = input.rowCount();
 
     const QString comparisonText = parameter(key::Comparison)->selectedText();
@@ -116,7 +117,7 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
         const QString trueText = boolText(true);
         const QString falseText = boolText(false);
         std::vector<qint64> trueCounts(size_t(DerivedColumnSupport::partCount(rowCount)), 0);
-        DerivedColumnSupport::ParallelColumnBuilder builder(input);
+        DerivedColumnSupport::ParallelColumnBuilder builder(source);
         FormatSupport::forRowRanges(
             *this, rowCount,
             [&](int begin, int end, int part) {

@@ -79,7 +79,8 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(automatic && newName && columnsParameter && delimiterParameter && keepEmptyParameter,
                    return out);
 
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
 
     QList<int> columns;
     for (int number : columnsParameter->columnNumbers(true)) {
@@ -95,7 +96,7 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
 
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
-    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+    out = FormatSupport::withColumnByRanges(*this, source, [&] {
         return [&](int r) {
             const QStringList &row = input.row(RowIndex(r));
             int length = 0;

@@ -108,16 +108,17 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Dataset &input = inputs.first()->dataset();
-    out = input;
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     const Parameter *nameParameter = parameter(key::NewName);
     const Parameter *tableParameter = parameter(key::If);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
-    MIROVANE_CHECK(nameParameter && tableParameter && caseParameter, return out);
+    MIROVANE_CHECK(nameParameter && tableParameter && caseParameter, return input);
 
     const QString name = nameParameter->stringValue();
     const IfTable table = tableParameter->ifTableValue();
     if (table.isDefault()) {
+        out = input;
         out.appendColumn();
         if (!name.isEmpty())
             out.setColumnName(out.lastColumnIndex(), name);
@@ -159,7 +160,7 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     // Pass 2, by ranges on the cores: each row's value, its references filled in, and the row.
     std::vector<DerivedColumnSupport::CellSharer> sharers(
         size_t(DerivedColumnSupport::partCount(rowCount)));
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
     FormatSupport::forRowRangesReporting(
         rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.5, 0.5); },
         [&](int begin, int end, int part) {

@@ -265,9 +265,10 @@ double orderStatistic(int calculation, double lowest, double highest, double low
     return (lowerMiddle + upperMiddle) * 0.5;
 }
 
-qint64 computeWindows(Transform &kind, const Dataset &input, const ColumnNumbers &read,
+qint64 computeWindows(Transform &kind, InputTable &source, const ColumnNumbers &read,
                       const MovingOptions &options, const QLocale &locale, Dataset &out)
 {
+    const Dataset &input = source.table();
     const int rowCount = input.rowCount();
     const std::vector<double> &numbers = read.numbers;
     const std::vector<char> &isNumber = read.isNumber;
@@ -405,7 +406,7 @@ qint64 computeWindows(Transform &kind, const Dataset &input, const ColumnNumbers
 
     // Pass 2: every row's window, by ranges; the rows are made in place.
     std::vector<DerivedColumnSupport::CellSharer> sharers(static_cast<size_t>(windowPartCount));
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
     DerivedColumnSupport::forRowBlocks(
         kind, rowCount, 0.5, 0.5,
         [&](int begin, int end, int partIndex) {
@@ -442,7 +443,8 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
         return out;
     MIROVANE_CHECK(hasParameters(parameterKeys), return out);
 
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     const int col = parameter(key::Column)->columnNumber();
     const Parameter *calculationParameter = parameter(key::Calculation);
     qint64 written = 0;
@@ -455,7 +457,7 @@ Dataset TransformMoving::execute(const QList<DataNode *> &inputs)
         options.fromAvailable = parameter(key::Incomplete)->selectedIndex() != 0;
         const QLocale locale;
         const ColumnNumbers read = readNumbers(*this, input, col - 1, locale);
-        written = computeWindows(*this, input, read, options, locale, out);
+        written = computeWindows(*this, source, read, options, locale, out);
     } else {
         out = input;
         out.appendColumn();

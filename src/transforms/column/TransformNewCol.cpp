@@ -48,10 +48,11 @@ Dataset TransformNewCol::execute(const QList<DataNode *> &inputs)
     const Parameter *valueParameter = parameter(key::NewValue);
     MIROVANE_CHECK(nameParameter && valueParameter, return out);
 
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     // Column references are written as they stand: the value is a fixed text.
     const QString value = valueParameter->stringValue();
-    DerivedColumnSupport::NewColumnBuilder builder(input);
+    DerivedColumnSupport::NewColumnBuilder builder(source);
     const int rowCount = input.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         DerivedColumnSupport::reportRow(*this, r, rowCount);

@@ -204,7 +204,8 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         return out;
     MIROVANE_CHECK(hasParameters(parameterKeys), return out);
 
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     const int rowCount = input.rowCount();
     const int col = parameter(key::Column)->columnNumber();
     const bool hasColumn = col >= 1 && col <= input.columnCount();
@@ -221,7 +222,7 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const std::vector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
         // The shuffle draws in order on one thread; the input's rows are copied on the other
         // cores meanwhile, and take their pseudonyms once those are made.
-        DerivedColumnSupport::ParallelColumnBuilder builder(input);
+        DerivedColumnSupport::ParallelColumnBuilder builder(source);
         std::vector<int> order;
         Parallel::alongside([&] { order = shuffledOrder(distinctCount, seed); }, rowCount,
                             Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {

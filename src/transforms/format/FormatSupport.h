@@ -11,6 +11,7 @@
 #include <vector>
 
 class DataNode;
+class InputTable;
 class Parameter;
 class Transform;
 
@@ -117,9 +118,10 @@ Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fil
 // The input's table with one more column at the right, made by ranges of rows on the cores with
 // the progress of forRowRanges: makeCells() runs once for each range, on its thread, and gives
 // the callable that turns a row number into that row's new cell, so that what a range holds
-// (copies of texts, a locale) is its own. Equal new cells of a range share storage.
+// (copies of texts, a locale) is its own. Equal new cells of a range share storage. A table taken
+// over grows its own rows.
 template <typename MakeCells>
-Dataset withColumnByRanges(Transform &transform, const Dataset &input, MakeCells makeCells);
+Dataset withColumnByRanges(Transform &transform, InputTable &input, MakeCells makeCells);
 
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
@@ -252,9 +254,9 @@ Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int p
 }
 
 template <typename MakeCells>
-Dataset FormatSupport::withColumnByRanges(Transform &transform, const Dataset &input, MakeCells makeCells)
+Dataset FormatSupport::withColumnByRanges(Transform &transform, InputTable &input, MakeCells makeCells)
 {
-    const int rows = input.rowCount();
+    const int rows = input.table().rowCount();
     DerivedColumnSupport::ParallelColumnBuilder builder(input);
     forRowRanges(
         transform, rows,

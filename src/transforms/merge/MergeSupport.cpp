@@ -44,11 +44,12 @@ bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved)
     return true;
 }
 
-Dataset withNamedColumn(const Dataset &table, const QVector<QString> &cells, const QString &name)
+Dataset withNamedColumn(InputTable &input, const QVector<QString> &cells, const QString &name)
 {
+    const Dataset &table = input.table();
     Dataset out;
     out.setColumnCount(table.columnCount() + 1);
-    DerivedColumnSupport::ParallelColumnBuilder builder(table);
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
     Parallel::forRanges(table.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)
             builder.set(int(r), cells.value(int(r)));

@@ -8,6 +8,7 @@
 class Dataset;
 
 class DataNode;
+class InputTable;
 class Parameter;
 class Transform;
 
@@ -33,8 +34,9 @@ bool swapKeysByPosition(Parameter *top, Parameter *bottom, Parameter *moved = nu
 
 // The table with one more column at the right holding the given texts (one per row; missing
 // ones empty), its id null; one pass that builds each row once. The result always has a header:
-// the table's display names followed by the new column's name.
-Dataset withNamedColumn(const Dataset &table, const QVector<QString> &cells, const QString &name);
+// the table's display names followed by the new column's name. A table taken over grows its own
+// rows.
+Dataset withNamedColumn(InputTable &table, const QVector<QString> &cells, const QString &name);
 
 // Binds the top parameter to the first input and the bottom ones to the second, re-validating.
 void bindTopAndBottom(Transform &transform, const QList<DataNode *> &inputs, const QString &topKey,

@@ -256,10 +256,11 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const Parameter *type = parameter(typeKey);
     MIROVANE_CHECK(automatic && newName && topSample && bottomSample && bottomValue && type, return out);
 
-    const Dataset &top = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &top = source.table();
     QVector<QString> cells;
     QString name = automatic->boolValue() ? displayName() : newName->stringValue();
-    auto finish = [&]() { return MergeSupport::withNamedColumn(top, cells, name); };
+    auto finish = [&]() { return MergeSupport::withNamedColumn(source, cells, name); };
 
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));

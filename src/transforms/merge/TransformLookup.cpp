@@ -340,10 +340,11 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
                        ifNoMatch && noMatchValue && caseSensitive && emptyValues,
                    return out);
 
-    const Dataset &top = inputs.at(0)->dataset();
+    InputTable source(inputs.at(0));
+    const Dataset &top = source.table();
     QVector<QString> cells;
     QString name = automatic->boolValue() ? displayName() : newName->stringValue();
-    auto finish = [&]() { return MergeSupport::withNamedColumn(top, cells, name); };
+    auto finish = [&]() { return MergeSupport::withNamedColumn(source, cells, name); };
 
     if (inputs.size() != 2) {
         setResultMessage(QStringLiteral("Connect a second dataset"));

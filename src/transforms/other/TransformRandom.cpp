@@ -193,7 +193,8 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
 
     // The draws depend on their order, so they are made in row order here; turning them into
     // texts, the dear part, runs by ranges of rows on the cores.
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     const int rows = input.rowCount();
     const bool drawn = boundsValid && !(type == TextType && values.size() == 1);
     std::vector<double> reals;
@@ -215,7 +216,7 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
         }
     }
     const QString invalid = QStringLiteral("Error: min >= max");
-    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+    out = FormatSupport::withColumnByRanges(*this, source, [&] {
         // Copies of their own, so that the threads share no count of references.
         return [&, locale = QLocale(), choices = DerivedColumnSupport::ownCopies(values),
                 invalidText = DerivedColumnSupport::ownCopy(invalid)](int r) {

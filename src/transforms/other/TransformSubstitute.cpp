@@ -45,7 +45,8 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     const Parameter *name = parameter(key::NewName);
     const Parameter *script = parameter(key::Script);
     MIROVANE_CHECK(name && script, out = input; return out);
@@ -61,7 +62,7 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
     const QString marker = QStringLiteral("$(");
     // A name that more than one column has, as the first row's texts find it.
     QStringList ambiguous;
-    out = FormatSupport::withColumnByRanges(*this, input, [&] {
+    out = FormatSupport::withColumnByRanges(*this, source, [&] {
         // Copies of their own, so that the threads share no count of references.
         return [&, ownTemplate = DerivedColumnSupport::ownCopy(templateText),
                 names = DerivedColumnSupport::ownCopies(nameReferences),

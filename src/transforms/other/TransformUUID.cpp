@@ -50,14 +50,15 @@ Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     MIROVANE_CHECK(name && format, return out);
-    const Dataset &input = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &input = source.table();
     static const QUuid::StringFormat forms[] = {QUuid::WithBraces, QUuid::WithoutBraces, QUuid::Id128};
     const int index = format->selectedIndex();
     const QUuid::StringFormat form = forms[index >= 0 && index < 3 ? index : 0];
     const int rows = input.rowCount();
     // Every identifier is drawn on its own from the system's generator, so ranges of rows may
     // draw theirs on different cores.
-    DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
     FormatSupport::forRowRanges(
         *this, rows,
         [&](int begin, int end, int) {

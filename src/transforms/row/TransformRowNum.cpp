@@ -68,7 +68,8 @@ Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Dataset &in = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &in = source.table();
     const Parameter *name = parameter(key::NewName);
     const Parameter *start = parameter(key::StartAt);
     const Parameter *increment = parameter(key::Increment);
@@ -83,7 +84,7 @@ Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
     const int rowCount = in.rowCount();
     // Each row's number depends on its position alone, so ranges of rows are numbered on the
     // cores.
-    DerivedColumnSupport::ParallelColumnBuilder builder(in);
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
     FormatSupport::forRowRanges(
         *this, rowCount,
         [&](int begin, int end, int) {
