@@ -1221,6 +1221,12 @@ bool XlsxPackage::readSheet(int index)
         return false;
     // Positions rather than copies: a sheet may link hundreds of thousands of cells.
     const RelationshipIndex relIndex(rels);
+    // Links find their targets through the index from here on, and their relationships go once
+    // the sheet is read: the id texts of hundreds of thousands of them would only take room.
+    for (Relationship &rel : rels) {
+        if (rel.type == QLatin1String(HyperlinkType))
+            rel.id = QString();
+    }
     const auto targetOf = [&](const QString &id) {
         const int i = relIndex.find(id);
         return i < 0 ? QString() : rels.at(i).target;

@@ -390,6 +390,59 @@ private slots:
         }
     }
 
+    // Mutated sheets and relationships (tokens put in, bytes taken out, parts cut short) read
+    // in pieces as they read whole, whether the pieces take them or leave them to the whole part.
+    void mutatedPartsReadInPiecesAsWhole()
+    {
+        const QByteArray six = "<si><t>one</t></si><si><t>two</t></si><si><t>three</t></si><si><t>four</t></si>"
+                               "<si><t>five</t></si><si><t>six</t></si>";
+        const QList<QByteArray> sheetTokens = {
+            "<", ">", "/", "\"", " ", "\n", "x", "sheetData", "<sheetData>", "</sheetData>", "<x:sheetData>",
+            "</x:sheetData>", "<row>", "</row>", "<c>", "</c>", "<c/>", "<v>", "</v>", "<f>1</f>", " r=\"A1\"", " t=\"s\"",
+            "<c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>", "<!--", "-->", "<![CDATA[", "]]>", "&amp;", "&#x41;",
+            "<?p?>", "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>",
+            "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\"/></hyperlinks>"};
+        const QList<QByteArray> relTokens = {"\"", " ", "\n", "\r", "'", "x", "/>", ">", "<", "&amp;", "Id=\"rId7\"",
+                                             " TargetMode=\"External\"", "<Relationship Id=\"rId3\" Target=\"q\"/>",
+                                             "</Relationships>"};
+        const QByteArray sheetPart = sheet("<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>" + Links);
+        const QByteArray rels = relationships(PlainLinkRels);
+        quint32 seed = 12345;
+        const auto random = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % uint(n));
+        };
+        const auto mutate = [&](QByteArray part, const QList<QByteArray> &tokens) {
+            for (int edits = 1 + random(4); edits > 0; --edits) {
+                const int at = random(part.size());
+                const int kind = random(4);
+                if (kind <= 1)
+                    part.insert(at, tokens.at(random(tokens.size())));
+                else if (kind == 2)
+                    part.remove(at, 1 + random(8));
+                else
+                    part.truncate(at + (part.size() - at) * 3 / 4);
+            }
+            return part;
+        };
+        int pieced = 0;
+        for (int round = 0; round < 300; ++round) {
+            const QByteArray part = mutate(sheetPart, sheetTokens);
+            const QByteArray partRels = random(2) ? rels : mutate(rels, relTokens);
+            const QString path = m_dir.filePath(QStringLiteral("mutated.xlsx"));
+            writePackage(path, strings(six), part, partRels);
+            const QString whole = describe(path, m_dir.filePath(QStringLiteral("whole.xlsx")), true, 0);
+            for (int pieceBytes : {1, 5, 64}) {
+                XlsxPackage::resetPartCounts();
+                QVERIFY2(describe(path, m_dir.filePath(QStringLiteral("pieced.xlsx")), true, pieceBytes) == whole,
+                         (part + "\n" + partRels).constData());
+                pieced += XlsxPackage::wholePartsRead() == 0;
+            }
+        }
+        // Both ways are taken often.
+        QVERIFY2(pieced > 90 && pieced < 810, qPrintable(QString::number(pieced)));
+    }
+
     // A large cell table or relationships part is never held whole: at most a few pieces of it and
     // the rest of the sheet.
     void sheetHeldInPieces()
