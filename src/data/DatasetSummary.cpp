@@ -259,13 +259,22 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         }
     });
 
-    // Each entry's rows: how many, and for the duplicates their links.
-    for (int p = 0; p < given; ++p) {
-        Entry &entry = entries[size_t(entryOf[size_t(p)])];
-        ++entry.count;
-        if (listDuplicates && entry.lastPosition >= 0)
-            nextPosition[size_t(entry.lastPosition)] = p;
-        entry.lastPosition = p;
+    // Each entry's rows: how many, and for the duplicates their links. Without links, and with
+    // many distinct values (each counted by few rows, so that threads seldom meet on one), the
+    // rows are counted on the cores; a count is a sum, the same in any order.
+    if (!listDuplicates && parts > 1 && entries.size() * 2 > size_t(given)) {
+        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 p = begin; p < end; ++p)
+                __atomic_fetch_add(&entries[size_t(entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
+        });
+    } else {
+        for (int p = 0; p < given; ++p) {
+            Entry &entry = entries[size_t(entryOf[size_t(p)])];
+            ++entry.count;
+            if (listDuplicates && entry.lastPosition >= 0)
+                nextPosition[size_t(entry.lastPosition)] = p;
+            entry.lastPosition = p;
+        }
     }
 
     // Pass 3: the figures, position by position; where no rows are recorded, by ranges of

@@ -227,11 +227,20 @@ private slots:
         compareOutcomes(parallel, single);
     }
 
+    void mostlyDistinctColumnsOnEveryCore_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("ranges of the program") << qint64(0);
+        // Ranges small enough that 20,000 rows split: the grouping and counting on the cores.
+        QTest::newRow("small ranges") << qint64(2048);
+    }
+
     // Columns whose values are mostly distinct are grouped on every core: values that first come
     // in one range and come again in later ones, empty cells, numbers, dates and texts must give
     // the figures of one pass.
     void mostlyDistinctColumnsOnEveryCore()
     {
+        QFETCH(qint64, minimumRange);
         QStringList codes;
         QStringList numbers;
         QStringList days;
@@ -248,8 +257,8 @@ private slots:
         auto kind = makeKind<TransformSummary>(node);
         setValue(*kind, "Check_For_Dates", true);
         setValue(*kind, "Check_Stats", true);
-        const RunOutcome single = runOnThreads(*kind, node, 1, 0);
-        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        const RunOutcome single = runOnThreads(*kind, node, 1, minimumRange);
+        compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), single);
     }
 };
 
