@@ -341,7 +341,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         // of them reads. A table that stays to be looked at is read whole.
         const GraphScene *graph = scene();
         const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
-        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow() : std::vector<char>();
+        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow(m_allUsedBelowWidth) : std::vector<char>();
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
             Settings *settings = Settings::current();
@@ -582,7 +582,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
         if (!m_columnsUsedBelow.empty())
-            rows.readOnlyColumns(m_columnsUsedBelow);
+            rows.readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
         auto progress = [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));
@@ -600,16 +600,18 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
     }
 }
 
-std::vector<char> InputNode::columnsUsedBelow() const
+std::vector<char> InputNode::columnsUsedBelow(int &allBelowWidth) const
 {
+    allBelowWidth = 0;
     // The schema check and the removal of empty columns read every column, and the numbers
     // that options name are positions after that removal.
     if (m_schema.inUse || m_ignoreEmptyCols)
         return {};
     QHash<const Node *, ColumnsRead> known;
     const ColumnsRead read = columnsReadBelow(this, known);
-    if (read.all)
+    if (read.all || read.allBelowWidth > widestPrunedTable)
         return {};
+    allBelowWidth = read.allBelowWidth;
     // This input numbers its columns by position: its column n is (its id, n).
     QList<int> numbers = read.numbers.values();
     for (const ColumnId &column : read.ids) {

@@ -155,8 +155,9 @@ private:
     void parseDelimited(TextSource &source, QChar delimiter);
     void takeRows(ReadRows &rows, bool delimited);
     // The columns of the text that the items below read, when each of them says which and the
-    // input's own rules need no others; empty for all.
-    std::vector<char> columnsUsedBelow() const;
+    // input's own rules need no others; empty for all. allBelowWidth: a text narrower than this
+    // is read whole all the same.
+    std::vector<char> columnsUsedBelow(int &allBelowWidth) const;
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
@@ -192,7 +193,9 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_reimportTimer = nullptr;
     QStringList m_columnsAsRead;
-    // While a run that lets the table go reads a delimited text: which of its columns anything
-    // below reads (by position, one flag each); empty when every column is read.
+    // While a run after which nothing looks at the table reads a delimited text: which of its
+    // columns anything below reads (by position, one flag each; empty when every column is read),
+    // and the width below which they all are.
     std::vector<char> m_columnsUsedBelow;
+    int m_allUsedBelowWidth = 0;
 };

@@ -779,6 +779,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     std::unique_ptr<ReadRows> part(new ReadRows(m_trim, m_simplify, m_ignoreEmptyRows));
     part->m_tables = tables;
     part->m_readColumns = m_readColumns;
+    part->m_readAllBelowWidth = m_readAllBelowWidth;
     return part;
 }
 
@@ -871,9 +872,10 @@ QString ReadRows::intern(int column, const char16_t *utf16, int length)
     return m_tables->intern(column, utf16, length);
 }
 
-void ReadRows::readOnlyColumns(std::vector<char> flags)
+void ReadRows::readOnlyColumns(std::vector<char> flags, int allBelowWidth)
 {
     m_readColumns = std::make_shared<const std::vector<char>>(std::move(flags));
+    m_readAllBelowWidth = allBelowWidth;
     m_skipsColumns = !m_rows.isEmpty();
 }
 
@@ -1009,6 +1011,8 @@ void ReadRows::endRow()
     m_rows.last().swap(m_row);
     m_row.reserve(m_columnCount);
     m_rowHasText = false;
+    if (!m_skipsColumns && values < m_readAllBelowWidth)
+        m_readColumns.reset();
     m_skipsColumns = m_readColumns != nullptr;
     if (m_tables->deferredBatchFull())
         m_tables->resolveDeferred(m_rows);

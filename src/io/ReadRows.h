@@ -41,9 +41,10 @@ public:
     // From the second row kept on, the values of the columns not flagged here are still parsed,
     // counted and cleaned far enough to tell whether they are empty (empty rows are dropped
     // exactly as before), but each is kept as an empty text: nothing is looked up or made for it.
-    // The first row kept stays whole, as the header and its guess read it. Parts of the read take
-    // the same columns, and each keeps its own first row whole.
-    void readOnlyColumns(std::vector<char> flags);
+    // The first row kept stays whole, as the header and its guess read it; when it has fewer
+    // values than allBelowWidth, every column is read after all. Parts of the read take the same
+    // columns, and each keeps (and judges by) its own first row.
+    void readOnlyColumns(std::vector<char> flags, int allBelowWidth);
 
     void addValue(const char *utf8, int length);
     void addValue(const char16_t *utf16, int length);
@@ -100,5 +101,6 @@ private:
     std::vector<std::shared_ptr<Tables>> m_threadTables;
     // The columns read (null: all), and whether this part has kept its first row.
     std::shared_ptr<const std::vector<char>> m_readColumns;
+    int m_readAllBelowWidth = 0;
     bool m_skipsColumns = false;
 };

@@ -15,6 +15,9 @@ struct ColumnsRead
     bool all = true;
     QSet<ColumnId> ids;
     QSet<int> numbers;
+    // Every column after all when the table has fewer columns than this (0: never). An option
+    // read from a document takes a column number beyond the table's last as "any column".
+    int allBelowWidth = 0;
 
     static ColumnsRead everything() { return ColumnsRead(); }
     static ColumnsRead nothing()
@@ -26,7 +29,10 @@ struct ColumnsRead
 
     // What either reads.
     void add(const ColumnsRead &other);
-    // The columns an option of columns names (a column, a list of columns, sort or pivot keys);
-    // every column for an option of another kind.
+    // The columns an option of columns names (a column, a list of columns, sort or pivot keys,
+    // filter terms); every column for an option of another kind.
     void addColumnsOf(const Parameter &parameter);
+
+private:
+    void addTermsOf(const Parameter &parameter);
 };

@@ -302,6 +302,11 @@ private slots:
         QTest::newRow("renamed, then two kept") << people << usual << 6 << QList<int>{3, 4};
         QTest::newRow("pivot by country and city") << people << usual << 7 << QList<int>{2, 3, 4};
         QTest::newRow("count of a column") << people << usual << 8 << QList<int>{2};
+        // A filter tests its terms' columns; a term that names another column's value by name, or
+        // a column number the table does not reach (any column), tests every column.
+        QTest::newRow("filtered, then grouped") << people << usual << 9 << QList<int>{3, 4};
+        QTest::newRow("filter naming a column in its text") << people << usual << 10 << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("filter on any column") << people << usual << 11 << QList<int>{0, 1, 2, 3, 4};
     }
 
     void sameRunAsReadingEveryColumn()
@@ -334,6 +339,13 @@ private slots:
             below = {element(2, "Pivot", {{"Rows", "4"}, {"Columns", "3"}, {"Sum", "5"}}), {QStringLiteral("1>2")}};
         } else if (shape == 8) {
             below = {element(2, "Count", {{"Column", "3"}, {"Drilldown", "1"}}), {QStringLiteral("1>2")}};
+        } else if (shape >= 9) {
+            const QString terms = shape == 9    ? QStringLiteral("1^0^5^0^1")
+                                  : shape == 10 ? QStringLiteral("0^0^4^0^%24%28city%29")
+                                                : QStringLiteral("1^0^9^0^Bob");
+            below = {element(2, "Filter", {{"Columns", terms}, {"Case_Sensitive", "1"}}) +
+                         uniqueElement(3, QStringLiteral("1^1^1^0^3")) + removeElement(4, QStringLiteral("4^5^6")),
+                     {QStringLiteral("1>2"), QStringLiteral("2>3"), QStringLiteral("3>4")}};
         }
         const QString csv = writeFile(text);
         QVERIFY(!csv.isEmpty());

@@ -74,6 +74,17 @@ QList<EnabledOption> TransformFilter::parameterEnabledStates() const
     return states;
 }
 
+ColumnsRead TransformFilter::columnsRead(int, const ColumnsRead &used) const
+{
+    const Parameter *terms = parameter(key::Columns);
+    if (!terms || used.all)
+        return ColumnsRead::everything();
+    // The rows kept are the input's, whole, their columns where they were.
+    ColumnsRead read = used;
+    read.addColumnsOf(*terms);
+    return read;
+}
+
 Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
