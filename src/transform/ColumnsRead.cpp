@@ -9,6 +9,15 @@
 #include <cstdlib>
 #include <limits>
 
+ColumnsRead ColumnsRead::namedBy(const Parameter *parameter)
+{
+    if (!parameter)
+        return everything();
+    ColumnsRead read = nothing();
+    read.addColumnsOf(*parameter);
+    return read;
+}
+
 void ColumnsRead::add(const ColumnsRead &other)
 {
     if (all)

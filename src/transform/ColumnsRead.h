@@ -26,6 +26,8 @@ struct ColumnsRead
         read.all = false;
         return read;
     }
+    // The columns an option names (see addColumnsOf); every column without the option.
+    static ColumnsRead namedBy(const Parameter *parameter);
 
     // What either reads.
     void add(const ColumnsRead &other);

@@ -5,6 +5,7 @@
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/other/UnitTables.h"
 
 #include <algorithm>
 
@@ -14,11 +15,11 @@ namespace {
 // with several partners, with none, numbers that do not read, dates and empty cells.
 Dataset people()
 {
-    static const char *const countries[] = {"Aland", "Bergica", "Cordo", "zz", "aland", ""};
+    static const char *const countries[] = {"Aland", "Bergica", "Cordo", " zz ", "aland", ""};
     QStringList lines{"Id,Name,Country,Amount,Joined"};
     for (int i = 0; i < 130; ++i) {
         const QString amount = i % 13 == 5 ? QStringLiteral("x%1").arg(i) : QString::number(i * 7 % 50);
-        const QString joined = i % 11 == 3 ? QStringLiteral("soon") : QStringLiteral("2020-0%1-1%2").arg(i % 9 + 1).arg(i % 10);
+        const QString joined = i > 90 && i % 11 == 3 ? QStringLiteral("soon") : QStringLiteral("2020-0%1-1%2").arg(i % 9 + 1).arg(i % 10);
         lines.append(QStringLiteral("%1,n%2,%3,%4,%5").arg(i).arg(i % 17).arg(QLatin1String(countries[i * 5 % 6]), amount, joined));
     }
     return makeTable(lines);
@@ -102,6 +103,7 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         useScratchSettings(m_folder);
+        buildUnitMap();
         // Ranges of a few rows, in blocks of several ranges.
         Parallel::setMinimumRangeOverride(4);
     }
@@ -159,6 +161,20 @@ private slots:
         QTest::newRow("moving median")
             << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true;
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true;
+
+        QTest::newRow("case") << "Case" << QStringList{"Columns=@Name|@Country", "Case=Upper case"} << true;
+        QTest::newRow("chop") << "Chop" << QStringList{"Columns=@Joined", "Length=3", "From=End"} << true;
+        QTest::newRow("date format") << "Date_Format" << QStringList{"Columns=@Joined", "Output=d MMMM yyyy"} << true;
+        QTest::newRow("decode") << "Decode" << QStringList{"Columns=@Name", "Decode=To Base64 encoding"} << true;
+        QTest::newRow("extract") << "Extract" << QStringList{"Columns=@Joined", "Length=4"} << true;
+        QTest::newRow("number base") << "Num_Base" << QStringList{"Columns=@Amount", "From=10"} << true;
+        QTest::newRow("number format")
+            << "Num_Format" << QStringList{"Columns=@Amount", "Precision=2", "Group_Separator=1"} << true;
+        QTest::newRow("pad") << "Pad" << QStringList{"Columns=@Id"} << true;
+        QTest::newRow("scale") << "Scale" << QStringList{"Columns=@Amount", "By=Minimum & Maximum"} << true;
+        QTest::newRow("units")
+            << "Units" << QStringList{"Columns=@Amount", "Dimension=Mass", "UnitsFrom4=Pounds", "UnitsTo4=Kilograms"} << true;
+        QTest::newRow("whitespace") << "Whitespace" << QStringList{"Columns=@Country"} << true;
     }
 
     void sameResultFromATakenTable()

@@ -96,12 +96,7 @@ QList<EnabledOption> TransformCount::parameterEnabledStates() const
 
 ColumnsRead TransformCount::columnsRead(int, const ColumnsRead &) const
 {
-    const Parameter *column = parameter(key::Column);
-    if (!column)
-        return ColumnsRead::everything();
-    ColumnsRead read = ColumnsRead::nothing();
-    read.addColumnsOf(*column);
-    return read;
+    return ColumnsRead::namedBy(parameter(key::Column));
 }
 
 Dataset TransformCount::execute(const QList<DataNode *> &inputs)

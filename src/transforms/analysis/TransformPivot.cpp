@@ -697,13 +697,9 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
 
 ColumnsRead TransformPivot::columnsRead(int, const ColumnsRead &) const
 {
-    ColumnsRead read = ColumnsRead::nothing();
-    for (const char *name : {key::Rows, key::Columns, key::Sum}) {
-        const Parameter *columns = parameter(name);
-        if (!columns)
-            return ColumnsRead::everything();
-        read.addColumnsOf(*columns);
-    }
+    ColumnsRead read = ColumnsRead::namedBy(parameter(key::Rows));
+    read.add(ColumnsRead::namedBy(parameter(key::Columns)));
+    read.add(ColumnsRead::namedBy(parameter(key::Sum)));
     return read;
 }
 

@@ -44,12 +44,7 @@ void TransformRemoveCols::bindParametersToInputs(const QList<DataNode *> &inputs
 
 ColumnsRead TransformRemoveCols::columnsRead(int, const ColumnsRead &) const
 {
-    const Parameter *columns = parameter(key::Columns);
-    if (!columns)
-        return ColumnsRead::everything();
-    ColumnsRead read = ColumnsRead::nothing();
-    read.addColumnsOf(*columns);
-    return read;
+    return ColumnsRead::namedBy(parameter(key::Columns));
 }
 
 Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)

@@ -273,10 +273,17 @@ struct ValueSplitter
     // Compiled once per run; an invalid pattern splits nothing.
     QRegularExpression expression;
     bool validExpression = true;
-    // A pattern of plain characters: those characters, one at a time or in runs.
+    // A pattern of plain characters: those characters (all ASCII, one bit each), one at a time or
+    // in runs.
     bool plainPattern = false;
-    QString plainCharacters;
+    quint64 plainCharacters[2] = {0, 0};
     bool plainRuns = false;
+
+    bool isPlainCharacter(QChar c) const
+    {
+        const ushort code = c.unicode();
+        return code < 128 && (plainCharacters[code >> 6] >> (code & 63)) & 1;
+    }
     SplitLengths lengths;
     bool keepEmpty = false;
     int minimum = 0;
@@ -309,12 +316,12 @@ struct ValueSplitter
                 store.resize(begin);
                 return false;
             }
-            if (!plainCharacters.contains(c))
+            if (!isPlainCharacter(c))
                 continue;
             if (at != from || keepEmpty)
                 store.append(value.mid(from, at - from));
             int end = at + 1;
-            while (plainRuns && end < size && plainCharacters.contains(text[end]))
+            while (plainRuns && end < size && isPlainCharacter(text[end]))
                 ++end;
             from = end;
             at = end - 1;
@@ -624,7 +631,10 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     if (type == 1)
         splitter.expression.setPattern(delimiter);
     splitter.validExpression = type != 1 || splitter.expression.isValid();
-    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, splitter.plainCharacters, splitter.plainRuns);
+    QString plainCharacters;
+    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns);
+    for (const QChar c : qAsConst(plainCharacters))
+        splitter.plainCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
     splitter.keepEmpty = keepEmpty;
     splitter.minimum = minimum;
     splitter.maximum = maximum;

@@ -105,7 +105,7 @@ Dataset TransformCase::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     const int style = qMax(0, styleParameter->selectedIndex());
     const bool keepUpper = keepParameter->boolValue();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);

@@ -55,7 +55,7 @@ Dataset TransformChop::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int length = lengthParameter->intValue();
     const bool fromEnd = fromParameter->selectedIndex() == 1;

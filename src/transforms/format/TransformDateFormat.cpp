@@ -186,7 +186,7 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const QLocale inputLocale = inputLocaleParameter->localeValue();

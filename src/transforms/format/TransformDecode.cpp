@@ -82,7 +82,7 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     const int conversion = decodeParameter->selectedIndex();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     if (conversion <= 0 || conversion > 8 || columns.isEmpty()) {

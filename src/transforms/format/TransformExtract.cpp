@@ -111,7 +111,7 @@ Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const bool regexMode = usingParameter->selectedIndex() == 1;
     const int length = qMax(0, lengthParameter->intValue());

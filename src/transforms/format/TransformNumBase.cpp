@@ -166,7 +166,7 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
     const Parameter *toParameter = parameter(key::To);
     const Parameter *nonNumericParameter = parameter(key::NonNumeric);
     MIROVANE_CHECK(columnsParameter && fromParameter && toParameter && nonNumericParameter, return out);
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     if (columns.isEmpty()) {

@@ -309,7 +309,7 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(columnsParameter && fromParameter && inputLocaleParameter && formatParameter &&
                        precisionParameter && outputLocaleParameter && groupParameter && nonNumericParameter,
                    return out);
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int from = fromParameter->selectedIndex();

@@ -67,7 +67,7 @@ Dataset TransformPad::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const QChar pad = withParameter->charValue();
     int length = lengthParameter->intValue();

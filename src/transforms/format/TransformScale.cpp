@@ -320,7 +320,7 @@ Dataset TransformScale::execute(const QList<DataNode *> &inputs)
         return out;
     MIROVANE_CHECK(columnsParameter && fromParameter && toParameter && byParameter && ofParameter,
                    return out);
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     ScaleOptions options;
     options.columns = FormatSupport::selectedColumns(columnsParameter, out);
     if (options.columns.isEmpty()) {

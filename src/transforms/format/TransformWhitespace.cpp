@@ -194,7 +194,7 @@ Dataset TransformWhitespace::execute(const QList<DataNode *> &inputs)
         options.append(found);
     }
     MIROVANE_CHECK(columnsParameter, return out);
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
 
     Steps steps;

@@ -8,6 +8,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <openssl/evp.h>
+
 #include <functional>
 #include <memory>
 
@@ -86,6 +88,60 @@ QString hexText(const QByteArray &digest)
         *out++ = QLatin1Char(digits[uchar(byte) & 0xf]);
     }
     return text;
+}
+
+// A digest of the system's cryptography library, for the algorithms it has (not the Keccak ones):
+// the same digests as QCryptographicHash, quicker. The same calls as QCryptographicHash's.
+class LibraryDigest
+{
+public:
+    explicit LibraryDigest(const char *name)
+        : m_algorithm(EVP_MD_fetch(nullptr, name, nullptr)), m_context(EVP_MD_CTX_new())
+    {
+    }
+    ~LibraryDigest()
+    {
+        EVP_MD_CTX_free(m_context);
+        EVP_MD_free(m_algorithm);
+    }
+    LibraryDigest(const LibraryDigest &) = delete;
+    LibraryDigest &operator=(const LibraryDigest &) = delete;
+
+    bool isValid() const { return m_algorithm && m_context; }
+    void reset() { EVP_DigestInit_ex2(m_context, m_algorithm, nullptr); }
+    void addData(const QByteArray &bytes) { EVP_DigestUpdate(m_context, bytes.constData(), size_t(bytes.size())); }
+    QByteArray result()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(m_context, digest, &size);
+        return QByteArray(reinterpret_cast<const char *>(digest), int(size));
+    }
+
+private:
+    EVP_MD *m_algorithm;
+    EVP_MD_CTX *m_context;
+};
+
+// The library's name of an algorithm it has; null for the others.
+const char *libraryName(QCryptographicHash::Algorithm algorithm)
+{
+    switch (algorithm) {
+    case QCryptographicHash::Md5:
+        return "MD5";
+    case QCryptographicHash::Sha1:
+        return "SHA1";
+    case QCryptographicHash::Sha256:
+        return "SHA256";
+    case QCryptographicHash::Sha512:
+        return "SHA512";
+    case QCryptographicHash::RealSha3_256:
+        return "SHA3-256";
+    case QCryptographicHash::RealSha3_512:
+        return "SHA3-512";
+    default:
+        return nullptr;
+    }
 }
 
 // The digest of each cell in lower-case hexadecimal. One per range of rows: a copy starts with a
@@ -193,10 +249,17 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
         }
     } else {
         const QCryptographicHash::Algorithm algorithm = algorithmAt(index);
-        FormatSupport::rewriteCells(
-            *this, out, columns,
-            CellDigest<QCryptographicHash>([algorithm] { return new QCryptographicHash(algorithm); }), changed,
-            unchanged);
+        const char *name = libraryName(algorithm);
+        if (name && LibraryDigest(name).isValid()) {
+            FormatSupport::rewriteCells(
+                *this, out, columns, CellDigest<LibraryDigest>([name] { return new LibraryDigest(name); }), changed,
+                unchanged);
+        } else {
+            FormatSupport::rewriteCells(
+                *this, out, columns,
+                CellDigest<QCryptographicHash>([algorithm] { return new QCryptographicHash(algorithm); }), changed,
+                unchanged);
+        }
     }
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;

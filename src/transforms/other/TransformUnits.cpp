@@ -99,7 +99,7 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     MIROVANE_CHECK(columnsParameter && dimensionParameter, return out);
-    out = inputs.first()->dataset();
+    out = inputs.first()->takeDataset();
 
     const int dimension = dimensionParameter->selectedIndex();
     const Parameter *fromParameter = parameter(unitsFromKey(dimension));

@@ -108,7 +108,8 @@ private slots:
     void everyRowHashedAfresh_data()
     {
         QTest::addColumn<QString>("algorithm");
-        for (const char *name : {"SHA1", "SHA-256", "SHA-512", "SHA3-256", "Keccak-512", "MD5", "HMAC-MD5"})
+        for (const char *name : {"SHA1", "SHA-256", "SHA-512", "SHA3-256", "SHA3-512", "Keccak-256", "Keccak-512", "MD5",
+                                 "HMAC-MD5"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -116,7 +117,7 @@ private slots:
     {
         // A range keeps one hashing object and one buffer for all its cells: each cell's digest
         // must still be that of its text alone, whatever came before it (longer texts, non-ASCII
-        // ones) and however the rows are split.
+        // ones) and however the rows are split, and the system library's digests those of Qt.
         QFETCH(QString, algorithm);
         const QStringList samples{"abc", "", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"), QString(200, QChar('x')),
                                   "a", QString::fromUtf8("\xf0\x9f\x98\x80")};
@@ -132,9 +133,10 @@ private slots:
         const QString secret = QStringLiteral("a secret of our own");
         setValue(*hash, "Secret", secret);
         const QList<QCryptographicHash::Algorithm> algorithms{
-            QCryptographicHash::Sha1,         QCryptographicHash::Sha256,     QCryptographicHash::Sha512,
-            QCryptographicHash::RealSha3_256, QCryptographicHash::Keccak_512, QCryptographicHash::Md5};
-        const QStringList names{"SHA1", "SHA-256", "SHA-512", "SHA3-256", "Keccak-512", "MD5"};
+            QCryptographicHash::Sha1,         QCryptographicHash::Sha256,       QCryptographicHash::Sha512,
+            QCryptographicHash::RealSha3_256, QCryptographicHash::RealSha3_512, QCryptographicHash::Keccak_256,
+            QCryptographicHash::Keccak_512,   QCryptographicHash::Md5};
+        const QStringList names{"SHA1", "SHA-256", "SHA-512", "SHA3-256", "SHA3-512", "Keccak-256", "Keccak-512", "MD5"};
         for (const int threads : {1, 0}) {
             const RunOutcome outcome = runOnThreads(*hash, node, threads);
             QCOMPARE(outcome.rows.size(), texts.size());
