@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("compare columns")
             << "Compare_Cols" << QStringList{"Column1=@Amount", "Comparison=>   Greater than", "Column2=@Id"} << true;
         QTest::newRow("new column") << "New_Col" << QStringList{"New_Name=flag", "New_Value=1"} << true;
-        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name"} << true;
+        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name", "Seed=7"} << true;
         QTest::newRow("random") << "Random" << QStringList{"Type=Integer", "Seed=42"} << true;
         QTest::newRow("row numbers") << "Row_Num" << QStringList{"Every=3"} << true;
         QTest::newRow("stats of rows") << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Rows"} << true;
