@@ -290,7 +290,9 @@ private:
     bool m_preview = false;
     QDateTime m_lastProgressTime;
     TimingBar *m_timingBar = nullptr;
-    QHash<NoteNode *, QPointF> m_attachedNotes;
+    // The notes that travel with this item while it moves, each with the item's offset from it. Kept
+    // from one move to the next, across edits that may delete a note or take it off the canvas.
+    QList<QPair<QPointer<NoteNode>, QPointF>> m_attachedNotes;
     // Single shot, started on hovering. A plain timer rather than a timer object: a document may
     // hold a great many items.
     QBasicTimer m_connectionGuideTimer;

@@ -414,16 +414,15 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionChange && QGraphicsItem::scene()) {
-        if (!m_moving && isSelected()) {
-            m_attachedNotes.clear();
-            Settings *settings = Settings::current();
-            if (settings && settings->autoMoveNotes())
-                m_attachedNotes = attachedNotes(true);
-        }
+        if (!m_moving && isSelected())
+            captureAttachedNotes();
         // Notes follow to where the item is going, so they keep their offset exactly.
         const QPointF target = value.toPointF();
-        for (auto it = m_attachedNotes.constBegin(); it != m_attachedNotes.constEnd(); ++it)
-            it.key()->setPos(target - it.value());
+        for (const auto &attached : qAsConst(m_attachedNotes)) {
+            NoteNode *note = attached.first.data();
+            if (note && note->QGraphicsItem::scene() == QGraphicsItem::scene())
+                note->setPos(target - attached.second);
+        }
         m_moving = true;
     } else if (change == ItemPositionHasChanged && QGraphicsItem::scene()) {
         Connection::spreadAttachmentsOf(this);
@@ -465,8 +464,11 @@ void Node::captureAttachedNotes()
 {
     m_attachedNotes.clear();
     Settings *settings = Settings::current();
-    if (settings && settings->autoMoveNotes())
-        m_attachedNotes = attachedNotes(true);
+    if (!settings || !settings->autoMoveNotes())
+        return;
+    const QHash<NoteNode *, QPointF> notes = attachedNotes(true);
+    for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
+        m_attachedNotes.append({QPointer<NoteNode>(it.key()), it.value()});
 }
 
 void Node::onUpdateConnectionGuide()

@@ -6,6 +6,7 @@
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "io/OutputNode.h"
+#include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -191,6 +193,8 @@ private slots:
     void snapping();
     void snappingSeparatesStackedNodes();
     void switchingSnapOnMovesEverything();
+    void onlyNotesStillThereTravel_data();
+    void onlyNotesStillThereTravel();
     void movedInputsReorderJoin();
     void notePlacement_data();
     void notePlacement();
@@ -553,6 +557,67 @@ void TstSceneEdit::switchingSnapOnMovesEverything()
     b->setCenter({300, 300});
     g.scene.nodesMoved({b});
     QVERIFY(near(b->center(), QPointF(239.4, 359.1)));
+}
+
+void TstSceneEdit::onlyNotesStillThereTravel_data()
+{
+    QTest::addColumn<bool>("noteDeleted");
+    QTest::addColumn<bool>("insertBefore");
+    QTest::newRow("note kept, transform inserted before the item") << false << true;
+    QTest::newRow("note kept, item moved") << false << false;
+    QTest::newRow("note deleted, transform inserted before the item") << true << true;
+    QTest::newRow("note deleted, item moved") << true << false;
+}
+
+void TstSceneEdit::onlyNotesStillThereTravel()
+{
+    QFETCH(bool, noteDeleted);
+    QFETCH(bool, insertBefore);
+    // Notes travel only where the program's settings say so.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Settings::setCurrent(new Settings(dir.filePath(QStringLiteral("notes.ini"))));
+    struct Reset
+    {
+        ~Reset() { Settings::setCurrent(nullptr); }
+    } reset;
+    QVERIFY(Settings::current()->autoMoveNotes());
+
+    Graph g;
+    g.source("S", {0, 0});
+    auto *item = new FakeNode("A", Node::OutputType, 1);
+    g.add("A", item, {239.4 + 5, 0});
+    g.connect("S", "A");
+    // Above the item, pointing down at it.
+    auto *note = new NoteNode(-1, "n", int(NoteArrowType::Down), Qt::yellow);
+    g.add("N", note, {239.4, -119.7});
+    // Snapping moves the item and makes the note travel with it from then on.
+    QCOMPARE(g.scene.snapToGrid({item}), QList<Node *>{item});
+    QVERIFY(near(item->center(), QPointF(239.4, 0)));
+
+    NoteNode *watched = note;
+    if (noteDeleted) {
+        note->setSelected(true);
+        g.scene.deleteSelected();
+        QCOMPARE(g.scene.noteNodes().size(), 0);
+        // A note made afterwards, elsewhere, may take the deleted one's memory.
+        watched = new NoteNode(-1, "m", int(NoteArrowType::None), Qt::yellow);
+        g.add("M", watched, {-2394, -1197});
+    }
+    const QPointF noteBefore = watched->center();
+
+    if (insertBefore) {
+        EditStub stub;
+        g.scene.clearSelection();
+        item->connections(Node::Incoming).first()->setSelected(true);
+        g.scene.addTransform(&stub);
+        QCOMPARE(g.scene.transformNodes().size(), 1);
+    } else {
+        item->setCenter(item->center() + QPointF(239.4, 0));
+    }
+
+    QVERIFY(near(item->center(), QPointF(478.8, 0)));
+    QVERIFY(near(watched->center(), noteDeleted ? noteBefore : noteBefore + QPointF(239.4, 0)));
 }
 
 void TstSceneEdit::movedInputsReorderJoin()
