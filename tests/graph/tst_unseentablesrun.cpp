@@ -228,6 +228,7 @@ class TstUnseenTablesRun : public QObject
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_store{QStringLiteral("/dev/shm/unseentablesrun-XXXXXX")};
     TransformRegistry m_registry;
     QString m_people;
     QString m_keys;
@@ -281,6 +282,9 @@ private:
         // As a document is read: the kind's own defaults, then the options it stores, which wait
         // for the inputs' columns.
         transform->createParameters(sources, false);
+        // A new item draws its seed from the clock: two items made a second apart differ.
+        if (Parameter *seed = transform->parameter(QStringLiteral("Seed")))
+            seed->setPending(QStringLiteral("41"), DocumentWriter::FormatVersion);
         for (const auto &option : options) {
             if (Parameter *parameter = transform->parameter(option.first))
                 parameter->setPending(option.second, DocumentWriter::FormatVersion);
@@ -342,7 +346,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("unseen.ini"))));
+        // Every run writes the count of rows processed to the store, which syncs it to disk: a
+        // store in memory, where the system has one, spares thousands of runs the wait.
+        const QDir store(m_store.isValid() ? m_store.path() : m_dir.path());
+        Settings::setCurrent(new Settings(store.filePath(QStringLiteral("unseen.ini"))));
         InputNode::setAutoRunAtCreation(false);
         m_registry = allTransformKinds();
         m_people = writeFile(QStringLiteral("people.csv"), kPeople);
@@ -373,12 +380,9 @@ private slots:
                 sets = sets.mid(0, 1);
             sets += modes.value(name);
             for (auto &set : sets) {
-                // A stamp of the time of the run would differ between any two runs, and each new
-                // item of random numbers draws a seed of its own.
+                // A stamp of the time of the run would differ between any two runs.
                 if (name == QLatin1String("Stamp"))
                     set.second.append({QStringLiteral("Format"), QStringLiteral("'stamped'")});
-                if (name == QLatin1String("Random"))
-                    set.second.append({QStringLiteral("Seed"), QStringLiteral("41")});
                 for (int shape = 0; shape < ShapeCount; ++shape) {
                     QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(set.first), kShapeNames[shape])
                         << name << set.second << shape;
