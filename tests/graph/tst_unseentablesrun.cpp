@@ -60,12 +60,20 @@ enum Shape
     SecondOfTwo, // input -> Case, and input -> kind beside it (run after Case)
     ThenTaker,   // input -> kind -> Pad, which rewrites a taken table in place
     AfterTaker,  // input -> Whitespace, which rewrites in place -> kind
+    SharedTaker, // input -> Whitespace -> kind, and Whitespace -> Pad beside it (run after the kind)
     ShapeCount
 };
 
-const char *const kShapeNames[] = {"alone",         "then Remove",  "then Remove of new columns",
-                                   "then Unique",   "then Sort",    "first of two",
-                                   "second of two", "then a taker", "after a taker"};
+const char *const kShapeNames[] = {"alone",
+                                   "then Remove",
+                                   "then Remove of new columns",
+                                   "then Unique",
+                                   "then Sort",
+                                   "first of two",
+                                   "second of two",
+                                   "then a taker",
+                                   "after a taker",
+                                   "sharing a taker's table"};
 
 enum Run
 {
@@ -308,10 +316,13 @@ private:
         if (shape == SecondOfTwo)
             addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2^3")}},
                     {100, 0}, {people});
-        if (shape == AfterTaker) {
+        if (shape == AfterTaker || shape == SharedTaker) {
             inputs = {addKind(scene, QStringLiteral("Whitespace"),
                               {{QStringLiteral("Columns"), QStringLiteral("2^3")}}, {100, 0}, {people})};
         }
+        if (shape == SharedTaker)
+            addKind(scene, QStringLiteral("Pad"), {{QStringLiteral("Columns"), QStringLiteral("1^3")}},
+                    {300, 0}, {inputs.first()});
         if (prototype->maxInputs() > 1 || prototype->minInputs() > 1)
             inputs.append(addInput(scene, m_keys, QStringLiteral("keys"), {0, 300}));
         TransformNode *kind = addKind(scene, typeName, options, {200, 0}, inputs);
