@@ -31,3 +31,12 @@ InputTable::InputTable(DataNode *node, bool mayTake)
 }
 
 InputTable::~InputTable() = default;
+
+QList<QStringList> InputTable::takeRows()
+{
+    if (!m_taken)
+        return {};
+    Dataset::Rows rows = m_taken->rows();
+    m_taken->setRows(Dataset::Rows());
+    return rows;
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -72,6 +73,9 @@ public:
     const Dataset &table() const { return *m_table; }
     // The table to change in place, when it was taken over; null when it is the item's own.
     Dataset *own() { return m_taken.get(); }
+    // The rows of a table taken over, which leave it (its columns and header stay), so that
+    // nothing else refers to them; empty when the table is the item's own.
+    QList<QStringList> takeRows();
 
 private:
     std::unique_ptr<Dataset> m_taken;

@@ -1,4 +1,3 @@
-#include "data/Parallel.h"
 #include "testmain.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -6,6 +5,7 @@
 #include "transforms/AllTransforms.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/UnitTables.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <algorithm>
 
@@ -51,43 +51,33 @@ void applyOptions(Transform &kind, const QStringList &options)
     }
 }
 
-struct Outcome
+// A run of the kind on every core, in ranges of a few rows, on tables of its own: the top one
+// offered or not.
+struct TakenRun
 {
-    Dataset table;
-    QList<ColumnId> ids;
-    QStringList warnings;
-    QStringList info;
-    QString result;
+    RunOutcome outcome;
     bool error = false;
-    QList<double> progress;
     bool inputTaken = false;
 };
 
-Outcome runOnce(const QString &typeName, const QStringList &options, bool offered)
+TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered)
 {
-    Outcome outcome;
+    TakenRun run;
     TableNode top(people(), 1);
     TableNode bottom(countries(), 2, 50);
     std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
     if (!kind)
-        return outcome;
+        return run;
     QList<DataNode *> inputs{&top};
     if (kind->minInputs() >= 2)
         inputs.append(&bottom);
     kind->createParameters(inputs, false);
     applyOptions(*kind, options);
-    QSignalSpy progress(kind.get(), &Transform::processed);
     top.setDatasetOffered(offered);
-    outcome.table = runKind(*kind, inputs);
-    outcome.ids = outcome.table.columnIds();
-    outcome.warnings = kind->warnings();
-    outcome.info = kind->infoMessages();
-    outcome.result = kind->resultMessage();
-    outcome.error = kind->hasError();
-    for (const QList<QVariant> &arguments : qAsConst(progress))
-        outcome.progress.append(arguments.at(0).toDouble());
-    outcome.inputTaken = !top.dataset().hasRows();
-    return outcome;
+    run.outcome = runOnThreads(*kind, inputs, 0, 4);
+    run.error = kind->hasError();
+    run.inputTaken = !top.dataset().hasRows();
+    return run;
 }
 
 } // namespace
@@ -104,10 +94,7 @@ private slots:
         QVERIFY(m_folder.isValid());
         useScratchSettings(m_folder);
         buildUnitMap();
-        // Ranges of a few rows, in blocks of several ranges.
-        Parallel::setMinimumRangeOverride(4);
     }
-    void cleanupTestCase() { Parallel::setMinimumRangeOverride(0); }
 
     void sameResultFromATakenTable_data()
     {
@@ -151,7 +138,7 @@ private slots:
         QTest::newRow("compare columns")
             << "Compare_Cols" << QStringList{"Column1=@Amount", "Comparison=>   Greater than", "Column2=@Id"} << true;
         QTest::newRow("new column") << "New_Col" << QStringList{"New_Name=flag", "New_Value=1"} << true;
-        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name"} << true;
+        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name", "Seed=7"} << true;
         QTest::newRow("random") << "Random" << QStringList{"Type=Integer", "Seed=42"} << true;
         QTest::newRow("row numbers") << "Row_Num" << QStringList{"Every=3"} << true;
         QTest::newRow("stats of rows") << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Rows"} << true;
@@ -161,6 +148,7 @@ private slots:
         QTest::newRow("moving median")
             << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true;
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true;
+        QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true;
 
         QTest::newRow("case") << "Case" << QStringList{"Columns=@Name|@Country", "Case=Upper case"} << true;
         QTest::newRow("chop") << "Chop" << QStringList{"Columns=@Joined", "Length=3", "From=End"} << true;
@@ -183,20 +171,13 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(bool, takes);
 
-        const Outcome copied = runOnce(kind, options, false);
-        const Outcome taken = runOnce(kind, options, true);
+        const TakenRun copied = runOnce(kind, options, false);
+        const TakenRun taken = runOnce(kind, options, true);
         QVERIFY(!copied.inputTaken);
         QCOMPARE(taken.inputTaken, takes);
-        QVERIFY(copied.table.hasRows());
-        QCOMPARE(rowTexts(taken.table), rowTexts(copied.table));
-        QCOMPARE(taken.table.columnNames(), copied.table.columnNames());
-        QCOMPARE(taken.table.hasHeader(), copied.table.hasHeader());
-        QCOMPARE(taken.ids, copied.ids);
-        QCOMPARE(taken.warnings, copied.warnings);
-        QCOMPARE(taken.info, copied.info);
-        QCOMPARE(taken.result, copied.result);
+        QVERIFY(!copied.outcome.rows.isEmpty());
+        compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);
-        QCOMPARE(taken.progress, copied.progress);
     }
 
 private:

@@ -78,7 +78,7 @@ NewColumnBuilder::NewColumnBuilder(const Dataset &input) : m_input(input)
     m_rows.reserve(input.rowCount());
 }
 
-NewColumnBuilder::NewColumnBuilder(InputTable &input) : m_input(input.table()), m_own(input.own())
+NewColumnBuilder::NewColumnBuilder(InputTable &input) : m_input(input.table()), m_source(&input), m_own(input.own())
 {
     if (!m_own)
         m_rows.reserve(m_input.rowCount());
@@ -127,14 +127,6 @@ Dataset withNewColumnRows(const Dataset &input, Dataset::Rows &&rows)
     return out;
 }
 
-// The rows of a table taken over, which leave it, so that they have no other reference.
-Dataset::Rows takeOwnRows(Dataset &table)
-{
-    Dataset::Rows rows = table.rows();
-    table.setRows(Dataset::Rows());
-    return rows;
-}
-
 } // namespace
 
 void CellSharer::checkInterningWorth()
@@ -151,7 +143,7 @@ Dataset NewColumnBuilder::finish()
     if (m_own) {
         while (m_ownRows < m_own->rowCount())
             append(QString());
-        return withNewColumnRows(*m_own, takeOwnRows(*m_own));
+        return withNewColumnRows(*m_own, m_source->takeRows());
     }
     while (m_rows.size() < m_input.rowCount())
         append(QString());
@@ -166,7 +158,7 @@ ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
 }
 
 ParallelColumnBuilder::ParallelColumnBuilder(InputTable &input)
-    : m_input(input.table()), m_own(input.own())
+    : m_input(input.table()), m_source(&input), m_own(input.own())
 {
     if (!m_own) {
         m_rows = emptyRows(m_input.rowCount());
@@ -185,7 +177,7 @@ Dataset ParallelColumnBuilder::finish()
 Dataset::Rows ParallelColumnBuilder::takeRows()
 {
     if (m_own)
-        return takeOwnRows(*m_own);
+        return m_source->takeRows();
     Dataset::Rows rows = std::move(m_rows);
     m_rows = Dataset::Rows();
     m_first = m_rows.begin();

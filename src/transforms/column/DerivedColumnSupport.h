@@ -151,7 +151,8 @@ public:
 
 private:
     const Dataset &m_input;
-    Dataset *m_own = nullptr;
+    InputTable *m_source = nullptr;
+    Dataset *m_own = nullptr; // the source's table when taken over
     Dataset::Rows m_rows;
     Dataset::Rows::iterator m_first;
 };
@@ -180,8 +181,9 @@ public:
 
 private:
     const Dataset &m_input;
-    Dataset *m_own = nullptr;
-    int m_ownRows = 0; // rows of the own table given their cell
+    InputTable *m_source = nullptr;
+    Dataset *m_own = nullptr; // the source's table when taken over
+    int m_ownRows = 0;        // rows of that table given their cell
     Dataset::Rows m_rows;
     CellSharer m_sharer;
 };

@@ -44,7 +44,8 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     MIROVANE_CHECK(columnsParameter && copiesParameter, return out);
-    const Dataset &in = inputs.first()->dataset();
+    InputTable source(inputs.first());
+    const Dataset &in = source.table();
     out = in;
 
     QVector<int> columns;
@@ -76,14 +77,25 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     for (int i = 0; i < sources.size(); ++i)
         ids.append(ColumnId());
     Dataset::Rows rows;
-    rows.reserve(in.rowCount());
-    for (const QStringList &row : in.rows()) {
-        QStringList wide;
-        wide.reserve(width);
-        wide.append(row);
-        for (int c : qAsConst(sources))
-            wide.append(row.at(c));
-        rows.append(std::move(wide));
+    if (source.own()) {
+        // The table's own rows grow in place; room is made first, so a cell copied stays put.
+        out = Dataset();
+        rows = source.takeRows();
+        for (QStringList &row : rows) {
+            row.reserve(width);
+            for (int c : qAsConst(sources))
+                row.append(row.at(c));
+        }
+    } else {
+        rows.reserve(in.rowCount());
+        for (const QStringList &row : in.rows()) {
+            QStringList wide;
+            wide.reserve(width);
+            wide.append(row);
+            for (int c : qAsConst(sources))
+                wide.append(row.at(c));
+            rows.append(std::move(wide));
+        }
     }
     QStringList header;
     if (in.hasHeader()) {

@@ -1,0 +1,459 @@
+#include "data/Dataset.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
+#include "graph/BatchSettings.h"
+#include "graph/GraphScene.h"
+#include "graph/RunMode.h"
+#include "graph/TransformNode.h"
+#include "io/InputNode.h"
+#include "settings/FileType.h"
+#include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
+
+#include "app/ExampleDocuments.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+// A run whose tables nobody looks at afterwards (a console run, a batch run) takes shortcuts: an
+// input reads only the columns the items below it say they read, and the last item to read a
+// table may take it over and change it in place. Every kind, in the shapes of graph where those
+// shortcuts meet, must end such a run exactly as a run whose tables stay to be looked at.
+
+namespace {
+
+using Options = QList<QPair<QString, QString>>;
+
+// The first table: a header, a quoted field holding the delimiter and one holding a line break,
+// empty cells, numbers, dates in two forms, keys repeated and distinct.
+const QByteArray kPeople = "id,name,city,date,amount,key\n"
+                           "1,Ann,\"Oslo, NO\",2024-01-05,10.5,a\n"
+                           "2,Bob,\"Rome\nIT\",2023-12-31,,b\n"
+                           "3,,Lima,,7,a\n"
+                           "4,dan  smith,Oslo,05/02/2024,-3,c\n"
+                           "5,Eve,,2024-02-29,1000,b\n"
+                           "6,Ann,Lima,2024-03-01,0,a\n";
+// The second table, for kinds that read two: some keys of the first, one of its own, one twice.
+const QByteArray kKeys = "key,value,amount\n"
+                         "a,alpha,1\n"
+                         "b,beta,2\n"
+                         "d,delta,4\n"
+                         "a,again,5\n";
+
+// Where the kind under test stands.
+enum Shape
+{
+    Alone,       // input -> kind
+    ThenRemove,  // input -> kind -> Remove (a few columns kept)
+    ThenUnique,  // input -> kind -> Unique
+    ThenSort,    // input -> kind -> Sort
+    FirstOfTwo,  // input -> kind, and input -> Case beside it (run after the kind)
+    SecondOfTwo, // input -> Case, and input -> kind beside it (run after Case)
+    ThenTaker,   // input -> kind -> Pad, which rewrites a taken table in place
+    AfterTaker,  // input -> Whitespace, which rewrites in place -> kind
+    ShapeCount
+};
+
+const char *const kShapeNames[] = {"alone",        "then Remove",   "then Unique",  "then Sort",
+                                   "first of two", "second of two", "then a taker", "after a taker"};
+
+enum Run
+{
+    Shown,
+    Console,
+    Batch
+};
+
+// What a run leaves to be seen: every item's status and messages, and the tables of the items
+// nothing is below (the ones that no run lets go).
+struct RunResult
+{
+    QStringList messages;
+    QList<QStringList> tables;
+};
+
+// A table as lines of cells, header first. Identifiers made at random differ from run to run
+// whatever the run: only their place is compared.
+QStringList rowsOf(const Dataset &data)
+{
+    static const QRegularExpression randomId(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f-]{27}\\}"));
+    QStringList rows;
+    rows.append(data.hasHeader() ? data.header().join(QLatin1Char('|')) : QStringLiteral("<no header>"));
+    for (int r = 0; r < data.rowCount(); ++r)
+        rows.append(data.row(RowIndex(r)).join(QLatin1Char('|')).replace(randomId, QStringLiteral("<id>")));
+    return rows;
+}
+
+RunResult runScene(GraphScene &scene, Run kind)
+{
+    scene.setTablesUnseenAfterRun(kind == Console);
+    scene.run(kind == Batch ? RunBatch : RunEverything, true);
+    RunResult result;
+    QList<Node *> nodes = scene.nodes();
+    std::sort(nodes.begin(), nodes.end(), [](const Node *a, const Node *b) { return a->id() < b->id(); });
+    for (const Node *node : nodes) {
+        result.messages.append(
+            QStringLiteral("%1 status %2").arg(node->displayName()).arg(int(node->status())));
+        result.messages.append(node->warningsText(false, QStringLiteral("warning: ")));
+        result.messages.append(node->infoText(false));
+        if (node->type() == Node::TransformType)
+            result.messages.append(static_cast<const TransformNode *>(node)->transform()->resultMessage());
+        if (node->outputNodes(false).isEmpty() && node->type() != Node::NoteType)
+            result.tables.append(rowsOf(node->dataset()));
+    }
+    return result;
+}
+
+// The options of a kind as documents store them, with every option that names one column given
+// `column` and every option naming several given `columns`; the texts wait until the input is read.
+Options columnOptions(const Transform &prototype, const QString &column, const QString &columns)
+{
+    std::unique_ptr<Transform> made = prototype.clone();
+    made->createParameters({}, false);
+    Options options;
+    for (const Parameter *parameter : made->parameters()) {
+        switch (parameter->kind()) {
+        case ParameterKind::Column:
+            options.append({parameter->name(), column});
+            break;
+        case ParameterKind::Columns:
+        case ParameterKind::ColumnsToKeep:
+            options.append({parameter->name(), columns});
+            break;
+        default:
+            break;
+        }
+    }
+    return options;
+}
+
+// Option sets of the kinds with modes, as a user would pick them, on the people table (columns
+// 1 id, 2 name, 3 city, 4 date, 5 amount, 6 key) and, for a second input, the keys table
+// (1 key, 2 value, 3 amount).
+QHash<QString, QList<QPair<QString, Options>>> optionSetsUsersPick()
+{
+    auto set = [](const char *name, const Options &options) {
+        return qMakePair(QString::fromLatin1(name), options);
+    };
+    auto o = [](const char *key, const char *value) {
+        return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
+    };
+    QHash<QString, QList<QPair<QString, Options>>> modes;
+    modes[QStringLiteral("Join")] = {
+        set("by key", {o("By", "Key"), o("Column_1", "6"), o("Column_2", "1")}),
+        set("by key, all rows", {o("By", "Key"), o("Column_1", "6"), o("Column_2", "1"),
+                                 o("Include_Non_Matching_1", "1"), o("Include_Non_Matching_2", "1")}),
+        set("by row numbers", {o("By", "Row%20numbers")}),
+    };
+    modes[QStringLiteral("Lookup")] = {
+        set("keys",
+            {o("Top_Lookup_Column", "6"), o("Bottom_Lookup_Column", "1"), o("Bottom_Value_Column", "2")}),
+        set("all values",
+            {o("Top_Lookup_Column", "6"), o("Bottom_Lookup_Column", "1"), o("Bottom_Value_Column", "3"),
+             o("Bottom_Values_Used", "All"), o("Non_Matching_Value", "none")}),
+    };
+    modes[QStringLiteral("Interpolate")] = {
+        set("amounts",
+            {o("Top_Sample_Column", "5"), o("Bottom_Sample_Column", "3"), o("Bottom_Value_Column", "2")}),
+    };
+    const Options keyed{o("Column_1", "6"), o("Column_2", "1")};
+    modes[QStringLiteral("Intersect")] = {set("keys", keyed)};
+    modes[QStringLiteral("Subtract")] = {set("keys", keyed)};
+    modes[QStringLiteral("Difference")] = {
+        set("keys",
+            {o("By", "Key"), o("Top_Key_Column", "6"), o("Bottom_Key_Column", "1"), o("Sort_by_Key", "1")}),
+    };
+    modes[QStringLiteral("Calculate")] = {
+        set("column plus constant", {o("Column1", "5"), o("Type2", "Constant"), o("Constant2", "2")}),
+        set("two columns", {o("Operation", "%2A%20Multiply"), o("Column1", "5"), o("Column2", "1")}),
+    };
+    modes[QStringLiteral("Compare_Cols")] = {set("two columns", {o("Column1", "1"), o("Column2", "5")})};
+    modes[QStringLiteral("New_Col")] = {set("named", {o("New_Name", "flag"), o("New_Value", "x")})};
+    modes[QStringLiteral("Stats")] = {
+        set("on rows", {o("Columns", "5^1"), o("On", "Rows")}),
+        set("average of columns", {o("Columns", "5^1"), o("Calculation", "Average")}),
+    };
+    modes[QStringLiteral("Moving")] = {
+        set("sum of two", {o("Column", "5"), o("Calculation", "Sum"), o("Interval", "2")}),
+    };
+    modes[QStringLiteral("Substitute")] = {
+        set("two columns", {o("Script", "%24%28name%29%20in%20%24%28city%29")}),
+    };
+    modes[QStringLiteral("Case")] = {set("upper", {o("Columns", "2^3"), o("Case", "Upper%20case")})};
+    modes[QStringLiteral("Chop")] = {set("end", {o("Columns", "2^6"), o("From", "End"), o("Length", "2")})};
+    modes[QStringLiteral("Date_Format")] = {
+        set("iso dates", {o("Columns", "4"), o("Input", "yyyy-MM-dd"), o("Output", "dd.MM.yyyy")}),
+    };
+    modes[QStringLiteral("Num_Format")] = {set("one place", {o("Columns", "5"), o("Precision", "1")})};
+    modes[QStringLiteral("Num_Base")] = {
+        set("decimal", {o("Columns", "1^5"), o("From", "10"), o("To", "2")})};
+    modes[QStringLiteral("Extract")] = {
+        set("end", {o("Columns", "2^3"), o("Length", "3"), o("From", "End")}),
+    };
+    modes[QStringLiteral("Unique")] = {
+        set("grouped and counted", {o("Column_Options", "1^1^1^0^6"), o("Count", "1")}),
+    };
+    modes[QStringLiteral("Remove")] = {set("two kept", {o("Columns", "2^5")})};
+    modes[QStringLiteral("Sort")] = {set("descending", {o("Columns", "-2")}),
+                                     set("numbers", {o("Columns", "5")})};
+    modes[QStringLiteral("Rename_Cols")] = {
+        set("one renamed", {o("RenameColumns", "*NORENAME*^*NORENAME*^town")}),
+    };
+    modes[QStringLiteral("Pivot")] = {
+        set("by key and city", {o("Rows", "6"), o("Columns", "3"), o("Sum", "5")})};
+    modes[QStringLiteral("Count")] = {set("city", {o("Column", "3"), o("Drilldown", "1")})};
+    modes[QStringLiteral("Filter")] = {
+        set("a term", {o("Columns", "1^0^5^0^1")}),
+        set("a term naming a column", {o("Columns", "0^0^4^0^%24%28city%29")}),
+        set("any column", {o("Columns", "1^0^9^0^Bob")}),
+    };
+    return modes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Options)
+
+class TstUnseenTablesRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_store{QStringLiteral("/dev/shm/unseentablesrun-XXXXXX")};
+    TransformRegistry m_registry;
+    QString m_people;
+    QString m_keys;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    bool readDocument(GraphScene &scene, const QString &path)
+    {
+        DocumentReader::Services services;
+        services.registry = &m_registry;
+        services.settings = Settings::current();
+        BatchSettings batch;
+        DocumentReader::Result result;
+        if (DocumentReader::readDocument(&scene, path, &batch, services, &result))
+            return true;
+        qWarning("%s", qPrintable(result.errorMessage));
+        return false;
+    }
+
+    static InputNode *addInput(GraphScene &scene, const QString &path, const QString &alias, QPointF position)
+    {
+        auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), alias);
+        input->setHeader(true);
+        scene.addNode(input);
+        input->setPos(position);
+        return input;
+    }
+
+    TransformNode *addKind(GraphScene &scene, const QString &typeName, const Options &options,
+                           QPointF position, const QList<Node *> &inputs)
+    {
+        std::unique_ptr<Transform> made = m_registry.create(typeName);
+        if (!made)
+            return nullptr;
+        Transform *transform = made.get();
+        auto *node = new TransformNode(made.release());
+        scene.addNode(node);
+        node->setPos(position);
+        QList<DataNode *> sources;
+        for (Node *input : inputs) {
+            scene.addConnection(input, node);
+            sources.append(input);
+        }
+        // As a document is read: the kind's own defaults, then the options it stores, which wait
+        // for the inputs' columns.
+        transform->createParameters(sources, false);
+        // A new item draws its seed from the clock: two items made a second apart differ.
+        if (Parameter *seed = transform->parameter(QStringLiteral("Seed")))
+            seed->setPending(QStringLiteral("41"), DocumentWriter::FormatVersion);
+        for (const auto &option : options) {
+            if (Parameter *parameter = transform->parameter(option.first))
+                parameter->setPending(option.second, DocumentWriter::FormatVersion);
+        }
+        return node;
+    }
+
+    // The graph of one row: the kind under test in the given shape, a second input for kinds that
+    // read two tables.
+    bool build(GraphScene &scene, const QString &typeName, const Options &options, Shape shape)
+    {
+        const Transform *prototype = m_registry.find(typeName);
+        if (!prototype)
+            return false;
+        Node *people = addInput(scene, m_people, QStringLiteral("people"), {0, 0});
+        QList<Node *> inputs{people};
+        Node *first = nullptr;
+        if (shape == SecondOfTwo)
+            first = addKind(scene, QStringLiteral("Case"),
+                            {{QStringLiteral("Columns"), QStringLiteral("2^3")}}, {100, 0}, {people});
+        if (shape == AfterTaker) {
+            inputs = {addKind(scene, QStringLiteral("Whitespace"),
+                              {{QStringLiteral("Columns"), QStringLiteral("2^3")}}, {100, 0}, {people})};
+        }
+        if (prototype->maxInputs() > 1 || prototype->minInputs() > 1)
+            inputs.append(addInput(scene, m_keys, QStringLiteral("keys"), {0, 300}));
+        TransformNode *kind = addKind(scene, typeName, options, {200, 0}, inputs);
+        if (!kind)
+            return false;
+        switch (shape) {
+        case ThenRemove:
+            addKind(scene, QStringLiteral("Remove"), {{QStringLiteral("Columns"), QStringLiteral("1^3^5")}},
+                    {400, 0}, {kind});
+            break;
+        case ThenUnique:
+            addKind(scene, QStringLiteral("Unique"),
+                    {{QStringLiteral("Column_Options"), QStringLiteral("1^1^1^0^2")}}, {400, 0}, {kind});
+            break;
+        case ThenSort:
+            addKind(scene, QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("-2")}},
+                    {400, 0}, {kind});
+            break;
+        case FirstOfTwo:
+            addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2^3")}},
+                    {300, 0}, {people});
+            break;
+        case ThenTaker:
+            addKind(scene, QStringLiteral("Pad"), {{QStringLiteral("Columns"), QStringLiteral("1^2")}},
+                    {400, 0}, {kind});
+            break;
+        default:
+            break;
+        }
+        Q_UNUSED(first);
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // Every run writes the count of rows processed to the store, which syncs it to disk: a
+        // store in memory, where the system has one, spares thousands of runs the wait.
+        const QDir store(m_store.isValid() ? m_store.path() : m_dir.path());
+        Settings::setCurrent(new Settings(store.filePath(QStringLiteral("unseen.ini"))));
+        InputNode::setAutoRunAtCreation(false);
+        m_registry = allTransformKinds();
+        m_people = writeFile(QStringLiteral("people.csv"), kPeople);
+        m_keys = writeFile(QStringLiteral("keys.csv"), kKeys);
+        QVERIFY(!m_people.isEmpty() && !m_keys.isEmpty());
+    }
+
+    void everyKindInEveryShape_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<int>("shape");
+
+        const QHash<QString, QList<QPair<QString, Options>>> modes = optionSetsUsersPick();
+        for (const auto &prototype : m_registry.prototypes()) {
+            const QString name = prototype->typeName();
+            QList<QPair<QString, Options>> sets{
+                {QStringLiteral("defaults"), Options()},
+                {QStringLiteral("on text"),
+                 columnOptions(*prototype, QStringLiteral("2"), QStringLiteral("2^3"))},
+                {QStringLiteral("on numbers"),
+                 columnOptions(*prototype, QStringLiteral("5"), QStringLiteral("5^1"))},
+                {QStringLiteral("on dates and keys"),
+                 columnOptions(*prototype, QStringLiteral("4"), QStringLiteral("6^4"))},
+            };
+            // A kind without options naming columns runs the same graph in each of the sets.
+            if (sets.at(1).second.isEmpty())
+                sets = sets.mid(0, 1);
+            sets += modes.value(name);
+            for (auto &set : sets) {
+                // A stamp of the time of the run would differ between any two runs.
+                if (name == QLatin1String("Stamp"))
+                    set.second.append({QStringLiteral("Format"), QStringLiteral("'stamped'")});
+                for (int shape = 0; shape < ShapeCount; ++shape) {
+                    QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(set.first), kShapeNames[shape])
+                        << name << set.second << shape;
+                }
+            }
+        }
+    }
+
+    void everyKindInEveryShape()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(Options, options);
+        QFETCH(int, shape);
+
+        GraphScene shown;
+        QVERIFY(build(shown, typeName, options, Shape(shape)));
+        const RunResult expected = runScene(shown, Shown);
+        for (Run run : {Console, Batch}) {
+            GraphScene unseen;
+            QVERIFY(build(unseen, typeName, options, Shape(shape)));
+            const RunResult result = runScene(unseen, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(result.tables, expected.tables);
+        }
+    }
+
+    // The documents shipped as examples, their outputs written beside copies of them.
+    void examples_data()
+    {
+        QTest::addColumn<QString>("document");
+        for (const QString &name : exampleDocuments())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void examples()
+    {
+        QFETCH(QString, document);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        // Each run starts from the copies alone, so that it creates the files it writes, and
+        // what it wrote is compared too.
+        auto runDocument = [&](Run run, RunResult *result) {
+            for (const QString &name : dir.entryList(QDir::Files))
+                QFile::remove(dir.filePath(name));
+            if (!copyExamples(folder.path()))
+                return false;
+            const QStringList copies = dir.entryList(QDir::Files);
+            GraphScene scene;
+            if (!readDocument(scene, dir.filePath(document)))
+                return false;
+            *result = runScene(scene, run);
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+                QFile written(dir.filePath(name));
+                if (!copies.contains(name) && written.open(QIODevice::ReadOnly))
+                    result->tables.append({name, QString::fromUtf8(written.readAll())});
+            }
+            return true;
+        };
+        RunResult expected;
+        QVERIFY(runDocument(Shown, &expected));
+        QVERIFY(!expected.tables.isEmpty());
+        for (Run run : {Console, Batch}) {
+            RunResult result;
+            QVERIFY(runDocument(run, &result));
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(result.tables, expected.tables);
+        }
+    }
+};
+
+MIROVANE_TEST_MAIN(TstUnseenTablesRun)
+
+#include "tst_unseentablesrun.moc"
