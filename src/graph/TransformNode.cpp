@@ -61,13 +61,13 @@ QList<DataNode *> asDataNodes(const QList<Node *> &nodes)
 class TableOffer
 {
 public:
-    TableOffer(const QList<Node *> &inputs, bool on)
+    TableOffer(const QList<Node *> &inputs, bool on, bool releaseInputs)
     {
         if (!on)
             return;
         for (Node *input : inputs) {
             if (inputs.count(input) == 1 && input->isReleasable()) {
-                input->setDatasetOffered(true);
+                input->setDatasetOffered(true, releaseInputs);
                 m_offered.append(input);
             }
         }
@@ -226,7 +226,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         setProgress(0.0);
         m_transform->clearMessages();
         GraphScene *graph = scene();
-        TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()));
+        TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
         dataset() = m_transform->execute(asDataNodes(inputs));
         offer.withdraw();
         const bool error = m_transform->hasError();

@@ -46,7 +46,14 @@ public:
     // read it, for the time that transform runs: a kind that changes rows may then take the
     // table and change its rows in place rather than copy each of them.
     bool offersDataset() const { return m_datasetOffered; }
-    void setDatasetOffered(bool on) { m_datasetOffered = on; }
+    // clearedAfter: the run clears the table once that transform is done (a batch run); else it
+    // keeps it to its end (the console run, whose process ends without freeing it).
+    void setDatasetOffered(bool on, bool clearedAfter = true)
+    {
+        m_datasetOffered = on;
+        m_clearedAfterOffer = clearedAfter;
+    }
+    bool isClearedAfterOffer() const { return m_datasetOffered && m_clearedAfterOffer; }
     // The table, rows and all, when it is offered (at most once per offer); the item then keeps
     // only its columns, header and ids until the run clears it. Without an offer, a copy, which
     // shares storage until written.
@@ -58,6 +65,7 @@ protected:
 
 private:
     bool m_datasetOffered = false;
+    bool m_clearedAfterOffer = true;
 };
 
 // An input's table as a kind reads it and makes its result of it: the item's own table, read

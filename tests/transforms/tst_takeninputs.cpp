@@ -60,7 +60,7 @@ struct TakenRun
     bool inputTaken = false;
 };
 
-TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered)
+TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered, bool clearedAfter = true)
 {
     TakenRun run;
     TableNode top(people(), 1);
@@ -73,7 +73,7 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
         inputs.append(&bottom);
     kind->createParameters(inputs, false);
     applyOptions(*kind, options);
-    top.setDatasetOffered(offered);
+    top.setDatasetOffered(offered, clearedAfter);
     run.outcome = runOnThreads(*kind, inputs, 0, 4);
     run.error = kind->hasError();
     run.inputTaken = !top.dataset().hasRows();
@@ -101,68 +101,75 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("takes");
+        // Whether the run clears the table once the kind is done, or keeps it to its end.
+        QTest::addColumn<bool>("clearedAfter");
 
         const QStringList byCountry{"Column_1=@Country", "Column_2=@Country"};
-        QTest::newRow("join, inner") << "Join" << byCountry << true;
-        QTest::newRow("join, left") << "Join" << (byCountry + QStringList{"Include_Non_Matching_1=1"}) << true;
+        QTest::newRow("join, inner") << "Join" << byCountry << true << true;
+        QTest::newRow("join, left") << "Join" << (byCountry + QStringList{"Include_Non_Matching_1=1"}) << true << true;
         QTest::newRow("join, outer")
-            << "Join" << (byCountry + QStringList{"Include_Non_Matching_1=1", "Include_Non_Matching_2=1"}) << true;
-        QTest::newRow("join, any case") << "Join" << (byCountry + QStringList{"Case_Sensitive=0"}) << true;
+            << "Join" << (byCountry + QStringList{"Include_Non_Matching_1=1", "Include_Non_Matching_2=1"}) << true << true;
+        QTest::newRow("join, any case") << "Join" << (byCountry + QStringList{"Case_Sensitive=0"}) << true << true;
         // The report reads the top table again once the rows are made.
-        QTest::newRow("join, detailed report") << "Join" << (byCountry + QStringList{"Detailed_Report=1"}) << false;
-        QTest::newRow("join by row number") << "Join" << QStringList{"By=Row number"} << true;
+        QTest::newRow("join, detailed report") << "Join" << (byCountry + QStringList{"Detailed_Report=1"}) << false << true;
+        QTest::newRow("join by row number") << "Join" << QStringList{"By=Row number"} << true << true;
+        // Where the run keeps the table to its end, the join copies its rows: moving each to a
+        // wider list costs more than the copy. The kinds whose rows keep their place still take.
+        QTest::newRow("join, table kept to the end") << "Join" << byCountry << false << false;
+        QTest::newRow("calculate, table kept to the end")
+            << "Calculate" << QStringList{"Operation=Length", "Column1=@Name"} << true << false;
         QTest::newRow("join by row number, left")
-            << "Join" << QStringList{"By=Row number", "Include_Non_Matching_1=1", "Include_Non_Matching_2=1"} << true;
+            << "Join" << QStringList{"By=Row number", "Include_Non_Matching_1=1", "Include_Non_Matching_2=1"} << true << true;
 
         QTest::newRow("calculate, by a constant")
-            << "Calculate" << QStringList{"Operation=%2F Divide", "Column1=@Amount", "Type2=Constant", "Constant2=12"} << true;
+            << "Calculate" << QStringList{"Operation=%2F Divide", "Column1=@Amount", "Type2=Constant", "Constant2=12"} << true << true;
         QTest::newRow("calculate, two columns, failures")
-            << "Calculate" << QStringList{"Operation=%2B Add", "Column1=@Amount", "Column2=@Id"} << true;
+            << "Calculate" << QStringList{"Operation=%2B Add", "Column1=@Amount", "Column2=@Id"} << true << true;
         QTest::newRow("calculate, dates")
-            << "Calculate" << QStringList{"Operation=Year", "Column1=@Joined"} << true;
+            << "Calculate" << QStringList{"Operation=Year", "Column1=@Joined"} << true << true;
         QTest::newRow("calculate, text")
-            << "Calculate" << QStringList{"Operation=Length", "Column1=@Name"} << true;
+            << "Calculate" << QStringList{"Operation=Length", "Column1=@Name"} << true << true;
 
-        QTest::newRow("if") << "If" << QStringList{"If=*StartIf*|@Amount|4|20|*EndIf*|big $(Name)|small"} << true;
-        QTest::newRow("concat") << "Concat" << QStringList{"Columns=@Name|@Country", "Delimiter=%20"} << true;
+        QTest::newRow("if") << "If" << QStringList{"If=*StartIf*|@Amount|4|20|*EndIf*|big $(Name)|small"} << true << true;
+        QTest::newRow("concat") << "Concat" << QStringList{"Columns=@Name|@Country", "Delimiter=%20"} << true << true;
         QTest::newRow("concat, empty kept")
-            << "Concat" << QStringList{"Columns=@Country|@Name", "Delimiter=-", "Keep_Empty=1"} << true;
+            << "Concat" << QStringList{"Columns=@Country|@Name", "Delimiter=-", "Keep_Empty=1"} << true << true;
         const QStringList lookup{"Top_Lookup_Column=@Country", "Bottom_Lookup_Column=@Country", "Bottom_Value_Column=@Region"};
-        QTest::newRow("lookup") << "Lookup" << lookup << true;
+        QTest::newRow("lookup") << "Lookup" << lookup << true << true;
         QTest::newRow("lookup, all values, no match named")
-            << "Lookup" << (lookup + QStringList{"Bottom_Values_Used=All", "Non_Matching_Value=none $(Name)"}) << true;
+            << "Lookup" << (lookup + QStringList{"Bottom_Values_Used=All", "Non_Matching_Value=none $(Name)"}) << true << true;
         QTest::newRow("lookup, starts with, any case")
-            << "Lookup" << (lookup + QStringList{"Match_Type=Bottom starts with top", "Case_Sensitive=0"}) << true;
+            << "Lookup" << (lookup + QStringList{"Match_Type=Bottom starts with top", "Case_Sensitive=0"}) << true << true;
         QTest::newRow("interpolate")
-            << "Interpolate" << QStringList{"Top_Sample_Column=@Amount", "Bottom_Sample_Column=@Pop", "Bottom_Value_Column=@Pop"} << true;
+            << "Interpolate" << QStringList{"Top_Sample_Column=@Amount", "Bottom_Sample_Column=@Pop", "Bottom_Value_Column=@Pop"} << true << true;
         QTest::newRow("compare columns")
-            << "Compare_Cols" << QStringList{"Column1=@Amount", "Comparison=>   Greater than", "Column2=@Id"} << true;
-        QTest::newRow("new column") << "New_Col" << QStringList{"New_Name=flag", "New_Value=1"} << true;
-        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name", "Seed=7"} << true;
-        QTest::newRow("random") << "Random" << QStringList{"Type=Integer", "Seed=42"} << true;
-        QTest::newRow("row numbers") << "Row_Num" << QStringList{"Every=3"} << true;
-        QTest::newRow("stats of rows") << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Rows"} << true;
+            << "Compare_Cols" << QStringList{"Column1=@Amount", "Comparison=>   Greater than", "Column2=@Id"} << true << true;
+        QTest::newRow("new column") << "New_Col" << QStringList{"New_Name=flag", "New_Value=1"} << true << true;
+        QTest::newRow("pseudonym") << "Pseudonym" << QStringList{"Column=@Name", "Seed=7"} << true << true;
+        QTest::newRow("random") << "Random" << QStringList{"Type=Integer", "Seed=42"} << true << true;
+        QTest::newRow("row numbers") << "Row_Num" << QStringList{"Every=3"} << true << true;
+        QTest::newRow("stats of rows") << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Rows"} << true << true;
         QTest::newRow("stats of columns and rows")
-            << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Columns and rows", "Calculation=Median"} << true;
-        QTest::newRow("moving average") << "Moving" << QStringList{"Column=@Amount"} << true;
+            << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Columns and rows", "Calculation=Median"} << true << true;
+        QTest::newRow("moving average") << "Moving" << QStringList{"Column=@Amount"} << true << true;
         QTest::newRow("moving median")
-            << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true;
-        QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true;
-        QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true;
+            << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true << true;
+        QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true << true;
+        QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true << true;
 
-        QTest::newRow("case") << "Case" << QStringList{"Columns=@Name|@Country", "Case=Upper case"} << true;
-        QTest::newRow("chop") << "Chop" << QStringList{"Columns=@Joined", "Length=3", "From=End"} << true;
-        QTest::newRow("date format") << "Date_Format" << QStringList{"Columns=@Joined", "Output=d MMMM yyyy"} << true;
-        QTest::newRow("decode") << "Decode" << QStringList{"Columns=@Name", "Decode=To Base64 encoding"} << true;
-        QTest::newRow("extract") << "Extract" << QStringList{"Columns=@Joined", "Length=4"} << true;
-        QTest::newRow("number base") << "Num_Base" << QStringList{"Columns=@Amount", "From=10"} << true;
+        QTest::newRow("case") << "Case" << QStringList{"Columns=@Name|@Country", "Case=Upper case"} << true << true;
+        QTest::newRow("chop") << "Chop" << QStringList{"Columns=@Joined", "Length=3", "From=End"} << true << true;
+        QTest::newRow("date format") << "Date_Format" << QStringList{"Columns=@Joined", "Output=d MMMM yyyy"} << true << true;
+        QTest::newRow("decode") << "Decode" << QStringList{"Columns=@Name", "Decode=To Base64 encoding"} << true << true;
+        QTest::newRow("extract") << "Extract" << QStringList{"Columns=@Joined", "Length=4"} << true << true;
+        QTest::newRow("number base") << "Num_Base" << QStringList{"Columns=@Amount", "From=10"} << true << true;
         QTest::newRow("number format")
-            << "Num_Format" << QStringList{"Columns=@Amount", "Precision=2", "Group_Separator=1"} << true;
-        QTest::newRow("pad") << "Pad" << QStringList{"Columns=@Id"} << true;
-        QTest::newRow("scale") << "Scale" << QStringList{"Columns=@Amount", "By=Minimum & Maximum"} << true;
+            << "Num_Format" << QStringList{"Columns=@Amount", "Precision=2", "Group_Separator=1"} << true << true;
+        QTest::newRow("pad") << "Pad" << QStringList{"Columns=@Id"} << true << true;
+        QTest::newRow("scale") << "Scale" << QStringList{"Columns=@Amount", "By=Minimum & Maximum"} << true << true;
         QTest::newRow("units")
-            << "Units" << QStringList{"Columns=@Amount", "Dimension=Mass", "UnitsFrom4=Pounds", "UnitsTo4=Kilograms"} << true;
-        QTest::newRow("whitespace") << "Whitespace" << QStringList{"Columns=@Country"} << true;
+            << "Units" << QStringList{"Columns=@Amount", "Dimension=Mass", "UnitsFrom4=Pounds", "UnitsTo4=Kilograms"} << true << true;
+        QTest::newRow("whitespace") << "Whitespace" << QStringList{"Columns=@Country"} << true << true;
     }
 
     void sameResultFromATakenTable()
@@ -170,9 +177,10 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, options);
         QFETCH(bool, takes);
+        QFETCH(bool, clearedAfter);
 
         const TakenRun copied = runOnce(kind, options, false);
-        const TakenRun taken = runOnce(kind, options, true);
+        const TakenRun taken = runOnce(kind, options, true, clearedAfter);
         QVERIFY(!copied.inputTaken);
         QCOMPARE(taken.inputTaken, takes);
         QVERIFY(!copied.outcome.rows.isEmpty());

@@ -324,8 +324,12 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(by && topKey && bottomKey && include1 && include2 && caseSensitive && report,
                    return Dataset());
 
-    // The detailed report reads the top table again once its rows are in the result.
-    InputTable topInput(inputs.at(0), by->selectedIndex() == 1 || !report->boolValue());
+    // The detailed report reads the top table again once its rows are in the result. A result
+    // row is wider than its top row by more than the room its list has spare, so taking the row
+    // over moves it and frees the old list: that pays only where the run would free the top
+    // table right after anyway, and costs more than a copy where it keeps it to the end.
+    InputTable topInput(inputs.at(0), (by->selectedIndex() == 1 || !report->boolValue())
+                                          && inputs.at(0)->isClearedAfterOffer());
     const Dataset &top = topInput.table();
     const Dataset &bottom = inputs.at(1)->dataset();
     if (by->selectedIndex() == 1)
