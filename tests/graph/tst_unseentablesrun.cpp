@@ -53,8 +53,9 @@ enum Shape
 {
     Alone,       // input -> kind
     ThenRemove,  // input -> kind -> Remove (a few columns kept)
+    KeepNew,     // input -> kind -> Remove keeping the first column and those after the input's
     ThenUnique,  // input -> kind -> Unique
-    ThenSort,    // input -> kind -> Sort
+    ThenSort,    // input -> kind -> Sort -> Remove, so that the sort hands on what is used
     FirstOfTwo,  // input -> kind, and input -> Case beside it (run after the kind)
     SecondOfTwo, // input -> Case, and input -> kind beside it (run after Case)
     ThenTaker,   // input -> kind -> Pad, which rewrites a taken table in place
@@ -62,8 +63,9 @@ enum Shape
     ShapeCount
 };
 
-const char *const kShapeNames[] = {"alone",        "then Remove",   "then Unique",  "then Sort",
-                                   "first of two", "second of two", "then a taker", "after a taker"};
+const char *const kShapeNames[] = {"alone",         "then Remove",  "then Remove of new columns",
+                                   "then Unique",   "then Sort",    "first of two",
+                                   "second of two", "then a taker", "after a taker"};
 
 enum Run
 {
@@ -299,12 +301,13 @@ private:
         const Transform *prototype = m_registry.find(typeName);
         if (!prototype)
             return false;
-        Node *people = addInput(scene, m_people, QStringLiteral("people"), {0, 0});
+        InputNode *people = addInput(scene, m_people, QStringLiteral("people"), {0, 0});
+        // The line break inside the quoted field stays in its cell.
+        people->setSimplifyWhitespace(false);
         QList<Node *> inputs{people};
-        Node *first = nullptr;
         if (shape == SecondOfTwo)
-            first = addKind(scene, QStringLiteral("Case"),
-                            {{QStringLiteral("Columns"), QStringLiteral("2^3")}}, {100, 0}, {people});
+            addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2^3")}},
+                    {100, 0}, {people});
         if (shape == AfterTaker) {
             inputs = {addKind(scene, QStringLiteral("Whitespace"),
                               {{QStringLiteral("Columns"), QStringLiteral("2^3")}}, {100, 0}, {people})};
@@ -323,10 +326,18 @@ private:
             addKind(scene, QStringLiteral("Unique"),
                     {{QStringLiteral("Column_Options"), QStringLiteral("1^1^1^0^2")}}, {400, 0}, {kind});
             break;
-        case ThenSort:
-            addKind(scene, QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("-2")}},
+        case KeepNew:
+            addKind(scene, QStringLiteral("Remove"), {{QStringLiteral("Columns"), QStringLiteral("1^7^8^9")}},
                     {400, 0}, {kind});
             break;
+        case ThenSort: {
+            TransformNode *sort =
+                addKind(scene, QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("-2")}},
+                        {400, 0}, {kind});
+            addKind(scene, QStringLiteral("Remove"), {{QStringLiteral("Columns"), QStringLiteral("1^3")}},
+                    {600, 0}, {sort});
+            break;
+        }
         case FirstOfTwo:
             addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2^3")}},
                     {300, 0}, {people});
@@ -338,7 +349,6 @@ private:
         default:
             break;
         }
-        Q_UNUSED(first);
         return true;
     }
 
