@@ -561,17 +561,18 @@ void TstSceneEdit::switchingSnapOnMovesEverything()
 
 void TstSceneEdit::onlyNotesStillThereTravel_data()
 {
-    QTest::addColumn<bool>("noteDeleted");
+    // What becomes of the note: "kept", "deleted" or "taken off" the canvas (still alive).
+    QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("insertBefore");
-    QTest::newRow("note kept, transform inserted before the item") << false << true;
-    QTest::newRow("note kept, item moved") << false << false;
-    QTest::newRow("note deleted, transform inserted before the item") << true << true;
-    QTest::newRow("note deleted, item moved") << true << false;
+    for (const char *note : {"kept", "deleted", "taken off"}) {
+        QTest::addRow("note %s, transform inserted before the item", note) << QString::fromLatin1(note) << true;
+        QTest::addRow("note %s, item moved", note) << QString::fromLatin1(note) << false;
+    }
 }
 
 void TstSceneEdit::onlyNotesStillThereTravel()
 {
-    QFETCH(bool, noteDeleted);
+    QFETCH(QString, note);
     QFETCH(bool, insertBefore);
     // Notes travel only where the program's settings say so.
     QTemporaryDir dir;
@@ -589,20 +590,24 @@ void TstSceneEdit::onlyNotesStillThereTravel()
     g.add("A", item, {239.4 + 5, 0});
     g.connect("S", "A");
     // Above the item, pointing down at it.
-    auto *note = new NoteNode(-1, "n", int(NoteArrowType::Down), Qt::yellow);
-    g.add("N", note, {239.4, -119.7});
+    auto *attached = new NoteNode(-1, "n", int(NoteArrowType::Down), Qt::yellow);
+    g.add("N", attached, {239.4, -119.7});
     // Snapping moves the item and makes the note travel with it from then on.
     QCOMPARE(g.scene.snapToGrid({item}), QList<Node *>{item});
     QVERIFY(near(item->center(), QPointF(239.4, 0)));
 
-    NoteNode *watched = note;
-    if (noteDeleted) {
-        note->setSelected(true);
+    NoteNode *watched = attached;
+    std::unique_ptr<NoteNode> takenOff;
+    if (note == "deleted") {
+        attached->setSelected(true);
         g.scene.deleteSelected();
         QCOMPARE(g.scene.noteNodes().size(), 0);
         // A note made afterwards, elsewhere, may take the deleted one's memory.
         watched = new NoteNode(-1, "m", int(NoteArrowType::None), Qt::yellow);
         g.add("M", watched, {-2394, -1197});
+    } else if (note == "taken off") {
+        g.scene.removeItem(attached);
+        takenOff.reset(attached);
     }
     const QPointF noteBefore = watched->center();
 
@@ -617,7 +622,7 @@ void TstSceneEdit::onlyNotesStillThereTravel()
     }
 
     QVERIFY(near(item->center(), QPointF(478.8, 0)));
-    QVERIFY(near(watched->center(), noteDeleted ? noteBefore : noteBefore + QPointF(239.4, 0)));
+    QVERIFY(near(watched->center(), note == "kept" ? noteBefore + QPointF(239.4, 0) : noteBefore));
 }
 
 void TstSceneEdit::movedInputsReorderJoin()

@@ -731,7 +731,8 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
             }
         }
         for (int r = 0; r < rows; ++r) {
-            const quint64 *bits = &failBits[size_t(r) * wordsPerRow];
+            // Pointer arithmetic, not indexing: with no rules the bits are empty.
+            const quint64 *bits = failBits.data() + size_t(r) * wordsPerRow;
             if (std::any_of(bits, bits + wordsPerRow, [](quint64 word) { return word != 0; }))
                 sink.cellFails(first + r, bits, int(wordsPerRow));
         }
