@@ -55,10 +55,6 @@ KeyRowExamples keyRowsWhere(const Dataset &dataset, ColumnIndex column, Test tes
     return found;
 }
 
-} // namespace
-
-namespace {
-
 // The identity of stand-ins that answer for themselves.
 const TransformInfo unnamedKind{-1, "", "", TransformCategory::Other, 1, 1, {}};
 
