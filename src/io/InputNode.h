@@ -198,4 +198,6 @@ private:
     // and the width below which they all are.
     std::vector<char> m_columnsUsedBelow;
     int m_allUsedBelowWidth = 0;
+    // And the spare cells each row is made with, for the kinds below that grow it in place.
+    int m_roomBelow = 0;
 };

@@ -45,6 +45,10 @@ public:
     // values than allBelowWidth, every column is read after all. Parts of the read take the same
     // columns, and each keeps (and judges by) its own first row.
     void readOnlyColumns(std::vector<char> flags, int allBelowWidth);
+    // Every row is made with room for this many cells beyond the widest row so far, for kinds
+    // below that take the table over and grow its rows in place. Parts of the read take the same.
+    void setRowRoom(int cells) { m_rowRoom = cells; }
+    int rowRoom() const { return m_rowRoom; }
 
     void addValue(const char *utf8, int length);
     void addValue(const char16_t *utf16, int length);
@@ -103,4 +107,5 @@ private:
     std::shared_ptr<const std::vector<char>> m_readColumns;
     int m_readAllBelowWidth = 0;
     bool m_skipsColumns = false;
+    int m_rowRoom = 0;
 };

@@ -134,6 +134,11 @@ ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
     return ColumnsRead::everything();
 }
 
+int Transform::cellsAddedInPlace(int, const QList<int> &) const
+{
+    return -1;
+}
+
 bool Transform::hasKeyColumns() const
 {
     return m_info->traits.testFlag(TransformTrait::KeyColumns);

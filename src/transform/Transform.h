@@ -84,6 +84,12 @@ public:
     // its drill-down come out the same whatever the other columns of that input hold: a run whose
     // tables nobody looks at afterwards may then read those columns as empty texts.
     virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
+    // The cells this kind adds to each row of input number `input` when it takes that input's
+    // table over and grows its rows in place; -1 when its rows are never that input's. Where the
+    // count depends on another input, inputWidths gives each input's column count when the run
+    // has already made its table, else -1. A run whose tables nobody looks at afterwards reads
+    // rows with that much spare room, so that they grow without being moved.
+    virtual int cellsAddedInPlace(int input, const QList<int> &inputWidths) const;
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
