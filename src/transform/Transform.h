@@ -184,6 +184,10 @@ protected:
 
     void copyParametersTo(Transform &other) const;
     void deleteParameters();
+    // The option of that key as a run will read it, for questions asked before the run applies
+    // what a document left waiting (cellsAddedInPlace); null when the kind has no such option.
+    // For options that name no column.
+    std::unique_ptr<Parameter> settledOption(const char *key) const;
 
     // What MIROVANE_CHECK does when its condition fails.
     void failCheck(const char *condition, const char *file, int line);

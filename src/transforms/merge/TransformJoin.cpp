@@ -308,8 +308,8 @@ bool TransformJoin::orderInputsByPosition(const QList<DataNode *> &inputs)
 
 int TransformJoin::cellsAddedToTop(int bottomWidth) const
 {
-    const Parameter *by = parameter(key::By);
-    const Parameter *report = parameter(key::DetailedReport);
+    const std::unique_ptr<Parameter> by = settledOption(key::By);
+    const std::unique_ptr<Parameter> report = settledOption(key::DetailedReport);
     if (!by || !report)
         return -1;
     if (by->selectedIndex() == 1)
