@@ -66,7 +66,7 @@ QString childPath(const TreeNode *node, int depth, const QString &parentPath)
         return parentPath;
     if (parentPath.isEmpty())
         return node->name();
-    return parentPath + QLatin1Char('.') + node->name();
+    return dottedName(parentPath, node->name());
 }
 
 QString jsonPathText(const TreeNode *node)
@@ -413,12 +413,12 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
         return true;
     TreeNode::treeNodeCount = 0;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::NoError) {
         // The document holds all it needs: the bytes go before its trees and rows are made.
         utf8 = QByteArray();
         if (document.isArray()) {
-            const QJsonArray array = document.array();
+            QJsonArray array = document.array();
             const int n = array.size();
             std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
             for (int i = 0; i < n; ++i) {
@@ -426,6 +426,12 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
                 // largest element, not the document.
                 std::unique_ptr<TreeNode> elementRoot(new TreeNode(root.get(), QString(), QString(), -1));
                 jsonToTree(array.at(i), QString(), elementRoot.get(), options, names);
+                // The last tree holds what is left of the document, which goes before the
+                // columns and rows of that tree are made.
+                if (i == n - 1) {
+                    array = QJsonArray();
+                    document = QJsonDocument();
+                }
                 flattenRoot(progress, elementRoot.get(), columns, rows, options.arraysAsRows, double(i) / n,
                             1.0 / n);
             }
@@ -434,6 +440,7 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
         if (document.isObject()) {
             std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
             jsonToTree(document.object(), QString(), root.get(), options, names);
+            document = QJsonDocument();
             flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, 0.0, 1.0);
             return true;
         }

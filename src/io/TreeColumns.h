@@ -4,6 +4,7 @@
 #include "data/StringPool.h"
 
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVector>
 
@@ -39,6 +40,18 @@ private:
 };
 
 using TreeRows = QVector<QStringList>;
+
+// parent "." name, in a text of just that length: a wide record keeps a name per column, and
+// appending would leave each with room to grow.
+inline QString dottedName(const QString &parent, QStringView name)
+{
+    QString joined;
+    joined.reserve(parent.size() + 1 + int(name.size()));
+    joined += parent;
+    joined += QLatin1Char('.');
+    joined.append(name.data(), int(name.size()));
+    return joined;
+}
 
 // Grow a row with empty texts up to n values.
 inline void padRow(QStringList &row, int n)

@@ -164,8 +164,14 @@ public:
             return QString();
         name.replace(QLatin1Char('.'), QLatin1Char('-'));
         if (attribute) {
-            if (!name.startsWith(QLatin1Char('_')))
-                name.prepend(QLatin1Char('_'));
+            if (!name.startsWith(QLatin1Char('_'))) {
+                // In a text of just that length: an element may carry a great many attributes.
+                QString prefixed;
+                prefixed.reserve(name.size() + 1);
+                prefixed += QLatin1Char('_');
+                prefixed += name;
+                return prefixed;
+            }
         } else {
             int leading = 0;
             while (leading < name.size() && name.at(leading) == QLatin1Char('_'))
@@ -352,7 +358,7 @@ struct Flattener
         reportProgress(node);
         QString path = parentPath;
         if (!node->name().isEmpty())
-            path = parentPath.isEmpty() ? node->name() : parentPath + QLatin1Char('.') + node->name();
+            path = parentPath.isEmpty() ? node->name() : dottedName(parentPath, node->name());
         if (!path.isEmpty() || !node->value().isEmpty()) {
             const int column = columns.add(path);
             for (QStringList &row : rows) {

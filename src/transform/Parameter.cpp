@@ -96,15 +96,16 @@ QList<int> filterOperatorPositions(const QStringList &elements)
 
 // Walks an If-table text as the reader does; calls onCondition(first element index) for every
 // condition read and onBranch(result index) for every complete branch. The last element (the
-// ELSE text) is not part of the walk.
-template <typename OnCondition, typename OnBranchEnd, typename OnBranchStart>
-void walkIfTableText(const QStringList &rawElements, OnCondition onCondition, OnBranchEnd onBranch,
+// ELSE text) is not part of the walk. rawAt(i) gives the encoded element i of count, asked for in
+// order.
+template <typename RawAt, typename OnCondition, typename OnBranchEnd, typename OnBranchStart>
+void walkIfTableText(int count, RawAt rawAt, OnCondition onCondition, OnBranchEnd onBranch,
                      OnBranchStart onBranchStart)
 {
-    const int end = rawElements.size() - 1;
+    const int end = count - 1;
     int i = 0;
     while (i < end) {
-        if (rawElements.at(i) != startIfMarker) {
+        if (rawAt(i) != startIfMarker) {
             ++i;
             continue;
         }
@@ -113,7 +114,7 @@ void walkIfTableText(const QStringList &rawElements, OnCondition onCondition, On
         while (end - i > 4) {
             onCondition(i);
             i += 3;
-            if (rawElements.at(i) == endIfMarker) {
+            if (rawAt(i) == endIfMarker) {
                 onBranch(i + 1);
                 i += 2;
                 break;
@@ -771,10 +772,21 @@ QString Parameter::toString() const
         break;
     }
     case ParameterKind::ReplaceTerms: {
+        // Written straight into the text, as join would: the terms may number millions.
         const QList<ReplaceTerm> terms = replaceTermsValue();
-        for (const ReplaceTerm &term : terms)
-            elements << QString::number(term.matchType) << encode(term.find) << encode(term.replace);
-        break;
+        const QChar separator(0x1F);
+        QString text;
+        for (int i = 0; i < terms.size(); ++i) {
+            const ReplaceTerm &term = terms.at(i);
+            if (i > 0)
+                text += separator;
+            text += QString::number(term.matchType);
+            text += separator;
+            text += encode(term.find);
+            text += separator;
+            text += encode(term.replace);
+        }
+        return text;
     }
     case ParameterKind::Real:
         // Full precision, so that a value survives any number of saves unchanged.
@@ -806,14 +818,11 @@ void Parameter::fromString(const QString &text, int version)
 void Parameter::readText(const QString &text, bool mapOperators)
 {
     using ParameterText::decode;
-    // Decoded in place: a stored option may hold millions of elements. Only the if table also
-    // walks the encoded ones.
-    // Verify rules read their elements from the text one at a time.
-    QStringList elements = text.isEmpty() || m_kind == ParameterKind::VerifyRules ? QStringList()
-                                                                                   : ParameterText::split(text);
-    const QStringList raw = m_kind == ParameterKind::IfTable ? elements : QStringList();
-    for (QString &element : elements)
-        element = decode(element);
+    // Lists read their elements from the text one at a time, in order, each decoded as it is
+    // read: a stored option may hold millions of elements, and a split copy of them all would take
+    // many times the text.
+    ParameterText::Elements stored(text);
+    const int count = text.isEmpty() ? 0 : stored.size();
     bool ok = false;
 
     switch (m_kind) {
@@ -827,8 +836,8 @@ void Parameter::readText(const QString &text, bool mapOperators)
     case ParameterKind::ColumnOrder:
     case ParameterKind::ColumnsToKeep: {
         QList<int> numbers;
-        for (const QString &element : elements) {
-            const int number = toInt(element, &ok);
+        for (int i = 0; i < count; ++i) {
+            const int number = stored.toInt(i, &ok);
             if (ok)
                 numbers.append(number);
         }
@@ -839,8 +848,8 @@ void Parameter::readText(const QString &text, bool mapOperators)
     case ParameterKind::PivotColumns: {
         QList<SortColumn> entries;
         if (m_columnSource) {
-            for (const QString &element : elements) {
-                const int number = toInt(element, &ok);
+            for (int i = 0; i < count; ++i) {
+                const int number = stored.toInt(i, &ok);
                 // The sign gives the direction; the smallest int has no positive counterpart, and no
                 // table has that many columns, so it is ignored like any other number out of range.
                 if (!ok || number == 0 || number == std::numeric_limits<int>::min())
@@ -855,20 +864,20 @@ void Parameter::readText(const QString &text, bool mapOperators)
     }
     case ParameterKind::FilterTerms: {
         FilterTerms filter;
-        if (!text.isEmpty() && m_columnSource && elements.size() >= 2) {
-            filter.keep = toInt(elements.at(0)) != 0;
-            filter.matchAny = toInt(elements.at(1)) != 0;
-            if (elements.size() > 4) {
-                const int conditions = (elements.size() - 2) / 3;
+        if (!text.isEmpty() && m_columnSource && count >= 2) {
+            filter.keep = stored.toInt(0) != 0;
+            filter.matchAny = stored.toInt(1) != 0;
+            if (count > 4) {
+                const int conditions = (count - 2) / 3;
                 for (int i = 0; i < conditions; ++i) {
                     const int at = 2 + 3 * i;
-                    int op = toInt(elements.at(at + 1));
+                    const int number = stored.toInt(at);
+                    int op = stored.toInt(at + 1);
                     if (mapOperators)
                         op = mappedOperator(op);
                     if (op < 0 || op >= filterOperatorCount)
                         continue;
-                    filter.terms.append(Condition(columnIdForNumber(toInt(elements.at(at))), op,
-                                                  elements.at(at + 2)));
+                    filter.terms.append(Condition(columnIdForNumber(number), op, stored.text(at + 2)));
                 }
             }
         }
@@ -905,20 +914,20 @@ void Parameter::readText(const QString &text, bool mapOperators)
     }
     case ParameterKind::IfTable: {
         IfTable table;
-        if (!text.isEmpty() && m_columnSource && !elements.isEmpty()) {
-            table.elseValue = elements.last();
+        if (!text.isEmpty() && m_columnSource && count > 0) {
+            table.elseValue = stored.text(count - 1);
             IfBranch branch;
             walkIfTableText(
-                raw,
+                count, [&stored](int at) { return stored.raw(at); },
                 [&](int at) {
-                    int op = toInt(elements.at(at + 1));
+                    const int number = stored.toInt(at);
+                    int op = stored.toInt(at + 1);
                     if (mapOperators)
                         op = mappedOperator(op);
-                    branch.tests.append(
-                        Condition(columnIdForNumber(toInt(elements.at(at))), op, elements.at(at + 2)));
+                    branch.tests.append(Condition(columnIdForNumber(number), op, stored.text(at + 2)));
                 },
                 [&](int resultAt) {
-                    branch.result = elements.at(resultAt);
+                    branch.result = stored.text(resultAt);
                     table.branches.append(branch);
                     branch.clear();
                 },
@@ -931,9 +940,10 @@ void Parameter::readText(const QString &text, bool mapOperators)
         QList<ColumnRename> renames;
         if (!text.isEmpty() && m_columnSource) {
             const Dataset &dataset = m_columnSource->dataset();
-            for (int column = 0; column < elements.size() && column < dataset.columnCount(); ++column) {
-                if (elements.at(column) != noRenameMarker)
-                    renames.append(ColumnRename(dataset.columnId(ColumnIndex(column)), elements.at(column)));
+            for (int column = 0; column < count && column < dataset.columnCount(); ++column) {
+                const QString name = stored.text(column);
+                if (name != noRenameMarker)
+                    renames.append(ColumnRename(dataset.columnId(ColumnIndex(column)), name));
             }
         }
         m_value = columnRenamesToVariant(renames);
@@ -941,31 +951,34 @@ void Parameter::readText(const QString &text, bool mapOperators)
     }
     case ParameterKind::RowSplitter: {
         RowSplitter splitter;
-        if (elements.size() >= 6) {
-            splitter.mode = toInt(elements.at(0));
-            splitter.times = toInt(elements.at(1));
-            splitter.spacing = toInt(elements.at(2));
-            splitter.startColumn = columnIdForNumber(toInt(elements.at(3)));
-            splitter.matchOperator = toInt(elements.at(4));
-            splitter.matchValue = elements.at(5);
+        if (count >= 6) {
+            splitter.mode = stored.toInt(0);
+            splitter.times = stored.toInt(1);
+            splitter.spacing = stored.toInt(2);
+            splitter.startColumn = columnIdForNumber(stored.toInt(3));
+            splitter.matchOperator = stored.toInt(4);
+            splitter.matchValue = stored.text(5);
         }
         m_value = rowSplitterToVariant(splitter);
         break;
     }
     case ParameterKind::UniqueOptions: {
         UniqueColumnOptions options;
-        for (int i = 0; i < elements.size(); ++i)
-            options.append(UniqueColumnOption(columnIdForNumber(i + 1), toInt(elements.at(i))));
+        options.reserve(count);
+        for (int i = 0; i < count; ++i)
+            options.append(UniqueColumnOption(columnIdForNumber(i + 1), stored.toInt(i)));
         m_value = uniqueOptionsToVariant(options);
         break;
     }
     case ParameterKind::ReplaceTerms: {
         QList<ReplaceTerm> terms;
-        for (int i = 0; i + 2 < elements.size(); i += 3) {
-            int matchType = toInt(elements.at(i));
+        terms.reserve(count / 3);
+        for (int i = 0; i + 2 < count; i += 3) {
+            int matchType = stored.toInt(i);
             if (matchType < 0 || matchType > 10)
                 matchType = 0;
-            terms.append(ReplaceTerm(matchType, elements.at(i + 1), elements.at(i + 2)));
+            const QString find = stored.text(i + 1);
+            terms.append(ReplaceTerm(matchType, find, stored.text(i + 2)));
         }
         m_value = replaceTermsToVariant(terms);
         break;
@@ -979,7 +992,6 @@ void Parameter::readText(const QString &text, bool mapOperators)
     case ParameterKind::VerifyRules: {
         VerifyRules rules;
         if (!text.isEmpty() && m_columnSource) {
-            ParameterText::Elements stored(text);
             rules = VerifyRules::fromTextElements(
                 stored, [this](int number) { return columnIdForNumber(number); });
         }
@@ -1026,7 +1038,9 @@ void Parameter::setPending(const QString &text, int version)
         for (int at : positions)
             rewrite(at);
     } else {
-        walkIfTableText(raw, [&](int at) { rewrite(at + 1); }, [](int) {}, []() {});
+        walkIfTableText(
+            raw.size(), [&raw](int at) { return raw.at(at); }, [&](int at) { rewrite(at + 1); }, [](int) {},
+            []() {});
     }
     m_pendingText = unitSeparated ? raw.join(QChar(0x1F)) : raw.join(QLatin1Char('^'));
     m_pendingOperatorsMapped = true;

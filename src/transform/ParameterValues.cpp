@@ -102,7 +102,7 @@ QString Elements::text(int index)
     return decode(find(index).toString());
 }
 
-int Elements::toInt(int index)
+int Elements::toInt(int index, bool *ok)
 {
     const QStringRef element = find(index);
     // Most elements are a few digits, read here without the general parser.
@@ -116,10 +116,13 @@ int Elements::toInt(int index)
             }
             value = value * 10 + (u - '0');
         }
-        if (value >= 0)
+        if (value >= 0) {
+            if (ok)
+                *ok = true;
             return value;
+        }
     }
-    return element.contains(QLatin1Char('%')) ? decode(element.toString()).toInt() : element.toInt();
+    return element.contains(QLatin1Char('%')) ? decode(element.toString()).toInt(ok) : element.toInt(ok);
 }
 
 } // namespace ParameterText

@@ -29,7 +29,10 @@ public:
     explicit Elements(const QString &text);
     int size() const { return m_size; }
     QString text(int index);
-    int toInt(int index);
+    // The element as stored, before decoding.
+    QStringRef raw(int index) { return find(index); }
+    // As decode(text(index)).toInt(ok) reads it.
+    int toInt(int index, bool *ok = nullptr);
 
 private:
     QStringRef find(int index);

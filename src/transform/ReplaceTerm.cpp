@@ -1,5 +1,7 @@
 #include "transform/ReplaceTerm.h"
 
+#include <algorithm>
+
 namespace {
 
 // Match types 0 to 10 exist; anything else falls back to plain text.
@@ -8,19 +10,39 @@ int clampedMatchType(int value)
     return value >= 0 && value <= 10 ? value : 0;
 }
 
+int replaceTermsTypeId()
+{
+    static const int id = [] {
+        const int type = qRegisterMetaType<QList<ReplaceTerm>>();
+        // Options compare their values, as undo and the check for edits do.
+        QMetaType::registerEqualsComparator<QList<ReplaceTerm>>();
+        return type;
+    }();
+    return id;
+}
+
 } // namespace
 
 QVariant replaceTermsToVariant(const QList<ReplaceTerm> &terms)
 {
-    QVariantList list;
-    list.reserve(terms.size());
+    replaceTermsTypeId();
+    // Kept as they read back: terms already in range are shared, not copied.
+    const bool inRange = std::all_of(terms.cbegin(), terms.cend(), [](const ReplaceTerm &term) {
+        return clampedMatchType(term.matchType) == term.matchType;
+    });
+    if (inRange)
+        return QVariant::fromValue(terms);
+    QList<ReplaceTerm> clamped;
+    clamped.reserve(terms.size());
     for (const ReplaceTerm &term : terms)
-        list.append(QVariant(QVariantList{term.matchType, term.find, term.replace}));
-    return list;
+        clamped.append(ReplaceTerm(clampedMatchType(term.matchType), term.find, term.replace));
+    return QVariant::fromValue(clamped);
 }
 
 QList<ReplaceTerm> replaceTermsFromVariant(const QVariant &variant)
 {
+    if (variant.userType() == replaceTermsTypeId())
+        return variant.value<QList<ReplaceTerm>>();
     QList<ReplaceTerm> terms;
     const QVariantList list = variant.toList();
     for (const QVariant &element : list) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -25,8 +26,11 @@ public:
     QString replace;
 };
 
-// [[int match type, text find, text replace], ...]; entries with fewer than three elements are
-// skipped and match types outside 0 to 10 read as 0.
+Q_DECLARE_METATYPE(ReplaceTerm)
+
+// The terms themselves, which compare by their texts and types; match types outside 0 to 10 read
+// as 0. Reading also takes the list form [[int match type, text find, text replace], ...], whose
+// entries with fewer than three elements are skipped.
 QVariant replaceTermsToVariant(const QList<ReplaceTerm> &terms);
 QList<ReplaceTerm> replaceTermsFromVariant(const QVariant &variant);
 

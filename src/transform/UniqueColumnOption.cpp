@@ -38,17 +38,31 @@ QHash<ColumnId, int> UniqueColumnOptions::optionByColumn(const UniqueColumnOptio
     return byColumn;
 }
 
+namespace {
+
+int uniqueOptionsTypeId()
+{
+    static const int id = [] {
+        const int type = qRegisterMetaType<UniqueColumnOptions>();
+        // Options compare their values, as undo and the check for edits do.
+        QMetaType::registerEqualsComparator<UniqueColumnOptions>();
+        return type;
+    }();
+    return id;
+}
+
+} // namespace
+
 QVariant uniqueOptionsToVariant(const UniqueColumnOptions &options)
 {
-    QVariantList list;
-    list.reserve(options.size());
-    for (const UniqueColumnOption &entry : options)
-        list.append(QVariant(QVariantList{entry.column.toVariant(), entry.option}));
-    return list;
+    uniqueOptionsTypeId();
+    return QVariant::fromValue(options);
 }
 
 UniqueColumnOptions uniqueOptionsFromVariant(const QVariant &variant)
 {
+    if (variant.userType() == uniqueOptionsTypeId())
+        return variant.value<UniqueColumnOptions>();
     UniqueColumnOptions options;
     const QVariantList list = variant.toList();
     for (const QVariant &element : list) {

@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QVariant>
+#include <QVector>
 
 class Dataset;
 
@@ -28,13 +30,15 @@ public:
     int option = KeepFirst;
 };
 
+Q_DECLARE_TYPEINFO(UniqueColumnOption, Q_MOVABLE_TYPE);
+
 // The option list of Unique, in the user's order; a later entry for a column overrides an earlier.
-class UniqueColumnOptions : public QList<UniqueColumnOption>
+// The entries lie in one block: a stored option may list millions of them.
+class UniqueColumnOptions : public QVector<UniqueColumnOption>
 {
 public:
-    using QList<UniqueColumnOption>::QList;
+    using QVector<UniqueColumnOption>::QVector;
     UniqueColumnOptions() = default;
-    UniqueColumnOptions(const QList<UniqueColumnOption> &list) : QList<UniqueColumnOption>(list) {}
 
     // The first column as the key when the dataset has a column, else empty.
     static UniqueColumnOptions defaultFor(const Dataset &dataset);
@@ -43,6 +47,9 @@ public:
     static QHash<ColumnId, int> optionByColumn(const UniqueColumnOptions &options);
 };
 
-// [[column, int option], ...]; entries with fewer than two elements are skipped when read.
+Q_DECLARE_METATYPE(UniqueColumnOptions)
+
+// The options themselves, which compare by their entries. Reading also takes the list form
+// [[column, int option], ...], whose entries with fewer than two elements are skipped.
 QVariant uniqueOptionsToVariant(const UniqueColumnOptions &options);
 UniqueColumnOptions uniqueOptionsFromVariant(const QVariant &variant);

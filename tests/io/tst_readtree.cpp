@@ -190,6 +190,47 @@ private slots:
         QCOMPARE(rows, expectedRows);
     }
 
+    // A wide record keeps a column name per value: names made of a path or an attribute's name take
+    // no more room than their characters (built by appending, each kept room to grow).
+    void wideRecordNamesHoldNoSpareRoom_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("columns");
+        QString values;
+        QString attributes;
+        for (int i = 0; i < 300; ++i) {
+            values += (i ? QStringLiteral(",") : QString()) + QString::number(i);
+            attributes += QStringLiteral(" a%1=\"v\"").arg(i);
+        }
+        QTest::newRow("json array in a record") << true << "[{\"a\":{\"list\":[" + values + "]}}]" << 300;
+        QTest::newRow("json nested objects") << true << R"({"a":{"bb":{"ccc":1,"d":{"e":2}}}})" << 2;
+        QTest::newRow("xml attributes") << false << "<r><e" + attributes + "/></r>" << 300;
+        QTest::newRow("xml few attributes") << false << R"(<r><e x="1" yy="2"><c z="3">4</c></e></r>)" << 3;
+        QTest::newRow("xml nested elements") << false << "<r><e><aa><b>1</b><cc><d>2</d></cc></aa></e></r>" << 3;
+    }
+
+    void wideRecordNamesHoldNoSpareRoom()
+    {
+        QFETCH(bool, json);
+        QFETCH(QString, text);
+        QFETCH(int, columns);
+        TreeColumns found;
+        TreeRows rows;
+        QString error;
+        QVERIFY2(json ? JsonReader::read(text, JsonReader::Options(), found, rows, error)
+                      : XmlReader::read(text, XmlReader::Options(), found, rows, error),
+                 qPrintable(error));
+        int checked = 0;
+        for (const QString &name : found.names()) {
+            if (!name.contains(QLatin1Char('.')) && (json || !name.startsWith(QLatin1Char('_'))))
+                continue;
+            ++checked;
+            QVERIFY2(name.capacity() == name.size(), qPrintable(name));
+        }
+        QCOMPARE(checked, columns);
+    }
+
     void jsonErrors()
     {
         QFETCH(QString, text);

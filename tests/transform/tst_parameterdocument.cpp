@@ -61,6 +61,8 @@ private slots:
     void garbageNeverCrashes();
     void elementsReadAsSplit_data();
     void elementsReadAsSplit();
+    void listValuesKeptAsRead();
+    void listFormsStillRead();
 
 private:
     std::unique_ptr<Parameter> make(ParameterKind kind, const QVariant &value = QVariant(),
@@ -604,6 +606,7 @@ void TstParameterDocument::elementsReadAsSplit_data()
     QTest::newRow("long numbers") << joined({"123456789", "1234567890", "99999999999", "+5", "0x1F"});
     QTest::newRow("one element") << QStringLiteral("42");
     QTest::newRow("separators only") << QString(3, us);
+    QTest::newRow("not numbers") << joined({"x", "12x", " 7 ", "%207", "1%2E5", "-", "%2B3", "2147483648"});
 }
 
 void TstParameterDocument::elementsReadAsSplit()
@@ -615,7 +618,13 @@ void TstParameterDocument::elementsReadAsSplit()
     auto check = [&](int i) {
         const QString decoded = ParameterText::decode(split.at(i));
         QCOMPARE(elements.text(i), decoded);
-        QCOMPARE(elements.toInt(i), decoded.toInt());
+        bool splitOk = false;
+        bool elementOk = false;
+        const int number = decoded.toInt(&splitOk);
+        QCOMPARE(elements.toInt(i, &elementOk), number);
+        QCOMPARE(elementOk, splitOk);
+        QCOMPARE(elements.toInt(i), number);
+        QCOMPARE(elements.raw(i).toString(), split.at(i));
     };
     for (int i = 0; i < split.size(); ++i)
         check(i);
@@ -623,6 +632,51 @@ void TstParameterDocument::elementsReadAsSplit()
         check(i);
     for (int i = 0; i < split.size(); i += 2)
         check(i);
+}
+
+// Unique options and replace terms keep what was read as it is: reading the value again hands
+// out the same entries rather than building them anew from a list of variants (a stored option of
+// a million entries took many times its text so).
+void TstParameterDocument::listValuesKeptAsRead()
+{
+    const auto unique = make(ParameterKind::UniqueOptions);
+    unique->fromString(joined({"0", "3", "16", "2"}), 80);
+    const UniqueColumnOptions options = unique->uniqueOptionsValue();
+    QCOMPARE(options, UniqueColumnOptions({UniqueColumnOption(idA, 0), UniqueColumnOption(idB, 3),
+                                           UniqueColumnOption(idC, 16), UniqueColumnOption(ColumnId(), 2)}));
+    QCOMPARE(unique->uniqueOptionsValue().constData(), options.constData());
+
+    const auto replace = make(ParameterKind::ReplaceTerms);
+    replace->fromString(joined({"2", "a%20b", "c", "11", "x", ""}), 80);
+    const QList<ReplaceTerm> terms = replace->replaceTermsValue();
+    QCOMPARE(terms, (QList<ReplaceTerm>{ReplaceTerm(2, "a b", "c"), ReplaceTerm(0, "x", "")}));
+    QCOMPARE(&replace->replaceTermsValue().constFirst(), &terms.constFirst());
+    // Terms of a type out of range are kept as they read back.
+    const QVariant clamped = replaceTermsToVariant({ReplaceTerm(-4, "f", "r"), ReplaceTerm(10, "g", "s")});
+    QCOMPARE(replaceTermsFromVariant(clamped),
+             (QList<ReplaceTerm>{ReplaceTerm(0, "f", "r"), ReplaceTerm(10, "g", "s")}));
+
+    // Values compare by their entries, as undo and the check for edits compare them.
+    QCOMPARE(unique->value(), uniqueOptionsToVariant(options));
+    QVERIFY(unique->value() != uniqueOptionsToVariant(UniqueColumnOptions{UniqueColumnOption(idA, 0)}));
+    QCOMPARE(replace->value(), replaceTermsToVariant(terms));
+    QVERIFY(replace->value() != replaceTermsToVariant({ReplaceTerm(2, "a b", "c")}));
+}
+
+// The list forms of variants that values were once kept in read as before.
+void TstParameterDocument::listFormsStillRead()
+{
+    const QVariant uniqueList = QVariantList{QVariantList{idA.toVariant(), 0}, QVariantList{QVariant(), 4},
+                                             QVariantList{idB.toVariant()}, QVariantList{idC.toVariant(), "7"}};
+    QCOMPARE(uniqueOptionsFromVariant(uniqueList),
+             UniqueColumnOptions({UniqueColumnOption(idA, 0), UniqueColumnOption(ColumnId(), 4),
+                                  UniqueColumnOption(idC, 7)}));
+    const QVariant termsList = QVariantList{QVariantList{3, "a", "b"}, QVariantList{1, "c"},
+                                            QVariantList{12, "d", "e"}};
+    QCOMPARE(replaceTermsFromVariant(termsList),
+             (QList<ReplaceTerm>{ReplaceTerm(3, "a", "b"), ReplaceTerm(0, "d", "e")}));
+    QVERIFY(uniqueOptionsFromVariant(QVariant()).isEmpty());
+    QVERIFY(replaceTermsFromVariant(QVariant()).isEmpty());
 }
 
 #include "tst_parameterdocument.moc"
