@@ -5,6 +5,7 @@
 #include "data/StaticTexts.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
+#include "transform/RowPrefilter.h"
 
 #include <algorithm>
 #include <array>
@@ -186,7 +187,7 @@ public:
     // A table that stops taking texts once it holds this many (0: no limit).
     void setLimit(size_t limit) { m_limit = limit; }
     // A power of two.
-    void setInitialSlots(size_t slots) { m_initialSlots = slots; }
+    void setInitialSlots(size_t count) { m_initialSlots = count; }
     // A text found this many times gets a copy of its own in this table (0: never). Threads that
     // share one text all write its reference count, so a value repeated on every thread would
     // make them wait on one another's caches; a few copies of the most frequent values cost
@@ -200,15 +201,15 @@ public:
     {
         std::vector<Entry> old;
         old.swap(m_table);
-        size_t slots = 1024;
+        size_t slotCount = 1024;
         size_t kept = 0;
         for (const Entry &entry : old)
             kept += entry.length != 0 && entry.owner != owner ? 1 : 0;
-        while (kept * 4 > slots * 3)
-            slots *= 2;
-        m_table.resize(slots);
+        while (kept * 4 > slotCount * 3)
+            slotCount *= 2;
+        m_table.resize(slotCount);
         m_size = 0;
-        const size_t mask = slots - 1;
+        const size_t mask = slotCount - 1;
         for (Entry &entry : old) {
             if (entry.length == 0 || entry.owner == owner)
                 continue;
@@ -760,6 +761,45 @@ private:
     std::vector<char> m_deferredBytes;
 };
 
+// A row held for the test: its values' bytes, which the parser does not keep to the row's end
+// (a value may sit in a buffer reused for the next, or in a piece of text already replaced), and
+// the texts the test reads, made in storage that stays from row to row.
+class ReadRows::HeldRow
+{
+public:
+    explicit HeldRow(std::shared_ptr<const RowPrefilter> rowTest)
+        : test(std::move(rowTest)), texts(test->columns().size())
+    {
+        // Reserved storage stays when a text is emptied.
+        for (QString &text : texts)
+            text.reserve(32);
+    }
+
+    void add(const char *p, int n)
+    {
+        starts.push_back(bytes.size());
+        bytes.insert(bytes.end(), p, p + n);
+    }
+    int count() const { return int(starts.size()); }
+    const char *data(int i) const { return bytes.data() + starts[size_t(i)]; }
+    int length(int i) const
+    {
+        const size_t end = size_t(i) + 1 < starts.size() ? starts[size_t(i) + 1] : bytes.size();
+        return int(end - starts[size_t(i)]);
+    }
+    void clear()
+    {
+        bytes.clear();
+        starts.clear();
+    }
+
+    const std::shared_ptr<const RowPrefilter> test;
+    const QLocale locale;
+    std::vector<char> bytes;
+    std::vector<size_t> starts;
+    std::vector<QString> texts; // of the test's columns
+};
+
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
     : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(std::make_shared<Tables>())
 {
@@ -781,6 +821,8 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
     part->m_rowRoom = m_rowRoom;
+    if (m_held)
+        part->m_held = std::make_unique<HeldRow>(m_held->test);
     return part;
 }
 
@@ -824,8 +866,10 @@ void ReadRows::appendRows(ReadRows &next)
     }
     m_recordedRows += next.m_recordedRows;
     m_emptyRowsIgnored += next.m_emptyRowsIgnored;
+    m_rowsLeftOut += next.m_rowsLeftOut;
+    // Rows left out count for the width too.
+    m_columnCount = std::max(m_columnCount, next.m_columnCount);
     if (!next.m_rows.isEmpty()) {
-        m_columnCount = std::max(m_columnCount, next.m_columnCount);
         m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
         if (m_rows.isEmpty()) {
             m_rows.swap(next.m_rows);
@@ -841,6 +885,7 @@ void ReadRows::appendRows(ReadRows &next)
     next.m_valueCounts.clear();
     next.m_recordedRows = 0;
     next.m_emptyRowsIgnored = 0;
+    next.m_rowsLeftOut = 0;
 }
 
 namespace {
@@ -902,7 +947,13 @@ void ReadRows::appendCellText(QString &&text)
     m_row.last().swap(text);
 }
 
-void ReadRows::addValue(const char *p, int n)
+void ReadRows::testRows(std::shared_ptr<const RowPrefilter> test)
+{
+    m_held = test ? std::make_unique<HeldRow>(std::move(test)) : nullptr;
+    m_testing = false;
+}
+
+bool ReadRows::cleanedFully(const char *&p, int &n, QString &text) const
 {
     if (m_trim) {
         while (n > 0 && isAsciiSpace(uchar(*p))) {
@@ -912,19 +963,59 @@ void ReadRows::addValue(const char *p, int n)
         while (n > 0 && isAsciiSpace(uchar(p[n - 1])))
             --n;
     }
-    if (m_trim || m_simplify) {
-        if (needsFullCleaning(p, n, m_simplify)) {
-            QString text = QString::fromUtf8(p, n);
-            InputText::clean(text, m_trim, m_simplify);
-            const int column = m_row.size();
-            if (!readsColumn(column)) {
-                appendUnread(!text.isEmpty());
-                return;
-            }
-            const QByteArray bytes = text.toUtf8();
-            appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
+    if ((m_trim || m_simplify) && needsFullCleaning(p, n, m_simplify)) {
+        text = QString::fromUtf8(p, n);
+        InputText::clean(text, m_trim, m_simplify);
+        return true;
+    }
+    return false;
+}
+
+void ReadRows::cleanedText(const char *p, int n, QString &text) const
+{
+    if (cleanedFully(p, n, text))
+        return;
+    for (int i = 0; i < n; ++i) {
+        if (uchar(p[i]) >= 0x80) {
+            text = QString::fromUtf8(p, n);
             return;
         }
+    }
+    text.resize(n);
+    QChar *out = text.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = QLatin1Char(p[i]);
+}
+
+bool ReadRows::hasText(const char *p, int n) const
+{
+    QString cleaned;
+    if (cleanedFully(p, n, cleaned))
+        return !cleaned.isEmpty();
+    return n > 0;
+}
+
+void ReadRows::addValue(const char *p, int n)
+{
+    if (m_testing) {
+        m_held->add(p, n);
+        return;
+    }
+    addUtf8(p, n);
+}
+
+void ReadRows::addUtf8(const char *p, int n)
+{
+    QString cleaned;
+    if (cleanedFully(p, n, cleaned)) {
+        const int column = m_row.size();
+        if (!readsColumn(column)) {
+            appendUnread(!cleaned.isEmpty());
+            return;
+        }
+        const QByteArray bytes = cleaned.toUtf8();
+        appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
+        return;
     }
     if (n == 0) {
         appendCell(QString());
@@ -947,6 +1038,8 @@ void ReadRows::addValue(const char *p, int n)
 
 void ReadRows::addValue(const char16_t *p, int n)
 {
+    if (m_held)
+        stopTesting();
     const QChar *q = reinterpret_cast<const QChar *>(p);
     if (m_trim) {
         while (n > 0 && q->isSpace()) {
@@ -983,6 +1076,8 @@ void ReadRows::addValue(const char16_t *p, int n)
 
 void ReadRows::addValue(QString text)
 {
+    if (m_held)
+        stopTesting();
     InputText::clean(text, m_trim, m_simplify);
     if (!readsColumn(m_row.size())) {
         appendUnread(!text.isEmpty());
@@ -991,14 +1086,61 @@ void ReadRows::addValue(QString text)
     appendCell(std::move(text));
 }
 
-void ReadRows::endRow()
+void ReadRows::stopTesting()
 {
-    const qint64 values = m_row.size();
+    const std::unique_ptr<HeldRow> held = std::move(m_held);
+    m_testing = false;
+    for (int i = 0; i < held->count(); ++i)
+        addUtf8(held->data(i), held->length(i));
+}
+
+void ReadRows::recordValues(qint64 values)
+{
     ValueCount &count = m_valueCounts[values];
     if (count.rows == 0)
         count.firstPosition = m_recordedRows;
     ++count.rows;
     ++m_recordedRows;
+}
+
+bool ReadRows::keepsHeldRow()
+{
+    HeldRow &held = *m_held;
+    const int values = held.count();
+    const std::vector<int> &columns = held.test->columns();
+    bool anyText = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        QString &text = held.texts[i];
+        const int column = columns[i];
+        if (column < values)
+            cleanedText(held.data(column), held.length(column), text);
+        else
+            text.resize(0);
+        anyText = anyText || !text.isEmpty();
+    }
+    // An empty row goes the usual way, to be dropped and counted as such.
+    bool empty = !anyText && m_ignoreEmptyRows;
+    for (int i = 0; empty && i < values; ++i)
+        empty = !hasText(held.data(i), held.length(i));
+    if (empty || held.test->mayKeep(held.texts.data(), held.locale)) {
+        for (int i = 0; i < values; ++i)
+            addUtf8(held.data(i), held.length(i));
+        held.clear();
+        return true;
+    }
+    recordValues(values);
+    m_columnCount = std::max(m_columnCount, values);
+    ++m_rowsLeftOut;
+    held.clear();
+    return false;
+}
+
+void ReadRows::endRow()
+{
+    if (m_testing && !keepsHeldRow())
+        return;
+    const qint64 values = m_row.size();
+    recordValues(values);
     if (m_ignoreEmptyRows && !m_rowHasText) {
         ++m_emptyRowsIgnored;
         m_row.clear();
@@ -1015,6 +1157,11 @@ void ReadRows::endRow()
     if (!m_skipsColumns && values < m_readAllBelowWidth)
         m_readColumns.reset();
     m_skipsColumns = m_readColumns != nullptr;
+    if (m_held && !m_testing) {
+        m_testing = values >= m_held->test->width();
+        if (!m_testing)
+            stopTesting();
+    }
     if (m_tables->deferredBatchFull())
         m_tables->resolveDeferred(m_rows);
 }

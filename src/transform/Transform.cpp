@@ -154,6 +154,11 @@ std::unique_ptr<Parameter> Transform::settledOption(const char *key) const
     return copy;
 }
 
+std::shared_ptr<const RowPrefilter> Transform::rowPrefilter(int, int) const
+{
+    return nullptr;
+}
+
 bool Transform::hasKeyColumns() const
 {
     return m_info->traits.testFlag(TransformTrait::KeyColumns);

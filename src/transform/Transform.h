@@ -19,6 +19,7 @@
 class DataNode;
 class Dataset;
 class Parameter;
+class RowPrefilter;
 
 // The base of every transform kind. A kind says who it is, declares its options as Parameters,
 // says how many inputs it takes and computes one result table from its inputs' tables. The
@@ -90,6 +91,14 @@ public:
     // has already made its table, else -1. A run whose tables nobody looks at afterwards reads
     // rows with that much spare room, so that they grow without being moved.
     virtual int cellsAddedInPlace(int input, const QList<int> &inputWidths) const;
+    // A test that input number `input` may apply to its rows as it reads them, when this
+    // transform alone reads its table and nothing looks at that table afterwards; null when the
+    // kind has none. The input numbers its columns by position: its column n is (inputId, n).
+    virtual std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const;
+    // The rows that the input left out with that test in its last read, which the transform
+    // counts among the rows it read.
+    qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }
+    void setRowsLeftOutAbove(qint64 rows) { m_rowsLeftOutAbove = rows; }
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
@@ -199,6 +208,7 @@ private:
     QStringList m_infoMessages;
     QString m_resultMessage;
     bool m_error = false;
+    qint64 m_rowsLeftOutAbove = 0;
 };
 
 // The number of values of a that b holds; empty values count only with countEmpty.
