@@ -761,43 +761,84 @@ private:
     std::vector<char> m_deferredBytes;
 };
 
-// A row held for the test: its values' bytes, which the parser does not keep to the row's end
-// (a value may sit in a buffer reused for the next, or in a piece of text already replaced), and
-// the texts the test reads, made in storage that stays from row to row.
-class ReadRows::HeldRow
+// A row held for the test: views of its values where their bytes stay put to the row's end,
+// else copies (a value in a buffer the parser reuses for the next, or in a piece of text already
+// replaced), and the texts the test reads, made when it asks, in storage kept from row to row.
+class ReadRows::HeldRow : public RowPrefilter::Texts
 {
 public:
-    explicit HeldRow(std::shared_ptr<const RowPrefilter> rowTest)
-        : test(std::move(rowTest)), texts(test->columns().size())
+    HeldRow(std::shared_ptr<const RowPrefilter> rowTest, const ReadRows &rows)
+        : test(std::move(rowTest)), m_rows(rows), m_texts(test->columns().size()), m_made(m_texts.size(), 0)
     {
         // Reserved storage stays when a text is emptied.
-        for (QString &text : texts)
+        for (QString &text : m_texts)
             text.reserve(32);
     }
+    HeldRow(const HeldRow &) = delete;
+    HeldRow &operator=(const HeldRow &) = delete;
 
-    void add(const char *p, int n)
+    void add(const char *p, int n, bool staysPut)
     {
-        starts.push_back(bytes.size());
-        bytes.insert(bytes.end(), p, p + n);
+        if (staysPut) {
+            m_values.emplace_back(p, 0, n);
+        } else {
+            m_values.emplace_back(nullptr, m_bytes.size(), n);
+            m_bytes.insert(m_bytes.end(), p, p + n);
+        }
     }
-    int count() const { return int(starts.size()); }
-    const char *data(int i) const { return bytes.data() + starts[size_t(i)]; }
-    int length(int i) const
+    int count() const { return int(m_values.size()); }
+    const char *data(int i) const
     {
-        const size_t end = size_t(i) + 1 < starts.size() ? starts[size_t(i) + 1] : bytes.size();
-        return int(end - starts[size_t(i)]);
+        const Value &value = m_values[size_t(i)];
+        return value.view ? value.view : m_bytes.data() + value.offset;
     }
+    int length(int i) const { return m_values[size_t(i)].length; }
+
+    // Whether the test lets the row through.
+    bool passes()
+    {
+        std::fill(m_made.begin(), m_made.end(), 0);
+        return test->mayKeep(*this, locale);
+    }
+
+    const QString &text(int place) const override
+    {
+        QString &text = m_texts[size_t(place)];
+        if (!m_made[size_t(place)]) {
+            const int column = test->columns()[size_t(place)];
+            if (column < count())
+                m_rows.cleanedText(data(column), length(column), text);
+            else
+                text.resize(0);
+            m_made[size_t(place)] = 1;
+        }
+        return text;
+    }
+
     void clear()
     {
-        bytes.clear();
-        starts.clear();
+        m_values.clear();
+        m_bytes.clear();
     }
 
     const std::shared_ptr<const RowPrefilter> test;
     const QLocale locale;
-    std::vector<char> bytes;
-    std::vector<size_t> starts;
-    std::vector<QString> texts; // of the test's columns
+
+private:
+    // Made in place: a value put together aside and copied in would be read back, whole,
+    // before its parts are written, a stall per value.
+    struct Value
+    {
+        Value(const char *p, size_t at, int n) : view(p), offset(at), length(n) {}
+        const char *view; // null for a copy
+        size_t offset;    // of a copy, in m_bytes
+        int length;
+    };
+    const ReadRows &m_rows;
+    std::vector<Value> m_values;
+    std::vector<char> m_bytes;
+    mutable std::vector<QString> m_texts; // by place in the test's columns
+    mutable std::vector<char> m_made;
 };
 
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
@@ -822,7 +863,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_readAllBelowWidth = m_readAllBelowWidth;
     part->m_rowRoom = m_rowRoom;
     if (m_held)
-        part->m_held = std::make_unique<HeldRow>(m_held->test);
+        part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
 }
 
@@ -949,7 +990,7 @@ void ReadRows::appendCellText(QString &&text)
 
 void ReadRows::testRows(std::shared_ptr<const RowPrefilter> test)
 {
-    m_held = test ? std::make_unique<HeldRow>(std::move(test)) : nullptr;
+    m_held = test ? std::make_unique<HeldRow>(std::move(test), *this) : nullptr;
     m_testing = false;
 }
 
@@ -995,10 +1036,10 @@ bool ReadRows::hasText(const char *p, int n) const
     return n > 0;
 }
 
-void ReadRows::addValue(const char *p, int n)
+void ReadRows::addValue(const char *p, int n, bool staysPut)
 {
     if (m_testing) {
-        m_held->add(p, n);
+        m_held->add(p, n, staysPut);
         return;
     }
     addUtf8(p, n);
@@ -1036,7 +1077,7 @@ void ReadRows::addUtf8(const char *p, int n)
     appendCellText(intern(m_row.size(), p, n));
 }
 
-void ReadRows::addValue(const char16_t *p, int n)
+void ReadRows::addValue(const char16_t *p, int n, bool)
 {
     if (m_held)
         stopTesting();
@@ -1107,22 +1148,14 @@ bool ReadRows::keepsHeldRow()
 {
     HeldRow &held = *m_held;
     const int values = held.count();
-    const std::vector<int> &columns = held.test->columns();
-    bool anyText = false;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        QString &text = held.texts[i];
-        const int column = columns[i];
-        if (column < values)
-            cleanedText(held.data(column), held.length(column), text);
-        else
-            text.resize(0);
-        anyText = anyText || !text.isEmpty();
-    }
+    bool keep = held.passes();
     // An empty row goes the usual way, to be dropped and counted as such.
-    bool empty = !anyText && m_ignoreEmptyRows;
-    for (int i = 0; empty && i < values; ++i)
-        empty = !hasText(held.data(i), held.length(i));
-    if (empty || held.test->mayKeep(held.texts.data(), held.locale)) {
+    if (!keep && m_ignoreEmptyRows) {
+        keep = true;
+        for (int i = 0; keep && i < values; ++i)
+            keep = !hasText(held.data(i), held.length(i));
+    }
+    if (keep) {
         for (int i = 0; i < values; ++i)
             addUtf8(held.data(i), held.length(i));
         held.clear();

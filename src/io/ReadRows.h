@@ -61,8 +61,10 @@ public:
     // The rows the test refused.
     qint64 rowsLeftOut() const { return m_rowsLeftOut; }
 
-    void addValue(const char *utf8, int length);
-    void addValue(const char16_t *utf16, int length);
+    // staysPut: the bytes stay where they are until the part (or the read) ends, so that a row
+    // held for the test needs no copy of them.
+    void addValue(const char *utf8, int length, bool staysPut = false);
+    void addValue(const char16_t *utf16, int length, bool staysPut = false);
     void addValue(QString text);
     // Ends the current row: drops it when empty and asked to, else appends it.
     void endRow();

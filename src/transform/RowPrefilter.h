@@ -20,10 +20,20 @@ public:
     // where the first row (of each part of a read in parts) has at least this many values.
     int width() const { return m_columns.empty() ? 0 : m_columns.back() + 1; }
 
-    // Whether the row may be kept, given the texts of columns() in that order as the table would
-    // hold them (empty past the row's last value) and the locale that numbers are read in (the
+    // The texts of a row's values, as the table would hold them (empty past the row's last
+    // value), by place in columns(): each is made when first asked for.
+    class Texts
+    {
+    public:
+        virtual const QString &text(int place) const = 0;
+
+    protected:
+        ~Texts() = default;
+    };
+
+    // Whether the row may be kept, given its texts and the locale that numbers are read in (the
     // default one, held by the calling thread). Called on several threads at once.
-    virtual bool mayKeep(const QString *texts, const QLocale &locale) const = 0;
+    virtual bool mayKeep(const Texts &texts, const QLocale &locale) const = 0;
 
 protected:
     explicit RowPrefilter(std::vector<int> columns) : m_columns(std::move(columns)) {}

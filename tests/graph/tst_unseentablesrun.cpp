@@ -270,14 +270,15 @@ const QByteArray kDates = "id,when\n"
 QByteArray manyFilteredRows()
 {
     static const char *const names[] = {"Ann", "bob", "", "Sue", "\xc3\x85sa"};
-    static const char *const cities[] = {"Oslo", "Sala", "\"S, quoted\"", " Seoul ", "\"Sofia\nBG\"", "SALA"};
+    static const char *const cities[] = {"Oslo", "Sala", "\"S, quoted\"", " Seoul ", "\"Sofia\nBG\"", "SALA",
+                                         "\"So \"\"called\"\"\""};
     QByteArray text = "id,name,city,age,joined,note\n";
     for (int i = 0; i < 3000; ++i) {
-        text += QByteArray::number(i) + ',' + names[i % 5] + ',' + cities[i % 6] + ',';
+        text += QByteArray::number(i) + ',' + names[i % 5] + ',' + cities[i % 7] + ',';
         text += i % 17 == 0 ? QByteArray("abc") : QByteArray::number(20 + i % 50);
         text += ",2024-03-" + QByteArray::number(1 + i % 28);
         if (i % 37 != 0)
-            text += i % 41 == 0 ? ",x,extra" : ",x";
+            text += i % 41 == 0 ? ",x,extra" : (i % 3 == 0 ? ",\"say \"\"hi\"\"\"" : ",x");
         text += '\n';
         if (i % 53 == 0)
             text += i % 2 == 0 ? ",,,,,\n" : "\n";

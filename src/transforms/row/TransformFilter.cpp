@@ -76,16 +76,16 @@ class TermsOnReadRows : public RowPrefilter
 {
 public:
     TermsOnReadRows(const FilterTerms &terms, bool caseSensitive, std::vector<int> columns,
-                    std::vector<int> slotOfTerm)
+                    std::vector<int> placeOfTerm)
         : RowPrefilter(std::move(columns)), m_terms(terms), m_caseSensitive(caseSensitive),
-          m_slotOfTerm(std::move(slotOfTerm))
+          m_placeOfTerm(std::move(placeOfTerm))
     {
     }
 
-    bool mayKeep(const QString *texts, const QLocale &locale) const override
+    bool mayKeep(const Texts &texts, const QLocale &locale) const override
     {
         return m_terms.keepsRow([&](int index, const Condition &term) {
-            return evaluateComparisonInLocale(term.op, texts[m_slotOfTerm[size_t(index)]], term.value,
+            return evaluateComparisonInLocale(term.op, texts.text(m_placeOfTerm[size_t(index)]), term.value,
                                               QString(), QString(), m_caseSensitive, locale);
         });
     }
@@ -93,7 +93,7 @@ public:
 private:
     FilterTerms m_terms;
     bool m_caseSensitive;
-    std::vector<int> m_slotOfTerm; // by term: its column's place in columns()
+    std::vector<int> m_placeOfTerm; // by term: its column's place in columns()
 };
 
 } // namespace
@@ -202,11 +202,11 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
     std::vector<int> columns = positions;
     std::sort(columns.begin(), columns.end());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-    std::vector<int> slotOfTerm;
+    std::vector<int> placeOfTerm;
     for (int position : positions)
-        slotOfTerm.push_back(int(std::lower_bound(columns.begin(), columns.end(), position) - columns.begin()));
+        placeOfTerm.push_back(int(std::lower_bound(columns.begin(), columns.end(), position) - columns.begin()));
     return std::make_shared<TermsOnReadRows>(terms, boundCopy(*caseParameter, nullptr)->boolValue(),
-                                             std::move(columns), std::move(slotOfTerm));
+                                             std::move(columns), std::move(placeOfTerm));
 }
 
 Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
