@@ -1047,6 +1047,12 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
 
 void ReadRows::addUtf8(const char *p, int n)
 {
+    // A value of a column not read tells only whether the row has text, which a row that has
+    // text already knows: it is not even trimmed.
+    if (m_rowHasText && !readsColumn(m_row.size())) {
+        m_row.append(QString());
+        return;
+    }
     QString cleaned;
     if (cleanedFully(p, n, cleaned)) {
         const int column = m_row.size();
