@@ -134,10 +134,13 @@ ColumnsRead TransformUnique::columnsRead(int, const ColumnsRead &used) const
         return ColumnsRead::everything();
     // The result holds the input's columns where they were, with their identities, and the
     // count after them: a used column of the result is the input's column of that number or id.
+    // The groups, and with them the rows, the count, the drill-down and the message, depend on
+    // the keys alone; a column combined otherwise reads only its own cells, so one that is not
+    // used below need not be read.
     ColumnsRead read = used;
     if (!options->hasPending()) {
         for (const UniqueColumnOption &entry : options->uniqueOptionsValue()) {
-            if (entry.option != UniqueColumnOption::KeepFirst)
+            if (entry.option == UniqueColumnOption::KeepUnique)
                 read.ids.insert(entry.column);
         }
         return read;
@@ -146,7 +149,7 @@ ColumnsRead TransformUnique::columnsRead(int, const ColumnsRead &used) const
     const QString text = options->pendingText();
     const QStringList elements = text.isEmpty() ? QStringList() : ParameterText::split(text);
     for (int i = 0; i < elements.size(); ++i) {
-        if (ParameterText::decode(elements.at(i)).toInt() != UniqueColumnOption::KeepFirst)
+        if (ParameterText::decode(elements.at(i)).toInt() == UniqueColumnOption::KeepUnique)
             read.numbers.insert(i + 1);
     }
     return read;
