@@ -8,6 +8,10 @@ namespace {
 
 inline bool isCurrency(QChar c)
 {
+    // Of the ASCII characters only the dollar sign is a currency symbol: most texts are told
+    // apart without looking their characters up in the tables of Unicode.
+    if (c.unicode() < 0x80)
+        return c.unicode() == '$';
     return c.category() == QChar::Symbol_Currency;
 }
 

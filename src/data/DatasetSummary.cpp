@@ -1,7 +1,7 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
-#include "data/HashSlots.h"
+#include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
@@ -120,18 +120,39 @@ struct Figures
     }
 };
 
-// Whether more than half of the first trial cells have storage of their own (and there are so
-// many): values that rarely repeat, which the reader does not intern.
-template <typename CellAt>
-bool mostlyApart(int count, int trial, CellAt cellAt)
+// parseBool takes "true" or "false" in any case, around whitespace: a text of another length
+// and without whitespace at its ends needs no look.
+bool mayBeBoolean(const QString &text)
 {
-    if (count < trial)
-        return false;
-    QSet<const QChar *> storages;
-    storages.reserve(trial);
-    for (int p = 0; p < trial; ++p)
-        storages.insert(cellAt(p).constData());
-    return storages.size() > trial / 2;
+    const int n = text.size();
+    return n >= 4 && (n <= 5 || text.at(0).isSpace() || text.at(n - 1).isSpace());
+}
+
+// The kind of an entry's value (and its number or day), read once however often it occurs.
+void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
+{
+    const QString &value = *entry.text;
+    if (value.isEmpty()) {
+        entry.kind = EmptyValue;
+        return;
+    }
+    bool ok = false;
+    entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
+    if (ok) {
+        entry.kind = NumberValue;
+        return;
+    }
+    if (mayBeBoolean(value))
+        parseBool(value, false, &ok);
+    if (ok) {
+        entry.kind = BooleanValue;
+    } else if (!dateFormat.isEmpty()) {
+        const QDate date = parseDate(value, dateFormat);
+        if (date.isValid()) {
+            entry.kind = DateValue;
+            entry.julianDay = date.toJulianDay();
+        }
+    }
 }
 
 bool isWhole(double x)
@@ -179,11 +200,13 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
 
     // Pass 1: each position's value as an entry, the entries in the order their values first
     // come. A large column whose first cells are mostly stored apart (values that rarely repeat
-    // are not interned) is grouped on every core; other columns are looked up here, by storage
-    // when interned, else by text.
+    // are not interned) is grouped on every core by their characters; other columns are
+    // numbered by ranges of positions on every core, by storage where the cells share it.
     std::vector<int> entryOf(static_cast<size_t>(given));
+    const QString readDateFormat = readDates ? summary.dateFormat : QString();
+    bool typed = false;
     auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
-    if (parts > 1 && mostlyApart(given, addressTrial, cellAt)) {
+    if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<QString> groups(given);
         for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
@@ -192,72 +215,38 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         const int distinct = Parallel::numberGroups(
             given, [&groups](qint64 p) { return qint64(groups.firstRow(int(p))); }, entryOf);
         entries.resize(size_t(distinct));
+        // Each entry is typed as it is made, while its text is at hand: a column of mostly
+        // distinct values has nearly an entry per row, and reading the texts again costs a miss
+        // each.
         Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            const QLocale locale;
             for (int p = int(begin); p < end; ++p) {
-                if (groups.firstRow(p) == p)
-                    entries[size_t(entryOf[size_t(p)])] = newEntry(cellAt(p), p);
+                if (groups.firstRow(p) != p)
+                    continue;
+                Entry &entry = entries[size_t(entryOf[size_t(p)])];
+                entry = newEntry(cellAt(p), p);
+                typeEntry(entry, locale, readDateFormat);
             }
         });
+        typed = true;
     } else {
-        QHash<const QChar *, int> byStorage;
-        // The entries by their texts, without an allocation per distinct value.
-        HashSlots byText;
-        bool byAddress = true;
-        for (int p = 0; p < given; ++p) {
-            const QString &value = cellAt(p);
-            // A column whose cells are mostly stored apart is looked up by text only: the
-            // addresses would cost a table entry per row for nothing.
-            if (p == addressTrial && byStorage.size() > addressTrial / 2) {
-                byAddress = false;
-                byStorage = QHash<const QChar *, int>();
-            }
-            auto found = byAddress ? byStorage.constFind(value.constData()) : byStorage.constEnd();
-            if (found != byStorage.constEnd() && entries[size_t(found.value())].length == value.size()) {
-                entryOf[size_t(p)] = found.value();
-                continue;
-            }
-            const uint hash = KeyHash::of(value);
-            int index = byText.findOrInsert(hash, int(entries.size()),
-                                            [&](int entry) { return *entries[size_t(entry)].text == value; });
-            if (index < 0) {
-                index = int(entries.size());
-                entries.push_back(newEntry(value, p));
-            }
-            if (byAddress)
-                byStorage.insert(value.constData(), index);
-            entryOf[size_t(p)] = index;
-        }
+        DistinctTexts texts;
+        texts.add(0, given, cellAt, entryOf.data());
+        entries.reserve(size_t(texts.size()));
+        for (const DistinctTexts::Text &text : texts.texts())
+            entries.push_back(newEntry(*text.text, text.firstPosition));
     }
 
-    // Pass 2: each entry typed once, on the cores when there are many. A locale of each range's
-    // own spares the threads the lock behind QLocale().
-    Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        const QLocale locale;
-        for (qint64 i = begin; i < end; ++i) {
-            Entry &entry = entries[size_t(i)];
-            const QString &value = *entry.text;
-            if (value.isEmpty()) {
-                entry.kind = EmptyValue;
-                continue;
-            }
-            bool ok = false;
-            entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
-            if (ok) {
-                entry.kind = NumberValue;
-                continue;
-            }
-            parseBool(value, false, &ok);
-            if (ok) {
-                entry.kind = BooleanValue;
-            } else if (readDates) {
-                const QDate date = parseDate(value, summary.dateFormat);
-                if (date.isValid()) {
-                    entry.kind = DateValue;
-                    entry.julianDay = date.toJulianDay();
-                }
-            }
-        }
-    });
+    // Pass 2 (for the entries not typed as they were made): each entry typed once, on the
+    // cores when there are many. A locale of each range's own spares the threads the lock
+    // behind QLocale().
+    if (!typed) {
+        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            const QLocale locale;
+            for (qint64 i = begin; i < end; ++i)
+                typeEntry(entries[size_t(i)], locale, readDateFormat);
+        });
+    }
 
     // Each entry's rows: how many, and for the duplicates their links. Without links, and with
     // many distinct values (each counted by few rows, so that threads seldom meet on one), the
@@ -461,45 +450,71 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         }
     }
 
-    // The most frequent text leaves the empty value out; the counts below still include it.
+    // The most frequent text leaves the empty value out; the counts below still include it. The
+    // entries are tallied by ranges on the cores, joined in order.
+    struct Tally
+    {
+        int best = 0;
+        int unique = 0;
+        int atBest = 0;
+        QStringList shown;
+    };
+    const bool rowsOfUniques = maxRowsPerMetric != 0 || listDuplicates;
+    const int entryParts = Parallel::rangeCount(qint64(entries.size()), Parallel::minimumRowsPerRange);
+    std::vector<Tally> tallies(static_cast<size_t>(entryParts));
+    Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Tally &tally = tallies[size_t(part)];
+        for (qint64 i = begin; i < end; ++i) {
+            const Entry &entry = entries[size_t(i)];
+            tally.unique += entry.count == 1 ? 1 : 0;
+            if (entry.kind != EmptyValue)
+                tally.best = std::max(tally.best, entry.count);
+        }
+    });
+    int best = 0;
+    int uniques = 0;
+    for (const Tally &tally : tallies) {
+        best = std::max(best, tally.best);
+        uniques += tally.unique;
+    }
     if (makeMostFrequentText) {
-        if (int(entries.size()) == given) {
+        if (int(entries.size()) == given || best == 0) {
             summary.mostFrequentText = QStringLiteral("N/A");
         } else {
-            int best = 0;
-            for (const Entry &entry : entries) {
-                if (entry.kind != EmptyValue)
-                    best = std::max(best, entry.count);
-            }
-            if (best == 0) {
-                summary.mostFrequentText = QStringLiteral("N/A");
-            } else {
-                QStringList shown;
-                int dropped = 0;
-                for (const Entry &entry : entries) {
+            Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+                Tally &tally = tallies[size_t(part)];
+                for (qint64 i = begin; i < end; ++i) {
+                    const Entry &entry = entries[size_t(i)];
                     if (entry.kind == EmptyValue || entry.count != best)
                         continue;
-                    if (shown.size() < 3)
-                        shown.append(elideText(*entry.text, 16, true));
-                    else
-                        ++dropped;
+                    if (tally.shown.size() < 3)
+                        tally.shown.append(elideText(*entry.text, 16, true));
+                    ++tally.atBest;
                 }
-                QString text = shown.join(QLatin1Char(','));
-                if (dropped > 0)
-                    text += QStringLiteral(" + %1 more").arg(dropped);
-                text += QStringLiteral(" X %1").arg(best);
-                summary.mostFrequentText = text;
+            });
+            QStringList shown;
+            int atBest = 0;
+            for (const Tally &tally : tallies) {
+                atBest += tally.atBest;
+                for (int i = 0; i < tally.shown.size() && shown.size() < 3; ++i)
+                    shown.append(tally.shown.at(i));
             }
+            const int dropped = atBest - shown.size();
+            QString text = shown.join(QLatin1Char(','));
+            if (dropped > 0)
+                text += QStringLiteral(" + %1 more").arg(dropped);
+            text += QStringLiteral(" X %1").arg(best);
+            summary.mostFrequentText = text;
         }
     }
 
-    for (const Entry &entry : entries) {
-        if (entry.count == 1) {
-            ++summary.uniqueCount;
-            record(SummaryUnique, rows.at(entry.firstPosition).value(), false);
-        } else {
-            ++summary.duplicatedCount;
-            if (listDuplicates)
+    summary.uniqueCount = uniques;
+    summary.duplicatedCount = int(entries.size()) - uniques;
+    if (rowsOfUniques) {
+        for (const Entry &entry : entries) {
+            if (entry.count == 1)
+                record(SummaryUnique, rows.at(entry.firstPosition).value(), false);
+            else if (listDuplicates)
                 summary.duplicates.insert(*entry.text, rowsOf(entry));
         }
     }

@@ -92,6 +92,8 @@ public:
         }
     }
     bool isEmpty() const { return m_copied ? m_copy.empty() : m_length == 0; }
+    // Whether the value is a copy, which the next value overwrites, rather than a view.
+    bool isCopy() const { return m_copied; }
     void clear()
     {
         m_length = 0;
@@ -211,6 +213,10 @@ public:
         m_value.detach(rest);
     }
 
+    // Every piece of text fed stays where it is until the parse ends: values are handed on as
+    // views of it.
+    void setTextStaysPut() { m_textStaysPut = true; }
+
     // The same, for text that stays where it is until the parse ends: a value running on into
     // the next piece goes on viewing it rather than being copied.
     void feedInPlace(const Ch *p, const Ch *end)
@@ -267,7 +273,7 @@ private:
     void emitValue()
     {
         if (recording())
-            m_rows.addValue(m_value.data(), m_value.size());
+            m_rows.addValue(m_value.data(), m_value.size(), m_textStaysPut && !m_value.isCopy());
         ++m_rowValues;
         m_value.clear();
     }
@@ -311,6 +317,7 @@ private:
     const bool m_ignoreRepeated;
     const qint64 m_ignoredRows;
     ReadRows &m_rows;
+    bool m_textStaysPut = false;
     int m_state = 0;
     qint64 m_rowNumber = 0;
     int m_rowValues = 0;
@@ -332,6 +339,10 @@ public:
         feedInPlace(p, end);
         m_value.detach(rest);
     }
+
+    // Every piece of text fed stays where it is until the parse ends: values are handed on as
+    // views of it.
+    void setTextStaysPut() { m_textStaysPut = true; }
 
     // As QuotedParser::feedInPlace.
     void feedInPlace(const Ch *p, const Ch *end)
@@ -382,7 +393,7 @@ private:
     void emitValue()
     {
         if (recording())
-            m_rows.addValue(m_value.data(), m_value.size());
+            m_rows.addValue(m_value.data(), m_value.size(), m_textStaysPut && !m_value.isCopy());
         m_value.clear();
     }
 
@@ -400,6 +411,7 @@ private:
     const bool m_ignoreRepeated;
     const qint64 m_ignoredRows;
     ReadRows &m_rows;
+    bool m_textStaysPut = false;
     qint64 m_rowNumber = 0;
     bool m_afterDelimiter = false;
     bool m_afterCR = false;
@@ -721,6 +733,7 @@ struct Block
         try {
             rows->startPart();
             Parser<char> parser(options, *rows);
+            parser.setTextStaysPut();
             // Fed in slices so that each new heap of this thread is advised early on.
             constexpr int slice = 256 << 10;
             const char *begin = bytes->data + offset;

@@ -342,6 +342,10 @@ void InputNode::process(bool recursive, bool releaseInputs)
         const GraphScene *graph = scene();
         const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
         m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow(m_allUsedBelowWidth) : std::vector<char>();
+        // Such a run may also leave out, as they are read, rows that the one transform reading
+        // the table is sure to drop.
+        m_rowTest = unseenAfterRun ? rowTestBelow() : nullptr;
+        m_rowsLeftOut = 0;
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
             Settings *settings = Settings::current();
@@ -366,6 +370,13 @@ void InputNode::process(bool recursive, bool releaseInputs)
         }
 
         m_columnsUsedBelow.clear();
+        m_rowTest.reset();
+        for (Node *below : outputNodes(false)) {
+            Transform *reader = below->type() == Node::TransformType ? static_cast<TransformNode *>(below)->transform()
+                                                                     : nullptr;
+            if (reader)
+                reader->setRowsLeftOutAbove(m_rowsLeftOut);
+        }
         const bool header = m_header == HeaderAutomatic ? guessHeader() : m_header == HeaderYes;
         m_header = header ? HeaderYes : HeaderNo;
         dataset().setHasHeader(header);
@@ -404,6 +415,7 @@ void InputNode::checkExtension()
 void InputNode::tooBig(const QString &filePath)
 {
     dataset().clear();
+    m_rowsLeftOut = 0;
     addWarning(QStringLiteral("'%1' is too big for Mirovane to read").arg(filePath));
     setStatus(NodeStatus::Error, true);
 }
@@ -583,6 +595,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
         if (!m_columnsUsedBelow.empty())
             rows.readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
+        rows.testRows(m_rowTest);
         auto progress = [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));
@@ -634,6 +647,28 @@ std::vector<char> InputNode::columnsUsedBelow(int &allBelowWidth) const
     return flags;
 }
 
+std::shared_ptr<const RowPrefilter> InputNode::rowTestBelow() const
+{
+    // The schema check, the removal of empty columns and the meta information (which may count
+    // the rows) see every row.
+    if (m_schema.inUse || m_ignoreEmptyCols || metaInfoPlacementFromInt(m_showMeta) != MetaInfoPlacement::NotAdded)
+        return nullptr;
+    const QList<Node *> below = outputNodes(false);
+    if (below.size() != 1 || below.first()->type() != Node::TransformType)
+        return nullptr;
+    const auto *reader = static_cast<const TransformNode *>(below.first());
+    if (!reader->transform())
+        return nullptr;
+    const int input = reader->inputNodes(true).indexOf(const_cast<InputNode *>(this));
+    return reader->transform()->rowPrefilter(input, id());
+}
+
+int InputNode::rowCount() const
+{
+    const int read = Node::rowCount();
+    return dataset().hasColumns() ? int(read + m_rowsLeftOut) : read;
+}
+
 bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
 {
     Settings *settings = Settings::current();
@@ -652,6 +687,7 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
 {
     rows.finish();
     dataset().clear();
+    m_rowsLeftOut = rows.rowsLeftOut();
     if (rows.columnCount() > 0) {
         dataset().setColumnCount(rows.columnCount());
         dataset().setRows(rows.takeRows());
@@ -825,7 +861,7 @@ bool InputNode::guessHeader() const
     if (hasHeader())
         return true;
     const Dataset &table = dataset();
-    if (table.rowCount() <= 1)
+    if (rowCount() <= 1)
         return false;
     Settings *settings = Settings::current();
     const QStringList formats = settings ? settings->dateFormats() : QStringList();

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class GraphScene;
+class RowPrefilter;
 class QFileSystemWatcher;
 class QTimer;
 class ReadRows;
@@ -64,6 +66,8 @@ public:
     QColor boxColor(bool raw) const override;
     QColor textColor(bool raw) const override;
     bool isReady() const override { return true; }
+    // Rows that a test below left out while the table was read count among its rows.
+    int rowCount() const override;
     bool hasHeader() const override;
     int maxInputs() const override { return 0; }
     int maxOutputs() const override { return 2147483647; }
@@ -158,6 +162,9 @@ private:
     // input's own rules need no others; empty for all. allBelowWidth: a text narrower than this
     // is read whole all the same.
     std::vector<char> columnsUsedBelow(int &allBelowWidth) const;
+    // The test of rows that the one transform reading this table has, when the input's own rules
+    // need every row read (null otherwise).
+    std::shared_ptr<const RowPrefilter> rowTestBelow() const;
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
@@ -198,4 +205,7 @@ private:
     // and the width below which they all are.
     std::vector<char> m_columnsUsedBelow;
     int m_allUsedBelowWidth = 0;
+    // In the same runs: the test of rows of the transform below, and the rows it left out.
+    std::shared_ptr<const RowPrefilter> m_rowTest;
+    qint64 m_rowsLeftOut = 0;
 };

@@ -5,6 +5,7 @@
 #include "data/StaticTexts.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
+#include "transform/RowPrefilter.h"
 
 #include <algorithm>
 #include <array>
@@ -186,7 +187,7 @@ public:
     // A table that stops taking texts once it holds this many (0: no limit).
     void setLimit(size_t limit) { m_limit = limit; }
     // A power of two.
-    void setInitialSlots(size_t slots) { m_initialSlots = slots; }
+    void setInitialSlots(size_t count) { m_initialSlots = count; }
     // A text found this many times gets a copy of its own in this table (0: never). Threads that
     // share one text all write its reference count, so a value repeated on every thread would
     // make them wait on one another's caches; a few copies of the most frequent values cost
@@ -200,15 +201,15 @@ public:
     {
         std::vector<Entry> old;
         old.swap(m_table);
-        size_t slots = 1024;
+        size_t slotCount = 1024;
         size_t kept = 0;
         for (const Entry &entry : old)
             kept += entry.length != 0 && entry.owner != owner ? 1 : 0;
-        while (kept * 4 > slots * 3)
-            slots *= 2;
-        m_table.resize(slots);
+        while (kept * 4 > slotCount * 3)
+            slotCount *= 2;
+        m_table.resize(slotCount);
         m_size = 0;
-        const size_t mask = slots - 1;
+        const size_t mask = slotCount - 1;
         for (Entry &entry : old) {
             if (entry.length == 0 || entry.owner == owner)
                 continue;
@@ -760,6 +761,86 @@ private:
     std::vector<char> m_deferredBytes;
 };
 
+// A row held for the test: views of its values where their bytes stay put to the row's end,
+// else copies (a value in a buffer the parser reuses for the next, or in a piece of text already
+// replaced), and the texts the test reads, made when it asks, in storage kept from row to row.
+class ReadRows::HeldRow : public RowPrefilter::Texts
+{
+public:
+    HeldRow(std::shared_ptr<const RowPrefilter> rowTest, const ReadRows &rows)
+        : test(std::move(rowTest)), m_rows(rows), m_texts(test->columns().size()), m_made(m_texts.size(), 0)
+    {
+        // Reserved storage stays when a text is emptied.
+        for (QString &text : m_texts)
+            text.reserve(32);
+    }
+    HeldRow(const HeldRow &) = delete;
+    HeldRow &operator=(const HeldRow &) = delete;
+
+    void add(const char *p, int n, bool staysPut)
+    {
+        if (staysPut) {
+            m_values.emplace_back(p, 0, n);
+        } else {
+            m_values.emplace_back(nullptr, m_bytes.size(), n);
+            m_bytes.insert(m_bytes.end(), p, p + n);
+        }
+    }
+    int count() const { return int(m_values.size()); }
+    const char *data(int i) const
+    {
+        const Value &value = m_values[size_t(i)];
+        return value.view ? value.view : m_bytes.data() + value.offset;
+    }
+    int length(int i) const { return m_values[size_t(i)].length; }
+
+    // Whether the test lets the row through.
+    bool passes()
+    {
+        std::fill(m_made.begin(), m_made.end(), 0);
+        return test->mayKeep(*this, locale);
+    }
+
+    const QString &text(int place) const override
+    {
+        QString &text = m_texts[size_t(place)];
+        if (!m_made[size_t(place)]) {
+            const int column = test->columns()[size_t(place)];
+            if (column < count())
+                m_rows.cleanedText(data(column), length(column), text);
+            else
+                text.resize(0);
+            m_made[size_t(place)] = 1;
+        }
+        return text;
+    }
+
+    void clear()
+    {
+        m_values.clear();
+        m_bytes.clear();
+    }
+
+    const std::shared_ptr<const RowPrefilter> test;
+    const QLocale locale;
+
+private:
+    // Made in place: a value put together aside and copied in would be read back, whole,
+    // before its parts are written, a stall per value.
+    struct Value
+    {
+        Value(const char *p, size_t at, int n) : view(p), offset(at), length(n) {}
+        const char *view; // null for a copy
+        size_t offset;    // of a copy, in m_bytes
+        int length;
+    };
+    const ReadRows &m_rows;
+    std::vector<Value> m_values;
+    std::vector<char> m_bytes;
+    mutable std::vector<QString> m_texts; // by place in the test's columns
+    mutable std::vector<char> m_made;
+};
+
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
     : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(std::make_shared<Tables>())
 {
@@ -780,6 +861,8 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_tables = tables;
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
+    if (m_held)
+        part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
 }
 
@@ -823,8 +906,10 @@ void ReadRows::appendRows(ReadRows &next)
     }
     m_recordedRows += next.m_recordedRows;
     m_emptyRowsIgnored += next.m_emptyRowsIgnored;
+    m_rowsLeftOut += next.m_rowsLeftOut;
+    // Rows left out count for the width too.
+    m_columnCount = std::max(m_columnCount, next.m_columnCount);
     if (!next.m_rows.isEmpty()) {
-        m_columnCount = std::max(m_columnCount, next.m_columnCount);
         m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
         if (m_rows.isEmpty()) {
             m_rows.swap(next.m_rows);
@@ -840,6 +925,7 @@ void ReadRows::appendRows(ReadRows &next)
     next.m_valueCounts.clear();
     next.m_recordedRows = 0;
     next.m_emptyRowsIgnored = 0;
+    next.m_rowsLeftOut = 0;
 }
 
 namespace {
@@ -901,7 +987,13 @@ void ReadRows::appendCellText(QString &&text)
     m_row.last().swap(text);
 }
 
-void ReadRows::addValue(const char *p, int n)
+void ReadRows::testRows(std::shared_ptr<const RowPrefilter> test)
+{
+    m_held = test ? std::make_unique<HeldRow>(std::move(test), *this) : nullptr;
+    m_testing = false;
+}
+
+bool ReadRows::cleanedFully(const char *&p, int &n, QString &text) const
 {
     if (m_trim) {
         while (n > 0 && isAsciiSpace(uchar(*p))) {
@@ -911,19 +1003,65 @@ void ReadRows::addValue(const char *p, int n)
         while (n > 0 && isAsciiSpace(uchar(p[n - 1])))
             --n;
     }
-    if (m_trim || m_simplify) {
-        if (needsFullCleaning(p, n, m_simplify)) {
-            QString text = QString::fromUtf8(p, n);
-            InputText::clean(text, m_trim, m_simplify);
-            const int column = m_row.size();
-            if (!readsColumn(column)) {
-                appendUnread(!text.isEmpty());
-                return;
-            }
-            const QByteArray bytes = text.toUtf8();
-            appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
+    if ((m_trim || m_simplify) && needsFullCleaning(p, n, m_simplify)) {
+        text = QString::fromUtf8(p, n);
+        InputText::clean(text, m_trim, m_simplify);
+        return true;
+    }
+    return false;
+}
+
+void ReadRows::cleanedText(const char *p, int n, QString &text) const
+{
+    if (cleanedFully(p, n, text))
+        return;
+    for (int i = 0; i < n; ++i) {
+        if (uchar(p[i]) >= 0x80) {
+            text = QString::fromUtf8(p, n);
             return;
         }
+    }
+    text.resize(n);
+    QChar *out = text.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = QLatin1Char(p[i]);
+}
+
+bool ReadRows::hasText(const char *p, int n) const
+{
+    QString cleaned;
+    if (cleanedFully(p, n, cleaned))
+        return !cleaned.isEmpty();
+    return n > 0;
+}
+
+void ReadRows::addValue(const char *p, int n, bool staysPut)
+{
+    if (m_testing) {
+        m_held->add(p, n, staysPut);
+        return;
+    }
+    addUtf8(p, n);
+}
+
+void ReadRows::addUtf8(const char *p, int n)
+{
+    // A value of a column not read tells only whether the row has text, which a row that has
+    // text already knows: it is not even trimmed.
+    if (m_rowHasText && !readsColumn(m_row.size())) {
+        m_row.append(QString());
+        return;
+    }
+    QString cleaned;
+    if (cleanedFully(p, n, cleaned)) {
+        const int column = m_row.size();
+        if (!readsColumn(column)) {
+            appendUnread(!cleaned.isEmpty());
+            return;
+        }
+        const QByteArray bytes = cleaned.toUtf8();
+        appendCell(bytes.isEmpty() ? QString() : intern(column, bytes.constData(), bytes.size()));
+        return;
     }
     if (n == 0) {
         appendCell(QString());
@@ -944,8 +1082,10 @@ void ReadRows::addValue(const char *p, int n)
     appendCellText(intern(m_row.size(), p, n));
 }
 
-void ReadRows::addValue(const char16_t *p, int n)
+void ReadRows::addValue(const char16_t *p, int n, bool)
 {
+    if (m_held)
+        stopTesting();
     const QChar *q = reinterpret_cast<const QChar *>(p);
     if (m_trim) {
         while (n > 0 && q->isSpace()) {
@@ -982,6 +1122,8 @@ void ReadRows::addValue(const char16_t *p, int n)
 
 void ReadRows::addValue(QString text)
 {
+    if (m_held)
+        stopTesting();
     InputText::clean(text, m_trim, m_simplify);
     if (!readsColumn(m_row.size())) {
         appendUnread(!text.isEmpty());
@@ -990,14 +1132,53 @@ void ReadRows::addValue(QString text)
     appendCell(std::move(text));
 }
 
-void ReadRows::endRow()
+void ReadRows::stopTesting()
 {
-    const qint64 values = m_row.size();
+    const std::unique_ptr<HeldRow> held = std::move(m_held);
+    m_testing = false;
+    for (int i = 0; i < held->count(); ++i)
+        addUtf8(held->data(i), held->length(i));
+}
+
+void ReadRows::recordValues(qint64 values)
+{
     ValueCount &count = m_valueCounts[values];
     if (count.rows == 0)
         count.firstPosition = m_recordedRows;
     ++count.rows;
     ++m_recordedRows;
+}
+
+bool ReadRows::keepsHeldRow()
+{
+    HeldRow &held = *m_held;
+    const int values = held.count();
+    bool keep = held.passes();
+    // An empty row goes the usual way, to be dropped and counted as such.
+    if (!keep && m_ignoreEmptyRows) {
+        keep = true;
+        for (int i = 0; keep && i < values; ++i)
+            keep = !hasText(held.data(i), held.length(i));
+    }
+    if (keep) {
+        for (int i = 0; i < values; ++i)
+            addUtf8(held.data(i), held.length(i));
+        held.clear();
+        return true;
+    }
+    recordValues(values);
+    m_columnCount = std::max(m_columnCount, values);
+    ++m_rowsLeftOut;
+    held.clear();
+    return false;
+}
+
+void ReadRows::endRow()
+{
+    if (m_testing && !keepsHeldRow())
+        return;
+    const qint64 values = m_row.size();
+    recordValues(values);
     if (m_ignoreEmptyRows && !m_rowHasText) {
         ++m_emptyRowsIgnored;
         m_row.clear();
@@ -1014,6 +1195,11 @@ void ReadRows::endRow()
     if (!m_skipsColumns && values < m_readAllBelowWidth)
         m_readColumns.reset();
     m_skipsColumns = m_readColumns != nullptr;
+    if (m_held && !m_testing) {
+        m_testing = values >= m_held->test->width();
+        if (!m_testing)
+            stopTesting();
+    }
     if (m_tables->deferredBatchFull())
         m_tables->resolveDeferred(m_rows);
 }

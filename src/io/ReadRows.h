@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class RowPrefilter;
+
 // Collects the rows of a text reader: cleans every value (trim, flatten whitespace), drops and
 // counts empty rows, records how many values each row had, and shares equal cell texts.
 //
@@ -46,8 +48,19 @@ public:
     // columns, and each keeps (and judges by) its own first row.
     void readOnlyColumns(std::vector<char> flags, int allBelowWidth);
 
-    void addValue(const char *utf8, int length);
-    void addValue(const char16_t *utf16, int length);
+    // From the second row kept on (in a read in parts, each part's), each row's values are held
+    // as bytes until the row ends and the test has seen the values it reads: a row it refuses
+    // counts as read (its values, its width, an empty row as empty) but none of its texts is
+    // made and it is not kept. Rows are tested only when the first row kept has at least the
+    // test's width of values, and only while the values come as UTF-8.
+    void testRows(std::shared_ptr<const RowPrefilter> test);
+    // The rows the test refused.
+    qint64 rowsLeftOut() const { return m_rowsLeftOut; }
+
+    // staysPut: the bytes stay where they are until the part (or the read) ends, so that a row
+    // held for the test needs no copy of them.
+    void addValue(const char *utf8, int length, bool staysPut = false);
+    void addValue(const char16_t *utf16, int length, bool staysPut = false);
     void addValue(QString text);
     // Ends the current row: drops it when empty and asked to, else appends it.
     void endRow();
@@ -72,6 +85,22 @@ public:
 private:
     class Tables;
     class SharedTexts;
+    class HeldRow;
+    // The value of UTF-8 bytes as the table takes it.
+    void addUtf8(const char *utf8, int length);
+    // Trims p and n in place when asked to; true when the value needs the full cleaning, whose
+    // result is then in text.
+    bool cleanedFully(const char *&p, int &n, QString &text) const;
+    // The text a value becomes, made in text's own storage where it can be.
+    void cleanedText(const char *p, int n, QString &text) const;
+    bool hasText(const char *p, int n) const;
+    // At the end of a held row: false when the test refuses it, which is then counted; else its
+    // values are added.
+    bool keepsHeldRow();
+    // The values held so far go the usual way, and no later row is held.
+    void stopTesting();
+    // The row's values counted among the recorded rows.
+    void recordValues(qint64 values);
     QString intern(int column, const char *utf8, int length);
     QString intern(int column, const char16_t *utf16, int length);
     void appendCell(QString &&text);
@@ -103,4 +132,8 @@ private:
     std::shared_ptr<const std::vector<char>> m_readColumns;
     int m_readAllBelowWidth = 0;
     bool m_skipsColumns = false;
+    // The test rows go through while they are read (null: none), and whether rows are held for it.
+    std::unique_ptr<HeldRow> m_held;
+    bool m_testing = false;
+    qint64 m_rowsLeftOut = 0;
 };

@@ -6,23 +6,13 @@
 
 namespace {
 
-bool isActive(const Condition &term)
-{
-    return !term.value.isEmpty() || filterOperatorAllowsEmptyValue(term.op);
-}
-
 // The comparison text is expanded once per term and row, not once per cell of an any-column
 // term; the result is that of Condition::matches on each cell.
 template <typename Evaluate>
 bool rowTest(const FilterTerms &filter, const Dataset &dataset, const ColumnReferences &references,
              RowIndex row, const ColumnDateFormats &dateFormats, Evaluate evaluate)
 {
-    bool anyActive = false;
-    bool matched = !filter.matchAny;
-    for (const Condition &term : filter.terms) {
-        if (!isActive(term))
-            continue;
-        anyActive = true;
+    return filter.keepsRow([&](int, const Condition &term) {
         // A text without references is used as it stands: a copy would touch its shared count,
         // which threads matching rows at once would fight over.
         QString expandedText;
@@ -30,22 +20,11 @@ bool rowTest(const FilterTerms &filter, const Dataset &dataset, const ColumnRefe
         if (refers)
             expandedText = references.expand(dataset, row, term.value);
         const QString &expanded = refers ? expandedText : term.value;
-        const bool holds = conditionHoldsOnRow(term, dataset, row, dateFormats,
-                                               [&](const QString &cell, const QString &format) {
-                                                   return evaluate(term.op, cell, expanded, format);
-                                               });
-        if (filter.matchAny && holds) {
-            matched = true;
-            break;
-        }
-        if (!filter.matchAny && !holds) {
-            matched = false;
-            break;
-        }
-    }
-    if (!anyActive)
-        return true;
-    return filter.keep ? matched : !matched;
+        return conditionHoldsOnRow(term, dataset, row, dateFormats,
+                                   [&](const QString &cell, const QString &format) {
+                                       return evaluate(term.op, cell, expanded, format);
+                                   });
+    });
 }
 
 } // namespace

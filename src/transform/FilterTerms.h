@@ -4,6 +4,7 @@
 #include "data/ColumnReferences.h"
 #include "data/RowIndex.h"
 #include "transform/Condition.h"
+#include "transform/FilterOperator.h"
 
 #include <QHash>
 #include <QList>
@@ -48,6 +49,38 @@ public:
     bool matchesRowInLocale(const Dataset &dataset, const ColumnReferences &references,
                             RowIndex row, const ColumnDateFormats &dateFormats,
                             bool caseSensitive, const QLocale &locale) const;
+
+    // Whether a row is kept, given whether each term holds on it: holds(index, term) is asked
+    // of the terms that take part (see matchesRow), in order, until the answer is known.
+    template <typename Holds>
+    bool keepsRow(Holds holds) const
+    {
+        bool anyActive = false;
+        bool matched = !matchAny;
+        for (int i = 0; i < terms.size(); ++i) {
+            const Condition &term = terms.at(i);
+            if (!takesPart(term))
+                continue;
+            anyActive = true;
+            const bool termHolds = holds(i, term);
+            if (matchAny && termHolds) {
+                matched = true;
+                break;
+            }
+            if (!matchAny && !termHolds) {
+                matched = false;
+                break;
+            }
+        }
+        if (!anyActive)
+            return true;
+        return keep ? matched : !matched;
+    }
+    // Whether a term takes part in the filter: a text, or an operator that needs none.
+    static bool takesPart(const Condition &term)
+    {
+        return !term.value.isEmpty() || filterOperatorAllowsEmptyValue(term.op);
+    }
 
     // One warning line per regular-expression term whose pattern does not compile; such a term
     // matches no row (its negated form every row).

@@ -134,6 +134,11 @@ ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
     return ColumnsRead::everything();
 }
 
+std::shared_ptr<const RowPrefilter> Transform::rowPrefilter(int, int) const
+{
+    return nullptr;
+}
+
 bool Transform::hasKeyColumns() const
 {
     return m_info->traits.testFlag(TransformTrait::KeyColumns);

@@ -19,6 +19,7 @@
 class DataNode;
 class Dataset;
 class Parameter;
+class RowPrefilter;
 
 // Lines of a run's messages that are made when they are read: a kind whose report would run to
 // millions of lines keeps what they are made from instead. They come before the lines added one
@@ -97,6 +98,14 @@ public:
     // its drill-down come out the same whatever the other columns of that input hold: a run whose
     // tables nobody looks at afterwards may then read those columns as empty texts.
     virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
+    // A test that input number `input` may apply to its rows as it reads them, when this
+    // transform alone reads its table and nothing looks at that table afterwards; null when the
+    // kind has none. The input numbers its columns by position: its column n is (inputId, n).
+    virtual std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const;
+    // The rows that the input left out with that test in its last read, which the transform
+    // counts among the rows it read.
+    qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }
+    void setRowsLeftOutAbove(qint64 rows) { m_rowsLeftOutAbove = rows; }
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
@@ -220,6 +229,7 @@ private:
     std::shared_ptr<const MadeMessages> m_madeMessages;
     QString m_resultMessage;
     bool m_error = false;
+    qint64 m_rowsLeftOutAbove = 0;
 };
 
 // The number of values of a that b holds; empty values count only with countEmpty.

@@ -5,10 +5,13 @@
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "graph/TransformNode.h"
+#include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
 #include "settings/Settings.h"
+#include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
+#include "transform/ParameterValues.h"
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
 
@@ -228,6 +231,105 @@ QHash<QString, QList<QPair<QString, Options>>> optionSetsUsersPick()
     return modes;
 }
 
+// For a Filter alone below its input: numbers, texts in both cases, dates, an empty name, a value
+// that only the full cleaning trims (a no-break space), non-ASCII texts, quoted values with a
+// delimiter, a line break and doubled quotes, rows of five and of seven values, an empty row of
+// delimiters and an empty line, a name equal to its city. The header fails most tests a row can
+// fail.
+const QByteArray kFiltered = "id,name,city,age,joined,note\n"
+                             "1,Ann,Oslo,41,2024-01-05,x\n"
+                             "2,bob,Sala,39,2023-12-31,\n"
+                             "3,,Stockholm,52,,\"two\nlines\"\n"
+                             "4,Sue,san jose,40,05/02/2024,y\n"
+                             "5,Eve,,61,2024-02-29,z\n"
+                             "6,Sam, Seoul ,45.5,2024-03-01\n"
+                             "7,Tom,Sofia,abc,2024-03-02,w,extra\n"
+                             ",,,,,\n"
+                             "\n"
+                             "8,Ola,\"S, quoted\",70,2024-03-03,v\n"
+                             "9,Ida,SALA,1e2,2024-03-04,\"say \"\"hi\"\"\"\n"
+                             "10,\xc3\x85sa,\xc3\x9ast\xc3\xad,44,2024-03-05,\xc3\xbc\n"
+                             "11,Liv,\xc2\xa0Sion,48,2024-03-06,u\n"
+                             "12,Sala,Sala,42,2024-03-07,t\n";
+
+// Dates in one form, and a value that is none: the column as a whole has no date format, the
+// rows after the first two have one.
+const QByteArray kDates = "id,when\n"
+                          "1,-\n"
+                          "2,2/1/2024\n"
+                          "3,15/03/2024\n"
+                          "4,05/02/2024\n";
+
+// The same mix over thousands of rows, to be read in blocks on several threads.
+QByteArray manyFilteredRows()
+{
+    static const char *const names[] = {"Ann", "bob", "", "Sue", "\xc3\x85sa"};
+    static const char *const cities[] = {"Oslo", "Sala", "\"S, quoted\"", " Seoul ", "\"Sofia\nBG\"", "SALA",
+                                         "\"So \"\"called\"\"\""};
+    QByteArray text = "id,name,city,age,joined,note\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += QByteArray::number(i) + ',' + names[i % 5] + ',' + cities[i % 7] + ',';
+        text += i % 17 == 0 ? QByteArray("abc") : QByteArray::number(20 + i % 50);
+        text += ",2024-03-" + QByteArray::number(1 + i % 28);
+        if (i % 37 != 0)
+            text += i % 41 == 0 ? ",x,extra" : (i % 3 == 0 ? ",\"say \"\"hi\"\"\"" : ",x");
+        text += '\n';
+        if (i % 53 == 0)
+            text += i % 2 == 0 ? ",,,,,\n" : "\n";
+    }
+    return text;
+}
+
+// A Filter's terms as a document stores them: keep (or remove), any (or all) of them, then
+// column number, operator and text of each.
+struct Term
+{
+    int column;
+    FilterOperator op;
+    const char *text;
+};
+
+Options filterOptions(bool keep, bool any, const QList<Term> &terms, bool caseSensitive = true,
+                      bool disabled = false)
+{
+    QStringList elements{keep ? QStringLiteral("1") : QStringLiteral("0"),
+                         any ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const Term &term : terms) {
+        elements << QString::number(term.column) << QString::number(int(term.op))
+                 << ParameterText::encode(QString::fromUtf8(term.text));
+    }
+    return {{QStringLiteral("Columns"), elements.join(QLatin1Char('^'))},
+            {QStringLiteral("Case_Sensitive"), caseSensitive ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("Disable"), disabled ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+// How the input of the filtered table reads it.
+enum InputSetup
+{
+    Usual = 0,
+    NoHeader = 1,
+    GuessedHeader = 2,
+    EmptyRowsKept = 4,
+    NotTrimmed = 8
+};
+
+// Parallel reads in blocks of the given size while it lives (0: as usual).
+class BlockSize
+{
+public:
+    explicit BlockSize(int bytes)
+    {
+        if (bytes > 0)
+            DelimitedReader::setParallelBlockBytes(bytes);
+    }
+    ~BlockSize() { DelimitedReader::setParallelBlockBytes(m_usual); }
+    BlockSize(const BlockSize &) = delete;
+    BlockSize &operator=(const BlockSize &) = delete;
+
+private:
+    const int m_usual = DelimitedReader::parallelBlockBytes();
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Options)
@@ -427,6 +529,116 @@ private slots:
             const RunResult result = runScene(unseen, run);
             QCOMPARE(result.messages, expected.messages);
             QCOMPARE(result.tables, expected.tables);
+        }
+    }
+
+    // A Filter alone below an input, in a run whose tables nobody looks at afterwards, has its
+    // terms tested on each row as it is read where the row's own values decide them; the input
+    // and the Filter must still say and keep exactly what they do when every row is read, from
+    // options still pending as from bound ones.
+    void filterTestedWhileRead_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<int>("blockBytes");
+        QTest::addColumn<bool>("tested");
+
+        using Op = FilterOperator;
+        auto row = [](const char *name, const Options &options, int setup = Usual, bool tested = true) {
+            QTest::newRow(name) << kFiltered << options << setup << 0 << tested;
+        };
+        row("a number above", filterOptions(true, true, {{4, Op::GreaterThan, "40"}}));
+        row("a number and a text start", filterOptions(true, false, {{4, Op::GreaterThan, "40"}, {3, Op::StartsWith, "S"}}));
+        row("a text start in any case", filterOptions(true, true, {{3, Op::StartsWith, "s"}}, false));
+        row("a text start in its case", filterOptions(true, true, {{3, Op::StartsWith, "s"}}, true));
+        row("any of two texts", filterOptions(true, true, {{2, Op::Contains, "a"}, {3, Op::EndsWith, "o"}}));
+        row("matching rows removed", filterOptions(false, true, {{3, Op::StartsWith, "S"}}));
+        row("all of two, rows removed", filterOptions(false, false, {{2, Op::DoesntContain, "o"}, {4, Op::LessThanOrEqual, "45"}}));
+        row("a regular expression", filterOptions(true, true, {{3, Op::MatchesRegex, "^S.*a$"}}, false));
+        row("an invalid regular expression", filterOptions(true, true, {{3, Op::MatchesRegex, "(S"}}));
+        row("empty cells", filterOptions(true, true, {{2, Op::IsEmpty, ""}}));
+        row("equal to an empty text", filterOptions(true, true, {{6, Op::EqualTo, ""}}));
+        row("a text among numbers", filterOptions(true, true, {{4, Op::NotEqualTo, "abc"}}));
+        row("a number below, a text among them", filterOptions(true, true, {{4, Op::LessThan, "50"}}));
+        row("a fuzzy match", filterOptions(true, true, {{2, Op::Fuzzy80, "Anne"}}));
+        row("dates as text", filterOptions(true, true, {{5, Op::StartsWith, "2024-03"}}));
+        row("a column of the last row only", filterOptions(true, true, {{6, Op::IsNotEmpty, ""}}));
+        row("no header row", filterOptions(true, true, {{3, Op::StartsWith, "S"}}), NoHeader);
+        row("a guessed header, every row left out", filterOptions(true, true, {{1, Op::EqualTo, "nobody"}}),
+            GuessedHeader);
+        row("empty rows kept", filterOptions(true, true, {{2, Op::IsEmpty, ""}}), EmptyRowsKept);
+        row("values not trimmed", filterOptions(true, true, {{3, Op::StartsWith, "S"}}), NotTrimmed);
+        // Where a row's own values do not decide, every row is read.
+        row("dates compared", filterOptions(true, true, {{5, Op::GreaterThanOrEqual, "2024-02-01"}}), Usual, false);
+        row("a column named in the text", filterOptions(true, true, {{3, Op::EqualTo, "$(name)"}}), Usual, false);
+        row("any column", filterOptions(true, true, {{0, Op::Contains, "S"}}), Usual, false);
+        row("a column past the header's", filterOptions(true, true, {{7, Op::IsNotEmpty, ""}}), Usual, false);
+        row("a column past every row's", filterOptions(true, true, {{8, Op::IsNotEmpty, ""}}), Usual, false);
+        row("filtering disabled", filterOptions(true, true, {{4, Op::GreaterThan, "40"}}, true, true), Usual, false);
+        row("no term takes part", filterOptions(true, true, {{3, Op::Contains, ""}}), Usual, false);
+
+        QTest::newRow("dates compared in one form")
+            << kDates << filterOptions(true, true, {{2, Op::GreaterThan, "1/3/2024"}}) << int(Usual) << 0 << false;
+        const Options w3 = filterOptions(true, false, {{4, Op::GreaterThan, "40"}, {3, Op::StartsWith, "S"}});
+        QTest::newRow("read in blocks") << manyFilteredRows() << w3 << int(Usual) << 256 << true;
+        QTest::newRow("read in blocks, empty rows kept, no header")
+            << manyFilteredRows() << filterOptions(false, true, {{3, Op::StartsWith, "S"}})
+            << int(NoHeader | EmptyRowsKept) << 256 << true;
+    }
+
+    void filterTestedWhileRead()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(Options, options);
+        QFETCH(int, setup);
+        QFETCH(int, blockBytes);
+        QFETCH(bool, tested);
+
+        const QString path = writeFile(QStringLiteral("filtered.csv"), table);
+        QVERIFY(!path.isEmpty());
+        const BlockSize blocks(blockBytes);
+        auto build = [&](GraphScene &scene, InputNode *&input, TransformNode *&filter) {
+            InputNode::setAutoRunAtCreation((setup & GuessedHeader) != 0);
+            input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
+            InputNode::setAutoRunAtCreation(false);
+            if ((setup & GuessedHeader) == 0)
+                input->setHeader((setup & NoHeader) == 0);
+            input->setIgnoreEmptyRows((setup & EmptyRowsKept) == 0);
+            input->setTrimWhitespace((setup & NotTrimmed) == 0);
+            scene.addNode(input);
+            filter = addKind(scene, QStringLiteral("Filter"), options, {200, 0}, {input});
+            return filter != nullptr;
+        };
+
+        GraphScene shown;
+        InputNode *shownInput = nullptr;
+        TransformNode *shownFilter = nullptr;
+        QVERIFY(build(shown, shownInput, shownFilter));
+        const RunResult expected = runScene(shown, Shown);
+        const QString inputSize = shownInput->sizeText();
+        const int rowsRead = shownInput->dataset().rowCount();
+        QCOMPARE(shownFilter->transform()->rowsLeftOutAbove(), 0);
+
+        // Each unseen run from a document's options (still pending when the input reads), then
+        // again on the scene already run (bound options).
+        for (bool bound : {false, true}) {
+            for (Run run : {Console, Batch}) {
+                GraphScene fresh;
+                InputNode *input = shownInput;
+                TransformNode *filter = shownFilter;
+                if (!bound)
+                    QVERIFY(build(fresh, input, filter));
+                const RunResult result = runScene(bound ? shown : fresh, run);
+                QCOMPARE(result.messages, expected.messages);
+                QCOMPARE(result.tables, expected.tables);
+                QCOMPARE(filter->transform()->rowsLeftOutAbove() > 0, tested);
+                if (run == Console) {
+                    // The input counts the rows left out among those it read.
+                    QCOMPARE(input->sizeText(), inputSize);
+                    QCOMPARE(input->dataset().rowCount() < rowsRead, tested);
+                }
+            }
         }
     }
 

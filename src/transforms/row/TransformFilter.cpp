@@ -6,10 +6,14 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
+#include "transform/RowPrefilter.h"
+#include "transform/TransformSettings.h"
 #include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QLocale>
+
+#include "data/Conversion.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +26,75 @@ constexpr char Disable[] = "Disable";
 constexpr char Columns[] = "Columns";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
+
+// The columns of an input as it numbers them once read, (its id, 1) to (its id, width): an
+// option still pending from a document reads against them as it will against the input.
+class ColumnsOfInput : public DataNode
+{
+public:
+    ColumnsOfInput(int inputId, int width)
+    {
+        m_table.setColumnCount(width);
+        m_table.assignColumnIds(inputId);
+    }
+    const Dataset &dataset() const override { return m_table; }
+    int columnCount() const override { return m_table.columnCount(); }
+    bool hasHeader() const override { return false; }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_table;
+};
+
+// The value an option takes once its input has run: a pending text is read on a copy.
+std::unique_ptr<Parameter> boundCopy(const Parameter &option, DataNode *columns)
+{
+    std::unique_ptr<Parameter> copy(option.clone());
+    copy->setColumnSource(columns, false);
+    copy->applyPending();
+    return copy;
+}
+
+bool comparesTyped(int op)
+{
+    switch (filterOperatorFromInt(op)) {
+    case FilterOperator::EqualTo:
+    case FilterOperator::NotEqualTo:
+    case FilterOperator::GreaterThan:
+    case FilterOperator::LessThan:
+    case FilterOperator::GreaterThanOrEqual:
+    case FilterOperator::LessThanOrEqual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The terms tested on the values of a row as it is read, each on its column's text.
+class TermsOnReadRows : public RowPrefilter
+{
+public:
+    TermsOnReadRows(const FilterTerms &terms, bool caseSensitive, std::vector<int> columns,
+                    std::vector<int> placeOfTerm)
+        : RowPrefilter(std::move(columns)), m_terms(terms), m_caseSensitive(caseSensitive),
+          m_placeOfTerm(std::move(placeOfTerm))
+    {
+    }
+
+    bool mayKeep(const Texts &texts, const QLocale &locale) const override
+    {
+        return m_terms.keepsRow([&](int index, const Condition &term) {
+            return evaluateComparisonInLocale(term.op, texts.text(m_placeOfTerm[size_t(index)]), term.value,
+                                              QString(), QString(), m_caseSensitive, locale);
+        });
+    }
+
+private:
+    FilterTerms m_terms;
+    bool m_caseSensitive;
+    std::vector<int> m_placeOfTerm; // by term: its column's place in columns()
+};
 
 } // namespace
 
@@ -83,6 +156,57 @@ ColumnsRead TransformFilter::columnsRead(int, const ColumnsRead &used) const
     ColumnsRead read = used;
     read.addColumnsOf(*terms);
     return read;
+}
+
+std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int inputId) const
+{
+    const Parameter *termsParameter = parameter(key::Columns);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *disableParameter = parameter(key::Disable);
+    if (!termsParameter || !caseParameter || !disableParameter)
+        return nullptr;
+    if (boundCopy(*disableParameter, nullptr)->boolValue())
+        return nullptr;
+    FilterTerms terms;
+    if (termsParameter->hasPending()) {
+        // A term on any column, one naming columns in its text: no test of single values.
+        const ColumnsRead named = ColumnsRead::namedBy(termsParameter);
+        if (named.all || named.allBelowWidth < 1)
+            return nullptr;
+        ColumnsOfInput columns(inputId, named.allBelowWidth);
+        terms = boundCopy(*termsParameter, &columns)->filterTermsValue();
+    } else {
+        terms = termsParameter->filterTermsValue();
+    }
+    if (terms.isDefault())
+        return nullptr;
+    const QStringList dateFormats = TransformSettings::dateFormats();
+    std::vector<int> positions;
+    bool anyTakesPart = false;
+    for (const Condition &term : qAsConst(terms.terms)) {
+        if (term.column.id() != inputId || term.column.serial() < 1 || term.column.serial() > (1u << 16)
+            || term.value.contains(QLatin1String("$(")))
+            return nullptr;
+        if (comparesTyped(term.op)) {
+            for (const QString &format : dateFormats) {
+                if (parseDate(term.value, format).isValid())
+                    return nullptr;
+            }
+        }
+        anyTakesPart = anyTakesPart || FilterTerms::takesPart(term);
+        positions.push_back(int(term.column.serial()) - 1);
+    }
+    // Every row passes: nothing to leave out.
+    if (!anyTakesPart)
+        return nullptr;
+    std::vector<int> columns = positions;
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::vector<int> placeOfTerm;
+    for (int position : positions)
+        placeOfTerm.push_back(int(std::lower_bound(columns.begin(), columns.end(), position) - columns.begin()));
+    return std::make_shared<TermsOnReadRows>(terms, boundCopy(*caseParameter, nullptr)->boolValue(),
+                                             std::move(columns), std::move(placeOfTerm));
 }
 
 Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
@@ -158,6 +282,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 out.setHeader(in.header());
         }
     }
-    setResultMessage(RowSummary::removed(in.rowCount() - out.rowCount()));
+    // Rows its input left out while reading were rows read and removed.
+    setResultMessage(RowSummary::removed(in.rowCount() + rowsLeftOutAbove() - out.rowCount()));
     return out;
 }

@@ -15,6 +15,10 @@ public:
     Dataset execute(const QList<DataNode *> &inputs) override;
     // The columns its terms test, besides the columns used below.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
+    // Its terms, where a row's own values decide them: each on a column of the input, comparing
+    // with a text that names no column and, for ordering and equality, that no date format
+    // reads (the formats are detected over the whole column).
+    std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const override;
     QString description() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 };

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "settings/Options.h"
@@ -383,9 +384,31 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
     if (keyColumns.size() == 1) {
         const int column = keyColumns.first();
         const QString missing;
-        group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
+        auto cellOf = [&](int r) -> const QString & {
             const QStringList &row = in.row(r);
-            const QString &cell = column < row.size() ? row.at(column) : missing;
+            return column < row.size() ? row.at(column) : missing;
+        };
+        constexpr int storageTrial = 16384;
+        if (caseSensitive && !DistinctTexts::mostlyApart(rowCount, storageTrial, cellOf)) {
+            // A key of few values, which the reader keeps in one storage each: numbered by
+            // ranges of rows, each comparing storages, in the order of their first rows.
+            DistinctTexts keys;
+            groupOfRow.reset(new int[size_t(rowCount)]);
+            int blockEnd = 0;
+            for (int r = 0; r < rowCount; ++r) {
+                if (r == blockEnd) {
+                    blockEnd = int(std::min<qint64>(rowCount, r + Parallel::rowsPerStep()));
+                    keys.add(r, blockEnd, cellOf, groupOfRow.get());
+                }
+                if (r % 1000 == 0)
+                    emit kind.processed(0.5 * r / rowCount);
+                if (drilldown)
+                    out.addDrilldownRow(groupOfRow[size_t(r)], -1, r);
+            }
+            return RowGroups{std::move(groupOfRow), keys.size()};
+        }
+        group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
+            const QString &cell = cellOf(r);
             if (caseSensitive)
                 return cell;
             scratch = DerivedColumnSupport::ownCopy(cell).toLower();

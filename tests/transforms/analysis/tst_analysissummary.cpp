@@ -105,6 +105,11 @@ private slots:
         QTest::newRow("whole numbers") << QStringList{"1.0", "1e3", "1.5", "1e-3"} << "Integer values" << "2";
         QTest::newRow("reals") << QStringList{"1.0", "1e3", "1.5", "1e-3"} << "Real values" << "2";
         QTest::newRow("currency") << QStringList{"$5"} << "Numeric values" << "1";
+        QTest::newRow("currencies beyond ASCII")
+            << QStringList{QStringLiteral("\u20ac5"), QStringLiteral("3\u00a3"), QStringLiteral("\u00a47")}
+            << "Numeric values" << "3";
+        QTest::newRow("booleans within whitespace")
+            << QStringList{" true", "FALSE  ", "\ttrue\n", "truee", "tru", " false x"} << "Boolean values" << "3";
         QTest::newRow("not a number") << QStringList{"nan", "inf"} << "Text values" << "2";
         QTest::newRow("signs") << QStringList{"-1", "0", "0", "4"} << "Negative numeric" << "1";
         QTest::newRow("zeros") << QStringList{"-1", "0", "0", "4"} << "Zero numeric" << "2";
@@ -259,6 +264,28 @@ private slots:
         setValue(*kind, "Check_Stats", true);
         const RunOutcome single = runOnThreads(*kind, node, 1, minimumRange);
         compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), single);
+    }
+
+    // A column of few values shares their storage between rows, as the reader keeps them, with
+    // some texts in a storage of their own: it is numbered by ranges of rows on the cores, and its
+    // figures and the order of its most frequent values (four tie, first met in different
+    // ranges) are those of one pass.
+    void sharedValuesOnEveryCore()
+    {
+        const QStringList words = {"north", "", "12", "true", "south", "west", "east"};
+        QStringList values;
+        for (int r = 0; r < 30000; ++r) {
+            QString value = r < 10000 ? words.at(r % 3) : r < 20000 ? words.at(3 + r % 2) : words.at(5 + r % 2);
+            if (r % 11 == 5)
+                value = QString(value.constData(), value.size());
+            values.append(value);
+        }
+        TableNode node(columnTable(values));
+        auto kind = makeKind<TransformSummary>(node);
+        const RunOutcome single = runOnThreads(*kind, node, 1, 2048);
+        compareOutcomes(runOnThreads(*kind, node, 0, 2048), single);
+        QVERIFY(single.rows.contains(QStringLiteral("Most frequent,true,south,west + 1 more X 5000")));
+        QVERIFY(single.rows.contains(QStringLiteral("Distinct values,7")));
     }
 };
 

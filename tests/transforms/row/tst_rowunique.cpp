@@ -255,6 +255,46 @@ private slots:
         QVERIFY(single.rows.size() > 1 && single.rows.size() < 100);
         compareOutcomes(parallel, runOnThreads(*kind, node, 1, 0));
     }
+
+    void sharedKeysGroupByTheirTexts_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("small ranges") << qint64(3);
+        QTest::newRow("ranges of the program") << qint64(0);
+    }
+
+    // A key of few values shares its storage between rows, as the reader keeps it; some rows
+    // hold the same text in a storage of their own, and an empty key is null in some rows and
+    // empty in others. Its groups, in the order of their first rows (one key first comes late,
+    // past the first ranges), their sums and counts, the drill-down and the progress are those
+    // of the same keys compared by their characters alone (folded, and all lower case here).
+    void sharedKeysGroupByTheirTexts()
+    {
+        QFETCH(qint64, minimumRange);
+        const QStringList words = {"b", "a", "", "c", "d"};
+        Dataset table = makeTable({"k,amount"});
+        for (int r = 0; r < 40000; ++r) {
+            const int w = (r * 7 + r / 13) % (r < 30000 ? 4 : 5);
+            QString key = words.at(w);
+            if (r % 9 == 4)
+                key = QString(key.constData(), key.size());
+            if (w == 2 && r % 2 == 1)
+                key = QString();
+            table.appendRow({key, QStringLiteral("%1.25").arg(r % 17 - 3)});
+        }
+        TableNode node(table);
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 3});
+        setValue(*kind, "Count", true);
+        setValue(*kind, "Drilldown", true);
+        setValue(*kind, "Case_Sensitive", false);
+        const RunOutcome byCharacters = runOnThreads(*kind, node, 1, minimumRange);
+        QCOMPARE(byCharacters.rows.size(), 5);
+        QVERIFY(byCharacters.rows.last().startsWith(QLatin1String("d,")));
+        setValue(*kind, "Case_Sensitive", true);
+        compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), byCharacters);
+        compareOutcomes(runOnThreads(*kind, node, 1, minimumRange), byCharacters);
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstRowUnique)

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "data/HashSlots.h"
+#include "data/KeyHash.h"
+#include "data/Parallel.h"
+
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <vector>
+
+// The distinct texts of a run of cells, numbered in the order they first come, for cells that
+// mostly share storage: the reader keeps one storage for equal short texts, so a column of few
+// values is looked up by comparing pointers in a small table, with the characters hashed only
+// for a storage not met before. Ranges of cells are numbered on every core, each with its own
+// tables, and their texts are then joined in order: a text takes the place of its first cell in
+// the whole run, whatever the number of threads. No text's shared count is touched, so the cells
+// must stay where they are while the numbering is used.
+namespace DistinctTextsDetail {
+
+// Numbers by the storage of a text and its size: a flat table, where a hash of nodes costs a
+// miss or more per lookup.
+class StorageSlots
+{
+public:
+    // The number filed under this text's storage, or -1.
+    int find(const QString &text) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = slotOf(text.constData()) & mask; m_slots[at].number >= 0; at = (at + 1) & mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.data == text.constData() && slot.size == text.size())
+                return slot.number;
+        }
+        return -1;
+    }
+    // Files number under the text's storage, which find did not know.
+    void insert(const QString &text, int number)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        place(Slot{text.constData(), text.size(), number});
+        ++m_count;
+    }
+    int size() const { return int(m_count); }
+    void clear()
+    {
+        m_slots = std::vector<Slot>();
+        m_count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        const QChar *data = nullptr;
+        int size = 0;
+        int number = -1;
+    };
+
+    static size_t slotOf(const QChar *data)
+    {
+        return size_t((quint64(quintptr(data)) * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+    void place(const Slot &slot)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = slotOf(slot.data) & mask;
+        while (m_slots[at].number >= 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (slot.number >= 0)
+                place(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+} // namespace DistinctTextsDetail
+
+class DistinctTexts
+{
+public:
+    struct Text
+    {
+        const QString *text;
+        uint hash;
+        int firstPosition;
+    };
+
+    // Whether more than half of the first trial cells have storage of their own (and there are
+    // so many): values that rarely repeat, which the reader does not share. Those are better
+    // grouped by their characters alone (KeyGroups).
+    template <typename CellAt>
+    static bool mostlyApart(int count, int trial, CellAt cellAt)
+    {
+        if (count < trial)
+            return false;
+        QSet<const QChar *> storages;
+        storages.reserve(trial);
+        for (int p = 0; p < trial; ++p)
+            storages.insert(cellAt(p).constData());
+        return storages.size() > trial / 2;
+    }
+
+    // Numbers the cells of positions [begin, end), which follow those numbered before, on every
+    // core: the number of each cell's text goes to numberOf[position]. cellAt(position) gives a
+    // reference to the cell.
+    template <typename CellAt>
+    void add(int begin, int end, CellAt cellAt, int *numberOf)
+    {
+        const int count = end - begin;
+        if (count <= 0)
+            return;
+        const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+        std::vector<Range> ranges(static_cast<size_t>(parts));
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
+            Range &range = ranges[size_t(part)];
+            for (qint64 i = from; i < to; ++i) {
+                // Cells mostly stored apart are looked up by their characters only: their
+                // storages would cost a slot each for nothing.
+                if (i - from == storageTrial)
+                    range.dropStoragesIfMostlyApart(storageTrial);
+                const int p = begin + int(i);
+                numberOf[p] = range.numberOf(cellAt(p), p);
+            }
+        });
+        // Each range's texts take their numbers in the whole run, in order.
+        std::vector<std::vector<int>> numberOfLocal(static_cast<size_t>(parts));
+        bool renumbered = false;
+        for (int part = 0; part < parts; ++part) {
+            const std::vector<Text> &texts = ranges[size_t(part)].texts();
+            std::vector<int> &numbers = numberOfLocal[size_t(part)];
+            numbers.reserve(texts.size());
+            for (const Text &text : texts) {
+                int number = m_byText.findOrInsert(text.hash, int(m_texts.size()), [&](int candidate) {
+                    return *m_texts[size_t(candidate)].text == *text.text;
+                });
+                if (number < 0) {
+                    number = int(m_texts.size());
+                    m_texts.push_back(text);
+                }
+                renumbered = renumbered || number != int(numbers.size());
+                numbers.push_back(number);
+            }
+        }
+        if (!renumbered)
+            return;
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
+            const std::vector<int> &numbers = numberOfLocal[size_t(part)];
+            for (qint64 i = from; i < to; ++i) {
+                int &number = numberOf[begin + int(i)];
+                number = numbers[size_t(number)];
+            }
+        });
+    }
+
+    // The distinct texts so far, in the order of their first cells.
+    const std::vector<Text> &texts() const { return m_texts; }
+    int size() const { return int(m_texts.size()); }
+
+private:
+    static constexpr int storageTrial = 16384;
+
+    // The texts of one range of cells, numbered in the order they first come there.
+    class Range
+    {
+    public:
+        int numberOf(const QString &text, int position)
+        {
+            if (m_byStorage) {
+                const int known = m_storages.find(text);
+                if (known >= 0)
+                    return known;
+            }
+            const uint hash = KeyHash::of(text);
+            int number = m_byText.findOrInsert(hash, int(m_texts.size()), [&](int candidate) {
+                return *m_texts[size_t(candidate)].text == text;
+            });
+            if (number < 0) {
+                number = int(m_texts.size());
+                m_texts.push_back(Text{&text, hash, position});
+            }
+            if (m_byStorage)
+                m_storages.insert(text, number);
+            return number;
+        }
+        void dropStoragesIfMostlyApart(int cellsSeen)
+        {
+            if (m_byStorage && m_storages.size() > cellsSeen / 2) {
+                m_byStorage = false;
+                m_storages.clear();
+            }
+        }
+        const std::vector<Text> &texts() const { return m_texts; }
+
+    private:
+        bool m_byStorage = true;
+        DistinctTextsDetail::StorageSlots m_storages;
+        HashSlots m_byText;
+        std::vector<Text> m_texts;
+    };
+
+    HashSlots m_byText;
+    std::vector<Text> m_texts;
+};
