@@ -11,7 +11,8 @@
 // rows only (kinds whose cost grows faster than the rows). --list prints every kind's options in
 // the form the cases give them. With --taken each case reads the file again and offers that table to
 // its kind, as a run offers a table to the last item that reads it: kinds that change rows in place
-// then do, and the peak counts from the case's own table held.
+// then do, and the peak counts from the case's own table held. That table's rows are read with the
+// room the kind asks for the cells it adds in place.
 
 #include "BenchNode.h"
 #include "BenchSupport.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QSet>
+
+#include <algorithm>
 
 #include <malloc.h>
 
@@ -70,14 +73,16 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-// A comma-separated file read as an input reads it; the rows are empty when it can't be read.
-Dataset readAsInput(const QString &path)
+// A comma-separated file read as an input reads it, each row with room for that many more cells;
+// the rows are empty when it can't be read.
+Dataset readAsInput(const QString &path, int room = 0)
 {
     Dataset table;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return table;
     ReadRows rows(false, false, true);
+    rows.setRowRoom(room);
     {
         TextSource source(&file, nullptr, true);
         DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
@@ -211,13 +216,28 @@ int main(int argc, char *argv[])
             && std::none_of(names.begin(), names.end(),
                             [&label](const QString &name) { return label.contains(name, Qt::CaseInsensitive); }))
             continue;
+        std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
+        DataNode *second = nullptr;
+        if (probe && (probe->minInputs() >= 2 || c.second == Second::People))
+            second = c.second == Second::Countries ? static_cast<DataNode *>(&countriesNode)
+                     : c.second == Second::Pair    ? &pairNode
+                                                   : static_cast<DataNode *>(&otherPeople);
         std::unique_ptr<BenchNode> part;
         DataNode *first = &peopleNode;
         if (taken) {
             // A table of the case's own, read afresh, so that the kind holds the only reference
-            // to its rows.
-            Dataset own = readAsInput(arguments.at(0));
+            // to its rows; its rows have the room a run would read them with for the kind.
+            QList<DataNode *> shared{&peopleNode};
+            QList<int> widths{people.columnCount()};
+            if (second) {
+                shared.append(second);
+                widths.append(second->dataset().columnCount());
+            }
+            const std::unique_ptr<Transform> planned = makeKind(c, shared);
+            const int room = planned ? std::max(0, planned->cellsAddedInPlace(0, widths)) : 0;
+            Dataset own = readAsInput(arguments.at(0), room);
             part = std::make_unique<BenchNode>(c.rows > 0 ? firstRows(own, c.rows) : std::move(own), 1);
+            part->setRowRoom(room);
             part->setDatasetOffered(true);
             first = part.get();
         } else if (c.rows > 0) {
@@ -225,11 +245,8 @@ int main(int argc, char *argv[])
             first = part.get();
         }
         QList<DataNode *> inputs{first};
-        std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
-        if (probe && (probe->minInputs() >= 2 || c.second == Second::People))
-            inputs.append(c.second == Second::Countries ? static_cast<DataNode *>(&countriesNode)
-                          : c.second == Second::Pair    ? &pairNode
-                                                        : static_cast<DataNode *>(&otherPeople));
+        if (second)
+            inputs.append(second);
         std::unique_ptr<Transform> kind = makeKind(c, inputs);
         if (!kind)
             continue;

@@ -55,6 +55,18 @@ QList<DataNode *> asDataNodes(const QList<Node *> &nodes)
     return result;
 }
 
+// The column count of each input whose table the run has made already, else -1.
+QList<int> knownWidths(const QList<Node *> &inputs)
+{
+    QList<int> widths;
+    widths.reserve(inputs.size());
+    for (const Node *input : inputs) {
+        const bool made = input->status() == NodeStatus::UpToDate && input->dataset().hasColumns();
+        widths.append(made ? input->dataset().columnCount() : -1);
+    }
+    return widths;
+}
+
 // In a run whose tables nobody looks at afterwards, offers the transform each input's table it
 // is the last to read, while it runs: the tables releaseUpstreamData would clear once it is done.
 // An input connected twice is read twice, and is never offered.
@@ -85,6 +97,16 @@ public:
             input->setDatasetOffered(false);
         }
         m_offered.clear();
+    }
+    // The room left in the rows of the kind's result, once it grew in place the rows of the one
+    // table it took. Call before the taken tables are cleared.
+    int roomLeft(const Transform &transform, const QList<Node *> &inputs) const
+    {
+        if (m_taken.size() != 1)
+            return 0;
+        const Node *taken = m_taken.first();
+        const int added = transform.cellsAddedInPlace(inputs.indexOf(m_taken.first()), knownWidths(inputs));
+        return added >= 0 && added <= taken->rowRoom() ? taken->rowRoom() - added : 0;
     }
     // A table taken left its item only its columns: they go too, as a release would clear them.
     void clearTaken()
@@ -229,6 +251,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
         dataset() = m_transform->execute(asDataNodes(inputs));
         offer.withdraw();
+        setRowRoom(offer.roomLeft(*m_transform, inputs));
         const bool error = m_transform->hasError();
         if (!m_transform->keepsDrilldown())
             dataset().clearDrilldown();
@@ -262,6 +285,15 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             offer.clearTaken();
     }
     processOutputs(recursive, releaseInputs);
+}
+
+int TransformNode::cellsAddedInPlaceTo(const Node *input) const
+{
+    const QList<Node *> inputs = inputNodes(true);
+    Node *node = const_cast<Node *>(input);
+    if (!m_transform || inputs.count(node) != 1)
+        return -1;
+    return m_transform->cellsAddedInPlace(inputs.indexOf(node), knownWidths(inputs));
 }
 
 void TransformNode::inputsChanged()

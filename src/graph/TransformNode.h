@@ -48,6 +48,7 @@ public:
     QVariantList properties() const override;
 
     void process(bool recursive, bool releaseInputs) override;
+    int cellsAddedInPlaceTo(const Node *input) const override;
     void inputsChanged() override;
     void updateColumnReferences(const QHash<int, int> &oldToNewIds) override;
     void removeConnection(Connection *connection) override;

@@ -342,6 +342,12 @@ void InputNode::process(bool recursive, bool releaseInputs)
         const GraphScene *graph = scene();
         const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
         m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow(m_allUsedBelowWidth) : std::vector<char>();
+        // Its rows may be made with room for the cells the kinds below add in place, where the
+        // input's own rules leave the rows as read.
+        const bool rowsAsRead = !m_schema.inUse && !m_ignoreEmptyCols
+                                && metaInfoPlacementFromInt(m_showMeta) == MetaInfoPlacement::NotAdded;
+        m_roomBelow = unseenAfterRun && rowsAsRead ? cellsAddedBelow() : 0;
+        setRowRoom(0);
         // Such a run may also leave out, as they are read, rows that the one transform reading
         // the table is sure to drop.
         m_rowTest = unseenAfterRun ? rowTestBelow() : nullptr;
@@ -593,6 +599,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
+        rows.setRowRoom(m_roomBelow);
         if (!m_columnsUsedBelow.empty())
             rows.readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
         rows.testRows(m_rowTest);
@@ -691,6 +698,7 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
     if (rows.columnCount() > 0) {
         dataset().setColumnCount(rows.columnCount());
         dataset().setRows(rows.takeRows());
+        setRowRoom(rows.rowRoom());
     }
     if (rows.emptyRowsIgnored() > 0)
         addInfo({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowsIgnored())});
@@ -716,6 +724,7 @@ void InputNode::readPlainText(TextSource &source)
         options.delimiter = QLatin1Char('\n');
         options.ignoredRows = m_ignoredRows;
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
+        rows.setRowRoom(m_roomBelow);
         DelimitedReader::parseUnquoted(source, options, rows, [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));

@@ -205,6 +205,8 @@ private:
     // and the width below which they all are.
     std::vector<char> m_columnsUsedBelow;
     int m_allUsedBelowWidth = 0;
+    // And the spare cells each row is made with, for the kinds below that grow it in place.
+    int m_roomBelow = 0;
     // In the same runs: the test of rows of the transform below, and the rows it left out.
     std::shared_ptr<const RowPrefilter> m_rowTest;
     qint64 m_rowsLeftOut = 0;

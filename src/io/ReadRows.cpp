@@ -861,6 +861,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_tables = tables;
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
+    part->m_rowRoom = m_rowRoom;
     if (m_held)
         part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
@@ -1190,7 +1191,7 @@ void ReadRows::endRow()
         m_shortestRow = m_row.size();
     m_rows.append(QStringList());
     m_rows.last().swap(m_row);
-    m_row.reserve(m_columnCount);
+    m_row.reserve(m_columnCount + m_rowRoom);
     m_rowHasText = false;
     if (!m_skipsColumns && values < m_readAllBelowWidth)
         m_readColumns.reset();
@@ -1211,7 +1212,7 @@ void ReadRows::finish()
         return;
     for (QStringList &row : m_rows) {
         if (row.size() < m_columnCount) {
-            row.reserve(m_columnCount);
+            row.reserve(m_columnCount + m_rowRoom);
             while (row.size() < m_columnCount)
                 row.append(QString());
         }

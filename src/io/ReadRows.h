@@ -47,6 +47,10 @@ public:
     // values than allBelowWidth, every column is read after all. Parts of the read take the same
     // columns, and each keeps (and judges by) its own first row.
     void readOnlyColumns(std::vector<char> flags, int allBelowWidth);
+    // Every row is made with room for this many cells beyond the widest row so far, for kinds
+    // below that take the table over and grow its rows in place. Parts of the read take the same.
+    void setRowRoom(int cells) { m_rowRoom = cells; }
+    int rowRoom() const { return m_rowRoom; }
 
     // From the second row kept on (in a read in parts, each part's), each row's values are held
     // as bytes until the row ends and the test has seen the values it reads: a row it refuses
@@ -132,6 +136,7 @@ private:
     std::shared_ptr<const std::vector<char>> m_readColumns;
     int m_readAllBelowWidth = 0;
     bool m_skipsColumns = false;
+    int m_rowRoom = 0;
     // The test rows go through while they are read (null: none), and whether rows are held for it.
     std::unique_ptr<HeldRow> m_held;
     bool m_testing = false;

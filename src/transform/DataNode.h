@@ -59,6 +59,12 @@ public:
     // shares storage until written.
     virtual Dataset takeDataset();
 
+    // The spare cells every row of the table was made with, beyond its columns: what a kind that
+    // takes the table over may add to each row without moving it. 0 unless the item made its
+    // rows with room for the kinds below.
+    int rowRoom() const { return m_rowRoom; }
+    void setRowRoom(int cells) { m_rowRoom = cells; }
+
 protected:
     // takeDataset of an item that holds its table.
     Dataset takeOffered(Dataset &table);
@@ -66,6 +72,7 @@ protected:
 private:
     bool m_datasetOffered = false;
     bool m_clearedAfterOffer = true;
+    int m_rowRoom = 0;
 };
 
 // An input's table as a kind reads it and makes its result of it: the item's own table, read

@@ -134,6 +134,26 @@ ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
     return ColumnsRead::everything();
 }
 
+int Transform::cellsAddedInPlace(int input, const QList<int> &) const
+{
+    if (input == 0 && m_info->traits.testFlag(TransformTrait::AddsCellToTakenRows))
+        return 1;
+    if (input == 0 && m_info->traits.testFlag(TransformTrait::ChangesTakenRows))
+        return 0;
+    return -1;
+}
+
+std::unique_ptr<Parameter> Transform::settledOption(const char *key) const
+{
+    const Parameter *option = parameter(key);
+    if (!option)
+        return nullptr;
+    // A copy has no owner to announce the change to.
+    std::unique_ptr<Parameter> copy(option->clone());
+    copy->applyPending();
+    return copy;
+}
+
 std::shared_ptr<const RowPrefilter> Transform::rowPrefilter(int, int) const
 {
     return nullptr;

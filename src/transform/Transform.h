@@ -98,6 +98,12 @@ public:
     // its drill-down come out the same whatever the other columns of that input hold: a run whose
     // tables nobody looks at afterwards may then read those columns as empty texts.
     virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
+    // The cells this kind adds to each row of input number `input` when it takes that input's
+    // table over and grows its rows in place; -1 when its rows are never that input's. Where the
+    // count depends on another input, inputWidths gives each input's column count when the run
+    // has already made its table, else -1. A run whose tables nobody looks at afterwards reads
+    // rows with that much spare room, so that they grow without being moved.
+    virtual int cellsAddedInPlace(int input, const QList<int> &inputWidths) const;
     // A test that input number `input` may apply to its rows as it reads them, when this
     // transform alone reads its table and nothing looks at that table afterwards; null when the
     // kind has none. The input numbers its columns by position: its column n is (inputId, n).
@@ -217,6 +223,10 @@ protected:
 
     void copyParametersTo(Transform &other) const;
     void deleteParameters();
+    // The option of that key as a run will read it, for questions asked before the run applies
+    // what a document left waiting (cellsAddedInPlace); null when the kind has no such option.
+    // For options that name no column.
+    std::unique_ptr<Parameter> settledOption(const char *key) const;
 
     // What MIROVANE_CHECK does when its condition fails.
     void failCheck(const char *condition, const char *file, int line);

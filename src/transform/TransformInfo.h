@@ -28,6 +28,10 @@ enum class TransformTrait : unsigned
     KeyColumns = 1u << 7,
     // Its result rows can be explored as duplicates.
     ExploresDuplicates = 1u << 8,
+    // Offered its input's table, it takes it and adds one cell to each row, which grows in place.
+    AddsCellToTakenRows = 1u << 9,
+    // Offered its input's table, it takes it and changes cells of its rows where they are.
+    ChangesTakenRows = 1u << 10,
 };
 Q_DECLARE_FLAGS(TransformTraits, TransformTrait)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TransformTraits)

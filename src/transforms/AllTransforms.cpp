@@ -94,6 +94,8 @@ constexpr TransformTrait UsesDateFormats = TransformTrait::UsesDateFormats;
 constexpr TransformTrait HideDisabledOptions = TransformTrait::HideDisabledOptions;
 constexpr TransformTrait KeyColumns = TransformTrait::KeyColumns;
 constexpr TransformTrait ExploresDuplicates = TransformTrait::ExploresDuplicates;
+constexpr TransformTrait AddsCell = TransformTrait::AddsCellToTakenRows;
+constexpr TransformTrait ChangesTaken = TransformTrait::ChangesTakenRows;
 constexpr int Unbounded = TransformInfo::Unbounded;
 
 } // namespace
@@ -113,7 +115,7 @@ const TransformInfo TransformHeader::info{
 const TransformInfo TransformNewRows::info{
     33, "New Rows", "New_Rows", Row, 1, 1, Advanced | HideDisabledOptions};
 const TransformInfo TransformRowNum::info{
-    50, "Row Num", "Row_Num", Row, 1, 1, None};
+    50, "Row Num", "Row_Num", Row, 1, 1, AddsCell};
 const TransformInfo TransformSample::info{
     51, "Sample", "Sample", Row, 1, 1, None};
 const TransformInfo TransformSequence::info{
@@ -129,25 +131,25 @@ const TransformInfo TransformUnique::info{
 
 // Column
 const TransformInfo TransformCalculate::info{
-    1, "Calculate", "Calculate", Column, 1, 1, UsesDateFormats | HideDisabledOptions};
+    1, "Calculate", "Calculate", Column, 1, 1, UsesDateFormats | HideDisabledOptions | AddsCell};
 const TransformInfo TransformCompare::info{
-    6, "Compare Cols", "Compare_Cols", Column, 1, 1, Advanced | UsesDateFormats | HideDisabledOptions};
+    6, "Compare Cols", "Compare_Cols", Column, 1, 1, Advanced | UsesDateFormats | HideDisabledOptions | AddsCell};
 const TransformInfo TransformConcat::info{
-    7, "Concat Cols", "Concat", Column, 1, 1, HideDisabledOptions};
+    7, "Concat Cols", "Concat", Column, 1, 1, HideDisabledOptions | AddsCell};
 const TransformInfo TransformCopy::info{
     9, "Copy Cols", "Copy", Column, 1, 1, None};
 const TransformInfo TransformGather::info{
     20, "Gather", "Gather", Column, 1, 1, Advanced};
 const TransformInfo TransformIf::info{
-    23, "If", "If", Column, 1, 1, Advanced | UsesDateFormats};
+    23, "If", "If", Column, 1, 1, Advanced | UsesDateFormats | AddsCell};
 const TransformInfo TransformMoving::info{
-    31, "Moving", "Moving", Column, 1, 1, Advanced | HideDisabledOptions};
+    31, "Moving", "Moving", Column, 1, 1, Advanced | HideDisabledOptions | AddsCell};
 const TransformInfo TransformNewCol::info{
-    32, "New Col", "New_Col", Column, 1, 1, None};
+    32, "New Col", "New_Col", Column, 1, 1, AddsCell};
 const TransformInfo TransformOffset::info{
     37, "Offset", "Offset", Column, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
 const TransformInfo TransformPseudonym::info{
-    41, "Pseudonym", "Pseudonym", Column, 1, 1, Advanced | HideDisabledOptions};
+    41, "Pseudonym", "Pseudonym", Column, 1, 1, Advanced | HideDisabledOptions | AddsCell};
 const TransformInfo TransformRemoveCols::info{
     43, "Remove Cols", "Remove", Column, 1, 1, None};
 const TransformInfo TransformRenameCols::info{
@@ -167,13 +169,13 @@ const TransformInfo TransformSpread::info{
 const TransformInfo TransformCross::info{
     12, "Cross", "Cross", Merge, 2, Unbounded, Advanced, "cross.png"};
 const TransformInfo TransformInterpolate::info{
-    27, "Interpolate", "Interpolate", Merge, 2, 2, Advanced | HideDisabledOptions};
+    27, "Interpolate", "Interpolate", Merge, 2, 2, Advanced | HideDisabledOptions | AddsCell};
 const TransformInfo TransformIntersect::info{
     26, "Intersect", "Intersect", Merge, 2, 2, Advanced | KeyColumns};
 const TransformInfo TransformJoin::info{
     29, "Join", "Join", Merge, 2, 2, HideDisabledOptions | KeyColumns, "join.png"};
 const TransformInfo TransformLookup::info{
-    30, "Lookup", "Lookup", Merge, 2, 2, HideDisabledOptions | KeyColumns};
+    30, "Lookup", "Lookup", Merge, 2, 2, HideDisabledOptions | KeyColumns | AddsCell};
 const TransformInfo TransformStack::info{
     61, "Stack", "Stack", Merge, 1, Unbounded, HideDisabledOptions, "stack.png"};
 const TransformInfo TransformSubtract::info{
@@ -181,17 +183,17 @@ const TransformInfo TransformSubtract::info{
 
 // Format
 const TransformInfo TransformCase::info{
-    2, "Case", "Case", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions};
+    2, "Case", "Case", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformWhitespace::info{
-    75, "Whitespace", "Whitespace", Format, 1, 1, ChangesValuesInPlace};
+    75, "Whitespace", "Whitespace", Format, 1, 1, ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformInsert::info{
     25, "Insert", "Insert", Format, 1, 1, ChangesValuesInPlace};
 const TransformInfo TransformPad::info{
-    39, "Pad", "Pad", Format, 1, 1, ChangesValuesInPlace};
+    39, "Pad", "Pad", Format, 1, 1, ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformChop::info{
-    3, "Chop", "Chop", Format, 1, 1, ChangesValuesInPlace};
+    3, "Chop", "Chop", Format, 1, 1, ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformExtract::info{
-    17, "Extract", "Extract", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions};
+    17, "Extract", "Extract", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformUnfill::info{
     70, "Unfill", "Unfill", Format, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
 const TransformInfo TransformFillDown::info{
@@ -199,17 +201,17 @@ const TransformInfo TransformFillDown::info{
 const TransformInfo TransformSlide::info{
     55, "Slide", "Slide", Format, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
 const TransformInfo TransformScale::info{
-    52, "Scale", "Scale", Format, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
+    52, "Scale", "Scale", Format, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformReplaceMulti::info{
     48, "Replace", "Replace_Multi", Format, 1, 1, ChangesValuesInPlace};
 const TransformInfo TransformNumberFormat::info{
-    36, "Num Format", "Num_Format", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions};
+    36, "Num Format", "Num_Format", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformDateFormat::info{
-    13, "DateTime Format", "Date_Format", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions};
+    13, "DateTime Format", "Date_Format", Format, 1, 1, ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformNumBase::info{
-    35, "Num Base", "Num_Base", Format, 1, 1, Advanced | ChangesValuesInPlace};
+    35, "Num Base", "Num_Base", Format, 1, 1, Advanced | ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformDecode::info{
-    14, "Decode", "Decode", Format, 1, 1, Advanced | ChangesValuesInPlace};
+    14, "Decode", "Decode", Format, 1, 1, Advanced | ChangesValuesInPlace | ChangesTaken};
 
 // Analysis
 const TransformInfo TransformBin::info{
@@ -245,17 +247,17 @@ const TransformInfo TransformJavascript::info{
 const TransformInfo TransformOutliers::info{
     38, "Outliers", "Outliers", Other, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
 const TransformInfo TransformRandom::info{
-    42, "Random", "Random", Other, 1, 1, Advanced | HideDisabledOptions};
+    42, "Random", "Random", Other, 1, 1, Advanced | HideDisabledOptions | AddsCell};
 const TransformInfo TransformStamp::info{
     62, "Stamp", "Stamp", Other, 1, 1, Advanced | HideDisabledOptions};
 const TransformInfo TransformSubstitute::info{
-    64, "Substitute", "Substitute", Other, 1, 1, Advanced};
+    64, "Substitute", "Substitute", Other, 1, 1, Advanced | AddsCell};
 const TransformInfo TransformTranspose::info{
     68, "Transpose", "Transpose", Other, 1, 1, None};
 const TransformInfo TransformUUID::info{
-    73, "UUID", "UUID", Other, 1, 1, Advanced | HideDisabledOptions};
+    73, "UUID", "UUID", Other, 1, 1, Advanced | HideDisabledOptions | AddsCell};
 const TransformInfo TransformUnits::info{
-    72, "Units", "Units", Other, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
+    72, "Units", "Units", Other, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformVerify::info{
     74, "Verify", "Verify", Other, 1, 1, Advanced | KeepsVerifyResults | HideDisabledOptions};
 // clang-format on

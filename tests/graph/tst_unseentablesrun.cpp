@@ -64,6 +64,9 @@ enum Shape
     ThenTaker,   // input -> kind -> Pad, which rewrites a taken table in place
     AfterTaker,  // input -> Whitespace, which rewrites in place -> kind
     SharedTaker, // input -> Whitespace -> kind, and Whitespace -> Pad beside it (run after the kind)
+    ThenAdder,   // input -> kind -> Calculate, which adds a column in place
+    AfterAdder,  // input -> New_Col, which adds a column in place -> kind
+    BottomFirst, // the second input left of the first, so that a run reads it first
     ShapeCount
 };
 
@@ -76,7 +79,10 @@ const char *const kShapeNames[] = {"alone",
                                    "second of two",
                                    "then a taker",
                                    "after a taker",
-                                   "sharing a taker's table"};
+                                   "sharing a taker's table",
+                                   "then an adder",
+                                   "after an adder",
+                                   "bottom read first"};
 
 enum Run
 {
@@ -425,8 +431,16 @@ private:
         if (shape == SharedTaker)
             addKind(scene, QStringLiteral("Pad"), {{QStringLiteral("Columns"), QStringLiteral("1^3")}},
                     {300, 0}, {inputs.first()});
-        if (prototype->maxInputs() > 1 || prototype->minInputs() > 1)
-            inputs.append(addInput(scene, m_keys, QStringLiteral("keys"), {0, 300}));
+        if (shape == AfterAdder) {
+            inputs = {addKind(scene, QStringLiteral("New_Col"),
+                              {{QStringLiteral("New_Name"), QStringLiteral("flag")},
+                               {QStringLiteral("New_Value"), QStringLiteral("x")}},
+                              {100, 0}, {people})};
+        }
+        if (prototype->maxInputs() > 1 || prototype->minInputs() > 1) {
+            inputs.append(addInput(scene, m_keys, QStringLiteral("keys"),
+                                   shape == BottomFirst ? QPointF(-200, 300) : QPointF(0, 300)));
+        }
         TransformNode *kind = addKind(scene, typeName, options, {200, 0}, inputs);
         if (!kind)
             return false;
@@ -457,6 +471,12 @@ private:
             break;
         case ThenTaker:
             addKind(scene, QStringLiteral("Pad"), {{QStringLiteral("Columns"), QStringLiteral("1^2")}},
+                    {400, 0}, {kind});
+            break;
+        case ThenAdder:
+            addKind(scene, QStringLiteral("Calculate"),
+                    {{QStringLiteral("Column1"), QStringLiteral("1")}, {QStringLiteral("Type2"), QStringLiteral("Constant")},
+                     {QStringLiteral("Constant2"), QStringLiteral("2")}},
                     {400, 0}, {kind});
             break;
         default:
@@ -507,6 +527,9 @@ private slots:
                 if (name == QLatin1String("Stamp"))
                     set.second.append({QStringLiteral("Format"), QStringLiteral("'stamped'")});
                 for (int shape = 0; shape < ShapeCount; ++shape) {
+                    // With one input, that shape is the kind alone.
+                    if (shape == BottomFirst && prototype->maxInputs() < 2)
+                        continue;
                     QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(set.first), kShapeNames[shape])
                         << name << set.second << shape;
                 }
@@ -530,6 +553,122 @@ private slots:
             QCOMPARE(result.messages, expected.messages);
             QCOMPARE(result.tables, expected.tables);
         }
+    }
+
+    // The rows an input reads in a run whose tables nobody looks at afterwards have room for the
+    // cells that a chain of sole readers below adds in place, and no more; a run that keeps its
+    // tables reads them as ever.
+    void roomForTheKindsBelow_data()
+    {
+        QTest::addColumn<QStringList>("chain");
+        QTest::addColumn<bool>("unseen");
+        QTest::addColumn<int>("room");
+
+        // The kinds below the people input, one below the other; "join" takes it as its top
+        // input and the keys table (3 columns) as its bottom one, "join after people" the people
+        // table again as its bottom one, read first (6 columns), "join below" as its bottom input.
+        const QStringList calculate{"Calculate"};
+        QTest::newRow("one adder") << calculate << true << 1;
+        QTest::newRow("one adder, tables kept") << calculate << false << 0;
+        QTest::newRow("two adders") << QStringList{"Calculate", "Concat"} << true << 2;
+        QTest::newRow("two adders, tables kept") << QStringList{"Calculate", "Concat"} << false << 0;
+        QTest::newRow("a changer between two adders") << QStringList{"Calculate", "Case", "Concat"} << true << 2;
+        QTest::newRow("an adder, then a sort") << QStringList{"Calculate", "Sort"} << true << 1;
+        QTest::newRow("a sort, then an adder") << QStringList{"Sort", "Calculate"} << true << 0;
+        QTest::newRow("two readers") << QStringList{"Calculate", "+Concat"} << true << 0;
+        QTest::newRow("join, bottom not read yet") << QStringList{"Join"} << true << 2;
+        QTest::newRow("join, bottom read first") << QStringList{"Join after people"} << true << 5;
+        QTest::newRow("join below") << QStringList{"Join below"} << true << 0;
+        QTest::newRow("join with a detailed report") << QStringList{"Join reported"} << true << 0;
+        QTest::newRow("an adder, then a join") << QStringList{"Calculate", "Join"} << true << 3;
+        QTest::newRow("join, tables kept") << QStringList{"Join"} << false << 0;
+    }
+
+    void roomForTheKindsBelow()
+    {
+        QFETCH(QStringList, chain);
+        QFETCH(bool, unseen);
+        QFETCH(int, room);
+
+        GraphScene scene;
+        InputNode *people = addInput(scene, m_people, QStringLiteral("people"), {0, 0});
+        Node *above = people;
+        double x = 200;
+        for (const QString &link : chain) {
+            Node *reader = link.startsWith(QLatin1Char('+')) ? people : above;
+            const QString kind = link.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('+'));
+            Options options;
+            QList<Node *> inputs{reader};
+            if (link == QLatin1String("Join after people")) {
+                InputNode *bottom = addInput(scene, m_people, QStringLiteral("again"), {-200, 300});
+                bottom->process(false, false);
+                QCOMPARE(bottom->status(), NodeStatus::UpToDate);
+                inputs.append(bottom);
+            } else if (link == QLatin1String("Join below")) {
+                people->setPos(0, 300);
+                inputs.prepend(addInput(scene, m_keys, QStringLiteral("keys"), {0, 0}));
+            } else if (kind == QLatin1String("Join")) {
+                inputs.append(addInput(scene, m_keys, QStringLiteral("keys"), {0, 300}));
+            }
+            if (link == QLatin1String("Join reported"))
+                options.append({QStringLiteral("Detailed_Report"), QStringLiteral("1")});
+            above = addKind(scene, kind, options, {x, 0}, inputs);
+            QVERIFY(above);
+            x += 200;
+        }
+        scene.setTablesUnseenAfterRun(unseen);
+        people->process(false, false);
+        QCOMPARE(people->status(), NodeStatus::UpToDate);
+        QCOMPARE(people->rowRoom(), room);
+        // The room is real: the rows take that many more cells where they are.
+        QVERIFY(people->dataset().hasRows());
+        QStringList &row = people->dataset().rowRef(RowIndex(people->dataset().rowCount() - 1));
+        const QString *first = &row.first();
+        for (int i = 0; i < room; ++i)
+            row.append(QString());
+        QCOMPARE(&row.first(), first);
+    }
+
+    // Each kind of a chain of sole readers takes the table over and grows the rows of the read
+    // where they are, down to the last; a run that keeps its tables copies them.
+    void rowsGrowWhereTheyWereRead_data()
+    {
+        QTest::addColumn<bool>("unseen");
+        QTest::newRow("console") << true;
+        QTest::newRow("tables kept") << false;
+    }
+
+    void rowsGrowWhereTheyWereRead()
+    {
+        QFETCH(bool, unseen);
+
+        GraphScene scene;
+        InputNode *people = addInput(scene, m_people, QStringLiteral("people"), {0, 0});
+        TransformNode *calculate =
+            addKind(scene, QStringLiteral("Calculate"),
+                    {{QStringLiteral("Column1"), QStringLiteral("5")}, {QStringLiteral("Type2"), QStringLiteral("Constant")},
+                     {QStringLiteral("Constant2"), QStringLiteral("2")}},
+                    {200, 0}, {people});
+        TransformNode *concat = addKind(scene, QStringLiteral("Concat"), {{QStringLiteral("Columns"), QStringLiteral("2^3")}},
+                                        {400, 0}, {calculate});
+        QVERIFY(calculate && concat);
+        scene.setTablesUnseenAfterRun(unseen);
+        people->process(false, false);
+        QSet<const QString *> read;
+        for (const QStringList &row : people->dataset().rows())
+            read.insert(&row.first());
+        QCOMPARE(read.size(), 6);
+        for (Node *kind : {static_cast<Node *>(calculate), static_cast<Node *>(concat)}) {
+            kind->process(false, false);
+            QCOMPARE(kind->status(), NodeStatus::UpToDate);
+            int inPlace = 0;
+            for (const QStringList &row : kind->dataset().rows())
+                inPlace += read.contains(&row.first()) ? 1 : 0;
+            QCOMPARE(inPlace, unseen ? 6 : 0);
+        }
+        QCOMPARE(calculate->dataset().hasRows(), !unseen);
+        QCOMPARE(concat->dataset().columnCount(), 8);
+        QCOMPARE(concat->rowRoom(), 0);
     }
 
     // A Filter alone below an input, in a run whose tables nobody looks at afterwards, has its

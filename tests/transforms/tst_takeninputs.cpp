@@ -7,6 +7,8 @@
 #include "transforms/other/UnitTables.h"
 #include "transforms/row/ThreadComparison.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -51,19 +53,35 @@ void applyOptions(Transform &kind, const QStringList &options)
     }
 }
 
+// The people table with its rows made with room for that many more cells.
+Dataset people(int room)
+{
+    Dataset table = people();
+    for (int r = 0; r < table.rowCount(); ++r)
+        table.rowRef(RowIndex(r)).reserve(table.columnCount() + room);
+    return table;
+}
+
 // A run of the kind on every core, in ranges of a few rows, on tables of its own: the top one
-// offered or not.
+// offered or not, its rows made with room for `room` more cells. movedRows: how many rows of the
+// result are top rows grown where they were.
 struct TakenRun
 {
     RunOutcome outcome;
     bool error = false;
     bool inputTaken = false;
+    int movedRows = 0;
 };
 
-TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered, bool clearedAfter = true)
+TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered, bool clearedAfter = true,
+                 int room = 0)
 {
     TakenRun run;
-    TableNode top(people(), 1);
+    TableNode top(people(room), 1);
+    top.setRowRoom(room);
+    QSet<const QString *> topCells;
+    for (const QStringList &row : top.dataset().rows())
+        topCells.insert(&row.first());
     TableNode bottom(countries(), 2, 50);
     std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
     if (!kind)
@@ -74,9 +92,12 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
     kind->createParameters(inputs, false);
     applyOptions(*kind, options);
     top.setDatasetOffered(offered, clearedAfter);
-    run.outcome = runOnThreads(*kind, inputs, 0, 4);
+    Dataset result;
+    run.outcome = runOnThreads(*kind, inputs, 0, 4, &result);
     run.error = kind->hasError();
     run.inputTaken = !top.dataset().hasRows();
+    for (const QStringList &row : result.rows())
+        run.movedRows += !row.isEmpty() && topCells.contains(&row.first()) ? 1 : 0;
     return run;
 }
 
@@ -184,6 +205,49 @@ private slots:
         QVERIFY(!copied.inputTaken);
         QCOMPARE(taken.inputTaken, takes);
         QVERIFY(!copied.outcome.rows.isEmpty());
+        compareOutcomes(taken.outcome, copied.outcome);
+        QCOMPARE(taken.error, copied.error);
+    }
+
+    // Where the run keeps the top table to its end, the join takes it only when its rows were
+    // made with room for the bottom's cells: each then grows where it is, as the last result row
+    // made of it. Rows short of room are copied, as are those the detailed report reads again.
+    void joinGrowsTopRowsWithRoom_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("takes");
+        // Result rows that are top rows grown where they were: every top row in a left join or
+        // one by row number, the 64 with a partner in an inner join.
+        QTest::addColumn<int>("movedRows");
+
+        const QStringList byCountry{"Column_1=@Country", "Column_2=@Country"};
+        const QStringList left = byCountry + QStringList{"Include_Non_Matching_1=1"};
+        QTest::newRow("inner, room for the bottom's cells") << byCountry << 2 << true << 64;
+        QTest::newRow("left, room for the bottom's cells") << left << 2 << true << 130;
+        QTest::newRow("left, room to spare") << left << 5 << true << 130;
+        QTest::newRow("left, one cell short") << left << 1 << false << 0;
+        QTest::newRow("outer, room for the bottom's cells")
+            << (left + QStringList{"Include_Non_Matching_2=1"}) << 2 << true << 130;
+        const QStringList byRow{"By=Row number", "Include_Non_Matching_1=1"};
+        QTest::newRow("by row number, room for the bottom's row") << byRow << 3 << true << 130;
+        QTest::newRow("by row number, one cell short") << byRow << 2 << false << 0;
+        QTest::newRow("detailed report, room to spare")
+            << (byCountry + QStringList{"Detailed_Report=1"}) << 5 << false << 0;
+    }
+
+    void joinGrowsTopRowsWithRoom()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, room);
+        QFETCH(bool, takes);
+        QFETCH(int, movedRows);
+
+        const TakenRun copied = runOnce(QStringLiteral("Join"), options, false);
+        const TakenRun taken = runOnce(QStringLiteral("Join"), options, true, false, room);
+        QCOMPARE(taken.inputTaken, takes);
+        QCOMPARE(taken.movedRows, movedRows);
+        QCOMPARE(copied.movedRows, 0);
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);
     }

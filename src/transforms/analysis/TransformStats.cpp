@@ -371,6 +371,12 @@ void reportInvalid(Transform &transform, int count, const char *one, const char 
 
 } // namespace
 
+int TransformStats::cellsAddedInPlace(int input, const QList<int> &) const
+{
+    const std::unique_ptr<Parameter> on = settledOption(key::On);
+    return input == 0 && on && on->selectedIndex() == OnRows ? 1 : -1;
+}
+
 Dataset TransformStats::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;

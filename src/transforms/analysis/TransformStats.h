@@ -26,6 +26,8 @@ public:
         return QStringLiteral("Calculate statistics from the selected column(s).");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+    // Only the statistic of each row is a cell added to it.
+    int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
 
     // The names of the statistics, in the order of their positions.
     static QStringList statisticNames();

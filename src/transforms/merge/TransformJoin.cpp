@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -305,6 +306,32 @@ bool TransformJoin::orderInputsByPosition(const QList<DataNode *> &inputs)
     return MergeSupport::swapKeysByPosition(list.at(1), list.at(3));
 }
 
+int TransformJoin::cellsAddedToTop(int bottomWidth) const
+{
+    const std::unique_ptr<Parameter> by = settledOption(key::By);
+    const std::unique_ptr<Parameter> report = settledOption(key::DetailedReport);
+    if (!by || !report)
+        return -1;
+    if (by->selectedIndex() == 1)
+        return bottomWidth;
+    return report->boolValue() ? -1 : std::max(0, bottomWidth - 1);
+}
+
+int TransformJoin::cellsAddedInPlace(int input, const QList<int> &inputWidths) const
+{
+    // A run reads its inputs from left to right and, in a column, from the top down: the top
+    // table is mostly read before the bottom one, whose width is then unknown. Tables joined to
+    // add a few columns are the common case; room for two cells costs a row of 9 to 12 columns
+    // one allocator size class (16 to 24 bytes), and where the bottom brings more the join copies
+    // the top rows instead.
+    constexpr int unknownBottomCells = 2;
+    if (input != 0 || inputWidths.size() != 2)
+        return -1;
+    const int bottomWidth = inputWidths.at(1);
+    const int added = cellsAddedToTop(std::max(0, bottomWidth));
+    return added < 0 || bottomWidth >= 0 ? added : unknownBottomCells;
+}
+
 Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
 {
     if (inputs.size() == 1) {
@@ -324,14 +351,15 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(by && topKey && bottomKey && include1 && include2 && caseSensitive && report,
                    return Dataset());
 
-    // The detailed report reads the top table again once its rows are in the result. A result
-    // row is wider than its top row by more than the room its list has spare, so taking the row
-    // over moves it and frees the old list: that pays only where the run would free the top
-    // table right after anyway, and costs more than a copy where it keeps it to the end.
-    InputTable topInput(inputs.at(0), (by->selectedIndex() == 1 || !report->boolValue())
-                                          && inputs.at(0)->isClearedAfterOffer());
-    const Dataset &top = topInput.table();
+    // The detailed report reads the top table again once its rows are in the result. A top row
+    // made without room for the bottom's cells moves as it grows and frees its old list: taking
+    // it over then pays only where the run would free the top table right after anyway, and
+    // costs more than a copy where it keeps it to the end.
     const Dataset &bottom = inputs.at(1)->dataset();
+    const int added = cellsAddedToTop(bottom.columnCount());
+    InputTable topInput(inputs.at(0), added >= 0 && (inputs.at(0)->isClearedAfterOffer()
+                                                      || inputs.at(0)->rowRoom() >= added));
+    const Dataset &top = topInput.table();
     if (by->selectedIndex() == 1)
         return joinByRowNumber(topInput, bottom, include1->boolValue(), include2->boolValue());
 

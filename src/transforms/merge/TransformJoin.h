@@ -26,6 +26,7 @@ public:
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformJoin>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
+    int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     QString description() const override;
     QString topKeyParameterName() const override { return QLatin1String(JoinKey::Column1); }
     QString bottomKeyParameterName() const override { return QLatin1String(JoinKey::Column2); }
@@ -33,6 +34,9 @@ public:
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:
+    // The cells added to each top row: the bottom's, but for its key column when joined by key.
+    // -1 when the top's rows are read again once in the result (the detailed report).
+    int cellsAddedToTop(int bottomWidth) const;
     // The top input's rows go into the result in place when its table was taken over.
     Dataset joinByRowNumber(InputTable &topInput, const Dataset &bottom, bool includeTop,
                             bool includeBottom);

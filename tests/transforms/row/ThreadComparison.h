@@ -22,9 +22,10 @@ struct RunOutcome
 };
 
 // Runs the kind on one thread (threads 1) or on every core (threads 0). Ranges as small as
-// minimumRange items make a table of a few hundred rows split into many ranges and blocks.
+// minimumRange items make a table of a few hundred rows split into many ranges and blocks. The
+// table made goes to result when asked.
 inline RunOutcome runOnThreads(Transform &kind, const QList<DataNode *> &inputs, int threads,
-                               qint64 minimumRange = 3)
+                               qint64 minimumRange = 3, Dataset *result = nullptr)
 {
     RunOutcome outcome;
     Dataset out;
@@ -49,6 +50,8 @@ inline RunOutcome runOnThreads(Transform &kind, const QList<DataNode *> &inputs,
     outcome.result = kind.resultMessage();
     outcome.warnings = kind.warnings();
     outcome.information = kind.infoMessages();
+    if (result)
+        *result = out;
     return outcome;
 }
 
