@@ -323,6 +323,10 @@ private slots:
         QTest::newRow("filtered, then grouped") << people << usual << 9 << QList<int>{3, 4};
         QTest::newRow("filter naming a column in its text") << people << usual << 10 << QList<int>{0, 1, 2, 3, 4};
         QTest::newRow("filter on any column") << people << usual << 11 << QList<int>{0, 1, 2, 3, 4};
+        // Grouping reads the key; a sum that nothing below uses is not read.
+        QTest::newRow("sum not used below") << people << usual << 12 << QList<int>{3};
+        // A summary holds none of its input's cells: it reads the columns it sums up.
+        QTest::newRow("summary of two columns") << people << usual << 13 << QList<int>{1, 4};
     }
 
     void sameRunAsReadingEveryColumn()
@@ -355,6 +359,11 @@ private slots:
             below = {element(2, "Pivot", {{"Rows", "4"}, {"Columns", "3"}, {"Sum", "5"}}), {QStringLiteral("1>2")}};
         } else if (shape == 8) {
             below = {element(2, "Count", {{"Column", "3"}, {"Drilldown", "1"}}), {QStringLiteral("1>2")}};
+        } else if (shape == 12) {
+            below = {uniqueElement(2, QStringLiteral("1^1^1^0^3")) + removeElement(3, QStringLiteral("4^6")),
+                     {QStringLiteral("1>2"), QStringLiteral("2>3")}};
+        } else if (shape == 13) {
+            below = {element(2, "Summary", {{"Columns", "2^5"}, {"Check_Stats", "1"}}), {QStringLiteral("1>2")}};
         } else if (shape >= 9) {
             const QString terms = shape == 9    ? QStringLiteral("1^0^5^0^1")
                                   : shape == 10 ? QStringLiteral("0^0^4^0^%24%28city%29")

@@ -80,6 +80,11 @@ void TransformSummary::createParameters(const QList<DataNode *> &inputs, bool us
     addParameter(statistics);
 }
 
+ColumnsRead TransformSummary::columnsRead(int, const ColumnsRead &) const
+{
+    return ColumnsRead::namedBy(parameter(key::Columns));
+}
+
 QStringList TransformSummary::metricNames(bool dates, bool statistics)
 {
     QStringList names = {QStringLiteral("Empty values"), QStringLiteral("Non-empty values"),

@@ -16,6 +16,8 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSummary>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // The chosen columns alone: the result holds none of the input's cells.
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override
     {
         return QStringLiteral("Summarise the values of the selected columns.");

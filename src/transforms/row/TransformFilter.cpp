@@ -16,6 +16,7 @@
 #include "data/Conversion.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -56,7 +57,10 @@ std::unique_ptr<Parameter> boundCopy(const Parameter &option, DataNode *columns)
     return copy;
 }
 
-bool comparesTyped(int op)
+// What a term's test of a cell costs, roughly.
+enum TestCost { LooksAtText, ReadsNumber, MatchesPattern, MeasuresDistance };
+
+TestCost testCost(int op)
 {
     switch (filterOperatorFromInt(op)) {
     case FilterOperator::EqualTo:
@@ -65,9 +69,18 @@ bool comparesTyped(int op)
     case FilterOperator::LessThan:
     case FilterOperator::GreaterThanOrEqual:
     case FilterOperator::LessThanOrEqual:
-        return true;
+        return ReadsNumber;
+    case FilterOperator::MatchesRegex:
+    case FilterOperator::DoesntMatchRegex:
+        return MatchesPattern;
+    case FilterOperator::Fuzzy90:
+    case FilterOperator::Fuzzy80:
+    case FilterOperator::Fuzzy70:
+    case FilterOperator::Fuzzy60:
+    case FilterOperator::Fuzzy50:
+        return MeasuresDistance;
     default:
-        return false;
+        return LooksAtText;
     }
 }
 
@@ -187,7 +200,8 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
         if (term.column.id() != inputId || term.column.serial() < 1 || term.column.serial() > (1u << 16)
             || term.value.contains(QLatin1String("$(")))
             return nullptr;
-        if (comparesTyped(term.op)) {
+        // Ordering and equality compare as dates where the column's format reads both texts.
+        if (testCost(term.op) == ReadsNumber) {
             for (const QString &format : dateFormats) {
                 if (parseDate(term.value, format).isValid())
                     return nullptr;
@@ -199,6 +213,21 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
     // Every row passes: nothing to leave out.
     if (!anyTakesPart)
         return nullptr;
+    // Tests decide a row the same in any order: the cheap ones go first, so that a row a look at
+    // a text drops has no number read, pattern matched or distance measured.
+    std::vector<int> order(size_t(terms.terms.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return testCost(terms.terms.at(a).op) < testCost(terms.terms.at(b).op);
+    });
+    FilterTerms ordered = terms;
+    std::vector<int> orderedPositions;
+    for (size_t i = 0; i < order.size(); ++i) {
+        ordered.terms[int(i)] = terms.terms.at(order[i]);
+        orderedPositions.push_back(positions[size_t(order[i])]);
+    }
+    terms = ordered;
+    positions = orderedPositions;
     std::vector<int> columns = positions;
     std::sort(columns.begin(), columns.end());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
