@@ -316,7 +316,8 @@ enum InputSetup
     NoHeader = 1,
     GuessedHeader = 2,
     EmptyRowsKept = 4,
-    NotTrimmed = 8
+    NotTrimmed = 8,
+    Latin1 = 16 // decoded to UTF-16 before it is parsed
 };
 
 // Parallel reads in blocks of the given size while it lives (0: as usual).
@@ -716,6 +717,8 @@ private slots:
         row("a column past every row's", filterOptions(true, true, {{8, Op::IsNotEmpty, ""}}), Usual, false);
         row("filtering disabled", filterOptions(true, true, {{4, Op::GreaterThan, "40"}}, true, true), Usual, false);
         row("no term takes part", filterOptions(true, true, {{3, Op::Contains, ""}}), Usual, false);
+        // Only values read as UTF-8 are held for the test.
+        row("a text decoded first", filterOptions(true, true, {{3, Op::StartsWith, "S"}}), Latin1 | EmptyRowsKept, false);
 
         QTest::newRow("dates compared in one form")
             << kDates << filterOptions(true, true, {{2, Op::GreaterThan, "1/3/2024"}}) << int(Usual) << 0 << false;
@@ -745,6 +748,8 @@ private slots:
                 input->setHeader((setup & NoHeader) == 0);
             input->setIgnoreEmptyRows((setup & EmptyRowsKept) == 0);
             input->setTrimWhitespace((setup & NotTrimmed) == 0);
+            if (setup & Latin1)
+                input->setEncoding(QStringLiteral("ISO-8859-1"));
             scene.addNode(input);
             filter = addKind(scene, QStringLiteral("Filter"), options, {200, 0}, {input});
             return filter != nullptr;
