@@ -634,17 +634,29 @@ private slots:
     }
 
     // Each kind of a chain of sole readers takes the table over and grows the rows of the read
-    // where they are, down to the last; a run that keeps its tables copies them.
+    // where they are, down to the last; a run that keeps its tables copies them. The join grows the
+    // top row into the last result row made of it, here after Calculate has used a cell of the
+    // room read for both.
     void rowsGrowWhereTheyWereRead_data()
     {
         QTest::addColumn<bool>("unseen");
-        QTest::newRow("console") << true;
-        QTest::newRow("tables kept") << false;
+        QTest::addColumn<QString>("second");
+        // The second kind's result: its width and how many of its rows are rows of the read.
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("inPlace");
+        QTest::newRow("console, then Concat") << true << "Concat" << 8 << 6;
+        QTest::newRow("tables kept, then Concat") << false << "Concat" << 8 << 0;
+        // Keys a (two partners), b, b, a, a: five top rows, eight result rows; c has none.
+        QTest::newRow("console, then Join") << true << "Join" << 9 << 5;
+        QTest::newRow("tables kept, then Join") << false << "Join" << 9 << 0;
     }
 
     void rowsGrowWhereTheyWereRead()
     {
         QFETCH(bool, unseen);
+        QFETCH(QString, second);
+        QFETCH(int, width);
+        QFETCH(int, inPlace);
 
         GraphScene scene;
         InputNode *people = addInput(scene, m_people, QStringLiteral("people"), {0, 0});
@@ -653,26 +665,39 @@ private slots:
                     {{QStringLiteral("Column1"), QStringLiteral("5")}, {QStringLiteral("Type2"), QStringLiteral("Constant")},
                      {QStringLiteral("Constant2"), QStringLiteral("2")}},
                     {200, 0}, {people});
-        TransformNode *concat = addKind(scene, QStringLiteral("Concat"), {{QStringLiteral("Columns"), QStringLiteral("2^3")}},
-                                        {400, 0}, {calculate});
-        QVERIFY(calculate && concat);
+        QList<Node *> inputs{calculate};
+        Options options{{QStringLiteral("Columns"), QStringLiteral("2^3")}};
+        InputNode *keys = nullptr;
+        if (second == QLatin1String("Join")) {
+            keys = addInput(scene, m_keys, QStringLiteral("keys"), {0, 300});
+            inputs.append(keys);
+            options = {{QStringLiteral("Column_1"), QStringLiteral("6")}, {QStringLiteral("Column_2"), QStringLiteral("1")}};
+        }
+        TransformNode *last = addKind(scene, second, options, {400, 0}, inputs);
+        QVERIFY(calculate && last);
         scene.setTablesUnseenAfterRun(unseen);
         people->process(false, false);
+        if (keys)
+            keys->process(false, false);
         QSet<const QString *> read;
         for (const QStringList &row : people->dataset().rows())
             read.insert(&row.first());
         QCOMPARE(read.size(), 6);
-        for (Node *kind : {static_cast<Node *>(calculate), static_cast<Node *>(concat)}) {
-            kind->process(false, false);
-            QCOMPARE(kind->status(), NodeStatus::UpToDate);
-            int inPlace = 0;
-            for (const QStringList &row : kind->dataset().rows())
-                inPlace += read.contains(&row.first()) ? 1 : 0;
-            QCOMPARE(inPlace, unseen ? 6 : 0);
-        }
+        auto rowsInPlace = [&read](const Node *node) {
+            int count = 0;
+            for (const QStringList &row : node->dataset().rows())
+                count += read.contains(&row.first()) ? 1 : 0;
+            return count;
+        };
+        calculate->process(false, false);
+        QCOMPARE(calculate->status(), NodeStatus::UpToDate);
+        QCOMPARE(rowsInPlace(calculate), unseen ? 6 : 0);
+        last->process(false, false);
+        QCOMPARE(last->status(), NodeStatus::UpToDate);
+        QCOMPARE(rowsInPlace(last), inPlace);
         QCOMPARE(calculate->dataset().hasRows(), !unseen);
-        QCOMPARE(concat->dataset().columnCount(), 8);
-        QCOMPARE(concat->rowRoom(), 0);
+        QCOMPARE(last->dataset().columnCount(), width);
+        QCOMPARE(last->rowRoom(), 0);
     }
 
     // A Filter alone below an input, in a run whose tables nobody looks at afterwards, has its
