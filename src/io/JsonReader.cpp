@@ -81,6 +81,31 @@ int memberPass(const QJsonValue &member)
     return member.isObject() ? 1 : member.isArray() ? 2 : 0;
 }
 
+// visit(name, member) for an object's members in the order of their passes, named by their keys.
+template <typename Visit>
+void forEachMember(const QJsonObject &object, const Options &options, Visit visit)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const QJsonValue member = it.value();
+            if (memberPass(member) != pass)
+                continue;
+            QString key = it.key();
+            key.replace(QLatin1Char('.'), QLatin1Char('-'));
+            visit(cleaned(key, options), member);
+        }
+    }
+}
+
+// The name of an array's element i: none when arrays make rows, else its number (which cleaning
+// leaves as it is).
+QString elementName(int i, const Options &options)
+{
+    if (options.arraysAsRows)
+        return QString();
+    return i < StaticTexts::numberLimit ? StaticTexts::number(i) : cleaned(QString::number(i), options);
+}
+
 // How flattening walks a tree of TreeNodes: Node is TreeNode for a tree that goes as it is
 // flattened, const TreeNode for one that stays (see childrenToVisit).
 template <typename Node>
@@ -151,25 +176,11 @@ public:
             visitChild(item->value, QString(), visit);
         } else if (item->kind == QJsonValue::Array) {
             const QJsonArray array = item->value.toArray();
-            for (int i = 0; i < array.size(); ++i) {
-                // Cleaning leaves digits as they are.
-                const QString childName = m_options.arraysAsRows             ? QString()
-                                          : i < StaticTexts::numberLimit ? StaticTexts::number(i)
-                                                                         : cleaned(QString::number(i), m_options);
-                visitChild(array.at(i), childName, visit);
-            }
+            for (int i = 0; i < array.size(); ++i)
+                visitChild(array.at(i), elementName(i, m_options), visit);
         } else if (item->kind == QJsonValue::Object) {
-            const QJsonObject object = item->value.toObject();
-            for (int pass = 0; pass < 3; ++pass) {
-                for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                    const QJsonValue member = it.value();
-                    if (memberPass(member) != pass)
-                        continue;
-                    QString key = it.key();
-                    key.replace(QLatin1Char('.'), QLatin1Char('-'));
-                    visitChild(member, cleaned(key, m_options), visit);
-                }
-            }
+            forEachMember(item->value.toObject(), m_options,
+                          [&](const QString &name, const QJsonValue &member) { visitChild(member, name, visit); });
         }
     }
 
@@ -508,28 +519,15 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
     case QJsonValue::Array: {
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);
         const QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i) {
-            // Cleaning leaves digits as they are.
-            const QString childName = options.arraysAsRows ? QString()
-                                      : i < StaticTexts::numberLimit ? StaticTexts::number(i)
-                                                               : cleaned(QString::number(i), options);
-            jsonToTree(array.at(i), childName, node, options, names);
-        }
+        for (int i = 0; i < array.size(); ++i)
+            jsonToTree(array.at(i), elementName(i, options), node, options, names);
         return;
     }
     case QJsonValue::Object: {
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Object);
-        const QJsonObject object = value.toObject();
-        for (int pass = 0; pass < 3; ++pass) {
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                const QJsonValue member = it.value();
-                if (memberPass(member) != pass)
-                    continue;
-                QString key = it.key();
-                key.replace(QLatin1Char('.'), QLatin1Char('-'));
-                jsonToTree(member, cleaned(key, options), node, options, names);
-            }
-        }
+        forEachMember(value.toObject(), options, [&](const QString &name, const QJsonValue &member) {
+            jsonToTree(member, name, node, options, names);
+        });
         return;
     }
     }
