@@ -427,6 +427,13 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             scratch = DerivedColumnSupport::ownCopy(cell).toLower();
             return scratch;
         });
+    } else if (caseSensitive) {
+        // Keys of several columns are compared in their rows, without a list of copies per row.
+        const std::vector<int> cells(keyColumns.begin(), keyColumns.end());
+        group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
+            key = RowCells{&in.row(r), cells.data(), int(cells.size())};
+            return key;
+        });
     } else {
         group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
             const QStringList &row = in.row(r);
