@@ -126,8 +126,8 @@ void Dataset::remapVerifyResultRows(const QVector<int> &newRowOf)
         if (row >= 0)
             severities.insert(CellKey(row, key.column()), it.value());
     }
-    QHash<CellKey, QVector<int>> cellKinds;
-    const QHash<CellKey, QVector<int>> &kindsByCell = results.cellRuleKinds.byCell();
+    QHash<CellKey, RuleKindList> cellKinds;
+    const QHash<CellKey, RuleKindList> &kindsByCell = results.cellRuleKinds.byCell();
     for (auto it = kindsByCell.constBegin(); it != kindsByCell.constEnd(); ++it) {
         const int row = remappedRow(newRowOf, it.key().row().value());
         if (row >= 0)

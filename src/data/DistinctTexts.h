@@ -115,10 +115,17 @@ public:
     }
 
     // Numbers the cells of positions [begin, end), which follow those numbered before, on every
-    // core: the number of each cell's text goes to numberOf[position]. cellAt(position) gives a
-    // reference to the cell.
+    // core: the number of each cell's text goes to numberOf[position - begin]. cellAt(position)
+    // gives a reference to the cell.
     template <typename CellAt>
     void add(int begin, int end, CellAt cellAt, int *numberOf)
+    {
+        add(begin, end, cellAt, numberOf, [](int, int) {});
+    }
+    // The same, with alsoAt(position, part) called for each position in the pass over its range,
+    // for a caller to read more of the position's row while it is at hand; part is the range's.
+    template <typename CellAt, typename AlsoAt>
+    void add(int begin, int end, CellAt cellAt, int *numberOf, AlsoAt alsoAt)
     {
         const int count = end - begin;
         if (count <= 0)
@@ -133,7 +140,8 @@ public:
                 if (i - from == storageTrial)
                     range.dropStoragesIfMostlyApart(storageTrial);
                 const int p = begin + int(i);
-                numberOf[p] = range.numberOf(cellAt(p), p);
+                numberOf[i] = range.numberOf(cellAt(p), p);
+                alsoAt(p, part);
             }
         });
         // Each range's texts take their numbers in the whole run, in order.
@@ -160,7 +168,7 @@ public:
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
             const std::vector<int> &numbers = numberOfLocal[size_t(part)];
             for (qint64 i = from; i < to; ++i) {
-                int &number = numberOf[begin + int(i)];
+                int &number = numberOf[i];
                 number = numbers[size_t(number)];
             }
         });

@@ -370,6 +370,7 @@ void Transform::clearMessages()
 {
     m_warnings.clear();
     m_infoMessages.clear();
+    m_madeMessages.reset();
     m_resultMessage.clear();
     m_error = false;
 }

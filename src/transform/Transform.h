@@ -21,6 +21,19 @@ class Dataset;
 class Parameter;
 class RowPrefilter;
 
+// Lines of a run's messages that are made when they are read: a kind whose report would run to
+// millions of lines keeps what they are made from instead. They come before the lines added one
+// at a time.
+class MadeMessages
+{
+public:
+    virtual ~MadeMessages() = default;
+    virtual QStringList warnings() const = 0;
+    virtual QStringList infoMessages() const = 0;
+    virtual bool hasWarnings() const = 0;
+    virtual bool hasInfoMessages() const = 0;
+};
+
 // The base of every transform kind. A kind says who it is, declares its options as Parameters,
 // says how many inputs it takes and computes one result table from its inputs' tables. The
 // hosting item drives it: clearMessages, execute, checkUnsetOptions, then it reads the error
@@ -135,11 +148,28 @@ public:
 
     // Messages of the last run. clearMessages also clears the error flag.
     void clearMessages();
-    QStringList warnings() const { return m_warnings; }
-    QStringList infoMessages() const { return m_infoMessages; }
+    QStringList warnings() const
+    {
+        return m_madeMessages ? m_madeMessages->warnings() + m_warnings : m_warnings;
+    }
+    QStringList infoMessages() const
+    {
+        return m_madeMessages ? m_madeMessages->infoMessages() + m_infoMessages : m_infoMessages;
+    }
     QString resultMessage() const { return m_resultMessage; }
-    bool hasWarnings() const { return !m_warnings.isEmpty(); }
-    bool hasInfoMessages() const { return !m_infoMessages.isEmpty(); }
+    bool hasWarnings() const
+    {
+        return !m_warnings.isEmpty() || (m_madeMessages && m_madeMessages->hasWarnings());
+    }
+    bool hasInfoMessages() const
+    {
+        return !m_infoMessages.isEmpty() || (m_madeMessages && m_madeMessages->hasInfoMessages());
+    }
+    // Lines made when read, ahead of those added; until the messages are cleared.
+    void setMadeMessages(std::shared_ptr<const MadeMessages> messages)
+    {
+        m_madeMessages = std::move(messages);
+    }
     bool hasError() const { return m_error; }
     void setError(bool error = true) { m_error = error; }
     void addWarning(const QString &line) { m_warnings.append(line); }
@@ -206,6 +236,7 @@ private:
     QList<Parameter *> m_parameters;
     QStringList m_warnings;
     QStringList m_infoMessages;
+    std::shared_ptr<const MadeMessages> m_madeMessages;
     QString m_resultMessage;
     bool m_error = false;
     qint64 m_rowsLeftOutAbove = 0;

@@ -135,6 +135,36 @@ private slots:
                  oneByOne.verifyResults().cellRuleKinds.values(CellKey(3, 1)));
     }
 
+    // A cell's kinds are kept a byte each while they fit; a kind that does not fit keeps every
+    // kind of the cell, before and after it, as it was added.
+    void cellKindsKeptInOrder_data()
+    {
+        QTest::addColumn<QList<int>>("oneByOne");
+        QTest::addColumn<QList<int>>("atOnce");
+        QTest::newRow("bytes") << QList<int>{0, 53, 255} << QList<int>{7, 7, 1};
+        QTest::newRow("past a byte one by one") << QList<int>{3, 256, 4} << QList<int>{5, 6};
+        QTest::newRow("past a byte at once") << QList<int>{3, 4} << QList<int>{5, 1000000, 6};
+        QTest::newRow("negative first") << QList<int>{-1, 2} << QList<int>{54};
+        QTest::newRow("only at once") << QList<int>() << QList<int>{9, -7, 9};
+    }
+
+    void cellKindsKeptInOrder()
+    {
+        QFETCH(QList<int>, oneByOne);
+        QFETCH(QList<int>, atOnce);
+        Dataset d = grid();
+        for (int kind : oneByOne)
+            d.addCellRuleFail(2, 1, kind, 1);
+        const QVector<int> kinds(atOnce.begin(), atOnce.end());
+        d.addCellRuleFails(2, 1, kinds.constData(), kinds.size(), 1);
+        const QList<int> added = oneByOne + atOnce;
+        QList<int> latestFirst(added.crbegin(), added.crend());
+        QCOMPARE(d.verifyResults().cellRuleKinds.values(CellKey(2, 1)), latestFirst);
+        d.remapVerifyResultRows({0, 1, 4, 2, 3});
+        QCOMPARE(d.verifyResults().cellRuleKinds.values(CellKey(4, 1)), latestFirst);
+        QVERIFY(d.verifyResults().cellRuleKinds.values(CellKey(2, 1)).isEmpty());
+    }
+
     void longTextsAreCut()
     {
         Dataset d = grid();

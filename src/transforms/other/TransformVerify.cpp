@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -103,7 +104,7 @@ struct RunTotals
     QVector<ColumnKindFail> columnRuleColumnFails;
     // The kinds of the rules that failed on cells, in the order they failed, and the runs of them
     // that fell on one cell.
-    QVector<int> cellFailKinds;
+    RuleKindList cellFailKinds;
     QVector<CellFailRun> cellFailRuns;
 
     void markRow(int row, int severity) { rowFlags[row] |= quint8(AnyFail | severityFlag(severity)); }
@@ -162,7 +163,7 @@ public:
     void cellFails(int row, const quint64 *bits, int words) override
     {
         quint8 flags = 0;
-        QVector<int> &kinds = m_totals.cellFailKinds;
+        RuleKindList &kinds = m_totals.cellFailKinds;
         const int first = kinds.size();
         for (int w = 0; w < words; ++w) {
             for (quint64 set = bits[w]; set != 0; set &= set - 1) {
@@ -298,6 +299,109 @@ qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSens
         return 0;
     }
 }
+
+// Rules of one kind on a column share their name, count, first rows and detail: only the value and
+// the severity differ, and a column may carry a great many rules.
+struct KindText
+{
+    qint64 count = 0;
+    QString head;
+    QString countText;
+    QString tail;
+};
+
+// What the lines of one column with rules are made from.
+struct ColumnReport
+{
+    // Said before the column's checks ran.
+    QStringList leadingWarnings;
+    QString columnLine;
+    QString failsLine;
+    QList<VerifyRule> rules;
+    QHash<int, KindText> kindTexts;
+    // Whether a rule of severity Error or Warning failed, which lists the column in the warnings.
+    bool failedWarningRule = false;
+
+    QString ruleLine(const VerifyRule &rule) const
+    {
+        const KindText &kindText = *kindTexts.constFind(rule.kind);
+        const VerifyValueKind valueKind = VerifyRules::columnRuleValueKind(rule.kind);
+        const QString valueText = valueKind != VerifyValueKind::None ? rule.columnValueText() : QString();
+        const QString severityName = VerifyRules::severityName(rule.severity);
+        // Made in one piece: a column may carry a great many rules, each with its line.
+        QString line;
+        line.reserve(kindText.head.size() + valueText.size() + 3 + kindText.countText.size()
+                     + severityName.size() + kindText.tail.size());
+        line += kindText.head;
+        if (valueKind != VerifyValueKind::None) {
+            line += QLatin1String(" '");
+            line += valueText;
+            line += QLatin1Char('\'');
+        }
+        line += kindText.countText;
+        line += severityName;
+        line += kindText.tail;
+        return line;
+    }
+
+    // The lines of the failed rules of one severity.
+    void appendFailLines(QStringList &lines, int severity) const
+    {
+        for (const VerifyRule &rule : rules) {
+            if (rule.severity == severity && kindTexts.constFind(rule.kind)->count > 0)
+                lines.append(ruleLine(rule));
+        }
+    }
+};
+
+// The run's report. A line per rule would be kept for every rule of the run, and rules may number
+// millions: those lines are made from the rules and their counts when the messages are read.
+class VerifyReport : public MadeMessages
+{
+public:
+    // The summary and the dataset rules' lines, through the blank line after them.
+    QStringList infoHead;
+    QStringList datasetWarnings;
+    QVector<ColumnReport> columns;
+
+    QStringList infoMessages() const override
+    {
+        QStringList lines = infoHead;
+        for (const ColumnReport &column : columns) {
+            lines.append(column.columnLine);
+            if (column.rules.isEmpty())
+                continue;
+            lines.append(column.failsLine);
+            for (const VerifyRule &rule : column.rules)
+                lines.append(column.ruleLine(rule));
+        }
+        return lines;
+    }
+
+    QStringList warnings() const override
+    {
+        QStringList lines = datasetWarnings;
+        for (const ColumnReport &column : columns) {
+            lines.append(column.leadingWarnings);
+            if (!column.failedWarningRule)
+                continue;
+            lines.append(column.columnLine);
+            column.appendFailLines(lines, Error);
+            column.appendFailLines(lines, Warning);
+        }
+        return lines;
+    }
+
+    bool hasInfoMessages() const override { return !infoHead.isEmpty() || !columns.isEmpty(); }
+
+    bool hasWarnings() const override
+    {
+        return !datasetWarnings.isEmpty()
+               || std::any_of(columns.cbegin(), columns.cend(), [](const ColumnReport &column) {
+                      return !column.leadingWarnings.isEmpty() || column.failedWarningRule;
+                  });
+    }
+};
 
 QString countsText(const qint64 totals[3], const QString &separator)
 {
@@ -443,10 +547,10 @@ void runDatasetRules(const VerifyRules &rules, const Dataset &out, bool caseSens
     warnings.append(datasetWarningLines);
 }
 
-// Runs the enabled rules of every column that has some, one column at a time, with their lines as
-// for the dataset rules.
+// Runs the enabled rules of every column that has some, one column at a time, with what their lines
+// are made of in the report.
 void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Dataset &out, bool caseSensitive,
-                    RunTotals &totals, QStringList &info, QStringList &warnings)
+                    RunTotals &totals, VerifyReport &report)
 {
     const QList<ColumnId> ruleColumnList = rules.columns();
     const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
@@ -461,7 +565,10 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
             continue;
         // Progress counts the rule columns present, so it never passes 1.
         emit kind.processed(double(doneRuleColumns++) / presentRuleColumns);
-        const QList<VerifyRule> active = rules.enabledColumnRules(id);
+        report.columns.append(ColumnReport());
+        ColumnReport &column = report.columns.last();
+        column.rules = rules.enabledColumnRules(id);
+        const QList<VerifyRule> &active = column.rules;
 
         QString dateFormat;
         for (const VerifyRule &rule : active) {
@@ -471,15 +578,17 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
             }
         }
         if (rules.columnType(id) == dateColumnType && dateFormat.trimmed().isEmpty()) {
-            warnings.append(QStringLiteral("No date format set for '%1'")
-                                .arg(VerifyRules::columnRuleName(validDateInFormatKind, true)));
+            column.leadingWarnings.append(QStringLiteral("No date format set for '%1'")
+                                              .arg(VerifyRules::columnRuleName(validDateInFormatKind, true)));
             QString found;
             if (out.detectDateFormat(c, Settings::current()->dateFormats(), &found, 50)) {
                 dateFormat = found;
-                warnings.append(QStringLiteral("Inferred date format for column %1 as '%2'").arg(c + 1).arg(found));
+                column.leadingWarnings.append(
+                    QStringLiteral("Inferred date format for column %1 as '%2'").arg(c + 1).arg(found));
             } else {
                 dateFormat.clear();
-                warnings.append(QStringLiteral("Unable to infer date format for column %1").arg(c + 1));
+                column.leadingWarnings.append(
+                    QStringLiteral("Unable to infer date format for column %1").arg(c + 1));
             }
         }
 
@@ -487,43 +596,27 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
         VerifyColumnChecks(active, caseSensitive, dateFormat).run(out, c, tally);
         tally.finish();
 
-        const QString columnLine = QStringLiteral("Column %1: '%2' [%3 rule(s) active]")
-                                       .arg(QString::number(c + 1), out.columnName(c),
-                                            QString::number(active.size()));
-        info.append(columnLine);
+        column.columnLine = QStringLiteral("Column %1: '%2' [%3 rule(s) active]")
+                                .arg(QString::number(c + 1), out.columnName(c), QString::number(active.size()));
         if (active.isEmpty())
             continue;
         const qint64 columnFails = tally.failsBySeverity[Error] + tally.failsBySeverity[Warning]
                                    + tally.failsBySeverity[Information];
-        QString failsLine = QStringLiteral("%1 fails").arg(plainNumber(columnFails));
+        column.failsLine = QStringLiteral("%1 fails").arg(plainNumber(columnFails));
         if (columnFails > 0)
-            failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
-                             .arg(plainNumber(tally.failsBySeverity[Error]), VerifyRules::severityName(Error),
-                                  plainNumber(tally.failsBySeverity[Warning]),
-                                  VerifyRules::severityName(Warning),
-                                  plainNumber(tally.failsBySeverity[Information]),
-                                  VerifyRules::severityName(Information));
-        info.append(failsLine);
-        QStringList errorLines;
-        QStringList warningLines;
-        // Rules of one kind share their name, count, first rows and detail: only the value and the
-        // severity differ, and a column may carry a great many rules.
-        struct KindText
-        {
-            qint64 count = 0;
-            QString head;
-            QString countText;
-            QString tail;
-        };
-        QHash<int, KindText> kindTexts;
+            column.failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
+                                    .arg(plainNumber(tally.failsBySeverity[Error]), VerifyRules::severityName(Error),
+                                         plainNumber(tally.failsBySeverity[Warning]),
+                                         VerifyRules::severityName(Warning),
+                                         plainNumber(tally.failsBySeverity[Information]),
+                                         VerifyRules::severityName(Information));
         for (const VerifyRule &rule : active) {
-            const VerifyValueKind valueKind = VerifyRules::columnRuleValueKind(rule.kind);
-            auto kindText = kindTexts.find(rule.kind);
-            if (kindText == kindTexts.end()) {
+            auto kindText = column.kindTexts.find(rule.kind);
+            if (kindText == column.kindTexts.end()) {
                 KindText text;
                 text.count = tally.countsByKind.value(rule.kind);
                 text.head = QStringLiteral("Column rule: ") + VerifyRules::columnRuleName(rule.kind, true);
-                if (valueKind == VerifyValueKind::Date)
+                if (VerifyRules::columnRuleValueKind(rule.kind) == VerifyValueKind::Date)
                     text.countText = QStringLiteral(" (yyyy-MM-dd)");
                 text.countText += QStringLiteral(", ") + plainNumber(text.count) + QLatin1Char(' ');
                 text.tail = QStringLiteral(" fail(s)");
@@ -534,37 +627,10 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
                 const QString detail = tally.details.value(rule.kind);
                 if (!detail.isEmpty())
                     text.tail += QStringLiteral(" (") + detail + QLatin1Char(')');
-                kindText = kindTexts.insert(rule.kind, text);
+                kindText = column.kindTexts.insert(rule.kind, text);
             }
-            const qint64 count = kindText->count;
-            const QString valueText =
-                valueKind != VerifyValueKind::None ? rule.columnValueText() : QString();
-            const QString severityName = VerifyRules::severityName(rule.severity);
-            // Made in one piece: a column may carry a great many rules, each with its line.
-            QString line;
-            line.reserve(kindText->head.size() + valueText.size() + 3 + kindText->countText.size()
-                         + severityName.size() + kindText->tail.size());
-            line += kindText->head;
-            if (valueKind != VerifyValueKind::None) {
-                line += QLatin1String(" '");
-                line += valueText;
-                line += QLatin1Char('\'');
-            }
-            line += kindText->countText;
-            line += severityName;
-            line += kindText->tail;
-            info.append(line);
-            if (count > 0) {
-                if (rule.severity == Error)
-                    errorLines.append(line);
-                else if (rule.severity == Warning)
-                    warningLines.append(line);
-            }
-        }
-        if (!errorLines.isEmpty() || !warningLines.isEmpty()) {
-            warnings.append(columnLine);
-            warnings.append(errorLines);
-            warnings.append(warningLines);
+            if (kindText->count > 0 && (rule.severity == Error || rule.severity == Warning))
+                column.failedWarningRule = true;
         }
     }
 }
@@ -668,6 +734,7 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
         const auto found = columnSeverities.constFind(qMakePair(lastId, kind));
         return found == columnSeverities.constEnd() ? nullptr : &found.value();
     };
+    QVector<int> runKinds;
     QVector<int> known;
     for (const CellFailRun &run : qAsConst(totals.cellFailRuns)) {
         const int row = mappedRow(run.row);
@@ -682,7 +749,8 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
             }
         }
         // Kinds without an enabled rule record nothing; the cell takes the highest severity.
-        const int *kinds = totals.cellFailKinds.constData() + run.first;
+        totals.cellFailKinds.copy(run.first, run.count, runKinds);
+        const int *kinds = runKinds.constData();
         int count = run.count;
         int highest = std::numeric_limits<int>::min();
         bool allKnown = true;
@@ -732,19 +800,15 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
 
     RunTotals totals;
     totals.rowFlags.fill(0, inputRows);
-    QStringList info;
-    QStringList warnings;
+    auto report = std::make_shared<VerifyReport>();
 
-    runDatasetRules(rules, out, caseSensitive, totals, info, warnings);
-    runColumnRules(*this, rules, out, caseSensitive, totals, info, warnings);
+    runDatasetRules(rules, out, caseSensitive, totals, report->infoHead, report->datasetWarnings);
+    runColumnRules(*this, rules, out, caseSensitive, totals, *report);
 
     const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
-    info.prepend(QString());
-    info.prepend(summaryText(totals, failTotal));
-    for (const QString &line : qAsConst(info))
-        addInfoMessage(line);
-    for (const QString &line : qAsConst(warnings))
-        addWarning(line);
+    report->infoHead.prepend(QString());
+    report->infoHead.prepend(summaryText(totals, failTotal));
+    setMadeMessages(std::move(report));
 
     const QVector<int> newRowOf =
         filterRows(filterParameter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(),

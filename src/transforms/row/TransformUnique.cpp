@@ -38,6 +38,9 @@ constexpr char Drilldown[] = "Drilldown";
 
 const int dateColumnType = 3;
 
+// The first rows whose key cells tell whether the reader shares their storage.
+constexpr int keyStorageTrial = 16384;
+
 bool hasConcatOption(const UniqueColumnOptions &options)
 {
     return UniqueColumnOptions::countOption(options, enumToInt(AggregateFunction::Concat)) > 0
@@ -331,6 +334,14 @@ public:
             m_members[size_t(next[size_t(groupOfRow[r])]++)] = r;
     }
 
+    // Without members: each group's first row and number of rows.
+    GroupRows(std::vector<int> firstRows, const std::vector<int> &sizes)
+        : m_start(sizes.size() + 1, 0), m_first(std::move(firstRows))
+    {
+        for (size_t g = 0; g < sizes.size(); ++g)
+            m_start[g + 1] = m_start[g] + sizes[g];
+    }
+
     int size() const { return int(m_start.size()) - 1; }
     int firstRow(size_t g) const { return m_first[g]; }
     int rowCount(size_t g) const { return m_start[g + 1] - m_start[g]; }
@@ -391,8 +402,7 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             const QStringList &row = in.row(r);
             return column < row.size() ? row.at(column) : missing;
         };
-        constexpr int storageTrial = 16384;
-        if (caseSensitive && !DistinctTexts::mostlyApart(rowCount, storageTrial, cellOf)) {
+        if (caseSensitive && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOf)) {
             // A key of few values, which the reader keeps in one storage each: numbered by
             // ranges of rows, each comparing storages, in the order of their first rows.
             DistinctTexts keys;
@@ -401,7 +411,7 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             for (int r = 0; r < rowCount; ++r) {
                 if (r == blockEnd) {
                     blockEnd = int(std::min<qint64>(rowCount, r + Parallel::rowsPerStep()));
-                    keys.add(r, blockEnd, cellOf, groupOfRow.get());
+                    keys.add(r, blockEnd, cellOf, groupOfRow.get() + r);
                 }
                 if (r % 1000 == 0)
                     emit kind.processed(0.5 * r / rowCount);
@@ -457,6 +467,51 @@ ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &
     return columns;
 }
 
+bool isSumOrAverage(int option)
+{
+    return option == enumToInt(AggregateFunction::Sum) || option == enumToInt(AggregateFunction::Average);
+}
+
+// A cell of a column summed or averaged, read as a number: false for an empty cell or a text.
+bool readNumber(const QLocale &locale, const QStringList &row, int column, double &number)
+{
+    bool ok = false;
+    if (column < row.size() && !row.at(column).isEmpty())
+        number = parseDoubleWithLocale(locale, row.at(column), false, true, &ok);
+    return ok;
+}
+
+// The sum of each group's numbers in one column, added in the order of the group's rows, and how
+// many there were.
+struct GroupSums
+{
+    std::vector<double> sums;
+    std::vector<int> numbers;
+
+    void add(int group, double number)
+    {
+        sums[size_t(group)] += number;
+        ++numbers[size_t(group)];
+    }
+    void addGroup()
+    {
+        sums.push_back(0.0);
+        numbers.push_back(0);
+    }
+    // The column's text for every group: the sum, or the average of groups with a number.
+    QVector<QString> texts(int option) const
+    {
+        QVector<QString> results(int(sums.size()));
+        for (size_t g = 0; g < sums.size(); ++g) {
+            if (option == enumToInt(AggregateFunction::Sum))
+                results[int(g)] = numberText(sums[g]);
+            else if (numbers[g] > 0)
+                results[int(g)] = numberText(sums[g] / numbers[g]);
+        }
+        return results;
+    }
+};
+
 // The sums and averages of every group in the columns that ask for one; empty for the others.
 std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vector<int> &optionOfIndex,
                                                const RowGroups &groups)
@@ -474,47 +529,107 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vec
     std::unique_ptr<unsigned char[]> rowHasNumber;
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfIndex[size_t(c)];
-        if (option != enumToInt(AggregateFunction::Sum)
-            && option != enumToInt(AggregateFunction::Average))
+        if (!isSumOrAverage(option))
             continue;
         if (!numberOfRow) {
             // Filled by the threads, so first touched on every core.
             numberOfRow.reset(new double[size_t(step)]);
             rowHasNumber.reset(new unsigned char[size_t(step)]);
         }
-        std::vector<double> sums(size_t(groupCount), 0.0);
-        std::vector<int> numbers(size_t(groupCount), 0);
+        GroupSums sums{std::vector<double>(size_t(groupCount), 0.0), std::vector<int>(size_t(groupCount), 0)};
         for (qint64 from = 0; from < rowCount; from += step) {
             const qint64 count = std::min(step, rowCount - from);
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 const QLocale locale;
-                for (qint64 i = begin; i < end; ++i) {
-                    const QStringList &row = in.row(int(from + i));
-                    bool ok = false;
-                    if (c < row.size() && !row.at(c).isEmpty())
-                        numberOfRow[size_t(i)] = parseDoubleWithLocale(locale, row.at(c), false, true, &ok);
-                    rowHasNumber[size_t(i)] = ok;
-                }
+                for (qint64 i = begin; i < end; ++i)
+                    rowHasNumber[size_t(i)] = readNumber(locale, in.row(int(from + i)), c, numberOfRow[size_t(i)]);
             });
             const int *groupOf = groups.groupOfRow.get() + from;
             for (qint64 i = 0; i < count; ++i) {
-                if (rowHasNumber[size_t(i)]) {
-                    sums[size_t(groupOf[i])] += numberOfRow[size_t(i)];
-                    ++numbers[size_t(groupOf[i])];
-                }
+                if (rowHasNumber[size_t(i)])
+                    sums.add(groupOf[i], numberOfRow[size_t(i)]);
             }
         }
-        QVector<QString> &results = numberResults[size_t(c)];
-        results.resize(groupCount);
-        for (int g = 0; g < groupCount; ++g) {
-            if (option == enumToInt(AggregateFunction::Sum))
-                results[g] = numberText(sums[size_t(g)]);
-            else if (numbers[size_t(g)] > 0)
-                results[g] = numberText(sums[size_t(g)] / numbers[size_t(g)]);
-        }
+        numberResults[size_t(c)] = sums.texts(option);
     }
 
     return numberResults;
+}
+
+// Groups whose rows are not listed: each one's first row and size, and the texts of the sums and
+// averages.
+struct CountedGroups
+{
+    std::vector<int> firstRows;
+    std::vector<int> sizes;
+    std::vector<QVector<QString>> numberResults;
+};
+
+// Groups rows by a key of few values, which the reader keeps in one storage each, and adds up the
+// sums and averages on the way, a step of rows at a time: each step's keys are numbered by ranges
+// of rows on every core, reading its numbers in the same pass over the rows, then its rows are
+// added to their groups in row order, which is each group's own order. Only a step's groups and
+// numbers are held, not a number per row of the table. With drilldown, each group's rows become
+// the drilldown of the group's row of out.
+CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColumn, const std::vector<int> &optionOfIndex,
+                                 bool drilldown, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    const QString missing;
+    auto cellOf = [&](int r) -> const QString & {
+        const QStringList &row = in.row(r);
+        return keyColumn < row.size() ? row.at(keyColumn) : missing;
+    };
+    std::vector<int> summed;
+    for (int c = 0; c < int(optionOfIndex.size()); ++c) {
+        if (isSumOrAverage(optionOfIndex[size_t(c)]))
+            summed.push_back(c);
+    }
+    const int step = int(std::min<qint64>(rowCount, Parallel::rowsPerStep()));
+    std::unique_ptr<int[]> groupOfRow(new int[size_t(std::max(step, 1))]);
+    // The numbers of a step, column after column; filled by the threads, so first touched on
+    // every core.
+    std::unique_ptr<double[]> numbers(new double[summed.size() * size_t(step)]);
+    std::unique_ptr<unsigned char[]> hasNumber(new unsigned char[summed.size() * size_t(step)]);
+    std::vector<QLocale> locales(size_t(Parallel::rangeCount(step, Parallel::minimumRowsPerRange)));
+    CountedGroups groups;
+    std::vector<GroupSums> sums(summed.size());
+    DistinctTexts keys;
+    for (int from = 0; from < rowCount; from += step) {
+        const int to = int(std::min<qint64>(rowCount, qint64(from) + step));
+        keys.add(from, to, cellOf, groupOfRow.get(), [&](int r, int part) {
+            const QStringList &row = in.row(r);
+            const size_t at = size_t(r - from);
+            for (size_t k = 0; k < summed.size(); ++k) {
+                const size_t cell = k * size_t(step) + at;
+                hasNumber[cell] = readNumber(locales[size_t(part)], row, summed[k], numbers[cell]);
+            }
+        });
+        for (int r = from; r < to; ++r) {
+            if (r % 1000 == 0)
+                emit kind.processed(0.5 * r / rowCount);
+            const size_t at = size_t(r - from);
+            const int g = groupOfRow[at];
+            if (g == int(groups.sizes.size())) {
+                groups.firstRows.push_back(r);
+                groups.sizes.push_back(0);
+                for (GroupSums &column : sums)
+                    column.addGroup();
+            }
+            ++groups.sizes[size_t(g)];
+            for (size_t k = 0; k < summed.size(); ++k) {
+                const size_t cell = k * size_t(step) + at;
+                if (hasNumber[cell])
+                    sums[k].add(g, numbers[cell]);
+            }
+            if (drilldown)
+                out.addDrilldownRow(g, -1, r);
+        }
+    }
+    groups.numberResults.resize(optionOfIndex.size());
+    for (size_t k = 0; k < summed.size(); ++k)
+        groups.numberResults[size_t(summed[k])] = sums[k].texts(optionOfIndex[size_t(summed[k])]);
+    return groups;
 }
 
 // One row per group, made by the columns' options, with the group's size when asked.
@@ -623,20 +738,31 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     }
     out.setColumnIds(ids);
 
-    RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
     const ColumnAggregates columns = columnAggregates(in, options);
-    const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns.optionOfIndex, rowGroups);
-    // Sums and averages are added up by now; the columns that keep neither them nor the first
-    // row's cell read every member.
+    // The columns that keep neither the first row's cell nor a sum or an average read every
+    // member of a group.
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const bool readsMembers = std::any_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
         return option != UniqueColumnOption::KeepUnique && option != UniqueColumnOption::KeepFirst
-               && option != enumToInt(AggregateFunction::Sum)
-               && option != enumToInt(AggregateFunction::Average);
+               && !isSumOrAverage(option);
     });
-    const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
-    rowGroups.groupOfRow.reset();
-    appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
+    const QString missing;
+    auto cellOfKey = [&](int r) -> const QString & {
+        const QStringList &row = in.row(r);
+        return keyColumns.first() < row.size() ? row.at(keyColumns.first()) : missing;
+    };
+    if (!readsMembers && keyColumns.size() == 1 && caseSensitive
+        && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
+        CountedGroups counted = groupAndAddBySteps(*this, in, keyColumns.first(), optionOfIndex, drilldown, out);
+        const GroupRows groups(std::move(counted.firstRows), counted.sizes);
+        appendGroupRows(*this, in, groups, columns, counted.numberResults, delimiter, ignoreEmpty, addCount, out);
+    } else {
+        RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
+        const std::vector<QVector<QString>> numberResults = numberAggregates(in, optionOfIndex, rowGroups);
+        const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
+        rowGroups.groupOfRow.reset();
+        appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
+    }
 
     const int removed = rowCount - out.rowCount();
     setResultMessage(removed == 0 ? QStringLiteral("No changes")

@@ -6,7 +6,16 @@
 
 #include <QLocale>
 
+#include <malloc.h>
+
 namespace {
+
+// Bytes the allocator has handed out and not taken back, over every arena.
+qint64 heapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
 
 const QString ellipsis = QString(QChar(0x2026));
 
@@ -291,6 +300,70 @@ private slots:
         QCOMPARE(out.verifyResults().columnRuleFailsByColumn.value(0).value(23), 6);
         QCOMPARE(out.verifyResults().cellRuleKinds.values(CellKey(0, 0)), (QList<int>{23, 23}));
         QCOMPARE(out.cellVerifySeverity(1, 0), 1);
+    }
+
+    // A run keeps what its report's lines are made of rather than a line per rule: rules may number
+    // millions. The lines are made when the messages are read, the same each time, and stay those
+    // of the run when the rules change after it.
+    void reportLinesMadeWhenRead()
+    {
+        TableNode node(sampleTable());
+        auto kind = makeKind<TransformVerify>(node);
+        VerifyRules rules;
+        const ColumnId a = idOf(node, "A");
+        const int count = 20000;
+        // Maximum characters of 1000 and more: none fails.
+        for (int i = 0; i < count; ++i)
+            rules.setColumnRule(a, 16, 1000 + i, 1 + i % 2, true);
+        rules.setColumnRule(a, 7, QVariant(), 2, true);
+        setRules(*kind, rules);
+        const qint64 before = heapBytesInUse();
+        const Dataset out = runKind(*kind, node);
+        const qint64 held = heapBytesInUse() - before;
+
+        const QStringList info = kind->infoMessages();
+        const QStringList warnings = kind->warnings();
+        QCOMPARE(info.size(), 4 + 2 + count + 1);
+        QCOMPARE(info.at(6), QStringLiteral("Column rule: Maximum characters: '1000', 0 Warning fail(s)"));
+        QCOMPARE(info.last(), QStringLiteral("Column rule: No empty values, 1 Error fail(s) (input row(s)=1)"));
+        QCOMPARE(warnings, (QStringList{"Column 1: 'A' [20001 rule(s) active]",
+                                        "Column rule: No empty values, 1 Error fail(s) (input row(s)=1)"}));
+        qint64 lineBytes = 0;
+        for (const QString &line : info)
+            lineBytes += 2 * line.size();
+        QVERIFY2(held < lineBytes / 4, qPrintable(QStringLiteral("%1 bytes held after the run, its lines take %2")
+                                                      .arg(held)
+                                                      .arg(lineBytes)));
+
+        QCOMPARE(kind->infoMessages(), info);
+        setRules(*kind, VerifyRules());
+        QCOMPARE(kind->infoMessages(), info);
+        QCOMPARE(kind->warnings(), warnings);
+        QVERIFY(kind->hasWarnings() && kind->hasInfoMessages());
+        kind->clearMessages();
+        QVERIFY(!kind->hasWarnings() && !kind->hasInfoMessages());
+        QVERIFY(kind->infoMessages().isEmpty() && kind->warnings().isEmpty());
+    }
+
+    // The kinds of the rules each cell failed stay with the result for the data view: a byte a
+    // fail, a cell may fail a great many rules.
+    void cellFailKindsKeptCompactly()
+    {
+        TableNode node(sampleTable());
+        auto kind = makeKind<TransformVerify>(node);
+        VerifyRules rules;
+        const int count = 20000;
+        // At most no characters: the four values that are not empty fail every rule.
+        for (int i = 0; i < count; ++i)
+            rules.setColumnRule(idOf(node, "A"), 16, 0, 0, true);
+        setRules(*kind, rules);
+        const qint64 before = heapBytesInUse();
+        const Dataset out = runKind(*kind, node);
+        const qint64 held = heapBytesInUse() - before;
+        const qint64 fails = 4 * count;
+        QCOMPARE(out.verifyResults().cellRuleKinds.values(CellKey(1, 0)), QVector<int>(count, 16).toList());
+        QVERIFY2(held < 2 * fails,
+                 qPrintable(QStringLiteral("%1 bytes held after the run for %2 fails").arg(held).arg(fails)));
     }
 
     void wholeColumnFailIsRecordedOnTheColumn()

@@ -266,13 +266,15 @@ private slots:
     // A key of few values shares its storage between rows, as the reader keeps it; some rows
     // hold the same text in a storage of their own, and an empty key is null in some rows and
     // empty in others. Its groups, in the order of their first rows (one key first comes late,
-    // past the first ranges), their sums and counts, the drill-down and the progress are those
-    // of the same keys compared by their characters alone (folded, and all lower case here).
+    // past the first ranges), their sums and averages (of numbers whose sum depends on the order
+    // they are added in, with empty cells and texts), counts, the drill-down and the progress are
+    // those of the same keys compared by their characters alone (folded, and all lower case here).
     void sharedKeysGroupByTheirTexts()
     {
         QFETCH(qint64, minimumRange);
         const QStringList words = {"b", "a", "", "c", "d"};
-        Dataset table = makeTable({"k,amount"});
+        const QStringList amounts = {"0.1", "0.2", "", "x", "1e3", "-7.25", "$3", "0.3", "1e-9"};
+        Dataset table = makeTable({"k,amount,mean,word"});
         for (int r = 0; r < 40000; ++r) {
             const int w = (r * 7 + r / 13) % (r < 30000 ? 4 : 5);
             QString key = words.at(w);
@@ -280,11 +282,12 @@ private slots:
                 key = QString(key.constData(), key.size());
             if (w == 2 && r % 2 == 1)
                 key = QString();
-            table.appendRow({key, QStringLiteral("%1.25").arg(r % 17 - 3)});
+            table.appendRow({key, amounts.at((r / 3 + r) % amounts.size()), amounts.at(r % amounts.size()),
+                             QStringLiteral("w%1").arg(r % 5)});
         }
         TableNode node(table);
         auto kind = makeKind<TransformUnique>(node);
-        setOptions(*kind, node, {0, 3});
+        setOptions(*kind, node, {0, 3, 6, 1});
         setValue(*kind, "Count", true);
         setValue(*kind, "Drilldown", true);
         setValue(*kind, "Case_Sensitive", false);
