@@ -195,8 +195,16 @@ public:
         for (int width : qAsConst(m_result.widths)) {
             const qint64 begin = std::max<qint64>(start, 0);
             const qint64 end = std::min<qint64>(start + std::max(0, width), line.size());
-            QString value = end > begin ? line.mid(begin, end - begin).toString() : QString();
-            InputText::clean(value, m_options.trim, m_options.simplify);
+            // Trimmed before it is copied: a line may hold a great many values, each of which would
+            // otherwise be made twice.
+            QString value;
+            if (end > begin) {
+                QStringView piece = line.mid(begin, end - begin);
+                if (m_options.trim)
+                    piece = piece.trimmed();
+                value = piece.toString();
+            }
+            InputText::clean(value, false, m_options.simplify);
             anyText = anyText || !value.isEmpty();
             row.append(value);
             start += width;

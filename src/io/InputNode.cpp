@@ -349,8 +349,10 @@ void InputNode::process(bool recursive, bool releaseInputs)
         m_roomBelow = unseenAfterRun && rowsAsRead ? cellsAddedBelow() : 0;
         setRowRoom(0);
         // Such a run may also leave out, as they are read, rows that the one transform reading
-        // the table is sure to drop.
-        m_rowTest = unseenAfterRun ? rowTestBelow() : nullptr;
+        // the table is sure to drop, where the input's own rules see no row but the header (the
+        // schema check, the removal of empty columns and the meta information, which may count
+        // the rows, see them all).
+        m_rowTest = unseenAfterRun && rowsAsRead ? rowTestBelow() : nullptr;
         m_rowsLeftOut = 0;
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
@@ -656,10 +658,6 @@ std::vector<char> InputNode::columnsUsedBelow(int &allBelowWidth) const
 
 std::shared_ptr<const RowPrefilter> InputNode::rowTestBelow() const
 {
-    // The schema check, the removal of empty columns and the meta information (which may count
-    // the rows) see every row.
-    if (m_schema.inUse || m_ignoreEmptyCols || metaInfoPlacementFromInt(m_showMeta) != MetaInfoPlacement::NotAdded)
-        return nullptr;
     const QList<Node *> below = outputNodes(false);
     if (below.size() != 1 || below.first()->type() != Node::TransformType)
         return nullptr;

@@ -162,8 +162,7 @@ private:
     // input's own rules need no others; empty for all. allBelowWidth: a text narrower than this
     // is read whole all the same.
     std::vector<char> columnsUsedBelow(int &allBelowWidth) const;
-    // The test of rows that the one transform reading this table has, when the input's own rules
-    // need every row read (null otherwise).
+    // The test of rows of the one transform reading this table (null when there is none).
     std::shared_ptr<const RowPrefilter> rowTestBelow() const;
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;

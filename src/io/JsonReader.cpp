@@ -58,15 +58,15 @@ QString scalarText(const QJsonValue &value)
 
 // The column path of a node: empty at depth 0 and 1 and for an object at depth 2; otherwise the
 // parent's path followed by the node's name.
-QString childPath(const TreeNode *node, int depth, const QString &parentPath)
+QString childPath(int kind, const QString &name, int depth, const QString &parentPath)
 {
-    if (depth <= 1 || (depth == 2 && node->kind() == QJsonValue::Object))
+    if (depth <= 1 || (depth == 2 && kind == QJsonValue::Object))
         return QString();
-    if (node->name().isEmpty())
+    if (name.isEmpty())
         return parentPath;
     if (parentPath.isEmpty())
-        return node->name();
-    return dottedName(parentPath, node->name());
+        return name;
+    return dottedName(parentPath, name);
 }
 
 QString jsonPathText(const TreeNode *node)
@@ -74,11 +74,168 @@ QString jsonPathText(const TreeNode *node)
     return node->jsonPath().join(QLatin1Char('.'));
 }
 
-// Node is TreeNode for a tree that goes as it is flattened, const TreeNode for one that stays (see
-// childrenToVisit).
+// The pass of an object's member: plain values first, then objects, then arrays, so that a
+// record's plain values are in its row before its arrays copy that row.
+int memberPass(const QJsonValue &member)
+{
+    return member.isObject() ? 1 : member.isArray() ? 2 : 0;
+}
+
+// visit(name, member) for an object's members in the order of their passes, named by their keys.
+template <typename Visit>
+void forEachMember(const QJsonObject &object, const Options &options, Visit visit)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const QJsonValue member = it.value();
+            if (memberPass(member) != pass)
+                continue;
+            QString key = it.key();
+            key.replace(QLatin1Char('.'), QLatin1Char('-'));
+            visit(cleaned(key, options), member);
+        }
+    }
+}
+
+// The name of an array's element i: none when arrays make rows, else its number (which cleaning
+// leaves as it is).
+QString elementName(int i, const Options &options)
+{
+    if (options.arraysAsRows)
+        return QString();
+    return i < StaticTexts::numberLimit ? StaticTexts::number(i) : cleaned(QString::number(i), options);
+}
+
+// How flattening walks a tree of TreeNodes: Node is TreeNode for a tree that goes as it is
+// flattened, const TreeNode for one that stays (see childrenToVisit).
 template <typename Node>
+struct TreeWalk
+{
+    using Item = Node;
+
+    static qint64 serial(const TreeNode *node) { return node->serial(); }
+    static int kind(const TreeNode *node) { return node->kind(); }
+    static const QString &name(const TreeNode *node) { return node->name(); }
+    static QString value(const TreeNode *node) { return node->value(); }
+    static bool hasChildren(const TreeNode *node) { return node->hasChildren(); }
+    template <typename Visit>
+    static void forEachChild(Node *node, Visit visit)
+    {
+        for (Node *child : childrenToVisit(node)) {
+            visit(child);
+            visited(child);
+        }
+    }
+};
+
+// A parsed JSON value seen as the node jsonToTree makes of it, made only while it is flattened:
+// a record of a million values is never held as a million nodes beside its row. Kind -1 stands
+// for a holder whose one child is the value (the root, or an element's root).
+struct JsonItem
+{
+    QJsonValue value;
+    QString name;
+    qint64 serial = 0;
+    int kind = -1;
+};
+
+// Nodes as jsonToTree would number, name and order them: a node's serial is its place in the
+// order the tree would be built in, after the holders above it.
+class JsonWalk
+{
+public:
+    using Item = const JsonItem;
+
+    JsonWalk(const Options &options, StringPool &names, qint64 firstSerial)
+        : m_options(options), m_names(names), m_nextSerial(firstSerial)
+    {
+    }
+
+    static qint64 serial(const JsonItem *item) { return item->serial; }
+    static int kind(const JsonItem *item) { return item->kind; }
+    static const QString &name(const JsonItem *item) { return item->name; }
+    QString value(const JsonItem *item) const
+    {
+        if (item->kind == QJsonValue::Null)
+            return QStringLiteral("null");
+        if (item->kind >= QJsonValue::Bool && item->kind <= QJsonValue::String)
+            return cleaned(scalarText(item->value), m_options);
+        return QString();
+    }
+    static bool hasChildren(const JsonItem *item)
+    {
+        if (item->kind == QJsonValue::Array)
+            return !item->value.toArray().isEmpty();
+        return item->kind == QJsonValue::Object ? !item->value.toObject().isEmpty() : item->kind == -1;
+    }
+
+    template <typename Visit>
+    void forEachChild(const JsonItem *item, Visit visit)
+    {
+        if (item->kind == -1) {
+            visitChild(item->value, QString(), visit);
+        } else if (item->kind == QJsonValue::Array) {
+            const QJsonArray array = item->value.toArray();
+            for (int i = 0; i < array.size(); ++i)
+                visitChild(array.at(i), elementName(i, m_options), visit);
+        } else if (item->kind == QJsonValue::Object) {
+            forEachMember(item->value.toObject(), m_options,
+                          [&](const QString &name, const QJsonValue &member) { visitChild(member, name, visit); });
+        }
+    }
+
+    // The nodes jsonToTree makes of the value.
+    static qint64 nodeCount(const QJsonValue &value)
+    {
+        switch (value.type()) {
+        case QJsonValue::Undefined:
+            return 0;
+        case QJsonValue::Array: {
+            qint64 count = 1;
+            const QJsonArray array = value.toArray();
+            for (const QJsonValue &element : array)
+                count += nodeCount(element);
+            return count;
+        }
+        case QJsonValue::Object: {
+            qint64 count = 1;
+            const QJsonObject object = value.toObject();
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+                count += nodeCount(it.value());
+            return count;
+        }
+        default:
+            return 1;
+        }
+    }
+
+private:
+    template <typename Visit>
+    void visitChild(const QJsonValue &value, const QString &name, Visit visit)
+    {
+        if (value.type() == QJsonValue::Undefined)
+            return;
+        JsonItem child;
+        child.value = value;
+        child.name = name;
+        if (child.name.isEmpty() || !StaticTexts::isStatic(child.name))
+            shareName(m_names, child.name);
+        child.serial = m_nextSerial++;
+        child.kind = value.type() == QJsonValue::Null ? 0 : int(value.type());
+        visit(&child);
+    }
+
+    const Options &m_options;
+    StringPool &m_names;
+    qint64 m_nextSerial;
+};
+
+template <typename Walk>
 struct Flattener
 {
+    using Node = typename Walk::Item;
+
+    Walk &walk;
     const Progress &progress;
     TreeColumns &columns;
     bool arraysAsRows;
@@ -87,32 +244,31 @@ struct Flattener
     // As many as when the flattening started: a tree that goes must not change the fractions.
     qint64 nodeCount;
 
-    void reportProgress(const TreeNode *node)
+    void reportProgress(Node *node)
     {
-        if (!progress || node->serial() % 1000 != 0)
+        const qint64 serial = walk.serial(node);
+        if (!progress || serial % 1000 != 0)
             return;
-        progress(progressStart + double(node->serial()) * progressSpan / double(nodeCount));
+        progress(progressStart + double(serial) * progressSpan / double(nodeCount));
     }
 
     void flattenChildren(Node *node, int depth, const QString &path, TreeRows &rows)
     {
-        for (Node *child : childrenToVisit(node)) {
-            flatten(child, depth, path, rows);
-            visited(child);
-        }
+        walk.forEachChild(node, [&](Node *child) { flatten(child, depth, path, rows); });
     }
 
     void flatten(Node *node, int depth, const QString &parentPath, TreeRows &rows)
     {
         reportProgress(node);
-        const QString path = childPath(node, depth, parentPath);
-        const int kind = node->kind();
+        const int kind = walk.kind(node);
+        const QString path = childPath(kind, walk.name(node), depth, parentPath);
         if (kind >= 0 && kind <= 3) {
             const int column = columns.add(path);
             const int n = columns.size();
+            const QString value = walk.value(node);
             for (QStringList &row : rows) {
                 padRow(row, n);
-                row[column] = node->value();
+                row[column] = value;
             }
             return;
         }
@@ -121,25 +277,24 @@ struct Flattener
                 flattenChildren(node, depth + 1, path, rows);
                 return;
             }
-            if (!node->hasChildren())
+            if (!walk.hasChildren(node))
                 return;
             TreeRows templateRows;
             templateRows.swap(rows);
-            for (Node *child : childrenToVisit(node)) {
+            walk.forEachChild(node, [&](Node *child) {
                 TreeRows copy = templateRows;
                 flatten(child, depth + 1, path, copy);
-                visited(child);
                 rows.append(copy);
-            }
+            });
             return;
         }
         if (depth == 2) {
             TreeRows group;
             group.append(QStringList());
-            if (!node->name().isEmpty()) {
+            if (!walk.name(node).isEmpty()) {
                 const int column = columns.add(objectNameColumn);
                 padRow(group.first(), columns.size());
-                group.first()[column] = node->name();
+                group.first()[column] = walk.name(node);
             }
             flattenChildren(node, depth + 1, path, group);
             rows.append(group);
@@ -153,20 +308,29 @@ template <typename Node>
 void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, TreeRows &rows, bool arraysAsRows,
                  double progressStart, double progressSpan)
 {
-    Flattener<Node> flattener{
-        progress, columns, arraysAsRows, progressStart, progressSpan, std::max<qint64>(1, TreeNode::treeNodeCount)};
+    TreeWalk<Node> walk;
+    Flattener<TreeWalk<Node>> flattener{walk,          progress,     columns,
+                                        arraysAsRows,  progressStart, progressSpan,
+                                        std::max<qint64>(1, TreeNode::treeNodeCount)};
     const TreeNode *parent = node->parent();
     flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows);
 }
 
-// Flattens the object of one tree root into rows that start as one empty row.
-// The root's nodes go as their values reach the rows.
-void flattenRoot(const Progress &progress, TreeNode *root, TreeColumns &columns, TreeRows &out, bool arraysAsRows,
-                 double start, double span)
+// Flattens one parsed value into rows that start as one empty row, as the tree jsonToTree makes
+// of it would be under depth holders (the root, and for an element of a top-level array the
+// element's root), but straight from the parsed value.
+void flattenValue(const Progress &progress, const QJsonValue &value, int depth, const Options &options,
+                  StringPool &names, TreeColumns &columns, TreeRows &out, double start, double span)
 {
+    JsonWalk walk(options, names, depth + 1);
+    JsonItem holder;
+    holder.value = value;
+    holder.serial = depth;
+    Flattener<JsonWalk> flattener{walk,  progress, columns, options.arraysAsRows, start, span,
+                                  std::max<qint64>(1, depth + 1 + JsonWalk::nodeCount(value))};
     TreeRows rows;
     rows.append(QStringList());
-    flattenTree(progress, root, columns, rows, arraysAsRows, start, span);
+    flattener.flatten(&holder, depth, QString(), rows);
     out.append(rows);
 }
 
@@ -197,9 +361,7 @@ bool readLines(QString text, const Options &options, TreeColumns &columns, TreeR
             rows.clear();
             return false;
         }
-        std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
-        jsonToTree(document.object(), QString(), root.get(), options, names);
-        flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, double(i) / n, 1.0 / n);
+        flattenValue(progress, document.object(), 0, options, names, columns, rows, double(i) / n, 1.0 / n);
         anyRead = true;
     }
     return anyRead;
@@ -314,7 +476,6 @@ bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &
     if (!arrayElements(utf8, elements) || elements.size() < 2)
         return false;
     const int n = int(elements.size());
-    std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
     // Each element parsed as an array of one, nested exactly as deep as in the document.
     QByteArray one;
     for (int i = 0; i < n; ++i) {
@@ -329,9 +490,7 @@ bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &
             rows.clear();
             return false;
         }
-        std::unique_ptr<TreeNode> elementRoot(new TreeNode(root.get(), QString(), QString(), -1));
-        jsonToTree(document.array().at(0), QString(), elementRoot.get(), options, names);
-        flattenRoot(progress, elementRoot.get(), columns, rows, options.arraysAsRows, double(i) / n, 1.0 / n);
+        flattenValue(progress, document.array().at(0), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
     }
     utf8 = QByteArray();
     return true;
@@ -360,31 +519,15 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
     case QJsonValue::Array: {
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);
         const QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i) {
-            // Cleaning leaves digits as they are.
-            const QString childName = options.arraysAsRows ? QString()
-                                      : i < StaticTexts::numberLimit ? StaticTexts::number(i)
-                                                               : cleaned(QString::number(i), options);
-            jsonToTree(array.at(i), childName, node, options, names);
-        }
+        for (int i = 0; i < array.size(); ++i)
+            jsonToTree(array.at(i), elementName(i, options), node, options, names);
         return;
     }
     case QJsonValue::Object: {
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Object);
-        const QJsonObject object = value.toObject();
-        // Plain values first, then objects, then arrays: a record's plain values must be in its
-        // row before its arrays copy that row.
-        for (int pass = 0; pass < 3; ++pass) {
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                const QJsonValue member = it.value();
-                const int memberPass = member.isObject() ? 1 : member.isArray() ? 2 : 0;
-                if (memberPass != pass)
-                    continue;
-                QString key = it.key();
-                key.replace(QLatin1Char('.'), QLatin1Char('-'));
-                jsonToTree(member, cleaned(key, options), node, options, names);
-            }
-        }
+        forEachMember(value.toObject(), options, [&](const QString &name, const QJsonValue &member) {
+            jsonToTree(member, name, node, options, names);
+        });
         return;
     }
     }
@@ -413,35 +556,20 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
         return true;
     TreeNode::treeNodeCount = 0;
     QJsonParseError parseError;
-    QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::NoError) {
         // The document holds all it needs: the bytes go before its trees and rows are made.
         utf8 = QByteArray();
+        // Flattened straight from the parsed document, which takes far less than a tree of it.
         if (document.isArray()) {
-            QJsonArray array = document.array();
+            const QJsonArray array = document.array();
             const int n = array.size();
-            std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
-            for (int i = 0; i < n; ++i) {
-                // Each element's tree goes as soon as it is flattened: memory follows the
-                // largest element, not the document.
-                std::unique_ptr<TreeNode> elementRoot(new TreeNode(root.get(), QString(), QString(), -1));
-                jsonToTree(array.at(i), QString(), elementRoot.get(), options, names);
-                // The last tree holds what is left of the document, which goes before the
-                // columns and rows of that tree are made.
-                if (i == n - 1) {
-                    array = QJsonArray();
-                    document = QJsonDocument();
-                }
-                flattenRoot(progress, elementRoot.get(), columns, rows, options.arraysAsRows, double(i) / n,
-                            1.0 / n);
-            }
+            for (int i = 0; i < n; ++i)
+                flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
             return true;
         }
         if (document.isObject()) {
-            std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
-            jsonToTree(document.object(), QString(), root.get(), options, names);
-            document = QJsonDocument();
-            flattenRoot(progress, root.get(), columns, rows, options.arraysAsRows, 0.0, 1.0);
+            flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0);
             return true;
         }
         error = QStringLiteral("Array or object expected at top-level in JSON");

@@ -1043,11 +1043,6 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
         m_held->add(p, n, staysPut);
         return;
     }
-    addUtf8(p, n);
-}
-
-void ReadRows::addUtf8(const char *p, int n)
-{
     // A value of a column not read tells only whether the row has text, which a row that has
     // text already knows: it is not even trimmed.
     if (m_rowHasText && !readsColumn(m_row.size())) {
@@ -1139,7 +1134,7 @@ void ReadRows::stopTesting()
     const std::unique_ptr<HeldRow> held = std::move(m_held);
     m_testing = false;
     for (int i = 0; i < held->count(); ++i)
-        addUtf8(held->data(i), held->length(i));
+        addValue(held->data(i), held->length(i));
 }
 
 void ReadRows::recordValues(qint64 values)
@@ -1163,8 +1158,11 @@ bool ReadRows::keepsHeldRow()
             keep = !hasText(held.data(i), held.length(i));
     }
     if (keep) {
+        // The values go the usual way; the next row is held again.
+        m_testing = false;
         for (int i = 0; i < values; ++i)
-            addUtf8(held.data(i), held.length(i));
+            addValue(held.data(i), held.length(i));
+        m_testing = true;
         held.clear();
         return true;
     }

@@ -90,8 +90,6 @@ private:
     class Tables;
     class SharedTexts;
     class HeldRow;
-    // The value of UTF-8 bytes as the table takes it.
-    void addUtf8(const char *utf8, int length);
     // Trims p and n in place when asked to; true when the value needs the full cleaning, whose
     // result is then in text.
     bool cleanedFully(const char *&p, int &n, QString &text) const;

@@ -1,9 +1,23 @@
 #pragma once
 
 #include <QLocale>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+// The type id of an option value kept in a variant as itself, registered with its equality on
+// first use: options compare their values, as undo and the check for edits do.
+template <typename Value>
+int keptValueTypeId()
+{
+    static const int id = [] {
+        const int type = qRegisterMetaType<Value>();
+        QMetaType::registerEqualsComparator<Value>();
+        return type;
+    }();
+    return id;
+}
 
 // The variant's locale when it holds a valid one, else the default locale.
 QLocale localeFromVariant(const QVariant &variant);

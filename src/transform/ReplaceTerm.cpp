@@ -1,5 +1,7 @@
 #include "transform/ReplaceTerm.h"
 
+#include "transform/ParameterValues.h"
+
 #include <algorithm>
 
 namespace {
@@ -12,13 +14,7 @@ int clampedMatchType(int value)
 
 int replaceTermsTypeId()
 {
-    static const int id = [] {
-        const int type = qRegisterMetaType<QList<ReplaceTerm>>();
-        // Options compare their values, as undo and the check for edits do.
-        QMetaType::registerEqualsComparator<QList<ReplaceTerm>>();
-        return type;
-    }();
-    return id;
+    return keptValueTypeId<QList<ReplaceTerm>>();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "transform/UniqueColumnOption.h"
 
 #include "data/Dataset.h"
+#include "transform/ParameterValues.h"
 
 UniqueColumnOptions UniqueColumnOptions::defaultFor(const Dataset &dataset)
 {
@@ -42,13 +43,7 @@ namespace {
 
 int uniqueOptionsTypeId()
 {
-    static const int id = [] {
-        const int type = qRegisterMetaType<UniqueColumnOptions>();
-        // Options compare their values, as undo and the check for edits do.
-        QMetaType::registerEqualsComparator<UniqueColumnOptions>();
-        return type;
-    }();
-    return id;
+    return keptValueTypeId<UniqueColumnOptions>();
 }
 
 } // namespace

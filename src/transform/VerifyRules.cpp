@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
 
+#include "transform/ParameterValues.h"
 #include "transform/TransformSettings.h"
 
 #include <QLocale>
@@ -580,13 +581,7 @@ namespace {
 
 int verifyRulesTypeId()
 {
-    static const int id = [] {
-        const int type = qRegisterMetaType<VerifyRules>();
-        // Options compare their values, as undo and the check for edits do.
-        QMetaType::registerEqualsComparator<VerifyRules>();
-        return type;
-    }();
-    return id;
+    return keptValueTypeId<VerifyRules>();
 }
 
 bool keptAsItIs(const VerifyRule &rule)

@@ -8,6 +8,7 @@
 #include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
+#include "settings/IoOptions.h"
 #include "settings/Settings.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
@@ -316,7 +317,10 @@ enum InputSetup
     NoHeader = 1,
     GuessedHeader = 2,
     EmptyRowsKept = 4,
-    NotTrimmed = 8
+    NotTrimmed = 8,
+    Latin1 = 16, // decoded to UTF-16 before it is parsed
+    EmptyColumnsIgnored = 32,
+    RowsCounted = 64 // a last row of meta information holding the count of rows
 };
 
 // Parallel reads in blocks of the given size while it lives (0: as usual).
@@ -741,6 +745,13 @@ private slots:
         row("a column past every row's", filterOptions(true, true, {{8, Op::IsNotEmpty, ""}}), Usual, false);
         row("filtering disabled", filterOptions(true, true, {{4, Op::GreaterThan, "40"}}, true, true), Usual, false);
         row("no term takes part", filterOptions(true, true, {{3, Op::Contains, ""}}), Usual, false);
+        // The input's own rules that see every row: a column empty but in rows the filter drops,
+        // the meta information counting the rows (in a row that the filter keeps).
+        row("empty columns ignored", filterOptions(true, true, {{2, Op::DoesntContain, "T"}}), EmptyColumnsIgnored,
+            false);
+        row("rows counted", filterOptions(true, true, {{3, Op::DoesntStartWith, "S"}}), RowsCounted, false);
+        // Only values read as UTF-8 are held for the test.
+        row("a text decoded first", filterOptions(true, true, {{3, Op::StartsWith, "S"}}), Latin1 | EmptyRowsKept, false);
 
         QTest::newRow("dates compared in one form")
             << kDates << filterOptions(true, true, {{2, Op::GreaterThan, "1/3/2024"}}) << int(Usual) << 0 << false;
@@ -770,6 +781,11 @@ private slots:
                 input->setHeader((setup & NoHeader) == 0);
             input->setIgnoreEmptyRows((setup & EmptyRowsKept) == 0);
             input->setTrimWhitespace((setup & NotTrimmed) == 0);
+            if (setup & Latin1)
+                input->setEncoding(QStringLiteral("ISO-8859-1"));
+            input->setIgnoreEmptyCols((setup & EmptyColumnsIgnored) != 0);
+            if (setup & RowsCounted)
+                input->setMetaInfo(int(MetaInfoPlacement::AtEnd), QStringLiteral("$(DataRows)"), QString());
             scene.addNode(input);
             filter = addKind(scene, QStringLiteral("Filter"), options, {200, 0}, {input});
             return filter != nullptr;

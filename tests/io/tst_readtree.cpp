@@ -9,6 +9,7 @@
 
 #include "testmain.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -188,6 +189,88 @@ private slots:
         QVERIFY2(JsonReader::read(text, options, columns, rows, error), qPrintable(error));
         QCOMPARE(columns.names(), expectedColumns.names());
         QCOMPARE(rows, expectedRows);
+    }
+
+    // A document is flattened straight from its parsed form, as from the tree of nodes made of it
+    // before: the same columns, rows and progress, in both layouts.
+    void jsonFlattenedAsTree_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString wide = QStringLiteral("[{\"id\":7,\"list\":[");
+        for (int i = 0; i < 2500; ++i)
+            wide += (i ? QStringLiteral(",") : QString()) + QString::number(i * 7);
+        wide += QStringLiteral("],\"tail\":{\"x\":null}}]");
+        QString records = QStringLiteral("[");
+        for (int i = 0; i < 700; ++i)
+            records += QStringLiteral("%1{\"n\":%2,\"a.b\":{\"c\":[\"%2\",{\"d\":true}]},\"e\":[[1,2],[]]}")
+                           .arg(i ? QStringLiteral(",") : QString())
+                           .arg(i);
+        records += QStringLiteral("]");
+        QTest::newRow("wide record") << wide;
+        QTest::newRow("many records") << records;
+        QTest::newRow("object of objects") << R"({"k1":{"v":"1","w":[1,{"z":2}]},"k2":{"v":" two  words "},"k3":3})";
+        QTest::newRow("one element") << R"([{"a":[{"b":1},{"b":2,"c":[3,4]}],"d":"x"}])";
+        QTest::newRow("plain values") << R"([1,"x",null,false,[2,[3]],{"y":-1.5e3}])";
+        QTest::newRow("json lines") << "{\"a\":1,\"b\":[1,2]}\n{\"a\":{\"c\":\"x\"}}\n";
+        QTest::newRow("repeated keys") << R"([{"k":1,"k":2,"k-":3,"k.":4}])";
+    }
+
+    void jsonFlattenedAsTree()
+    {
+        QFETCH(QString, text);
+        for (const bool longMode : {false, true}) {
+            JsonReader::Options options;
+            options.arraysAsRows = longMode;
+            // The tree the read made before, element by element under a root each.
+            TreeColumns expectedColumns;
+            TreeRows expectedRows;
+            QVector<double> expectedProgress;
+            const JsonReader::Progress recordExpected = [&](double f) { expectedProgress.append(f); };
+            StringPool names;
+            auto flattenUnder = [&](const QJsonValue &value, TreeNode *holder, double start, double span) {
+                JsonReader::jsonToTree(value, QString(), holder, options, names);
+                TreeRows rows{QStringList()};
+                JsonReader::flattenJsonTree(recordExpected, holder, expectedColumns, rows, longMode, start, span);
+                expectedRows += rows;
+            };
+            const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QJsonParseError parseError;
+            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+            TreeNode::treeNodeCount = 0;
+            if (parseError.error != QJsonParseError::NoError) {
+                for (int i = 0; i < lines.size(); ++i) {
+                    TreeNode root(nullptr, QString(), QString(), -1);
+                    flattenUnder(QJsonDocument::fromJson(lines.at(i).toUtf8()).object(), &root,
+                                 double(i) / lines.size(), 1.0 / lines.size());
+                }
+            } else if (document.isObject()) {
+                TreeNode root(nullptr, QString(), QString(), -1);
+                flattenUnder(document.object(), &root, 0.0, 1.0);
+            } else {
+                TreeNode root(nullptr, QString(), QString(), -1);
+                const QJsonArray array = document.array();
+                for (int i = 0; i < array.size(); ++i) {
+                    TreeNode elementRoot(&root, QString(), QString(), -1);
+                    flattenUnder(array.at(i), &elementRoot, double(i) / array.size(), 1.0 / array.size());
+                }
+            }
+
+            TreeColumns columns;
+            TreeRows rows;
+            QVector<double> progress;
+            // No node is made for a value: a wide record would hold one per value.
+            qint64 liveNodes = 0;
+            const JsonReader::Progress record = [&](double f) {
+                progress.append(f);
+                liveNodes = std::max(liveNodes, TreeNode::treeNodeCount);
+            };
+            QString error;
+            QVERIFY2(JsonReader::read(text, options, columns, rows, error, record), qPrintable(error));
+            QCOMPARE(columns.names(), expectedColumns.names());
+            QCOMPARE(rows, expectedRows);
+            QCOMPARE(progress, expectedProgress);
+            QCOMPARE(liveNodes, qint64(0));
+        }
     }
 
     // A wide record keeps a column name per value: names made of a path or an attribute's name take
