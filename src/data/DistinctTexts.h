@@ -130,9 +130,10 @@ public:
         const int count = end - begin;
         if (count <= 0)
             return;
-        const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+        const bool alone = ThisThreadOnly::active();
+        const int parts = alone ? 1 : Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
         std::vector<Range> ranges(static_cast<size_t>(parts));
-        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
+        auto numberRange = [&](qint64 from, qint64 to, int part) {
             Range &range = ranges[size_t(part)];
             for (qint64 i = from; i < to; ++i) {
                 // Cells mostly stored apart are looked up by their characters only: their
@@ -143,7 +144,11 @@ public:
                 numberOf[i] = range.numberOf(cellAt(p), p);
                 alsoAt(p, part);
             }
-        });
+        };
+        if (alone)
+            numberRange(0, count, 0);
+        else
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, numberRange);
         // Each range's texts take their numbers in the whole run, in order.
         std::vector<std::vector<int>> numberOfLocal(static_cast<size_t>(parts));
         bool renumbered = false;
@@ -165,14 +170,38 @@ public:
         }
         if (!renumbered)
             return;
-        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
+        auto renumberRange = [&](qint64 from, qint64 to, int part) {
             const std::vector<int> &numbers = numberOfLocal[size_t(part)];
             for (qint64 i = from; i < to; ++i) {
                 int &number = numberOf[i];
                 number = numbers[size_t(number)];
             }
-        });
+        };
+        if (alone)
+            renumberRange(0, count, 0);
+        else
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, renumberRange);
     }
+
+    // While one lives, add() numbers on the thread it was made on alone: for a caller that
+    // already keeps every core busy with other work of its own, such as columns summed up at
+    // once, where ranges of each would only wait on one another's threads.
+    class ThisThreadOnly
+    {
+    public:
+        ThisThreadOnly() { ++depth(); }
+        ~ThisThreadOnly() { --depth(); }
+        ThisThreadOnly(const ThisThreadOnly &) = delete;
+        ThisThreadOnly &operator=(const ThisThreadOnly &) = delete;
+        static bool active() { return depth() > 0; }
+
+    private:
+        static int &depth()
+        {
+            thread_local int value = 0;
+            return value;
+        }
+    };
 
     // The distinct texts so far, in the order of their first cells.
     const std::vector<Text> &texts() const { return m_texts; }

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DistinctTexts.h"
 #include "data/Parallel.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -229,8 +231,12 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
         }
         std::stable_sort(columnOrder.begin(), columnOrder.end(),
                          [&storages](int a, int b) { return storages[size_t(a)] > storages[size_t(b)]; });
+        // Columns of few values are numbered on the thread that takes them: the other columns
+        // keep the cores busy meanwhile.
         std::atomic<int> next{0};
         Parallel::forRanges(n, 1, [&](qint64, qint64, int) {
+            const std::unique_ptr<DistinctTexts::ThisThreadOnly> alone(
+                n > 1 ? std::make_unique<DistinctTexts::ThisThreadOnly>() : nullptr);
             for (int i = next++; i < n; i = next++)
                 summarise(columnOrder[size_t(i)], columnOrder[size_t(i)] + 1, 0);
         });

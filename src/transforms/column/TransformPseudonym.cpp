@@ -153,15 +153,32 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
     Parallel::sortByText(
         rowCount, [&](int r) -> const QString & { return *cells[size_t(r)]; }, Qt::CaseSensitive, rowOrder,
         differs);
-    // Each row's value as its position among the sorted distinct values.
-    std::vector<int> rowValue(size_t(rowCount), 0);
-    distinctCount = 0;
-    for (int i = 0; i < rowCount; ++i) {
+    // Each row's value as its position among the sorted distinct values: ranges of the sorted
+    // rows count the values that start in them, then number their rows from the values of the
+    // ranges before, on the cores. The progress a loop over the sorted rows reports goes out
+    // first.
+    for (int i = 0; i < rowCount; i += 1000)
         DerivedColumnSupport::reportRow(kind, i, rowCount, 0.2, 0.2);
-        if (i == 0 || differs[size_t(i)])
-            ++distinctCount;
-        rowValue[size_t(rowOrder[size_t(i)])] = distinctCount - 1;
-    }
+    auto starts = [&](qint64 i) { return i == 0 || differs[size_t(i)]; };
+    const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
+    std::vector<int> valuesBefore(size_t(parts) + 1, 0);
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int values = 0;
+        for (qint64 i = begin; i < end; ++i)
+            values += starts(i) ? 1 : 0;
+        valuesBefore[size_t(part) + 1] = values;
+    });
+    for (int part = 0; part < parts; ++part)
+        valuesBefore[size_t(part) + 1] += valuesBefore[size_t(part)];
+    distinctCount = valuesBefore.back();
+    std::vector<int> rowValue(size_t(rowCount), 0);
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int value = valuesBefore[size_t(part)] - 1;
+        for (qint64 i = begin; i < end; ++i) {
+            value += starts(i) ? 1 : 0;
+            rowValue[size_t(rowOrder[size_t(i)])] = value;
+        }
+    });
     return rowValue;
 }
 
@@ -171,12 +188,15 @@ QVector<QString> pseudonymTexts(Transform &kind, const std::vector<int> &order, 
                                 const QString &prefix, int width)
 {
     const int distinctCount = int(order.size());
+    // Each value's place in the order, on the cores, after the progress a loop over the order
+    // reports.
+    for (int k = 0; k < distinctCount; k += 1000)
+        emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
     std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
-    for (int k = 0; k < int(order.size()); ++k) {
-        if (distinctCount > 0 && k % 1000 == 0)
-            emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
-        rankOfValue[size_t(order[size_t(k)])] = k;
-    }
+    Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 k = begin; k < end; ++k)
+            rankOfValue[size_t(order[size_t(k)])] = k;
+    });
 
     // Each distinct value's text is built once, on the cores, and shared by its rows.
     QVector<QString> pseudonyms(distinctCount);
