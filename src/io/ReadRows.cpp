@@ -3,6 +3,7 @@
 #include "data/CountedText.h"
 #include "data/KeyHash.h"
 #include "data/StaticTexts.h"
+#include "data/Utf8Text.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
 #include "transform/RowPrefilter.h"
@@ -419,7 +420,7 @@ public:
         Shard &shard = m_shards[size_t(shardOf(hash))];
         std::lock_guard<std::mutex> lock(shard.mutex);
         QString text = shard.table.lookup(hash, p, size_t(n), quint32(column),
-                                          [&]() { return QString::fromUtf8(p, n); }, added);
+                                          [&]() { return textFromUtf8(p, n); }, added);
         if (added)
             shard.size.store(shard.table.size(), std::memory_order_relaxed);
         return text;
@@ -433,7 +434,7 @@ public:
         std::lock_guard<std::mutex> lock(shard.mutex);
         each([&shard](quint32 hash, int column, const char *p, int n, bool &added) {
             return shard.table.lookup(hash, p, size_t(n), quint32(column),
-                                      [&]() { return QString::fromUtf8(p, n); }, added);
+                                      [&]() { return textFromUtf8(p, n); }, added);
         });
         shard.size.store(shard.table.size(), std::memory_order_relaxed);
     }
@@ -656,7 +657,7 @@ public:
     bool deferredBatchFull() const { return m_deferred.size() >= 16384; }
 
     // The text of a value, not looked up.
-    static QString plain(const char *p, int n) { return QString::fromUtf8(p, n); }
+    static QString plain(const char *p, int n) { return textFromUtf8(p, n); }
     static QString plain(const char16_t *p, int n) { return QString(reinterpret_cast<const QChar *>(p), n); }
 
     // Before each part: the columns other threads gave up meanwhile.

@@ -404,9 +404,30 @@ struct RowScratch
     EncodedTexts encoded;
 };
 
-// Rows are encoded in blocks of about this many cells: some 160 KB of text in a typical table, so
-// that all the blocks in the window take some megabytes beside the table.
+// Rows are encoded in blocks of about this many cells (some 160 KB of text in a typical table) and
+// of at most about this many characters, so that all the blocks in the window take some megabytes
+// beside the table whatever its cells hold: blocks of long texts counted by their cells alone took
+// megabytes each, every page of them a fault when first filled.
 constexpr qint64 CellsPerBlock = qint64(1) << 14;
+constexpr qint64 CharactersPerBlock = qint64(1) << 18;
+
+// The rows of a block, judged by the characters of a few rows spread over the table.
+qint64 rowsPerBlock(const Dataset &dataset)
+{
+    const qint64 byCells = qMax<qint64>(1, CellsPerBlock / qMax(1, dataset.columnCount()));
+    const int rows = dataset.rowCount();
+    const int samples = qMin(rows, 64);
+    qint64 characters = 0;
+    for (int i = 0; i < samples; ++i) {
+        const QStringList &row = dataset.row(RowIndex(int(qint64(rows) * i / samples)));
+        characters += row.size(); // the delimiters and the line end
+        for (const QString &value : row)
+            characters += value.size();
+    }
+    if (characters == 0)
+        return byCells;
+    return qBound<qint64>(1, CharactersPerBlock * samples / characters, byCells);
+}
 
 // Writes the rows as UTF-8 straight to the device. The other threads encode blocks of rows as they
 // come, at most a few blocks ahead of the writing; this thread writes the blocks in order and reports
@@ -416,8 +437,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
 {
     const qint64 rows = dataset.rowCount();
     const qint64 override = Parallel::minimumRangeOverride();
-    const qint64 blockRows =
-        override > 0 ? override : qMax<qint64>(1, CellsPerBlock / qMax(1, dataset.columnCount()));
+    const qint64 blockRows = override > 0 ? override : rowsPerBlock(dataset);
     const int parts = Parallel::rangeCount(rows, blockRows);
     const qint64 blockCount = (rows + blockRows - 1) / blockRows;
     // Four blocks per encoding thread: blocks are written in order, so while this thread waits for

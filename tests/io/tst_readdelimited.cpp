@@ -863,6 +863,58 @@ private slots:
         QCOMPARE(shared, 120000);
     }
 
+    // Values that never repeat, of every length, with characters of several bytes, bytes that are
+    // no UTF-8 and values longer than any looked up, some crossing the blocks of the read: each
+    // cell reads as the conversion of its own bytes, looked up at first and made directly once
+    // its column is given up.
+    void newValuesReadExactly_data()
+    {
+        QTest::addColumn<int>("blockBytes"); // 0: on one thread
+        QTest::newRow("on one thread") << 0;
+        QTest::newRow("in small blocks") << 4096;
+        QTest::newRow("in blocks shorter than the longest values") << (1 << 16);
+    }
+
+    void newValuesReadExactly()
+    {
+        QFETCH(int, blockBytes);
+        const QList<QByteArray> pieces = {"", "\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac", "\xf0\x9f\x98\x80", "\xff",
+                                          "\xe2\x82", "\x80\x80", "\xc0\xaf"};
+        const int rowCount = 40000;
+        QByteArray text;
+        QList<QList<QByteArray>> cells;
+        for (int r = 0; r < rowCount; ++r) {
+            const QByteArray piece = pieces.at(r % pieces.size());
+            const QByteArray run = QByteArray("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ").left(r % 45);
+            QList<QByteArray> row = {run + QByteArray::number(r) + piece, piece + QByteArray::number(r % 13),
+                                     r % 4001 == 7 ? QByteArray(70000 + r, 'x') + piece + QByteArray::number(r)
+                                                   : piece + run + piece + QByteArray::number(r)};
+            for (int c = 0; c < row.size(); ++c)
+                text += (c ? "," : "") + row.at(c);
+            text += '\n';
+            cells.append(row);
+        }
+        Rows read;
+        {
+            ReadRows rows(false, false, false);
+            const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
+            rows.finish();
+            read = rows.takeRows();
+        }
+        QCOMPARE(read.size(), rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const QString expected = QString::fromUtf8(cells.at(r).at(c));
+                if (read.at(r).at(c) != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2 differs").arg(r).arg(c)));
+            }
+        }
+    }
+
     // Columns that repeat a few values, read long enough for a column's short values to be
     // looked up apart from its table: every cell holds its own value, and equal cells of a column
     // share one text (on one thread) or a few (one per thread at most, beside the read's own),

@@ -33,6 +33,7 @@ private slots:
     void delimitedThreads();
     void delimitedRepeatedTexts_data();
     void delimitedRepeatedTexts();
+    void delimitedLongValues();
     void delimitedWriteFailure_data();
     void delimitedWriteFailure();
     void delimitedMemoryLimit_data();
@@ -331,6 +332,35 @@ void TstWriteText::delimitedRepeatedTexts()
             QString warning;
             QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warning); }), expected);
         }
+    }
+}
+
+// Rows of long texts beside short and empty ones are written in blocks judged by their
+// characters: the bytes are still those of each row's own formatting, with one thread or many.
+void TstWriteText::delimitedLongValues()
+{
+    QList<QStringList> cells;
+    const int rows = 3000;
+    for (int r = 0; r < rows; ++r) {
+        QString longText = QString(1000 + (r * 37) % 7000, QLatin1Char('a' + r % 26));
+        if (r % 3 == 0)
+            longText.insert(r % 500, QString::fromUtf8(r % 2 ? "\xE6\x97\xA5," : "\"\xC3\xA9\n"));
+        if (r % 97 == 5)
+            cells << QStringList{QString::number(r), QString(), QString()};
+        else
+            cells << QStringList{QString::number(r), longText, r % 4 ? QStringLiteral("short") : longText.left(40)};
+    }
+    const Dataset data = table({"id", "long", "other"}, cells);
+    int replaced = 0;
+    const QByteArray expected = expectedDelimited(data, "UTF-8", false, QLatin1Char(','), OutputQuoting::AsNeeded,
+                                                  lineEndingText(LineEnding::Unix), true, &replaced);
+    WriteOptions options = streamOptions(LineEnding::Unix);
+    options.delimiter = Delimiter::Comma;
+    options.quoting = OutputQuoting::AsNeeded;
+    for (const int threads : {1, 0}) {
+        ThreadLimit limit(threads, 0);
+        QString warning;
+        QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warning); }), expected);
     }
 }
 

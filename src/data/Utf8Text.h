@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The text of the UTF-8 bytes [p, p + n): the same characters as QString::fromUtf8 gives (invalid
+// bytes replaced alike), in storage of exactly the text's size.
+//
+// A reader makes one such text for every value that does not repeat (ids, names, long notes):
+// millions in a large table. Bytes that are all ASCII, nearly always the case, are checked and
+// widened sixteen at a time into one block taken straight from the allocator, without the
+// layers of Qt's general conversion around each value; anything else goes the general way.
+QString textFromUtf8(const char *p, int n);

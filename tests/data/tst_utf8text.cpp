@@ -1,0 +1,88 @@
+#include "data/Utf8Text.h"
+
+#include "testmain.h"
+
+#include <QByteArray>
+
+class TstUtf8Text : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The text made from bytes equals Qt's own conversion of them in every way a caller sees.
+    static void compareWithQt(const QByteArray &bytes)
+    {
+        const QString made = textFromUtf8(bytes.constData(), bytes.size());
+        const QString expected = QString::fromUtf8(bytes.constData(), bytes.size());
+        QCOMPARE(made, expected);
+        QCOMPARE(made.size(), expected.size());
+        QCOMPARE(made.isNull(), expected.isNull());
+        // The characters end with a zero, as callers of utf16() rely on.
+        QCOMPARE(made.utf16()[made.size()], ushort(0));
+    }
+
+private slots:
+    void sameAsQt_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::newRow("ASCII") << QByteArray("x");
+        QTest::newRow("two-byte character") << QByteArray("\xc3\xa9");
+        QTest::newRow("three-byte character") << QByteArray("\xe2\x82\xac");
+        QTest::newRow("four-byte character") << QByteArray("\xf0\x9f\x98\x80");
+        QTest::newRow("lone continuation byte") << QByteArray("\x80");
+        QTest::newRow("byte never in UTF-8") << QByteArray("\xff");
+        QTest::newRow("cut-off sequence") << QByteArray("\xe2\x82");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::newRow("zero byte") << QByteArray("\0", 1);
+        QTest::newRow("delete") << QByteArray("\x7f");
+    }
+
+    // Around a piece, ASCII runs of every length the conversion handles apart (short, one word,
+    // one vector, several and their ends), with the piece at the start, inside and at the end.
+    void sameAsQt()
+    {
+        QFETCH(QByteArray, piece);
+        for (int length = 0; length <= 70; ++length) {
+            QByteArray ascii;
+            for (int i = 0; i < length; ++i)
+                ascii += char('!' + (i * 7) % 94);
+            compareWithQt(ascii);
+            for (int at = 0; at <= length; ++at)
+                compareWithQt(ascii.left(at) + piece + ascii.mid(at));
+        }
+    }
+
+    void emptyAndLong()
+    {
+        compareWithQt(QByteArray());
+        compareWithQt(QByteArray(""));
+        compareWithQt(QByteArray(300000, 'L') + "\xc3\xa9");
+        compareWithQt(QByteArray(300001, 'L'));
+    }
+
+    // A made text is a text like any other: copies share it, a change detaches the copy, and it
+    // grows and shrinks in place.
+    void behavesAsAnyText()
+    {
+        const QByteArray bytes("made without Qt's help");
+        QString text = textFromUtf8(bytes.constData(), bytes.size());
+        QCOMPARE(text.capacity(), bytes.size());
+        QString copy = text;
+        QCOMPARE(copy.constData(), text.constData());
+        copy[0] = QLatin1Char('M');
+        QCOMPARE(text, QStringLiteral("made without Qt's help"));
+        QCOMPARE(copy, QStringLiteral("Made without Qt's help"));
+        text.append(QStringLiteral(" at all"));
+        QCOMPARE(text, QStringLiteral("made without Qt's help at all"));
+        text.reserve(1000);
+        text.squeeze();
+        text.truncate(4);
+        QCOMPARE(text, QStringLiteral("made"));
+        QString moved = std::move(text);
+        moved.clear();
+        QVERIFY(moved.isEmpty());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstUtf8Text)
+#include "tst_utf8text.moc"
