@@ -298,6 +298,45 @@ private slots:
         compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), byCharacters);
         compareOutcomes(runOnThreads(*kind, node, 1, minimumRange), byCharacters);
     }
+
+    void keysOfSeveralColumnsAsTheirCells_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("small ranges") << qint64(3);
+        QTest::newRow("ranges of the program") << qint64(0);
+    }
+
+    // Keys of several columns compared cell by cell in their rows: rows too short to hold a key
+    // column (its cell counts as empty) beside rows whose cell is empty, and keys met again in
+    // later ranges and blocks. The groups, their order, first cells, sums, counts, drill-down
+    // and progress are those of the same keys compared as lists of their texts (folded, and
+    // all lower case here).
+    void keysOfSeveralColumnsAsTheirCells()
+    {
+        QFETCH(qint64, minimumRange);
+        const QStringList firsts = {"a", "b", "", "c"};
+        const QStringList seconds = {"x", "", "y"};
+        Dataset table = makeTable({"k,j,amount,word"});
+        for (int r = 0; r < 40000; ++r) {
+            const QString first = firsts.at((r * 5 + r / 7) % firsts.size());
+            const QString second = seconds.at((r / 3) % seconds.size());
+            if (r % 13 == 6)
+                table.appendRow({first});
+            else
+                table.appendRow({first, second, QStringLiteral("%1.5").arg(r % 9), QStringLiteral("w%1").arg(r % 4)});
+        }
+        TableNode node(table);
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 0, 3, 1});
+        setValue(*kind, "Count", true);
+        setValue(*kind, "Drilldown", true);
+        setValue(*kind, "Case_Sensitive", false);
+        const RunOutcome asLists = runOnThreads(*kind, node, 1, minimumRange);
+        QCOMPARE(asLists.rows.size(), 12);
+        setValue(*kind, "Case_Sensitive", true);
+        compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), asLists);
+        compareOutcomes(runOnThreads(*kind, node, 1, minimumRange), asLists);
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstRowUnique)
