@@ -143,13 +143,14 @@ int Transform::cellsAddedInPlace(int input, const QList<int> &) const
     return -1;
 }
 
-std::unique_ptr<Parameter> Transform::settledOption(const char *key) const
+std::unique_ptr<Parameter> Transform::settledOption(const char *key, DataNode *columns) const
 {
     const Parameter *option = parameter(key);
     if (!option)
         return nullptr;
     // A copy has no owner to announce the change to.
     std::unique_ptr<Parameter> copy(option->clone());
+    copy->setColumnSource(columns, false);
     copy->applyPending();
     return copy;
 }

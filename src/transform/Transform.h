@@ -224,9 +224,10 @@ protected:
     void copyParametersTo(Transform &other) const;
     void deleteParameters();
     // The option of that key as a run will read it, for questions asked before the run applies
-    // what a document left waiting (cellsAddedInPlace); null when the kind has no such option.
-    // For options that name no column.
-    std::unique_ptr<Parameter> settledOption(const char *key) const;
+    // what a document left waiting (cellsAddedInPlace, rowPrefilter); null when the kind has no
+    // such option. An option naming columns reads them against `columns` (an input's columns as
+    // they will be once read); other options take none.
+    std::unique_ptr<Parameter> settledOption(const char *key, DataNode *columns = nullptr) const;
 
     // What MIROVANE_CHECK does when its condition fails.
     void failCheck(const char *condition, const char *file, int line);

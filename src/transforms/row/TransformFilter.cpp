@@ -48,15 +48,6 @@ private:
     Dataset m_table;
 };
 
-// The value an option takes once its input has run: a pending text is read on a copy.
-std::unique_ptr<Parameter> boundCopy(const Parameter &option, DataNode *columns)
-{
-    std::unique_ptr<Parameter> copy(option.clone());
-    copy->setColumnSource(columns, false);
-    copy->applyPending();
-    return copy;
-}
-
 // What a term's test of a cell costs, roughly.
 enum TestCost { LooksAtText, ReadsNumber, MatchesPattern, MeasuresDistance };
 
@@ -174,11 +165,11 @@ ColumnsRead TransformFilter::columnsRead(int, const ColumnsRead &used) const
 std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int inputId) const
 {
     const Parameter *termsParameter = parameter(key::Columns);
-    const Parameter *caseParameter = parameter(key::CaseSensitive);
-    const Parameter *disableParameter = parameter(key::Disable);
-    if (!termsParameter || !caseParameter || !disableParameter)
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
+    if (!termsParameter || !caseSensitive || !disable)
         return nullptr;
-    if (boundCopy(*disableParameter, nullptr)->boolValue())
+    if (disable->boolValue())
         return nullptr;
     FilterTerms terms;
     if (termsParameter->hasPending()) {
@@ -187,7 +178,7 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
         if (named.all || named.allBelowWidth < 1)
             return nullptr;
         ColumnsOfInput columns(inputId, named.allBelowWidth);
-        terms = boundCopy(*termsParameter, &columns)->filterTermsValue();
+        terms = settledOption(key::Columns, &columns)->filterTermsValue();
     } else {
         terms = termsParameter->filterTermsValue();
     }
@@ -234,7 +225,7 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
     std::vector<int> placeOfTerm;
     for (int position : positions)
         placeOfTerm.push_back(int(std::lower_bound(columns.begin(), columns.end(), position) - columns.begin()));
-    return std::make_shared<TermsOnReadRows>(terms, boundCopy(*caseParameter, nullptr)->boolValue(),
+    return std::make_shared<TermsOnReadRows>(terms, caseSensitive->boolValue(),
                                              std::move(columns), std::move(placeOfTerm));
 }
 
