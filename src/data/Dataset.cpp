@@ -263,6 +263,9 @@ void Dataset::setColumnCount(int count)
         clear();
         return;
     }
+    // Room for them all at once: a table of one very wide row adds a million here.
+    if (m_columnIds.size() < count)
+        m_columnIds.reserve(count);
     while (m_columnIds.size() < count)
         m_columnIds.append(ColumnId());
     while (m_columnIds.size() > count)

@@ -183,37 +183,48 @@ char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
     const ushort *const end = src + value.size();
 #ifdef __SSE2__
     const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
-    const __m128i quote = _mm_set1_epi16('"');
-    const __m128i lf = _mm_set1_epi16('\n');
-    const __m128i cr = _mm_set1_epi16('\r');
-    const __m128i separator = _mm_set1_epi16(short(delimiter));
     const __m128i zero = _mm_setzero_si128();
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    // Only ASCII characters are looked at here: a delimiter beyond ASCII stands as a byte that
+    // matches none of them.
+    const __m128i separator = _mm_set1_epi8(char(delimiter < 0x80 ? delimiter : 0x80));
+    // Whether every character of v is ASCII.
+    auto ascii = [&](__m128i v) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero)) == 0xFFFF;
+    };
+    // A bit for each special one of ASCII characters packed into bytes.
+    auto specials = [&](__m128i bytes) {
+        return _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, separator)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+    };
 #endif
     while (src != end) {
 #ifdef __SSE2__
-        // Which of eight characters are ASCII and not special, one bit pair each.
-        auto plain = [&](__m128i v) {
-            const __m128i special =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, separator)),
-                             _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
-            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
-            return _mm_movemask_epi8(_mm_andnot_si128(special, ascii));
-        };
         // Sixteen, then eight ASCII characters at a time, none of them special, while it lasts.
+        // They are packed into bytes first: the special ones are then looked for sixteen at once.
         while (end - src >= 16) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
-            if ((plain(low) & plain(high)) != 0xFFFF)
+            if (!ascii(_mm_or_si128(low, high)))
                 break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+            const __m128i bytes = _mm_packus_epi16(low, high);
+            if (specials(bytes) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
             out += 16;
             src += 16;
         }
         while (end - src >= 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-            if (plain(v) != 0xFFFF)
+            if (!ascii(v))
                 break;
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+            const __m128i bytes = _mm_packus_epi16(v, v);
+            if ((specials(bytes) & 0xFF) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
             out += 8;
             src += 8;
         }

@@ -345,6 +345,12 @@ void TstWriteText::delimitedLongValues()
         QString longText = QString(1000 + (r * 37) % 7000, QLatin1Char('a' + r % 26));
         if (r % 3 == 0)
             longText.insert(r % 500, QString::fromUtf8(r % 2 ? "\xE6\x97\xA5," : "\"\xC3\xA9\n"));
+        // Characters from U+8000 up among ASCII ones: as numbers of sixteen bits with the sign
+        // bit set, they must not pass for ASCII.
+        if (r % 3 == 1)
+            longText.insert(r % 300, QString::fromUtf8(r % 2 ? "\xEF\xBC\x8C" : "\xF0\x9F\x98\x80\xEE\x80\x80"));
+        if (r % 7 == 2)
+            longText.insert(r % 200, QChar(0xDC00));
         if (r % 97 == 5)
             cells << QStringList{QString::number(r), QString(), QString()};
         else

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "transform/DataNode.h"
@@ -88,15 +89,30 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
         totalled += part.totalled;
     }
 
-    // Each row's total, in row order: groups are the rows' first rows with the same by value.
+    // Each row's total, in row order, in the running sum of its group: the rows with the same by
+    // value, numbered by storage where the reader shares the by column's texts, else each under
+    // its first row.
     std::unique_ptr<KeyGroups<QString>> groups;
+    std::vector<int> groupOfRow;
+    std::vector<double> sums(1, 0.0);
     if (byColumn.isValid()) {
-        groups = std::make_unique<KeyGroups<QString>>(rows);
-        groups->addRows(0, rows, [&](int r, QString &) -> const QString & { return in.cell(RowIndex(r), byColumn); });
+        auto cellOf = [&](int r) -> const QString & { return in.cell(RowIndex(r), byColumn); };
+        constexpr int storageTrial = 16384;
+        if (DistinctTexts::mostlyApart(rows, storageTrial, cellOf)) {
+            groups = std::make_unique<KeyGroups<QString>>(rows);
+            groups->addRows(0, rows, [&](int r, QString &) -> const QString & { return cellOf(r); });
+            sums.assign(size_t(rows), 0.0);
+        } else {
+            DistinctTexts keys;
+            groupOfRow.resize(size_t(rows));
+            keys.add(0, rows, cellOf, groupOfRow.data());
+            sums.assign(size_t(keys.size()), 0.0);
+        }
     }
-    std::vector<double> sums(byColumn.isValid() ? size_t(rows) : size_t(1), 0.0);
     for (int r = 0; r < rows; ++r) {
-        double &running = sums[groups ? size_t(groups->firstRow(r)) : 0];
+        double &running = sums[groups             ? size_t(groups->firstRow(r))
+                               : groupOfRow.empty() ? 0
+                                                    : size_t(groupOfRow[size_t(r)])];
         if (isNumber[size_t(r)])
             running += values[size_t(r)];
         values[size_t(r)] = running;

@@ -427,6 +427,13 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             scratch = DerivedColumnSupport::ownCopy(cell).toLower();
             return scratch;
         });
+    } else if (caseSensitive) {
+        // Keys of several columns are compared in their rows, without a list of copies per row.
+        const std::vector<int> cells(keyColumns.begin(), keyColumns.end());
+        group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
+            key = RowCells{&in.row(r), cells.data(), int(cells.size())};
+            return key;
+        });
     } else {
         group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
             const QStringList &row = in.row(r);
@@ -648,15 +655,17 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         !addCount && std::all_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
             return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
         });
-    QStringList values;
-    for (int g = 0; g < groupCount; ++g) {
-        if (g % 1000 == 0)
-            emit kind.processed(0.5 + 0.5 * g / groupCount);
-        const QStringList &first = in.row(groups.firstRow(size_t(g)));
-        if (keepsFirstRows) {
-            groupRows.append(first);
-            continue;
+    if (keepsFirstRows) {
+        for (int g = 0; g < groupCount; ++g) {
+            if (g % 1000 == 0)
+                emit kind.processed(0.5 + 0.5 * g / groupCount);
+            groupRows.append(in.row(groups.firstRow(size_t(g))));
         }
+        groupRows.moveInto(out);
+        return;
+    }
+    auto groupRow = [&](int g, QStringList &values) {
+        const QStringList &first = in.row(groups.firstRow(size_t(g)));
         QStringList outRow;
         outRow.reserve(columnCount + 1);
         for (int c = 0; c < columnCount; ++c) {
@@ -679,7 +688,25 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         }
         if (addCount)
             outRow.append(QString::number(groups.rowCount(size_t(g))));
-        groupRows.append(outRow);
+        return groupRows.fitted(outRow);
+    };
+    // Each group's row is made apart from the others: a step of groups is made by ranges on
+    // every core, after the progress a loop over the groups reports, and its rows are then
+    // kept in order.
+    std::vector<QStringList> made;
+    const qint64 step = Parallel::rowsPerStep();
+    for (qint64 from = 0; from < groupCount; from += step) {
+        const qint64 to = std::min<qint64>(groupCount, from + step);
+        for (qint64 g = (from + 999) / 1000 * 1000; g < to; g += 1000)
+            emit kind.processed(0.5 + 0.5 * double(g) / groupCount);
+        made.resize(size_t(to - from));
+        Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            QStringList values;
+            for (qint64 i = begin; i < end; ++i)
+                made[size_t(i)] = groupRow(int(from + i), values);
+        });
+        for (QStringList &row : made)
+            groupRows.appendFitted(std::move(row));
     }
     groupRows.moveInto(out);
 }

@@ -14,6 +14,27 @@ class TstRowUnique : public QObject
     QTemporaryDir m_folder;
 
 private:
+    // Small ranges, and the program's own (a table of 40,000 rows splits into two).
+    static void rangeSizes()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("small ranges") << qint64(3);
+        QTest::newRow("ranges of the program") << qint64(0);
+    }
+
+    // The kind run with its keys folded on one thread, then with its keys as they are on every
+    // core and on one thread, which must give the same outcome (keys all lower case); the
+    // outcome of the folded run.
+    static RunOutcome sameAsFolded(Transform &kind, TableNode &node, qint64 minimumRange)
+    {
+        setValue(kind, "Case_Sensitive", false);
+        const RunOutcome folded = runOnThreads(kind, node, 1, minimumRange);
+        setValue(kind, "Case_Sensitive", true);
+        compareOutcomes(runOnThreads(kind, node, 0, minimumRange), folded);
+        compareOutcomes(runOnThreads(kind, node, 1, minimumRange), folded);
+        return folded;
+    }
+
     static void setOptions(Transform &kind, const TableNode &node, const QList<int> &options)
     {
         UniqueColumnOptions list;
@@ -256,12 +277,7 @@ private slots:
         compareOutcomes(parallel, runOnThreads(*kind, node, 1, 0));
     }
 
-    void sharedKeysGroupByTheirTexts_data()
-    {
-        QTest::addColumn<qint64>("minimumRange");
-        QTest::newRow("small ranges") << qint64(3);
-        QTest::newRow("ranges of the program") << qint64(0);
-    }
+    void sharedKeysGroupByTheirTexts_data() { rangeSizes(); }
 
     // A key of few values shares its storage between rows, as the reader keeps it; some rows
     // hold the same text in a storage of their own, and an empty key is null in some rows and
@@ -290,13 +306,38 @@ private slots:
         setOptions(*kind, node, {0, 3, 6, 1});
         setValue(*kind, "Count", true);
         setValue(*kind, "Drilldown", true);
-        setValue(*kind, "Case_Sensitive", false);
-        const RunOutcome byCharacters = runOnThreads(*kind, node, 1, minimumRange);
+        const RunOutcome byCharacters = sameAsFolded(*kind, node, minimumRange);
         QCOMPARE(byCharacters.rows.size(), 5);
         QVERIFY(byCharacters.rows.last().startsWith(QLatin1String("d,")));
-        setValue(*kind, "Case_Sensitive", true);
-        compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), byCharacters);
-        compareOutcomes(runOnThreads(*kind, node, 1, minimumRange), byCharacters);
+    }
+
+    void keysOfSeveralColumnsAsTheirCells_data() { rangeSizes(); }
+
+    // Keys of several columns compared cell by cell in their rows: rows too short to hold a key
+    // column (its cell counts as empty) beside rows whose cell is empty, and keys met again in
+    // later ranges and blocks. The groups, their order, first cells, sums, counts, drill-down
+    // and progress are those of the same keys compared as lists of their texts (folded, and
+    // all lower case here).
+    void keysOfSeveralColumnsAsTheirCells()
+    {
+        QFETCH(qint64, minimumRange);
+        const QStringList firsts = {"a", "b", "", "c"};
+        const QStringList seconds = {"x", "", "y"};
+        Dataset table = makeTable({"k,j,amount,word"});
+        for (int r = 0; r < 40000; ++r) {
+            const QString first = firsts.at((r * 5 + r / 7) % firsts.size());
+            const QString second = seconds.at((r / 3) % seconds.size());
+            if (r % 13 == 6)
+                table.appendRow({first});
+            else
+                table.appendRow({first, second, QStringLiteral("%1.5").arg(r % 9), QStringLiteral("w%1").arg(r % 4)});
+        }
+        TableNode node(table);
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 0, 3, 1});
+        setValue(*kind, "Count", true);
+        setValue(*kind, "Drilldown", true);
+        QCOMPARE(sameAsFolded(*kind, node, minimumRange).rows.size(), 12);
     }
 };
 
