@@ -386,6 +386,7 @@ QList<Case> cases()
         {"Unique", "default", {}},
         {"Unique", "by country, sum of income, count", {{"Column_Options", "1|1|1|1|0|1|3|1|1"}, {"Count", "1"}}},
         {"Unique", "first, last, city, count", {{"Column_Options", "1|0|0|0|1|1|1|1|1"}, {"Count", "1"}}},
+        {"Unique", "first, last, city, max age, min income", {{"Column_Options", "1|0|0|0|1|4|5|1|1"}, {"Count", "1"}}},
         {"Units", "income pounds to kg", {{"Columns", "@income"}, {"Dimension", "Mass"}, {"UnitsFrom4", "Pounds"}, {"UnitsTo4", "Kilograms"}}},
         {"Whitespace", "city", {{"Columns", "@city"}}},
     };

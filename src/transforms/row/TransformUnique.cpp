@@ -52,7 +52,12 @@ QString numberText(double value)
     return formatDouble(value, false, -1, true);
 }
 
-QString extremeNumber(const QStringList &values, bool largest)
+QString numberText(const QLocale &locale, double value)
+{
+    return formatDoubleWithLocale(locale, value, false, -1, true);
+}
+
+QString extremeNumber(const QLocale &locale, const QStringList &values, bool largest)
 {
     double best = largest ? std::numeric_limits<double>::lowest()
                           : std::numeric_limits<double>::max();
@@ -61,7 +66,7 @@ QString extremeNumber(const QStringList &values, bool largest)
         if (values.at(i).isEmpty())
             continue;
         bool ok = false;
-        const double value = parseDouble(values.at(i), false, true, &ok);
+        const double value = parseDoubleWithLocale(locale, values.at(i), false, true, &ok);
         if (!ok)
             continue;
         if (largest ? value > best : value < best) {
@@ -215,6 +220,12 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
                                    const QString &delimiter, bool ignoreEmpty,
                                    const QString &dateFormat)
 {
+    return aggregate(QLocale(), option, values, delimiter, ignoreEmpty, dateFormat);
+}
+
+QString TransformUnique::aggregate(const QLocale &locale, int option, const QStringList &values,
+                                   const QString &delimiter, bool ignoreEmpty, const QString &dateFormat)
+{
     const AggregateFunction function = static_cast<AggregateFunction>(option);
     switch (function) {
     case AggregateFunction::KeepUnique:
@@ -230,21 +241,21 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
             if (value.isEmpty())
                 continue;
             bool ok = false;
-            const double number = parseDouble(value, false, true, &ok);
+            const double number = parseDoubleWithLocale(locale, value, false, true, &ok);
             if (ok) {
                 sum += number;
                 ++numbers;
             }
         }
         if (function == AggregateFunction::Sum)
-            return numberText(sum);
-        return numbers == 0 ? QString() : numberText(sum / numbers);
+            return numberText(locale, sum);
+        return numbers == 0 ? QString() : numberText(locale, sum / numbers);
     }
     case AggregateFunction::Maximum:
     case AggregateFunction::Minimum:
         if (!dateFormat.isEmpty())
             return extremeDate(values, function == AggregateFunction::Maximum, dateFormat);
-        return extremeNumber(values, function == AggregateFunction::Maximum);
+        return extremeNumber(locale, values, function == AggregateFunction::Maximum);
     case AggregateFunction::Concat:
         return joined(values, delimiter, ignoreEmpty, false);
     case AggregateFunction::ConcatDistinct:
@@ -268,13 +279,13 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
         for (const QString &value : values)
             ++occurrences[value];
         if (function == AggregateFunction::CountDistinct)
-            return formatInteger(occurrences.size());
+            return formatIntegerWithLocale(locale, occurrences.size());
         int count = 0;
         for (auto it = occurrences.cbegin(); it != occurrences.cend(); ++it) {
             if ((function == AggregateFunction::CountUnique) == (it.value() == 1))
                 ++count;
         }
-        return formatInteger(count);
+        return formatIntegerWithLocale(locale, count);
     }
     case AggregateFunction::CountEmpty:
     case AggregateFunction::CountNonEmpty: {
@@ -283,7 +294,7 @@ QString TransformUnique::aggregate(int option, const QStringList &values,
             if (value.isEmpty())
                 ++empty;
         }
-        return formatInteger(function == AggregateFunction::CountEmpty ? empty : values.size() - empty);
+        return formatIntegerWithLocale(locale, function == AggregateFunction::CountEmpty ? empty : values.size() - empty);
     }
     case AggregateFunction::SetEmpty: break;
     }
@@ -664,7 +675,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         groupRows.moveInto(out);
         return;
     }
-    auto groupRow = [&](int g, QStringList &values) {
+    auto groupRow = [&](int g, QStringList &values, const QLocale &locale) {
         const QStringList &first = in.row(groups.firstRow(size_t(g)));
         QStringList outRow;
         outRow.reserve(columnCount + 1);
@@ -683,8 +694,8 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
                 const QStringList &row = in.row(r);
                 values.append(c < row.size() ? row.at(c) : QString());
             }
-            outRow.append(
-                TransformUnique::aggregate(option, values, delimiter, ignoreEmpty, dateFormatOfIndex[c]));
+            outRow.append(TransformUnique::aggregate(locale, option, values, delimiter, ignoreEmpty,
+                                                     dateFormatOfIndex[c]));
         }
         if (addCount)
             outRow.append(QString::number(groups.rowCount(size_t(g))));
@@ -701,9 +712,11 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             emit kind.processed(0.5 + 0.5 * double(g) / groupCount);
         made.resize(size_t(to - from));
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            // A locale of the range's own: making one takes a lock every thread would wait on.
+            const QLocale locale;
             QStringList values;
             for (qint64 i = begin; i < end; ++i)
-                made[size_t(i)] = groupRow(int(from + i), values);
+                made[size_t(i)] = groupRow(int(from + i), values, locale);
         });
         for (QStringList &row : made)
             groupRows.appendFitted(std::move(row));

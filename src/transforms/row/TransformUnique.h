@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QLocale;
+
 // Groups rows with equal key cells and writes one row per group, combining the other columns by
 // the aggregation chosen for each.
 class TransformUnique : public Transform
@@ -31,4 +33,7 @@ public:
     // column's date format for Maximum and Minimum (empty when not a date column).
     static QString aggregate(int option, const QStringList &values, const QString &delimiter,
                              bool ignoreEmpty, const QString &dateFormat);
+    // The same in a locale the caller holds, for threads that each hold their own.
+    static QString aggregate(const QLocale &locale, int option, const QStringList &values,
+                             const QString &delimiter, bool ignoreEmpty, const QString &dateFormat);
 };
