@@ -27,7 +27,7 @@ void Dataset::clear()
     m_hasHeader = false;
     m_header.clear();
     m_columnIds.clear();
-    m_columnIdIndex.clear();
+    m_columnIdIndex.reset();
     m_columnIdIndexDirty = false;
     m_drilldown.clear();
     m_verifyResults.clear();
@@ -487,10 +487,11 @@ ColumnIndex Dataset::indexOfColumnId(const ColumnId &id) const
 {
     if (m_columnIdIndexDirty)
         rebuildColumnIdIndex();
-    if (id.isNull())
+    if (id.isNull() || !m_columnIdIndex)
         return ColumnIndex();
-    const auto it = m_columnIdIndex.constFind(id);
-    return it == m_columnIdIndex.constEnd() ? ColumnIndex() : ColumnIndex(it.value());
+    const int column =
+        m_columnIdIndex->find(qHash(id), [&](int candidate) { return m_columnIds.at(candidate) == id; });
+    return column < 0 ? ColumnIndex() : ColumnIndex(column);
 }
 
 void Dataset::assignColumnIds(int nodeId)
@@ -524,9 +525,16 @@ void Dataset::makeColumnIdsUnique()
 
 void Dataset::rebuildColumnIdIndex() const
 {
-    m_columnIdIndex.clear();
-    for (int c = 0; c < m_columnIds.size(); ++c)
-        m_columnIdIndex.insert(m_columnIds.at(c), c);
+    // Positions only, three quarters full: a table of a million columns would otherwise keep a
+    // hash node of its own per column. Filed from the last column on, so that of two columns of
+    // one id the later is found.
+    auto index = std::make_shared<HashSlots>(75);
+    for (int c = m_columnIds.size() - 1; c >= 0; --c) {
+        const ColumnId &id = m_columnIds.at(c);
+        if (!id.isNull())
+            index->findOrInsert(qHash(id), c, [&](int other) { return m_columnIds.at(other) == id; });
+    }
+    m_columnIdIndex = std::move(index);
     m_columnIdIndexDirty = false;
 }
 

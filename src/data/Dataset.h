@@ -6,6 +6,7 @@
 #include "data/ColumnIndex.h"
 #include "data/ColumnSummary.h"
 #include "data/DrilldownMap.h"
+#include "data/HashSlots.h"
 #include "data/RowIndex.h"
 #include "data/StringPool.h"
 #include "data/VerifyResults.h"
@@ -16,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class QMimeData;
 class QTextStream;
@@ -229,7 +232,8 @@ private:
     bool m_hasHeader = false;
     QStringList m_header;
     QList<ColumnId> m_columnIds;
-    mutable QHash<ColumnId, int> m_columnIdIndex;
+    // Positions by id, shared between copies of the table until either rebuilds it.
+    mutable std::shared_ptr<const HashSlots> m_columnIdIndex;
     mutable bool m_columnIdIndexDirty = false;
     QVector<StringPool> m_stringPools;
     DrilldownMap m_drilldown;

@@ -2,7 +2,16 @@
 
 #include "testmain.h"
 
+#include <malloc.h>
+
 namespace {
+
+// Bytes the allocator has handed out and not taken back, over every arena.
+qint64 heapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
 
 Dataset table(const QStringList &header, const QList<QStringList> &rows, int columns = -1)
 {
@@ -277,6 +286,32 @@ private slots:
         QCOMPARE(f.columnId(7), ColumnId());
         f.setColumnId(1, ColumnId(3, 3));
         QCOMPARE(f.indexOfColumnId(ColumnId(3, 3)).value(), 1);
+    }
+
+    // The index of column ids of a very wide table: every id found at its column, shared by copies
+    // until one of them changes its ids, and a few bytes a column (a hash node each took about
+    // 40).
+    void wideColumnIdIndex()
+    {
+        const int columns = 180000;
+        Dataset d;
+        d.setColumnCount(columns);
+        d.assignColumnIds(4);
+        const qint64 before = heapBytesInUse();
+        QCOMPARE(d.indexOfColumnId(ColumnId(4, 1)).value(), 0);
+        const qint64 held = heapBytesInUse() - before;
+        QVERIFY2(held < 24 * qint64(columns), qPrintable(QString::number(held)));
+        for (int c = 0; c < columns; c += 997)
+            QCOMPARE(d.indexOfColumnId(ColumnId(4, uint(c + 1))).value(), c);
+        QVERIFY(!d.indexOfColumnId(ColumnId(4, uint(columns + 1))).isValid());
+        QVERIFY(!d.indexOfColumnId(ColumnId(5, 1)).isValid());
+
+        Dataset copy = d;
+        copy.setColumnId(7, ColumnId(4, 1));
+        QCOMPARE(copy.indexOfColumnId(ColumnId(4, 1)).value(), 7);
+        QVERIFY(!copy.indexOfColumnId(ColumnId(4, 8)).isValid());
+        QCOMPARE(d.indexOfColumnId(ColumnId(4, 1)).value(), 0);
+        QCOMPARE(d.indexOfColumnId(ColumnId(4, 8)).value(), 7);
     }
 
     void searchingAndStepping()
