@@ -32,12 +32,18 @@ inline void prefetchRowList(const Dataset &dataset, int row)
     }
 }
 
-inline void prefetchRows(const Dataset &dataset, int row)
+// With characters set, the line after each text's first too: a loop that reads every character
+// of a cell (a writer) finds most texts running past the line their header starts in.
+inline void prefetchRows(const Dataset &dataset, int row, bool characters = false)
 {
     prefetchRowList(dataset, row);
     const int rows = dataset.rowCount();
     if (row + 4 < rows) {
-        for (const QString &value : dataset.row(RowIndex(row + 4)))
-            prefetch(const_cast<QString &>(value).data_ptr());
+        for (const QString &value : dataset.row(RowIndex(row + 4))) {
+            const char *text = reinterpret_cast<const char *>(const_cast<QString &>(value).data_ptr());
+            prefetch(text);
+            if (characters)
+                prefetch(text + 64);
+        }
     }
 }

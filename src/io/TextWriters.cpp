@@ -484,7 +484,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         EncodedTexts *encoded = keepEncoded && scratch.encoded.anyLookedUp() ? &scratch.encoded : nullptr;
         const qint64 end = qMin(rows, (block + 1) * blockRows);
         for (qint64 r = block * blockRows; r < end; ++r) {
-            prefetchRows(dataset, int(r));
+            prefetchRows(dataset, int(r), true);
             format.append(bytes, dataset.row(RowIndex(int(r))), scratch.text, &count, encoded);
         }
         replacedByPart[size_t(part)] += count;
