@@ -191,6 +191,13 @@ private slots:
         QTest::newRow("units")
             << "Units" << QStringList{"Columns=@Amount", "Dimension=Mass", "UnitsFrom4=Pounds", "UnitsTo4=Kilograms"} << true << true;
         QTest::newRow("whitespace") << "Whitespace" << QStringList{"Columns=@Country"} << true << true;
+        QTest::newRow("replace, regular expression")
+            << "Replace_Multi" << QStringList{"Columns=@Name|@Country", "Replace=2|n(1)|N%5C1"} << true << true;
+        QTest::newRow("replace, text, any case")
+            << "Replace_Multi" << QStringList{"Columns=@Country", "Replace=0|ALAND|Isle", "Case_Sensitive=0"} << true << true;
+        // Terms naming columns read the other cells of a row as they were before the run.
+        QTest::newRow("replace, naming a column")
+            << "Replace_Multi" << QStringList{"Columns=@Name|@Country", "Replace=0|%24(Country)|here"} << false << true;
     }
 
     void sameResultFromATakenTable()

@@ -270,19 +270,13 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     const Parameter *termsParameter = parameter(key::Replace);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
     MIROVANE_CHECK(columnsParameter && termsParameter && caseParameter, return out);
-    // The input stays untouched: references and exact terms read the values from before the run.
     const Dataset &in = inputs.first()->dataset();
-    out = in;
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
-    if (columns.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
     const QList<ReplaceTerm> terms = termsParameter->replaceTermsValue();
     const bool caseSensitive = caseParameter->boolValue();
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (termsChangeNothing(terms, caseSensitive)) {
+    if (columns.isEmpty() || termsChangeNothing(terms, caseSensitive)) {
+        out = in;
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
@@ -292,9 +286,11 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     const int rows = in.rowCount();
     qint64 changed = 0;
     if (!anyReferences) {
-        // Every cell is rewritten from its own text alone: ranges of rows run on the cores, each
-        // with patterns compiled for it (threads matching through one compiled pattern wait for
-        // each other).
+        // Every cell is rewritten from its own text alone, so the input's table is changed in
+        // place when it is offered: rows shared with the input would each be copied before their
+        // first change. Ranges of rows run on the cores, each with patterns compiled for it
+        // (threads matching through one compiled pattern wait for each other).
+        out = inputs.first()->takeDataset();
         qint64 unchanged = 0;
         FormatSupport::rewriteCells(
             *this, out, columns,
@@ -312,6 +308,9 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
         setResultMessage(FormatSupport::changedMessage(changed, unchanged));
         return out;
     }
+    // References read the other cells of a row as they were before the run: the input stays
+    // untouched.
+    out = in;
     const ColumnReferences references(in.columnNameIndex());
     for (int r = 0; r < rows; ++r) {
         FormatSupport::reportRow(*this, r, rows);

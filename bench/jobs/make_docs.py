@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes the program's documents of the four everyday jobs: j1.transform .. j4.transform.
+
+  j1  Pivot: sum of income over country and age (country down, ages across), no totals
+  j2  Calculate income / age, then Concat Cols first and last with a space
+  j3  Lookup of region from countries.csv by country (205 rows)
+  j4  Replace in email, regular expression "^[^@]*@" -> "" (the domain), then Count
+      the domains
+
+Paths are written as @DATA@/people.csv, @DATA@/countries.csv and @OUT@/jK.csv; run.sh
+replaces the placeholders (percent-encoded absolute folders) in a temporary copy. Inputs and
+outputs as in the peer bench's documents: comma, header, unquoted input, values kept as read,
+output quoted as needed, LF, UTF-8 without BOM.
+
+Parameter values: "@name" stands for the 1-based number of the people column called name,
+"|" separates the elements of a list (U+001F in the document), the rest is percent-encoded.
+
+usage: make_docs.py [--out DIR]       (DIR: this folder)
+"""
+
+import argparse
+import os
+import urllib.parse
+
+PEOPLE = ["id", "first", "last", "city", "country", "age", "income", "joined", "email"]
+COUNTRIES = ["country", "region", "population"]
+
+
+def value(text, cols=PEOPLE):
+    parts = []
+    for element in text.split("|"):
+        if element.startswith("@") and element[1:] in cols:
+            element = str(cols.index(element[1:]) + 1)
+        elif element.startswith("-@") and element[2:] in cols:
+            element = "-" + str(cols.index(element[2:]) + 1)
+        else:
+            element = urllib.parse.quote(element, safe="")
+        parts.append(element)
+    return "\x1f".join(parts)
+
+
+def input_xml(id_, name, y):
+    return ('    <input id="%d" medium="0" header="1" path="@DATA@%%2F%s.csv" file_type="0" alias="%s" '
+            'delimiter="1" quote="2" encoding="UTF-8" trim="0" simplify="0" ignore_empty="1" '
+            'pos_v12="0%d"/>\n' % (id_, name, name, y))
+
+
+def transform_xml(id_, kind, params, x):
+    out = '    <transform id="%d" name="%s" pos_v12="%d50">\n      <parameters>\n' % (id_, kind, x)
+    for key, text in params:
+        out += '        <parameter name="%s" value="%s"/>\n' % (key, text)
+    return out + "      </parameters>\n    </transform>\n"
+
+
+def document(job, transforms, second_input=False):
+    """people (and countries) -> transforms in a row -> @OUT@/job.csv"""
+    text = '<!DOCTYPE Mirovane>\n<root>\n  <meta>\n    <version value="83"/>\n    <locale value="en_US"/>\n'
+    text += '    <auto_run_on value="1"/>\n  </meta>\n  <inputs>\n'
+    text += input_xml(1, "people", 0)
+    if second_input:
+        text += input_xml(2, "countries", 100)
+    text += "  </inputs>\n  <transforms>\n"
+    first = 3 if second_input else 2
+    ids = list(range(first, first + len(transforms)))
+    for i, (kind, params) in enumerate(transforms):
+        text += transform_xml(ids[i], kind, params, 200 * (i + 1))
+    out_id = ids[-1] + 1
+    text += "  </transforms>\n  <outputs>\n"
+    text += ('    <output id="%d" path="@OUT@%%2F%s.csv" file_type="0" alias="%s" delimiter="1" '
+             'line_endings="2" quote="0" bom="0" write_header="1" enable_output="1" encoding="UTF-8" '
+             'pos_v12="%d50"/>\n' % (out_id, job, job, 200 * (len(transforms) + 1)))
+    text += "  </outputs>\n  <charts/>\n  <notes/>\n  <connections>\n"
+    chain = [1] + ids + [out_id]
+    links = list(zip(chain, chain[1:]))
+    if second_input:
+        links.insert(1, (2, ids[0]))
+    for a, b in links:
+        text += '    <connection start_id="%d" end_id="%d"/>\n' % (a, b)
+    return text + "  </connections>\n</root>\n"
+
+
+def documents():
+    return {
+        "j1": document("j1", [("Pivot", [
+            ("Rows", value("@country")), ("Columns", value("@age")), ("Sum", value("@income")),
+            ("Summarize_As", "Sum"), ("Totals", "0")])]),
+        "j2": document("j2", [
+            ("Calculate", [("Operation", value("/ Divide")), ("Column1", value("@income")),
+                           ("Column2", value("@age"))]),
+            ("Concat", [("Columns", value("@first|@last")), ("Delimiter", value(" "))])]),
+        "j3": document("j3", [("Lookup", [
+            ("Top_Lookup_Column", value("@country")),
+            ("Bottom_Lookup_Column", value("@country", COUNTRIES)),
+            ("Bottom_Value_Column", value("@region", COUNTRIES))])], second_input=True),
+        "j4": document("j4", [
+            ("Replace_Multi", [("Columns", value("@email")), ("Replace", value("2|^[^@]*@|"))]),
+            ("Count", [("Column", value("@email"))])]),
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
+    a = ap.parse_args()
+    for job, text in documents().items():
+        path = os.path.join(a.out, job + ".transform")
+        with open(path, "w", encoding="ascii") as f:
+            f.write(text)
+        print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()
