@@ -510,19 +510,23 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
         }
         for (int r = int(first); r < last; ++r) {
             AnalysisSupport::reportRow(kind, r, rows, 0.0, 0.5);
-            const QString &value = in.cell(RowIndex(r), valuesColumn);
             bool isNumber = false;
             double number = 0.0;
             if (numeric) {
                 number = stepNumbers[size_t(r - first)];
                 isNumber = stepIsNumber[size_t(r - first)];
-                if (!isNumber && problems.count()) {
+            }
+            // A cell read as a number is not empty: on a large table, looking at its text again
+            // here would cost a cache miss per row.
+            if (!isNumber) {
+                const QString &value = in.cell(RowIndex(r), valuesColumn);
+                if (numeric && problems.count()) {
                     problems.add(QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
                                      .arg(value, valuesName, QString::number(r + 1)));
                 }
+                if (value.isEmpty())
+                    continue;
             }
-            if (value.isEmpty())
-                continue;
 
             const int rowKey = rowKeys.number(r);
             const int columnKey = columnKeys.number(r);
@@ -542,6 +546,7 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
                     targets[t]->addNumber(number, keepLists[t]);
             }
             if (distinct) {
+                const QString &value = in.cell(RowIndex(r), valuesColumn);
                 auto known = valueNumbers.constFind(value);
                 if (known == valueNumbers.cend()) {
                     known = valueNumbers.insert(value, valueNumbers.size());
