@@ -61,6 +61,20 @@ private:
     }
 
 
+    // The rows of unquoted text, read in blocks of blockBytes on three threads (0: on one), with
+    // the read itself gone once they are handed over.
+    static Rows readUnquoted(QByteArray &text, int blockBytes)
+    {
+        ReadRows rows(false, false, false);
+        const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
+        rows.finish();
+        return rows.takeRows();
+    }
+
     // Everything a read hands on, as text: rows, sizes, counts of values per row.
     static QString readOutcome(const QByteArray &bytes, bool quoted, bool trim, bool simplify, bool ignoreEmpty,
                                bool ignoreRepeated)
@@ -894,17 +908,7 @@ private slots:
             text += '\n';
             cells.append(row);
         }
-        Rows read;
-        {
-            ReadRows rows(false, false, false);
-            const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
-            QBuffer buffer(&text);
-            buffer.open(QIODevice::ReadOnly);
-            TextSource source(&buffer, nullptr, true);
-            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
-            rows.finish();
-            read = rows.takeRows();
-        }
+        Rows read = readUnquoted(text, blockBytes);
         QCOMPARE(read.size(), rowCount);
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < 3; ++c) {
@@ -955,17 +959,7 @@ private slots:
             text += row.join(QLatin1Char(',')).toUtf8() + '\n';
             expected.append(row);
         }
-        Rows read;
-        {
-            ReadRows rows(false, false, false);
-            const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
-            QBuffer buffer(&text);
-            buffer.open(QIODevice::ReadOnly);
-            TextSource source(&buffer, nullptr, true);
-            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows);
-            rows.finish();
-            read = rows.takeRows();
-        }
+        Rows read = readUnquoted(text, blockBytes);
         QCOMPARE(read, expected);
         // Once the read is gone, each text is counted exactly once per cell that holds it: freed
         // with the last of them, and not before.
