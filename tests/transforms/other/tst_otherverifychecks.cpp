@@ -2,6 +2,7 @@
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
 
+#include "HeapBytes.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -12,16 +13,7 @@
 
 #include <algorithm>
 
-#include <malloc.h>
-
 namespace {
-
-// Bytes the allocator has handed out and not taken back, over every arena.
-qint64 heapBytesInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks) + qint64(info.hblkhd);
-}
 
 // Writes what the checks report as one comparable line:
 // "cells=<rows>;marked=<rows>;column=<n>:<detail>" (rows 0-based, lists joined by ",").
