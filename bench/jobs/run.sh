@@ -12,6 +12,8 @@
 #   RUNS=3                    runs per job and tool; the median is reported
 #   JOBS="j1 j2 j3 j4"   TOOLS="mirovane polars duckdb"
 #   MIROVANE_CMD=mirovane     the program; run as QT_QPA_PLATFORM=offscreen $MIROVANE_CMD -cli DOC
+#   BASE_CMD                  another build of the program (say main's before a change), timed as the
+#                             tool "base" when TOOLS names it; it is not a peer in the ratio
 #   PEERS_DIR                 folder whose node_modules holds nodejs-polars and @duckdb/node-api
 #                             (default: the peer bench's)
 #   LOCK=/tmp/tenm.lock       from five million rows up every run holds this lock (flock),
@@ -28,6 +30,7 @@ RUNS=${RUNS:-3}
 JOBS=${JOBS:-"j1 j2 j3 j4"}
 TOOLS=${TOOLS:-"mirovane polars duckdb"}
 MIROVANE_CMD=${MIROVANE_CMD:-mirovane}
+BASE_CMD=${BASE_CMD:-}
 PEERS_DIR=${PEERS_DIR:-/work/shared/bench/peers}
 LOCK=${LOCK:-/tmp/tenm.lock}
 export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$OUT/cfg}
@@ -50,10 +53,12 @@ run_one() {   # job tool run -> one line of $RAW; output $OUT/<tool>-<job>.csv
   local cmd
   rm -f "$out"
   case $tool in
-    mirovane)
+    mirovane|base)
+      local program=$MIROVANE_CMD
+      [ "$tool" = base ] && program=${BASE_CMD:?TOOLS names base: set BASE_CMD}
       sed -e "s#@DATA@#$(pct "$OUT/links")#g" -e "s#@OUT@#$(pct "$OUT")#g" \
-          -e "s#%2F$job.csv#%2F$tool-$job.csv#" "$HERE/$job.transform" > "$OUT/$job.transform"
-      cmd=(env QT_QPA_PLATFORM=offscreen "$MIROVANE_CMD" -cli "$OUT/$job.transform") ;;
+          -e "s#%2F$job.csv#%2F$tool-$job.csv#" "$HERE/$job.transform" > "$OUT/$tool-$job.transform"
+      cmd=(env QT_QPA_PLATFORM=offscreen "$program" -cli "$OUT/$tool-$job.transform") ;;
     *) cmd=(node "$HERE/$tool/$job.js" "$OUT/links/people.csv" "$OUT/links/countries.csv" "$out") ;;
   esac
   "${locked[@]}" /usr/bin/time -v -o "$log.time" "${cmd[@]}" > "$log.out" 2> "$log.err"
@@ -73,9 +78,10 @@ print("\t".join(sys.argv[2:6] + ["%.2f" % wall, "%.2f" % cpu, "%.0f" % peak]))
 PY
 }
 
+# The tools take turns run by run, so that a change of load falls on all of them alike.
 for job in $JOBS; do
-  for tool in $TOOLS; do
-    for run in $(seq "$RUNS"); do run_one "$job" "$tool" "$run"; done
+  for run in $(seq "$RUNS"); do
+    for tool in $TOOLS; do run_one "$job" "$tool" "$run"; done
   done
   outs=(); for tool in $TOOLS; do [ -s "$OUT/$tool-$job.csv" ] && outs+=("$OUT/$tool-$job.csv"); done
   echo "== $job: $(python3 "$HERE/compare.py" "${outs[@]}" | tr '\n' ' ')"
@@ -98,7 +104,7 @@ for job in dict.fromkeys(r["job"] for r in rows):
         if not rs or any(r["rc"] != "0" for r in rs):
             continue
         walls[tool] = statistics.median(float(r["wall_s"]) for r in rs)
-    peers = [w for t, w in walls.items() if t != "mirovane"]
+    peers = [w for t, w in walls.items() if t not in ("mirovane", "base")]
     for tool in tools:
         rs = med.get((job, tool), [])
         if not rs:

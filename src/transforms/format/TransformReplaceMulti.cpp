@@ -2,6 +2,7 @@
 
 #include "data/ColumnReferences.h"
 #include "data/Dataset.h"
+#include "data/RegexReplacer.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
 #include "transform/ReplaceTerm.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringMatcher>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -82,6 +84,7 @@ struct PreparedTerm
     bool replaceReferences = false;
     QStringMatcher matcher;       // Text without references
     QRegularExpression regex;     // Regex without references
+    std::optional<RegexReplacer> replacer; // Regex naming no column, neither in find nor in replace
     QHash<QString, QRegularExpression> regexCache; // Regex with references, by expanded pattern
     bool warned = false;
 };
@@ -133,6 +136,8 @@ std::vector<PreparedTerm> prepareTerms(Transform &transform, const QList<Replace
                                          .arg(p.find, p.regex.errorString()));
                 continue;
             }
+            if (!p.replaceReferences)
+                p.replacer.emplace(p.regex, p.replace);
         }
         prepared.push_back(std::move(p));
     }
@@ -140,10 +145,10 @@ std::vector<PreparedTerm> prepareTerms(Transform &transform, const QList<Replace
 }
 
 // One cell through terms that name no column.
-QString applyTerms(const std::vector<PreparedTerm> &prepared, Qt::CaseSensitivity cs, const QString &input)
+QString applyTerms(std::vector<PreparedTerm> &prepared, Qt::CaseSensitivity cs, const QString &input)
 {
     QString working = input;
-    for (const PreparedTerm &term : prepared) {
+    for (PreparedTerm &term : prepared) {
         switch (term.type) {
         case MatchType::Text:
             if (term.matcher.indexIn(working) >= 0)
@@ -154,7 +159,7 @@ QString applyTerms(const std::vector<PreparedTerm> &prepared, Qt::CaseSensitivit
                 working = term.replace;
             break;
         case MatchType::Regex:
-            working.replace(term.regex, term.replace);
+            term.replacer->replaceIn(working);
             break;
         case MatchType::Empty:
             if (working.isEmpty())
@@ -288,22 +293,13 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     if (!anyReferences) {
         // Every cell is rewritten from its own text alone, so the input's table is changed in
         // place when it is offered: rows shared with the input would each be copied before their
-        // first change. Ranges of rows run on the cores, each with patterns compiled for it
-        // (threads matching through one compiled pattern wait for each other).
+        // first change. Ranges of rows run on the cores, each with its own copy of the terms: a
+        // pattern's copy keeps its own match data, so the threads do not wait for each other.
         out = inputs.first()->takeDataset();
         qint64 unchanged = 0;
         FormatSupport::rewriteCells(
             *this, out, columns,
-            [prepared, cs, compiled = false](const QString &input) mutable {
-                if (!compiled) {
-                    for (PreparedTerm &term : prepared) {
-                        if (term.type == MatchType::Regex)
-                            term.regex = QRegularExpression(term.regex.pattern(), term.regex.patternOptions());
-                    }
-                    compiled = true;
-                }
-                return applyTerms(prepared, cs, input);
-            },
+            [prepared, cs](const QString &input) mutable { return applyTerms(prepared, cs, input); },
             changed, unchanged);
         setResultMessage(FormatSupport::changedMessage(changed, unchanged));
         return out;
