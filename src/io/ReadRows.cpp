@@ -903,6 +903,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
     part->m_rowRoom = m_rowRoom;
+    part->m_sink = m_sink;
     if (m_held)
         part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
@@ -936,6 +937,8 @@ void ReadRows::startPart()
 void ReadRows::endPart()
 {
     m_tables->resolveDeferred(m_rows);
+    if (m_sink)
+        m_sinkPart = m_sink->partRead(m_rows, m_columnCount);
 }
 
 void ReadRows::appendRows(ReadRows &next)
@@ -951,8 +954,13 @@ void ReadRows::appendRows(ReadRows &next)
     m_rowsLeftOut += next.m_rowsLeftOut;
     // Rows left out count for the width too.
     m_columnCount = std::max(m_columnCount, next.m_columnCount);
+    // Rows the sink keeps here are padded as any.
+    m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
+    if (m_sink) {
+        const std::unique_ptr<RowSink::Part> part = std::move(next.m_sinkPart);
+        m_sink->takeRows(m_rows, next.m_rows, part.get(), m_columnCount);
+    }
     if (!next.m_rows.isEmpty()) {
-        m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
         if (m_rows.isEmpty()) {
             m_rows.swap(next.m_rows);
         } else {
@@ -1256,6 +1264,20 @@ void ReadRows::finish()
                 row.append(QString());
         }
     }
+}
+
+void ReadRows::handRestToSink()
+{
+    if (!m_sink || m_rows.size() < 2)
+        return;
+    QList<QStringList> rest;
+    rest.reserve(m_rows.size() - 1);
+    for (auto row = m_rows.begin() + 1; row != m_rows.end(); ++row) {
+        rest.append(QStringList());
+        rest.last().swap(*row);
+    }
+    m_rows.erase(m_rows.begin() + 1, m_rows.end());
+    m_sink->takeRows(m_rows, rest, nullptr, m_columnCount);
 }
 
 QList<QStringList> ReadRows::takeRows()
