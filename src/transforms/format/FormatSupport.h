@@ -320,7 +320,7 @@ void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
     // only fill it, and hashing each cell costs about what converting it does: a range whose
     // first cells mostly miss the cache converts the rest without it.
     constexpr int maxCached = 50000;
-    constexpr int trialLookups = 2048;
+    constexpr int trialLookups = 4096;
     auto cached = [convert, cache = QHash<QString, QString>(), lookups = 0, hits = 0,
                    caching = true](const QString &value) mutable {
         if (!caching)
@@ -332,7 +332,7 @@ void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
             return *found;
         }
         QString converted = convert(value);
-        if (lookups == trialLookups && hits < trialLookups / 4) {
+        if (lookups == trialLookups && hits < trialLookups / 16) {
             caching = false;
             cache = QHash<QString, QString>();
         } else if (cache.size() < maxCached) {
