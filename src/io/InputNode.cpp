@@ -11,9 +11,11 @@
 #include "io/FixedWidthReader.h"
 #include "io/JsonReader.h"
 #include "io/LargeReadMemory.h"
+#include "io/OutputNode.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
+#include "io/WriteAhead.h"
 #include "io/XmlReader.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
@@ -327,6 +329,13 @@ void InputNode::process(bool recursive, bool releaseInputs)
 {
     if (isRunStopped())
         return;
+    // A file written ahead is the output's to finish while this runs it; whatever it leaves,
+    // on any way out, goes.
+    struct EndWriteAhead
+    {
+        InputNode &input;
+        ~EndWriteAhead() { input.endWriteAhead(); }
+    } endWriteAhead{*this};
     if (status() != NodeStatus::UpToDate) {
         dataset().clear();
         clearMessages();
@@ -354,6 +363,12 @@ void InputNode::process(bool recursive, bool releaseInputs)
         // the rows, see them all).
         m_rowTest = unseenAfterRun && rowsAsRead ? rowTestBelow() : nullptr;
         m_rowsLeftOut = 0;
+        // And where an output alone reads the table and runs right after it, the output's file
+        // may be written as the rows are read, so that the table is never held whole.
+        m_rowsWrittenAhead = 0;
+        if (unseenAfterRun && recursive && rowsAsRead && isFile()
+            && fileTypeFromInt(fileType()) == FileType::DelimitedText)
+            startWriteAhead();
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
             Settings *settings = Settings::current();
@@ -404,8 +419,33 @@ void InputNode::process(bool recursive, bool releaseInputs)
         for (Node *output : outputNodes(true))
             output->inputsChanged();
         update();
+        if (m_writeAhead && status() == NodeStatus::UpToDate)
+            m_writeAheadOutput->setWriteAhead(m_writeAhead.get());
+        else
+            this->endWriteAhead();
     }
     processOutputs(recursive, releaseInputs);
+}
+
+void InputNode::startWriteAhead()
+{
+    const QList<Node *> below = outputNodes(false);
+    auto *output = below.size() == 1 ? qobject_cast<OutputNode *>(below.first()) : nullptr;
+    if (!output || output->inputNodes(false).size() != 1)
+        return;
+    m_writeAhead = output->startWriteAhead([this](const QStringList &first) {
+        return m_header == HeaderAutomatic ? looksLikeHeader(first) : m_header == HeaderYes;
+    });
+    if (m_writeAhead)
+        m_writeAheadOutput = output;
+}
+
+void InputNode::endWriteAhead()
+{
+    if (m_writeAheadOutput)
+        m_writeAheadOutput->setWriteAhead(nullptr);
+    m_writeAheadOutput = nullptr;
+    m_writeAhead.reset();
 }
 
 void InputNode::checkExtension()
@@ -424,6 +464,7 @@ void InputNode::tooBig(const QString &filePath)
 {
     dataset().clear();
     m_rowsLeftOut = 0;
+    m_rowsWrittenAhead = 0;
     addWarning(QStringLiteral("'%1' is too big for Mirovane to read").arg(filePath));
     setStatus(NodeStatus::Error, true);
 }
@@ -600,22 +641,46 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
-        ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
-        rows.setRowRoom(m_roomBelow);
-        if (!m_columnsUsedBelow.empty())
-            rows.readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
-        rows.testRows(m_rowTest);
+        auto newRows = [this]() {
+            auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
+            rows->setRowRoom(m_roomBelow);
+            if (!m_columnsUsedBelow.empty())
+                rows->readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
+            rows->testRows(m_rowTest);
+            return rows;
+        };
         auto progress = [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));
         };
-        const bool read = quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
-                                 : DelimitedReader::parseUnquoted(source, options, rows, progress);
+        auto parse = [&](ReadRows &rows) {
+            return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
+                          : DelimitedReader::parseUnquoted(source, options, rows, progress);
+        };
+        std::unique_ptr<ReadRows> rows = newRows();
+        rows->setSink(m_writeAhead.get());
+        bool read = false;
+        try {
+            read = parse(*rows);
+            if (read && m_writeAhead && m_writeAhead->hasStarted())
+                rows->handRestToSink();
+        } catch (const WriteAhead::Abandoned &) {
+            // A row wider than those written: the file goes, and the text is read again with
+            // every row kept.
+            rows.reset();
+            endWriteAhead();
+            rows = newRows();
+            read = parse(*rows);
+        }
+        // Until a second row is read nothing is written, and every row is still here.
+        if (m_writeAhead && !m_writeAhead->hasStarted())
+            endWriteAhead();
         if (!read) {
             tooBig(path());
             return;
         }
-        takeRows(rows, true);
+        m_rowsWrittenAhead = m_writeAhead ? m_writeAhead->rowsWritten() : 0;
+        takeRows(*rows, true);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {
         tooBig(path());
@@ -671,7 +736,7 @@ std::shared_ptr<const RowPrefilter> InputNode::rowTestBelow() const
 int InputNode::rowCount() const
 {
     const int read = Node::rowCount();
-    return dataset().hasColumns() ? int(read + m_rowsLeftOut) : read;
+    return dataset().hasColumns() ? int(read + m_rowsLeftOut + m_rowsWrittenAhead) : read;
 }
 
 bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
@@ -867,12 +932,15 @@ bool InputNode::guessHeader() const
 {
     if (hasHeader())
         return true;
-    const Dataset &table = dataset();
     if (rowCount() <= 1)
         return false;
+    return looksLikeHeader(dataset().row(RowIndex(0)));
+}
+
+bool InputNode::looksLikeHeader(const QStringList &first)
+{
     Settings *settings = Settings::current();
     const QStringList formats = settings ? settings->dateFormats() : QStringList();
-    const QStringList &first = table.row(RowIndex(0));
     for (const QString &value : first) {
         if (value.isEmpty())
             continue;

@@ -11,7 +11,9 @@
 #include <vector>
 
 class GraphScene;
+class OutputNode;
 class RowPrefilter;
+class WriteAhead;
 class QFileSystemWatcher;
 class QTimer;
 class ReadRows;
@@ -135,6 +137,8 @@ public:
 
     // Reading steps, public so that panels and tests can drive them.
     bool guessHeader() const;
+    // Whether a first row of these values reads as a header, for a table of more than one row.
+    static bool looksLikeHeader(const QStringList &first);
     void addMetaInfo();
     void checkSchema();
     bool readJson(Dataset &table, const QString &text);
@@ -164,6 +168,10 @@ private:
     std::vector<char> columnsUsedBelow(int &allBelowWidth) const;
     // The test of rows of the one transform reading this table (null when there is none).
     std::shared_ptr<const RowPrefilter> rowTestBelow() const;
+    // The file of the one output reading this table, to be written as the rows are read, when it
+    // can be (see OutputNode::startWriteAhead); and its end, once the output has run or will not.
+    void startWriteAhead();
+    void endWriteAhead();
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
@@ -209,4 +217,9 @@ private:
     // In the same runs: the test of rows of the transform below, and the rows it left out.
     std::shared_ptr<const RowPrefilter> m_rowTest;
     qint64 m_rowsLeftOut = 0;
+    // And the output's file written while the table is read, and the rows written to it and not
+    // held (all but the first).
+    std::unique_ptr<WriteAhead> m_writeAhead;
+    OutputNode *m_writeAheadOutput = nullptr;
+    qint64 m_rowsWrittenAhead = 0;
 };

@@ -6,6 +6,7 @@
 #include "io/ExcelSheetWriter.h"
 #include "io/TableWriter.h"
 #include "io/TextWriters.h"
+#include "io/WriteAhead.h"
 #include "io/XmlWriter.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
@@ -306,6 +307,12 @@ QColor OutputNode::textColor(bool raw) const
 bool OutputNode::isReady() const
 {
     return inputsUpToDate();
+}
+
+int OutputNode::rowCount() const
+{
+    const int held = Node::rowCount();
+    return dataset().hasColumns() ? int(held + m_rowsWrittenAhead) : held;
 }
 
 QString OutputNode::fileComment(bool expand) const
@@ -626,6 +633,7 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
     if (isRunStopped() || status() == NodeStatus::UpToDate || !isReady())
         return;
     dataset().clear();
+    m_rowsWrittenAhead = 0;
     clearMessages();
 
     const QList<Node *> inputs = inputNodes();
@@ -641,6 +649,8 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
         setStatus(NodeStatus::Updating, false);
         announceProcessingStart();
         dataset() = inputs.first()->dataset();
+        if (m_writeAhead)
+            m_rowsWrittenAhead = m_writeAhead->rowsWritten();
         inputsChanged();
         QElapsedTimer timer;
         timer.start();
@@ -753,7 +763,9 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     options.writeHeader = header;
     options.append = mode == WriteMode::Append;
     options.jsonTypes = jsonTypes;
-    const WriteResult result = writeTable(table, path, outputFileType(), options);
+    const WriteResult result = m_writeAhead && m_writeAhead->path() == path
+                                   ? m_writeAhead->commit()
+                                   : writeTable(table, path, outputFileType(), options);
     if (!result.ok)
         return failure(result.error);
 
@@ -795,6 +807,30 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     else
         addInfoLine(QStringLiteral("Overwrote file '%1'").arg(absolute));
     return true;
+}
+
+std::unique_ptr<WriteAhead> OutputNode::startWriteAhead(std::function<bool(const QStringList &)> isHeader)
+{
+    const QString target = path();
+    if (isRunStopped() || status() == NodeStatus::UpToDate || m_options.singleOrMulti != OutputFilesMode::SingleFile
+        || outputFileType() != FileType::DelimitedText || target.isEmpty()
+        || (m_options.writeMode != WriteMode::Overwrite && m_options.writeMode != WriteMode::New))
+        return nullptr;
+    // What placeholders give is known only when the output runs; a file not to be written then
+    // (blocked, or new and already there) is not written now.
+    if (target.contains(QLatin1Char('{')) || worksheet().contains(QLatin1Char('{')))
+        return nullptr;
+    Settings *settings = Settings::current();
+    if ((settings && settings->isOutputExtensionBlocked(target))
+        || (m_options.writeMode == WriteMode::New && QFileInfo::exists(target)))
+        return nullptr;
+    WriteOptions options = writeOptions();
+    options.bom = shouldWriteBom(target);
+    options.writeHeader = shouldWriteHeader(target, QString());
+    auto ahead = std::make_unique<WriteAhead>(target, options, std::move(isHeader));
+    if (!ahead->isOpen())
+        return nullptr;
+    return ahead;
 }
 
 WriteOptions OutputNode::writeOptions()

@@ -7,8 +7,10 @@
 #include "settings/FileType.h"
 
 #include <functional>
+#include <memory>
 
 struct WriteOptions;
+class WriteAhead;
 
 // The canvas item that writes the table of its one input to a file, or to one file (or sheet) per
 // value of a column. Processing copies the input's table into the item's own, which the data view
@@ -48,6 +50,8 @@ public:
     QColor boxColor(bool raw) const override;
     QColor textColor(bool raw) const override;
     bool isReady() const override;
+    // Rows its input wrote ahead into its file count among its rows.
+    int rowCount() const override;
     int maxInputs() const override { return 1; }
     int maxOutputs() const override { return 0; }
 
@@ -134,6 +138,15 @@ public:
     bool shouldWriteHeader(const QString &path, const QString &sheet) const;
     void checkXmlTagName(const QString &name);
 
+    // Writing ahead, in runs after which nobody looks at the tables: the file this output is
+    // about to write, opened for its input to write the rows into as it reads them, where the
+    // output writes them in one piece of delimited UTF-8 to a file named without placeholders;
+    // null where it does not. isHeader is the input's rule for its first row.
+    std::unique_ptr<WriteAhead> startWriteAhead(std::function<bool(const QStringList &)> isHeader);
+    // The file the input wrote ahead, which the next process finishes in place of writing the
+    // table (null: none). The input keeps it.
+    void setWriteAhead(WriteAhead *ahead) { m_writeAhead = ahead; }
+
     // Placeholders.
     void expandPathVariables(QString &path, QString &sheet) const;
     QString batchOutputPath(bool withSheet, bool insertAliases) const;
@@ -158,4 +171,6 @@ private:
     OutputOptions m_options;
     QString m_writtenPath;
     QString m_writtenSheet;
+    WriteAhead *m_writeAhead = nullptr;
+    qint64 m_rowsWrittenAhead = 0;
 };

@@ -145,7 +145,7 @@ public:
         size_t slot = hash & mask;
         while (m_table[slot].length != 0) {
             Entry &entry = m_table[slot];
-            if (entry.hash == hash && entry.length == length && std::memcmp(keyOf(entry), bytes, length) == 0) {
+            if (entry.hash == hash && entry.length == length && keyEquals(entry, bytes, length)) {
                 added = false;
                 if (entry.hits < m_ownCopyAfter && ++entry.hits == m_ownCopyAfter) {
                     entry.giveBack();
@@ -164,12 +164,14 @@ public:
         Entry &entry = m_table[slot];
         entry.hash = hash;
         entry.length = quint32(length);
+        const char *begin = static_cast<const char *>(bytes);
         if (length <= inlineBytes) {
             std::memcpy(entry.key, bytes, length);
+        } else if (m_keysInTextFrom != 0 && length >= m_keysInTextFrom && isAscii(begin, length)) {
+            std::memcpy(entry.key, &keyInText, sizeof keyInText);
         } else {
             const size_t offset = m_keyBytes.size();
             std::memcpy(entry.key, &offset, sizeof offset);
-            const char *begin = static_cast<const char *>(bytes);
             m_keyBytes.insert(m_keyBytes.end(), begin, begin + length);
         }
         entry.text = text;
@@ -194,6 +196,11 @@ public:
     // make them wait on one another's caches; a few copies of the most frequent values cost
     // little memory.
     void setOwnCopyAfter(quint8 hits) { m_ownCopyAfter = hits; }
+    // For keys of UTF-8 bytes: a key of at least this many bytes, all ASCII, is not copied, as
+    // its text holds the same characters (0: every key is copied). Long values that never repeat
+    // (notes, descriptions) then cost the table a slot each, not a second copy of their bytes;
+    // only a probe that meets an equal hash and length reads the text.
+    void setKeysInTextFrom(size_t bytes) { m_keysInTextFrom = bytes; }
 
     // Drops the texts that a column added, when that column is given up: the table then stays
     // as small as the columns that still repeat need, and its probes stay in the cache. The rows
@@ -248,9 +255,33 @@ private:
         return offset;
     }
 
-    const char *keyOf(const Entry &entry) const
+    // In place of an offset: the key is the entry's text, ASCII.
+    static constexpr size_t keyInText = ~size_t(0);
+
+    bool keyEquals(const Entry &entry, const void *bytes, size_t length) const
     {
-        return entry.length <= inlineBytes ? entry.key : m_keyBytes.data() + offsetOf(entry);
+        if (length <= inlineBytes)
+            return std::memcmp(entry.key, bytes, length) == 0;
+        const size_t offset = offsetOf(entry);
+        if (offset == keyInText) {
+            // Latin-1 bytes widen as ASCII ones do; a byte above 127 matches no ASCII character.
+            return QStringView(entry.text) == QLatin1String(static_cast<const char *>(bytes), int(length));
+        }
+        return std::memcmp(m_keyBytes.data() + offset, bytes, length) == 0;
+    }
+
+    static bool isAscii(const char *p, size_t length)
+    {
+        quint64 any = 0;
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, sizeof word);
+            any |= word;
+        }
+        for (; i < length; ++i)
+            any |= quint64(uchar(p[i]));
+        return (any & 0x8080808080808080ull) == 0;
     }
 
     void grow()
@@ -274,6 +305,7 @@ private:
     size_t m_size = 0;
     size_t m_initialSlots = 1024;
     size_t m_limit = 0;
+    size_t m_keysInTextFrom = 0;
     quint8 m_ownCopyAfter = 0;
     bool m_lastKept = false;
 };
@@ -294,6 +326,11 @@ bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize)
 }
 
 constexpr size_t hugeCount = size_t(1) << 31;
+
+// From this length on, a value's ASCII bytes are compared with its text rather than kept as a
+// key of their own: shorter keys (codes, names, addresses) stay beside one another in the
+// table's block of key bytes.
+constexpr size_t longKeyBytes = 32;
 
 // A column's short values that its table keeps for good, in a few slots chosen by the bytes: a
 // value found here costs a few compares and a copy of the text, where the table would hash it,
@@ -407,8 +444,10 @@ public:
     {
         // Every thread adds texts at once when the read starts: shards that begin larger are
         // rebuilt (under their lock) less often.
-        for (Shard &shard : m_shards)
+        for (Shard &shard : m_shards) {
             shard.table.setInitialSlots(4096);
+            shard.table.setKeysInTextFrom(longKeyBytes);
+        }
     }
 
     static constexpr int shardBits = 6;
@@ -506,9 +545,10 @@ private:
 class ReadRows::Tables
 {
 public:
-    Tables() = default;
+    Tables() { m_utf8.setKeysInTextFrom(longKeyBytes); }
     explicit Tables(std::shared_ptr<SharedTexts> shared) : m_shared(std::move(shared))
     {
+        m_utf8.setKeysInTextFrom(longKeyBytes);
         // In front of the shared table: the values that repeat most fit, and the part's own
         // memory stays small whatever the values.
         m_utf8.setLimit(16384);
@@ -863,6 +903,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
     part->m_rowRoom = m_rowRoom;
+    part->m_sink = m_sink;
     if (m_held)
         part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
@@ -896,6 +937,8 @@ void ReadRows::startPart()
 void ReadRows::endPart()
 {
     m_tables->resolveDeferred(m_rows);
+    if (m_sink)
+        m_sinkPart = m_sink->partRead(m_rows, m_columnCount);
 }
 
 void ReadRows::appendRows(ReadRows &next)
@@ -911,8 +954,13 @@ void ReadRows::appendRows(ReadRows &next)
     m_rowsLeftOut += next.m_rowsLeftOut;
     // Rows left out count for the width too.
     m_columnCount = std::max(m_columnCount, next.m_columnCount);
+    // Rows the sink keeps here are padded as any.
+    m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
+    if (m_sink) {
+        const std::unique_ptr<RowSink::Part> part = std::move(next.m_sinkPart);
+        m_sink->takeRows(m_rows, next.m_rows, part.get(), m_columnCount);
+    }
     if (!next.m_rows.isEmpty()) {
-        m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
         if (m_rows.isEmpty()) {
             m_rows.swap(next.m_rows);
         } else {
@@ -1216,6 +1264,20 @@ void ReadRows::finish()
                 row.append(QString());
         }
     }
+}
+
+void ReadRows::handRestToSink()
+{
+    if (!m_sink || m_rows.size() < 2)
+        return;
+    QList<QStringList> rest;
+    rest.reserve(m_rows.size() - 1);
+    for (auto row = m_rows.begin() + 1; row != m_rows.end(); ++row) {
+        rest.append(QStringList());
+        rest.last().swap(*row);
+    }
+    m_rows.erase(m_rows.begin() + 1, m_rows.end());
+    m_sink->takeRows(m_rows, rest, nullptr, m_columnCount);
 }
 
 QList<QStringList> ReadRows::takeRows()

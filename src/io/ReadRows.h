@@ -11,6 +11,28 @@
 
 class RowPrefilter;
 
+// Takes the rows of a read as they come, in the order of the text, in place of the read's own
+// list: for a read whose rows are written out while it goes on rather than kept.
+class RowSink
+{
+public:
+    // What a part of the read made of its rows on its own thread.
+    class Part
+    {
+    public:
+        virtual ~Part() = default;
+    };
+
+    virtual ~RowSink() = default;
+    // On the thread of a part of the read once its rows are whole; width is the part's widest
+    // row. It may let the rows go. Called on several threads at once.
+    virtual std::unique_ptr<Part> partRead(QList<QStringList> &rows, int width) const = 0;
+    // On the reading thread, part by part in order: rows follow those in kept and are to be taken
+    // (into kept or written out); part is what partRead made of them (null for rows read on this
+    // thread), width the widest row read so far.
+    virtual void takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *part, int width) = 0;
+};
+
 // Collects the rows of a text reader: cleans every value (trim, flatten whitespace), drops and
 // counts empty rows, records how many values each row had, and shares equal cell texts.
 //
@@ -60,6 +82,12 @@ public:
     void testRows(std::shared_ptr<const RowPrefilter> test);
     // The rows the test refused.
     qint64 rowsLeftOut() const { return m_rowsLeftOut; }
+
+    // Rows go to the sink as the parts of a read in parts are appended, rather than all staying
+    // here; handRestToSink hands it those read here (past the first) once the read is done. The
+    // sink outlives the read.
+    void setSink(RowSink *sink) { m_sink = sink; }
+    void handRestToSink();
 
     // staysPut: the bytes stay where they are until the part (or the read) ends, so that a row
     // held for the test needs no copy of them.
@@ -139,4 +167,6 @@ private:
     std::unique_ptr<HeldRow> m_held;
     bool m_testing = false;
     qint64 m_rowsLeftOut = 0;
+    RowSink *m_sink = nullptr;
+    std::unique_ptr<RowSink::Part> m_sinkPart;
 };

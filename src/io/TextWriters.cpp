@@ -4,6 +4,7 @@
 #include "data/Parallel.h"
 #include "io/WriterBuffer.h"
 
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <condition_variable>
@@ -564,6 +565,55 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
 }
 
 } // namespace
+
+class DelimitedUtf8Rows::Private
+{
+public:
+    Utf8RowFormat format;
+    ByteBlock bytes;
+    QString scratch;
+};
+
+DelimitedUtf8Rows::DelimitedUtf8Rows(const WriteOptions &options)
+    : d(new Private{Utf8RowFormat{delimiterChar(options.delimiter, options.customDelimiter),
+                                  lineEndingText(options.lineEnding), options.quoting},
+                    ByteBlock(), QString()})
+{
+}
+
+DelimitedUtf8Rows::~DelimitedUtf8Rows() = default;
+
+bool DelimitedUtf8Rows::writes(const WriteOptions &options)
+{
+    // The names WriterBuffer gives the stream; an unknown one leaves the stream's own codec.
+    const QTextCodec *codec = QTextCodec::codecForName(options.codecName.toLatin1());
+    return codec && codec->mibEnum() == 106 && !delimiterChar(options.delimiter, options.customDelimiter).isSurrogate();
+}
+
+void DelimitedUtf8Rows::append(const QStringList &values, int *replaced)
+{
+    d->format.append(d->bytes, values, d->scratch, replaced);
+}
+
+const char *DelimitedUtf8Rows::data() const
+{
+    return d->bytes.data();
+}
+
+qint64 DelimitedUtf8Rows::size() const
+{
+    return d->bytes.size();
+}
+
+void DelimitedUtf8Rows::clear()
+{
+    d->bytes.clear();
+}
+
+QString DelimitedUtf8Rows::replacedWarning(int replaced) const
+{
+    return replaced > 0 ? replacedCharactersWarning(replaced, d->format.delimiter) : QString();
+}
 
 QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting, int *replacedCount)
 {

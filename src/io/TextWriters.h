@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Dataset;
 class QTextStream;
 
@@ -32,3 +34,31 @@ QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, 
 QStringList defaultColumnNames(const Dataset &dataset);
 QString yamlValue(const QString &text);
 bool isUtfCodec(const QString &codecName);
+
+// Delimited rows encoded one at a time, byte for byte as writeDelimited writes them to a UTF-8
+// file, into bytes of their own: for rows written while they are still being read rather than
+// from a table. One per thread.
+class DelimitedUtf8Rows
+{
+public:
+    explicit DelimitedUtf8Rows(const WriteOptions &options);
+    ~DelimitedUtf8Rows();
+    DelimitedUtf8Rows(const DelimitedUtf8Rows &) = delete;
+    DelimitedUtf8Rows &operator=(const DelimitedUtf8Rows &) = delete;
+
+    // Whether writeDelimited writes a file with these options this way: UTF-8 straight onto the
+    // file, with a delimiter that is no surrogate.
+    static bool writes(const WriteOptions &options);
+
+    // Appends the row's line; replaced counts the characters replaced in it (quoting Never).
+    void append(const QStringList &values, int *replaced);
+    const char *data() const;
+    qint64 size() const;
+    void clear();
+    // What writeDelimited warns of for this many replaced characters.
+    QString replacedWarning(int replaced) const;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};

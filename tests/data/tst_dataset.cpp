@@ -1,17 +1,9 @@
 #include "data/Dataset.h"
 
+#include "HeapBytes.h"
 #include "testmain.h"
 
-#include <malloc.h>
-
 namespace {
-
-// Bytes the allocator has handed out and not taken back, over every arena.
-qint64 heapBytesInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks) + qint64(info.hblkhd);
-}
 
 Dataset table(const QStringList &header, const QList<QStringList> &rows, int columns = -1)
 {

@@ -7,6 +7,7 @@
 #include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
 #include "io/InputNode.h"
+#include "io/OutputNode.h"
 #include "settings/FileType.h"
 #include "settings/IoOptions.h"
 #include "settings/Settings.h"
@@ -320,7 +321,74 @@ enum InputSetup
     NotTrimmed = 8,
     Latin1 = 16, // decoded to UTF-16 before it is parsed
     EmptyColumnsIgnored = 32,
-    RowsCounted = 64 // a last row of meta information holding the count of rows
+    RowsCounted = 64, // a last row of meta information holding the count of rows
+    SkippedRows = 128 // the first rows of the text skipped
+};
+
+// The shapes of the thousands of rows an output writes while its input reads them in blocks.
+enum WrittenRows
+{
+    Even = 0,
+    ShortStretches = 1, // stretches of rows a value short, whole blocks of them
+    WideLate = 2,       // one row a value wider, far down: after rows were written
+    WideEarly = 4,      // one row a value wider among the first
+    EmptyRows = 8,      // rows of empty values and empty lines
+    LongFirstRow = 16,  // a header longer than a block, which is then a block of its own
+    EmptyStart = 32,    // a first block of empty lines only
+    NumbersFirst = 64,  // a first row of numbers, which a guess takes for no header
+    SameWidths = 128    // every row as wide as the first, the first row having empty names
+};
+
+QByteArray writtenRows(int shape)
+{
+    static const char *const names[] = {"Ann", "bob", "", "Sue", "\xc3\x85sa", "\xe6\x9d\xb1 \xf0\x9f\x99\x82"};
+    static const char *const cities[] = {"Oslo", "\"S, quoted\"", "\"Sofia\nBG\"", "\"So \"\"called\"\"\"", " Seoul ",
+                                         "Rome;IT", "\"tab\there\""};
+    QByteArray text;
+    if (shape & EmptyStart)
+        text += QByteArray(600, '\n');
+    if (shape & NumbersFirst)
+        text += "1,2,3,4,5,6\n";
+    else if (shape & LongFirstRow)
+        text += "id,name,city,amount,when," + QByteArray(700, 'n') + "\n";
+    else if (shape & SameWidths)
+        text += "id,,city,amount,,note\n";
+    else
+        text += "id,name,city,amount,when,note\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += QByteArray::number(i) + ',' + names[i % 6] + ',' + cities[i % 7] + ',';
+        text += i % 17 == 0 ? QByteArray("abc") : QByteArray::number(20 + i % 50);
+        text += ",2024-03-" + QByteArray::number(1 + i % 28);
+        if (!(shape & ShortStretches) || (i / 400) % 2 == 0)
+            text += i % 3 == 0 ? ",\"say \"\"hi\"\"\"" : ",x";
+        if (((shape & WideLate) && i == 2500) || ((shape & WideEarly) && i == 2))
+            text += ",extra";
+        text += '\n';
+        if ((shape & EmptyRows) && i % 53 == 0)
+            text += i % 2 == 0 ? ",,,,,\n" : "\n";
+    }
+    return text;
+}
+
+// How the output of the written rows writes them.
+enum OutputSetup
+{
+    AsUsual = 0,
+    QuotedAlways = 1,
+    QuotedNever = 2, // delimiters and line breaks in values replaced, and a warning
+    CrLf = 4,
+    WithBom = 8,
+    NoHeaderWritten = 16,
+    Semicolons = 32,
+    Latin1Out = 64,
+    Appended = 128,
+    NewFile = 256,
+    NewFileThere = 512, // the file is there already: nothing is written
+    Disabled = 1024,
+    OneFilePerValue = 2048,
+    Placeholder = 4096, // the path names the input's alias
+    AlsoTransformed = 8192, // the input read by a transform too
+    NoFolder = 16384 // the folder of the file is missing
 };
 
 // Parallel reads in blocks of the given size while it lives (0: as usual).
@@ -819,6 +887,199 @@ private slots:
                     QCOMPARE(input->dataset().rowCount() < rowsRead, tested);
                 }
             }
+        }
+    }
+
+    // An output alone below a delimited input, in a run whose tables nobody looks at afterwards,
+    // writes its file while the input reads it in blocks, and the rows go once written: the file,
+    // the messages of both and their sizes must be those of a run that holds the whole table.
+    void outputWrittenWhileRead_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("inputSetup");
+        QTest::addColumn<int>("outputSetup");
+        QTest::addColumn<bool>("writtenAhead");
+
+        auto row = [](const char *name, int shape, int input, int output, bool ahead) {
+            QTest::newRow(name) << writtenRows(shape) << input << output << ahead;
+        };
+        row("even rows", Even, Usual, AsUsual, true);
+        row("no header", Even, NoHeader, AsUsual, true);
+        row("a guessed header", Even, GuessedHeader, AsUsual, true);
+        row("a guessed first row of numbers", NumbersFirst, GuessedHeader, AsUsual, true);
+        row("empty header names", SameWidths, Usual, AsUsual, true);
+        row("stretches of short rows", ShortStretches, Usual, AsUsual, true);
+        row("short rows, no header", ShortStretches, NoHeader, AsUsual, true);
+        row("a wide row among the first", WideEarly, Usual, AsUsual, true);
+        row("a wide row far down", WideLate, Usual, AsUsual, false);
+        row("a wide row far down, short rows", WideLate | ShortStretches, NoHeader, AsUsual, false);
+        row("empty rows ignored", EmptyRows, Usual, AsUsual, true);
+        row("empty rows kept", EmptyRows, EmptyRowsKept, AsUsual, true);
+        row("a header of its own block", LongFirstRow, Usual, AsUsual, true);
+        row("a first block of empty lines", EmptyStart, GuessedHeader, AsUsual, true);
+        // Kept, the empty lines are the first rows, a value wide.
+        row("a first block of empty lines kept", EmptyStart | ShortStretches, EmptyRowsKept, AsUsual, false);
+        row("values not trimmed", Even, NotTrimmed, AsUsual, true);
+        row("quoted always", Even, Usual, QuotedAlways, true);
+        row("quoted never", EmptyRows, Usual, QuotedNever, true);
+        row("quoted never, no header", ShortStretches, NoHeader, QuotedNever, true);
+        row("CR LF and a byte-order mark", Even, Usual, CrLf | WithBom, true);
+        row("no header written", Even, Usual, NoHeaderWritten, true);
+        row("no header written nor read", ShortStretches, NoHeader, NoHeaderWritten | Semicolons, true);
+        row("semicolons", Even, Usual, Semicolons, true);
+        row("a new file", Even, Usual, NewFile, true);
+        // Where the output writes otherwise, or not at all, or the table has other readers.
+        row("rows skipped", Even, SkippedRows, AsUsual, false);
+        row("a text decoded first", Even, Latin1, AsUsual, false);
+        row("written as Latin-1", Even, Usual, Latin1Out, false);
+        row("appended", Even, Usual, Appended, false);
+        row("a new file already there", Even, Usual, NewFileThere, false);
+        row("disabled", Even, Usual, Disabled, false);
+        row("a file per value", Even, Usual, OneFilePerValue, false);
+        row("a placeholder in the path", Even, Usual, Placeholder, false);
+        row("read by a transform too", Even, Usual, AlsoTransformed, false);
+        row("no folder", Even, Usual, NoFolder, false);
+    }
+
+    void outputWrittenWhileRead()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, inputSetup);
+        QFETCH(int, outputSetup);
+        QFETCH(bool, writtenAhead);
+
+        const QString path = writeFile(QStringLiteral("written.csv"), table);
+        QVERIFY(!path.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const QString target = (outputSetup & NoFolder) ? dir.filePath(QStringLiteral("none/out.csv"))
+                                                        : dir.filePath(QStringLiteral("out.csv"));
+        const BlockSize blocks(256);
+        auto build = [&](GraphScene &scene, InputNode *&input, OutputNode *&output) {
+            InputNode::setAutoRunAtCreation((inputSetup & GuessedHeader) != 0);
+            input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
+            InputNode::setAutoRunAtCreation(false);
+            if ((inputSetup & GuessedHeader) == 0)
+                input->setHeader((inputSetup & NoHeader) == 0);
+            input->setIgnoreEmptyRows((inputSetup & EmptyRowsKept) == 0);
+            input->setTrimWhitespace((inputSetup & NotTrimmed) == 0);
+            input->setSimplifyWhitespace(false);
+            if (inputSetup & SkippedRows)
+                input->setIgnoredRows(2);
+            if (inputSetup & Latin1)
+                input->setEncoding(QStringLiteral("ISO-8859-1"));
+            scene.addNode(input);
+            const QString outputPath =
+                (outputSetup & Placeholder) ? dir.filePath(QStringLiteral("out_{people}.csv")) : target;
+            output = new OutputNode(FileType::DelimitedText, outputPath, QString(), QStringLiteral("out"));
+            output->setQuoting((outputSetup & QuotedAlways)  ? OutputQuoting::Always
+                               : (outputSetup & QuotedNever) ? OutputQuoting::Never
+                                                             : OutputQuoting::AsNeeded);
+            output->setLineEndings((outputSetup & CrLf) ? LineEnding::Windows : LineEnding::Unix);
+            output->setBom((outputSetup & WithBom) != 0);
+            output->setWriteHeader((outputSetup & NoHeaderWritten) == 0, false);
+            if (outputSetup & Semicolons)
+                output->setDelimiter(int(Delimiter::Semicolon));
+            if (outputSetup & Latin1Out)
+                output->setEncoding(QStringLiteral("ISO-8859-1"));
+            if (outputSetup & Appended)
+                output->setWriteMode(WriteMode::Append);
+            if (outputSetup & (NewFile | NewFileThere))
+                output->setWriteMode(WriteMode::New);
+            if (outputSetup & Disabled)
+                output->setWriteMode(WriteMode::Disabled);
+            if (outputSetup & OneFilePerValue) {
+                output->setSingleOrMulti(OutputFilesMode::MultipleFiles);
+                output->setMultiFileColumn(ColumnId(1, 2));
+            }
+            scene.addNode(output);
+            output->setPos({200, 0});
+            scene.addConnection(input, output);
+            if (outputSetup & AlsoTransformed)
+                addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {200, 200},
+                        {input});
+        };
+        // Each run starts from the same folder: empty, or with the file to append to or to keep.
+        auto prepareFolder = [&]() {
+            for (const QString &name : dir.entryList(QDir::Files))
+                QFile::remove(dir.filePath(name));
+            if (outputSetup & (Appended | NewFileThere)) {
+                QFile file(target);
+                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
+            }
+            return true;
+        };
+        // Every file the run left in the folder, with its bytes.
+        auto folderFiles = [&]() {
+            QStringList files;
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+                QFile file(dir.filePath(name));
+                files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+            }
+            return files;
+        };
+
+        QVERIFY(prepareFolder());
+        GraphScene shown;
+        InputNode *shownInput = nullptr;
+        OutputNode *shownOutput = nullptr;
+        build(shown, shownInput, shownOutput);
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QVERIFY(!writtenAhead || expectedFiles.size() == 2);
+        const QStringList inputSize{shownInput->sizeText(), shownInput->compactSizeText()};
+        const QStringList outputSize{shownOutput->sizeText(), shownOutput->compactSizeText()};
+        QCOMPARE(shownOutput->dataset().rowCount(), shownOutput->rowCount());
+
+        for (Run run : {Console, Batch}) {
+            QVERIFY(prepareFolder());
+            GraphScene fresh;
+            InputNode *input = nullptr;
+            OutputNode *output = nullptr;
+            build(fresh, input, output);
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(folderFiles(), expectedFiles);
+            QCOMPARE(QStringList({output->sizeText(), output->compactSizeText()}), outputSize);
+            // (The transform beside the output takes the input's table.)
+            if (run == Console && !(outputSetup & AlsoTransformed))
+                QCOMPARE(QStringList({input->sizeText(), input->compactSizeText()}), inputSize);
+            // Written ahead, the output holds no more rows than the input: the header or the first.
+            QCOMPARE(output->dataset().rowCount() < output->rowCount(), writtenAhead);
+            if (writtenAhead)
+                QVERIFY(output->dataset().rowCount() <= 1);
+        }
+    }
+
+    // Stopped while the input reads, a run that writes ahead leaves no file, as any other.
+    void stoppedRunWritesNothing()
+    {
+        const QString path = writeFile(QStringLiteral("stopped.csv"), writtenRows(Even));
+        QVERIFY(!path.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const BlockSize blocks(256);
+        for (Run run : {Shown, Console, Batch}) {
+            GraphScene scene;
+            auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
+            input->setHeader(true);
+            scene.addNode(input);
+            auto *output = new OutputNode(FileType::DelimitedText, QDir(folder.path()).filePath(QStringLiteral("out.csv")),
+                                          QString(), QStringLiteral("out"));
+            scene.addNode(output);
+            output->setPos({200, 0});
+            scene.addConnection(input, output);
+            bool asked = false;
+            connect(input, &Node::processed, &scene, [&]() {
+                if (!asked)
+                    scene.requestStop();
+                asked = true;
+            });
+            runScene(scene, run);
+            QVERIFY(asked);
+            QCOMPARE(output->status(), NodeStatus::NeedsUpdating);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
     }
 

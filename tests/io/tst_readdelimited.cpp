@@ -1,3 +1,4 @@
+#include "HeapBytes.h"
 #include "ThreadLimit.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
@@ -603,6 +604,35 @@ private slots:
         }
     }
 
+    // Long values not seen before cost the read's table of texts a slot each, not a copy of
+    // their bytes beside their text: until the column is given up, the read holds little more
+    // than the texts themselves. Equal long values still share one text.
+    void longNewValuesHeldOnce()
+    {
+        const int rowCount = 10000; // fewer than a column is looked up before it is given up
+        const int length = 300;
+        std::vector<QByteArray> values;
+        values.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            values.push_back(QStringLiteral("%1 ").arg(r % 9000, 5, 10, QLatin1Char('0')).repeated(length / 6).toLatin1());
+        ReadRows rows(false, false, false);
+        const qint64 before = heapBytesInUse();
+        for (const QByteArray &value : values) {
+            rows.addValue(value.constData(), value.size());
+            rows.endRow();
+        }
+        const qint64 held = heapBytesInUse() - before;
+        rows.finish();
+        const Rows &got = rows.rows();
+        QCOMPARE(got.size(), rowCount);
+        for (int r = 0; r < rowCount; r += 97)
+            QCOMPARE(got.at(r).at(0), QString::fromLatin1(values[size_t(r)]));
+        QVERIFY(got.at(9001).at(0).isSharedWith(got.at(1).at(0)));
+        // A text takes two bytes a character and a header; a row a list of one cell.
+        const qint64 perRow = held / rowCount;
+        QVERIFY2(perRow < 2 * length + 150, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
+    }
+
     // The size the start of a text promises is asked before anything is kept; a refusal reads
     // nothing. Quoted delimiters and line ends are not counted by the quoted parser.
     void sizeRefusal_data()
@@ -938,8 +968,15 @@ private slots:
         const QStringList mixed = {QString(), QStringLiteral("x"), QString::fromUtf8("é"), QString::fromUtf8("Zoë"),
                                    QString::fromUtf8("日本語の名前"), QString::fromUtf8("😀😀😀😀"),
                                    QStringLiteral("a value too long to be one of the short ones")};
+        // Long values of the same length that differ inside, ASCII or not, and around the length
+        // from which a key is compared with its text.
+        const QString side = QStringLiteral("0123456789").repeated(4);
+        const QStringList longOnes = {side + "X" + side, side + "Y" + side, side + QString::fromUtf8("é") + side,
+                                      side + QString::fromUtf8("ê") + side, side.left(31), side.left(32),
+                                      side.left(31) + "!", side.left(33)};
         for (int blockBytes : {0, 4096}) {
             const QByteArray how = blockBytes ? " in blocks" : " on one thread";
+            QTest::newRow("long, differing inside" + how) << longOnes << blockBytes;
             QTest::newRow("lengths" + how) << lengths << blockBytes;
             QTest::newRow("differing inside" + how) << inside << blockBytes;
             QTest::newRow("empty, non-ASCII and long" + how) << mixed << blockBytes;

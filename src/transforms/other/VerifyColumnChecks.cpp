@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/HashSlots.h"
+#include "data/KeyHash.h"
 #include "data/TextHelpers.h"
 #include "transforms/other/IdentifierValidators.h"
 #include "transforms/other/VerifyCheckSink.h"
@@ -10,11 +12,11 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QVector>
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -152,18 +154,24 @@ public:
         }
     }
 
+    // Puts the repeated keys in ascending order, once the rows are all added: every rule of the
+    // kind reports them.
+    void sortGroups()
+    {
+        m_order.resize(m_groups.size());
+        for (int i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        std::sort(m_order.begin(), m_order.end(),
+                  [this](int a, int b) { return m_groupKeys.at(a) < m_groupKeys.at(b); });
+    }
+
     // Every row of each repeated key, keys ascending, rows in row order; then the column fail
     // counting the repeated keys.
     void report(int rule, VerifyCheckSink &sink) const
     {
         if (m_groups.isEmpty())
             return;
-        QVector<int> order(m_groups.size());
-        for (int i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [this](int a, int b) { return m_groupKeys.at(a) < m_groupKeys.at(b); });
-        for (int group : order)
+        for (int group : m_order)
             for (int row : m_groups.at(group))
                 sink.markedRow(rule, row);
         sink.columnFail(rule, m_groups.size(), QString());
@@ -174,57 +182,56 @@ private:
     QHash<Key, int> m_slots;
     QVector<QVector<int>> m_groups;
     QVector<Key> m_groupKeys;
+    QVector<int> m_order; // of the groups, by key
 };
 
-// The missing points strictly between the lowest and highest of the values: their number in
-// 64 bits, and the first five. Walks the distinct values, never the range itself.
-template <typename Format>
-void reportGaps(QVector<qint64> values, int rule, VerifyCheckSink &sink, Format format)
+// The missing points strictly between the lowest and highest of some values: their number in
+// 64 bits, and the first five. Made once from the distinct values, never the range itself, for
+// every rule of the kind.
+struct GapSummary
 {
+    qint64 missing = 0;
+    QString detail;
+
+    void report(int rule, VerifyCheckSink &sink) const
+    {
+        if (missing > 0)
+            sink.columnFail(rule, missing, detail);
+    }
+};
+
+template <typename Format>
+GapSummary summarizeGaps(QVector<qint64> values, Format format)
+{
+    GapSummary gaps;
     if (values.isEmpty())
-        return;
+        return gaps;
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-    const qint64 missing = (values.last() - values.first() + 1) - values.size();
-    if (missing <= 0)
-        return;
+    gaps.missing = (values.last() - values.first() + 1) - values.size();
+    if (gaps.missing <= 0)
+        return gaps;
     QStringList first;
     for (int i = 1; i < values.size() && first.size() < 5; ++i)
         for (qint64 v = values.at(i - 1) + 1; v < values.at(i) && first.size() < 5; ++v)
             first.append(format(v));
-    QString detail = QStringLiteral("missing value(s)=%1").arg(first.join(QLatin1Char(',')));
-    if (missing > 5)
-        detail += QChar(0x2026);
-    sink.columnFail(rule, missing, detail);
+    gaps.detail = QStringLiteral("missing value(s)=%1").arg(first.join(QLatin1Char(',')));
+    if (gaps.missing > 5)
+        gaps.detail += QChar(0x2026);
+    return gaps;
 }
 
-// What one active rule needs, prepared before the row pass, and what it gathers during it.
-// What only the rules of lists, duplicates and gaps keep.
-struct RuleGathering
-{
-    QSet<QString> listed;
-    QStringList required;
-    QSet<QString> requiredSet;
-    QSet<QString> found;
-    DuplicateTally<QString> textDuplicates;
-    DuplicateTally<int> integerDuplicates;
-    DuplicateTally<qint64> dateDuplicates;
-    QVector<qint64> gapValues;
-};
-
+// The kinds that gather values over the whole column. Every rule of such a kind gathers the
+// same, so what they gather is kept once per kind.
 bool gathers(int kind)
 {
     switch (kind) {
-    case NumericExceptListed:
-    case IntegerExceptListed:
-    case OnlyListedValues:
-    case NoListedValues:
-    case RequireListedValues:
     case NoDuplicateText:
     case NoDuplicateIntegers:
     case NoDuplicateDates:
     case NoGapsInIntegers:
     case NoGapsInDates:
+    case AtLeastOneNonEmpty:
         return true;
     default:
         return false;
@@ -289,17 +296,95 @@ private:
     std::unique_ptr<QRegularExpression> m_compiled;
 };
 
-// A column may carry a great many rules, so what few kinds need is made only for them.
-struct RuleState
+// The values the rules of one column test against, and what the gathering kinds gather. A
+// column may carry a great many rules: each costs a byte for its kind and the index of its value
+// among those of its sort, and the listed values of every list rule share one table.
+constexpr quint8 unknownKind = 0xFF; // a kind this program does not know tests nothing
+
+// The listed values of a column's list rules, keyed by the rule's number and the text: a rule of
+// one value costs one entry rather than a set of its own. A text's hash state (KeyHash::addText)
+// is made once per value and combined with each rule's number.
+class RuleValueTable
 {
-    int kind = 0;
+public:
+    // The number of the rule's entry equal to text, added when new.
+    int insert(quint32 rule, const QString &text, quint64 textState)
+    {
+        const int next = int(m_entries.size());
+        const int found = m_slots.findOrInsert(hashOf(rule, textState), next, [&](int item) {
+            return m_entries[size_t(item)].rule == rule && m_entries[size_t(item)].text == text;
+        });
+        if (found >= 0)
+            return found;
+        m_entries.push_back({rule, text});
+        return next;
+    }
+
+    // The number of the rule's entry equal to text, or -1.
+    int find(quint32 rule, const QString &text, quint64 textState) const
+    {
+        return m_slots.find(hashOf(rule, textState), [&](int item) {
+            return m_entries[size_t(item)].rule == rule && m_entries[size_t(item)].text == text;
+        });
+    }
+
+    int size() const { return int(m_entries.size()); }
+
+private:
+    static uint hashOf(quint32 rule, quint64 textState) { return KeyHash::finish(KeyHash::mix(textState, rule)); }
+
+    struct Entry
+    {
+        quint32 rule;
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+    HashSlots m_slots;
+};
+
+struct TextRule
+{
     QString text;
-    RulePattern *pattern = nullptr;
-    std::unique_ptr<RuleGathering> gathering;
-    double real = 0.0;
-    int integer = 0;
-    QDate date;
+    RulePattern *pattern = nullptr; // pattern rules with a pattern only
+};
+
+// A "require listed values" rule: its values in order, and how many distinct ones there are and
+// have been found (each found entry of the value table is flagged).
+struct RequiredRule
+{
+    QStringList values;
+    int distinct = 0;
+    int found = 0;
+};
+
+// What the gathering kinds collect over the rows, once for all the rules of each kind.
+struct ColumnGathering
+{
+    DuplicateTally<QString> textDuplicates;
+    DuplicateTally<int> integerDuplicates;
+    DuplicateTally<qint64> dateDuplicates;
+    QVector<qint64> integerGaps;
+    QVector<qint64> dateGaps;
     bool seenNonEmpty = false;
+};
+
+struct ColumnRules
+{
+    std::vector<quint8> kinds;
+    // The index of the rule's value in the vector of its sort (texts, reals, integers, dates,
+    // required); unused for kinds without a value.
+    std::vector<quint32> values;
+    std::vector<TextRule> texts;
+    std::vector<double> reals;
+    std::vector<int> integers;
+    std::vector<QDate> dates;
+    std::vector<RequiredRule> required;
+    RuleValueTable listed; // list rules' values keyed by the rule's number
+    std::vector<char> foundEntries; // by entry of listed, for required rules
+    std::unordered_map<QString, std::unique_ptr<RulePattern>> patterns;
+    ColumnGathering gathering;
+    // The gathering kinds that some rule has, each once, in the order of their first rule.
+    std::vector<quint8> gatheringKinds;
 };
 
 // Reading a date with a format is slow, and a column holds few distinct dates: texts already
@@ -399,7 +484,23 @@ public:
         return m_lower;
     }
 
+    // The hash states of the value and of its match key, for the table of listed values.
+    quint64 valueState() { return hashState(m_valueState, m_valueHashed, m_value); }
+    quint64 matchKeyState()
+    {
+        return m_caseSensitive ? valueState() : hashState(m_matchKeyState, m_matchKeyHashed, matchKey());
+    }
+
 private:
+    static quint64 hashState(quint64 &state, bool &made, const QString &text)
+    {
+        if (!made) {
+            state = KeyHash::addText(0, text);
+            made = true;
+        }
+        return state;
+    }
+
     // -1 until the pattern is tried, then whether it matched.
     bool matchOnce(int &matched, const QRegularExpression &pattern)
     {
@@ -434,6 +535,10 @@ private:
     QDate m_date;
     bool m_lowerMade = false;
     QString m_lower;
+    bool m_valueHashed = false;
+    bool m_matchKeyHashed = false;
+    quint64 m_valueState = 0;
+    quint64 m_matchKeyState = 0;
     int m_email = -1;
     int m_telephone = -1;
     bool m_pathRead = false;
@@ -441,85 +546,75 @@ private:
     bool m_exists = false;
 };
 
-QSet<QString> listedSet(const QStringList &values, bool caseSensitive)
-{
-    QSet<QString> set;
-    for (const QString &value : values)
-        set.insert(caseSensitive ? value : value.toLower());
-    return set;
-}
-
-// True when the value fails the rule's value test; the gathering kinds record what they need.
-bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, int row,
+// True when the value fails the rule's value test. The gathering kinds never fail here.
+bool valueFails(ColumnRules &rules, int rule, const QString &value, ValueReadings &reading,
                 Qt::CaseSensitivity cs)
 {
+    const quint32 index = rules.values[size_t(rule)];
     double number = 0.0;
     int integer = 0;
-    switch (state.kind) {
+    switch (rules.kinds[size_t(rule)]) {
     case NumericExceptListed:
-        return !reading.number(&number) && !state.gathering->listed.contains(reading.matchKey());
+        return !reading.number(&number)
+               && rules.listed.find(quint32(rule), reading.matchKey(), reading.matchKeyState()) < 0;
     case IntegerExceptListed:
-        return !reading.integer(&integer) && !state.gathering->listed.contains(reading.matchKey());
+        return !reading.integer(&integer)
+               && rules.listed.find(quint32(rule), reading.matchKey(), reading.matchKeyState()) < 0;
     case ValidDateInFormat:
         return !reading.date().isValid();
-    case NoDuplicateText:
-        state.gathering->textDuplicates.add(reading.matchKey(), row);
+    case RequireListedValues: {
+        RequiredRule &required = rules.required[index];
+        if (required.found < required.distinct) {
+            const int entry = rules.listed.find(quint32(rule), value, reading.valueState());
+            if (entry >= 0 && !rules.foundEntries[size_t(entry)]) {
+                rules.foundEntries[size_t(entry)] = 1;
+                ++required.found;
+            }
+        }
         return false;
-    case NoDuplicateIntegers:
-        if (reading.integer(&integer))
-            state.gathering->integerDuplicates.add(integer, row);
-        return false;
-    case NoDuplicateDates:
-        if (reading.date().isValid())
-            state.gathering->dateDuplicates.add(reading.date().toJulianDay(), row);
-        return false;
-    case NoGapsInIntegers:
-        if (reading.integer(&integer))
-            state.gathering->gapValues.append(integer);
-        return false;
-    case NoGapsInDates:
-        if (reading.date().isValid())
-            state.gathering->gapValues.append(reading.date().toJulianDay());
-        return false;
-    case AtLeastOneNonEmpty:
-        if (!value.isEmpty())
-            state.seenNonEmpty = true;
-        return false;
-    case RequireListedValues:
-        if (state.gathering->found.size() < state.gathering->requiredSet.size()
-            && state.gathering->requiredSet.contains(value))
-            state.gathering->found.insert(value);
-        return false;
+    }
     case NoEmptyValues:
         return value.isEmpty();
     case MinimumReal:
-        return reading.number(&number) && number < state.real;
+        return reading.number(&number) && number < rules.reals[index];
     case MaximumReal:
-        return reading.number(&number) && number > state.real;
+        return reading.number(&number) && number > rules.reals[index];
     case MinimumInteger:
-        return reading.integer(&integer) && integer < state.integer;
+        return reading.integer(&integer) && integer < rules.integers[index];
     case MaximumInteger:
-        return reading.integer(&integer) && integer > state.integer;
-    case MinimumDate:
-        return state.date.isValid() && reading.date().isValid() && reading.date() < state.date;
-    case MaximumDate:
-        return state.date.isValid() && reading.date().isValid() && reading.date() > state.date;
+        return reading.integer(&integer) && integer > rules.integers[index];
+    case MinimumDate: {
+        const QDate &limit = rules.dates[index];
+        return limit.isValid() && reading.date().isValid() && reading.date() < limit;
+    }
+    case MaximumDate: {
+        const QDate &limit = rules.dates[index];
+        return limit.isValid() && reading.date().isValid() && reading.date() > limit;
+    }
     case MinimumCharacters:
-        return value.size() < state.integer;
+        return value.size() < rules.integers[index];
     case MaximumCharacters:
-        return value.size() > state.integer;
+        return value.size() > rules.integers[index];
     case OnlyListedValues:
-        return !state.gathering->listed.contains(reading.matchKey());
+        return rules.listed.find(quint32(rule), reading.matchKey(), reading.matchKeyState()) < 0;
     case NoListedValues:
-        return state.gathering->listed.contains(reading.matchKey());
-    case MatchesRegex:
-        return !state.text.isEmpty() && !state.pattern->matches(value);
-    case StartsWith:
-        return !state.text.isEmpty() && !value.startsWith(state.text, cs);
-    case EndsWith:
-        return !state.text.isEmpty() && !value.endsWith(state.text, cs);
-    case Contains:
-        return !state.text.isEmpty() && !value.contains(state.text, cs);
+        return rules.listed.find(quint32(rule), reading.matchKey(), reading.matchKeyState()) >= 0;
+    case MatchesRegex: {
+        const TextRule &text = rules.texts[index];
+        return !text.text.isEmpty() && !text.pattern->matches(value);
+    }
+    case StartsWith: {
+        const QString &text = rules.texts[index].text;
+        return !text.isEmpty() && !value.startsWith(text, cs);
+    }
+    case EndsWith: {
+        const QString &text = rules.texts[index].text;
+        return !text.isEmpty() && !value.endsWith(text, cs);
+    }
+    case Contains: {
+        const QString &text = rules.texts[index].text;
+        return !text.isEmpty() && !value.contains(text, cs);
+    }
     case IsLowerCase:
         return !value.isLower();
     case IsUpperCase:
@@ -584,41 +679,77 @@ bool valueFails(RuleState &state, const QString &value, ValueReadings &reading, 
     }
 }
 
-void wholeColumnTest(const RuleState &state, int rule, const QString &columnName,
-                     const QString &dateFormat, Qt::CaseSensitivity cs, VerifyCheckSink &sink)
+// What a gathering kind records of one row's value.
+void gather(ColumnGathering &gathering, int kind, const QString &value, ValueReadings &reading, int row)
 {
-    switch (state.kind) {
+    int integer = 0;
+    switch (kind) {
+    case NoDuplicateText:
+        gathering.textDuplicates.add(reading.matchKey(), row);
+        break;
+    case NoDuplicateIntegers:
+        if (reading.integer(&integer))
+            gathering.integerDuplicates.add(integer, row);
+        break;
+    case NoDuplicateDates:
+        if (reading.date().isValid())
+            gathering.dateDuplicates.add(reading.date().toJulianDay(), row);
+        break;
+    case NoGapsInIntegers:
+        if (reading.integer(&integer))
+            gathering.integerGaps.append(integer);
+        break;
+    case NoGapsInDates:
+        if (reading.date().isValid())
+            gathering.dateGaps.append(reading.date().toJulianDay());
+        break;
+    case AtLeastOneNonEmpty:
+        if (!value.isEmpty())
+            gathering.seenNonEmpty = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void wholeColumnTest(const ColumnRules &rules, int rule, const GapSummary &integerGaps,
+                     const GapSummary &dateGaps, const QString &columnName, Qt::CaseSensitivity cs,
+                     VerifyCheckSink &sink)
+{
+    const ColumnGathering &gathering = rules.gathering;
+    switch (rules.kinds[size_t(rule)]) {
     case MatchColumnName:
-        if (state.text.compare(columnName, cs) != 0)
+        if (rules.texts[rules.values[size_t(rule)]].text.compare(columnName, cs) != 0)
             sink.columnFail(rule, 1, QString());
         break;
     case NoDuplicateText:
-        state.gathering->textDuplicates.report(rule, sink);
+        gathering.textDuplicates.report(rule, sink);
         break;
     case NoDuplicateIntegers:
-        state.gathering->integerDuplicates.report(rule, sink);
+        gathering.integerDuplicates.report(rule, sink);
         break;
     case NoDuplicateDates:
-        state.gathering->dateDuplicates.report(rule, sink);
+        gathering.dateDuplicates.report(rule, sink);
         break;
     case NoGapsInIntegers:
-        reportGaps(state.gathering->gapValues, rule, sink, [](qint64 v) { return QString::number(v); });
+        integerGaps.report(rule, sink);
         break;
     case NoGapsInDates:
-        reportGaps(state.gathering->gapValues, rule, sink, [&dateFormat](qint64 day) {
-            return formatDateWithFormat(QDate::fromJulianDay(day), dateFormat);
-        });
+        dateGaps.report(rule, sink);
         break;
     case AtLeastOneNonEmpty:
-        if (!state.seenNonEmpty)
+        if (!gathering.seenNonEmpty)
             sink.columnFail(rule, 1, QString());
         break;
     case RequireListedValues: {
+        const RequiredRule &required = rules.required[rules.values[size_t(rule)]];
         QStringList remaining;
-        for (const QString &value : state.gathering->required)
-            if (!state.gathering->found.contains(value))
+        for (const QString &value : required.values) {
+            const int entry = rules.listed.find(quint32(rule), value, KeyHash::addText(0, value));
+            if (!rules.foundEntries[size_t(entry)])
                 remaining.append(value);
-        if (!remaining.isEmpty() || state.gathering->found.size() < state.gathering->requiredSet.size())
+        }
+        if (!remaining.isEmpty() || required.found < required.distinct)
             sink.columnFail(rule, 1,
                             QStringLiteral("required value(s) not found=%1")
                                 .arg(remaining.join(QLatin1Char(','))));
@@ -627,6 +758,89 @@ void wholeColumnTest(const RuleState &state, int rule, const QString &columnName
     default:
         break;
     }
+}
+
+// Each rule's kind and value, prepared before the row pass.
+void prepareRules(ColumnRules &rules, const QList<VerifyRule> &active, bool caseSensitive, int rowCount)
+{
+    const size_t count = size_t(active.size());
+    rules.kinds.resize(count);
+    rules.values.resize(count, 0);
+    std::array<bool, 256> gatheringSeen{};
+    for (size_t i = 0; i < count; ++i) {
+        const VerifyRule &rule = active.at(int(i));
+        const quint8 kind = rule.kind >= 0 && rule.kind <= AllEmptyValues ? quint8(rule.kind) : unknownKind;
+        rules.kinds[i] = kind;
+        switch (kind) {
+        case NumericExceptListed:
+        case IntegerExceptListed:
+        case OnlyListedValues:
+        case NoListedValues:
+            for (const QString &value : rule.listValue()) {
+                const QString key = caseSensitive ? value : value.toLower();
+                rules.listed.insert(quint32(i), key, KeyHash::addText(0, key));
+            }
+            break;
+        case RequireListedValues: {
+            // Always exact text, whatever the case option says.
+            RequiredRule required;
+            required.values = rule.listValue();
+            const int before = rules.listed.size();
+            for (const QString &value : qAsConst(required.values))
+                rules.listed.insert(quint32(i), value, KeyHash::addText(0, value));
+            required.distinct = rules.listed.size() - before;
+            rules.values[i] = quint32(rules.required.size());
+            rules.required.push_back(std::move(required));
+            break;
+        }
+        case MatchesRegex:
+        case MatchColumnName:
+        case StartsWith:
+        case EndsWith:
+        case Contains: {
+            TextRule text{rule.textValue(), nullptr};
+            if (kind == MatchesRegex && !text.text.isEmpty()) {
+                std::unique_ptr<RulePattern> &pattern = rules.patterns[text.text];
+                if (!pattern)
+                    pattern = std::make_unique<RulePattern>(text.text, caseSensitive);
+                text.pattern = pattern.get();
+            }
+            rules.values[i] = quint32(rules.texts.size());
+            rules.texts.push_back(std::move(text));
+            break;
+        }
+        case MinimumReal:
+        case MaximumReal:
+            rules.values[i] = quint32(rules.reals.size());
+            rules.reals.push_back(rule.realValue());
+            break;
+        case MinimumInteger:
+        case MaximumInteger:
+        case MinimumCharacters:
+        case MaximumCharacters:
+            rules.values[i] = quint32(rules.integers.size());
+            rules.integers.push_back(rule.intValue());
+            break;
+        case MinimumDate:
+        case MaximumDate:
+            rules.values[i] = quint32(rules.dates.size());
+            rules.dates.push_back(rule.dateValue());
+            break;
+        default:
+            if (gathers(kind) && !gatheringSeen[kind]) {
+                gatheringSeen[kind] = true;
+                rules.gatheringKinds.push_back(kind);
+            }
+            break;
+        }
+    }
+    rules.foundEntries.assign(size_t(rules.listed.size()), 0);
+    if (gatheringSeen[NoDuplicateText])
+        rules.gathering.textDuplicates.reserve(rowCount);
+    if (gatheringSeen[NoDuplicateIntegers])
+        rules.gathering.integerDuplicates.reserve(rowCount);
+    if (gatheringSeen[NoDuplicateDates])
+        rules.gathering.dateDuplicates.reserve(rowCount);
 }
 
 } // namespace
@@ -642,73 +856,13 @@ VerifyColumnChecks::VerifyColumnChecks(const QList<VerifyRule> &activeRules, boo
 void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyCheckSink &sink) const
 {
     const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    std::vector<RuleState> states(size_t(m_rules.size()));
-    std::unordered_map<QString, std::unique_ptr<RulePattern>> patterns;
-    for (int i = 0; i < m_rules.size(); ++i) {
-        const VerifyRule &rule = m_rules.at(i);
-        RuleState &state = states[size_t(i)];
-        state.kind = rule.kind;
-        if (gathers(rule.kind))
-            state.gathering = std::make_unique<RuleGathering>();
-        switch (rule.kind) {
-        case NumericExceptListed:
-        case IntegerExceptListed:
-        case OnlyListedValues:
-        case NoListedValues:
-            state.gathering->listed = listedSet(rule.listValue(), m_caseSensitive);
-            break;
-        case RequireListedValues:
-            // Always exact text, whatever the case option says.
-            state.gathering->required = rule.listValue();
-            state.gathering->requiredSet =
-                QSet<QString>(state.gathering->required.begin(), state.gathering->required.end());
-            break;
-        case MatchesRegex:
-            state.text = rule.textValue();
-            if (!state.text.isEmpty()) {
-                std::unique_ptr<RulePattern> &pattern = patterns[state.text];
-                if (!pattern)
-                    pattern = std::make_unique<RulePattern>(state.text, m_caseSensitive);
-                state.pattern = pattern.get();
-            }
-            break;
-        case MatchColumnName:
-        case StartsWith:
-        case EndsWith:
-        case Contains:
-            state.text = rule.textValue();
-            break;
-        case MinimumReal:
-        case MaximumReal:
-            state.real = rule.realValue();
-            break;
-        case MinimumInteger:
-        case MaximumInteger:
-        case MinimumCharacters:
-        case MaximumCharacters:
-            state.integer = rule.intValue();
-            break;
-        case MinimumDate:
-        case MaximumDate:
-            state.date = rule.dateValue();
-            break;
-        default:
-            break;
-        }
-    }
+    const int rowCount = dataset.rowCount();
+    ColumnRules rules;
+    prepareRules(rules, m_rules, m_caseSensitive, rowCount);
 
     const QLocale locale;
     DateCache dates(m_dateFormat);
-    const int rowCount = dataset.rowCount();
-    for (RuleState &state : states) {
-        if (state.kind == NoDuplicateText)
-            state.gathering->textDuplicates.reserve(rowCount);
-        else if (state.kind == NoDuplicateIntegers)
-            state.gathering->integerDuplicates.reserve(rowCount);
-        else if (state.kind == NoDuplicateDates)
-            state.gathering->dateDuplicates.reserve(rowCount);
-    }
-    const int ruleCount = int(states.size());
+    const int ruleCount = int(rules.kinds.size());
     // Rows are tested a block at a time, rule by rule, so that each rule's state is visited once
     // per block rather than once per row (a column may carry a great many rules); the fails are
     // reported as before, row by row and in the order of the rules.
@@ -722,11 +876,16 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
         readings.clear();
         for (int r = 0; r < rows; ++r)
             readings.emplace_back(dataset.cell(first + r, column), locale, m_dateFormat, dates, m_caseSensitive);
+        for (const quint8 kind : rules.gatheringKinds) {
+            for (int r = 0; r < rows; ++r)
+                gather(rules.gathering, kind, readings[size_t(r)].value(), readings[size_t(r)], first + r);
+        }
         failBits.assign(size_t(rows) * wordsPerRow, 0);
         for (int i = 0; i < ruleCount; ++i) {
-            RuleState &state = states[size_t(i)];
+            if (gathers(rules.kinds[size_t(i)]))
+                continue;
             for (int r = 0; r < rows; ++r) {
-                if (valueFails(state, readings[size_t(r)].value(), readings[size_t(r)], first + r, cs))
+                if (valueFails(rules, i, readings[size_t(r)].value(), readings[size_t(r)], cs))
                     failBits[size_t(r) * wordsPerRow + size_t(i) / 64] |= quint64(1) << (i % 64);
             }
         }
@@ -738,7 +897,16 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
         }
     }
 
+    rules.gathering.textDuplicates.sortGroups();
+    rules.gathering.integerDuplicates.sortGroups();
+    rules.gathering.dateDuplicates.sortGroups();
+    const GapSummary integerGaps = summarizeGaps(rules.gathering.integerGaps,
+                                                 [](qint64 v) { return QString::number(v); });
+    const QString &dateFormat = m_dateFormat;
+    const GapSummary dateGaps = summarizeGaps(rules.gathering.dateGaps, [&dateFormat](qint64 day) {
+        return formatDateWithFormat(QDate::fromJulianDay(day), dateFormat);
+    });
     const QString columnName = dataset.columnName(column);
     for (int i = 0; i < ruleCount; ++i)
-        wholeColumnTest(states[size_t(i)], i, columnName, m_dateFormat, cs, sink);
+        wholeColumnTest(rules, i, integerGaps, dateGaps, columnName, cs, sink);
 }

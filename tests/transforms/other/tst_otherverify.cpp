@@ -1,21 +1,13 @@
 #include "transform/VerifyRules.h"
 #include "transforms/other/TransformVerify.h"
 
+#include "HeapBytes.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
 #include <QLocale>
 
-#include <malloc.h>
-
 namespace {
-
-// Bytes the allocator has handed out and not taken back, over every arena.
-qint64 heapBytesInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks) + qint64(info.hblkhd);
-}
 
 const QString ellipsis = QString(QChar(0x2026));
 

@@ -2,6 +2,7 @@
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
 
+#include "HeapBytes.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -68,6 +69,8 @@ public:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<VerifyRule>)
 
 class TstOtherVerifyChecks : public QObject
 {
@@ -368,52 +371,141 @@ private slots:
     }
 
     // Many rules over many rows report what each rule reports alone: the cells row by row, in
-    // the order of the rules within a row, then each rule's marked rows and column fails.
-    void manyRulesReportAsEachAlone()
+    // the order of the rules within a row, then each rule's marked rows and column fails. Rules
+    // of one gathering kind share what they gather, and list rules share one table of values.
+    void manyRulesReportAsEachAlone_data()
     {
-        QList<VerifyRule> rules;
+        QTest::addColumn<QList<VerifyRule>>("rules");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QString>("dateFormat");
+
+        QList<VerifyRule> lengths;
         for (int i = 0; i < 150; ++i) {
             switch (i % 5) {
             case 0:
-                rules.append(VerifyRule(16, 1 + i % 7, 1, true)); // at most n characters
+                lengths.append(VerifyRule(16, 1 + i % 7, 1, true)); // at most n characters
                 break;
             case 1:
-                rules.append(VerifyRule(23, QString::number(i % 10), 1, true)); // contains
+                lengths.append(VerifyRule(23, QString::number(i % 10), 1, true)); // contains
                 break;
             case 2:
-                rules.append(VerifyRule(35, QVariant(), 2, true)); // no digits
+                lengths.append(VerifyRule(35, QVariant(), 2, true)); // no digits
                 break;
             case 3:
-                rules.append(VerifyRule(4, QVariant(), 0, true)); // no repeated text
+                lengths.append(VerifyRule(4, QVariant(), 0, true)); // no repeated text
                 break;
             default:
-                rules.append(VerifyRule(11, i % 300, 1, true)); // integer at least
+                lengths.append(VerifyRule(11, i % 300, 1, true)); // integer at least
                 break;
             }
         }
+        QTest::newRow("lengths, texts, digits, repeats") << lengths << true << QString();
+
+        // Every kind with a value or a gathering, two rules each with different values, and a
+        // kind this program does not know.
+        const QList<QPair<int, QVariant>> kinds = {
+            {1, "n/a,NONE"}, {2, "x,Text"}, {17, "TEXT,1,2,2020-01-05,x"}, {18, "text,7"},
+            {19, "text,missing,Text,,text"}, {5, QVariant()}, {6, QVariant()}, {47, QVariant()},
+            {48, QVariant()}, {4, QVariant()}, {8, QVariant()}, {13, QDate(2020, 1, 3)},
+            {14, QDate(2020, 1, 20)}, {20, "^t"}, {0, "value"}, {99, "x"}, {3, QVariant()},
+            {9, 2.5}, {21, "T"}, {53, QVariant()}, {7, QVariant()}};
+        QList<VerifyRule> mixed;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &kind : kinds) {
+                QVariant value = kind.second;
+                if (round == 1 && value.type() == QVariant::String)
+                    value = value.toString().section(QLatin1Char(','), 1) + QStringLiteral(",2");
+                else if (round == 1 && value.type() == QVariant::Date)
+                    value = value.toDate().addDays(5);
+                mixed.append(VerifyRule(kind.first, value, round, true));
+            }
+        }
+        QTest::newRow("every kind with a value, case ignored") << mixed << false << QStringLiteral("yyyy-MM-dd");
+        QTest::newRow("every kind with a value, case counts") << mixed << true << QStringLiteral("yyyy-MM-dd");
+    }
+
+    void manyRulesReportAsEachAlone()
+    {
+        QFETCH(QList<VerifyRule>, rules);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QString, dateFormat);
         Dataset data;
         data.setColumnCount(1);
         data.setHeader({QStringLiteral("Value")});
-        for (int row = 0; row < 200; ++row)
-            data.appendRow({row % 9 ? QString::number(row * 37 % 1000) : QStringLiteral("text")});
+        for (int row = 0; row < 200; ++row) {
+            switch (row % 9) {
+            case 0:
+                data.appendRow({QStringLiteral("text")});
+                break;
+            case 1:
+                data.appendRow({QStringLiteral("Text")});
+                break;
+            case 2:
+                data.appendRow({QStringLiteral("2020-01-%1").arg(row % 28 + 1, 2, 10, QLatin1Char('0'))});
+                break;
+            case 3:
+                data.appendRow({QString()});
+                break;
+            case 4:
+                data.appendRow({QStringLiteral("N/A")});
+                break;
+            default:
+                data.appendRow({QString::number(row * 37 % 1000)});
+                break;
+            }
+        }
         RuleSink together;
-        VerifyColumnChecks(rules, true, QString()).run(data, ColumnIndex(0), together);
+        VerifyColumnChecks(rules, caseSensitive, dateFormat).run(data, ColumnIndex(0), together);
         QList<QPair<int, int>> cells;
         QStringList others;
         for (int i = 0; i < rules.size(); ++i) {
             RuleSink alone;
-            VerifyColumnChecks({rules.at(i)}, true, QString()).run(data, ColumnIndex(0), alone);
+            VerifyColumnChecks({rules.at(i)}, caseSensitive, dateFormat).run(data, ColumnIndex(0), alone);
             for (const auto &cell : qAsConst(alone.cells))
                 cells.append({i, cell.second});
             for (QString other : qAsConst(alone.others))
-                others.append(other.replace(QRegularExpression(QStringLiteral(" 0:")), QStringLiteral(" %1:").arg(i)));
+                others.append(other.replace(QRegularExpression(QStringLiteral("^(\\w+) 0:")),
+                                            QStringLiteral("\\1 %1:").arg(i)));
         }
         std::stable_sort(cells.begin(), cells.end(), [](const QPair<int, int> &a, const QPair<int, int> &b) {
             return a.second < b.second;
         });
         QVERIFY(cells.size() > 1000);
+        QVERIFY(others.size() > 20);
         QCOMPARE(together.cells, cells);
         QCOMPARE(together.others, others);
+    }
+
+    // A column of a great many rules costs a few bytes of state per rule while it is checked:
+    // their kind, the index of their value, and one entry per listed value.
+    void manyRulesKeepLittleStateEach()
+    {
+        QList<VerifyRule> rules;
+        const int count = 200000;
+        for (int i = 0; i < count; ++i)
+            rules.append(VerifyRule(1 + i % 40, QStringLiteral("v%1").arg(i), 1, true));
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({QStringLiteral("Value")});
+        for (const char *value : {"v1", "Abc", "2020-01-01", "", "12"})
+            data.appendRow({QString::fromLatin1(value)});
+
+        // Samples the heap whenever the checks report, while their state is alive.
+        class HeapSink : public VerifyCheckSink
+        {
+        public:
+            void cellFail(int, int) override { sample(); }
+            void cellFails(int, const quint64 *, int) override { sample(); }
+            void markedRow(int, int) override { sample(); }
+            void columnFail(int, qint64, const QString &) override { sample(); }
+            void sample() { highest = std::max(highest, heapBytesInUse()); }
+            qint64 highest = 0;
+        } sink;
+        const qint64 before = heapBytesInUse();
+        VerifyColumnChecks(rules, false, QStringLiteral("yyyy-MM-dd")).run(data, ColumnIndex(0), sink);
+        QVERIFY(sink.highest > 0);
+        const qint64 perRule = (sink.highest - before) / count;
+        QVERIFY2(perRule < 32, qPrintable(QStringLiteral("%1 bytes a rule").arg(perRule)));
     }
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "io/ReadRows.h"
+#include "io/TableWriter.h"
+#include "io/WriteOptions.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DelimitedUtf8Rows;
+class WriterBuffer;
+
+// A delimited output's file written while its one input reads, for runs after which nobody looks
+// at the tables: each part of the read is encoded on its own thread and written in order as it is
+// appended, and its rows go, so that only the parts in flight are ever held. The input keeps its
+// first row (the header, or the first row of a table without one).
+//
+// The file is the one the output writes from the whole table, byte for byte: the first row stays
+// until a second one shows whether it is a header, and every row is made as wide as the first
+// part's widest. A wider row read later would have to widen rows already written: then the read
+// is abandoned (Abandoned is thrown) and must be made again the usual way. Nothing is kept of the
+// file until commit; dropped uncommitted, it leaves no trace.
+class WriteAhead : public RowSink
+{
+public:
+    // Whether the first row read is the header (asked once a second row is read).
+    using HeaderRule = std::function<bool(const QStringList &first)>;
+    struct Abandoned
+    {
+    };
+
+    // Opens the file (see isOpen) for the rows written as writeDelimited would, with these options.
+    WriteAhead(const QString &path, const WriteOptions &options, HeaderRule isHeader);
+    ~WriteAhead() override;
+    WriteAhead(const WriteAhead &) = delete;
+    WriteAhead &operator=(const WriteAhead &) = delete;
+
+    bool isOpen() const { return m_open; }
+    const QString &path() const { return m_path; }
+    // Whether rows were written: until then every row read stays with the read.
+    bool hasStarted() const { return m_width.load() >= 0; }
+    // The rows written besides the first row read.
+    qint64 rowsWritten() const { return m_rowsWritten; }
+    // Ends the file and puts it in place of the old one, as writeTable would report it.
+    WriteResult commit();
+
+    // RowSink
+    std::unique_ptr<Part> partRead(QList<QStringList> &rows, int width) const override;
+    void takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *part, int width) override;
+
+private:
+    class EncodedPart;
+    // Writes the header and, for a table without one, the first row: the rows are then width wide.
+    void start(const QStringList &first, int width);
+    void write(const DelimitedUtf8Rows &rows);
+
+    QString m_path;
+    WriteOptions m_options;
+    HeaderRule m_isHeader;
+    QSaveFile m_file;
+    std::unique_ptr<QTextStream> m_stream;
+    std::unique_ptr<WriterBuffer> m_out;
+    bool m_open = false;
+    // The width of every row written; -1 until the first rows are.
+    std::atomic<int> m_width{-1};
+    qint64 m_rowsWritten = 0;
+    int m_replaced = 0;
+};
