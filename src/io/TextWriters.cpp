@@ -169,6 +169,12 @@ public:
         return m_bytes.data() + m_size;
     }
     void commit(const char *end) { m_size = end - m_bytes.constData(); }
+    // Empties the block, handing its memory over for another, and takes another's.
+    void swapMemory(QByteArray &memory)
+    {
+        m_bytes.swap(memory);
+        m_size = 0;
+    }
 
 private:
     QByteArray m_bytes;
@@ -571,13 +577,13 @@ class DelimitedUtf8Rows::Private
 public:
     Utf8RowFormat format;
     ByteBlock bytes;
-    QString scratch;
+    RowScratch scratch;
 };
 
 DelimitedUtf8Rows::DelimitedUtf8Rows(const WriteOptions &options)
     : d(new Private{Utf8RowFormat{delimiterChar(options.delimiter, options.customDelimiter),
                                   lineEndingText(options.lineEnding), options.quoting},
-                    ByteBlock(), QString()})
+                    ByteBlock(), RowScratch()})
 {
 }
 
@@ -592,7 +598,9 @@ bool DelimitedUtf8Rows::writes(const WriteOptions &options)
 
 void DelimitedUtf8Rows::append(const QStringList &values, int *replaced)
 {
-    d->format.append(d->bytes, values, d->scratch, replaced);
+    EncodedTexts &encoded = d->scratch.encoded;
+    encoded.startBlock(values.size());
+    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr);
 }
 
 const char *DelimitedUtf8Rows::data() const
@@ -608,6 +616,11 @@ qint64 DelimitedUtf8Rows::size() const
 void DelimitedUtf8Rows::clear()
 {
     d->bytes.clear();
+}
+
+void DelimitedUtf8Rows::swapMemory(QByteArray &memory)
+{
+    d->bytes.swapMemory(memory);
 }
 
 QString DelimitedUtf8Rows::replacedWarning(int replaced) const

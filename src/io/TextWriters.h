@@ -37,7 +37,8 @@ bool isUtfCodec(const QString &codecName);
 
 // Delimited rows encoded one at a time, byte for byte as writeDelimited writes them to a UTF-8
 // file, into bytes of their own: for rows written while they are still being read rather than
-// from a table. One per thread.
+// from a table. One per thread. The bytes of texts met again are kept by the texts' addresses:
+// no text appended may go while more rows are appended.
 class DelimitedUtf8Rows
 {
 public:
@@ -55,6 +56,9 @@ public:
     const char *data() const;
     qint64 size() const;
     void clear();
+    // Empties the bytes, handing their memory over (to be used again without fresh pages) and
+    // taking that given.
+    void swapMemory(QByteArray &memory);
     // What writeDelimited warns of for this many replaced characters.
     QString replacedWarning(int replaced) const;
 

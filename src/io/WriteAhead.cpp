@@ -38,6 +38,13 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     if (rows.isEmpty() || (written >= 0 && width > written))
         return nullptr;
     auto part = std::make_unique<EncodedPart>(m_options);
+    {
+        const std::lock_guard<std::mutex> lock(m_spareMutex);
+        if (!m_spare.empty()) {
+            part->bytes.swapMemory(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
     part->width = written >= 0 ? written : width;
     part->rows = rows.size();
     for (QStringList &row : rows) {
@@ -85,6 +92,10 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
         m_rowsWritten += part->rows - skipped;
+        QByteArray memory;
+        part->bytes.swapMemory(memory);
+        const std::lock_guard<std::mutex> lock(m_spareMutex);
+        m_spare.push_back(std::move(memory));
     } else {
         // Rows of a part narrower than the first, or read on this thread.
         DelimitedUtf8Rows bytes(m_options);

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class DelimitedUtf8Rows;
 class WriterBuffer;
@@ -71,4 +73,8 @@ private:
     std::atomic<int> m_width{-1};
     qint64 m_rowsWritten = 0;
     int m_replaced = 0;
+    // The memory of bytes written, for the parts read next: a part's bytes take a megabyte or
+    // two, and fresh pages for every one cost more than their encoding.
+    mutable std::mutex m_spareMutex;
+    mutable std::vector<QByteArray> m_spare;
 };
