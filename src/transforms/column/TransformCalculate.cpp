@@ -33,6 +33,8 @@ const QString columnChoice = QStringLiteral("Column");
 const QString constantChoice = QStringLiteral("Constant");
 // Failures beyond this many are only counted.
 constexpr int maxFailureMessages = 5;
+// Keyed rows a part looks up before it judges whether its caches pay.
+constexpr int trialLookups = 4096;
 // Distinct texts of a date column read before the rows, at most; the rest are read in place.
 constexpr int maxReadDates = 1 << 16;
 
@@ -195,6 +197,12 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
         QStringList messages;
         qint64 failures = 0;
         qint64 successes = 0;
+        // Keys of mostly distinct texts (amounts, ids) would only fill the caches, and hashing a
+        // text costs about what computing its row does: a part whose first keys mostly miss
+        // computes its other rows without them.
+        int lookups = 0;
+        int hits = 0;
+        bool caching = true;
     };
     std::vector<Part> partStates(static_cast<size_t>(parts));
     for (Part &part : partStates)
@@ -229,16 +237,19 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
             const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
             const CalculateRowResult *rowResult = &result;
             bool cached = false;
-            if (keyValue >= 0) {
+            if (keyValue >= 0 && part.caching) {
                 const QString &key = keyValue == 0 ? s1 : s2;
+                ++part.lookups;
                 if (const int *known = part.cacheByStorage.find(key)) {
                     rowResult = &part.distinct[size_t(*known)];
                     cached = true;
+                    ++part.hits;
                 } else {
                     const auto found = part.cache.constFind(key);
                     int index = -1;
                     if (found != part.cache.cend()) {
                         index = found.value();
+                        ++part.hits;
                     } else {
                         evaluator.evaluate(s1, s2, result);
                         if (part.cache.size() < maxCachedTexts) {
@@ -255,6 +266,12 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
                         rowResult = &part.distinct[size_t(index)];
                         cached = true;
                     }
+                }
+                if (part.lookups == trialLookups && part.hits < trialLookups / 16) {
+                    // Rows already computed keep the results they point at: the results stay.
+                    part.caching = false;
+                    part.cache = QHash<QString, int>();
+                    part.cacheByStorage.clear();
                 }
             } else {
                 evaluator.evaluate(s1, s2, result);

@@ -317,15 +317,27 @@ void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
                                        qint64 &changed, qint64 &unchanged)
 {
     // Each range of rows keeps its own cache. Columns of distinct values (codes, addresses) would
-    // only fill it.
+    // only fill it, and hashing each cell costs about what converting it does: a range whose
+    // first cells mostly miss the cache converts the rest without it.
     constexpr int maxCached = 50000;
-    auto cached = [convert, cache = QHash<QString, QString>()](const QString &value) mutable {
+    constexpr int trialLookups = 4096;
+    auto cached = [convert, cache = QHash<QString, QString>(), lookups = 0, hits = 0,
+                   caching = true](const QString &value) mutable {
+        if (!caching)
+            return convert(value);
         const auto found = cache.constFind(value);
-        if (found != cache.cend())
+        ++lookups;
+        if (found != cache.cend()) {
+            ++hits;
             return *found;
+        }
         QString converted = convert(value);
-        if (cache.size() < maxCached)
+        if (lookups == trialLookups && hits < trialLookups / 16) {
+            caching = false;
+            cache = QHash<QString, QString>();
+        } else if (cache.size() < maxCached) {
             cache.insert(value, converted);
+        }
         return converted;
     };
     rewriteCells(transform, dataset, columns, cached, changed, unchanged);

@@ -381,6 +381,44 @@ private slots:
         QCOMPARE(kind->resultMessage(), singleResult);
     }
 
+    // Parts whose first keys are mostly distinct compute their other rows without caches; the
+    // rows must read as those of two columns, which are never cached, whichever comes first.
+    void constantKeysDistinctOrRepeated_data()
+    {
+        QTest::addColumn<bool>("distinctFirst");
+        QTest::newRow("distinct, then repeated") << true;
+        QTest::newRow("repeated, then distinct") << false;
+    }
+
+    void constantKeysDistinctOrRepeated()
+    {
+        QFETCH(bool, distinctFirst);
+        const int half = 30000;
+        QList<QPair<QString, QString>> cells;
+        for (int r = 0; r < 2 * half; ++r) {
+            const bool distinct = (r < half) == distinctFirst;
+            QString value = distinct ? QString::number(100000 + r * 7) : QString::number(r % 13 - 6);
+            if (r % 4999 == 4998)
+                value = QStringLiteral("x%1").arg(r % 3);
+            cells.append({value, QStringLiteral("12")});
+        }
+        TableNode node(pairTable(cells));
+        auto kind = makeKind<TransformCalculate>(node);
+        setValue(*kind, "Operation", "/ Divide");
+        setColumn(*kind, "Column1", node, "A");
+        const ThreadLimit limit(0, 4096);
+        setValueSource(*kind, 2, node, false, "B");
+        const Dataset columns = runKind(*kind, node);
+        const QStringList columnsWarnings = kind->warnings();
+        const QString columnsResult = kind->resultMessage();
+        QCOMPARE(columnsWarnings.size(), 7);
+        setValueSource(*kind, 2, node, true, "12");
+        const Dataset constant = runKind(*kind, node);
+        QCOMPARE(columnTexts(constant, 2), columnTexts(columns, 2));
+        QCOMPARE(kind->warnings(), columnsWarnings);
+        QCOMPARE(kind->resultMessage(), columnsResult);
+    }
+
     void failureMessagesAreCapped_data()
     {
         QTest::addColumn<int>("rows");

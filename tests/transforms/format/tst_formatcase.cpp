@@ -141,6 +141,42 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("2,500 changed, 0 unchanged"));
     }
 
+    // Ranges of rows whose first cells are all distinct convert the rest without their cache;
+    // every cell must still get its own conversion, whichever comes first.
+    void distinctAndRepeatedTexts_data()
+    {
+        QTest::addColumn<bool>("distinctFirst");
+        QTest::newRow("distinct, then repeated") << true;
+        QTest::newRow("repeated, then distinct") << false;
+    }
+
+    void distinctAndRepeatedTexts()
+    {
+        QFETCH(bool, distinctFirst);
+        const QStringList repeated{"mcDONALD", "o'neil", "ANNA-maria", "", "\u00e9l\u00e8ve"};
+        QStringList values;
+        const int half = 60000;
+        for (int i = 0; i < 2 * half; ++i) {
+            const bool distinct = (i < half) == distinctFirst;
+            values.append(distinct ? QStringLiteral("nAME %1-x").arg(i) : repeated.at(i % repeated.size()));
+        }
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformCase>(node);
+        setValue(*kind, "Case", QStringLiteral("Title case"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), values.size());
+        int unchanged = 0;
+        for (int r = 0; r < values.size(); ++r) {
+            const QString expected = TransformCase::convert(values.at(r), 2, false);
+            unchanged += expected == values.at(r) ? 1 : 0;
+            if (out.cell(r, 0) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1: '%2', not '%3'").arg(r).arg(out.cell(r, 0), expected)));
+        }
+        QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed, %2 unchanged")
+                                            .arg(QLocale().toString(values.size() - unchanged))
+                                            .arg(QLocale().toString(unchanged)));
+    }
+
 private:
     QTemporaryDir m_folder;
 };
