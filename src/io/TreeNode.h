@@ -31,6 +31,7 @@ public:
     void setName(const QString &name) { m_name = name; }
     void setValue(const QString &value) { m_value = value; }
     void appendValue(const QString &text) { m_value += text; }
+    void squeezeValue() { m_value.squeeze(); }
     void setColumnIndex(int index) { m_columnIndex = index; }
     void setColumn(int column) { m_column = column; }
 

@@ -5,9 +5,12 @@
 #include "io/TreeNode.h"
 
 #include <QHash>
+#include <QIODevice>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -17,6 +20,113 @@ namespace {
 
 // DOM node types, which the tree keeps as kinds.
 enum Kind { ElementKind = 1, AttributeKind = 2, TextKind = 3, CDataKind = 4, PIKind = 7, CommentKind = 8 };
+
+// The text as UTF-8 bytes, made a piece at a time as the stream reader reads them. Given the
+// text itself, the reader keeps a UTF-8 copy of all of it (with room for three bytes a
+// character) and a decoded copy of that for as long as it reads. Each piece is converted as the
+// reader's own conversion of the whole text would convert it: no piece ends inside a surrogate
+// pair. The reader asks for more while it reads a token, so tokens come out as from the whole.
+class Utf8Pieces : public QIODevice
+{
+public:
+    explicit Utf8Pieces(const QString &text) : m_text(text), m_codec(QTextCodec::codecForMib(106))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return qint64(m_piece.size() - m_pieceAt) + QIODevice::bytesAvailable();
+    }
+
+    // Whether the reader would read text as this device gives it: the stream reader takes a
+    // device's bytes in the encoding the document declares, where it reads a given text as it
+    // is. So only a text that declares no encoding, or UTF-8, is given as pieces; and one long
+    // enough to matter, as the reader reads no device of fewer than four bytes.
+    static bool readsAlike(const QString &text)
+    {
+        if (text.size() < 1 << 16)
+            return false;
+        if (!text.startsWith(QLatin1String("<?xml")))
+            return !text.left(256).contains(QLatin1String("encoding"));
+        const int end = text.indexOf(QLatin1String("?>"));
+        if (end < 0 || end > 1024)
+            return false;
+        const QStringView declaration = QStringView(text).left(end);
+        const int name = declaration.indexOf(QLatin1String("encoding"));
+        if (name < 0)
+            return true;
+        int at = name + 8;
+        auto skipSpace = [&]() {
+            while (at < declaration.size() && declaration.at(at).isSpace())
+                ++at;
+        };
+        skipSpace();
+        if (at >= declaration.size() || declaration.at(at) != QLatin1Char('='))
+            return false;
+        ++at;
+        skipSpace();
+        if (at >= declaration.size() || (declaration.at(at) != QLatin1Char('"') && declaration.at(at) != QLatin1Char('\'')))
+            return false;
+        const QChar quote = declaration.at(at);
+        const int close = declaration.indexOf(quote, at + 1);
+        if (close < 0)
+            return false;
+        const QByteArray value = declaration.mid(at + 1, close - at - 1).toLatin1();
+        return QTextCodec::codecForName(value) == QTextCodec::codecForMib(106);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 written = 0;
+        while (written < maxSize) {
+            if (m_pieceAt == m_piece.size() && !nextPiece())
+                break;
+            const int count = int(std::min<qint64>(maxSize - written, m_piece.size() - m_pieceAt));
+            std::memcpy(data + written, m_piece.constData() + m_pieceAt, size_t(count));
+            m_pieceAt += count;
+            written += count;
+        }
+        return written;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    bool nextPiece()
+    {
+        const int size = m_text.size();
+        if (m_at >= size)
+            return false;
+        int count = std::min(pieceCharacters, size - m_at);
+        if (m_at + count < size && m_text.at(m_at + count - 1).isHighSurrogate())
+            --count;
+        m_piece = m_codec->fromUnicode(QStringView(m_text).mid(m_at, count));
+        m_pieceAt = 0;
+        m_at += count;
+        return true;
+    }
+
+    static constexpr int pieceCharacters = 8192;
+    const QString &m_text;
+    QTextCodec *m_codec;
+    int m_at = 0;
+    QByteArray m_piece;
+    int m_pieceAt = 0;
+};
+
+// Text joins what came before it; the first piece, most often the whole value, is made at its
+// size rather than with room to grow, as the value keeps it. (QStringRef::toString would share
+// the reader's whole buffer when the text fills it.)
+void appendText(QString &pending, const QStringRef &text)
+{
+    if (pending.isEmpty())
+        pending = QString(text.constData(), text.size());
+    else
+        pending += text;
+}
 
 bool isWhitespaceOnly(const QString &text)
 {
@@ -226,8 +336,10 @@ public:
         stack.push_back(addElement(parent));
         QString pendingText;
         auto flushText = [&]() {
-            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText))
+            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
+                pendingText.squeeze();
                 stack.back()->appendValue(cleanValue(pendingText));
+            }
             pendingText.clear();
         };
         while (!stack.empty()) {
@@ -243,6 +355,8 @@ public:
                 break;
             case QXmlStreamReader::EndElement:
                 flushText();
+                // Text around its children grew as it came; the value keeps its size only.
+                stack.back()->squeezeValue();
                 stack.pop_back();
                 break;
             case QXmlStreamReader::Characters:
@@ -250,7 +364,7 @@ public:
                     flushText();
                     addNode(stack.back(), QStringLiteral("#cdata-section"), m_reader.text().toString(), CDataKind);
                 } else {
-                    pendingText += m_reader.text();
+                    appendText(pendingText, m_reader.text());
                 }
                 break;
             case QXmlStreamReader::Comment:
@@ -340,7 +454,7 @@ struct Flattener
             return column;
         int k = std::max(1, nextSuffix.value(name, 1));
         for (;; ++k) {
-            const QString candidate = name + QLatin1Char('.') + QString::number(k);
+            const QString candidate = dottedName(name, QString::number(k));
             const int index = columns.indexOf(candidate);
             if (index < 0) {
                 nextSuffix.insert(name, k);
@@ -455,13 +569,21 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
     const double length = std::max(1, text.size());
     // Long lists are blanked in the text itself: a text the caller handed over is not copied.
     std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::take(text, options.longAttributeList);
-    QXmlStreamReader reader(text);
+    std::unique_ptr<Utf8Pieces> pieces;
+    std::unique_ptr<QXmlStreamReader> readerOwned;
+    if (Utf8Pieces::readsAlike(text)) {
+        pieces = std::make_unique<Utf8Pieces>(text);
+        readerOwned = std::make_unique<QXmlStreamReader>(pieces.get());
+    } else {
+        readerOwned = std::make_unique<QXmlStreamReader>(text);
+    }
+    QXmlStreamReader &reader = *readerOwned;
     reader.setNamespaceProcessing(false);
     TreeBuilder builder(reader, options, text, std::move(longLists));
-    // The stream reader keeps a copy of its own. The text is looked at again only to weigh the
-    // uses of entities the document declares, which it can only do in a declaration written in
-    // it; without one the text goes now.
-    if (!text.contains(QLatin1String("<!ENTITY")))
+    // A reader given the text keeps a copy of its own. The text is looked at again only to weigh
+    // the uses of entities the document declares, which it can only do in a declaration written
+    // in it; without one the text goes now, unless it is read in pieces.
+    if (!pieces && !text.contains(QLatin1String("<!ENTITY")))
         text = QString();
     TreeColumns foundColumns;
     TreeRows foundRows;
@@ -484,6 +606,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
     QString pendingText;
     auto flushText = [&]() {
         if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
+            pendingText.squeeze();
             const QString textValue = pendingText;
             addRecord([&](TreeNode *root) { builder.addNode(root, QString(), textValue, 3); });
         }
@@ -515,7 +638,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
                 const QString value = reader.text().toString();
                 addRecord([&](TreeNode *root) { builder.addNode(root, QStringLiteral("#cdata-section"), value, 4); });
             } else {
-                pendingText += reader.text();
+                appendText(pendingText, reader.text());
             }
             break;
         case QXmlStreamReader::Comment: {

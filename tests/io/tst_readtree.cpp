@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "HeapBytes.h"
 #include "testmain.h"
 
 #include <algorithm>
@@ -291,6 +292,10 @@ private slots:
         QTest::newRow("xml attributes") << false << "<r><e" + attributes + "/></r>" << 300;
         QTest::newRow("xml few attributes") << false << R"(<r><e x="1" yy="2"><c z="3">4</c></e></r>)" << 3;
         QTest::newRow("xml nested elements") << false << "<r><e><aa><b>1</b><cc><d>2</d></cc></aa></e></r>" << 3;
+        QString children;
+        for (int i = 0; i < 300; ++i)
+            children += QStringLiteral("<c>%1</c>").arg(i);
+        QTest::newRow("xml repeated children") << false << "<r><e>" + children + "</e></r>" << 299;
     }
 
     void wideRecordNamesHoldNoSpareRoom()
@@ -378,6 +383,104 @@ private slots:
 
     // Malformed and hostile documents fail with the parser's message and position; entities are
     // never fetched and expansion is bounded.
+    // A value is kept at its size, whether made of one piece of text or of several around
+    // comments and references.
+    void xmlValuesHoldNoSpareRoom()
+    {
+        QString text = QStringLiteral("<r>");
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("<e><a>%1</a><b>x%1<!-- c -->y&amp;z</b></e>").arg(i);
+        text += QStringLiteral("</r>");
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY2(XmlReader::read(text, XmlReader::Options(), columns, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 200);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList &row = rows.at(i);
+            QCOMPARE(row.at(columns.indexOf(QStringLiteral("a"))), QString::number(i));
+            QCOMPARE(row.at(columns.indexOf(QStringLiteral("b"))), QStringLiteral("x%1y&z").arg(i));
+            for (const QString &cell : row)
+                QVERIFY2(cell.capacity() == cell.size(), qPrintable(cell));
+        }
+    }
+
+    // A long text that declares UTF-8, or no encoding, is handed to the stream reader as UTF-8
+    // a piece at a time; one that declares another encoding is read whole. The two read alike:
+    // sections, text and surrogate pairs that straddle the pieces, and errors at the same place.
+    void xmlReadInPiecesAlike_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("arraysAsRows");
+        QString records;
+        for (int i = 0; i < 3000; ++i) {
+            records += QStringLiteral("<e n=\"%1\"><![CDATA[a<b>%1]]>t%1<c>%2</c><!--x--><?p d?></e>\n")
+                           .arg(i)
+                           .arg((QString::fromUtf8("\xf0\x9f\x98\x80") + QLatin1Char('a')).repeated(i % 7));
+        }
+        const QString pairs = (QString::fromUtf8("\xf0\x9f\x98\x80") + QLatin1Char('a')).repeated(12000);
+        const QString sections = QStringLiteral("<![CDATA[%1]]>").arg(QString(97, QLatin1Char('s'))).repeated(800);
+        for (bool rows : {false, true}) {
+            const QByteArray how = rows ? ", long" : ", wide";
+            QTest::newRow("records" + how) << "<r>\n" + records + "</r>\n" << rows;
+            QTest::newRow("pairs across pieces" + how) << "<r><e>" + pairs + "</e></r>" << rows;
+            QTest::newRow("sections across pieces" + how) << "<r><e>" + sections + "</e></r>" << rows;
+            QTest::newRow("error late" + how) << "<r>\n" + records + "<e></f></r>" << rows;
+        }
+    }
+
+    void xmlReadInPiecesAlike()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, arraysAsRows);
+        XmlReader::Options options;
+        options.arraysAsRows = arraysAsRows;
+        const QString whole = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") + body;
+        TreeColumns expectedColumns;
+        TreeRows expectedRows;
+        QString expectedError;
+        const bool expectedOk = XmlReader::read(whole, options, expectedColumns, expectedRows, expectedError);
+        QVERIFY(expectedOk ? !expectedRows.isEmpty() : !expectedError.isEmpty());
+        for (const QString &declaration : {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"),
+                                           QStringLiteral("<?xml version='1.0' encoding = 'utf8' ?>\n"),
+                                           QStringLiteral("<?xml version=\"1.0\"?>\n")}) {
+            TreeColumns columns;
+            TreeRows rows;
+            QString error;
+            QCOMPARE(XmlReader::read(declaration + body, options, columns, rows, error), expectedOk);
+            QCOMPARE(error, expectedError);
+            QCOMPARE(columns.names(), expectedColumns.names());
+            QCOMPARE(rows, expectedRows);
+        }
+    }
+
+    // While a long text is read, the stream reader holds a few pieces of it, not a UTF-8 copy
+    // of all of it and a decoded copy of that: as the first record is flattened, the read holds
+    // little beyond the text.
+    void xmlReadHoldsNoCopyOfTheText()
+    {
+        QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>");
+        while (text.size() < (1 << 21))
+            text += QStringLiteral("<e><a>%1</a></e>").arg(text.size());
+        text += QStringLiteral("</r>");
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        qint64 first = 0;
+        const qint64 before = heapBytesInUse();
+        QVERIFY2(XmlReader::read(text, XmlReader::Options(), columns, rows, error,
+                                 [&first](double) {
+                                     if (first == 0)
+                                         first = heapBytesInUse();
+                                 }),
+                 qPrintable(error));
+        QVERIFY(rows.size() > 100000);
+        QVERIFY(first > 0);
+        // Each copy of the text would take two or three bytes a character.
+        const qint64 held = first - before;
+        QVERIFY2(held < text.size() / 2, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
+    }
+
     void xmlErrors_data()
     {
         QTest::addColumn<QString>("text");
