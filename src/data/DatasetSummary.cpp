@@ -5,9 +5,12 @@
 #include "data/KeyGroups.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
+#include "data/StaticTexts.h"
 #include "data/Statistics.h"
 #include "data/TextHelpers.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -155,6 +158,32 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
     }
 }
 
+// The value of a text that a shared number's text would equal: digits only, without a leading
+// zero, below the shared numbers' limit.
+bool plainNumber(const QString &text, int &value)
+{
+    const int n = text.size();
+    if (n == 0 || n > 6 || (n > 1 && text.at(0) == QLatin1Char('0')))
+        return false;
+    int read = 0;
+    for (const QChar ch : text) {
+        const unsigned digit = unsigned(ch.unicode()) - unsigned('0');
+        if (digit > 9)
+            return false;
+        read = read * 10 + int(digit);
+    }
+    value = read;
+    return true;
+}
+
+int digitCount(int value)
+{
+    int n = 1;
+    for (; value >= 10; value /= 10)
+        ++n;
+    return n;
+}
+
 bool isWhole(double x)
 {
     // Beyond the 32-bit range every value counts as whole.
@@ -206,7 +235,57 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
     bool typed = false;
     auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
-    if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
+    // Where the locale reads plain digits as they are written, a shared number's text is a
+    // number of its value.
+    const bool plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
+    auto mostlySharedNumbers = [&] {
+        if (!plainDigits || given < addressTrial)
+            return false;
+        int shared = 0;
+        int value = 0;
+        for (int p = 0; p < addressTrial; ++p)
+            shared += StaticTexts::numberAt(cellAt(p), value) ? 1 : 0;
+        return shared > addressTrial / 2;
+    };
+    if (mostlySharedNumbers()) {
+        // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot
+        // each, in one pass that reads none of their texts, the numbers known without parsing
+        // (while the other columns keep the cores busy). A text of the same characters stored
+        // elsewhere takes the same slot; any other text is found by its characters.
+        std::vector<int> entryOfValue(static_cast<size_t>(StaticTexts::numberLimit), -1);
+        QHash<QString, int> entryOfText;
+        // Room for an entry per row, which takes memory only as far as entries are made: a
+        // column of distinct numbers would otherwise copy its entries as they grow.
+        entries.reserve(size_t(given));
+        const QLocale locale;
+        for (int p = 0; p < given; ++p) {
+            if (p + 8 < given)
+                prefetch(*reinterpret_cast<void *const *>(&m_rows.at(rows.at(p + 8).value())));
+            const QString &cell = cellAt(p);
+            int value = 0;
+            const bool shared = StaticTexts::numberAt(cell, value);
+            int *entry = nullptr;
+            if (shared || plainNumber(cell, value)) {
+                entry = &entryOfValue[size_t(value)];
+            } else {
+                auto found = entryOfText.find(cell);
+                if (found == entryOfText.end())
+                    found = entryOfText.insert(cell, -1);
+                entry = &found.value();
+            }
+            if (*entry < 0) {
+                *entry = int(entries.size());
+                if (shared) {
+                    entries.push_back(Entry{&cell, NumberValue, digitCount(value), double(value), 0, 0, p, -1});
+                } else {
+                    entries.push_back(newEntry(cell, p));
+                    typeEntry(entries.back(), locale, readDateFormat);
+                }
+            }
+            entryOf[size_t(p)] = *entry;
+        }
+        typed = true;
+    } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<QString> groups(given);
         for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),

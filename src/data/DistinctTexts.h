@@ -47,6 +47,15 @@ public:
         ++m_count;
     }
     int size() const { return int(m_count); }
+    // Room for this many storages without growing.
+    void reserve(size_t storages)
+    {
+        size_t wanted = std::max<size_t>(64, m_slots.size());
+        while (2 * storages > wanted)
+            wanted *= 2;
+        if (wanted > m_slots.size() && m_count == 0)
+            m_slots.assign(wanted, Slot());
+    }
     void clear()
     {
         m_slots = std::vector<Slot>();
@@ -128,11 +137,21 @@ public:
     void add(int begin, int end, CellAt cellAt, int *numberOf, AlsoAt alsoAt)
     {
         const int count = end - begin;
-        if (count <= 0)
+        if (count <= 0) {
+            m_numbersOfParts.clear();
             return;
+        }
         const bool alone = ThisThreadOnly::active();
         const int parts = alone ? 1 : Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+        // A column of few values: each range has room for as many texts and storages as a range
+        // of the last run met, so that the threads mostly allocate nothing after the first one. A
+        // new thread's first allocation is costly once the threads before it have left a large
+        // table to the allocator.
         std::vector<Range> ranges(static_cast<size_t>(parts));
+        if (m_rangeStorages <= fewStorages && m_rangeTexts <= fewStorages) {
+            for (Range &range : ranges)
+                range.reserve(m_rangeTexts, m_rangeStorages);
+        }
         auto numberRange = [&](qint64 from, qint64 to, int part) {
             Range &range = ranges[size_t(part)];
             for (qint64 i = from; i < to; ++i) {
@@ -149,12 +168,18 @@ public:
             numberRange(0, count, 0);
         else
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, numberRange);
+        for (const Range &range : ranges) {
+            m_rangeTexts = std::max(m_rangeTexts, range.texts().size());
+            m_rangeStorages = std::max(m_rangeStorages, range.storages());
+        }
         // Each range's texts take their numbers in the whole run, in order.
-        std::vector<std::vector<int>> numberOfLocal(static_cast<size_t>(parts));
+        std::vector<std::vector<int>> &numberOfLocal = m_numbersOfParts;
+        numberOfLocal.resize(static_cast<size_t>(parts));
         bool renumbered = false;
         for (int part = 0; part < parts; ++part) {
             const std::vector<Text> &texts = ranges[size_t(part)].texts();
             std::vector<int> &numbers = numberOfLocal[size_t(part)];
+            numbers.clear();
             numbers.reserve(texts.size());
             for (const Text &text : texts) {
                 int number = m_byText.findOrInsert(text.hash, int(m_texts.size()), [&](int candidate) {
@@ -207,8 +232,15 @@ public:
     const std::vector<Text> &texts() const { return m_texts; }
     int size() const { return int(m_texts.size()); }
 
+    // Of the last add: how many ranges it was cut into, and for one of them (the part alsoAt was
+    // given), the number in the whole run of each of its texts, by the number alsoAt saw for it
+    // in numberOf (numbered in the order they first came in the range).
+    int partCount() const { return int(m_numbersOfParts.size()); }
+    const std::vector<int> &numbersOfPart(int part) const { return m_numbersOfParts[size_t(part)]; }
+
 private:
     static constexpr int storageTrial = 16384;
+    static constexpr size_t fewStorages = 16384;
 
     // The texts of one range of cells, numbered in the order they first come there.
     class Range
@@ -233,6 +265,14 @@ private:
                 m_storages.insert(text, number);
             return number;
         }
+        void reserve(size_t texts, size_t storages)
+        {
+            if (m_byStorage)
+                m_storages.reserve(storages);
+            m_byText.reserve(texts);
+            m_texts.reserve(texts);
+        }
+        size_t storages() const { return size_t(m_storages.size()); }
         void dropStoragesIfMostlyApart(int cellsSeen)
         {
             if (m_byStorage && m_storages.size() > cellsSeen / 2) {
@@ -251,4 +291,8 @@ private:
 
     HashSlots m_byText;
     std::vector<Text> m_texts;
+    std::vector<std::vector<int>> m_numbersOfParts;
+    // The most texts and storages one range of the runs so far has met.
+    size_t m_rangeTexts = 0;
+    size_t m_rangeStorages = 0;
 };

@@ -50,6 +50,23 @@ public:
         return -1;
     }
 
+    // Room for this many items without growing, made by the caller's thread: one that fills the
+    // index on another thread then allocates nothing there.
+    void reserve(size_t items)
+    {
+        size_t wanted = std::max(m_slots.size(), MinimumSlots);
+        while (100 * items > m_fullPercent * wanted)
+            wanted *= 2;
+        if (wanted == m_slots.size())
+            return;
+        if (m_count == 0) {
+            m_slots.assign(wanted, Slot());
+            return;
+        }
+        while (m_slots.size() < wanted)
+            grow();
+    }
+
 private:
     static constexpr size_t MinimumSlots = 64;
 

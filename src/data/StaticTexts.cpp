@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -37,6 +38,12 @@ using MonthRun = TextRun<10, 31>;
 
 std::atomic<NumberRun *> numberRunSlots[numberRuns];
 std::atomic<MonthRun *> monthRunSlots[monthCount];
+
+// Every run of numbers has its place in one block of the process, whose pages take memory only
+// once a run is made there: a number's text then tells its value by its address alone.
+NumberRun numberRunBlock[numberRuns];
+// Whether a thread has begun to make the run in its place (it is made once its slot is set).
+std::atomic<bool> numberRunTaken[numberRuns];
 
 template <int Characters>
 void setText(StaticText<Characters> &text, const char *p, int n)
@@ -104,6 +111,25 @@ Run &runIn(std::atomic<Run *> &slot, int index)
     return *expected; // another thread made it first; ours was never seen
 }
 
+// The run of numbers in its place in the block, made when its slot is still empty. Safe on several
+// threads: one makes it while the others wait for its slot.
+NumberRun &numberRunIn(int index)
+{
+    std::atomic<NumberRun *> &slot = numberRunSlots[index];
+    NumberRun *found = slot.load(std::memory_order_acquire);
+    if (found)
+        return *found;
+    if (!numberRunTaken[index].exchange(true, std::memory_order_acq_rel)) {
+        NumberRun &made = numberRunBlock[index];
+        fill(made, index);
+        slot.store(&made, std::memory_order_release);
+        return made;
+    }
+    while (!(found = slot.load(std::memory_order_acquire)))
+        std::this_thread::yield();
+    return *found;
+}
+
 template <int Characters>
 QString textOf(StaticText<Characters> &text)
 {
@@ -131,7 +157,7 @@ bool lookupNumber(const char *p, int n, QString &text)
     const int value = digitsValue(p, n);
     if (value < 0)
         return false;
-    text = textOf(runIn(numberRunSlots[value >> numberRunBits], value >> numberRunBits).texts[value & (numberRun - 1)]);
+    text = textOf(numberRunIn(value >> numberRunBits).texts[value & (numberRun - 1)]);
     return true;
 }
 
@@ -167,6 +193,21 @@ QString number(int value)
     QString shared;
     lookupNumber(digits, writeDigits(value, digits), shared);
     return shared;
+}
+
+bool numberAt(const QString &text, int &value)
+{
+    const quintptr at = quintptr(const_cast<QString &>(text).data_ptr());
+    const quintptr first = quintptr(&numberRunBlock[0]);
+    constexpr quintptr textSize = sizeof(StaticText<6>);
+    static_assert(sizeof(NumberRun) == numberRun * textSize, "the texts of the runs follow one another");
+    if (at < first || at >= first + sizeof numberRunBlock || (at - first) % textSize != 0)
+        return false;
+    const quintptr index = (at - first) / textSize;
+    if (index >= quintptr(numberLimit))
+        return false;
+    value = int(index);
+    return true;
 }
 
 bool isStatic(const QString &text)

@@ -23,6 +23,10 @@ constexpr int numberLimit = 1000000;
 bool lookup(const char *p, int n, QString &text);
 // The shared text of a number in [0, numberLimit).
 QString number(int value);
+// When the text is one of these numbers, shared or copied, its value: told by where the text is
+// kept, without reading its storage, which for numbers read in random order is rarely in the
+// cache.
+bool numberAt(const QString &text, int &value);
 // Whether the text's storage is static (a literal or a shared text of these): kept for the life
 // of the process, so that a pool holding it too would save nothing.
 bool isStatic(const QString &text);

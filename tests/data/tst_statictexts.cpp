@@ -1,8 +1,10 @@
 #include "data/StaticTexts.h"
 
+#include "data/Conversion.h"
 #include "testmain.h"
 
 #include <QByteArray>
+#include <QLocale>
 
 #include <thread>
 #include <vector>
@@ -84,15 +86,43 @@ private slots:
         QVERIFY(StaticTexts::isStatic(QStringLiteral("literal")));
     }
 
+    // A number's value is told by its text, shared or copied; no other text tells one, static
+    // or not, even with the same characters.
+    void valueOfText()
+    {
+        const QString shared = StaticTexts::number(4711);
+        const QString copy = shared;
+        int value = -1;
+        QVERIFY(StaticTexts::numberAt(copy, value));
+        QCOMPARE(value, 4711);
+        QString changed = copy;
+        changed[0] = QLatin1Char('5');
+        QString date;
+        QVERIFY(StaticTexts::lookup("2024-02-29", 10, date));
+        for (const QString &other : {QString::number(4711), changed, date, QString(), QString(QLatin1String("")),
+                                     QStringLiteral("4711")}) {
+            value = -1;
+            QVERIFY(!StaticTexts::numberAt(other, value));
+            QCOMPARE(value, -1);
+        }
+    }
+
     // Texts are made together with their neighbours: every number, and every day of the months
-    // of a few years, reads back as its own characters, in a text of its own.
+    // of a few years, reads back as its own characters, in a text of its own. A number's text
+    // tells its value, which is what a locale of plain digits reads in its characters.
     void everyValueReadsBack()
     {
+        const QLocale plain(QLocale::English, QLocale::UnitedStates);
         const QStringData *previous = nullptr;
         for (int value = 0; value < StaticTexts::numberLimit; ++value) {
             const QString text = StaticTexts::number(value);
             if (text != QString::number(value))
                 QFAIL(qPrintable(QStringLiteral("number %1 reads back as %2").arg(value).arg(text)));
+            int told = -1;
+            bool ok = false;
+            if (!StaticTexts::numberAt(text, told) || told != value
+                || parseDoubleWithLocale(plain, text, false, true, &ok) != value || !ok)
+                QFAIL(qPrintable(QStringLiteral("number %1 tells %2").arg(value).arg(told)));
             QVERIFY(const_cast<QString &>(text).data_ptr() != previous);
             previous = const_cast<QString &>(text).data_ptr();
         }

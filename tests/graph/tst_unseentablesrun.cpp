@@ -8,6 +8,7 @@
 #include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
+#include "io/TextSource.h"
 #include "settings/FileType.h"
 #include "settings/IoOptions.h"
 #include "settings/Settings.h"
@@ -336,7 +337,9 @@ enum WrittenRows
     LongFirstRow = 16,  // a header longer than a block, which is then a block of its own
     EmptyStart = 32,    // a first block of empty lines only
     NumbersFirst = 64,  // a first row of numbers, which a guess takes for no header
-    SameWidths = 128    // every row as wide as the first, the first row having empty names
+    SameWidths = 128,   // every row as wide as the first, the first row having empty names
+    LongRowLate = 256,  // far down, a row longer than sixteen blocks: the rest is read on one thread
+    WideLongRow = 512   // that row a value wider too
 };
 
 QByteArray writtenRows(int shape)
@@ -355,7 +358,9 @@ QByteArray writtenRows(int shape)
         text += "id,,city,amount,,note\n";
     else
         text += "id,name,city,amount,when,note\n";
-    for (int i = 0; i < 3000; ++i) {
+    bool longRow = false;
+    const int rows = (shape & (LongRowLate | WideLongRow)) ? 40000 : 3000;
+    for (int i = 0; i < rows; ++i) {
         text += QByteArray::number(i) + ',' + names[i % 6] + ',' + cities[i % 7] + ',';
         text += i % 17 == 0 ? QByteArray("abc") : QByteArray::number(20 + i % 50);
         text += ",2024-03-" + QByteArray::number(1 + i % 28);
@@ -363,6 +368,11 @@ QByteArray writtenRows(int shape)
             text += i % 3 == 0 ? ",\"say \"\"hi\"\"\"" : ",x";
         if (((shape & WideLate) && i == 2500) || ((shape & WideEarly) && i == 2))
             text += ",extra";
+        // Past the first piece the text is read in, which is cut into blocks as a whole.
+        if ((shape & (LongRowLate | WideLongRow)) && !longRow && text.size() > TextSource::chunkBytes + 1000) {
+            text += (shape & WideLongRow) ? ",long," + QByteArray(20000, 'l') : QByteArray(20000, 'l');
+            longRow = true;
+        }
         text += '\n';
         if ((shape & EmptyRows) && i % 53 == 0)
             text += i % 2 == 0 ? ",,,,,\n" : "\n";
@@ -920,6 +930,8 @@ private slots:
         // Kept, the empty lines are the first rows, a value wide.
         row("a first block of empty lines kept", EmptyStart | ShortStretches, EmptyRowsKept, AsUsual, false);
         row("values not trimmed", Even, NotTrimmed, AsUsual, true);
+        row("a long row far down", LongRowLate | ShortStretches, Usual, AsUsual, true);
+        row("a long wide row far down", WideLongRow, Usual, AsUsual, false);
         row("quoted always", Even, Usual, QuotedAlways, true);
         row("quoted never", EmptyRows, Usual, QuotedNever, true);
         row("quoted never, no header", ShortStretches, NoHeader, QuotedNever, true);
@@ -930,6 +942,8 @@ private slots:
         row("a new file", Even, Usual, NewFile, true);
         // Where the output writes otherwise, or not at all, or the table has other readers.
         row("rows skipped", Even, SkippedRows, AsUsual, false);
+        row("empty columns ignored", EmptyRows, EmptyColumnsIgnored | EmptyRowsKept, AsUsual, false);
+        row("rows counted", Even, RowsCounted, AsUsual, false);
         row("a text decoded first", Even, Latin1, AsUsual, false);
         row("written as Latin-1", Even, Usual, Latin1Out, false);
         row("appended", Even, Usual, Appended, false);
@@ -969,6 +983,9 @@ private slots:
                 input->setIgnoredRows(2);
             if (inputSetup & Latin1)
                 input->setEncoding(QStringLiteral("ISO-8859-1"));
+            input->setIgnoreEmptyCols((inputSetup & EmptyColumnsIgnored) != 0);
+            if (inputSetup & RowsCounted)
+                input->setMetaInfo(int(MetaInfoPlacement::AtEnd), QStringLiteral("$(DataRows)"), QString());
             scene.addNode(input);
             const QString outputPath =
                 (outputSetup & Placeholder) ? dir.filePath(QStringLiteral("out_{people}.csv")) : target;

@@ -5,6 +5,8 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
+#include "data/StaticTexts.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -20,6 +22,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -491,13 +494,33 @@ bool isSumOrAverage(int option)
 }
 
 // A cell of a column summed or averaged, read as a number: false for an empty cell or a text.
-bool readNumber(const QLocale &locale, const QStringList &row, int column, double &number)
+class NumberReader
 {
-    bool ok = false;
-    if (column < row.size() && !row.at(column).isEmpty())
-        number = parseDoubleWithLocale(locale, row.at(column), false, true, &ok);
-    return ok;
-}
+public:
+    bool read(const QStringList &row, int column, double &number) const
+    {
+        if (column >= row.size())
+            return false;
+        const QString &cell = row.at(column);
+        // A number the reader shares is known by where its text is kept: its storage, rarely in
+        // the cache for numbers in random order, is not read. The locale reads such plain digits
+        // as they are, unless it writes digits of its own.
+        int shared = 0;
+        if (m_plainDigits && StaticTexts::numberAt(cell, shared)) {
+            number = shared;
+            return true;
+        }
+        bool ok = false;
+        if (!cell.isEmpty())
+            number = parseDoubleWithLocale(m_locale, cell, false, true, &ok);
+        return ok;
+    }
+
+private:
+    // Of its own: making one takes a lock every thread would wait on.
+    const QLocale m_locale;
+    const bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
+};
 
 // The sum of each group's numbers in one column, added in the order of the group's rows, and how
 // many there were.
@@ -558,9 +581,9 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vec
         for (qint64 from = 0; from < rowCount; from += step) {
             const qint64 count = std::min(step, rowCount - from);
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                const QLocale locale;
+                const NumberReader reader;
                 for (qint64 i = begin; i < end; ++i)
-                    rowHasNumber[size_t(i)] = readNumber(locale, in.row(int(from + i)), c, numberOfRow[size_t(i)]);
+                    rowHasNumber[size_t(i)] = reader.read(in.row(int(from + i)), c, numberOfRow[size_t(i)]);
             });
             const int *groupOf = groups.groupOfRow.get() + from;
             for (qint64 i = 0; i < count; ++i) {
@@ -583,12 +606,79 @@ struct CountedGroups
     std::vector<QVector<QString>> numberResults;
 };
 
+// While every number of a column is whole and their magnitudes add up to less than 2^53, every
+// sum of some of them, in any order, is a whole number below 2^53 and so exact in a double: each
+// range may add up its own share and the shares be added in turn, with the very sums of adding
+// the rows one by one. Once a number breaks that, the column goes back to adding its rows in row
+// order.
+class WholeNumbers
+{
+public:
+    // The numbers of a range with their sum of magnitudes and how many were not whole. A sum of
+    // magnitudes is exact below the limit and, rounded to nearest, never falls below it above.
+    void add(double magnitude, int fractions)
+    {
+        m_magnitude += magnitude;
+        m_whole = m_whole && fractions == 0 && m_magnitude < limit;
+    }
+    bool whole() const { return m_whole; }
+
+private:
+    static constexpr double limit = 9007199254740992.0; // 2^53
+    double m_magnitude = 0.0;
+    bool m_whole = true;
+};
+
+// What one range of a step adds to its groups, by their numbers in the range: their rows, and in
+// each summed column their numbers' sum, sum of magnitudes, count and how many were not whole.
+// Written for every row by the range's thread alone: apart from the others' in memory.
+struct alignas(64) RangeTally
+{
+    struct Numbers
+    {
+        double sum;
+        double magnitude;
+        int count;
+        int fractions;
+    };
+
+    size_t columns = 0;
+    std::vector<int> sizes;
+    // Group after group, the summed columns of each.
+    std::vector<Numbers> numbers;
+
+    void start(size_t summedColumns)
+    {
+        columns = summedColumns;
+        sizes.clear();
+        numbers.clear();
+    }
+    void count(int group)
+    {
+        if (size_t(group) == sizes.size()) {
+            sizes.push_back(0);
+            numbers.resize(numbers.size() + columns, Numbers{0.0, 0.0, 0, 0});
+        }
+        ++sizes[size_t(group)];
+    }
+    void add(size_t column, int group, double number)
+    {
+        Numbers &of = numbers[size_t(group) * columns + column];
+        of.sum += number;
+        of.magnitude += std::fabs(number);
+        ++of.count;
+        of.fractions += number != std::floor(number) ? 1 : 0;
+    }
+    const Numbers &at(size_t column, size_t group) const { return numbers[group * columns + column]; }
+};
+
 // Groups rows by a key of few values, which the reader keeps in one storage each, and adds up the
 // sums and averages on the way, a step of rows at a time: each step's keys are numbered by ranges
-// of rows on every core, reading its numbers in the same pass over the rows, then its rows are
-// added to their groups in row order, which is each group's own order. Only a step's groups and
-// numbers are held, not a number per row of the table. With drilldown, each group's rows become
-// the drilldown of the group's row of out.
+// of rows on every core, reading its numbers in the same pass over the rows. A column of whole
+// numbers is added up by the ranges (see WholeNumbers); any other has its rows added to their
+// groups in row order, which is each group's own order. Only a step's groups and numbers are
+// held, not a number per row of the table. With drilldown, each group's rows become the
+// drilldown of the group's row of out.
 CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColumn, const std::vector<int> &optionOfIndex,
                                  bool drilldown, Dataset &out)
 {
@@ -609,35 +699,74 @@ CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColu
     // every core.
     std::unique_ptr<double[]> numbers(new double[summed.size() * size_t(step)]);
     std::unique_ptr<unsigned char[]> hasNumber(new unsigned char[summed.size() * size_t(step)]);
-    std::vector<QLocale> locales(size_t(Parallel::rangeCount(step, Parallel::minimumRowsPerRange)));
+    const size_t rangesAtMost = size_t(Parallel::rangeCount(step, Parallel::minimumRowsPerRange));
+    const std::vector<NumberReader> readers(rangesAtMost);
+    std::vector<RangeTally> tallies(rangesAtMost);
     CountedGroups groups;
     std::vector<GroupSums> sums(summed.size());
+    std::vector<WholeNumbers> wholeSoFar(summed.size());
+    std::vector<char> addsRows(summed.size());
     DistinctTexts keys;
     for (int from = 0; from < rowCount; from += step) {
         const int to = int(std::min<qint64>(rowCount, qint64(from) + step));
+        for (RangeTally &tally : tallies)
+            tally.start(summed.size());
         keys.add(from, to, cellOf, groupOfRow.get(), [&](int r, int part) {
+            // The rows' lists are the one miss left per row: asked for ahead.
+            prefetchRowList(in, r);
             const QStringList &row = in.row(r);
             const size_t at = size_t(r - from);
+            RangeTally &tally = tallies[size_t(part)];
+            // Still the group's number in the range.
+            const int group = groupOfRow[at];
+            tally.count(group);
             for (size_t k = 0; k < summed.size(); ++k) {
                 const size_t cell = k * size_t(step) + at;
-                hasNumber[cell] = readNumber(locales[size_t(part)], row, summed[k], numbers[cell]);
+                hasNumber[cell] = readers[size_t(part)].read(row, summed[k], numbers[cell]);
+                if (hasNumber[cell])
+                    tally.add(k, group, numbers[cell]);
             }
         });
+        for (int r = (from + 999) / 1000 * 1000; r < to; r += 1000)
+            emit kind.processed(0.5 * r / rowCount);
+        for (int part = 0; part < keys.partCount(); ++part) {
+            const RangeTally &tally = tallies[size_t(part)];
+            for (size_t local = 0; local < tally.sizes.size(); ++local) {
+                for (size_t k = 0; k < summed.size(); ++k)
+                    wholeSoFar[k].add(tally.at(k, local).magnitude, tally.at(k, local).fractions);
+            }
+        }
+        for (size_t k = 0; k < summed.size(); ++k)
+            addsRows[k] = !wholeSoFar[k].whole();
+        for (int part = 0; part < keys.partCount(); ++part) {
+            const RangeTally &tally = tallies[size_t(part)];
+            const std::vector<int> &groupOf = keys.numbersOfPart(part);
+            for (size_t local = 0; local < tally.sizes.size(); ++local) {
+                const int g = groupOf[local];
+                if (g == int(groups.sizes.size())) {
+                    groups.firstRows.push_back(keys.texts()[size_t(g)].firstPosition);
+                    groups.sizes.push_back(0);
+                    for (GroupSums &column : sums)
+                        column.addGroup();
+                }
+                groups.sizes[size_t(g)] += tally.sizes[local];
+                for (size_t k = 0; k < summed.size(); ++k) {
+                    if (addsRows[k])
+                        continue;
+                    sums[k].sums[size_t(g)] += tally.at(k, local).sum;
+                    sums[k].numbers[size_t(g)] += tally.at(k, local).count;
+                }
+            }
+        }
+        const bool anyAddsRows = std::find(addsRows.begin(), addsRows.end(), 1) != addsRows.end();
+        if (!anyAddsRows && !drilldown)
+            continue;
         for (int r = from; r < to; ++r) {
-            if (r % 1000 == 0)
-                emit kind.processed(0.5 * r / rowCount);
             const size_t at = size_t(r - from);
             const int g = groupOfRow[at];
-            if (g == int(groups.sizes.size())) {
-                groups.firstRows.push_back(r);
-                groups.sizes.push_back(0);
-                for (GroupSums &column : sums)
-                    column.addGroup();
-            }
-            ++groups.sizes[size_t(g)];
             for (size_t k = 0; k < summed.size(); ++k) {
                 const size_t cell = k * size_t(step) + at;
-                if (hasNumber[cell])
+                if (addsRows[k] && hasNumber[cell])
                     sums[k].add(g, numbers[cell]);
             }
             if (drilldown)

@@ -1,6 +1,7 @@
 #include "transforms/analysis/TransformSummary.h"
 
 #include "data/Conversion.h"
+#include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -286,6 +287,39 @@ private slots:
         compareOutcomes(runOnThreads(*kind, node, 0, 2048), single);
         QVERIFY(single.rows.contains(QStringLiteral("Most frequent,true,south,west + 1 more X 5000")));
         QVERIFY(single.rows.contains(QStringLiteral("Distinct values,7")));
+    }
+
+    // A column of the reader's shared number texts, some of the same numbers stored apart (first
+    // met so, too), and other texts: plain digits with a leading zero, signs, beyond the shared
+    // numbers, spaces, fractions, empty. Every metric, with dates and statistics, on one thread
+    // and on every core, is that of the same texts each stored apart.
+    void sharedNumbersByTheirValues()
+    {
+        const QStringList others = {"007", "-5", "1000000", "", "x", " 12", "0", "999999", "12.5", "00"};
+        QStringList shared;
+        QStringList apart;
+        for (int r = 0; r < 40000; ++r) {
+            QString value = StaticTexts::number((r * 7919) % 30011);
+            if (r % 13 == 5)
+                value = QString(value.constData(), value.size());
+            if (r % 17 == 3)
+                value = others.at((r / 17) % others.size());
+            shared.append(value);
+            apart.append(QString(value.constData(), value.size()));
+        }
+        TableNode sharedNode(columnTable(shared));
+        TableNode apartNode(columnTable(apart));
+        auto sharedKind = makeKind<TransformSummary>(sharedNode);
+        auto apartKind = makeKind<TransformSummary>(apartNode);
+        for (Transform *kind : {sharedKind.get(), apartKind.get()}) {
+            setValue(*kind, "Check_For_Dates", true);
+            setValue(*kind, "Check_Stats", true);
+        }
+        const RunOutcome expected = runOnThreads(*apartKind, apartNode, 1, 2048);
+        compareOutcomes(runOnThreads(*sharedKind, sharedNode, 1, 2048), expected);
+        compareOutcomes(runOnThreads(*sharedKind, sharedNode, 0, 2048), expected);
+        compareOutcomes(runOnThreads(*sharedKind, sharedNode, 0, 0), expected);
+        QVERIFY(expected.rows.contains(QStringLiteral("Distinct values,28842")));
     }
 };
 

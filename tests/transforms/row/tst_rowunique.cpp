@@ -277,19 +277,47 @@ private slots:
         compareOutcomes(parallel, runOnThreads(*kind, node, 1, 0));
     }
 
-    void sharedKeysGroupByTheirTexts_data() { rangeSizes(); }
+    void sharedKeysGroupByTheirTexts_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("large");
+        QTest::addColumn<int>("largeFrom");
+        QTest::addColumn<bool>("drilldown");
+        const QStringList fractions = {"0.1", "0.2", "", "x", "1e3", "-7.25", "$3", "0.3", "1e-9"};
+        const QStringList whole = {"12", "-7", "", "x", "1e3", "$3", "40000", "-0", "5"};
+        // Past 2^53 a double holds only every second whole number, so one added to it is lost in
+        // one order and kept in another.
+        const QString beyondExact = QStringLiteral("9007199254740992");
+        for (const qint64 minimumRange : {qint64(3), qint64(0)}) {
+            const QByteArray ranges = minimumRange > 0 ? "small ranges" : "ranges of the program";
+            const QStringList odd = {"1", "3", "", "-1", "x", "5"};
+            QTest::newRow(ranges + ", fractions, drill-down") << minimumRange << fractions << QString() << 0 << true;
+            QTest::newRow(ranges + ", fractions") << minimumRange << fractions << QString() << 0 << false;
+            QTest::newRow(ranges + ", whole numbers") << minimumRange << whole << QString() << 0 << false;
+            QTest::newRow(ranges + ", whole numbers, drill-down") << minimumRange << whole << QString() << 0 << true;
+            QTest::newRow(ranges + ", whole numbers past exact")
+                << minimumRange << odd << beyondExact << 0 << false;
+            QTest::newRow(ranges + ", whole numbers, then past exact")
+                << minimumRange << odd << beyondExact << 30000 << false;
+        }
+    }
 
     // A key of few values shares its storage between rows, as the reader keeps it; some rows
     // hold the same text in a storage of their own, and an empty key is null in some rows and
     // empty in others. Its groups, in the order of their first rows (one key first comes late,
-    // past the first ranges), their sums and averages (of numbers whose sum depends on the order
-    // they are added in, with empty cells and texts), counts, the drill-down and the progress are
-    // those of the same keys compared by their characters alone (folded, and all lower case here).
+    // past the first ranges), their sums and averages (of numbers whose sum may depend on the
+    // order they are added in, with empty cells and texts; a large amount may first come with
+    // the late key), counts, the drill-down and the progress are those of the same keys compared by
+    // their characters alone (folded, and all lower case here).
     void sharedKeysGroupByTheirTexts()
     {
         QFETCH(qint64, minimumRange);
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, large);
+        QFETCH(int, largeFrom);
+        QFETCH(bool, drilldown);
         const QStringList words = {"b", "a", "", "c", "d"};
-        const QStringList amounts = {"0.1", "0.2", "", "x", "1e3", "-7.25", "$3", "0.3", "1e-9"};
         Dataset table = makeTable({"k,amount,mean,word"});
         for (int r = 0; r < 40000; ++r) {
             const int w = (r * 7 + r / 13) % (r < 30000 ? 4 : 5);
@@ -298,14 +326,16 @@ private slots:
                 key = QString(key.constData(), key.size());
             if (w == 2 && r % 2 == 1)
                 key = QString();
-            table.appendRow({key, amounts.at((r / 3 + r) % amounts.size()), amounts.at(r % amounts.size()),
-                             QStringLiteral("w%1").arg(r % 5)});
+            QString amount = amounts.at((r / 3 + r) % amounts.size());
+            if (!large.isEmpty() && r >= largeFrom && r < largeFrom + 85 && r % 17 == 0)
+                amount = large;
+            table.appendRow({key, amount, amounts.at(r % amounts.size()), QStringLiteral("w%1").arg(r % 5)});
         }
         TableNode node(table);
         auto kind = makeKind<TransformUnique>(node);
         setOptions(*kind, node, {0, 3, 6, 1});
         setValue(*kind, "Count", true);
-        setValue(*kind, "Drilldown", true);
+        setValue(*kind, "Drilldown", drilldown);
         const RunOutcome byCharacters = sameAsFolded(*kind, node, minimumRange);
         QCOMPARE(byCharacters.rows.size(), 5);
         QVERIFY(byCharacters.rows.last().startsWith(QLatin1String("d,")));
