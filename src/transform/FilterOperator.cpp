@@ -3,9 +3,12 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
+#include "data/RegexMatcher.h"
 
 #include <QHash>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -44,30 +47,50 @@ QString operatorSymbol(int code)
     return operatorText(code).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }
 
+// A condition's pattern as Qt compiles it (which says whether it is valid), and the matcher that
+// tests the cells when it is.
+struct CachedPattern
+{
+    QRegularExpression regex;
+    std::optional<RegexMatcher> matcher;
+};
+
 // Compiled patterns live as long as their thread, so that a condition tested on every row
 // compiles its pattern once per thread. Each thread keeps its own: threads may then test rows at
-// once, and none waits on another's compiled pattern (a pattern shared by threads makes every
-// match take its lock). A pattern is looked up without a copy of its text, whose shared count
-// every thread would write for every row.
-const QRegularExpression &cachedRegex(const QString &pattern, bool caseSensitive)
+// once, and none waits on another's (Qt's expression takes a lock for every match, and each
+// matcher keeps its own match data). A pattern is looked up without a copy of its text, whose
+// shared count every thread would write for every row.
+CachedPattern &cachedPattern(const QString &pattern, bool caseSensitive)
 {
-    thread_local QHash<QString, QRegularExpression> caches[2];
-    QHash<QString, QRegularExpression> &cache = caches[caseSensitive ? 1 : 0];
-    auto found = cache.constFind(pattern);
-    if (found != cache.cend())
+    thread_local QHash<QString, CachedPattern> caches[2];
+    QHash<QString, CachedPattern> &cache = caches[caseSensitive ? 1 : 0];
+    auto found = cache.find(pattern);
+    if (found != cache.end())
         return found.value();
     if (cache.size() >= 256)
         cache.clear();
-    QRegularExpression regex(pattern, caseSensitive ? QRegularExpression::NoPatternOption
-                                                    : QRegularExpression::CaseInsensitiveOption);
-    regex.optimize();
-    return cache.insert(pattern, regex).value();
+    CachedPattern compiled;
+    compiled.regex = QRegularExpression(pattern, caseSensitive ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+    if (compiled.regex.isValid())
+        compiled.matcher.emplace(compiled.regex);
+    return cache.insert(pattern, compiled).value();
 }
 
 bool regexMatches(const QString &cell, const QString &pattern, bool caseSensitive)
 {
-    const QRegularExpression &regex = cachedRegex(pattern, caseSensitive);
-    return regex.isValid() && regex.match(cell).hasMatch();
+    CachedPattern &cached = cachedPattern(pattern, caseSensitive);
+    if (!cached.matcher)
+        return false;
+    switch (cached.matcher->match(cell, 0, true)) {
+    case RegexMatcher::Matched:
+        return true;
+    case RegexMatcher::NoMatch:
+        return false;
+    default:
+        // A text the engine refuses: Qt's answer.
+        return cached.regex.match(cell).hasMatch();
+    }
 }
 
 // Sign of the typed comparison of the cell with the comparison text.
@@ -232,7 +255,7 @@ QList<int> filterOperators(bool includeEmptiness)
 
 bool isValidComparisonRegex(const QString &pattern, QString *errorText)
 {
-    const QRegularExpression &regex = cachedRegex(pattern, true);
+    const QRegularExpression &regex = cachedPattern(pattern, true).regex;
     if (!regex.isValid() && errorText)
         *errorText = regex.errorString();
     return regex.isValid();

@@ -270,6 +270,20 @@ void TstWriteText::delimitedThreads()
     QCOMPARE(oneWarning.isEmpty(), replaced == 0);
     if (replaced > 0)
         QVERIFY2(oneWarning.contains(QStringLiteral("within %1 unquoted").arg(replaced)), qPrintable(oneWarning));
+    // Rows encoded one at a time (a file written while its rows are read) make the same bytes past
+    // the byte-order mark, where the writer encodes them itself rather than through the stream.
+    const bool direct = codec == QLatin1String("UTF-8") && !delimiterChar(delimiter, custom).isSurrogate();
+    QCOMPARE(DelimitedUtf8Rows::writes(options), direct);
+    if (direct) {
+        DelimitedUtf8Rows rowsOneByOne(options);
+        int count = 0;
+        if (header)
+            rowsOneByOne.append(d.columnNames(), &count);
+        for (int r = 0; r < d.rowCount(); ++r)
+            rowsOneByOne.append(d.row(RowIndex(r)), &count);
+        QCOMPARE(QByteArray(rowsOneByOne.data(), int(rowsOneByOne.size())), expected.mid(bom ? 3 : 0));
+        QCOMPARE(rowsOneByOne.replacedWarning(count), oneWarning);
+    }
     // Two threads or every core, blocks of 1, 3 and 7 rows: a full window, and a short last block.
     for (const int threads : {2, 0}) {
         for (const qint64 blockRows : {1, 3, 7}) {

@@ -140,6 +140,14 @@ void TstFilterOperator::evaluation_data()
     QTest::newRow("regex case-sensitive") << 8 << "ABC" << "^abc$" << "" << true << false;
     QTest::newRow("negated regex") << 13 << "abc" << "x" << "" << true << true;
     QTest::newRow("empty regex matches") << 8 << "abc" << "" << "" << true << true;
+    QTest::newRow("regex case-insensitive beyond ASCII") << 8 << "\u00c9T\u00c9" << "^\u00e9t\u00e9$" << "" << false
+                                                         << true;
+    QTest::newRow("regex lookbehind") << 8 << "ab" << "(?<=a)b" << "" << true << true;
+    // Texts the engine refuses, or cannot match within its stack, get Qt's answer.
+    QTest::newRow("regex on a lone surrogate") << 8 << QStringLiteral("a") + QChar(0xDC00) << "a" << "" << true
+                                               << false;
+    QTest::newRow("regex deep backtracking") << 8 << QString(5000, QLatin1Char('a')) + "c" << "^(?:(a)|b)*c$" << ""
+                                             << true << true;
     QTest::newRow("invalid regex matches nothing") << 8 << "abc" << "(" << "" << true << false;
     QTest::newRow("invalid regex negated matches all") << 13 << "abc" << "(" << "" << true << true;
     QTest::newRow("fuzzy 70 abc/abd") << 16 << "abc" << "abd" << "" << true << false;

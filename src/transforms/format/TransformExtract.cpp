@@ -1,6 +1,7 @@
 #include "transforms/format/TransformExtract.h"
 
 #include "data/Dataset.h"
+#include "data/RegexMatcher.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -18,6 +19,29 @@ constexpr char Offset[] = "Offset";
 constexpr char Matching[] = "Matching";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
+
+// What a match extracts: its first group when any group was taken (no text when the first one
+// was not), else the whole match.
+template <typename Start, typename Captured>
+QString extracted(int groupCount, Start start, Captured captured)
+{
+    for (int group = 1; group < groupCount; ++group) {
+        if (start(group) >= 0)
+            return captured(1);
+    }
+    return captured(0);
+}
+
+// The same through Qt's own expression, for the texts the matcher leaves to it.
+QString extractedByQt(const QRegularExpression &expression, const QString &value)
+{
+    const QRegularExpressionMatch match = expression.match(value);
+    if (!match.hasMatch())
+        return QString();
+    return extracted(
+        match.lastCapturedIndex() + 1, [&](int group) { return match.capturedStart(group); },
+        [&](int group) { return match.captured(group); });
+}
 
 } // namespace
 
@@ -138,23 +162,23 @@ Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
     qint64 changed = 0;
     qint64 unchanged = 0;
     if (regexMode) {
+        // Each range of rows matches through its own copy of the matcher, which keeps its own
+        // match data: threads matching through one of Qt's expressions wait for each other.
         FormatSupport::rewriteCells(
             *this, out, columns,
-            [expression, compiled = false](const QString &value) mutable {
-                // Each range of rows compiles the pattern for itself: threads matching through
-                // one compiled pattern wait for each other.
-                if (!compiled) {
-                    expression = QRegularExpression(expression.pattern(), expression.patternOptions());
-                    compiled = true;
-                }
-                const QRegularExpressionMatch match = expression.match(value);
-                if (!match.hasMatch())
+            [matcher = RegexMatcher(expression)](const QString &value) mutable {
+                const RegexMatcher::Result found = matcher.match(value, 0, true);
+                if (found == RegexMatcher::Failed)
+                    return extractedByQt(matcher.qtExpression(), value);
+                if (found == RegexMatcher::NoMatch)
                     return QString();
-                for (int group = 1; group <= match.lastCapturedIndex(); ++group) {
-                    if (match.capturedStart(group) >= 0)
-                        return match.captured(1);
-                }
-                return match.captured(0);
+                // Cut as Qt's captured() cuts it.
+                return extracted(
+                    matcher.groupCount(), [&](int group) { return matcher.start(group); },
+                    [&](int group) {
+                        const int start = matcher.start(group);
+                        return start < 0 ? QString() : value.mid(start, matcher.end(group) - start);
+                    });
             },
             changed, unchanged);
     } else {

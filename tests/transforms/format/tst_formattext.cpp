@@ -188,6 +188,15 @@ private slots:
                                             << true << "";
         QTest::newRow("default trailing line feed") << "ab\n" << "Regex" << 0 << "Start" << 0
                                                     << "^.*$" << true << "ab";
+        QTest::newRow("case insensitive beyond ASCII") << "\u00c9T\u00c9" << "Regex" << 0 << "Start" << 0
+                                                       << "\u00e9" << false << "\u00c9";
+        QTest::newRow("lookbehind at the start") << "ab" << "Regex" << 0 << "Start" << 0 << "(?<=a)b" << true
+                                                 << "b";
+        // Texts the engine refuses or cannot match within its stack get Qt's answer.
+        QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD800) + "b" << "Regex" << 0 << "Start"
+                                        << 0 << "b" << true << "";
+        QTest::newRow("deep backtracking") << QString(5000, QLatin1Char('a')) + "c" << "Regex" << 0 << "Start"
+                                           << 0 << "(?:(a)|b)*c" << true << "a";
         // A pattern that does not compile leaves values alone (and says so).
         QTest::newRow("invalid pattern") << "abc" << "Regex" << 0 << "Start" << 0 << "(a" << true
                                          << "abc";
