@@ -264,7 +264,11 @@ public:
     {
         QString name = nodeName(parent, domName, kind == AttributeKind);
         shareName(m_names, name);
-        return new TreeNode(parent, name, cleanValue(value), kind);
+        QString cleaned = cleanValue(value);
+        // Attribute values repeat (types, flags, units) until they show themselves new each time.
+        if (kind == AttributeKind && !cleaned.isEmpty() && cleaned.size() <= sharedValueLength)
+            m_attributeValues.internWhileReading(cleaned);
+        return new TreeNode(parent, name, cleaned, kind);
     }
 
     TreeNode *addElement(TreeNode *parent)
@@ -383,8 +387,10 @@ private:
     bool m_declaresEntities = false;
     std::deque<XmlAttributeLists::Tag> m_longLists;
     std::optional<XmlAttributeLists::Tag> m_longList;
-    // Equal names share one text while the read runs.
+    // Equal names, and equal short attribute values, share one text while the read runs.
     StringPool m_names;
+    StringPool m_attributeValues;
+    static constexpr int sharedValueLength = 32;
 };
 
 // Node is TreeNode for a tree that goes as it is flattened (each subtree once its values are in

@@ -405,6 +405,30 @@ private slots:
         }
     }
 
+    // Equal short attribute values share one text, while values that are new each time (ids)
+    // are read as they are; empty values stay as they were.
+    void xmlAttributeValuesShared()
+    {
+        QString text = QStringLiteral("<r>");
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("<e id=\"n%1\" type=\"%2\" empty=\"\"/>").arg(i).arg(i % 3 ? "plain" : "bold");
+        text += QStringLiteral("</r>");
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY2(XmlReader::read(text, XmlReader::Options(), columns, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 20000);
+        const int id = columns.indexOf(QStringLiteral("_id"));
+        const int type = columns.indexOf(QStringLiteral("_type"));
+        const int empty = columns.indexOf(QStringLiteral("_empty"));
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).at(id), QStringLiteral("n%1").arg(i));
+            QCOMPARE(rows.at(i).at(type), QLatin1String(i % 3 ? "plain" : "bold"));
+            QVERIFY(rows.at(i).at(type).isSharedWith(rows.at(i % 3 ? 1 : 0).at(type)));
+            QVERIFY(rows.at(i).at(empty).isEmpty());
+        }
+    }
+
     // A long text that declares UTF-8, or no encoding, is handed to the stream reader as UTF-8
     // a piece at a time; one that declares another encoding is read whole. The two read alike:
     // sections, text and surrogate pairs that straddle the pieces, and errors at the same place.
