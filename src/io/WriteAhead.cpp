@@ -166,6 +166,7 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
         m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
+        m_rowsTaken += part->rows - skipped;
         QByteArray memory;
         part->bytes.swapMemory(memory);
         const std::lock_guard<std::mutex> lock(m_spareMutex);
@@ -180,8 +181,8 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
             m_rowsWritten += encode(*row, true, scratch.get(), bytes, &m_replaced);
         }
         m_out->writeBytes(bytes.data(), bytes.size());
+        m_rowsTaken += rows.size() - skipped;
     }
-    m_rowsTaken += rows.size() - skipped;
     rows = QList<QStringList>();
 }
 
