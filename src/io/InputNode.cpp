@@ -430,6 +430,13 @@ void InputNode::process(bool recursive, bool releaseInputs)
     processOutputs(recursive, releaseInputs);
 }
 
+std::function<bool(const QStringList &)> InputNode::headerRule() const
+{
+    return [this](const QStringList &first) {
+        return m_header == HeaderAutomatic ? looksLikeHeader(first) : m_header == HeaderYes;
+    };
+}
+
 void InputNode::startWriteAhead(bool mayReadOthersFirst)
 {
     const QList<Node *> below = outputNodes(false);
@@ -442,9 +449,7 @@ void InputNode::startWriteAhead(bool mayReadOthersFirst)
     }
     if (output->inputNodes(false).size() != 1)
         return;
-    m_writeAhead = output->startWriteAhead([this](const QStringList &first) {
-        return m_header == HeaderAutomatic ? looksLikeHeader(first) : m_header == HeaderYes;
-    });
+    m_writeAhead = output->startWriteAhead(headerRule());
     if (m_writeAhead)
         m_writeAheadOutput = output;
 }
@@ -489,9 +494,7 @@ void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
     if (inputs.size() != 2 || inputs.first() != this || inputs.last() == this || !output
         || output->inputNodes(false).size() != 1 || !join->joinsTopRowByRow(this))
         return;
-    std::unique_ptr<WriteAhead> ahead = output->startWriteAhead([this](const QStringList &first) {
-        return m_header == HeaderAutomatic ? looksLikeHeader(first) : m_header == HeaderYes;
-    });
+    std::unique_ptr<WriteAhead> ahead = output->startWriteAhead(headerRule());
     if (!ahead)
         return;
     // Each top row's result rows need the whole bottom table.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -176,6 +177,8 @@ private:
     // The same through a join of this table (its top) below, to a small table read before.
     void startJoinAhead(Node *below, bool mayReadBottomFirst);
     void endWriteAhead();
+    // Whether the first row read is the header, as the read decides it.
+    std::function<bool(const QStringList &)> headerRule() const;
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
