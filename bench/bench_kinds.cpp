@@ -367,6 +367,7 @@ QList<Case> cases()
         {"Sort", "email", {{"Columns", "@email"}}},
         {"Split", "email at '.'", {{"Columns", "@email"}, {"Delimiter", "."}}},
         {"Split", "email at regex", {{"Columns", "@email"}, {"Delimiter_Type", "Regex delimiter"}, {"Delimiter", "[.%40]"}}},
+        {"Split", "email at regex with lookahead", {{"Columns", "@email"}, {"Delimiter_Type", "Regex delimiter"}, {"Delimiter", "[.%40](?=[a-z])"}}},
         {"Split", "joined by lengths", {{"Columns", "@joined"}, {"Delimiter_Type", "Lengths"}, {"Lengths", "4,1,2,1,2"}}},
         {"Split", "email at '.' into rows", {{"Columns", "@email"}, {"Delimiter", "."}, {"Into", "Rows"}}},
         {"Split_Name", "first", {{"Column", "@first"}}},

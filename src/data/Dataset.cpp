@@ -645,7 +645,7 @@ void Dataset::internRow(QStringList &texts)
         m_stringPools.resize(texts.size());
     StringPool *pools = m_stringPools.data();
     for (int i = 0; i < texts.size(); ++i)
-        pools[i].intern(texts[i]);
+        pools[i].internWhileReading(texts[i]);
 }
 
 void Dataset::releaseStringPools()

@@ -145,6 +145,8 @@ public:
 
     // String pools
     void internCell(ColumnIndex column, QString &text);
+    // For a reader filling the table row by row: a column of nearly all new texts stops being
+    // pooled (StringPool::internWhileReading).
     void internRow(QStringList &texts);
     void releaseStringPools();
     const QVector<StringPool> &stringPools() const { return m_stringPools; }

@@ -32,7 +32,7 @@
 // until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
-// characters, a list by its address. A block of a large table no longer fits in the caches by
+// characters, a list by its address, cells by their texts' storages. A block of a large table no longer fits in the caches by
 // the time it is looked up, and going through the row again would cost a miss per row.
 namespace KeyGroupsDetail {
 template <typename Key>
@@ -61,13 +61,39 @@ struct View<QStringList>
     static Type of(const QStringList &key) { return &key; }
     static bool equal(Type a, Type b) { return *a == *b; }
 };
+// Some cells of a row by the storages of their texts, taken from the row as it is hashed: a group
+// keeps its key's storages, so that a repeat is compared without reading either row's list
+// again (a miss each), and cells that share a storage without reading their texts. The storages
+// stay as long as the table's cells do.
 template <>
 struct View<RowCells>
 {
-    using Type = RowCells;
-    static constexpr bool lasting = false;
-    static Type of(const RowCells &key) { return key; }
-    static bool equal(Type a, Type b) { return a == b; }
+    struct Type
+    {
+        const QStringData *const *cells = nullptr;
+        int count = 0;
+    };
+    static constexpr bool lasting = true;
+    // The storages of the key's cells into cells, which then hold its view.
+    static Type of(const RowCells &key, const QStringData **cells)
+    {
+        for (int i = 0; i < key.count; ++i)
+            cells[i] = const_cast<QString &>(key.at(i)).data_ptr();
+        return Type{cells, key.count};
+    }
+    // Equal when every cell's text is, as for lists of the cells.
+    static bool equal(Type a, Type b)
+    {
+        if (a.count != b.count)
+            return false;
+        for (int i = 0; i < a.count; ++i) {
+            const QStringData *x = a.cells[i];
+            const QStringData *y = b.cells[i];
+            if (x != y && (x->size != y->size || std::memcmp(x->data(), y->data(), size_t(x->size) * sizeof(QChar)) != 0))
+                return false;
+        }
+        return true;
+    }
 };
 } // namespace KeyGroupsDetail
 
@@ -95,9 +121,18 @@ public:
             return;
         if (count > m_hashCapacity) {
             m_hashes.reset(new uint[size_t(count)]);
-            m_views.reset(new View[size_t(count)]);
-            m_builtKeyOf.reset(new const Key *[size_t(count)]);
+            // A key of cells is viewed where its storages are, and never built.
+            if constexpr (!cellsOfRows) {
+                m_views.reset(new View[size_t(count)]);
+                m_builtKeyOf.reset(new const Key *[size_t(count)]);
+            }
             m_hashCapacity = count;
+        }
+        // Every row's key of cells has as many.
+        int keyCells = 0;
+        if constexpr (cellsOfRows) {
+            Key first;
+            keyCells = keyOf(begin, first).count;
         }
         const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
         m_builtKeys.resize(size_t(parts));
@@ -106,12 +141,16 @@ public:
             BuiltKeys &built = m_builtKeys[size_t(part)];
             built.from = from;
             built.keys.clear();
+            if constexpr (cellsOfRows)
+                built.cells.resize(size_t(to - from) * size_t(keyCells));
             Key scratch;
             for (qint64 i = from; i < to; ++i) {
                 const int row = begin + int(i);
                 const Key &key = keyOf(row, scratch);
                 m_hashes[size_t(i)] = KeyHash::of(key);
-                if (&key == &scratch) {
+                if constexpr (cellsOfRows) {
+                    KeyView::of(key, built.cells.data() + size_t(i - from) * size_t(keyCells));
+                } else if (&key == &scratch) {
                     // Only a range that builds keys keeps a slot for each of its rows; the slots
                     // are made once, so the views into them hold for the block.
                     if (built.keys.empty())
@@ -139,14 +178,19 @@ public:
                     if ((quint64(hash) * shardCount) >> 32 != quint64(s))
                         continue;
                     const int row = begin + i;
-                    const int first = shard.findOrAdd(hash, m_views[size_t(i)], m_builtKeyOf[size_t(i)], row,
-                                                      keyOf, scratch);
+                    int first;
+                    if constexpr (cellsOfRows)
+                        first = shard.findOrAdd(hash, cellsView(i, parts, count, keyCells), nullptr, row, keyOf, scratch);
+                    else
+                        first = shard.findOrAdd(hash, m_views[size_t(i)], m_builtKeyOf[size_t(i)], row, keyOf, scratch);
                     if (first != row)
                         m_firstRow[size_t(row)] = first;
                 }
             }
         });
     }
+
+    static constexpr bool cellsOfRows = std::is_same<Key, RowCells>::value;
 
     // The first row (so far) with the key of this row; the row itself when it starts a group.
     int firstRow(int row) const { return m_firstRow[size_t(row)]; }
@@ -170,10 +214,15 @@ private:
             });
             if (group >= 0)
                 return m_groups[size_t(group)].row;
-            if constexpr (KeyView::lasting)
+            if constexpr (cellsOfRows) {
+                m_groups.push_back(Group{row, int(m_cellStorages.size())});
+                m_cellStorages.insert(m_cellStorages.end(), key.cells, key.cells + key.count);
+                return row;
+            } else if constexpr (KeyView::lasting) {
                 m_groups.push_back(Group{key.data(), int(key.size()), row});
-            else
+            } else {
                 m_groups.push_back(Group{row});
+            }
             if (builtKey && KeyView::lasting) {
                 // Only kept alive: the group's view already points into the kept key's text.
                 m_keptKeys.push_back(*builtKey);
@@ -191,7 +240,10 @@ private:
         template <typename KeyOf>
         bool sameKey(int group, View key, KeyOf &keyOf, Key &scratch)
         {
-            if constexpr (KeyView::lasting) {
+            if constexpr (cellsOfRows) {
+                const Group &candidate = m_groups[size_t(group)];
+                return KeyView::equal(View{m_cellStorages.data() + candidate.cells, key.count}, key);
+            } else if constexpr (KeyView::lasting) {
                 const Group &candidate = m_groups[size_t(group)];
                 return KeyView::equal(View(candidate.data, candidate.size), key);
             } else {
@@ -214,9 +266,18 @@ private:
         {
             int row;
         };
-        using Group = std::conditional_t<KeyView::lasting, ViewedGroup, RowGroup>;
+        // A group of a key of cells: where its storages start among the shard's.
+        struct CellsGroup
+        {
+            int row;
+            int cells;
+        };
+        using Group = std::conditional_t<cellsOfRows, CellsGroup,
+                                         std::conditional_t<KeyView::lasting, ViewedGroup, RowGroup>>;
 
         HashSlots m_slots;
+        // The storages of the groups' cells, group after group (keys of cells only).
+        std::vector<const QStringData *> m_cellStorages;
         std::vector<Group> m_groups;
         // Keys that were built: only for groups whose first row needed one.
         std::vector<int> m_keptKeyOf;
@@ -224,12 +285,26 @@ private:
     };
 
     // The keys that had to be built in one range of the block being added: none, or one slot
-    // for each of the range's rows, from its first.
+    // for each of the range's rows, from its first. For keys of cells, the storages of each of
+    // its rows' cells instead, made by the range's thread as the keys were.
     struct BuiltKeys
     {
         qint64 from = 0;
         std::vector<Key> keys;
+        std::vector<const QStringData *> cells;
     };
+
+    // The view of row i of the block (of count rows, hashed in parts ranges) by its cells.
+    View cellsView(int i, int parts, int count, int keyCells) const
+    {
+        int part = int(qint64(i) * parts / count);
+        while (part + 1 < parts && Parallel::rangeBegin(count, parts, part + 1) <= i)
+            ++part;
+        while (Parallel::rangeBegin(count, parts, part) > i)
+            --part;
+        const BuiltKeys &range = m_builtKeys[size_t(part)];
+        return View{range.cells.data() + size_t(i - range.from) * size_t(keyCells), keyCells};
+    }
 
     std::unique_ptr<int[]> m_firstRow;
     std::vector<Shard> m_shards;

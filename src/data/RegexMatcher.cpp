@@ -34,6 +34,7 @@ struct RegexMatcher::Pattern
     QRegularExpression::PatternOptions options;
     pcre2_code_16 *code = nullptr; // null: every text goes through Qt's expression
     int captureCount = 0;
+    // After an empty match at a CR of a CR LF pair the next attempt starts past the LF.
     bool crLfNewlines = false;
 
     ~Pattern() { pcre2_code_free_16(code); }
@@ -114,6 +115,27 @@ RegexMatcher::Result RegexMatcher::match(const QString &text, int offset, bool c
     return Matched;
 }
 
+RegexMatcher::Result RegexMatcher::matchAfter(const QString &text, int previousStart, int previousEnd)
+{
+    int offset = previousEnd;
+    if (previousStart != previousEnd)
+        return match(text, offset, false);
+    const Result found = match(text, offset, false, true);
+    if (found != NoMatch)
+        return found;
+    const int length = text.size();
+    const QChar *units = text.constData();
+    ++offset;
+    if (m_pattern->crLfNewlines && offset < length && units[offset - 1] == QLatin1Char('\r')
+        && units[offset] == QLatin1Char('\n'))
+        ++offset;
+    else if (offset < length && units[offset].isLowSurrogate())
+        ++offset;
+    if (offset > length)
+        return NoMatch;
+    return match(text, offset, false);
+}
+
 int RegexMatcher::start(int group) const
 {
     if (group < 0 || group >= m_groups)
@@ -133,11 +155,6 @@ int RegexMatcher::end(int group) const
 int RegexMatcher::captureCount() const
 {
     return m_pattern->captureCount;
-}
-
-bool RegexMatcher::crLfNewlines() const
-{
-    return m_pattern->crLfNewlines;
 }
 
 const QRegularExpression &RegexMatcher::qtExpression()

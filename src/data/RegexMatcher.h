@@ -29,6 +29,11 @@ public:
     // Qt checks a text before its first match; later matches in the same text need not.
     // nonEmptyHere: only a non-empty match starting at offset counts.
     Result match(const QString &text, int offset, bool checkText, bool nonEmptyHere = false);
+    // The next match of a search through the whole text, after the one from previousStart to
+    // previousEnd, as QRegularExpression::globalMatch steps: past an empty match, a non-empty one
+    // at the same place, else the next attempt one character on (a surrogate pair, or CR LF where
+    // those end lines, counting as one).
+    Result matchAfter(const QString &text, int previousStart, int previousEnd);
     // After Matched: how many groups, the whole match first, the match reached (those beyond
     // were not taken), and where each begins and ends (-1 for a group not taken).
     int groupCount() const { return m_groups; }
@@ -37,8 +42,6 @@ public:
 
     // The pattern's capturing groups.
     int captureCount() const;
-    // Whether a CR LF pair ends lines, and an advance past an empty match steps over both.
-    bool crLfNewlines() const;
     // Qt's own expression, made for this copy on first use (sharing one would make threads wait).
     const QRegularExpression &qtExpression();
 

@@ -65,25 +65,7 @@ bool RegexReplacer::replaceDirectly(QString &text)
         result.append(subject + copied, start - copied);
         appendReplacement(result, subject);
         copied = end;
-        int offset = end;
-        if (start != end) {
-            found = m_matcher.match(text, offset, false);
-        } else {
-            // After an empty match: a non-empty one at the same place, else the next attempt one
-            // character on (a surrogate pair, or CR LF where those end lines, counting as one).
-            found = m_matcher.match(text, offset, false, true);
-            if (found == RegexMatcher::NoMatch) {
-                ++offset;
-                if (m_matcher.crLfNewlines() && offset < length && subject[offset - 1] == QLatin1Char('\r')
-                    && subject[offset] == QLatin1Char('\n'))
-                    ++offset;
-                else if (offset < length && subject[offset].isLowSurrogate())
-                    ++offset;
-                if (offset > length)
-                    break;
-                found = m_matcher.match(text, offset, false);
-            }
-        }
+        found = m_matcher.matchAfter(text, start, end);
         if (found == RegexMatcher::NoMatch)
             break;
         if (found == RegexMatcher::Failed)

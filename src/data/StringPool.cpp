@@ -138,9 +138,37 @@ QString StringPool::intern(QStringView characters)
     return table.entries[size_t(slot)].text;
 }
 
+void StringPool::internWhileReading(QString &text)
+{
+    if (m_givenUp)
+        return;
+    const int before = size();
+    intern(text);
+    ++m_lookups;
+    if (size() > before)
+        ++m_added;
+    if (m_lookups >= 256 && (m_lookups & (m_lookups - 1)) == 0
+        && worthGivingUp(m_lookups, m_added, size_t(size()))) {
+        m_givenUp = true;
+        m_table.reset();
+    }
+}
+
 void StringPool::clear()
 {
     m_table.reset();
+    m_lookups = 0;
+    m_added = 0;
+    m_givenUp = false;
+}
+
+bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize)
+{
+    if (lookups >= 262144)
+        return double(added) > 0.5 * double(lookups);
+    if (lookups >= 16384)
+        return double(added) > 0.98 * double(lookups);
+    return lookups >= 256 && tableSize >= 65536 && double(added) > 0.9 * double(lookups);
 }
 
 bool StringPool::contains(const QString &text) const

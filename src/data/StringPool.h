@@ -21,6 +21,10 @@ public:
     // The pooled text equal to the characters, added when new; empty characters give the shared
     // empty text.
     QString intern(QStringView characters);
+    // intern(text) for the texts of one column as a reader hands them over: once the column
+    // shows itself worth no sharing (worthGivingUp), the pool stops taking texts and lets its
+    // slots go. The texts it shared stay shared.
+    void internWhileReading(QString &text);
     void clear();
 
     int size() const { return m_table ? m_table->count : 0; }
@@ -57,4 +61,17 @@ private:
     static void insertAt(Table &table, int slot, const QString &text, uint hash);
 
     std::shared_ptr<Table> m_table;
+    // internWhileReading's counts: texts looked up and texts added.
+    quint32 m_lookups = 0;
+    quint32 m_added = 0;
+    bool m_givenUp = false;
 };
+
+// Whether a column's texts are worth sharing no longer, judged from the texts looked up so far,
+// those of them that were new, and how many texts the table holds; looked at when the lookups
+// reach a power of two. A column of nearly all new values (ids, e-mail addresses) is given up at
+// 16,384 lookups, or earlier when many columns have already filled the table. A column that
+// repeats slowly (amounts, a few tens of thousands of codes) still adds most of its values early
+// on, yet sharing them halves a large table's memory: it is given up only when it still adds
+// more than half of its values after 262,144 lookups.
+bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize);

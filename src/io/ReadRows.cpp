@@ -3,6 +3,7 @@
 #include "data/CountedText.h"
 #include "data/KeyHash.h"
 #include "data/StaticTexts.h"
+#include "data/StringPool.h"
 #include "data/Utf8Text.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
@@ -309,21 +310,6 @@ private:
     quint8 m_ownCopyAfter = 0;
     bool m_lastKept = false;
 };
-
-// Whether a column is worth sharing, judged from its lookups and the texts it added so far.
-// Looked at when the lookups reach a power of two. A column of nearly all new values (ids,
-// e-mail addresses) is given up at 16,384 lookups, or earlier when many columns have already
-// filled the table. A column that repeats slowly (amounts, a few tens of thousands of codes)
-// still adds most of its values early on, yet sharing them halves a large table's memory: it
-// is given up only when it still adds more than half of its values after 262,144 lookups.
-bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize)
-{
-    if (lookups >= 262144)
-        return double(added) > 0.5 * double(lookups);
-    if (lookups >= 16384)
-        return double(added) > 0.98 * double(lookups);
-    return lookups >= 256 && tableSize >= 65536 && double(added) > 0.9 * double(lookups);
-}
 
 constexpr size_t hugeCount = size_t(1) << 31;
 

@@ -24,16 +24,12 @@ public:
     const QString &name() const { return m_name; }
     const QString &value() const { return m_value; }
     int kind() const { return m_kind; }
-    int columnIndex() const { return m_columnIndex; }
-    int column() const { return m_column; }
     TreeNode *parent() const { return m_parent; }
 
     void setName(const QString &name) { m_name = name; }
     void setValue(const QString &value) { m_value = value; }
     void appendValue(const QString &text) { m_value += text; }
     void squeezeValue() { m_value.squeeze(); }
-    void setColumnIndex(int index) { m_columnIndex = index; }
-    void setColumn(int column) { m_column = column; }
 
     QList<TreeNode *> children() const { return m_children; }
     // Read-only view of the children for the hot loops that must not copy the list.
@@ -59,11 +55,12 @@ private:
     QString m_name;
     QString m_value;
     int m_kind;
-    int m_columnIndex = -1;
-    int m_column = -1;
     TreeNode *m_parent = nullptr;
     QList<TreeNode *> m_children;
 };
+
+// A record of a million attributes or children holds a node for each until it is flattened.
+static_assert(sizeof(void *) != 8 || sizeof(TreeNode) <= 48, "a tree node stays within 48 bytes");
 
 // For code that walks a tree and either leaves it (Node is const TreeNode) or lets it go as it
 // walks (Node is TreeNode, so that a large tree is never held whole beside what is made of it):

@@ -3,6 +3,8 @@
 #include "HeapBytes.h"
 #include "testmain.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 Dataset table(const QStringList &header, const QList<QStringList> &rows, int columns = -1)
@@ -374,6 +376,39 @@ private slots:
         d.setCell(0, 1, QString("ab") + "c");
         QCOMPARE(d.stringPools().at(1).size(), 1);
         QCOMPARE(d.cell(0, 0), QString("abc"));
+    }
+
+    // Rows a reader hands over are pooled column by column; a column of nearly all new texts
+    // (ids) lets its pool go once it shows itself, while a column of few values, or of values
+    // that repeat slowly, goes on sharing them.
+    void internedRowsLetNewColumnsGo()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        QRandomGenerator random(3);
+        const int rowCount = 100000;
+        Dataset::Rows rows;
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row{QStringLiteral("id%1").arg(r), QStringLiteral("code%1").arg(r % 50),
+                            QStringLiteral("$%1").arg(random.bounded(40000))};
+            d.internRow(row);
+            rows.append(row);
+        }
+        QCOMPARE(d.stringPools().at(0).size(), 0);
+        QCOMPARE(d.stringPools().at(1).size(), 50);
+        QVERIFY(d.stringPools().at(2).size() > 35000);
+        for (int r = rowCount - 1000; r < rowCount; ++r) {
+            QCOMPARE(rows.at(r).at(0), QStringLiteral("id%1").arg(r));
+            QVERIFY(rows.at(r).at(1).isSharedWith(rows.at(r % 50).at(1)));
+        }
+        // Equal amounts late in the read share one text.
+        QHash<QString, const QChar *> storage;
+        for (int r = rowCount - 20000; r < rowCount; ++r) {
+            const QChar *&first = storage[rows.at(r).at(2)];
+            if (!first)
+                first = rows.at(r).at(2).constData();
+            QCOMPARE(rows.at(r).at(2).constData(), first);
+        }
     }
 
     void interningOff()

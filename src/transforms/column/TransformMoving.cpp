@@ -43,6 +43,8 @@ constexpr qint64 maxSummedWindow = 4096;
 constexpr int maxSortedWindow = 32;
 // Distinct cell texts whose readings are kept during the first pass.
 constexpr int maxParsedTexts = 1 << 18;
+// Cells a part looks up before it judges whether its caches pay.
+constexpr int trialLookups = 4096;
 
 // A running sum with Neumaier's compensation: adding and removing values keeps the error of a
 // long slide at the level of one rounding.
@@ -179,6 +181,12 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
         TextIdentityCache<double> parsedByStorage;
         QStringList failureLines;
         qint64 failures = 0;
+        // A column of mostly distinct numbers (amounts) would only fill the caches, and hashing
+        // a text costs more than reading a plain number: a part whose first cells mostly miss
+        // reads its other cells without them.
+        int lookups = 0;
+        int hits = 0;
+        bool caching = true;
     };
     std::vector<ReadPart> readParts(static_cast<size_t>(parts));
     for (ReadPart &part : readParts)
@@ -196,20 +204,29 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
                 // Repeated texts are read once; failures are kept as NaN, which no number
                 // reads as. A text whose storage was seen before is found without reading
                 // its characters.
-                if (const double *known = part.parsedByStorage.find(cell)) {
+                if (!part.caching) {
+                    value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                } else if (const double *known = part.parsedByStorage.find(cell)) {
                     value = *known;
                     ok = !std::isnan(value);
+                    ++part.hits;
                 } else {
                     const auto found = part.parsed.constFind(cell);
                     if (found != part.parsed.cend()) {
                         value = found.value();
                         ok = !std::isnan(value);
+                        ++part.hits;
                     } else {
                         value = parseDoubleWithLocale(locale, cell, false, true, &ok);
                         if (part.parsed.size() < maxParsedTexts / parts)
                             part.parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
                     }
                     part.parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                }
+                if (part.caching && ++part.lookups == trialLookups && part.hits < trialLookups / 16) {
+                    part.caching = false;
+                    part.parsed = QHash<QString, double>();
+                    part.parsedByStorage.clear();
                 }
                 if (ok) {
                     numbers[size_t(r)] = value;

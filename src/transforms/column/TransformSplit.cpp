@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
+#include "data/RegexMatcher.h"
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -270,9 +272,11 @@ struct ValueSplitter
 {
     int type = 0;
     QString delimiter;
-    // Compiled once per run; an invalid pattern splits nothing.
+    // Compiled once per run; an invalid pattern splits nothing. The matcher (for a valid pattern)
+    // finds the cuts, Qt's expression those of texts the engine refuses.
     QRegularExpression expression;
     bool validExpression = true;
+    std::optional<RegexMatcher> matcher;
     // A pattern of plain characters: those characters (all ASCII, one bit each), one at a time or
     // in runs.
     bool plainPattern = false;
@@ -293,13 +297,36 @@ struct ValueSplitter
     qint64 truncated = 0;
     QVector<QString> store;
 
-    // A copy for another thread, with a pattern of its own: threads matching through one
-    // compiled pattern wait for each other.
+    // A copy for another thread, with a pattern and match data of its own: threads matching
+    // through one of Qt's compiled patterns wait for each other.
     ValueSplitter forThread() const
     {
         ValueSplitter copy = *this;
         copy.expression = QRegularExpression(expression.pattern(), expression.patternOptions());
         return copy;
+    }
+
+    // The pieces between the matches, through the matcher; false (and no pieces) when the
+    // engine reported an error, for Qt's expression to cut the text.
+    bool addMatchedPieces(const QString &value)
+    {
+        const int begin = store.size();
+        int from = 0;
+        RegexMatcher::Result found = matcher->match(value, 0, true);
+        while (found == RegexMatcher::Matched) {
+            const int at = matcher->start(0);
+            if (at != from || keepEmpty)
+                store.append(value.mid(from, at - from));
+            from = matcher->end(0);
+            found = matcher->matchAfter(value, at, from);
+        }
+        if (found == RegexMatcher::Failed) {
+            store.resize(begin);
+            return false;
+        }
+        if (from != value.size() || keepEmpty)
+            store.append(value.mid(from));
+        return true;
     }
 
     // The pieces of a pattern of plain characters, as the engine would find them; false (and no
@@ -342,6 +369,8 @@ struct ValueSplitter
                 // As QString::split with a pattern does, without building a list.
                 if (plainPattern && addPlainPieces(value)) {
                     // Split by a scan for the pattern's characters.
+                } else if (matcher && addMatchedPieces(value)) {
+                    // Split through the matcher.
                 } else if (validExpression) {
                     int from = 0;
                     QRegularExpressionMatchIterator matches = expression.globalMatch(value);
@@ -631,6 +660,8 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     if (type == 1)
         splitter.expression.setPattern(delimiter);
     splitter.validExpression = type != 1 || splitter.expression.isValid();
+    if (type == 1 && splitter.validExpression)
+        splitter.matcher.emplace(splitter.expression);
     QString plainCharacters;
     splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns);
     for (const QChar c : qAsConst(plainCharacters))

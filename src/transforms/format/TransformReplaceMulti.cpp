@@ -217,7 +217,10 @@ QString applyTermsWithReferences(Transform &transform, std::vector<PreparedTerm>
             break;
         case MatchType::Regex: {
             if (!term.findReferences) {
-                working.replace(term.regex, replacement);
+                if (term.replacer)
+                    term.replacer->replaceIn(working);
+                else
+                    working.replace(term.regex, replacement);
                 break;
             }
             const QRegularExpression &regex = referencedRegex(transform, term, find, caseSensitive);

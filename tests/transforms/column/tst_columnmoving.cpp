@@ -233,6 +233,50 @@ private slots:
         QCOMPARE(kind->resultMessage(), singleResult);
     }
 
+    // Parts whose first cells are mostly distinct read the rest without their caches; every
+    // cell must still read as itself, and the failures be listed in row order, whichever comes
+    // first.
+    void distinctAndRepeatedNumbers_data()
+    {
+        QTest::addColumn<bool>("distinctFirst");
+        QTest::newRow("distinct, then repeated") << true;
+        QTest::newRow("repeated, then distinct") << false;
+    }
+
+    void distinctAndRepeatedNumbers()
+    {
+        QFETCH(bool, distinctFirst);
+        const QStringList repeated{"12", "-3.25", "1,234.5", "$7", "x", " 8 "};
+        QStringList values;
+        const int half = 30000;
+        for (int i = 0; i < 2 * half; ++i) {
+            const bool distinct = (i < half) == distinctFirst;
+            values.append(distinct ? (i % 997 == 0 ? QStringLiteral("n%1").arg(i) : QString::number(100000 + i * 3))
+                                   : repeated.at(i % repeated.size()));
+        }
+        TableNode node(valuesTable(values));
+        auto kind = makeKind<TransformMoving>(node);
+        setValue(*kind, "Calculation", "Sum");
+        setValue(*kind, "Interval", 1);
+        const ThreadLimit limit(0, 4096);
+        const Dataset out = runKind(*kind, node);
+
+        const QLocale locale;
+        QStringList expected;
+        QStringList warnings;
+        int failures = 0;
+        for (int r = 0; r < values.size(); ++r) {
+            bool ok = false;
+            const double value = parseDoubleWithLocale(locale, values.at(r), false, true, &ok);
+            expected.append(ok ? formatDoubleWithLocale(locale, value, false, -1, true) : QString());
+            if (!ok && ++failures <= 4)
+                warnings.append(QStringLiteral("'%1' is not a numerical value in row %2").arg(values.at(r)).arg(r + 1));
+        }
+        warnings.append(QStringLiteral("+ %1 others").arg(QLocale().toString(failures - 4)));
+        QCOMPARE(columnTexts(out, 1), expected);
+        QCOMPARE(kind->warnings(), warnings);
+    }
+
     void nonNumericCellsAreReported()
     {
         TableNode node(valuesTable({"a", "1", "", "b", "c", "2", "d", "e"}));

@@ -248,6 +248,9 @@ private slots:
         QTest::newRow("class, keep empty") << "[,;]" << true;
         QTest::newRow("empty matches") << "\\d*" << true;
         QTest::newRow("anchor") << "^" << true;
+        QTest::newRow("empty matches everywhere") << "x*" << true;
+        QTest::newRow("lookbehind") << "(?<=[,;])" << true;
+        QTest::newRow("groups and alternatives") << "(,)|(;+)" << false;
         // Patterns of plain characters are split by a scan for them, and must cut as the engine.
         QTest::newRow("runs of a class") << "[,;]+" << true;
         QTest::newRow("runs of a class, skip empty") << "[;,.@ ]+" << false;

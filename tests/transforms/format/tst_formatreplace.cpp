@@ -166,6 +166,21 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("2 changed, 1 unchanged"));
     }
 
+    // A regular expression naming no column, in a run whose other term names one: its groups
+    // still reach the replacement.
+    void regexBesideReferences()
+    {
+        Dataset table = makeColumns({{"a1b2", "x9"}, {"b", ""}});
+        table.setHeader({QStringLiteral("A"), QStringLiteral("Code")});
+        TableNode node(table);
+        auto kind = makeKind<TransformReplaceMulti>(node);
+        selectColumns(*kind, node, {0});
+        setValue(*kind, "Replace", terms({{0, "$(Code)", "#"}, {2, "(\\d)", "<\\1>"}}));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), (QStringList{"a<1>#<2>", "#x#<9>#"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("2 changed, 0 unchanged"));
+    }
+
     void referencesReadUnchangedCopy()
     {
         // B's find text is A's value from before the run, not the '!' just written into A.

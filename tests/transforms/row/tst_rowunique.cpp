@@ -289,15 +289,17 @@ private slots:
         // Past 2^53 a double holds only every second whole number, so one added to it is lost in
         // one order and kept in another.
         const QString beyondExact = QStringLiteral("9007199254740992");
-        for (const qint64 minimumRange : {qint64(3), qint64(0)}) {
-            const QByteArray ranges = minimumRange > 0 ? "small ranges" : "ranges of the program";
-            const QStringList odd = {"1", "3", "", "-1", "x", "5"};
-            QTest::newRow(ranges + ", fractions, drill-down") << minimumRange << fractions << QString() << 0 << true;
+        const QStringList odd = {"1", "3", "", "-1", "x", "5"};
+        QTest::newRow("small ranges") << qint64(3) << fractions << QString() << 0 << true;
+        QTest::newRow("ranges of the program") << qint64(0) << fractions << QString() << 0 << true;
+        // Ranges of some hundred rows: many steps of several ranges each, at a fraction of the
+        // cost of the smallest.
+        for (const qint64 minimumRange : {qint64(500), qint64(0)}) {
+            const QByteArray ranges = minimumRange > 0 ? "ranges of 500 rows" : "ranges of the program";
             QTest::newRow(ranges + ", fractions") << minimumRange << fractions << QString() << 0 << false;
             QTest::newRow(ranges + ", whole numbers") << minimumRange << whole << QString() << 0 << false;
             QTest::newRow(ranges + ", whole numbers, drill-down") << minimumRange << whole << QString() << 0 << true;
-            QTest::newRow(ranges + ", whole numbers past exact")
-                << minimumRange << odd << beyondExact << 0 << false;
+            QTest::newRow(ranges + ", whole numbers past exact") << minimumRange << odd << beyondExact << 0 << false;
             QTest::newRow(ranges + ", whole numbers, then past exact")
                 << minimumRange << odd << beyondExact << 30000 << false;
         }

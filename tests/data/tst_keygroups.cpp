@@ -1,0 +1,191 @@
+#include "data/KeyGroups.h"
+
+#include "testmain.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace {
+
+// The rows of a table of text cells; short rows lack their last cells.
+using Rows = std::vector<QStringList>;
+
+// The first row of each row's key by a plain lookup of the key's texts, one row after another.
+std::vector<int> firstRowsByLookup(const std::vector<QStringList> &keys)
+{
+    QHash<QStringList, int> firstOf;
+    std::vector<int> first;
+    for (int r = 0; r < int(keys.size()); ++r)
+        first.push_back(firstOf.insert(keys[size_t(r)], firstOf.value(keys[size_t(r)], r)).value());
+    return first;
+}
+
+template <typename Key, typename KeyOf>
+std::vector<int> firstRowsByGroups(int rowCount, int block, KeyOf keyOf)
+{
+    KeyGroups<Key> groups(rowCount);
+    for (int begin = 0; begin < rowCount; begin += block)
+        groups.addRows(begin, std::min(rowCount, begin + block), keyOf);
+    std::vector<int> first;
+    for (int r = 0; r < rowCount; ++r)
+        first.push_back(groups.firstRow(r));
+    return first;
+}
+
+// Texts that a careless comparison or hash would confuse: null and empty, the same characters in
+// storages of their own, texts equal in their first eight bytes (a hashed word) and differing
+// after, texts that are a prefix of one another, case.
+QString textFor(int r, int variety)
+{
+    static const QStringList words = {"north", "North", "", "abcdefgh1", "abcdefgh2", "abcd", "abcdefgh",
+                                      "a somewhat longer text of several words", "12", "x"};
+    const int w = (r * 7 + r / 5) % std::min(variety, int(words.size()));
+    if (w == 2 && r % 2 == 1)
+        return QString();
+    if (r % 3 == 1) {
+        const QString &word = words.at(w);
+        return QString(word.constData(), word.size());
+    }
+    return words.at(w);
+}
+
+Rows makeRows(int rowCount, int variety)
+{
+    Rows rows;
+    for (int r = 0; r < rowCount; ++r) {
+        QStringList row{textFor(r, variety), textFor(r / 3 + 1, variety), textFor(r * 5 + 2, variety)};
+        // Short rows: a missing cell counts as an empty one.
+        if (r % 11 == 4)
+            row.removeLast();
+        if (r % 13 == 6)
+            row = QStringList{row.first()};
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QStringList cellsOf(const QStringList &row, const std::vector<int> &cells)
+{
+    QStringList key;
+    for (int cell : cells)
+        key.append(cell < row.size() ? row.at(cell) : QString());
+    return key;
+}
+
+} // namespace
+
+class TstKeyGroups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
+    }
+
+    void firstRowOfEveryKey_data()
+    {
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("variety");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("one thread, one block") << 500 << 10 << 500 << 1 << qint64(0);
+        QTest::newRow("every core, small ranges, small blocks") << 500 << 10 << 37 << 0 << qint64(3);
+        QTest::newRow("every core, blocks of one row") << 60 << 10 << 1 << 0 << qint64(3);
+        QTest::newRow("two values, many ranges") << 400 << 2 << 64 << 0 << qint64(2);
+        QTest::newRow("one value") << 100 << 1 << 30 << 0 << qint64(3);
+        QTest::newRow("no rows") << 0 << 10 << 10 << 0 << qint64(3);
+        QTest::newRow("ranges of the program") << 40000 << 10 << 40000 << 0 << qint64(0);
+    }
+
+    // Texts by reference and built (folded) in scratch, lists of whole rows by reference and of
+    // some cells built, and cells read in their rows: every row's group is the first row of its
+    // key as a plain lookup finds it, whatever the threads, ranges and blocks.
+    void firstRowOfEveryKey()
+    {
+        QFETCH(int, rowCount);
+        QFETCH(int, variety);
+        QFETCH(int, block);
+        QFETCH(int, threads);
+        QFETCH(qint64, minimumRange);
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(minimumRange);
+        const Rows rows = makeRows(rowCount, variety);
+        const std::vector<int> firstCell = {0};
+        const std::vector<int> cells = {2, 0, 1};
+        std::vector<QStringList> cellKeys;
+        std::vector<QStringList> foldedKeys;
+        std::vector<QStringList> rowKeys;
+        std::vector<QStringList> listKeys;
+        for (const QStringList &row : rows) {
+            cellKeys.push_back(cellsOf(row, firstCell));
+            foldedKeys.push_back({cellsOf(row, firstCell).first().toLower()});
+            rowKeys.push_back(row);
+            listKeys.push_back(cellsOf(row, cells));
+        }
+
+        const QString missing;
+        auto cellOf = [&](int r) -> const QString & { return rows[size_t(r)].isEmpty() ? missing : rows[size_t(r)].first(); };
+        QCOMPARE(firstRowsByGroups<QString>(rowCount, block, [&](int r, QString &) -> const QString & { return cellOf(r); }),
+                 firstRowsByLookup(cellKeys));
+        QCOMPARE(firstRowsByGroups<QString>(rowCount, block,
+                                            [&](int r, QString &scratch) -> const QString & {
+                                                scratch = cellOf(r).toLower();
+                                                return scratch;
+                                            }),
+                 firstRowsByLookup(foldedKeys));
+        QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
+                                                [&](int r, QStringList &) -> const QStringList & { return rows[size_t(r)]; }),
+                 firstRowsByLookup(rowKeys));
+        QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
+                                                [&](int r, QStringList &scratch) -> const QStringList & {
+                                                    scratch = cellsOf(rows[size_t(r)], cells);
+                                                    return scratch;
+                                                }),
+                 firstRowsByLookup(listKeys));
+        QCOMPARE(firstRowsByGroups<RowCells>(rowCount, block,
+                                             [&](int r, RowCells &scratch) -> const RowCells & {
+                                                 scratch = RowCells{&rows[size_t(r)], cells.data(), int(cells.size())};
+                                                 return scratch;
+                                             }),
+                 firstRowsByLookup(listKeys));
+    }
+
+    // Keys of several cells are told apart where their cells' texts run into one another, and a
+    // row too short for a cell matches one whose cell is empty, not one whose cell is missing
+    // from another place.
+    void cellsKeptApart_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("text moved to the next cell") << QStringList{"ab", ""} << QStringList{"a", "b"} << false;
+        QTest::newRow("cells swapped") << QStringList{"a", "b"} << QStringList{"b", "a"} << false;
+        QTest::newRow("missing cell, empty cell") << QStringList{"a"} << QStringList{"a", ""} << true;
+        QTest::newRow("null and empty") << QStringList{"a", QString()} << QStringList{"a", QLatin1String("")} << true;
+        QTest::newRow("long texts differing in the last character")
+            << QStringList{"abcdefghijklmnopq", "z"} << QStringList{"abcdefghijklmnopr", "z"} << false;
+        QTest::newRow("case") << QStringList{"A", "b"} << QStringList{"a", "b"} << false;
+    }
+
+    void cellsKeptApart()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, same);
+        const Rows rows = {first, second, first, second};
+        const std::vector<int> cells = {0, 1};
+        const std::vector<int> found = firstRowsByGroups<RowCells>(4, 4, [&](int r, RowCells &scratch) -> const RowCells & {
+            scratch = RowCells{&rows[size_t(r)], cells.data(), int(cells.size())};
+            return scratch;
+        });
+        QCOMPARE(found, (same ? std::vector<int>{0, 0, 0, 0} : std::vector<int>{0, 1, 0, 1}));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstKeyGroups)
+#include "tst_keygroups.moc"
