@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -451,16 +450,20 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     InputTable topInput(inputs.at(0), added >= 0 && (inputs.at(0)->isClearedAfterOffer()
                                                       || inputs.at(0)->rowRoom() >= added));
     const Dataset &top = topInput.table();
-    if (by->selectedIndex() == 1)
+    if (by->selectedIndex() == 1) {
+        MIROVANE_CHECK(joinedAhead < 0, return Dataset());
         return joinByRowNumber(topInput, bottom, include1->boolValue(), include2->boolValue());
+    }
 
     const int topNumber = topKey->columnNumberIn(top);
     const int bottomNumber = bottomKey->columnNumberIn(bottom);
     if (joinedAhead >= 0) {
-        // The top's rows are gone: joined on other terms they could not be joined again.
-        if (topNumber - 1 != m_topKeyAhead || bottomNumber - 1 != m_bottomKeyAhead || include1->boolValue()
-            || include2->boolValue() || report->boolValue())
-            throw std::logic_error("rows joined while read on other terms");
+        // The top's rows are gone: joined on other terms they could not be joined again, and the
+        // file written ahead must not be kept.
+        MIROVANE_CHECK(topNumber - 1 == m_topKeyAhead
+                           && bottomNumber - 1 == m_bottomKeyAhead && !include1->boolValue()
+                           && !include2->boolValue() && !report->boolValue(),
+                       return Dataset());
         m_rowsMadeAhead = joinedAhead;
         return keyJoinResult(Dataset::Rows(), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
     }

@@ -4,6 +4,8 @@
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
 
+#include <memory>
+
 // The keys of the options, as documents and saved defaults store them: never change one.
 namespace JoinKey {
 inline constexpr char By[] = "By";
@@ -14,8 +16,6 @@ inline constexpr char IncludeNonMatching2[] = "Include_Non_Matching_2";
 inline constexpr char CaseSensitive[] = "Case_Sensitive";
 inline constexpr char DetailedReport[] = "Detailed_Report";
 } // namespace JoinKey
-
-#include <memory>
 
 // The rows of a top table joined by key to a bottom table read before it, one top row at a time:
 // for a run that writes the result while the top table is read rather than holding it. Each top
