@@ -235,6 +235,15 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
     bool typed = false;
     auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
+    // For a walk over the rows in turn: the list of a row ahead is asked for.
+    auto listAhead = [&](int p) {
+        if (p + 8 < given)
+            prefetch(*reinterpret_cast<void *const *>(&m_rows.at(rows.at(p + 8).value())));
+    };
+    auto cellAhead = [&](int p) -> const QString & {
+        listAhead(p);
+        return cellAt(p);
+    };
     // Where the locale reads plain digits as they are written, a shared number's text is a
     // number of its value.
     const bool plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
@@ -259,9 +268,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         entries.reserve(size_t(given));
         const QLocale locale;
         for (int p = 0; p < given; ++p) {
-            if (p + 8 < given)
-                prefetch(*reinterpret_cast<void *const *>(&m_rows.at(rows.at(p + 8).value())));
-            const QString &cell = cellAt(p);
+            const QString &cell = cellAhead(p);
             int value = 0;
             const bool shared = StaticTexts::numberAt(cell, value);
             int *entry = nullptr;
@@ -289,7 +296,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         KeyGroups<QString> groups(given);
         for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
-                           [&cellAt](int p, QString &) -> const QString & { return cellAt(p); });
+                           [&cellAhead](int p, QString &) -> const QString & { return cellAhead(p); });
         }
         const int distinct = Parallel::numberGroups(
             given, [&groups](qint64 p) { return qint64(groups.firstRow(int(p))); }, entryOf);
@@ -310,7 +317,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         typed = true;
     } else {
         DistinctTexts texts;
-        texts.add(0, given, cellAt, entryOf.data());
+        texts.add(0, given, cellAhead, entryOf.data());
         entries.reserve(size_t(texts.size()));
         for (const DistinctTexts::Text &text : texts.texts())
             entries.push_back(newEntry(*text.text, text.firstPosition));

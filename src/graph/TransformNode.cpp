@@ -287,6 +287,12 @@ void TransformNode::process(bool recursive, bool releaseInputs)
     processOutputs(recursive, releaseInputs);
 }
 
+int TransformNode::rowCount() const
+{
+    const int held = Node::rowCount();
+    return dataset().hasColumns() ? int(held + m_transform->rowsMadeAhead()) : held;
+}
+
 int TransformNode::cellsAddedInPlaceTo(const Node *input) const
 {
     const QList<Node *> inputs = inputNodes(true);

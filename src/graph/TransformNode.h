@@ -46,6 +46,8 @@ public:
     bool hasInfo() const override;
     QString infoText(bool dropEmpty) const override;
     QVariantList properties() const override;
+    // Counts the rows of the result written on as they were made, beside those its table holds.
+    int rowCount() const override;
 
     void process(bool recursive, bool releaseInputs) override;
     int cellsAddedInPlaceTo(const Node *input) const override;

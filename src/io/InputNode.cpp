@@ -24,6 +24,7 @@
 #include "settings/MetaVariables.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
+#include "transforms/merge/TransformJoin.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -368,7 +369,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         m_rowsWrittenAhead = 0;
         if (unseenAfterRun && recursive && rowsAsRead && isFile()
             && fileTypeFromInt(fileType()) == FileType::DelimitedText)
-            startWriteAhead();
+            startWriteAhead(!releaseInputs);
         const QString filePath = path();
         if (isFile() && !filePath.isEmpty()) {
             Settings *settings = Settings::current();
@@ -419,32 +420,107 @@ void InputNode::process(bool recursive, bool releaseInputs)
         for (Node *output : outputNodes(true))
             output->inputsChanged();
         update();
-        if (m_writeAhead && status() == NodeStatus::UpToDate)
+        if (m_writeAhead && status() == NodeStatus::UpToDate) {
             m_writeAheadOutput->setWriteAhead(m_writeAhead.get());
-        else
+            if (m_writeAheadJoin)
+                m_writeAheadJoin->setJoinedAhead(m_writeAhead->rowsWritten(), m_joinKeysAhead[0], m_joinKeysAhead[1]);
+        } else
             this->endWriteAhead();
     }
     processOutputs(recursive, releaseInputs);
 }
 
-void InputNode::startWriteAhead()
+std::function<bool(const QStringList &)> InputNode::headerRule() const
+{
+    return [this](const QStringList &first) {
+        return m_header == HeaderAutomatic ? looksLikeHeader(first) : m_header == HeaderYes;
+    };
+}
+
+void InputNode::startWriteAhead(bool mayReadOthersFirst)
 {
     const QList<Node *> below = outputNodes(false);
-    auto *output = below.size() == 1 ? qobject_cast<OutputNode *>(below.first()) : nullptr;
-    if (!output || output->inputNodes(false).size() != 1)
+    if (below.size() != 1)
         return;
-    m_writeAhead = output->startWriteAhead([this](const QStringList &first) {
-        return m_header == HeaderAutomatic ? looksLikeHeader(first) : m_header == HeaderYes;
-    });
+    auto *output = qobject_cast<OutputNode *>(below.first());
+    if (!output) {
+        startJoinAhead(below.first(), mayReadOthersFirst);
+        return;
+    }
+    if (output->inputNodes(false).size() != 1)
+        return;
+    m_writeAhead = output->startWriteAhead(headerRule());
     if (m_writeAhead)
         m_writeAheadOutput = output;
+}
+
+namespace {
+
+// A table read before its turn: small, and written by no output of the run (which might write
+// it before that turn).
+bool readableBeforeItsTurn(const Node *node, const GraphScene *scene)
+{
+    // A table of a few thousand rows: the time it takes is not seen.
+    constexpr qint64 mostBytes = qint64(4) << 20;
+    const auto *input = qobject_cast<const InputNode *>(node);
+    if (!input || !scene || !input->isFile() || fileTypeFromInt(input->fileType()) != FileType::DelimitedText)
+        return false;
+    const QFileInfo file(input->path());
+    if (!file.isFile() || file.size() > mostBytes)
+        return false;
+    for (const Node *item : scene->nodesOfType(Node::OutputType)) {
+        const auto *output = qobject_cast<const OutputNode *>(item);
+        if (!output)
+            continue;
+        const QFileInfo written(output->path());
+        if (output->path().contains(QLatin1Char('{')) || written.absoluteFilePath() == file.absoluteFilePath()
+            || (written.exists() && written.canonicalFilePath() == file.canonicalFilePath()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
+{
+    auto *node = below->type() == Node::TransformType ? static_cast<TransformNode *>(below) : nullptr;
+    auto *join = node ? qobject_cast<TransformJoin *>(node->transform()) : nullptr;
+    if (!join || node->status() == NodeStatus::UpToDate || node->inputNodes(false).size() != 2)
+        return;
+    const QList<Node *> inputs = node->inputNodes(true);
+    const QList<Node *> outputs = node->outputNodes(false);
+    auto *output = outputs.size() == 1 ? qobject_cast<OutputNode *>(outputs.first()) : nullptr;
+    if (inputs.size() != 2 || inputs.first() != this || inputs.last() == this || !output
+        || output->inputNodes(false).size() != 1 || !join->joinsTopRowByRow(this))
+        return;
+    std::unique_ptr<WriteAhead> ahead = output->startWriteAhead(headerRule());
+    if (!ahead)
+        return;
+    // Each top row's result rows need the whole bottom table.
+    Node *bottom = inputs.last();
+    if (bottom->status() != NodeStatus::UpToDate && mayReadBottomFirst && readableBeforeItsTurn(bottom, scene()))
+        bottom->process(false, false);
+    std::unique_ptr<JoinedRows> joined =
+        bottom->status() == NodeStatus::UpToDate && !isRunStopped() ? join->rowsJoinedAhead(this, bottom) : nullptr;
+    if (!joined)
+        return;
+    m_joinKeysAhead[0] = joined->topKey();
+    m_joinKeysAhead[1] = joined->bottomKey();
+    ahead->setRowsMade(RowsAhead::joined(std::move(joined)));
+    m_writeAhead = std::move(ahead);
+    m_writeAheadOutput = output;
+    m_writeAheadJoin = join;
 }
 
 void InputNode::endWriteAhead()
 {
     if (m_writeAheadOutput)
         m_writeAheadOutput->setWriteAhead(nullptr);
+    if (m_writeAheadJoin)
+        m_writeAheadJoin->setJoinedAhead(-1);
     m_writeAheadOutput = nullptr;
+    m_writeAheadJoin = nullptr;
     m_writeAhead.reset();
 }
 
@@ -679,7 +755,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             tooBig(path());
             return;
         }
-        m_rowsWrittenAhead = m_writeAhead ? m_writeAhead->rowsWritten() : 0;
+        m_rowsWrittenAhead = m_writeAhead ? m_writeAhead->rowsTaken() : 0;
         takeRows(*rows, true);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {

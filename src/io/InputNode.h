@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class GraphScene;
 class OutputNode;
 class RowPrefilter;
+class TransformJoin;
 class WriteAhead;
 class QFileSystemWatcher;
 class QTimer;
@@ -170,8 +172,13 @@ private:
     std::shared_ptr<const RowPrefilter> rowTestBelow() const;
     // The file of the one output reading this table, to be written as the rows are read, when it
     // can be (see OutputNode::startWriteAhead); and its end, once the output has run or will not.
-    void startWriteAhead();
+    // mayReadOthersFirst: the run may read another input before this one, its order unseen.
+    void startWriteAhead(bool mayReadOthersFirst);
+    // The same through a join of this table (its top) below, to a small table read before.
+    void startJoinAhead(Node *below, bool mayReadBottomFirst);
     void endWriteAhead();
+    // Whether the first row read is the header, as the read decides it.
+    std::function<bool(const QStringList &)> headerRule() const;
     void loadJson(const QString &text);
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
@@ -221,5 +228,8 @@ private:
     // held (all but the first).
     std::unique_ptr<WriteAhead> m_writeAhead;
     OutputNode *m_writeAheadOutput = nullptr;
+    // The join whose rows are written there (null: the rows read are), and its key columns.
+    TransformJoin *m_writeAheadJoin = nullptr;
+    int m_joinKeysAhead[2] = {-1, -1};
     qint64 m_rowsWrittenAhead = 0;
 };

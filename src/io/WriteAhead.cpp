@@ -2,6 +2,75 @@
 
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
+#include "transforms/merge/TransformJoin.h"
+
+namespace {
+
+// A join's rows: each top row read with the cells of each bottom row that has its key.
+class JoinedRowsAhead : public RowsAhead
+{
+public:
+    explicit JoinedRowsAhead(std::unique_ptr<JoinedRows> join) : m_join(std::move(join)) {}
+
+    // The bottom's cells copied for each thread: shared with every thread, each of the texts'
+    // counts would be written by all cores for every row made.
+    class BottomCells : public Scratch
+    {
+    public:
+        std::vector<QStringList> rows;
+    };
+
+    bool start(const QStringList &, bool header, int width, QStringList &names) override
+    {
+        if (m_join->topKey() >= width)
+            return false;
+        names = m_join->names(names, header);
+        return true;
+    }
+
+    std::unique_ptr<Scratch> scratch() const override
+    {
+        auto cells = std::make_unique<BottomCells>();
+        cells->rows.reserve(size_t(m_join->bottomRows()));
+        for (int b = 0; b < m_join->bottomRows(); ++b) {
+            QStringList row;
+            for (const QString &cell : m_join->bottomCells(b))
+                row.append(QString(cell.constData(), cell.size()));
+            cells->rows.push_back(std::move(row));
+        }
+        return cells;
+    }
+
+    qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
+    {
+        const int key = m_join->topKey();
+        int count = 0;
+        const int *partners = m_join->partners(key < row.size() ? row.at(key) : QString(), count);
+        const std::vector<QStringList> &bottom = static_cast<BottomCells &>(scratch).rows;
+        for (int i = 0; i < count; ++i) {
+            const QStringList &cells = bottom[size_t(partners[i])];
+            if (mayTake && i == count - 1) {
+                row.append(cells);
+                out.append(row, replaced);
+            } else {
+                QStringList joined = row;
+                joined.append(cells);
+                out.append(joined, replaced);
+            }
+        }
+        return count;
+    }
+
+private:
+    std::unique_ptr<JoinedRows> m_join;
+};
+
+} // namespace
+
+std::unique_ptr<RowsAhead> RowsAhead::joined(std::unique_ptr<JoinedRows> join)
+{
+    return std::make_unique<JoinedRowsAhead>(std::move(join));
+}
 
 class WriteAhead::EncodedPart : public RowSink::Part
 {
@@ -11,10 +80,12 @@ public:
     DelimitedUtf8Rows bytes;
     int width = 0; // every row was made this wide
     qint64 rows = 0;
-    // Where the part's first row ends in the bytes, and the characters replaced in it: that row
-    // may turn out to be the header.
+    qint64 made = 0; // the rows written of them
+    // Where the bytes of the part's first row end, the characters replaced and the rows made in
+    // them: that row may turn out to be the header.
     qint64 firstRowEnd = 0;
     int firstReplaced = 0;
+    qint64 firstMade = 0;
     int replaced = 0;
 };
 
@@ -47,13 +118,16 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     }
     part->width = written >= 0 ? written : width;
     part->rows = rows.size();
+    const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
     for (QStringList &row : rows) {
         while (row.size() < part->width)
             row.append(QString());
-        part->bytes.append(row, &part->replaced);
+        // Before the width is known the rows may have to be made again.
+        part->made += encode(row, written >= 0, scratch.get(), part->bytes, &part->replaced);
         if (&row == &rows.first()) {
             part->firstRowEnd = part->bytes.size();
             part->firstReplaced = part->replaced;
+            part->firstMade = part->made;
         }
     }
     // Made as wide as the rows written, the bytes are final: the rows go here, on this thread,
@@ -91,7 +165,8 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         const qint64 from = skipped > 0 ? part->firstRowEnd : 0;
         m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
-        m_rowsWritten += part->rows - skipped;
+        m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
+        m_rowsTaken += part->rows - skipped;
         QByteArray memory;
         part->bytes.swapMemory(memory);
         const std::lock_guard<std::mutex> lock(m_spareMutex);
@@ -99,13 +174,14 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
     } else {
         // Rows of a part narrower than the first, or read on this thread.
         DelimitedUtf8Rows bytes(m_options);
+        const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
         for (auto row = rows.begin() + skipped; row != rows.end(); ++row) {
             while (row->size() < rowWidth)
                 row->append(QString());
-            bytes.append(*row, &m_replaced);
+            m_rowsWritten += encode(*row, true, scratch.get(), bytes, &m_replaced);
         }
         m_out->writeBytes(bytes.data(), bytes.size());
-        m_rowsWritten += rows.size() - skipped;
+        m_rowsTaken += rows.size() - skipped;
     }
     rows = QList<QStringList>();
 }
@@ -121,6 +197,8 @@ void WriteAhead::start(const QStringList &first, int width)
         const QString name = header && c < first.size() ? first.at(c) : QString();
         names.append(name.isEmpty() ? QString::number(c + 1) : name);
     }
+    if (m_made && !m_made->start(first, header, width, names))
+        throw Abandoned();
     DelimitedUtf8Rows lines(m_options);
     if (m_options.writeHeader)
         lines.append(names, &m_replaced);
@@ -128,9 +206,22 @@ void WriteAhead::start(const QStringList &first, int width)
         QStringList row = first;
         while (row.size() < width)
             row.append(QString());
-        lines.append(row, &m_replaced);
+        // Rows made of it are the output's alone; the row itself stays the read's too.
+        const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
+        const qint64 made = encode(row, true, scratch.get(), lines, &m_replaced);
+        if (m_made)
+            m_rowsWritten += made;
     }
     m_out->writeBytes(lines.data(), lines.size());
+}
+
+qint64 WriteAhead::encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
+                          int *replaced) const
+{
+    if (m_made)
+        return m_made->make(row, mayTake, *scratch, out, replaced);
+    out.append(row, replaced);
+    return 1;
 }
 
 WriteResult WriteAhead::commit()

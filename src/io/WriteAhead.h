@@ -16,7 +16,36 @@
 #include <vector>
 
 class DelimitedUtf8Rows;
+class JoinedRows;
 class WriterBuffer;
+
+// The rows written of each row read, in place of the row itself, where a kind between the input
+// and the output makes a row's rows of that row alone.
+class RowsAhead
+{
+public:
+    // What a thread making rows keeps from one row to the next.
+    class Scratch
+    {
+    public:
+        virtual ~Scratch() = default;
+    };
+
+    virtual ~RowsAhead() = default;
+    // Once the first row is known, whether it is the header, and the width of every row read:
+    // the names of the rows written (given the top's as the table names them). False when the
+    // rows cannot be made for such a table.
+    virtual bool start(const QStringList &first, bool header, int width, QStringList &names) = 0;
+    virtual std::unique_ptr<Scratch> scratch() const = 0;
+    // Appends the rows made of a row read (as wide as the rows read) and gives their number.
+    // Called on several threads at once, each with a scratch of its own; the row's cells may be
+    // taken when mayTake.
+    virtual qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out,
+                        int *replaced) const = 0;
+
+    // The rows a join makes of the top rows read, the bottom table read before.
+    static std::unique_ptr<RowsAhead> joined(std::unique_ptr<JoinedRows> join);
+};
 
 // A delimited output's file written while its one input reads, for runs after which nobody looks
 // at the tables: each part of the read is encoded on its own thread and written in order as it is
@@ -43,11 +72,18 @@ public:
     WriteAhead(const WriteAhead &) = delete;
     WriteAhead &operator=(const WriteAhead &) = delete;
 
+    // Rows are made of each row read as these make them rather than written as read (set before
+    // the read).
+    void setRowsMade(std::unique_ptr<RowsAhead> made) { m_made = std::move(made); }
+
     bool isOpen() const { return m_open; }
     const QString &path() const { return m_path; }
     // Whether rows were written: until then every row read stays with the read.
     bool hasStarted() const { return m_width.load() >= 0; }
-    // The rows written besides the first row read.
+    // The rows read that went to the file: all but the first.
+    qint64 rowsTaken() const { return m_rowsTaken; }
+    // The rows written: those made of the rows taken, and of a first row that is no header when
+    // rows are made (the read keeps it besides).
     qint64 rowsWritten() const { return m_rowsWritten; }
     // Ends the file and puts it in place of the old one, as writeTable would report it.
     WriteResult commit();
@@ -60,7 +96,9 @@ private:
     class EncodedPart;
     // Writes the header and, for a table without one, the first row: the rows are then width wide.
     void start(const QStringList &first, int width);
-    void write(const DelimitedUtf8Rows &rows);
+    // Appends the rows written of one row read and gives their number.
+    qint64 encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
+                  int *replaced) const;
 
     QString m_path;
     WriteOptions m_options;
@@ -72,6 +110,8 @@ private:
     // The width of every row written; -1 until the first rows are.
     std::atomic<int> m_width{-1};
     qint64 m_rowsWritten = 0;
+    qint64 m_rowsTaken = 0;
+    std::unique_ptr<RowsAhead> m_made;
     int m_replaced = 0;
     // The memory of bytes written, for the parts read next: a part's bytes take a megabyte or
     // two, and fresh pages for every one cost more than their encoding.

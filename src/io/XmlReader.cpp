@@ -4,13 +4,12 @@
 #include "io/InputText.h"
 #include "io/TreeNode.h"
 
+#include <QBuffer>
 #include <QHash>
-#include <QIODevice>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -21,101 +20,65 @@ namespace {
 // DOM node types, which the tree keeps as kinds.
 enum Kind { ElementKind = 1, AttributeKind = 2, TextKind = 3, CDataKind = 4, PIKind = 7, CommentKind = 8 };
 
-// The text as UTF-8 bytes, made a piece at a time as the stream reader reads them. Given the
-// text itself, the reader keeps a UTF-8 copy of all of it (with room for three bytes a
-// character) and a decoded copy of that for as long as it reads. Each piece is converted as the
-// reader's own conversion of the whole text would convert it: no piece ends inside a surrogate
-// pair. The reader asks for more while it reads a token, so tokens come out as from the whole.
-class Utf8Pieces : public QIODevice
+// Whether the stream reader reads the text's UTF-8 bytes as it reads the text itself: from
+// bytes it takes the encoding the document declares, where it reads a given text as it is. So
+// only a text that declares no encoding, or UTF-8, qualifies; and one long enough to matter, as
+// the reader reads no device of fewer than four bytes.
+bool readsAlikeAsUtf8(const QString &text)
 {
-public:
-    explicit Utf8Pieces(const QString &text) : m_text(text), m_codec(QTextCodec::codecForMib(106))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        return qint64(m_piece.size() - m_pieceAt) + QIODevice::bytesAvailable();
-    }
-
-    // Whether the reader would read text as this device gives it: the stream reader takes a
-    // device's bytes in the encoding the document declares, where it reads a given text as it
-    // is. So only a text that declares no encoding, or UTF-8, is given as pieces; and one long
-    // enough to matter, as the reader reads no device of fewer than four bytes.
-    static bool readsAlike(const QString &text)
-    {
-        if (text.size() < 1 << 16)
-            return false;
-        if (!text.startsWith(QLatin1String("<?xml")))
-            return !text.left(256).contains(QLatin1String("encoding"));
-        const int end = text.indexOf(QLatin1String("?>"));
-        if (end < 0 || end > 1024)
-            return false;
-        const QStringView declaration = QStringView(text).left(end);
-        const int name = declaration.indexOf(QLatin1String("encoding"));
-        if (name < 0)
-            return true;
-        int at = name + 8;
-        auto skipSpace = [&]() {
-            while (at < declaration.size() && declaration.at(at).isSpace())
-                ++at;
-        };
-        skipSpace();
-        if (at >= declaration.size() || declaration.at(at) != QLatin1Char('='))
-            return false;
-        ++at;
-        skipSpace();
-        if (at >= declaration.size() || (declaration.at(at) != QLatin1Char('"') && declaration.at(at) != QLatin1Char('\'')))
-            return false;
-        const QChar quote = declaration.at(at);
-        const int close = declaration.indexOf(quote, at + 1);
-        if (close < 0)
-            return false;
-        const QByteArray value = declaration.mid(at + 1, close - at - 1).toLatin1();
-        return QTextCodec::codecForName(value) == QTextCodec::codecForMib(106);
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        qint64 written = 0;
-        while (written < maxSize) {
-            if (m_pieceAt == m_piece.size() && !nextPiece())
-                break;
-            const int count = int(std::min<qint64>(maxSize - written, m_piece.size() - m_pieceAt));
-            std::memcpy(data + written, m_piece.constData() + m_pieceAt, size_t(count));
-            m_pieceAt += count;
-            written += count;
-        }
-        return written;
-    }
-
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    bool nextPiece()
-    {
-        const int size = m_text.size();
-        if (m_at >= size)
-            return false;
-        int count = std::min(pieceCharacters, size - m_at);
-        if (m_at + count < size && m_text.at(m_at + count - 1).isHighSurrogate())
-            --count;
-        m_piece = m_codec->fromUnicode(QStringView(m_text).mid(m_at, count));
-        m_pieceAt = 0;
-        m_at += count;
+    if (text.size() < 1 << 16)
+        return false;
+    if (!text.startsWith(QLatin1String("<?xml")))
+        return !text.left(256).contains(QLatin1String("encoding"));
+    const int end = text.indexOf(QLatin1String("?>"));
+    if (end < 0 || end > 1024)
+        return false;
+    const QStringView declaration = QStringView(text).left(end);
+    const int name = declaration.indexOf(QLatin1String("encoding"));
+    if (name < 0)
         return true;
-    }
+    int at = name + 8;
+    auto skipSpace = [&]() {
+        while (at < declaration.size() && declaration.at(at).isSpace())
+            ++at;
+    };
+    skipSpace();
+    if (at >= declaration.size() || declaration.at(at) != QLatin1Char('='))
+        return false;
+    ++at;
+    skipSpace();
+    if (at >= declaration.size() || (declaration.at(at) != QLatin1Char('"') && declaration.at(at) != QLatin1Char('\'')))
+        return false;
+    const QChar quote = declaration.at(at);
+    const int close = declaration.indexOf(quote, at + 1);
+    if (close < 0)
+        return false;
+    const QByteArray value = declaration.mid(at + 1, close - at - 1).toLatin1();
+    return QTextCodec::codecForName(value) == QTextCodec::codecForMib(106);
+}
 
-    static constexpr int pieceCharacters = 8192;
-    const QString &m_text;
-    QTextCodec *m_codec;
-    int m_at = 0;
-    QByteArray m_piece;
-    int m_pieceAt = 0;
-};
+// The text's UTF-8 bytes, converted a piece at a time into storage of their size, as the
+// stream reader's own conversion of the whole text would make them (no piece ends inside a
+// surrogate pair). Given the text itself, the reader keeps a UTF-8 copy of all of it, with room
+// for three bytes a character, and a decoded copy of that for as long as it reads; given the
+// bytes as a device, it decodes a few kilobytes at a time and asks for more inside a token, so
+// tokens come out as from the whole.
+QByteArray utf8InPieces(const QString &text)
+{
+    QTextCodec *const codec = QTextCodec::codecForMib(106);
+    constexpr int pieceCharacters = 8192;
+    QByteArray utf8;
+    utf8.reserve(text.size());
+    for (int at = 0; at < text.size();) {
+        int count = std::min(pieceCharacters, text.size() - at);
+        if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
+            --count;
+        utf8 += codec->fromUnicode(QStringView(text).mid(at, count));
+        at += count;
+    }
+    utf8.squeeze();
+    return utf8;
+}
 
 // Text joins what came before it; the first piece, most often the whole value, is made at its
 // size rather than with room to grow, as the value keeps it. (QStringRef::toString would share
@@ -301,7 +264,11 @@ public:
     {
         QString name = nodeName(parent, domName, kind == AttributeKind);
         shareName(m_names, name);
-        return new TreeNode(parent, name, cleanValue(value), kind);
+        QString cleaned = cleanValue(value);
+        // Attribute values repeat (types, flags, units) until they show themselves new each time.
+        if (kind == AttributeKind && !cleaned.isEmpty() && cleaned.size() <= sharedValueLength)
+            m_attributeValues.internWhileReading(cleaned);
+        return new TreeNode(parent, name, cleaned, kind);
     }
 
     TreeNode *addElement(TreeNode *parent)
@@ -420,8 +387,10 @@ private:
     bool m_declaresEntities = false;
     std::deque<XmlAttributeLists::Tag> m_longLists;
     std::optional<XmlAttributeLists::Tag> m_longList;
-    // Equal names share one text while the read runs.
+    // Equal names, and equal short attribute values, share one text while the read runs.
     StringPool m_names;
+    StringPool m_attributeValues;
+    static constexpr int sharedValueLength = 32;
 };
 
 // Node is TreeNode for a tree that goes as it is flattened (each subtree once its values are in
@@ -569,21 +538,25 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
     const double length = std::max(1, text.size());
     // Long lists are blanked in the text itself: a text the caller handed over is not copied.
     std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::take(text, options.longAttributeList);
-    std::unique_ptr<Utf8Pieces> pieces;
+    // The text is looked at again only to weigh the uses of entities the document declares,
+    // which it can only do in a declaration written in it; without one the text goes once the
+    // reader holds what it reads from.
+    const bool declaresEntities = text.contains(QLatin1String("<!ENTITY"));
+    QByteArray utf8;
+    QBuffer utf8Device;
     std::unique_ptr<QXmlStreamReader> readerOwned;
-    if (Utf8Pieces::readsAlike(text)) {
-        pieces = std::make_unique<Utf8Pieces>(text);
-        readerOwned = std::make_unique<QXmlStreamReader>(pieces.get());
+    if (!declaresEntities && readsAlikeAsUtf8(text)) {
+        utf8 = utf8InPieces(text);
+        utf8Device.setBuffer(&utf8);
+        utf8Device.open(QIODevice::ReadOnly);
+        readerOwned = std::make_unique<QXmlStreamReader>(&utf8Device);
     } else {
         readerOwned = std::make_unique<QXmlStreamReader>(text);
     }
     QXmlStreamReader &reader = *readerOwned;
     reader.setNamespaceProcessing(false);
     TreeBuilder builder(reader, options, text, std::move(longLists));
-    // A reader given the text keeps a copy of its own. The text is looked at again only to weigh
-    // the uses of entities the document declares, which it can only do in a declaration written
-    // in it; without one the text goes now, unless it is read in pieces.
-    if (!pieces && !text.contains(QLatin1String("<!ENTITY")))
+    if (!declaresEntities)
         text = QString();
     TreeColumns foundColumns;
     TreeRows foundRows;

@@ -1046,6 +1046,15 @@ void Parameter::setPending(const QString &text, int version)
     m_pendingOperatorsMapped = true;
 }
 
+int Parameter::pendingColumnNumber() const
+{
+    if (!m_hasPending || m_kind != ParameterKind::Column)
+        return 0;
+    bool ok = false;
+    const int number = toInt(ParameterText::decode(m_pendingText), &ok);
+    return ok && number > 0 ? number : 0;
+}
+
 void Parameter::applyPending()
 {
     if (!m_hasPending)

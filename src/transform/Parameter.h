@@ -163,6 +163,9 @@ public:
     // Applies a pending text once there is no column source or the source is up to date.
     void applyPending();
     bool hasPending() const { return m_hasPending; }
+    // The column number a pending text of a column option names once applied; 0 when there is
+    // no such text.
+    int pendingColumnNumber() const;
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
 

@@ -108,6 +108,9 @@ public:
     // transform alone reads its table and nothing looks at that table afterwards; null when the
     // kind has none. The input numbers its columns by position: its column n is (inputId, n).
     virtual std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const;
+    // The rows of the result made by the last execute that its table does not hold, written on
+    // while an input was read.
+    virtual qint64 rowsMadeAhead() const { return 0; }
     // The rows that the input left out with that test in its last read, which the transform
     // counts among the rows it read.
     qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }

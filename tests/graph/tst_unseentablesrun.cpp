@@ -401,6 +401,22 @@ enum OutputSetup
     NoFolder = 16384 // the folder of the file is missing
 };
 
+// How the join of the written rows joins them to the small table of keys.
+enum JoinSetup
+{
+    JoinedByName = 0,
+    AnyCase = 1,
+    ByNote = 2,          // by the last column, which short rows lack
+    KeyPastRows = 4,     // by a column no row has
+    BottomNoHeader = 8,  // the keys without a header
+    BottomLeft = 16,     // the keys left of the top: read first by every run
+    KeepTop = 32,
+    KeepBottom = 64,
+    Detailed = 128,
+    ByRowNumber = 256,
+    BottomRewritten = 512 // an output read between the two inputs writes the keys' file
+};
+
 // Parallel reads in blocks of the given size while it lives (0: as usual).
 class BlockSize
 {
@@ -1069,11 +1085,209 @@ private slots:
         }
     }
 
+    // A join of a table read in blocks (its top) to a small table, its output alone below it, in a
+    // run whose tables nobody looks at afterwards: the output's file is written as the top reads,
+    // each row joined on its own, the bottom read first where the run's order allows. The file,
+    // every item's messages and their sizes must be those of a run that holds the tables.
+    void joinWrittenWhileTopRead_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("inputSetup");
+        QTest::addColumn<int>("joinSetup");
+        QTest::addColumn<int>("outputSetup");
+        QTest::addColumn<bool>("consoleAhead");
+        QTest::addColumn<bool>("batchAhead");
+
+        auto row = [](const char *name, int shape, int input, int join, int output, bool console, bool batch) {
+            QTest::newRow(name) << writtenRows(shape) << input << join << output << console << batch;
+        };
+        // The bottom is read after the top: a console run reads it first, a batch run cannot.
+        row("by name", Even, Usual, JoinedByName, AsUsual, true, false);
+        row("by name, any case", Even, Usual, AnyCase, AsUsual, true, false);
+        row("no header", Even, NoHeader, JoinedByName, AsUsual, true, false);
+        row("no header either side", Even, NoHeader, BottomNoHeader, AsUsual, true, false);
+        row("a guessed header", Even, GuessedHeader, JoinedByName, AsUsual, true, false);
+        row("a guessed first row of numbers", NumbersFirst, GuessedHeader, JoinedByName, AsUsual, true, false);
+        row("empty header names", SameWidths, Usual, JoinedByName, AsUsual, true, false);
+        row("a key past short rows", ShortStretches, Usual, ByNote, AsUsual, true, false);
+        row("a key past short rows, any case", ShortStretches, NoHeader, ByNote | AnyCase, AsUsual, true, false);
+        row("a wide row among the first", WideEarly, Usual, JoinedByName, AsUsual, true, false);
+        row("empty rows kept", EmptyRows, EmptyRowsKept, JoinedByName, AsUsual, true, false);
+        row("a long row far down", LongRowLate | ShortStretches, Usual, ByNote, AsUsual, true, false);
+        row("quoted never", EmptyRows, Usual, JoinedByName, QuotedNever, true, false);
+        row("no header written", Even, Usual, JoinedByName, NoHeaderWritten | Semicolons, true, false);
+        row("bottom read first", Even, Usual, BottomLeft, AsUsual, true, true);
+        row("bottom read first, no header", ShortStretches, NoHeader, BottomLeft | ByNote, CrLf | WithBom, true, true);
+        // Read again as usual, or never written ahead.
+        row("a wide row far down", WideLate, Usual, JoinedByName, AsUsual, false, false);
+        row("a key past every row", Even, Usual, KeyPastRows, AsUsual, false, false);
+        row("top rows without a match kept", Even, Usual, KeepTop, AsUsual, false, false);
+        row("bottom rows without a match kept", Even, Usual, KeepBottom, AsUsual, false, false);
+        row("a detailed report", Even, Usual, Detailed, AsUsual, false, false);
+        row("by row number", Even, Usual, ByRowNumber, AsUsual, false, false);
+        row("the bottom's file written before its turn", Even, Usual, BottomRewritten, AsUsual, false, false);
+        row("the top read by a transform too", Even, Usual, JoinedByName, AlsoTransformed, false, false);
+        row("appended", Even, Usual, JoinedByName, Appended, false, false);
+    }
+
+    void joinWrittenWhileTopRead()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, inputSetup);
+        QFETCH(int, joinSetup);
+        QFETCH(int, outputSetup);
+        QFETCH(bool, consoleAhead);
+        QFETCH(bool, batchAhead);
+
+        const QString topPath = writeFile(QStringLiteral("top.csv"), table);
+        // Keys of the top's names and notes: one twice, one in two cases, an empty one, one of
+        // none, the names of the top's first row (joined where it is no header); column names the
+        // top has too.
+        const QByteArray bottomText = QByteArray((joinSetup & BottomNoHeader) ? "" : "key,city,more\n")
+                                      + "Ann,a1,m1\n"
+                                        "bob,b1,\n"
+                                        ",empty,e\n"
+                                        "ann,lower,l\n"
+                                        "\xc3\x85sa,s1,s\n"
+                                        "x,ex,\n"
+                                        "none,n,n\n"
+                                        "name,first,f\n"
+                                        "note,first,\n"
+                                        "\xc3\x85sa,s2,\"t, u\"\n";
+        const QString bottomPath = writeFile(QStringLiteral("bottom.csv"), bottomText);
+        const QString otherPath = writeFile(QStringLiteral("other.csv"), "key,city,more\nbob,other,o\n");
+        QVERIFY(!topPath.isEmpty() && !bottomPath.isEmpty() && !otherPath.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const QString target = dir.filePath(QStringLiteral("out.csv"));
+        const BlockSize blocks(256);
+        struct Items
+        {
+            InputNode *top = nullptr;
+            TransformNode *join = nullptr;
+            OutputNode *output = nullptr;
+        };
+        auto build = [&](GraphScene &scene, Items &items) {
+            InputNode::setAutoRunAtCreation((inputSetup & GuessedHeader) != 0);
+            items.top = new InputNode(int(FileType::DelimitedText), topPath, QString(), QStringLiteral("people"));
+            InputNode::setAutoRunAtCreation(false);
+            if ((inputSetup & GuessedHeader) == 0)
+                items.top->setHeader((inputSetup & NoHeader) == 0);
+            items.top->setIgnoreEmptyRows((inputSetup & EmptyRowsKept) == 0);
+            scene.addNode(items.top);
+            InputNode *bottom =
+                addInput(scene, bottomPath, QStringLiteral("keys"), (joinSetup & BottomLeft) ? QPointF(-100, 100) : QPointF(0, 100));
+            bottom->setHeader((joinSetup & BottomNoHeader) == 0);
+            const QString key = (joinSetup & KeyPastRows) ? QStringLiteral("9")
+                                : (joinSetup & ByNote)    ? QStringLiteral("6")
+                                                          : QStringLiteral("2");
+            auto flag = [&](int setup) { return (joinSetup & setup) ? QStringLiteral("1") : QStringLiteral("0"); };
+            items.join = addKind(scene, QStringLiteral("Join"),
+                                 {{QStringLiteral("By"), (joinSetup & ByRowNumber) ? QStringLiteral("Row number")
+                                                                                   : QStringLiteral("Key")},
+                                  {QStringLiteral("Column_1"), key},
+                                  {QStringLiteral("Column_2"), QStringLiteral("1")},
+                                  {QStringLiteral("Include_Non_Matching_1"), flag(KeepTop)},
+                                  {QStringLiteral("Include_Non_Matching_2"), flag(KeepBottom)},
+                                  {QStringLiteral("Case_Sensitive"), (joinSetup & AnyCase) ? QStringLiteral("0")
+                                                                                           : QStringLiteral("1")},
+                                  {QStringLiteral("Detailed_Report"), flag(Detailed)}},
+                                 {200, 50}, {items.top, bottom});
+            items.output = new OutputNode(FileType::DelimitedText, target, QString(), QStringLiteral("out"));
+            items.output->setQuoting((outputSetup & QuotedNever) ? OutputQuoting::Never : OutputQuoting::AsNeeded);
+            items.output->setLineEndings((outputSetup & CrLf) ? LineEnding::Windows : LineEnding::Unix);
+            items.output->setBom((outputSetup & WithBom) != 0);
+            items.output->setWriteHeader((outputSetup & NoHeaderWritten) == 0, false);
+            if (outputSetup & Semicolons)
+                items.output->setDelimiter(int(Delimiter::Semicolon));
+            if (outputSetup & Appended)
+                items.output->setWriteMode(WriteMode::Append);
+            scene.addNode(items.output);
+            items.output->setPos({400, 50});
+            scene.addConnection(items.join, items.output);
+            if (outputSetup & AlsoTransformed)
+                addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {200, 200},
+                        {items.top});
+            if (joinSetup & BottomRewritten) {
+                // Read between the top and the bottom, it writes the bottom's file anew.
+                InputNode *other = addInput(scene, otherPath, QStringLiteral("other"), {0, 50});
+                auto *copy = new OutputNode(FileType::DelimitedText, bottomPath, QString(), QStringLiteral("copy"));
+                scene.addNode(copy);
+                copy->setPos({100, 50});
+                scene.addConnection(other, copy);
+            }
+        };
+        auto prepare = [&]() {
+            for (const QString &name : dir.entryList(QDir::Files))
+                QFile::remove(dir.filePath(name));
+            QFile bottomFile(bottomPath);
+            if (!bottomFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || bottomFile.write(bottomText) != bottomText.size())
+                return false;
+            if (outputSetup & Appended) {
+                QFile file(target);
+                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
+            }
+            return true;
+        };
+        auto folderFiles = [&]() {
+            QStringList files;
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+                QFile file(dir.filePath(name));
+                files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+            }
+            return files;
+        };
+        // A batch run lets the tables above the output go. (The join takes the top's table in
+        // either run: the top's messages tell its rows.)
+        auto sizes = [&](const Items &items, bool all) {
+            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
+            if (all)
+                texts << items.join->sizeText() << items.join->compactSizeText();
+            return texts;
+        };
+
+        QVERIFY(prepare());
+        GraphScene shown;
+        Items shownItems;
+        build(shown, shownItems);
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QVERIFY(expectedFiles.size() >= 2);
+        QVERIFY(shownItems.output->rowCount() > 0);
+
+        for (Run run : {Console, Batch}) {
+            QVERIFY(prepare());
+            GraphScene fresh;
+            Items items;
+            build(fresh, items);
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(folderFiles(), expectedFiles);
+            QCOMPARE(sizes(items, run == Console), sizes(shownItems, run == Console));
+            const bool ahead = run == Console ? consoleAhead : batchAhead;
+            QCOMPARE(items.output->dataset().rowCount() < items.output->rowCount(), ahead);
+            if (run == Console)
+                QCOMPARE(items.join->dataset().rowCount() < items.join->rowCount(), ahead);
+            if (ahead)
+                QCOMPARE(items.output->dataset().rowCount(), 0);
+        }
+    }
+
     // Stopped while the input reads, a run that writes ahead leaves no file, as any other.
+    void stoppedRunWritesNothing_data()
+    {
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("the output alone") << false;
+        QTest::newRow("through a join") << true;
+    }
+
     void stoppedRunWritesNothing()
     {
+        QFETCH(bool, joined);
         const QString path = writeFile(QStringLiteral("stopped.csv"), writtenRows(Even));
-        QVERIFY(!path.isEmpty());
+        const QString keysPath = writeFile(QStringLiteral("stoppedkeys.csv"), "key,more\nAnn,a\nbob,b\n");
+        QVERIFY(!path.isEmpty() && !keysPath.isEmpty());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const BlockSize blocks(256);
@@ -1085,8 +1299,19 @@ private slots:
             auto *output = new OutputNode(FileType::DelimitedText, QDir(folder.path()).filePath(QStringLiteral("out.csv")),
                                           QString(), QStringLiteral("out"));
             scene.addNode(output);
-            output->setPos({200, 0});
-            scene.addConnection(input, output);
+            output->setPos({400, 0});
+            if (joined) {
+                // The keys below the top: a console run reads them first.
+                InputNode *keys = addInput(scene, keysPath, QStringLiteral("keys"), {0, 100});
+                TransformNode *join = addKind(scene, QStringLiteral("Join"),
+                                              {{QStringLiteral("Column_1"), QStringLiteral("2")},
+                                               {QStringLiteral("Column_2"), QStringLiteral("1")}},
+                                              {200, 50}, {input, keys});
+                QVERIFY(join);
+                scene.addConnection(join, output);
+            } else {
+                scene.addConnection(input, output);
+            }
             bool asked = false;
             connect(input, &Node::processed, &scene, [&]() {
                 if (!asked)

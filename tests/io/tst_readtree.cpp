@@ -405,6 +405,30 @@ private slots:
         }
     }
 
+    // Equal short attribute values share one text, while values that are new each time (ids)
+    // are read as they are; empty values stay as they were.
+    void xmlAttributeValuesShared()
+    {
+        QString text = QStringLiteral("<r>");
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("<e id=\"n%1\" type=\"%2\" empty=\"\"/>").arg(i).arg(i % 3 ? "plain" : "bold");
+        text += QStringLiteral("</r>");
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVERIFY2(XmlReader::read(text, XmlReader::Options(), columns, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 20000);
+        const int id = columns.indexOf(QStringLiteral("_id"));
+        const int type = columns.indexOf(QStringLiteral("_type"));
+        const int empty = columns.indexOf(QStringLiteral("_empty"));
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).at(id), QStringLiteral("n%1").arg(i));
+            QCOMPARE(rows.at(i).at(type), QLatin1String(i % 3 ? "plain" : "bold"));
+            QVERIFY(rows.at(i).at(type).isSharedWith(rows.at(i % 3 ? 1 : 0).at(type)));
+            QVERIFY(rows.at(i).at(empty).isEmpty());
+        }
+    }
+
     // A long text that declares UTF-8, or no encoding, is handed to the stream reader as UTF-8
     // a piece at a time; one that declares another encoding is read whole. The two read alike:
     // sections, text and surrogate pairs that straddle the pieces, and errors at the same place.
@@ -454,21 +478,24 @@ private slots:
         }
     }
 
-    // While a long text is read, the stream reader holds a few pieces of it, not a UTF-8 copy
-    // of all of it and a decoded copy of that: as the first record is flattened, the read holds
-    // little beyond the text.
+    // While a long text is read, the stream reader decodes a few kilobytes of its UTF-8 bytes at a
+    // time, rather than keep a UTF-8 copy of all of it and a decoded copy of that; the text
+    // handed over goes for those bytes, half its size. As the first record is flattened, the
+    // read holds less than it was handed.
     void xmlReadHoldsNoCopyOfTheText()
     {
         QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>");
         while (text.size() < (1 << 21))
             text += QStringLiteral("<e><a>%1</a></e>").arg(text.size());
         text += QStringLiteral("</r>");
+        text.squeeze();
+        const qint64 handed = text.size();
         TreeColumns columns;
         TreeRows rows;
         QString error;
         qint64 first = 0;
         const qint64 before = heapBytesInUse();
-        QVERIFY2(XmlReader::read(text, XmlReader::Options(), columns, rows, error,
+        QVERIFY2(XmlReader::read(std::move(text), XmlReader::Options(), columns, rows, error,
                                  [&first](double) {
                                      if (first == 0)
                                          first = heapBytesInUse();
@@ -476,9 +503,8 @@ private slots:
                  qPrintable(error));
         QVERIFY(rows.size() > 100000);
         QVERIFY(first > 0);
-        // Each copy of the text would take two or three bytes a character.
         const qint64 held = first - before;
-        QVERIFY2(held < text.size() / 2, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
+        QVERIFY2(held < -handed / 2, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
     }
 
     void xmlErrors_data()

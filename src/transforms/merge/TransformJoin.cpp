@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,7 +211,58 @@ private:
     std::unique_ptr<std::atomic<bool>[]> m_matched;
 };
 
+// The names of a join by key's columns: the bottom's key column shows in the top's.
+QStringList keyJoinNames(const QStringList &topNames, const Dataset &bottom, int bottomKey)
+{
+    QStringList names = topNames + bottom.columnNames();
+    names.removeAt(topNames.size() + bottomKey);
+    return names;
+}
+
 } // namespace
+
+class JoinedRows::Groups : public PartnerGroups
+{
+public:
+    using PartnerGroups::PartnerGroups;
+};
+
+JoinedRows::JoinedRows(const Dataset &bottom, int bottomKey, bool caseSensitive, int topKey)
+    : m_bottom(bottom), m_bottomKey(bottomKey), m_topKey(topKey),
+      m_groups(std::make_unique<Groups>(bottom, bottomKey, caseSensitive))
+{
+}
+
+JoinedRows::~JoinedRows() = default;
+
+const int *JoinedRows::partners(const QString &topKey, int &count) const
+{
+    const int group = m_groups->find(topKey);
+    count = group < 0 ? 0 : m_groups->size(group);
+    return group < 0 ? nullptr : m_groups->begin(group);
+}
+
+QStringList JoinedRows::bottomCells(int bottomRow) const
+{
+    QStringList cells = m_bottom.row(RowIndex(bottomRow));
+    cells.removeAt(m_bottomKey);
+    return cells;
+}
+
+int JoinedRows::bottomRows() const
+{
+    return m_bottom.rowCount();
+}
+
+QStringList JoinedRows::names(const QStringList &topNames, bool topHeader) const
+{
+    if (topHeader || m_bottom.hasHeader())
+        return keyJoinNames(topNames, m_bottom, m_bottomKey);
+    QStringList numbers;
+    for (int c = 0; c < topNames.size() + m_bottom.columnCount() - 1; ++c)
+        numbers.append(QString::number(c + 1));
+    return numbers;
+}
 
 QSet<QString> TransformJoin::keywords() const
 {
@@ -332,8 +385,46 @@ int TransformJoin::cellsAddedInPlace(int input, const QList<int> &inputWidths) c
     return added < 0 || bottomWidth >= 0 ? added : unknownBottomCells;
 }
 
+bool TransformJoin::joinsTopRowByRow(const DataNode *top) const
+{
+    const std::unique_ptr<Parameter> by = settledOption(key::By);
+    const std::unique_ptr<Parameter> include1 = settledOption(key::IncludeNonMatching1);
+    const std::unique_ptr<Parameter> include2 = settledOption(key::IncludeNonMatching2);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const std::unique_ptr<Parameter> report = settledOption(key::DetailedReport);
+    const Parameter *topKey = parameterForNode(top);
+    // The top key is still the number the document gives: the top's columns are known only once
+    // it is read.
+    return by && include1 && include2 && caseSensitive && report && topKey && by->selectedIndex() == 0
+           && !include1->boolValue() && !include2->boolValue() && !report->boolValue()
+           && topKey->pendingColumnNumber() > 0;
+}
+
+std::unique_ptr<JoinedRows> TransformJoin::rowsJoinedAhead(const DataNode *top, const DataNode *bottom) const
+{
+    const Parameter *topKey = parameterForNode(top);
+    const Parameter *bottomKey = parameterForNode(bottom);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    if (!joinsTopRowByRow(top) || !bottomKey || bottomKey == topKey || bottomKey->hasPending())
+        return nullptr;
+    const int bottomNumber = bottomKey->columnNumberIn(bottom->dataset());
+    if (bottomNumber < 1)
+        return nullptr;
+    return std::make_unique<JoinedRows>(bottom->dataset(), bottomNumber - 1, caseSensitive->boolValue(),
+                                        topKey->pendingColumnNumber() - 1);
+}
+
+void TransformJoin::setJoinedAhead(qint64 rows, int topKey, int bottomKey)
+{
+    m_joinedAhead = rows;
+    m_topKeyAhead = topKey;
+    m_bottomKeyAhead = bottomKey;
+}
+
 Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
 {
+    const qint64 joinedAhead = std::exchange(m_joinedAhead, -1);
+    m_rowsMadeAhead = 0;
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
         return inputs.first()->dataset();
@@ -365,6 +456,14 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
 
     const int topNumber = topKey->columnNumberIn(top);
     const int bottomNumber = bottomKey->columnNumberIn(bottom);
+    if (joinedAhead >= 0) {
+        // The top's rows are gone: joined on other terms they could not be joined again.
+        if (topNumber - 1 != m_topKeyAhead || bottomNumber - 1 != m_bottomKeyAhead || include1->boolValue()
+            || include2->boolValue() || report->boolValue())
+            throw std::logic_error("rows joined while read on other terms");
+        m_rowsMadeAhead = joinedAhead;
+        return keyJoinResult(Dataset::Rows(), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
+    }
     if (topNumber < 1 || bottomNumber < 1) {
         setResultMessage(QStringLiteral("No changes"));
         return top;
@@ -547,25 +646,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     if (detailed)
         matchedKeys = groups.matchedKeys();
 
-    Dataset result;
-    result.setColumnCount(width);
-    result.setRows(std::move(rows));
-    QList<ColumnId> ids = top.columnIds();
-    ids.append(bottom.columnIds());
-    ids.removeAt(topColumns + bottomKey);
-    result.setColumnIds(ids);
-    if (top.hasHeader() || bottom.hasHeader()) {
-        QStringList names = top.columnNames() + bottom.columnNames();
-        names.removeAt(topColumns + bottomKey);
-        result.setHeader(names);
-    }
-    result.makeColumnIdsUnique();
-
-    setResultMessage(QStringLiteral("%1 joined")
-                         .arg(MergeSupport::countWithWord(result.rowCount(), QStringLiteral("row"),
-                                                          QStringLiteral("rows"))));
-    addInfoMessage(QStringLiteral("%1 rows have keys in both datasets").arg(formatInteger(pairs, true)));
-
+    Dataset result = keyJoinResult(std::move(rows), 0, pairs, top, bottom, bottomKey);
     if (detailed) {
         const QString topLabel = topKeyParameter.label();
         const QString bottomLabel = bottomKeyParameter.label();
@@ -580,5 +661,27 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
         reportKeyWhitespace(topLabel, top, ColumnIndex(topKey));
         reportKeyWhitespace(bottomLabel, bottom, ColumnIndex(bottomKey));
     }
+    return result;
+}
+
+Dataset TransformJoin::keyJoinResult(Dataset::Rows rows, qint64 made, qint64 pairs, const Dataset &top,
+                                     const Dataset &bottom, int bottomKey)
+{
+    const int topColumns = top.columnCount();
+    Dataset result;
+    result.setColumnCount(topColumns + bottom.columnCount() - 1);
+    result.setRows(std::move(rows));
+    QList<ColumnId> ids = top.columnIds();
+    ids.append(bottom.columnIds());
+    ids.removeAt(topColumns + bottomKey);
+    result.setColumnIds(ids);
+    if (top.hasHeader() || bottom.hasHeader())
+        result.setHeader(keyJoinNames(top.columnNames(), bottom, bottomKey));
+    result.makeColumnIdsUnique();
+
+    setResultMessage(QStringLiteral("%1 joined")
+                         .arg(MergeSupport::countWithWord(result.rowCount() + made, QStringLiteral("row"),
+                                                          QStringLiteral("rows"))));
+    addInfoMessage(QStringLiteral("%1 rows have keys in both datasets").arg(formatInteger(pairs, true)));
     return result;
 }
