@@ -1,6 +1,8 @@
 #include "data/Dataset.h"
+#include "document/DocumentWriter.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "graph/TransformNode.h"
 #include "data/ProcessMemory.h"
 #include "graph/MaxMemoryException.h"
 #include "io/DelimitedReader.h"
@@ -10,6 +12,9 @@
 #include "settings/IoOptions.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
 
 #include "testmain.h"
 
@@ -74,11 +79,22 @@ struct OutputSetup
     bool sameAsInput = false; // the output overwrites its own input
 };
 
+// A join between the input (top) and the output, of a small table of keys (bottom).
+struct JoinSetup
+{
+    bool used = false;
+    QByteArray bottom;
+    bool bottomHeader = true;
+    bool bottomLeft = false; // read before the top in every run
+    QList<QPair<QString, QString>> options;
+};
+
 struct Case
 {
     QByteArray text;
     InputSetup input;
     OutputSetup output;
+    JoinSetup join;
     int blockBytes = 256;
     QString description;
 };
@@ -104,6 +120,8 @@ public:
         made.text = text(made);
         made.input = inputSetup();
         made.output = outputSetup();
+        if (chance(40))
+            made.join = joinSetup();
         return made;
     }
 
@@ -337,6 +355,44 @@ private:
         return setup;
     }
 
+    JoinSetup joinSetup()
+    {
+        JoinSetup join;
+        join.used = true;
+        join.bottomHeader = chance(70);
+        join.bottomLeft = chance(30);
+        const int width = 1 + below(4);
+        const int key = below(width);
+        static const char *const keys[] = {"Ann", "ann", "ANN", "bob", "Oslo", "x", "10.5", "", " Ann ", "\xc3\x85sa",
+                                           "\xc3\xa5sa", "col0", "1", "name", "id", "\xf0\x9f\x99\x82", "-3", "abc"};
+        QByteArray text;
+        if (join.bottomHeader) {
+            for (int c = 0; c < width; ++c)
+                text += (c > 0 ? "," : "") + (chance(20) ? QByteArray("col0") : "b" + QByteArray::number(c));
+            text += "\n";
+        }
+        const int rows = below(25);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < width; ++c) {
+                if (c > 0)
+                    text += ',';
+                text += c == key ? QByteArray(keys[below(18)])
+                                 : (chance(15) ? QByteArray("\"v, ") + QByteArray::number(r) + "\"" : "v" + QByteArray::number(r));
+            }
+            text += "\n";
+        }
+        join.bottom = text;
+        auto flag = [this](int percent) { return chance(percent) ? QStringLiteral("1") : QStringLiteral("0"); };
+        join.options = {{QStringLiteral("By"), chance(92) ? QStringLiteral("Key") : QStringLiteral("Row numbers")},
+                        {QStringLiteral("Column_1"), QString::number(1 + below(chance(90) ? 4 : 9))},
+                        {QStringLiteral("Column_2"), QString::number(1 + key)},
+                        {QStringLiteral("Include_Non_Matching_1"), flag(5)},
+                        {QStringLiteral("Include_Non_Matching_2"), flag(5)},
+                        {QStringLiteral("Case_Sensitive"), flag(50)},
+                        {QStringLiteral("Detailed_Report"), flag(5)}};
+        return join;
+    }
+
     QRandomGenerator m_random;
     char m_delimiter = ',';
     int m_lineEnds = 0;
@@ -351,7 +407,7 @@ QString describe(const Case &made)
 {
     const InputSetup &i = made.input;
     const OutputSetup &o = made.output;
-    return QStringLiteral("blocks %1; input header %2 trim %3 simplify %4 ignoreEmpty %5 repeated %6 delimiter %7 '%8' "
+    QString text = QStringLiteral("blocks %1; input header %2 trim %3 simplify %4 ignoreEmpty %5 repeated %6 delimiter %7 '%8' "
                           "quoting %9 skipped %10 encoding %11; output quoting %12 eol %13 bom %14 header %15 "
                           "delimiter %16 '%17' encoding %18 mode %19 earlier %20 same %21")
         .arg(made.blockBytes)
@@ -374,7 +430,12 @@ QString describe(const Case &made)
         .arg(o.encoding)
         .arg(int(o.mode))
         .arg(o.earlierFile)
-        .arg(o.sameAsInput);
+        .arg(o.sameAsInput)
+        + (made.join.used ? QStringLiteral("; joined, bottom header %1 left %2:").arg(made.join.bottomHeader).arg(made.join.bottomLeft)
+                          : QString());
+    for (const auto &option : made.join.options)
+        text += QStringLiteral(" %1=%2").arg(option.first, option.second);
+    return text;
 }
 
 // Refuses to raise the memory limit: the run ends there.
@@ -416,7 +477,8 @@ class TstWrittenWhileRead : public QObject
     Q_OBJECT
 
 private:
-    // Runs the case in a fresh scene of the folder: input.csv -> output.
+    // Runs the case in a fresh scene of the folder: input.csv -> output, or input.csv -> Join of
+    // bottom.csv -> output.
     static Outcome runCase(const Case &made, const QDir &dir, Run run)
     {
         Outcome outcome;
@@ -427,6 +489,11 @@ private:
         {
             QFile file(inputPath);
             if (!file.open(QIODevice::WriteOnly) || file.write(made.text) != made.text.size())
+                return outcome;
+        }
+        if (made.join.used) {
+            QFile file(dir.filePath(QStringLiteral("bottom.csv")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(made.join.bottom) != made.join.bottom.size())
                 return outcome;
         }
         if (made.output.earlierFile && !made.output.sameAsInput) {
@@ -461,22 +528,52 @@ private:
         output->setEncoding(made.output.encoding);
         output->setWriteMode(made.output.mode);
         scene.addNode(output);
-        output->setPos({200, 0});
-        scene.addConnection(input, output);
+        output->setPos({400, 0});
+        QList<Node *> items{input};
+        if (made.join.used) {
+            auto *bottom = new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")), QString(),
+                                         QStringLiteral("keys"));
+            bottom->setHeader(made.join.bottomHeader);
+            scene.addNode(bottom);
+            bottom->setPos(made.join.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
+            std::unique_ptr<Transform> kind = transformRegistry().create(QStringLiteral("Join"));
+            Transform *join = kind.get();
+            auto *node = new TransformNode(kind.release());
+            scene.addNode(node);
+            node->setPos({200, 50});
+            scene.addConnection(input, node);
+            scene.addConnection(bottom, node);
+            scene.addConnection(node, output);
+            // As a document is read: the options wait for the inputs' columns.
+            join->createParameters({input, bottom}, false);
+            for (const auto &option : made.join.options) {
+                if (Parameter *parameter = join->parameter(option.first))
+                    parameter->setPending(option.second, DocumentWriter::FormatVersion);
+            }
+            items << bottom << node;
+        } else {
+            scene.addConnection(input, output);
+        }
+        items << output;
 
         scene.setTablesUnseenAfterRun(run == Console);
         scene.run(run == Batch ? RunBatch : RunEverything, true);
-        for (const Node *node : {static_cast<const Node *>(input), static_cast<const Node *>(output)}) {
+        for (const Node *node : items) {
             outcome.messages << QStringLiteral("%1 status %2").arg(node->displayName()).arg(int(node->status()));
             outcome.messages << node->warningsText(false, QStringLiteral("warning: "));
             outcome.messages << node->infoText(false);
+            // (The output takes over the join's table in a run nobody looks at afterwards.)
+            if (node->type() == Node::TransformType)
+                outcome.messages << static_cast<const TransformNode *>(node)->transform()->resultMessage();
         }
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
             QFile file(dir.filePath(name));
             outcome.files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
         }
         outcome.sizes << output->sizeText() << output->compactSizeText();
-        outcome.inputSizes << input->sizeText() << input->compactSizeText();
+        // (A join below takes the input's table over.)
+        if (!made.join.used)
+            outcome.inputSizes << input->sizeText() << input->compactSizeText();
         outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
         return outcome;
     }
@@ -646,6 +743,7 @@ private slots:
         QVERIFY(folder.isValid());
         const QDir dir(folder.path());
         int writtenAhead = 0;
+        int joinedAhead = 0;
         int failures = 0;
         for (int n = 0; n < count; ++n) {
             const quint32 seed = first + quint32(n);
@@ -656,6 +754,7 @@ private slots:
             for (Run run : {Console, Batch}) {
                 const Outcome got = runCase(made, dir, run);
                 writtenAhead += got.writtenAhead ? 1 : 0;
+                joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
                 // A batch run lets the input's table go once the output has run.
                 if (got.messages == expected.messages && got.files == expected.files && got.sizes == expected.sizes
                     && (run == Batch || got.inputSizes == expected.inputSizes))
@@ -674,7 +773,8 @@ private slots:
                 break;
             }
         }
-        qInfo("%d cases, %d runs written ahead, %d differing", count, writtenAhead, failures);
+        qInfo("%d cases, %d runs written ahead (%d through a join), %d differing", count, writtenAhead, joinedAhead,
+              failures);
         QCOMPARE(failures, 0);
         QVERIFY(writtenAhead > 0);
     }
