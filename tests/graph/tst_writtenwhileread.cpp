@@ -1,10 +1,10 @@
 #include "data/Dataset.h"
+#include "data/ProcessMemory.h"
 #include "document/DocumentWriter.h"
 #include "graph/GraphScene.h"
+#include "graph/MaxMemoryException.h"
 #include "graph/RunMode.h"
 #include "graph/TransformNode.h"
-#include "data/ProcessMemory.h"
-#include "graph/MaxMemoryException.h"
 #include "io/DelimitedReader.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
@@ -26,8 +26,9 @@
 // A console or batch run writes a delimited output's file while its one input reads the rows, where a
 // run whose tables stay to be looked at writes it from the whole table. On delimited texts and options
 // made at random from a seed (ragged rows, empty rows, quotes, line breaks of every kind, byte-order
-// marks, long values crossing the read's blocks, an open quote at the end...), every run must leave
-// the same file, byte for byte, and the same messages.
+// marks, long values crossing the read's blocks, an open quote at the end...), with a join to a small
+// table between them or not, every run must leave the same file, byte for byte, and the same messages.
+// MIROVANE_WRITTEN_SEED and MIROVANE_WRITTEN_CASES set the first seed and the number of cases.
 
 namespace {
 
@@ -96,7 +97,6 @@ struct Case
     OutputSetup output;
     JoinSetup join;
     int blockBytes = 256;
-    QString description;
 };
 
 // Texts and options made from one seed.
@@ -111,13 +111,13 @@ public:
         made.blockBytes = pick({64, 97, 128, 256, 512});
         static const char delimiters[] = {',', ';', '\t', '|', ' ', '^', '\x1f'};
         m_delimiter = chance(90) ? delimiters[below(4)] : delimiters[4 + below(3)];
-        m_lineEnds = below(5); // LF, CR LF, mixed, CR alone among them, CR LF with lone CR in values
+        m_lineEnds = below(5); // LF, CR LF, both, a lone CR among them now and then, CR LF
         m_quoted = chance(70);
         m_repeated = chance(10);
         m_oddBytes = chance(5);
         m_trailing = chance(80) ? 0 : (chance(70) ? 1 : 2);
         m_long = chance(15) ? made.blockBytes * (chance(30) ? 20 : 2) : 0;
-        made.text = text(made);
+        made.text = text();
         made.input = inputSetup();
         made.output = outputSetup();
         if (chance(40))
@@ -148,10 +148,26 @@ private:
 
     QByteArray plainValue()
     {
-        static const char *const words[] = {"Ann",        "bob",      "Oslo",          "x",     "2024-01-05",
-                                            "05/02/2024", "10.5",     "-3",            "1e2",   "0",
-                                            "\xc3\x85sa", "\xe2\x82\xac", "\xf0\x9f\x99\x82", "abc", "san jose",
-                                            "Z\xc3\xbcrich",   "1,000",    "true",          "id",    "name"};
+        static const char *const words[] = {"Ann",
+                                            "bob",
+                                            "Oslo",
+                                            "x",
+                                            "2024-01-05",
+                                            "05/02/2024",
+                                            "10.5",
+                                            "-3",
+                                            "1e2",
+                                            "0",
+                                            "\xc3\x85sa",
+                                            "\xe2\x82\xac",
+                                            "\xf0\x9f\x99\x82",
+                                            "abc",
+                                            "san jose",
+                                            "Z\xc3\xbcrich",
+                                            "1,000",
+                                            "true",
+                                            "id",
+                                            "name"};
         QByteArray value = words[below(20)];
         if (chance(10))
             value = " " + value + "  ";
@@ -233,9 +249,8 @@ private:
         return line;
     }
 
-    QByteArray text(const Case &made)
+    QByteArray text()
     {
-        Q_UNUSED(made)
         QByteArray text;
         if (chance(10))
             text += "\xef\xbb\xbf";
@@ -261,7 +276,7 @@ private:
                 for (int c = 0; c < w; ++c) {
                     if (c > 0)
                         header += m_delimiter;
-                    header += chance(15)  ? QByteArray()
+                    header += chance(15)   ? QByteArray()
                               : chance(20) ? QByteArray::number(c)
                               : chance(10) ? QByteArray("same")
                                            : "col" + QByteArray::number(c);
@@ -286,7 +301,8 @@ private:
         if (chance(2)) {
             // The same text as UTF-16 with its byte-order mark: decoded before it is read.
             const QString decoded = QString::fromUtf8(text);
-            text = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(decoded.utf16()), decoded.size() * 2);
+            text = QByteArray("\xff\xfe") +
+                   QByteArray(reinterpret_cast<const char *>(decoded.utf16()), decoded.size() * 2);
         }
         return text;
     }
@@ -310,8 +326,17 @@ private:
             case '\t':
                 setup.delimiter = int(Delimiter::Tab);
                 break;
-            default:
+            case '|':
                 setup.delimiter = int(Delimiter::Pipe);
+                break;
+            case ' ':
+                setup.delimiter = int(Delimiter::Space);
+                break;
+            case '^':
+                setup.delimiter = int(Delimiter::Caret);
+                break;
+            default:
+                setup.delimiter = int(Delimiter::UnitSeparator);
                 break;
             }
         } else if (chance(10)) {
@@ -320,9 +345,11 @@ private:
         }
         // Quotes read as text mostly widen the rows far down: the rows are then read again.
         if (m_quoted && chance(85))
-            setup.quoting = m_delimiter != '\t' && chance(50) ? int(InputQuoting::Automatic) : int(InputQuoting::Quoted);
+            setup.quoting =
+                m_delimiter != '\t' && chance(50) ? int(InputQuoting::Automatic) : int(InputQuoting::Quoted);
         else
-            setup.quoting = pick({int(InputQuoting::Automatic), int(InputQuoting::Quoted), int(InputQuoting::Unquoted)});
+            setup.quoting =
+                pick({int(InputQuoting::Automatic), int(InputQuoting::Quoted), int(InputQuoting::Unquoted)});
         if (chance(4))
             setup.ignoredRows = 1 + below(3);
         if (chance(10))
@@ -339,9 +366,10 @@ private:
         setup.lineEnding = LineEnding(below(5));
         setup.bom = chance(30);
         setup.header = chance(80);
-        setup.delimiter = pick({int(Delimiter::Comma), int(Delimiter::Comma), int(Delimiter::Semicolon), int(Delimiter::Colon),
-                                int(Delimiter::Tab), int(Delimiter::Pipe), int(Delimiter::Caret), int(Delimiter::Space),
-                                int(Delimiter::Custom), int(Delimiter::UnitSeparator)});
+        setup.delimiter =
+            pick({int(Delimiter::Comma), int(Delimiter::Comma), int(Delimiter::Semicolon),
+                  int(Delimiter::Colon), int(Delimiter::Tab), int(Delimiter::Pipe), int(Delimiter::Caret),
+                  int(Delimiter::Space), int(Delimiter::Custom), int(Delimiter::UnitSeparator)});
         static const char16_t customs[] = {u'#', u'"', u'\u00e9', u'\u20ac', u'a', u' ', u'\n', u'\r'};
         setup.customDelimiter = QChar(customs[below(8)]);
         if (chance(5))
@@ -363,8 +391,10 @@ private:
         join.bottomLeft = chance(30);
         const int width = 1 + below(4);
         const int key = below(width);
-        static const char *const keys[] = {"Ann", "ann", "ANN", "bob", "Oslo", "x", "10.5", "", " Ann ", "\xc3\x85sa",
-                                           "\xc3\xa5sa", "col0", "1", "name", "id", "\xf0\x9f\x99\x82", "-3", "abc"};
+        static const char *const keys[] = {
+            "Ann",   "ann",        "ANN",        "bob",  "Oslo", "x",    "10.5", "",
+            " Ann ", "\xc3\x85sa", "\xc3\xa5sa", "col0", "1",    "name", "id",   "\xf0\x9f\x99\x82",
+            "-3",    "abc"};
         QByteArray text;
         if (join.bottomHeader) {
             for (int c = 0; c < width; ++c)
@@ -377,19 +407,23 @@ private:
                 if (c > 0)
                     text += ',';
                 text += c == key ? QByteArray(keys[below(18)])
-                                 : (chance(15) ? QByteArray("\"v, ") + QByteArray::number(r) + "\"" : "v" + QByteArray::number(r));
+                                 : (chance(15) ? QByteArray("\"v, ") + QByteArray::number(r) + "\""
+                                               : "v" + QByteArray::number(r));
             }
             text += "\n";
         }
         join.bottom = text;
-        auto flag = [this](int percent) { return chance(percent) ? QStringLiteral("1") : QStringLiteral("0"); };
-        join.options = {{QStringLiteral("By"), chance(92) ? QStringLiteral("Key") : QStringLiteral("Row numbers")},
-                        {QStringLiteral("Column_1"), QString::number(1 + below(chance(90) ? 4 : 9))},
-                        {QStringLiteral("Column_2"), QString::number(1 + key)},
-                        {QStringLiteral("Include_Non_Matching_1"), flag(5)},
-                        {QStringLiteral("Include_Non_Matching_2"), flag(5)},
-                        {QStringLiteral("Case_Sensitive"), flag(50)},
-                        {QStringLiteral("Detailed_Report"), flag(5)}};
+        auto flag = [this](int percent) {
+            return chance(percent) ? QStringLiteral("1") : QStringLiteral("0");
+        };
+        join.options = {
+            {QStringLiteral("By"), chance(92) ? QStringLiteral("Key") : QStringLiteral("Row numbers")},
+            {QStringLiteral("Column_1"), QString::number(1 + below(chance(90) ? 4 : 9))},
+            {QStringLiteral("Column_2"), QString::number(1 + key)},
+            {QStringLiteral("Include_Non_Matching_1"), flag(5)},
+            {QStringLiteral("Include_Non_Matching_2"), flag(5)},
+            {QStringLiteral("Case_Sensitive"), flag(50)},
+            {QStringLiteral("Detailed_Report"), flag(5)}};
         return join;
     }
 
@@ -400,39 +434,43 @@ private:
     int m_long = 0;
     bool m_repeated = false; // delimiters repeated here and there
     bool m_oddBytes = false;
-    int m_trailing = 0;      // a delimiter ending no row, every row, or some
+    int m_trailing = 0; // a delimiter ending no row, every row, or some
 };
 
 QString describe(const Case &made)
 {
     const InputSetup &i = made.input;
     const OutputSetup &o = made.output;
-    QString text = QStringLiteral("blocks %1; input header %2 trim %3 simplify %4 ignoreEmpty %5 repeated %6 delimiter %7 '%8' "
-                          "quoting %9 skipped %10 encoding %11; output quoting %12 eol %13 bom %14 header %15 "
-                          "delimiter %16 '%17' encoding %18 mode %19 earlier %20 same %21")
-        .arg(made.blockBytes)
-        .arg(i.header)
-        .arg(i.trim)
-        .arg(i.simplify)
-        .arg(i.ignoreEmptyRows)
-        .arg(i.ignoreRepeated)
-        .arg(i.delimiter)
-        .arg(i.customDelimiter)
-        .arg(i.quoting)
-        .arg(i.ignoredRows)
-        .arg(i.encoding)
-        .arg(int(o.quoting))
-        .arg(int(o.lineEnding))
-        .arg(o.bom)
-        .arg(o.header)
-        .arg(o.delimiter)
-        .arg(QString::number(o.customDelimiter.unicode(), 16))
-        .arg(o.encoding)
-        .arg(int(o.mode))
-        .arg(o.earlierFile)
-        .arg(o.sameAsInput)
-        + (made.join.used ? QStringLiteral("; joined, bottom header %1 left %2:").arg(made.join.bottomHeader).arg(made.join.bottomLeft)
-                          : QString());
+    QString text =
+        QStringLiteral(
+            "blocks %1; input header %2 trim %3 simplify %4 ignoreEmpty %5 repeated %6 delimiter %7 '%8' "
+            "quoting %9 skipped %10 encoding %11; output quoting %12 eol %13 bom %14 header %15 "
+            "delimiter %16 '%17' encoding %18 mode %19 earlier %20 same %21")
+            .arg(made.blockBytes)
+            .arg(i.header)
+            .arg(i.trim)
+            .arg(i.simplify)
+            .arg(i.ignoreEmptyRows)
+            .arg(i.ignoreRepeated)
+            .arg(i.delimiter)
+            .arg(i.customDelimiter)
+            .arg(i.quoting)
+            .arg(i.ignoredRows)
+            .arg(i.encoding)
+            .arg(int(o.quoting))
+            .arg(int(o.lineEnding))
+            .arg(o.bom)
+            .arg(o.header)
+            .arg(o.delimiter)
+            .arg(QString::number(o.customDelimiter.unicode(), 16))
+            .arg(o.encoding)
+            .arg(int(o.mode))
+            .arg(o.earlierFile)
+            .arg(o.sameAsInput) +
+        (made.join.used ? QStringLiteral("; joined, bottom header %1 left %2:")
+                              .arg(made.join.bottomHeader)
+                              .arg(made.join.bottomLeft)
+                        : QString());
     for (const auto &option : made.join.options)
         text += QStringLiteral(" %1=%2").arg(option.first, option.second);
     return text;
@@ -444,8 +482,14 @@ class RefusingPrompter : public Prompter
 public:
     bool askRaiseMemoryLimit(QWidget *, double, double, double *) override { return false; }
     bool confirmMultipleFiles(QWidget *, const QString &) override { return true; }
-    bool askFileType(QWidget *, const QString &, const QList<FileType> &, FileType *) override { return false; }
-    QStringList chooseWorksheets(QWidget *, const QStringList &, const QString &, bool, int) override { return {}; }
+    bool askFileType(QWidget *, const QString &, const QList<FileType> &, FileType *) override
+    {
+        return false;
+    }
+    QStringList chooseWorksheets(QWidget *, const QStringList &, const QString &, bool, int) override
+    {
+        return {};
+    }
 };
 
 struct Outcome
@@ -459,6 +503,27 @@ struct Outcome
 
 } // namespace
 
+// A join of top and bottom into output, with these options as a document gives them.
+TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom,
+                       const QList<QPair<QString, QString>> &options, OutputNode *output)
+{
+    std::unique_ptr<Transform> kind = transformRegistry().create(QStringLiteral("Join"));
+    Transform *join = kind.get();
+    auto *node = new TransformNode(kind.release());
+    scene.addNode(node);
+    node->setPos({200, 50});
+    scene.addConnection(top, node);
+    scene.addConnection(bottom, node);
+    scene.addConnection(node, output);
+    // As a document is read: the options wait for the inputs' columns.
+    join->createParameters({top, bottom}, false);
+    for (const auto &option : options) {
+        if (Parameter *parameter = join->parameter(option.first))
+            parameter->setPending(option.second, DocumentWriter::FormatVersion);
+    }
+    return node;
+}
+
 // Whether this process holds a file of the folder open other than the input (a file being written
 // may have no name there until it is committed).
 bool writingInto(const QDir &dir)
@@ -466,7 +531,8 @@ bool writingInto(const QDir &dir)
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.startsWith(dir.path() + QLatin1Char('/')) && !target.endsWith(QLatin1String("/input.csv")))
+        if (target.startsWith(dir.path() + QLatin1Char('/')) &&
+            !target.endsWith(QLatin1String("/input.csv")) && !target.endsWith(QLatin1String("/bottom.csv")))
             return true;
     }
     return false;
@@ -485,7 +551,8 @@ private:
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
             QFile::remove(dir.filePath(name));
         const QString inputPath = dir.filePath(QStringLiteral("input.csv"));
-        const QString outputPath = made.output.sameAsInput ? inputPath : dir.filePath(QStringLiteral("out.csv"));
+        const QString outputPath =
+            made.output.sameAsInput ? inputPath : dir.filePath(QStringLiteral("out.csv"));
         {
             QFile file(inputPath);
             if (!file.open(QIODevice::WriteOnly) || file.write(made.text) != made.text.size())
@@ -531,26 +598,13 @@ private:
         output->setPos({400, 0});
         QList<Node *> items{input};
         if (made.join.used) {
-            auto *bottom = new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")), QString(),
-                                         QStringLiteral("keys"));
+            auto *bottom =
+                new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")),
+                              QString(), QStringLiteral("keys"));
             bottom->setHeader(made.join.bottomHeader);
             scene.addNode(bottom);
             bottom->setPos(made.join.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
-            std::unique_ptr<Transform> kind = transformRegistry().create(QStringLiteral("Join"));
-            Transform *join = kind.get();
-            auto *node = new TransformNode(kind.release());
-            scene.addNode(node);
-            node->setPos({200, 50});
-            scene.addConnection(input, node);
-            scene.addConnection(bottom, node);
-            scene.addConnection(node, output);
-            // As a document is read: the options wait for the inputs' columns.
-            join->createParameters({input, bottom}, false);
-            for (const auto &option : made.join.options) {
-                if (Parameter *parameter = join->parameter(option.first))
-                    parameter->setPending(option.second, DocumentWriter::FormatVersion);
-            }
-            items << bottom << node;
+            items << bottom << addJoin(scene, input, bottom, made.join.options, output);
         } else {
             scene.addConnection(input, output);
         }
@@ -559,7 +613,8 @@ private:
         scene.setTablesUnseenAfterRun(run == Console);
         scene.run(run == Batch ? RunBatch : RunEverything, true);
         for (const Node *node : items) {
-            outcome.messages << QStringLiteral("%1 status %2").arg(node->displayName()).arg(int(node->status()));
+            outcome.messages
+                << QStringLiteral("%1 status %2").arg(node->displayName()).arg(int(node->status()));
             outcome.messages << node->warningsText(false, QStringLiteral("warning: "));
             outcome.messages << node->infoText(false);
             // (The output takes over the join's table in a run nobody looks at afterwards.)
@@ -568,7 +623,9 @@ private:
         }
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
             QFile file(dir.filePath(name));
-            outcome.files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+            outcome.files << name
+                          << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex())
+                                                             : QString());
         }
         outcome.sizes << output->sizeText() << output->compactSizeText();
         // (A join below takes the input's table over.)
@@ -626,13 +683,34 @@ private slots:
                 return over ? 100.0 : 0.1;
             });
             GraphScene scene;
-            auto *input = new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
+            auto *input =
+                new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
             input->setHeader(true);
             scene.addNode(input);
-            auto *output = new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
+            auto *output =
+                new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
             scene.addNode(output);
-            output->setPos({200, 0});
-            scene.addConnection(input, output);
+            output->setPos({400, 0});
+            QStringList expectedFiles{QStringLiteral("input.csv"), QStringLiteral("out.csv")};
+            if (random.bounded(2)) {
+                // Joined by key to a small table, read first.
+                QFile keys(dir.filePath(QStringLiteral("bottom.csv")));
+                QVERIFY(keys.open(QIODevice::WriteOnly) && keys.write("key,value\n1,a\n5,b\n5,c\n") > 0);
+                keys.close();
+                auto *bottom = new InputNode(int(FileType::DelimitedText), keys.fileName(), QString(),
+                                             QStringLiteral("keys"));
+                bottom->setHeader(true);
+                scene.addNode(bottom);
+                bottom->setPos({0, 100});
+                addJoin(scene, input, bottom,
+                        {{QStringLiteral("By"), QStringLiteral("Key")},
+                         {QStringLiteral("Column_1"), QStringLiteral("1")},
+                         {QStringLiteral("Column_2"), QStringLiteral("1")}},
+                        output);
+                expectedFiles.insert(0, QStringLiteral("bottom.csv"));
+            } else {
+                scene.addConnection(input, output);
+            }
             bool asked = false;
             if (how == 0) {
                 connect(input, &Node::processed, &scene, [&]() {
@@ -655,13 +733,13 @@ private slots:
             setProcessMemoryProvider({});
             QFile left(earlier.fileName());
             const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-            const bool ok = files == QStringList({QStringLiteral("input.csv"), QStringLiteral("out.csv")})
-                            && left.open(QIODevice::ReadOnly) && left.readAll() == "earlier,text\n"
-                            && output->status() != NodeStatus::UpToDate && (how != 1 || exceeded);
+            const bool ok = files == expectedFiles && left.open(QIODevice::ReadOnly) &&
+                            left.readAll() == "earlier,text\n" && output->status() != NodeStatus::UpToDate &&
+                            (how != 1 || exceeded);
             if (!ok) {
                 ++failures;
-                qWarning("case %d (how %d after %d, run %d, exceeded %d, blocks %d): %s status %d", n, how, after,
-                         int(run), int(exceeded), blockBytes, qPrintable(files.join(QLatin1Char(' '))),
+                qWarning("case %d (how %d after %d, run %d, exceeded %d, blocks %d): %s status %d", n, how,
+                         after, int(run), int(exceeded), blockBytes, qPrintable(files.join(QLatin1Char(' '))),
                          int(output->status()));
             }
         }
@@ -688,7 +766,8 @@ private slots:
         QTest::newRow("blanks only") << repeated("  \t \n", 1000) << true;
         QTest::newRow("blank lines then rows") << repeated(" \n", 600) + repeated("a,b\n", 600) << true;
         QTest::newRow("one long row") << "a," + QByteArray(5000, 'x') + "\n" << false;
-        QTest::newRow("two long rows") << "a," + QByteArray(3000, 'x') + "\nb," + QByteArray(3000, 'y') << false;
+        QTest::newRow("two long rows")
+            << "a," + QByteArray(3000, 'x') + "\nb," + QByteArray(3000, 'y') << false;
         QTest::newRow("a header and a long row") << "h1,h2\n1," + QByteArray(6000, 'y') + "\n" << true;
         QTest::newRow("a long header") << QByteArray(3000, 'h') + ",h2\n" + repeated("1,2\n", 600) << true;
         QTest::newRow("rows then an open quote") << repeated("1,2\n", 600) + "\"3,4\n5,6\n" << true;
@@ -696,7 +775,8 @@ private slots:
         QTest::newRow("a value longer than sixteen blocks")
             << repeated("1,2\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1,2\n", 300) << true;
         QTest::newRow("wider after a long value")
-            << repeated("1,2\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1,2,3\n", 300) << false;
+            << repeated("1,2\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1,2,3\n", 300)
+            << false;
         QTest::newRow("narrower after a long value")
             << repeated("1,2,3\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1\n", 300) << true;
         QTest::newRow("rows of one empty value then wider") << repeated("\"\"\n", 600) + "a,b\n" << false;
@@ -756,25 +836,27 @@ private slots:
                 writtenAhead += got.writtenAhead ? 1 : 0;
                 joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
                 // A batch run lets the input's table go once the output has run.
-                if (got.messages == expected.messages && got.files == expected.files && got.sizes == expected.sizes
-                    && (run == Batch || got.inputSizes == expected.inputSizes))
+                if (got.messages == expected.messages && got.files == expected.files &&
+                    got.sizes == expected.sizes && (run == Batch || got.inputSizes == expected.inputSizes))
                     continue;
                 ++failures;
                 qWarning("seed %u, run %d differs: %s", seed, int(run), qPrintable(describe(made)));
                 if (got.messages != expected.messages)
-                    qWarning("messages:\n%s\n---- expected:\n%s", qPrintable(got.messages.join(QLatin1Char('\n'))),
+                    qWarning("messages:\n%s\n---- expected:\n%s",
+                             qPrintable(got.messages.join(QLatin1Char('\n'))),
                              qPrintable(expected.messages.join(QLatin1Char('\n'))));
                 if (got.files != expected.files)
                     qWarning("files differ");
                 if (got.sizes != expected.sizes || (run != Batch && got.inputSizes != expected.inputSizes))
                     qWarning("sizes: %s %s / expected %s %s", qPrintable(got.sizes.join(QLatin1Char('|'))),
-                             qPrintable(got.inputSizes.join(QLatin1Char('|'))), qPrintable(expected.sizes.join(QLatin1Char('|'))),
+                             qPrintable(got.inputSizes.join(QLatin1Char('|'))),
+                             qPrintable(expected.sizes.join(QLatin1Char('|'))),
                              qPrintable(expected.inputSizes.join(QLatin1Char('|'))));
                 break;
             }
         }
-        qInfo("%d cases, %d runs written ahead (%d through a join), %d differing", count, writtenAhead, joinedAhead,
-              failures);
+        qInfo("%d cases, %d runs written ahead (%d through a join), %d differing", count, writtenAhead,
+              joinedAhead, failures);
         QCOMPARE(failures, 0);
         QVERIFY(writtenAhead > 0);
     }
