@@ -138,28 +138,32 @@ QString StringPool::intern(QStringView characters)
     return table.entries[size_t(slot)].text;
 }
 
+// A wide table keeps a pool per column: a pool stays one pointer.
+static_assert(sizeof(StringPool) == sizeof(std::shared_ptr<int>), "a string pool stays one pointer");
+
 void StringPool::internWhileReading(QString &text)
 {
-    if (m_givenUp)
+    if (m_table && m_table->givenUp)
         return;
     const int before = size();
     intern(text);
-    ++m_lookups;
-    if (size() > before)
-        ++m_added;
-    if (m_lookups >= 256 && (m_lookups & (m_lookups - 1)) == 0
-        && worthGivingUp(m_lookups, m_added, size_t(size()))) {
-        m_givenUp = true;
-        m_table.reset();
+    if (!m_table)
+        return; // an empty text: every pool shares the one empty text
+    Table &table = writableTable();
+    ++table.lookups;
+    if (table.count > before)
+        ++table.added;
+    const quint32 lookups = table.lookups;
+    if (lookups >= 256 && (lookups & (lookups - 1)) == 0 && worthGivingUp(lookups, table.added, size_t(table.count))) {
+        std::vector<Slot>().swap(table.entries);
+        table.count = 0;
+        table.givenUp = true;
     }
 }
 
 void StringPool::clear()
 {
     m_table.reset();
-    m_lookups = 0;
-    m_added = 0;
-    m_givenUp = false;
 }
 
 bool worthGivingUp(quint64 lookups, quint64 added, size_t tableSize)

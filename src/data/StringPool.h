@@ -50,6 +50,11 @@ private:
     {
         std::vector<Slot> entries;
         int count = 0;
+        // internWhileReading's counts, kept here so that a wide table's pool per column stays a
+        // pointer: texts looked up, texts added, and whether the pool stopped taking texts.
+        quint32 lookups = 0;
+        quint32 added = 0;
+        bool givenUp = false;
     };
 
     static int find(const Table &table, QStringView characters, uint hash);
@@ -61,10 +66,6 @@ private:
     static void insertAt(Table &table, int slot, const QString &text, uint hash);
 
     std::shared_ptr<Table> m_table;
-    // internWhileReading's counts: texts looked up and texts added.
-    quint32 m_lookups = 0;
-    quint32 m_added = 0;
-    bool m_givenUp = false;
 };
 
 // Whether a column's texts are worth sharing no longer, judged from the texts looked up so far,

@@ -493,10 +493,13 @@ bool isSumOrAverage(int option)
     return option == enumToInt(AggregateFunction::Sum) || option == enumToInt(AggregateFunction::Average);
 }
 
-// A cell of a column summed or averaged, read as a number: false for an empty cell or a text.
+// A cell of a column summed, averaged or taken at its largest or smallest, read as a number: false
+// for an empty cell or a text.
 class NumberReader
 {
 public:
+    const QLocale &locale() const { return m_locale; }
+
     bool read(const QStringList &row, int column, double &number) const
     {
         if (column >= row.size())
@@ -804,7 +807,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         groupRows.moveInto(out);
         return;
     }
-    auto groupRow = [&](int g, QStringList &values, const QLocale &locale) {
+    auto groupRow = [&](int g, QStringList &values, const NumberReader &reader) {
         const QStringList &first = in.row(groups.firstRow(size_t(g)));
         QStringList outRow;
         outRow.reserve(columnCount + 1);
@@ -818,12 +821,29 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
                 outRow.append(numberResults[size_t(c)].at(g));
                 continue;
             }
+            const bool largest = option == enumToInt(AggregateFunction::Maximum);
+            if ((largest || option == enumToInt(AggregateFunction::Minimum)) && dateFormatOfIndex[c].isEmpty()) {
+                // As the largest or smallest of the members' texts is found, read in their rows
+                // rather than copied into a list: the first of equal numbers.
+                double best = largest ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
+                const QString *bestText = nullptr;
+                for (int r : groups[size_t(g)]) {
+                    const QStringList &row = in.row(r);
+                    double number = 0;
+                    if (reader.read(row, c, number) && (largest ? number > best : number < best)) {
+                        best = number;
+                        bestText = &row.at(c);
+                    }
+                }
+                outRow.append(bestText ? *bestText : QString());
+                continue;
+            }
             values.clear();
             for (int r : groups[size_t(g)]) {
                 const QStringList &row = in.row(r);
                 values.append(c < row.size() ? row.at(c) : QString());
             }
-            outRow.append(TransformUnique::aggregate(locale, option, values, delimiter, ignoreEmpty,
+            outRow.append(TransformUnique::aggregate(reader.locale(), option, values, delimiter, ignoreEmpty,
                                                      dateFormatOfIndex[c]));
         }
         if (addCount)
@@ -841,11 +861,10 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             emit kind.processed(0.5 + 0.5 * double(g) / groupCount);
         made.resize(size_t(to - from));
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            // A locale of the range's own: making one takes a lock every thread would wait on.
-            const QLocale locale;
+            const NumberReader reader;
             QStringList values;
             for (qint64 i = begin; i < end; ++i)
-                made[size_t(i)] = groupRow(int(from + i), values, locale);
+                made[size_t(i)] = groupRow(int(from + i), values, reader);
         });
         for (QStringList &row : made)
             groupRows.appendFitted(std::move(row));
