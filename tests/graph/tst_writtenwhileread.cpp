@@ -99,6 +99,20 @@ struct Case
     int blockBytes = 256;
 };
 
+// The delimiters of the texts made, and the input's option that names each.
+struct FileDelimiter
+{
+    char character;
+    Delimiter option;
+};
+const FileDelimiter kDelimiters[] = {{',', Delimiter::Comma},
+                                     {';', Delimiter::Semicolon},
+                                     {'\t', Delimiter::Tab},
+                                     {'|', Delimiter::Pipe},
+                                     {' ', Delimiter::Space},
+                                     {'^', Delimiter::Caret},
+                                     {'\x1f', Delimiter::UnitSeparator}};
+
 // Texts and options made from one seed.
 class Maker
 {
@@ -109,8 +123,8 @@ public:
     {
         Case made;
         made.blockBytes = pick({64, 97, 128, 256, 512});
-        static const char delimiters[] = {',', ';', '\t', '|', ' ', '^', '\x1f'};
-        m_delimiter = chance(90) ? delimiters[below(4)] : delimiters[4 + below(3)];
+        // Mostly the four common ones.
+        m_delimiter = kDelimiters[chance(90) ? below(4) : 4 + below(3)];
         m_lineEnds = below(5); // LF, CR LF, both, a lone CR among them now and then, CR LF
         m_quoted = chance(70);
         m_repeated = chance(10);
@@ -198,7 +212,7 @@ private:
             if (m_oddBytes && chance(5))
                 plain += chance(50) ? QByteArray("\xff\xc3(") : QByteArray(1, '\0');
             // Without quotes to hold it, the delimiter itself would split the value.
-            plain.replace(m_delimiter, ' ');
+            plain.replace(m_delimiter.character, ' ');
             if (!m_quoted)
                 plain.replace('"', '\'');
             return plain;
@@ -206,7 +220,7 @@ private:
         QByteArray inner = plainValue();
         switch (below(7)) {
         case 0:
-            inner += m_delimiter;
+            inner += m_delimiter.character;
             inner += "b";
             break;
         case 1:
@@ -238,14 +252,14 @@ private:
         QByteArray line;
         for (int c = 0; c < width; ++c) {
             if (c > 0) {
-                line += m_delimiter;
+                line += m_delimiter.character;
                 if (m_repeated && chance(2))
-                    line += m_delimiter;
+                    line += m_delimiter.character;
             }
             line += value();
         }
         if (m_trailing == 1 || (m_trailing == 2 && chance(2)))
-            line += m_delimiter;
+            line += m_delimiter.character;
         return line;
     }
 
@@ -275,7 +289,7 @@ private:
                 QByteArray header;
                 for (int c = 0; c < w; ++c) {
                     if (c > 0)
-                        header += m_delimiter;
+                        header += m_delimiter.character;
                     header += chance(15)   ? QByteArray()
                               : chance(20) ? QByteArray::number(c)
                               : chance(10) ? QByteArray("same")
@@ -289,7 +303,8 @@ private:
             if (r == wideAt)
                 w += 1 + below(4);
             if (emptyRows > 0 && below(100) < emptyRows) {
-                text += (chance(50) ? QByteArray() : QByteArray(below(w + 1), m_delimiter)) + lineEnd();
+                text +=
+                    (chance(50) ? QByteArray() : QByteArray(below(w + 1), m_delimiter.character)) + lineEnd();
                 continue;
             }
             text += row(w);
@@ -316,37 +331,15 @@ private:
         setup.ignoreEmptyRows = chance(60);
         setup.ignoreRepeated = chance(8);
         if (chance(50)) {
-            switch (m_delimiter) {
-            case ',':
-                setup.delimiter = int(Delimiter::Comma);
-                break;
-            case ';':
-                setup.delimiter = int(Delimiter::Semicolon);
-                break;
-            case '\t':
-                setup.delimiter = int(Delimiter::Tab);
-                break;
-            case '|':
-                setup.delimiter = int(Delimiter::Pipe);
-                break;
-            case ' ':
-                setup.delimiter = int(Delimiter::Space);
-                break;
-            case '^':
-                setup.delimiter = int(Delimiter::Caret);
-                break;
-            default:
-                setup.delimiter = int(Delimiter::UnitSeparator);
-                break;
-            }
+            setup.delimiter = int(m_delimiter.option);
         } else if (chance(10)) {
             setup.delimiter = int(Delimiter::Custom);
-            setup.customDelimiter = QLatin1Char(m_delimiter);
+            setup.customDelimiter = QLatin1Char(m_delimiter.character);
         }
         // Quotes read as text mostly widen the rows far down: the rows are then read again.
         if (m_quoted && chance(85))
-            setup.quoting =
-                m_delimiter != '\t' && chance(50) ? int(InputQuoting::Automatic) : int(InputQuoting::Quoted);
+            setup.quoting = m_delimiter.character != '\t' && chance(50) ? int(InputQuoting::Automatic)
+                                                                        : int(InputQuoting::Quoted);
         else
             setup.quoting =
                 pick({int(InputQuoting::Automatic), int(InputQuoting::Quoted), int(InputQuoting::Unquoted)});
@@ -428,7 +421,7 @@ private:
     }
 
     QRandomGenerator m_random;
-    char m_delimiter = ',';
+    FileDelimiter m_delimiter = kDelimiters[0];
     int m_lineEnds = 0;
     bool m_quoted = true;
     int m_long = 0;
