@@ -456,9 +456,10 @@ void InputNode::startWriteAhead(bool mayReadOthersFirst)
 
 namespace {
 
-// A table read before its turn: small, and written by no output of the run (which might write
-// it before that turn).
-bool readableBeforeItsTurn(const Node *node, const GraphScene *scene)
+// A table read before its turn, right before the one whose turn it is: small, and the source the
+// run walks right after that one, so that nothing the run does between the two turns may see it
+// read early (the walk's next step then reads it, and every later one is as before).
+bool readableBeforeItsTurn(const Node *node, const Node *current, const GraphScene *scene)
 {
     // A table of a few thousand rows: the time it takes is not seen.
     constexpr qint64 mostBytes = qint64(4) << 20;
@@ -468,16 +469,21 @@ bool readableBeforeItsTurn(const Node *node, const GraphScene *scene)
     const QFileInfo file(input->path());
     if (!file.isFile() || file.size() > mostBytes)
         return false;
-    for (const Node *item : scene->nodesOfType(Node::OutputType)) {
-        const auto *output = qobject_cast<const OutputNode *>(item);
-        if (!output)
+    // The order of GraphScene::runSourceWalk; notes do nothing in it.
+    QList<Node *> walked = scene->nodes(false);
+    sortNodesLeftToRight(walked);
+    const Node *next = nullptr;
+    bool passed = false;
+    for (const Node *item : qAsConst(walked)) {
+        if (!item->inputNodes(false).isEmpty() || item->type() == Node::NoteType)
             continue;
-        const QFileInfo written(output->path());
-        if (output->path().contains(QLatin1Char('{')) || written.absoluteFilePath() == file.absoluteFilePath()
-            || (written.exists() && written.canonicalFilePath() == file.canonicalFilePath()))
-            return false;
+        if (passed) {
+            next = item;
+            break;
+        }
+        passed = item == current;
     }
-    return true;
+    return next == node;
 }
 
 } // namespace
@@ -499,7 +505,7 @@ void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
         return;
     // Each top row's result rows need the whole bottom table.
     Node *bottom = inputs.last();
-    if (bottom->status() != NodeStatus::UpToDate && mayReadBottomFirst && readableBeforeItsTurn(bottom, scene()))
+    if (bottom->status() != NodeStatus::UpToDate && mayReadBottomFirst && readableBeforeItsTurn(bottom, this, scene()))
         bottom->process(false, false);
     std::unique_ptr<JoinedRows> joined =
         bottom->status() == NodeStatus::UpToDate && !isRunStopped() ? join->rowsJoinedAhead(this, bottom) : nullptr;

@@ -381,8 +381,6 @@ private slots:
         QCOMPARE(finalRows(found, foundRows, true), rows);
     }
 
-    // Malformed and hostile documents fail with the parser's message and position; entities are
-    // never fetched and expansion is bounded.
     // A value is kept at its size, whether made of one piece of text or of several around
     // comments and references.
     void xmlValuesHoldNoSpareRoom()
@@ -429,9 +427,10 @@ private slots:
         }
     }
 
-    // A long text that declares UTF-8, or no encoding, is handed to the stream reader as UTF-8
-    // a piece at a time; one that declares another encoding is read whole. The two read alike:
-    // sections, text and surrogate pairs that straddle the pieces, and errors at the same place.
+    // A long text that declares UTF-8, or no encoding, is handed to the stream reader as its
+    // UTF-8 bytes, converted a piece at a time; one that declares another encoding is read
+    // whole. The two read alike: sections, text and surrogate pairs that straddle the pieces,
+    // and errors at the same place.
     void xmlReadInPiecesAlike_data()
     {
         QTest::addColumn<QString>("body");
@@ -507,6 +506,8 @@ private slots:
         QVERIFY2(held < -handed / 2, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
     }
 
+    // Malformed and hostile documents fail with the parser's message and position; entities are
+    // never fetched and expansion is bounded.
     void xmlErrors_data()
     {
         QTest::addColumn<QString>("text");
