@@ -60,24 +60,32 @@ QString numberText(const QLocale &locale, double value)
     return formatDoubleWithLocale(locale, value, false, -1, true);
 }
 
-QString extremeNumber(const QLocale &locale, const QStringList &values, bool largest)
+// Of count values, the index of the largest (or smallest) number, the first of equals, or -1 when
+// none is one; numberAt(i, number) reads value i.
+template <typename NumberAt>
+int extremeIndex(int count, bool largest, NumberAt numberAt)
 {
-    double best = largest ? std::numeric_limits<double>::lowest()
-                          : std::numeric_limits<double>::max();
+    double best = largest ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
     int bestIndex = -1;
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.at(i).isEmpty())
-            continue;
-        bool ok = false;
-        const double value = parseDoubleWithLocale(locale, values.at(i), false, true, &ok);
-        if (!ok)
-            continue;
-        if (largest ? value > best : value < best) {
+    for (int i = 0; i < count; ++i) {
+        double value = 0;
+        if (numberAt(i, value) && (largest ? value > best : value < best)) {
             best = value;
             bestIndex = i;
         }
     }
-    return bestIndex < 0 ? QString() : values.at(bestIndex);
+    return bestIndex;
+}
+
+QString extremeNumber(const QLocale &locale, const QStringList &values, bool largest)
+{
+    const int best = extremeIndex(values.size(), largest, [&](int i, double &value) {
+        bool ok = false;
+        if (!values.at(i).isEmpty())
+            value = parseDoubleWithLocale(locale, values.at(i), false, true, &ok);
+        return ok;
+    });
+    return best < 0 ? QString() : values.at(best);
 }
 
 QString extremeDate(const QStringList &values, bool latest, const QString &format)
@@ -825,17 +833,11 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             if ((largest || option == enumToInt(AggregateFunction::Minimum)) && dateFormatOfIndex[c].isEmpty()) {
                 // As the largest or smallest of the members' texts is found, read in their rows
                 // rather than copied into a list: the first of equal numbers.
-                double best = largest ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
-                const QString *bestText = nullptr;
-                for (int r : groups[size_t(g)]) {
-                    const QStringList &row = in.row(r);
-                    double number = 0;
-                    if (reader.read(row, c, number) && (largest ? number > best : number < best)) {
-                        best = number;
-                        bestText = &row.at(c);
-                    }
-                }
-                outRow.append(bestText ? *bestText : QString());
+                const GroupRows::Members members = groups[size_t(g)];
+                const int best = extremeIndex(int(members.last - members.first), largest, [&](int i, double &value) {
+                    return reader.read(in.row(members.first[i]), c, value);
+                });
+                outRow.append(best < 0 ? QString() : in.row(members.first[best]).at(c));
                 continue;
             }
             values.clear();
