@@ -1,0 +1,860 @@
+#include "data/Dataset.h"
+#include "data/ProcessMemory.h"
+#include "document/DocumentWriter.h"
+#include "graph/GraphScene.h"
+#include "graph/MaxMemoryException.h"
+#include "graph/RunMode.h"
+#include "graph/TransformNode.h"
+#include "io/DelimitedReader.h"
+#include "io/InputNode.h"
+#include "io/OutputNode.h"
+#include "settings/FileType.h"
+#include "settings/IoOptions.h"
+#include "settings/Prompter.h"
+#include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
+
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+// A console or batch run writes a delimited output's file while its one input reads the rows, where a
+// run whose tables stay to be looked at writes it from the whole table. On delimited texts and options
+// made at random from a seed (ragged rows, empty rows, quotes, line breaks of every kind, byte-order
+// marks, long values crossing the read's blocks, an open quote at the end...), with a join to a small
+// table between them or not, every run must leave the same file, byte for byte, and the same messages.
+// MIROVANE_WRITTEN_SEED and MIROVANE_WRITTEN_CASES set the first seed and the number of cases.
+
+namespace {
+
+enum Run
+{
+    Shown,
+    Console,
+    Batch
+};
+
+// Parallel reads in blocks of the given size while it lives.
+class BlockSize
+{
+public:
+    explicit BlockSize(int bytes) { DelimitedReader::setParallelBlockBytes(bytes); }
+    ~BlockSize() { DelimitedReader::setParallelBlockBytes(m_usual); }
+    BlockSize(const BlockSize &) = delete;
+    BlockSize &operator=(const BlockSize &) = delete;
+
+private:
+    const int m_usual = DelimitedReader::parallelBlockBytes();
+};
+
+struct InputSetup
+{
+    int header = 0; // 0 yes, 1 no, 2 guessed
+    bool trim = true;
+    bool simplify = false;
+    bool ignoreEmptyRows = true;
+    bool ignoreRepeated = false;
+    int delimiter = int(Delimiter::Automatic);
+    QChar customDelimiter = QLatin1Char('*');
+    int quoting = int(InputQuoting::Automatic);
+    int ignoredRows = 0;
+    QString encoding = QStringLiteral("Automatic");
+};
+
+struct OutputSetup
+{
+    OutputQuoting quoting = OutputQuoting::AsNeeded;
+    LineEnding lineEnding = LineEnding::Unix;
+    bool bom = false;
+    bool header = true;
+    int delimiter = int(Delimiter::Comma);
+    QChar customDelimiter = QLatin1Char('*');
+    QString encoding = QStringLiteral("UTF-8");
+    WriteMode mode = WriteMode::Overwrite;
+    bool earlierFile = false; // a file is there before the run
+    bool sameAsInput = false; // the output overwrites its own input
+};
+
+// A join between the input (top) and the output, of a small table of keys (bottom).
+struct JoinSetup
+{
+    bool used = false;
+    QByteArray bottom;
+    bool bottomHeader = true;
+    bool bottomLeft = false; // read before the top in every run
+    QList<QPair<QString, QString>> options;
+};
+
+struct Case
+{
+    QByteArray text;
+    InputSetup input;
+    OutputSetup output;
+    JoinSetup join;
+    int blockBytes = 256;
+};
+
+// The delimiters of the texts made, and the input's option that names each.
+struct FileDelimiter
+{
+    char character;
+    Delimiter option;
+};
+const FileDelimiter kDelimiters[] = {{',', Delimiter::Comma},
+                                     {';', Delimiter::Semicolon},
+                                     {'\t', Delimiter::Tab},
+                                     {'|', Delimiter::Pipe},
+                                     {' ', Delimiter::Space},
+                                     {'^', Delimiter::Caret},
+                                     {'\x1f', Delimiter::UnitSeparator}};
+
+// Texts and options made from one seed.
+class Maker
+{
+public:
+    explicit Maker(quint32 seed) : m_random(seed) {}
+
+    Case make()
+    {
+        Case made;
+        made.blockBytes = pick({64, 97, 128, 256, 512});
+        // Mostly the four common ones.
+        m_delimiter = kDelimiters[chance(90) ? below(4) : 4 + below(3)];
+        m_lineEnds = below(5); // LF, CR LF, both, a lone CR among them now and then, CR LF
+        m_quoted = chance(70);
+        m_repeated = chance(10);
+        m_oddBytes = chance(5);
+        m_trailing = chance(80) ? 0 : (chance(70) ? 1 : 2);
+        m_long = chance(15) ? made.blockBytes * (chance(30) ? 20 : 2) : 0;
+        made.text = text();
+        made.input = inputSetup();
+        made.output = outputSetup();
+        if (chance(40))
+            made.join = joinSetup();
+        return made;
+    }
+
+private:
+    int below(int n) { return int(m_random.bounded(quint32(n))); }
+    bool chance(int percent) { return below(100) < percent; }
+    int pick(std::initializer_list<int> values) { return *(values.begin() + below(int(values.size()))); }
+
+    QByteArray lineEnd()
+    {
+        switch (m_lineEnds) {
+        case 0:
+            return "\n";
+        case 1:
+            return "\r\n";
+        case 2:
+            return chance(50) ? "\n" : "\r\n";
+        case 3:
+            return chance(10) ? "\r" : (chance(50) ? "\n" : "\r\n");
+        default:
+            return "\r\n";
+        }
+    }
+
+    QByteArray plainValue()
+    {
+        static const char *const words[] = {"Ann",
+                                            "bob",
+                                            "Oslo",
+                                            "x",
+                                            "2024-01-05",
+                                            "05/02/2024",
+                                            "10.5",
+                                            "-3",
+                                            "1e2",
+                                            "0",
+                                            "\xc3\x85sa",
+                                            "\xe2\x82\xac",
+                                            "\xf0\x9f\x99\x82",
+                                            "abc",
+                                            "san jose",
+                                            "Z\xc3\xbcrich",
+                                            "1,000",
+                                            "true",
+                                            "id",
+                                            "name"};
+        QByteArray value = words[below(20)];
+        if (chance(10))
+            value = " " + value + "  ";
+        if (chance(5))
+            value = value + "  \t " + value;
+        if (chance(3))
+            value = "\xf0\x9d\x84\x9e" + value; // a character beyond the basic plane
+        if (chance(3))
+            value += "\xc2\xa0";
+        return value;
+    }
+
+    QByteArray value()
+    {
+        const int kind = below(100);
+        if (kind < 12)
+            return QByteArray();
+        if (kind < 15)
+            return "  ";
+        if (m_long > 0 && kind < 16)
+            return QByteArray(m_long + below(m_long), 'L');
+        if (!m_quoted || kind < 70) {
+            QByteArray plain = plainValue();
+            // Unquoted, a quote may stand within a value.
+            if (chance(2))
+                plain += "\"q";
+            // Bytes that are no UTF-8, and a zero byte.
+            if (m_oddBytes && chance(5))
+                plain += chance(50) ? QByteArray("\xff\xc3(") : QByteArray(1, '\0');
+            // Without quotes to hold it, the delimiter itself would split the value.
+            plain.replace(m_delimiter.character, ' ');
+            if (!m_quoted)
+                plain.replace('"', '\'');
+            return plain;
+        }
+        QByteArray inner = plainValue();
+        switch (below(7)) {
+        case 0:
+            inner += m_delimiter.character;
+            inner += "b";
+            break;
+        case 1:
+            inner = "say \"\"" + inner + "\"\"";
+            break;
+        case 2:
+            inner += "\nnext";
+            break;
+        case 3:
+            inner += "\r\nnext";
+            break;
+        case 4:
+            inner += "\rnext";
+            break;
+        case 5:
+            inner = "\"\"";
+            break;
+        default:
+            break;
+        }
+        QByteArray quoted = "\"" + inner + "\"";
+        if (chance(3))
+            quoted = " " + quoted; // a space before the quote
+        return quoted;
+    }
+
+    QByteArray row(int width)
+    {
+        QByteArray line;
+        for (int c = 0; c < width; ++c) {
+            if (c > 0) {
+                line += m_delimiter.character;
+                if (m_repeated && chance(2))
+                    line += m_delimiter.character;
+            }
+            line += value();
+        }
+        if (m_trailing == 1 || (m_trailing == 2 && chance(2)))
+            line += m_delimiter.character;
+        return line;
+    }
+
+    QByteArray text()
+    {
+        QByteArray text;
+        if (chance(10))
+            text += "\xef\xbb\xbf";
+        const int sizeKind = below(100);
+        const int rows = sizeKind < 5    ? below(3)
+                         : sizeKind < 15 ? 2 + below(4)
+                         : sizeKind < 80 ? 20 + below(200)
+                                         : 300 + below(1500);
+        const int width = chance(3) ? 250 + below(60) : 1 + below(7);
+        const int ragged = pick({0, 0, 0, 1, 5, 30});
+        // Rows narrower than the first are read ahead; a wider one, far down, ends that.
+        const bool widerToo = chance(20);
+        const int wideAt = chance(15) ? (chance(50) ? below(3) : below(rows + 1)) : -1;
+        const int emptyRows = pick({0, 0, 2, 10});
+        const int emptyStart = chance(5) ? 1 + below(40) : 0;
+        for (int i = 0; i < emptyStart; ++i)
+            text += lineEnd();
+        for (int r = 0; r < rows; ++r) {
+            int w = width;
+            if (r == 0 && chance(50)) {
+                // A header of names, or of numbers that do not read as one.
+                QByteArray header;
+                for (int c = 0; c < w; ++c) {
+                    if (c > 0)
+                        header += m_delimiter.character;
+                    header += chance(15)   ? QByteArray()
+                              : chance(20) ? QByteArray::number(c)
+                              : chance(10) ? QByteArray("same")
+                                           : "col" + QByteArray::number(c);
+                }
+                text += header + lineEnd();
+                continue;
+            }
+            if (ragged > 0 && below(100) < ragged)
+                w = std::max(1, w + (widerToo ? below(5) - 2 : -below(3)));
+            if (r == wideAt)
+                w += 1 + below(4);
+            if (emptyRows > 0 && below(100) < emptyRows) {
+                text +=
+                    (chance(50) ? QByteArray() : QByteArray(below(w + 1), m_delimiter.character)) + lineEnd();
+                continue;
+            }
+            text += row(w);
+            if (r + 1 < rows || chance(70))
+                text += lineEnd();
+        }
+        if (chance(3))
+            text += "\"open quote at the end" + lineEnd() + "more";
+        if (chance(2)) {
+            // The same text as UTF-16 with its byte-order mark: decoded before it is read.
+            const QString decoded = QString::fromUtf8(text);
+            text = QByteArray("\xff\xfe") +
+                   QByteArray(reinterpret_cast<const char *>(decoded.utf16()), decoded.size() * 2);
+        }
+        return text;
+    }
+
+    InputSetup inputSetup()
+    {
+        InputSetup setup;
+        setup.header = below(3);
+        setup.trim = chance(70);
+        setup.simplify = chance(20);
+        setup.ignoreEmptyRows = chance(60);
+        setup.ignoreRepeated = chance(8);
+        if (chance(50)) {
+            setup.delimiter = int(m_delimiter.option);
+        } else if (chance(10)) {
+            setup.delimiter = int(Delimiter::Custom);
+            setup.customDelimiter = QLatin1Char(m_delimiter.character);
+        }
+        // Quotes read as text mostly widen the rows far down: the rows are then read again.
+        if (m_quoted && chance(85))
+            setup.quoting = m_delimiter.character != '\t' && chance(50) ? int(InputQuoting::Automatic)
+                                                                        : int(InputQuoting::Quoted);
+        else
+            setup.quoting =
+                pick({int(InputQuoting::Automatic), int(InputQuoting::Quoted), int(InputQuoting::Unquoted)});
+        if (chance(4))
+            setup.ignoredRows = 1 + below(3);
+        if (chance(10))
+            setup.encoding = QStringLiteral("UTF-8");
+        else if (chance(3))
+            setup.encoding = QStringLiteral("ISO-8859-1");
+        return setup;
+    }
+
+    OutputSetup outputSetup()
+    {
+        OutputSetup setup;
+        setup.quoting = OutputQuoting(below(3));
+        setup.lineEnding = LineEnding(below(5));
+        setup.bom = chance(30);
+        setup.header = chance(80);
+        setup.delimiter =
+            pick({int(Delimiter::Comma), int(Delimiter::Comma), int(Delimiter::Semicolon),
+                  int(Delimiter::Colon), int(Delimiter::Tab), int(Delimiter::Pipe), int(Delimiter::Caret),
+                  int(Delimiter::Space), int(Delimiter::Custom), int(Delimiter::UnitSeparator)});
+        static const char16_t customs[] = {u'#', u'"', u'\u00e9', u'\u20ac', u'a', u' ', u'\n', u'\r'};
+        setup.customDelimiter = QChar(customs[below(8)]);
+        if (chance(5))
+            setup.encoding = pick({0, 1}) ? QStringLiteral("UTF-16") : QStringLiteral("ISO-8859-1");
+        else if (chance(5))
+            setup.encoding = QStringLiteral("utf8");
+        if (chance(10))
+            setup.mode = WriteMode::New;
+        setup.earlierFile = chance(30);
+        setup.sameAsInput = chance(3);
+        return setup;
+    }
+
+    JoinSetup joinSetup()
+    {
+        JoinSetup join;
+        join.used = true;
+        join.bottomHeader = chance(70);
+        join.bottomLeft = chance(30);
+        const int width = 1 + below(4);
+        const int key = below(width);
+        static const char *const keys[] = {
+            "Ann",   "ann",        "ANN",        "bob",  "Oslo", "x",    "10.5", "",
+            " Ann ", "\xc3\x85sa", "\xc3\xa5sa", "col0", "1",    "name", "id",   "\xf0\x9f\x99\x82",
+            "-3",    "abc"};
+        QByteArray text;
+        if (join.bottomHeader) {
+            for (int c = 0; c < width; ++c)
+                text += (c > 0 ? "," : "") + (chance(20) ? QByteArray("col0") : "b" + QByteArray::number(c));
+            text += "\n";
+        }
+        const int rows = below(25);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < width; ++c) {
+                if (c > 0)
+                    text += ',';
+                text += c == key ? QByteArray(keys[below(18)])
+                                 : (chance(15) ? QByteArray("\"v, ") + QByteArray::number(r) + "\""
+                                               : "v" + QByteArray::number(r));
+            }
+            text += "\n";
+        }
+        join.bottom = text;
+        auto flag = [this](int percent) {
+            return chance(percent) ? QStringLiteral("1") : QStringLiteral("0");
+        };
+        join.options = {
+            {QStringLiteral("By"), chance(92) ? QStringLiteral("Key") : QStringLiteral("Row numbers")},
+            {QStringLiteral("Column_1"), QString::number(1 + below(chance(90) ? 4 : 9))},
+            {QStringLiteral("Column_2"), QString::number(1 + key)},
+            {QStringLiteral("Include_Non_Matching_1"), flag(5)},
+            {QStringLiteral("Include_Non_Matching_2"), flag(5)},
+            {QStringLiteral("Case_Sensitive"), flag(50)},
+            {QStringLiteral("Detailed_Report"), flag(5)}};
+        return join;
+    }
+
+    QRandomGenerator m_random;
+    FileDelimiter m_delimiter = kDelimiters[0];
+    int m_lineEnds = 0;
+    bool m_quoted = true;
+    int m_long = 0;
+    bool m_repeated = false; // delimiters repeated here and there
+    bool m_oddBytes = false;
+    int m_trailing = 0; // a delimiter ending no row, every row, or some
+};
+
+QString describe(const Case &made)
+{
+    const InputSetup &i = made.input;
+    const OutputSetup &o = made.output;
+    QString text =
+        QStringLiteral(
+            "blocks %1; input header %2 trim %3 simplify %4 ignoreEmpty %5 repeated %6 delimiter %7 '%8' "
+            "quoting %9 skipped %10 encoding %11; output quoting %12 eol %13 bom %14 header %15 "
+            "delimiter %16 '%17' encoding %18 mode %19 earlier %20 same %21")
+            .arg(made.blockBytes)
+            .arg(i.header)
+            .arg(i.trim)
+            .arg(i.simplify)
+            .arg(i.ignoreEmptyRows)
+            .arg(i.ignoreRepeated)
+            .arg(i.delimiter)
+            .arg(i.customDelimiter)
+            .arg(i.quoting)
+            .arg(i.ignoredRows)
+            .arg(i.encoding)
+            .arg(int(o.quoting))
+            .arg(int(o.lineEnding))
+            .arg(o.bom)
+            .arg(o.header)
+            .arg(o.delimiter)
+            .arg(QString::number(o.customDelimiter.unicode(), 16))
+            .arg(o.encoding)
+            .arg(int(o.mode))
+            .arg(o.earlierFile)
+            .arg(o.sameAsInput) +
+        (made.join.used ? QStringLiteral("; joined, bottom header %1 left %2:")
+                              .arg(made.join.bottomHeader)
+                              .arg(made.join.bottomLeft)
+                        : QString());
+    for (const auto &option : made.join.options)
+        text += QStringLiteral(" %1=%2").arg(option.first, option.second);
+    return text;
+}
+
+// Refuses to raise the memory limit: the run ends there.
+class RefusingPrompter : public Prompter
+{
+public:
+    bool askRaiseMemoryLimit(QWidget *, double, double, double *) override { return false; }
+    bool confirmMultipleFiles(QWidget *, const QString &) override { return true; }
+    bool askFileType(QWidget *, const QString &, const QList<FileType> &, FileType *) override
+    {
+        return false;
+    }
+    QStringList chooseWorksheets(QWidget *, const QStringList &, const QString &, bool, int) override
+    {
+        return {};
+    }
+};
+
+struct Outcome
+{
+    QStringList messages;
+    QStringList files;
+    QStringList sizes;
+    QStringList inputSizes;
+    bool writtenAhead = false;
+};
+
+} // namespace
+
+// A join of top and bottom into output, with these options as a document gives them.
+TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom,
+                       const QList<QPair<QString, QString>> &options, OutputNode *output)
+{
+    std::unique_ptr<Transform> kind = transformRegistry().create(QStringLiteral("Join"));
+    Transform *join = kind.get();
+    auto *node = new TransformNode(kind.release());
+    scene.addNode(node);
+    node->setPos({200, 50});
+    scene.addConnection(top, node);
+    scene.addConnection(bottom, node);
+    scene.addConnection(node, output);
+    // As a document is read: the options wait for the inputs' columns.
+    join->createParameters({top, bottom}, false);
+    for (const auto &option : options) {
+        if (Parameter *parameter = join->parameter(option.first))
+            parameter->setPending(option.second, DocumentWriter::FormatVersion);
+    }
+    return node;
+}
+
+// Whether this process holds a file of the folder open other than the input (a file being written
+// may have no name there until it is committed).
+bool writingInto(const QDir &dir)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(dir.path() + QLatin1Char('/')) &&
+            !target.endsWith(QLatin1String("/input.csv")) && !target.endsWith(QLatin1String("/bottom.csv")))
+            return true;
+    }
+    return false;
+}
+
+class TstWrittenWhileRead : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs the case in a fresh scene of the folder: input.csv -> output, or input.csv -> Join of
+    // bottom.csv -> output.
+    static Outcome runCase(const Case &made, const QDir &dir, Run run)
+    {
+        Outcome outcome;
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+        const QString inputPath = dir.filePath(QStringLiteral("input.csv"));
+        const QString outputPath =
+            made.output.sameAsInput ? inputPath : dir.filePath(QStringLiteral("out.csv"));
+        {
+            QFile file(inputPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(made.text) != made.text.size())
+                return outcome;
+        }
+        if (made.join.used) {
+            QFile file(dir.filePath(QStringLiteral("bottom.csv")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(made.join.bottom) != made.join.bottom.size())
+                return outcome;
+        }
+        if (made.output.earlierFile && !made.output.sameAsInput) {
+            QFile file(outputPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write("earlier,text\n") != 13)
+                return outcome;
+        }
+
+        GraphScene scene;
+        InputNode::setAutoRunAtCreation(made.input.header == 2);
+        auto *input = new InputNode(int(FileType::DelimitedText), inputPath, QString(), QStringLiteral("in"));
+        InputNode::setAutoRunAtCreation(false);
+        if (made.input.header != 2)
+            input->setHeader(made.input.header == 0);
+        input->setTrimWhitespace(made.input.trim);
+        input->setSimplifyWhitespace(made.input.simplify);
+        input->setIgnoreEmptyRows(made.input.ignoreEmptyRows);
+        input->setIgnoreRepeatedDelim(made.input.ignoreRepeated);
+        input->setDelimiter(made.input.delimiter);
+        input->setCustomDelimiterChar(made.input.customDelimiter);
+        input->setQuoting(made.input.quoting);
+        input->setIgnoredRows(made.input.ignoredRows);
+        input->setEncoding(made.input.encoding);
+        scene.addNode(input);
+        auto *output = new OutputNode(FileType::DelimitedText, outputPath, QString(), QStringLiteral("out"));
+        output->setQuoting(made.output.quoting);
+        output->setLineEndings(made.output.lineEnding);
+        output->setBom(made.output.bom);
+        output->setWriteHeader(made.output.header, false);
+        output->setDelimiter(made.output.delimiter);
+        output->setCustomDelimiterChar(made.output.customDelimiter);
+        output->setEncoding(made.output.encoding);
+        output->setWriteMode(made.output.mode);
+        scene.addNode(output);
+        output->setPos({400, 0});
+        QList<Node *> items{input};
+        if (made.join.used) {
+            auto *bottom =
+                new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")),
+                              QString(), QStringLiteral("keys"));
+            bottom->setHeader(made.join.bottomHeader);
+            scene.addNode(bottom);
+            bottom->setPos(made.join.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
+            items << bottom << addJoin(scene, input, bottom, made.join.options, output);
+        } else {
+            scene.addConnection(input, output);
+        }
+        items << output;
+
+        scene.setTablesUnseenAfterRun(run == Console);
+        scene.run(run == Batch ? RunBatch : RunEverything, true);
+        for (const Node *node : items) {
+            outcome.messages
+                << QStringLiteral("%1 status %2").arg(node->displayName()).arg(int(node->status()));
+            outcome.messages << node->warningsText(false, QStringLiteral("warning: "));
+            outcome.messages << node->infoText(false);
+            // (The output takes over the join's table in a run nobody looks at afterwards.)
+            if (node->type() == Node::TransformType)
+                outcome.messages << static_cast<const TransformNode *>(node)->transform()->resultMessage();
+        }
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            outcome.files << name
+                          << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex())
+                                                             : QString());
+        }
+        outcome.sizes << output->sizeText() << output->compactSizeText();
+        // (A join below takes the input's table over.)
+        if (!made.join.used)
+            outcome.inputSizes << input->sizeText() << input->compactSizeText();
+        outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
+        return outcome;
+    }
+
+private slots:
+    // A run stopped, or ended by the memory limit, before the output runs or while the input
+    // reads, leaves the output's earlier file as it was and no file of its own beside it.
+    void endedRunLeavesEarlierFile()
+    {
+        const int count = qEnvironmentVariableIsSet("MIROVANE_WRITTEN_CASES")
+                              ? qEnvironmentVariableIntValue("MIROVANE_WRITTEN_CASES") / 4
+                              : 50;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        RefusingPrompter prompter;
+        Prompter *usualPrompter = Prompter::current();
+        Prompter::setCurrent(&prompter);
+        Settings *settings = Settings::current();
+        const double limit = settings->maxMemoryUsage();
+        settings->setMaxMemoryUsage(1.0);
+        int failures = 0;
+        int endedWhileWriting = 0;
+        for (int n = 0; n < count; ++n) {
+            QRandomGenerator random(quint32(7000 + n));
+            const int blockBytes = 64 + int(random.bounded(400));
+            const BlockSize blocks(blockBytes);
+            QByteArray text = "id,name,note\n";
+            const int rows = 200 + int(random.bounded(3000));
+            for (int r = 0; r < rows; ++r)
+                text += QByteArray::number(r) + ",\"n, " + QByteArray::number(r % 7) + "\",x\n";
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(name));
+            QFile in(dir.filePath(QStringLiteral("input.csv")));
+            QFile earlier(dir.filePath(QStringLiteral("out.csv")));
+            QVERIFY(in.open(QIODevice::WriteOnly) && in.write(text) == text.size());
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier,text\n") == 13);
+            in.close();
+            earlier.close();
+
+            const int how = int(random.bounded(3)); // stopped, memory exceeded mid-read, refused at once
+            const int after = 1 + int(random.bounded(4));
+            int calls = 0;
+            setProcessMemoryProvider([&]() {
+                ++calls;
+                const bool over = how == 2 || (how == 1 && calls > after);
+                // Whether the output's file was being written when the run ended.
+                if (over && writingInto(dir))
+                    ++endedWhileWriting;
+                return over ? 100.0 : 0.1;
+            });
+            GraphScene scene;
+            auto *input =
+                new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
+            input->setHeader(true);
+            scene.addNode(input);
+            auto *output =
+                new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
+            scene.addNode(output);
+            output->setPos({400, 0});
+            QStringList expectedFiles{QStringLiteral("input.csv"), QStringLiteral("out.csv")};
+            if (random.bounded(2)) {
+                // Joined by key to a small table, read first.
+                QFile keys(dir.filePath(QStringLiteral("bottom.csv")));
+                QVERIFY(keys.open(QIODevice::WriteOnly) && keys.write("key,value\n1,a\n5,b\n5,c\n") > 0);
+                keys.close();
+                auto *bottom = new InputNode(int(FileType::DelimitedText), keys.fileName(), QString(),
+                                             QStringLiteral("keys"));
+                bottom->setHeader(true);
+                scene.addNode(bottom);
+                bottom->setPos({0, 100});
+                addJoin(scene, input, bottom,
+                        {{QStringLiteral("By"), QStringLiteral("Key")},
+                         {QStringLiteral("Column_1"), QStringLiteral("1")},
+                         {QStringLiteral("Column_2"), QStringLiteral("1")}},
+                        output);
+                expectedFiles.insert(0, QStringLiteral("bottom.csv"));
+            } else {
+                scene.addConnection(input, output);
+            }
+            bool asked = false;
+            if (how == 0) {
+                connect(input, &Node::processed, &scene, [&]() {
+                    if (!asked) {
+                        scene.requestStop();
+                        if (writingInto(dir))
+                            ++endedWhileWriting;
+                    }
+                    asked = true;
+                });
+            }
+            const Run run = random.bounded(2) ? Console : Batch;
+            scene.setTablesUnseenAfterRun(run == Console);
+            bool exceeded = false;
+            try {
+                scene.run(run == Batch ? RunBatch : RunEverything, true);
+            } catch (const MaxMemoryException &) {
+                exceeded = true;
+            }
+            setProcessMemoryProvider({});
+            QFile left(earlier.fileName());
+            const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            const bool ok = files == expectedFiles && left.open(QIODevice::ReadOnly) &&
+                            left.readAll() == "earlier,text\n" && output->status() != NodeStatus::UpToDate &&
+                            (how != 1 || exceeded);
+            if (!ok) {
+                ++failures;
+                qWarning("case %d (how %d after %d, run %d, exceeded %d, blocks %d): %s status %d", n, how,
+                         after, int(run), int(exceeded), blockBytes, qPrintable(files.join(QLatin1Char(' '))),
+                         int(output->status()));
+            }
+        }
+        settings->setMaxMemoryUsage(limit);
+        Prompter::setCurrent(usualPrompter);
+        QCOMPARE(failures, 0);
+        QVERIFY(endedWhileWriting > 0);
+    }
+
+    // Shapes at the edges of writing ahead, each with the header read, not read and guessed, and
+    // empty rows ignored and kept.
+    void shapesAtTheEdges_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reached"); // whether some of the runs write ahead
+        auto repeated = [](const QByteArray &line, int times) {
+            QByteArray text;
+            for (int i = 0; i < times; ++i)
+                text += line;
+            return text;
+        };
+        QTest::newRow("empty lines only") << repeated("\n", 3000) << true;
+        QTest::newRow("delimiters only") << repeated(",,,\n", 1000) << true;
+        QTest::newRow("blanks only") << repeated("  \t \n", 1000) << true;
+        QTest::newRow("blank lines then rows") << repeated(" \n", 600) + repeated("a,b\n", 600) << true;
+        QTest::newRow("one long row") << "a," + QByteArray(5000, 'x') + "\n" << false;
+        QTest::newRow("two long rows")
+            << "a," + QByteArray(3000, 'x') + "\nb," + QByteArray(3000, 'y') << false;
+        QTest::newRow("a header and a long row") << "h1,h2\n1," + QByteArray(6000, 'y') + "\n" << true;
+        QTest::newRow("a long header") << QByteArray(3000, 'h') + ",h2\n" + repeated("1,2\n", 600) << true;
+        QTest::newRow("rows then an open quote") << repeated("1,2\n", 600) + "\"3,4\n5,6\n" << true;
+        QTest::newRow("lone CR line ends") << repeated("1,2\r", 1000) + repeated("1,2\n", 100) << true;
+        QTest::newRow("a value longer than sixteen blocks")
+            << repeated("1,2\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1,2\n", 300) << true;
+        QTest::newRow("wider after a long value")
+            << repeated("1,2\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1,2,3\n", 300)
+            << false;
+        QTest::newRow("narrower after a long value")
+            << repeated("1,2,3\n", 300) + "3," + QByteArray(20000, 'z') + "\n" + repeated("1\n", 300) << true;
+        QTest::newRow("rows of one empty value then wider") << repeated("\"\"\n", 600) + "a,b\n" << false;
+        QTest::newRow("the first row alone in its block, then numbers")
+            << "name" + QByteArray(300, ' ') + "\n" + repeated("1\n2\n", 600) << true;
+    }
+
+    void shapesAtTheEdges()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reached);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        bool writtenAhead = false;
+        for (int header : {0, 1, 2}) {
+            for (bool ignoreEmpty : {true, false}) {
+                Case made;
+                made.text = text;
+                made.blockBytes = 256;
+                made.input.header = header;
+                made.input.ignoreEmptyRows = ignoreEmpty;
+                made.input.delimiter = int(Delimiter::Comma);
+                const BlockSize blocks(made.blockBytes);
+                const Outcome expected = runCase(made, dir, Shown);
+                const Outcome got = runCase(made, dir, Console);
+                QCOMPARE(got.messages, expected.messages);
+                QCOMPARE(got.files, expected.files);
+                QCOMPARE(got.sizes, expected.sizes);
+                QCOMPARE(got.inputSizes, expected.inputSizes);
+                writtenAhead = writtenAhead || got.writtenAhead;
+            }
+        }
+        QCOMPARE(writtenAhead, reached);
+    }
+
+    void sameFileAndMessages()
+    {
+        const quint32 first = quint32(qEnvironmentVariableIntValue("MIROVANE_WRITTEN_SEED"));
+        const int count = qEnvironmentVariableIsSet("MIROVANE_WRITTEN_CASES")
+                              ? qEnvironmentVariableIntValue("MIROVANE_WRITTEN_CASES")
+                              : 60;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        int writtenAhead = 0;
+        int joinedAhead = 0;
+        int failures = 0;
+        for (int n = 0; n < count; ++n) {
+            const quint32 seed = first + quint32(n);
+            Maker maker(seed);
+            const Case made = maker.make();
+            const BlockSize blocks(made.blockBytes);
+            const Outcome expected = runCase(made, dir, Shown);
+            for (Run run : {Console, Batch}) {
+                const Outcome got = runCase(made, dir, run);
+                writtenAhead += got.writtenAhead ? 1 : 0;
+                joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
+                // A batch run lets the input's table go once the output has run.
+                if (got.messages == expected.messages && got.files == expected.files &&
+                    got.sizes == expected.sizes && (run == Batch || got.inputSizes == expected.inputSizes))
+                    continue;
+                ++failures;
+                qWarning("seed %u, run %d differs: %s", seed, int(run), qPrintable(describe(made)));
+                if (got.messages != expected.messages)
+                    qWarning("messages:\n%s\n---- expected:\n%s",
+                             qPrintable(got.messages.join(QLatin1Char('\n'))),
+                             qPrintable(expected.messages.join(QLatin1Char('\n'))));
+                if (got.files != expected.files)
+                    qWarning("files differ");
+                if (got.sizes != expected.sizes || (run != Batch && got.inputSizes != expected.inputSizes))
+                    qWarning("sizes: %s %s / expected %s %s", qPrintable(got.sizes.join(QLatin1Char('|'))),
+                             qPrintable(got.inputSizes.join(QLatin1Char('|'))),
+                             qPrintable(expected.sizes.join(QLatin1Char('|'))),
+                             qPrintable(expected.inputSizes.join(QLatin1Char('|'))));
+                break;
+            }
+        }
+        qInfo("%d cases, %d runs written ahead (%d through a join), %d differing", count, writtenAhead,
+              joinedAhead, failures);
+        QCOMPARE(failures, 0);
+        QVERIFY(writtenAhead > 0);
+    }
+};
+
+MIROVANE_TEST_MAIN(TstWrittenWhileRead)
+
+#include "tst_writtenwhileread.moc"
