@@ -326,6 +326,27 @@ enum InputSetup
     SkippedRows = 128 // the first rows of the text skipped
 };
 
+// A delimited input of the people table, reading it as setup says, placed on the scene.
+InputNode *addSetUpInput(GraphScene &scene, const QString &path, int setup)
+{
+    InputNode::setAutoRunAtCreation((setup & GuessedHeader) != 0);
+    auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
+    InputNode::setAutoRunAtCreation(false);
+    if ((setup & GuessedHeader) == 0)
+        input->setHeader((setup & NoHeader) == 0);
+    input->setIgnoreEmptyRows((setup & EmptyRowsKept) == 0);
+    input->setTrimWhitespace((setup & NotTrimmed) == 0);
+    if (setup & SkippedRows)
+        input->setIgnoredRows(2);
+    if (setup & Latin1)
+        input->setEncoding(QStringLiteral("ISO-8859-1"));
+    input->setIgnoreEmptyCols((setup & EmptyColumnsIgnored) != 0);
+    if (setup & RowsCounted)
+        input->setMetaInfo(int(MetaInfoPlacement::AtEnd), QStringLiteral("$(DataRows)"), QString());
+    scene.addNode(input);
+    return input;
+}
+
 // The shapes of the thousands of rows an output writes while its input reads them in blocks.
 enum WrittenRows
 {
@@ -868,19 +889,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         const BlockSize blocks(blockBytes);
         auto build = [&](GraphScene &scene, InputNode *&input, TransformNode *&filter) {
-            InputNode::setAutoRunAtCreation((setup & GuessedHeader) != 0);
-            input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
-            InputNode::setAutoRunAtCreation(false);
-            if ((setup & GuessedHeader) == 0)
-                input->setHeader((setup & NoHeader) == 0);
-            input->setIgnoreEmptyRows((setup & EmptyRowsKept) == 0);
-            input->setTrimWhitespace((setup & NotTrimmed) == 0);
-            if (setup & Latin1)
-                input->setEncoding(QStringLiteral("ISO-8859-1"));
-            input->setIgnoreEmptyCols((setup & EmptyColumnsIgnored) != 0);
-            if (setup & RowsCounted)
-                input->setMetaInfo(int(MetaInfoPlacement::AtEnd), QStringLiteral("$(DataRows)"), QString());
-            scene.addNode(input);
+            input = addSetUpInput(scene, path, setup);
             filter = addKind(scene, QStringLiteral("Filter"), options, {200, 0}, {input});
             return filter != nullptr;
         };
@@ -987,22 +996,8 @@ private slots:
                                                         : dir.filePath(QStringLiteral("out.csv"));
         const BlockSize blocks(256);
         auto build = [&](GraphScene &scene, InputNode *&input, OutputNode *&output) {
-            InputNode::setAutoRunAtCreation((inputSetup & GuessedHeader) != 0);
-            input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
-            InputNode::setAutoRunAtCreation(false);
-            if ((inputSetup & GuessedHeader) == 0)
-                input->setHeader((inputSetup & NoHeader) == 0);
-            input->setIgnoreEmptyRows((inputSetup & EmptyRowsKept) == 0);
-            input->setTrimWhitespace((inputSetup & NotTrimmed) == 0);
+            input = addSetUpInput(scene, path, inputSetup);
             input->setSimplifyWhitespace(false);
-            if (inputSetup & SkippedRows)
-                input->setIgnoredRows(2);
-            if (inputSetup & Latin1)
-                input->setEncoding(QStringLiteral("ISO-8859-1"));
-            input->setIgnoreEmptyCols((inputSetup & EmptyColumnsIgnored) != 0);
-            if (inputSetup & RowsCounted)
-                input->setMetaInfo(int(MetaInfoPlacement::AtEnd), QStringLiteral("$(DataRows)"), QString());
-            scene.addNode(input);
             const QString outputPath =
                 (outputSetup & Placeholder) ? dir.filePath(QStringLiteral("out_{people}.csv")) : target;
             output = new OutputNode(FileType::DelimitedText, outputPath, QString(), QStringLiteral("out"));
@@ -1169,13 +1164,7 @@ private slots:
             OutputNode *output = nullptr;
         };
         auto build = [&](GraphScene &scene, Items &items) {
-            InputNode::setAutoRunAtCreation((inputSetup & GuessedHeader) != 0);
-            items.top = new InputNode(int(FileType::DelimitedText), topPath, QString(), QStringLiteral("people"));
-            InputNode::setAutoRunAtCreation(false);
-            if ((inputSetup & GuessedHeader) == 0)
-                items.top->setHeader((inputSetup & NoHeader) == 0);
-            items.top->setIgnoreEmptyRows((inputSetup & EmptyRowsKept) == 0);
-            scene.addNode(items.top);
+            items.top = addSetUpInput(scene, topPath, inputSetup);
             InputNode *bottom =
                 addInput(scene, bottomPath, QStringLiteral("keys"), (joinSetup & BottomLeft) ? QPointF(-100, 100) : QPointF(0, 100));
             bottom->setHeader((joinSetup & BottomNoHeader) == 0);
