@@ -759,18 +759,27 @@ void GraphScene::run(RunMode mode, bool silent)
     m_running = false;
 }
 
-void GraphScene::runSourceWalk(RunMode mode)
+QList<Node *> GraphScene::sourcesInRunOrder() const
 {
     QList<Node *> ordered = nodes(false);
+    sortNodesLeftToRight(ordered);
+    QList<Node *> sources;
     for (Node *node : qAsConst(ordered)) {
+        if (node->inputNodes(false).isEmpty())
+            sources.append(node);
+    }
+    return sources;
+}
+
+void GraphScene::runSourceWalk(RunMode mode)
+{
+    for (Node *node : nodes(false)) {
         if (node->status() != NodeStatus::UpToDate)
             ++m_itemsToProcess;
     }
-    sortNodesLeftToRight(ordered);
     const bool release = mode == RunBatch;
-    for (Node *node : qAsConst(ordered)) {
-        if (node->inputNodes(false).isEmpty())
-            node->process(true, release);
+    for (Node *node : sourcesInRunOrder()) {
+        node->process(true, release);
         if (isStopRequested()) {
             emit showLogMessage(QStringLiteral("  Stopped by user"));
             break;

@@ -124,6 +124,8 @@ public:
     // than the memory it would give back before the process ends.
     void setTablesUnseenAfterRun(bool on) { m_tablesUnseenAfterRun = on; }
     bool areTablesUnseenAfterRun() const { return m_tablesUnseenAfterRun; }
+    // The items a whole run starts from (those reading no other), in the order it processes them.
+    QList<Node *> sourcesInRunOrder() const;
     void runChangesIfAutoRun();
     // During a run, true the first time an item asks to hand on to its outputs, false after.
     // Outside a run every call is allowed.

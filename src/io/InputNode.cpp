@@ -469,13 +469,11 @@ bool readableBeforeItsTurn(const Node *node, const Node *current, const GraphSce
     const QFileInfo file(input->path());
     if (!file.isFile() || file.size() > mostBytes)
         return false;
-    // The order of GraphScene::runSourceWalk; notes do nothing in it.
-    QList<Node *> walked = scene->nodes(false);
-    sortNodesLeftToRight(walked);
+    // Notes do nothing in the run's walk.
     const Node *next = nullptr;
     bool passed = false;
-    for (const Node *item : qAsConst(walked)) {
-        if (!item->inputNodes(false).isEmpty() || item->type() == Node::NoteType)
+    for (const Node *item : scene->sourcesInRunOrder()) {
+        if (item->type() == Node::NoteType)
             continue;
         if (passed) {
             next = item;
