@@ -28,35 +28,6 @@ quint32 load4(const char *p)
     return word;
 }
 
-// Whether every byte of [p, p + n) is below 0x80. Words that overlap at the end cover a length
-// that is no multiple of theirs without a byte-by-byte tail.
-bool isAscii(const char *p, int n)
-{
-    if (n >= 16) {
-#ifdef __SSE2__
-        int i = 0;
-        for (; i + 16 <= n; i += 16) {
-            if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))) != 0)
-                return false;
-        }
-        return i == n || _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16))) == 0;
-#else
-        quint64 any = 0;
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            any |= load8(p + i);
-        return ((any | load8(p + n - 8)) & highBits) == 0;
-#endif
-    }
-    if (n >= 8)
-        return ((load8(p) | load8(p + n - 8)) & highBits) == 0;
-    if (n >= 4)
-        return ((load4(p) | load4(p + n - 4)) & quint32(highBits)) == 0;
-    quint32 any = 0;
-    for (int i = 0; i < n; ++i)
-        any |= uchar(p[i]);
-    return any < 0x80;
-}
 
 // Writes the n ASCII bytes at p as UTF-16 at out. Overlapping stores at the end write the same
 // characters twice rather than one at a time.
@@ -92,9 +63,39 @@ void widen(const char *p, int n, char16_t *out)
 
 } // namespace
 
+// Words that overlap at the end cover a length that is no multiple of theirs without a
+// byte-by-byte tail.
+bool isAsciiUtf8(const char *p, int n)
+{
+    if (n >= 16) {
+#ifdef __SSE2__
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))) != 0)
+                return false;
+        }
+        return i == n || _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16))) == 0;
+#else
+        quint64 any = 0;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            any |= load8(p + i);
+        return ((any | load8(p + n - 8)) & highBits) == 0;
+#endif
+    }
+    if (n >= 8)
+        return ((load8(p) | load8(p + n - 8)) & highBits) == 0;
+    if (n >= 4)
+        return ((load4(p) | load4(p + n - 4)) & quint32(highBits)) == 0;
+    quint32 any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= uchar(p[i]);
+    return any < 0x80;
+}
+
 QString textFromUtf8(const char *p, int n)
 {
-    if (n <= 0 || n > longestMadeHere || !isAscii(p, n))
+    if (n <= 0 || n > longestMadeHere || !isAsciiUtf8(p, n))
         return QString::fromUtf8(p, n);
     // Laid out as Qt lays out a text it allocates itself (the header, then the characters and a
     // closing zero, with room for exactly those), so that Qt frees, changes and copies it as any

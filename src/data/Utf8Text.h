@@ -10,3 +10,6 @@
 // widened sixteen at a time into one block taken straight from the allocator, without the
 // layers of Qt's general conversion around each value; anything else goes the general way.
 QString textFromUtf8(const char *p, int n);
+
+// Whether every byte of [p, p + n) is below 0x80, checked sixteen bytes at a time.
+bool isAsciiUtf8(const char *p, int n);

@@ -168,7 +168,7 @@ public:
         const char *begin = static_cast<const char *>(bytes);
         if (length <= inlineBytes) {
             std::memcpy(entry.key, bytes, length);
-        } else if (m_keysInTextFrom != 0 && length >= m_keysInTextFrom && isAscii(begin, length)) {
+        } else if (m_keysInTextFrom != 0 && length >= m_keysInTextFrom && isAsciiUtf8(begin, int(length))) {
             std::memcpy(entry.key, &keyInText, sizeof keyInText);
         } else {
             const size_t offset = m_keyBytes.size();
@@ -271,19 +271,6 @@ private:
         return std::memcmp(m_keyBytes.data() + offset, bytes, length) == 0;
     }
 
-    static bool isAscii(const char *p, size_t length)
-    {
-        quint64 any = 0;
-        size_t i = 0;
-        for (; i + 8 <= length; i += 8) {
-            quint64 word;
-            std::memcpy(&word, p + i, sizeof word);
-            any |= word;
-        }
-        for (; i < length; ++i)
-            any |= quint64(uchar(p[i]));
-        return (any & 0x8080808080808080ull) == 0;
-    }
 
     void grow()
     {
