@@ -9,6 +9,7 @@
 #include "io/DelimitedReader.h"
 #include "io/ExcelSheetReader.h"
 #include "io/FixedWidthReader.h"
+#include "io/GroupAhead.h"
 #include "io/JsonReader.h"
 #include "io/LargeReadMemory.h"
 #include "io/OutputNode.h"
@@ -424,7 +425,9 @@ void InputNode::process(bool recursive, bool releaseInputs)
             m_writeAheadOutput->setWriteAhead(m_writeAhead.get());
             if (m_writeAheadJoin)
                 m_writeAheadJoin->setJoinedAhead(m_writeAhead->rowsWritten(), m_joinKeysAhead[0], m_joinKeysAhead[1]);
-        } else
+        } else if (m_groupAhead && status() == NodeStatus::UpToDate)
+            m_groupAheadKind->setGroupedAhead(m_groupAhead->groups(), m_groupAhead->grouping());
+        else
             this->endWriteAhead();
     }
     processOutputs(recursive, releaseInputs);
@@ -444,7 +447,8 @@ void InputNode::startWriteAhead(bool mayReadOthersFirst)
         return;
     auto *output = qobject_cast<OutputNode *>(below.first());
     if (!output) {
-        startJoinAhead(below.first(), mayReadOthersFirst);
+        if (!startGroupAhead(below.first()))
+            startJoinAhead(below.first(), mayReadOthersFirst);
         return;
     }
     if (output->inputNodes(false).size() != 1)
@@ -517,8 +521,25 @@ void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
     m_writeAheadJoin = join;
 }
 
+bool InputNode::startGroupAhead(Node *below)
+{
+    auto *node = below->type() == Node::TransformType ? static_cast<TransformNode *>(below) : nullptr;
+    auto *kind = node ? dynamic_cast<GroupsRowsAhead *>(node->transform()) : nullptr;
+    RowGrouping grouping;
+    if (!kind || node->status() == NodeStatus::UpToDate || node->inputNodes(false).size() != 1
+        || !kind->groupingAhead(id(), grouping))
+        return false;
+    m_groupAhead = std::make_unique<GroupAhead>(std::move(grouping), headerRule());
+    m_groupAheadKind = kind;
+    return true;
+}
+
 void InputNode::endWriteAhead()
 {
+    if (m_groupAheadKind)
+        m_groupAheadKind->setGroupedAhead(nullptr, RowGrouping());
+    m_groupAheadKind = nullptr;
+    m_groupAhead.reset();
     if (m_writeAheadOutput)
         m_writeAheadOutput->setWriteAhead(nullptr);
     if (m_writeAheadJoin)
@@ -738,28 +759,37 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
         std::unique_ptr<ReadRows> rows = newRows();
-        rows->setSink(m_writeAhead.get());
+        RowSink *sink = m_writeAhead ? static_cast<RowSink *>(m_writeAhead.get()) : m_groupAhead.get();
+        auto sinkStarted = [this]() {
+            return m_writeAhead ? m_writeAhead->hasStarted() : m_groupAhead && m_groupAhead->hasStarted();
+        };
+        rows->setSink(sink);
         bool read = false;
         try {
             read = parse(*rows);
-            if (read && m_writeAhead && m_writeAhead->hasStarted())
+            // Rows read on this thread alone are grouped too, as those read in parts.
+            if (read && (sinkStarted() || m_groupAhead))
                 rows->handRestToSink();
+            // A table narrower than the columns grouped is grouped as the kind finds it.
+            if (read && m_groupAhead && m_groupAhead->hasStarted()
+                && rows->columnCount() < m_groupAhead->grouping().width())
+                throw WriteAhead::Abandoned();
         } catch (const WriteAhead::Abandoned &) {
-            // A row wider than those written: the file goes, and the text is read again with
-            // every row kept.
+            // A row wider than those written, or a table narrower than the columns grouped: the
+            // file or the groups go, and the text is read again with every row kept.
             rows.reset();
             endWriteAhead();
             rows = newRows();
             read = parse(*rows);
         }
         // Until a second row is read nothing is written, and every row is still here.
-        if (m_writeAhead && !m_writeAhead->hasStarted())
+        if (sink && !sinkStarted())
             endWriteAhead();
         if (!read) {
             tooBig(path());
             return;
         }
-        m_rowsWrittenAhead = m_writeAhead ? m_writeAhead->rowsTaken() : 0;
+        m_rowsWrittenAhead = m_writeAhead ? m_writeAhead->rowsTaken() : m_groupAhead ? m_groupAhead->rowsTaken() : 0;
         takeRows(*rows, true);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 class GraphScene;
+class GroupAhead;
+class GroupsRowsAhead;
 class OutputNode;
 class RowPrefilter;
 class TransformJoin;
@@ -176,6 +178,9 @@ private:
     void startWriteAhead(bool mayReadOthersFirst);
     // The same through a join of this table (its top) below, to a small table read before.
     void startJoinAhead(Node *below, bool mayReadBottomFirst);
+    // The rows grouped as they are read for the one kind below that groups them, when it can
+    // say how before the read; false when it cannot.
+    bool startGroupAhead(Node *below);
     void endWriteAhead();
     // Whether the first row read is the header, as the read decides it.
     std::function<bool(const QStringList &)> headerRule() const;
@@ -231,5 +236,8 @@ private:
     // The join whose rows are written there (null: the rows read are), and its key columns.
     TransformJoin *m_writeAheadJoin = nullptr;
     int m_joinKeysAhead[2] = {-1, -1};
+    // Or the rows grouped as they are read for the kind below, which takes the groups.
+    std::unique_ptr<GroupAhead> m_groupAhead;
+    GroupsRowsAhead *m_groupAheadKind = nullptr;
     qint64 m_rowsWrittenAhead = 0;
 };

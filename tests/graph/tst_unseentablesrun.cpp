@@ -19,6 +19,7 @@
 #include "transforms/AllTransforms.h"
 
 #include "app/ExampleDocuments.h"
+#include "ThreadLimit.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -360,7 +361,8 @@ enum WrittenRows
     NumbersFirst = 64,  // a first row of numbers, which a guess takes for no header
     SameWidths = 128,   // every row as wide as the first, the first row having empty names
     LongRowLate = 256,  // far down, a row longer than sixteen blocks: the rest is read on one thread
-    WideLongRow = 512   // that row a value wider too
+    WideLongRow = 512,  // that row a value wider too
+    Fractions = 1024    // amounts with fractions, of every size, whose sums depend on their order
 };
 
 QByteArray writtenRows(int shape)
@@ -383,7 +385,11 @@ QByteArray writtenRows(int shape)
     const int rows = (shape & (LongRowLate | WideLongRow)) ? 40000 : 3000;
     for (int i = 0; i < rows; ++i) {
         text += QByteArray::number(i) + ',' + names[i % 6] + ',' + cities[i % 7] + ',';
-        text += i % 17 == 0 ? QByteArray("abc") : QByteArray::number(20 + i % 50);
+        static const char *const fractions[] = {"0.1", "-2.75", "1e15", "0.3", "4503599627370497", "12345678.9",
+                                                "-0.1", "1e-7"};
+        text += i % 17 == 0         ? QByteArray("abc")
+                : shape & Fractions ? QByteArray(fractions[i % 8])
+                                    : QByteArray::number(20 + i % 50);
         text += ",2024-03-" + QByteArray::number(1 + i % 28);
         if (!(shape & ShortStretches) || (i / 400) % 2 == 0)
             text += i % 3 == 0 ? ",\"say \"\"hi\"\"\"" : ",x";
@@ -1263,17 +1269,168 @@ private slots:
         }
     }
 
-    // Stopped while the input reads, a run that writes ahead leaves no file, as any other.
+    // A kind that groups rows (Count, Unique) alone below a delimited input, in a run whose tables
+    // nobody looks at afterwards, groups each block of the read on its thread as it comes, and the
+    // rows go: every item's status and messages, the tables, the file written below the kind and
+    // the sizes must be those of a run that holds the whole table, on every core or on one.
+    void groupedWhileRead_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("inputSetup");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<bool>("alsoTransformed");
+        QTest::addColumn<bool>("groupedAhead");
+
+        auto o = [](const char *key, const char *value) {
+            return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
+        };
+        auto row = [](const char *name, int shape, int input, const char *kind, const Options &options, bool ahead,
+                      bool alsoTransformed = false) {
+            QTest::newRow(name) << writtenRows(shape) << input << QString::fromLatin1(kind) << options
+                                << alsoTransformed << ahead;
+        };
+        row("Count by city", Even, Usual, "Count", {o("Column", "3")}, true);
+        row("Count by name, any case, by text", Even, NoHeader, "Count",
+            {o("Column", "2"), o("Case_Sensitive", "0"), o("Sort", "Text"), o("Order", "Ascending")}, true);
+        row("Count, a guessed first row of numbers", NumbersFirst, GuessedHeader, "Count", {o("Column", "2")}, true);
+        row("Count, a guessed header", Even, GuessedHeader, "Count", {o("Column", "4")}, true);
+        row("Count of a column past short rows", ShortStretches, Usual, "Count", {o("Column", "6")}, true);
+        row("Count, a wide row far down", WideLate, NoHeader, "Count", {o("Column", "7")}, true);
+        row("Count, empty rows kept", EmptyRows, EmptyRowsKept, "Count", {o("Column", "6")}, true);
+        row("Count, a header of its own block", LongFirstRow, Usual, "Count", {o("Column", "6")}, true);
+        row("Count, a long row far down", LongRowLate | ShortStretches, Usual, "Count", {o("Column", "2")}, true);
+        row("Unique, summed and counted", Even, Usual, "Unique", {o("Column_Options", "1^1^0^3"), o("Count", "1")},
+            true);
+        row("Unique, fractions summed and averaged", Fractions, Usual, "Unique",
+            {o("Column_Options", "6^1^0^3"), o("Count", "1")}, true);
+        row("Unique, two keys in any case, no header", Fractions | ShortStretches, NoHeader, "Unique",
+            {o("Column_Options", "1^0^1^6^1^0"), o("Case_Sensitive", "0")}, true);
+        row("Unique, keys alone", Even, Usual, "Unique", {o("Column_Options", "1^0")}, true);
+        row("Unique, a key past short rows", ShortStretches, Usual, "Unique",
+            {o("Column_Options", "1^1^1^3^1^0"), o("Count", "1")}, true);
+        row("Unique, a wide row far down", WideLate | Fractions, Usual, "Unique",
+            {o("Column_Options", "1^1^0^3"), o("Count", "1")}, true);
+        row("Unique, empty rows kept, guessed header", EmptyRows, EmptyRowsKept | GuessedHeader, "Unique",
+            {o("Column_Options", "1^0^1^3")}, true);
+        row("Unique, a long row far down", LongRowLate | ShortStretches | Fractions, Usual, "Unique",
+            {o("Column_Options", "3^1^0")}, true);
+        row("Unique, values not trimmed", Even, NotTrimmed, "Unique", {o("Column_Options", "1^1^0^6")}, true);
+        // Read on one thread, rows skipped: grouped once the read is done.
+        row("Count, rows skipped", Even, SkippedRows, "Count", {o("Column", "3")}, true);
+        // Grouped as usual: the table is read whole.
+        row("Count of a column past every row", Even, Usual, "Count", {o("Column", "9")}, false);
+        row("Count with drilldown", Even, Usual, "Count", {o("Column", "3"), o("Drilldown", "1")}, false);
+        row("Count, read by a transform too", Even, Usual, "Count", {o("Column", "3")}, false, true);
+        row("Unique with drilldown", Even, Usual, "Unique", {o("Column_Options", "1^1^0^3"), o("Drilldown", "1")},
+            false);
+        row("Unique, a column concatenated", Even, Usual, "Unique", {o("Column_Options", "1^7^0")}, false);
+        row("Unique, largest amounts", Even, Usual, "Unique", {o("Column_Options", "1^1^0^4")}, false);
+        row("Unique without a key", Even, Usual, "Unique", {o("Column_Options", "1^1^1")}, false);
+        row("Unique, a sum past every row", Even, Usual, "Unique", {o("Column_Options", "1^0^1^1^1^1^1^1^3")},
+            false);
+        row("Unique, empty columns ignored", EmptyRows, EmptyColumnsIgnored, "Unique",
+            {o("Column_Options", "1^1^0^3")}, false);
+        row("Unique, rows counted", Even, RowsCounted, "Unique", {o("Column_Options", "1^1^0^3")}, false);
+    }
+
+    void groupedWhileRead()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, inputSetup);
+        QFETCH(QString, kind);
+        QFETCH(Options, options);
+        QFETCH(bool, alsoTransformed);
+        QFETCH(bool, groupedAhead);
+
+        const QString path = writeFile(QStringLiteral("grouped.csv"), table);
+        QVERIFY(!path.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const BlockSize blocks(256);
+        struct Items
+        {
+            InputNode *input = nullptr;
+            TransformNode *kind = nullptr;
+            OutputNode *output = nullptr;
+        };
+        auto build = [&](GraphScene &scene, Items &items) {
+            items.input = addSetUpInput(scene, path, inputSetup);
+            items.input->setSimplifyWhitespace(false);
+            items.kind = addKind(scene, kind, options, {200, 0}, {items.input});
+            items.output = new OutputNode(FileType::DelimitedText, dir.filePath(QStringLiteral("out.csv")), QString(),
+                                          QStringLiteral("out"));
+            scene.addNode(items.output);
+            items.output->setPos({400, 0});
+            scene.addConnection(items.kind, items.output);
+            if (alsoTransformed)
+                addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {200, 200},
+                        {items.input});
+            return items.kind != nullptr;
+        };
+        auto folderFiles = [&]() {
+            QStringList files;
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+                QFile file(dir.filePath(name));
+                files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+                file.remove();
+            }
+            return files;
+        };
+        // (The output takes the kind's table over in a run nobody looks at afterwards.)
+        auto sizes = [](const Items &items, bool input) {
+            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
+            if (input)
+                texts << items.input->sizeText() << items.input->compactSizeText();
+            return texts;
+        };
+
+        GraphScene shown;
+        Items shownItems;
+        QVERIFY(build(shown, shownItems));
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QCOMPARE(expectedFiles.size(), 2);
+        QCOMPARE(shownItems.kind->status(), NodeStatus::UpToDate);
+
+        // Every run on every core, and a console run on one core.
+        for (int pass = 0; pass < 3; ++pass) {
+            const Run run = pass == 1 ? Batch : Console;
+            const ThreadLimit threads(pass == 2 ? 1 : 0, 0);
+            GraphScene fresh;
+            Items items;
+            QVERIFY(build(fresh, items));
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(result.tables, expected.tables);
+            QCOMPARE(folderFiles(), expectedFiles);
+            // A batch run lets the input's table go; a transform beside the kind takes it.
+            const bool inputKept = run == Console && !alsoTransformed;
+            QCOMPARE(sizes(items, inputKept), sizes(shownItems, inputKept));
+            if (inputKept) {
+                // Grouped ahead, the input holds its header (or its first row) alone.
+                QCOMPARE(items.input->dataset().rowCount() < items.input->rowCount(), groupedAhead);
+                QVERIFY(!groupedAhead || items.input->dataset().rowCount() <= 1);
+            }
+        }
+    }
+
+    // Stopped while the input reads, a run that writes ahead, or groups ahead, leaves no file, as
+    // any other.
     void stoppedRunWritesNothing_data()
     {
         QTest::addColumn<bool>("joined");
-        QTest::newRow("the output alone") << false;
-        QTest::newRow("through a join") << true;
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("the output alone") << false << false;
+        QTest::newRow("through a join") << true << false;
+        QTest::newRow("through a grouping") << false << true;
     }
 
     void stoppedRunWritesNothing()
     {
         QFETCH(bool, joined);
+        QFETCH(bool, grouped);
         const QString path = writeFile(QStringLiteral("stopped.csv"), writtenRows(Even));
         const QString keysPath = writeFile(QStringLiteral("stoppedkeys.csv"), "key,more\nAnn,a\nbob,b\n");
         QVERIFY(!path.isEmpty() && !keysPath.isEmpty());
@@ -1298,6 +1455,13 @@ private slots:
                                               {200, 50}, {input, keys});
                 QVERIFY(join);
                 scene.addConnection(join, output);
+            } else if (grouped) {
+                TransformNode *unique = addKind(scene, QStringLiteral("Unique"),
+                                                {{QStringLiteral("Column_Options"), QStringLiteral("1^1^0^3")},
+                                                 {QStringLiteral("Count"), QStringLiteral("1")}},
+                                                {200, 0}, {input});
+                QVERIFY(unique);
+                scene.addConnection(unique, output);
             } else {
                 scene.addConnection(input, output);
             }

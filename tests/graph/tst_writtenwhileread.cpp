@@ -90,12 +90,21 @@ struct JoinSetup
     QList<QPair<QString, QString>> options;
 };
 
+// A kind that groups the rows (Count or Unique) between the input and the output.
+struct GroupSetup
+{
+    bool used = false;
+    QString kind;
+    QList<QPair<QString, QString>> options;
+};
+
 struct Case
 {
     QByteArray text;
     InputSetup input;
     OutputSetup output;
     JoinSetup join;
+    GroupSetup group;
     int blockBytes = 256;
 };
 
@@ -136,6 +145,8 @@ public:
         made.output = outputSetup();
         if (chance(40))
             made.join = joinSetup();
+        else if (chance(40))
+            made.group = groupSetup();
         return made;
     }
 
@@ -420,6 +431,42 @@ private:
         return join;
     }
 
+    // Keys of a column or several, the case counting or not, and every other column kept, summed,
+    // averaged, or now and then combined some other way; the column numbers of the options past
+    // the widest row at times.
+    GroupSetup groupSetup()
+    {
+        GroupSetup group;
+        group.used = true;
+        auto flag = [this](int percent) {
+            return chance(percent) ? QStringLiteral("1") : QStringLiteral("0");
+        };
+        if (chance(40)) {
+            group.kind = QStringLiteral("Count");
+            group.options = {{QStringLiteral("Column"), QString::number(1 + below(chance(90) ? 4 : 9))},
+                             {QStringLiteral("Sort"), chance(50) ? QStringLiteral("Text") : QStringLiteral("Count")},
+                             {QStringLiteral("Order"), chance(50) ? QStringLiteral("Ascending")
+                                                                  : QStringLiteral("Descending")},
+                             {QStringLiteral("Case_Sensitive"), flag(60)},
+                             {QStringLiteral("Drilldown"), flag(5)}};
+            return group;
+        }
+        group.kind = QStringLiteral("Unique");
+        QStringList elements;
+        const int named = 1 + below(chance(90) ? 5 : 9);
+        for (int c = 0; c < named; ++c)
+            elements << QString::number(chance(30)   ? 0
+                                        : chance(40) ? 1
+                                        : chance(50) ? 3
+                                        : chance(70) ? 6
+                                                     : pick({2, 4, 7, 15}));
+        group.options = {{QStringLiteral("Column_Options"), elements.join(QLatin1Char('^'))},
+                         {QStringLiteral("Count"), flag(50)},
+                         {QStringLiteral("Case_Sensitive"), flag(60)},
+                         {QStringLiteral("Drilldown"), flag(5)}};
+        return group;
+    }
+
     QRandomGenerator m_random;
     FileDelimiter m_delimiter = kDelimiters[0];
     int m_lineEnds = 0;
@@ -463,8 +510,9 @@ QString describe(const Case &made)
         (made.join.used ? QStringLiteral("; joined, bottom header %1 left %2:")
                               .arg(made.join.bottomHeader)
                               .arg(made.join.bottomLeft)
-                        : QString());
-    for (const auto &option : made.join.options)
+                        : QString()) +
+        (made.group.used ? QStringLiteral("; grouped by %1:").arg(made.group.kind) : QString());
+    for (const auto &option : made.join.options + made.group.options)
         text += QStringLiteral(" %1=%2").arg(option.first, option.second);
     return text;
 }
@@ -492,29 +540,40 @@ struct Outcome
     QStringList sizes;
     QStringList inputSizes;
     bool writtenAhead = false;
+    bool groupedAhead = false;
 };
 
 } // namespace
 
-// A join of top and bottom into output, with these options as a document gives them.
-TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom,
-                       const QList<QPair<QString, QString>> &options, OutputNode *output)
+// A kind reading the inputs into output, with these options as a document gives them.
+TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<QPair<QString, QString>> &options,
+                       const QList<InputNode *> &inputs, OutputNode *output, QPointF position)
 {
-    std::unique_ptr<Transform> kind = transformRegistry().create(QStringLiteral("Join"));
-    Transform *join = kind.get();
+    std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
+    Transform *made = kind.get();
     auto *node = new TransformNode(kind.release());
     scene.addNode(node);
-    node->setPos({200, 50});
-    scene.addConnection(top, node);
-    scene.addConnection(bottom, node);
+    node->setPos(position);
+    QList<DataNode *> sources;
+    for (InputNode *input : inputs) {
+        scene.addConnection(input, node);
+        sources.append(input);
+    }
     scene.addConnection(node, output);
     // As a document is read: the options wait for the inputs' columns.
-    join->createParameters({top, bottom}, false);
+    made->createParameters(sources, false);
     for (const auto &option : options) {
-        if (Parameter *parameter = join->parameter(option.first))
+        if (Parameter *parameter = made->parameter(option.first))
             parameter->setPending(option.second, DocumentWriter::FormatVersion);
     }
     return node;
+}
+
+// A join of top and bottom into output.
+TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom,
+                       const QList<QPair<QString, QString>> &options, OutputNode *output)
+{
+    return addKind(scene, QStringLiteral("Join"), options, {top, bottom}, output, {200, 50});
 }
 
 // Whether this process holds a file of the folder open other than the input (a file being written
@@ -598,6 +657,8 @@ private:
             scene.addNode(bottom);
             bottom->setPos(made.join.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
             items << bottom << addJoin(scene, input, bottom, made.join.options, output);
+        } else if (made.group.used) {
+            items << addKind(scene, made.group.kind, made.group.options, {input}, output, {200, 0});
         } else {
             scene.addConnection(input, output);
         }
@@ -625,12 +686,14 @@ private:
         if (!made.join.used)
             outcome.inputSizes << input->sizeText() << input->compactSizeText();
         outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
+        outcome.groupedAhead = made.group.used && input->dataset().rowCount() < input->rowCount();
         return outcome;
     }
 
 private slots:
     // A run stopped, or ended by the memory limit, before the output runs or while the input
-    // reads, leaves the output's earlier file as it was and no file of its own beside it.
+    // reads (written ahead, through a join, or grouped on the way), leaves the output's earlier
+    // file as it was and no file of its own beside it.
     void endedRunLeavesEarlierFile()
     {
         const int count = qEnvironmentVariableIsSet("MIROVANE_WRITTEN_CASES")
@@ -701,6 +764,12 @@ private slots:
                          {QStringLiteral("Column_2"), QStringLiteral("1")}},
                         output);
                 expectedFiles.insert(0, QStringLiteral("bottom.csv"));
+            } else if (random.bounded(2)) {
+                // Grouped as the input reads.
+                addKind(scene, QStringLiteral("Unique"),
+                        {{QStringLiteral("Column_Options"), QStringLiteral("1^0^1")},
+                         {QStringLiteral("Count"), QStringLiteral("1")}},
+                        {input}, output, {200, 0});
             } else {
                 scene.addConnection(input, output);
             }
@@ -817,6 +886,7 @@ private slots:
         const QDir dir(folder.path());
         int writtenAhead = 0;
         int joinedAhead = 0;
+        int groupedAhead = 0;
         int failures = 0;
         for (int n = 0; n < count; ++n) {
             const quint32 seed = first + quint32(n);
@@ -828,6 +898,7 @@ private slots:
                 const Outcome got = runCase(made, dir, run);
                 writtenAhead += got.writtenAhead ? 1 : 0;
                 joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
+                groupedAhead += got.groupedAhead ? 1 : 0;
                 // A batch run lets the input's table go once the output has run.
                 if (got.messages == expected.messages && got.files == expected.files &&
                     got.sizes == expected.sizes && (run == Batch || got.inputSizes == expected.inputSizes))
@@ -848,10 +919,11 @@ private slots:
                 break;
             }
         }
-        qInfo("%d cases, %d runs written ahead (%d through a join), %d differing", count, writtenAhead,
-              joinedAhead, failures);
+        qInfo("%d cases, %d runs written ahead (%d through a join), %d grouped ahead, %d differing", count,
+              writtenAhead, joinedAhead, groupedAhead, failures);
         QCOMPARE(failures, 0);
         QVERIFY(writtenAhead > 0);
+        QVERIFY(groupedAhead > 0);
     }
 };
 

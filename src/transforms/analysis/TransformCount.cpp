@@ -101,11 +101,14 @@ ColumnsRead TransformCount::columnsRead(int, const ColumnsRead &) const
 
 Dataset TransformCount::execute(const QList<DataNode *> &inputs)
 {
+    // Rows grouped as they were read serve this run alone.
+    const std::shared_ptr<const GroupedRows> groupedAhead = std::move(m_groupedAhead);
+    m_groupedAhead.reset();
     Dataset out;
     if (inputs.size() != 1)
         return out;
 
-    int counted = 0;
+    qint64 counted = 0;
     const auto finish = [&]() {
         setResultMessage(QStringLiteral("%1 counted from %2 rows")
                              .arg(formatInteger(out.rowCount(), true), formatInteger(counted, true)));
@@ -119,6 +122,7 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
     const int columnNumber = columnParameter->columnNumber();
     const bool automaticName = parameter(key::AutoNewName)->boolValue();
     if (columnNumber < 1 || columnNumber > in.columnCount()) {
+        MIROVANE_CHECK(!groupedAhead, return out);
         out.resize(0, 2);
         out.setHeader({columnParameter->noneText(),
                        automaticName ? QStringLiteral("Count") : parameter(key::NewName)->stringValue()});
@@ -130,24 +134,36 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
     const bool caseSensitive = parameter(key::CaseSensitive)->boolValue();
     const bool drilldown = parameter(key::Drilldown)->boolValue();
 
-    // Values are found by hashing; only the distinct values are ordered, once, at the end.
     std::vector<CountedValue> values;
-    QHash<QString, int> valueSlots;
-    const int rows = in.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        AnalysisSupport::reportRow(*this, r, rows);
-        const QString &value = in.cell(RowIndex(r), column);
-        const QString key = caseSensitive ? value : value.toLower();
-        auto found = valueSlots.find(key);
-        if (found == valueSlots.end()) {
-            found = valueSlots.insert(key, int(values.size()));
-            values.push_back(CountedValue{value, 0, {}});
+    if (groupedAhead) {
+        // The input's rows are gone: counted on other terms they could not be counted again.
+        RowGrouping grouping;
+        grouping.keys = {column.value()};
+        grouping.caseSensitive = caseSensitive;
+        MIROVANE_CHECK(!drilldown && grouping == m_groupingAhead, return Dataset());
+        values.reserve(groupedAhead->firstRows.size());
+        for (size_t g = 0; g < groupedAhead->firstRows.size(); ++g)
+            values.push_back(CountedValue{groupedAhead->firstRows[g].value(column.value()), groupedAhead->sizes[g], {}});
+        counted = groupedAhead->rows;
+    } else {
+        // Values are found by hashing; only the distinct values are ordered, once, at the end.
+        QHash<QString, int> valueSlots;
+        const int rows = in.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            AnalysisSupport::reportRow(*this, r, rows);
+            const QString &value = in.cell(RowIndex(r), column);
+            const QString key = caseSensitive ? value : value.toLower();
+            auto found = valueSlots.find(key);
+            if (found == valueSlots.end()) {
+                found = valueSlots.insert(key, int(values.size()));
+                values.push_back(CountedValue{value, 0, {}});
+            }
+            CountedValue &entry = values[size_t(found.value())];
+            ++entry.count;
+            if (drilldown)
+                entry.rows.append(RowIndex(r));
+            ++counted;
         }
-        CountedValue &entry = values[size_t(found.value())];
-        ++entry.count;
-        if (drilldown)
-            entry.rows.append(RowIndex(r));
-        ++counted;
     }
 
     std::vector<int> order(values.size());
@@ -183,4 +199,29 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
     out.setHeader({name, automaticName ? QStringLiteral("Count %1").arg(name.trimmed())
                                        : parameter(key::NewName)->stringValue()});
     return finish();
+}
+
+bool TransformCount::groupingAhead(int inputId, RowGrouping &grouping) const
+{
+    const Parameter *column = parameter(key::Column);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const std::unique_ptr<Parameter> drilldown = settledOption(key::Drilldown);
+    if (!column || !caseSensitive || !drilldown || drilldown->boolValue())
+        return false;
+    // A document's number, or the input's column as an earlier read numbered it.
+    int number = column->pendingColumnNumber();
+    if (!column->hasPending() && column->columnId().id() == inputId && column->columnId().serial() <= (1u << 16))
+        number = int(column->columnId().serial());
+    if (number < 1)
+        return false;
+    grouping.keys = {number - 1};
+    grouping.caseSensitive = caseSensitive->boolValue();
+    grouping.summed.clear();
+    return true;
+}
+
+void TransformCount::setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping)
+{
+    m_groupedAhead = std::move(groups);
+    m_groupingAhead = grouping;
 }

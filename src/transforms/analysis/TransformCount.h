@@ -1,10 +1,11 @@
 #pragma once
 
+#include "io/GroupAhead.h"
 #include "transform/Transform.h"
 
 // Lists the distinct values of one column with the number of rows holding each: a frequency
 // table sorted by count or by text, optionally folding letter case.
-class TransformCount : public Transform
+class TransformCount : public Transform, public GroupsRowsAhead
 {
     Q_OBJECT
 public:
@@ -21,4 +22,11 @@ public:
         return QStringLiteral("Count the occurrences of text in the selected column.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+    // Grouped ahead by the counted column, without drilldown.
+    bool groupingAhead(int inputId, RowGrouping &grouping) const override;
+    void setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping) override;
+
+private:
+    std::shared_ptr<const GroupedRows> m_groupedAhead;
+    RowGrouping m_groupingAhead;
 };

@@ -8,6 +8,7 @@
 #include "transform/Parameter.h"
 #include "transform/RowPrefilter.h"
 #include "transform/TransformSettings.h"
+#include "transforms/ColumnsOfInput.h"
 #include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
@@ -27,26 +28,6 @@ constexpr char Disable[] = "Disable";
 constexpr char Columns[] = "Columns";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
-
-// The columns of an input as it numbers them once read, (its id, 1) to (its id, width): an
-// option still pending from a document reads against them as it will against the input.
-class ColumnsOfInput : public DataNode
-{
-public:
-    ColumnsOfInput(int inputId, int width)
-    {
-        m_table.setColumnCount(width);
-        m_table.assignColumnIds(inputId);
-    }
-    const Dataset &dataset() const override { return m_table; }
-    int columnCount() const override { return m_table.columnCount(); }
-    bool hasHeader() const override { return false; }
-    NodeStatus status() const override { return NodeStatus::UpToDate; }
-    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
-
-private:
-    Dataset m_table;
-};
 
 // What a term's test of a cell costs, roughly.
 enum TestCost { LooksAtText, ReadsNumber, MatchesPattern, MeasuresDistance };

@@ -13,8 +13,10 @@
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/UniqueColumnOption.h"
+#include "transforms/ColumnsOfInput.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/row/KeptRows.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -501,38 +504,6 @@ bool isSumOrAverage(int option)
     return option == enumToInt(AggregateFunction::Sum) || option == enumToInt(AggregateFunction::Average);
 }
 
-// A cell of a column summed, averaged or taken at its largest or smallest, read as a number: false
-// for an empty cell or a text.
-class NumberReader
-{
-public:
-    const QLocale &locale() const { return m_locale; }
-
-    bool read(const QStringList &row, int column, double &number) const
-    {
-        if (column >= row.size())
-            return false;
-        const QString &cell = row.at(column);
-        // A number the reader shares is known by where its text is kept: its storage, rarely in
-        // the cache for numbers in random order, is not read. The locale reads such plain digits
-        // as they are, unless it writes digits of its own.
-        int shared = 0;
-        if (m_plainDigits && StaticTexts::numberAt(cell, shared)) {
-            number = shared;
-            return true;
-        }
-        bool ok = false;
-        if (!cell.isEmpty())
-            number = parseDoubleWithLocale(m_locale, cell, false, true, &ok);
-        return ok;
-    }
-
-private:
-    // Of its own: making one takes a lock every thread would wait on.
-    const QLocale m_locale;
-    const bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
-};
-
 // The sum of each group's numbers in one column, added in the order of the group's rows, and how
 // many there were.
 struct GroupSums
@@ -874,10 +845,52 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     groupRows.moveInto(out);
 }
 
+// The grouping a table's rows get: by the key columns, the case counting or not, with the sums
+// and averages of the columns that ask for them.
+RowGrouping groupingOf(const QList<int> &keyColumns, bool caseSensitive, const std::vector<int> &optionOfIndex)
+{
+    RowGrouping grouping;
+    grouping.keys.assign(keyColumns.begin(), keyColumns.end());
+    grouping.caseSensitive = caseSensitive;
+    for (int c = 0; c < int(optionOfIndex.size()); ++c) {
+        if (isSumOrAverage(optionOfIndex[size_t(c)]))
+            grouping.summed.push_back(c);
+    }
+    return grouping;
+}
+
+// One row per group of rows grouped as the input read them, as appendGroupRows makes it of the
+// whole table: the groups' first rows stand for the table.
+void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &read, const RowGrouping &grouping,
+                      const ColumnAggregates &columns, const QString &delimiter, bool ignoreEmpty, bool addCount,
+                      Dataset &out)
+{
+    Dataset firsts;
+    firsts.setColumnCount(in.columnCount());
+    Dataset::Rows rows;
+    rows.reserve(int(read.firstRows.size()));
+    for (const QStringList &row : read.firstRows)
+        rows.append(row);
+    firsts.setRows(std::move(rows));
+    std::vector<int> firstRows(read.firstRows.size());
+    std::iota(firstRows.begin(), firstRows.end(), 0);
+    const GroupRows groups(std::move(firstRows), read.sizes);
+    std::vector<QVector<QString>> numberResults(columns.optionOfIndex.size());
+    for (size_t k = 0; k < grouping.summed.size(); ++k) {
+        const size_t c = size_t(grouping.summed[k]);
+        const GroupSums sums{read.sums[k], read.numbers[k]};
+        numberResults[c] = sums.texts(columns.optionOfIndex[c]);
+    }
+    appendGroupRows(kind, firsts, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
+}
+
 } // namespace
 
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 {
+    // Rows grouped as they were read serve this run alone.
+    const std::shared_ptr<const GroupedRows> groupedAhead = std::move(m_groupedAhead);
+    m_groupedAhead.reset();
     Dataset out;
     const Parameter *optionsParameter = parameter(key::ColumnOptions);
     const Parameter *delimiterParameter = parameter(key::Delim);
@@ -904,6 +917,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
             keyColumns.append(index.value());
     }
     if (keyColumns.isEmpty()) {
+        MIROVANE_CHECK(!groupedAhead, return out);
         out = in;
         out.clearDrilldown();
         setResultMessage(QStringLiteral("No changes"));
@@ -941,8 +955,14 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         const QStringList &row = in.row(r);
         return keyColumns.first() < row.size() ? row.at(keyColumns.first()) : missing;
     };
-    if (!readsMembers && keyColumns.size() == 1 && caseSensitive
-        && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
+    if (groupedAhead) {
+        // The input's rows are gone: grouped on other terms they could not be grouped again.
+        MIROVANE_CHECK(!readsMembers && !drilldown
+                           && groupingOf(keyColumns, caseSensitive, optionOfIndex) == m_groupingAhead,
+                       return Dataset());
+        appendGroupsRead(*this, in, *groupedAhead, m_groupingAhead, columns, delimiter, ignoreEmpty, addCount, out);
+    } else if (!readsMembers && keyColumns.size() == 1 && caseSensitive
+               && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
         CountedGroups counted = groupAndAddBySteps(*this, in, keyColumns.first(), optionOfIndex, drilldown, out);
         const GroupRows groups(std::move(counted.firstRows), counted.sizes);
         appendGroupRows(*this, in, groups, columns, counted.numberResults, delimiter, ignoreEmpty, addCount, out);
@@ -954,9 +974,60 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
     }
 
-    const int removed = rowCount - out.rowCount();
+    const qint64 removed = (groupedAhead ? groupedAhead->rows : rowCount) - out.rowCount();
     setResultMessage(removed == 0 ? QStringLiteral("No changes")
                                   : QStringLiteral("%1 row(s) removed")
                                         .arg(formatInteger(removed, true)));
     return out;
+}
+
+bool TransformUnique::groupingAhead(int inputId, RowGrouping &grouping) const
+{
+    const Parameter *optionsParameter = parameter(key::ColumnOptions);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const std::unique_ptr<Parameter> drilldown = settledOption(key::Drilldown);
+    if (!optionsParameter || !caseSensitive || !drilldown || drilldown->boolValue())
+        return false;
+    UniqueColumnOptions options;
+    if (optionsParameter->hasPending()) {
+        // Still as the document gave it: read against the input's columns as it numbers them.
+        const QString text = optionsParameter->pendingText();
+        ColumnsOfInput columns(inputId, text.isEmpty() ? 0 : ParameterText::Elements(text).size());
+        options = settledOption(key::ColumnOptions, &columns)->uniqueOptionsValue();
+    } else {
+        options = optionsParameter->uniqueOptionsValue();
+    }
+    constexpr uint widest = 1u << 16;
+    auto positionOf = [&](const ColumnId &id) {
+        return id.id() == inputId && id.serial() >= 1 && id.serial() <= widest ? int(id.serial()) - 1 : -1;
+    };
+    RowGrouping made;
+    made.caseSensitive = caseSensitive->boolValue();
+    for (const ColumnId &id : UniqueColumnOptions::columnsWithOption(options, UniqueColumnOption::KeepUnique)) {
+        const int position = positionOf(id);
+        if (position < 0)
+            return false;
+        made.keys.push_back(position);
+    }
+    if (made.keys.empty())
+        return false;
+    const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
+    for (auto it = optionOfColumn.cbegin(); it != optionOfColumn.cend(); ++it) {
+        if (it.value() == UniqueColumnOption::KeepUnique || it.value() == UniqueColumnOption::KeepFirst)
+            continue;
+        const int position = positionOf(it.key());
+        if (!isSumOrAverage(it.value()) || position < 0)
+            return false;
+        made.summed.push_back(position);
+    }
+    std::sort(made.summed.begin(), made.summed.end());
+    made.summed.erase(std::unique(made.summed.begin(), made.summed.end()), made.summed.end());
+    grouping = std::move(made);
+    return true;
+}
+
+void TransformUnique::setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping)
+{
+    m_groupedAhead = std::move(groups);
+    m_groupingAhead = grouping;
 }

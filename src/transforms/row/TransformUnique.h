@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/GroupAhead.h"
 #include "transform/Transform.h"
 
 #include <QStringList>
@@ -8,7 +9,7 @@ class QLocale;
 
 // Groups rows with equal key cells and writes one row per group, combining the other columns by
 // the aggregation chosen for each.
-class TransformUnique : public Transform
+class TransformUnique : public Transform, public GroupsRowsAhead
 {
     Q_OBJECT
 public:
@@ -28,6 +29,11 @@ public:
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 
+    // Grouped ahead: the key columns, and the columns summed or averaged, every other column
+    // keeping its first row's cell, without drilldown.
+    bool groupingAhead(int inputId, RowGrouping &grouping) const override;
+    void setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping) override;
+
     // One column's output cell for a group by an AggregateFunction code (empty for codes of no
     // function and for Set empty). values are the group's cells in row order; dateFormat is the
     // column's date format for Maximum and Minimum (empty when not a date column).
@@ -36,4 +42,8 @@ public:
     // The same in a locale the caller holds, for threads that each hold their own.
     static QString aggregate(const QLocale &locale, int option, const QStringList &values,
                              const QString &delimiter, bool ignoreEmpty, const QString &dateFormat);
+
+private:
+    std::shared_ptr<const GroupedRows> m_groupedAhead;
+    RowGrouping m_groupingAhead;
 };

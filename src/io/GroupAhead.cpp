@@ -1,0 +1,200 @@
+#include "io/GroupAhead.h"
+
+#include "transforms/row/NumberReader.h"
+
+#include <algorithm>
+
+int RowGrouping::width() const
+{
+    int widest = 0;
+    for (int column : keys)
+        widest = std::max(widest, column + 1);
+    for (int column : summed)
+        widest = std::max(widest, column + 1);
+    return widest;
+}
+
+namespace {
+
+// The key of a row: its key cell (missing cells are empty) in lower case unless the case counts;
+// for several columns, each cell after its length, so that no two keys run into each other.
+void keyOf(const QStringList &row, const RowGrouping &grouping, QString &key)
+{
+    static const QString missing;
+    auto cell = [&](int column) -> const QString & { return column < row.size() ? row.at(column) : missing; };
+    if (grouping.keys.size() == 1) {
+        key = grouping.caseSensitive ? cell(grouping.keys.front()) : cell(grouping.keys.front()).toLower();
+        return;
+    }
+    key.clear();
+    for (int column : grouping.keys) {
+        const QString &text = cell(column);
+        key.append(QChar(ushort(uint(text.size()) >> 16)));
+        key.append(QChar(ushort(uint(text.size()) & 0xffffu)));
+        key.append(grouping.caseSensitive ? text : text.toLower());
+    }
+}
+
+} // namespace
+
+// A part's rows grouped on its thread: its first row apart (it may be the table's header), the
+// groups of the others in the order of their first rows, and with summed columns each of those
+// rows' group and numbers, for the sums to be added in row order.
+class GroupAhead::PartGroups : public RowSink::Part
+{
+public:
+    QStringList first;
+    bool hasFirst = false;
+    std::vector<QString> keys;
+    std::vector<QStringList> firstRows;
+    std::vector<int> sizes;
+    std::vector<int> groupOfRow;
+    // Row after row, a number of each summed column, and whether the cell held one.
+    std::vector<double> numbers;
+    std::vector<char> hasNumber;
+    qint64 rows = 0; // besides the first
+};
+
+GroupAhead::GroupAhead(RowGrouping grouping, HeaderRule isHeader)
+    : m_grouping(std::move(grouping)), m_isHeader(std::move(isHeader)), m_groups(std::make_shared<GroupedRows>())
+{
+    m_groups->sums.resize(m_grouping.summed.size());
+    m_groups->numbers.resize(m_grouping.summed.size());
+}
+
+GroupAhead::~GroupAhead() = default;
+
+std::unique_ptr<RowSink::Part> GroupAhead::partRead(QList<QStringList> &rows, int) const
+{
+    if (rows.isEmpty())
+        return nullptr;
+    auto part = std::make_unique<PartGroups>();
+    part->first = rows.first();
+    part->hasFirst = true;
+    group(rows.constBegin() + 1, rows.constEnd(), *part);
+    // The rows go here, on this thread, rather than on the one that folds the groups.
+    rows = QList<QStringList>();
+    return part;
+}
+
+void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to,
+                       PartGroups &part) const
+{
+    const size_t summed = m_grouping.summed.size();
+    part.rows = to - from;
+    if (summed > 0) {
+        part.groupOfRow.reserve(size_t(part.rows));
+        part.numbers.resize(size_t(part.rows) * summed);
+        part.hasNumber.resize(size_t(part.rows) * summed);
+    }
+    const NumberReader reader;
+    QHash<QString, int> groupOfKey;
+    QString key;
+    size_t at = 0;
+    for (auto row = from; row != to; ++row, at += summed) {
+        keyOf(*row, m_grouping, key);
+        auto found = groupOfKey.find(key);
+        if (found == groupOfKey.end()) {
+            found = groupOfKey.insert(key, int(part.keys.size()));
+            part.keys.push_back(key);
+            part.firstRows.push_back(*row);
+            part.sizes.push_back(0);
+        }
+        const int g = found.value();
+        ++part.sizes[size_t(g)];
+        if (summed == 0)
+            continue;
+        part.groupOfRow.push_back(g);
+        for (size_t k = 0; k < summed; ++k)
+            part.hasNumber[at + k] = reader.read(*row, m_grouping.summed[k], part.numbers[at + k]);
+    }
+}
+
+void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *given, int)
+{
+    auto *part = static_cast<PartGroups *>(given);
+    const qint64 givenRows = part ? (part->hasFirst ? 1 : 0) + part->rows : rows.size();
+    bool firstTaken = false;
+    if (!m_started) {
+        if (kept.size() + givenRows < 2) {
+            // Too few rows yet to tell whether the first is the header.
+            if (part && part->hasFirst)
+                kept.append(part->first);
+            for (QStringList &row : rows) {
+                kept.append(QStringList());
+                kept.last().swap(row);
+            }
+            rows = QList<QStringList>();
+            return;
+        }
+        if (kept.isEmpty()) {
+            kept.append(part ? part->first : rows.first());
+            firstTaken = true;
+        }
+        m_started = true;
+        if (!m_isHeader(kept.first()))
+            groupRows(kept.constBegin(), kept.constBegin() + 1);
+    }
+    // Rows read on this thread before these, past the first.
+    if (kept.size() > 1) {
+        groupRows(kept.constBegin() + 1, kept.constEnd());
+        m_rowsTaken += kept.size() - 1;
+        kept.erase(kept.begin() + 1, kept.end());
+    }
+    if (part) {
+        if (part->hasFirst && !firstTaken) {
+            const QList<QStringList> first{part->first};
+            groupRows(first.constBegin(), first.constEnd());
+            ++m_rowsTaken;
+        }
+        fold(*part);
+        m_rowsTaken += part->rows;
+    } else {
+        const int from = firstTaken ? 1 : 0;
+        if (from < rows.size())
+            groupRows(rows.constBegin() + from, rows.constEnd());
+        m_rowsTaken += std::max(0, rows.size() - from);
+    }
+    rows = QList<QStringList>();
+}
+
+void GroupAhead::fold(PartGroups &part)
+{
+    GroupedRows &groups = *m_groups;
+    std::vector<int> groupOf(part.keys.size());
+    for (size_t g = 0; g < part.keys.size(); ++g) {
+        auto found = m_groupOfKey.find(part.keys[g]);
+        if (found == m_groupOfKey.end()) {
+            found = m_groupOfKey.insert(part.keys[g], int(groups.firstRows.size()));
+            groups.firstRows.push_back(std::move(part.firstRows[g]));
+            groups.sizes.push_back(0);
+            for (size_t k = 0; k < m_grouping.summed.size(); ++k) {
+                groups.sums[k].push_back(0.0);
+                groups.numbers[k].push_back(0);
+            }
+        }
+        groupOf[g] = found.value();
+        groups.sizes[size_t(found.value())] += part.sizes[g];
+    }
+    groups.rows += part.rows;
+    const size_t summed = m_grouping.summed.size();
+    if (summed == 0)
+        return;
+    // In row order, as the whole table's rows would be added.
+    for (size_t i = 0; i < part.groupOfRow.size(); ++i) {
+        const size_t g = size_t(groupOf[size_t(part.groupOfRow[i])]);
+        for (size_t k = 0; k < summed; ++k) {
+            if (part.hasNumber[i * summed + k]) {
+                groups.sums[k][g] += part.numbers[i * summed + k];
+                ++groups.numbers[k][g];
+            }
+        }
+    }
+}
+
+void GroupAhead::groupRows(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to)
+{
+    PartGroups rows;
+    group(from, to, rows);
+    fold(rows);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "data/Dataset.h"
+#include "transform/DataNode.h"
+
+// The columns of an input as it numbers them once read, (its id, 1) to (its id, width): an
+// option still pending from a document reads against them as it will against the input.
+class ColumnsOfInput : public DataNode
+{
+public:
+    ColumnsOfInput(int inputId, int width)
+    {
+        m_table.setColumnCount(width);
+        m_table.assignColumnIds(inputId);
+    }
+    const Dataset &dataset() const override { return m_table; }
+    int columnCount() const override { return m_table.columnCount(); }
+    bool hasHeader() const override { return false; }
+    NodeStatus status() const override { return NodeStatus::UpToDate; }
+    QString columnSummary(const QList<ColumnId> &, int) const override { return QString(); }
+
+private:
+    Dataset m_table;
+};

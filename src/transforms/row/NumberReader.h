@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/Conversion.h"
+#include "data/StaticTexts.h"
+
+#include <QLocale>
+#include <QStringList>
+
+// A cell of a column summed, averaged or taken at its largest or smallest, read as a number: false
+// for an empty cell or a text.
+class NumberReader
+{
+public:
+    const QLocale &locale() const { return m_locale; }
+
+    bool read(const QStringList &row, int column, double &number) const
+    {
+        if (column >= row.size())
+            return false;
+        const QString &cell = row.at(column);
+        // A number the reader shares is known by where its text is kept: its storage, rarely in
+        // the cache for numbers in random order, is not read. The locale reads such plain digits
+        // as they are, unless it writes digits of its own.
+        int shared = 0;
+        if (m_plainDigits && StaticTexts::numberAt(cell, shared)) {
+            number = shared;
+            return true;
+        }
+        bool ok = false;
+        if (!cell.isEmpty())
+            number = parseDoubleWithLocale(m_locale, cell, false, true, &ok);
+        return ok;
+    }
+
+private:
+    // Of its own: making one takes a lock every thread would wait on.
+    const QLocale m_locale;
+    const bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
+};
