@@ -1,38 +1,34 @@
 #include "io/GroupAhead.h"
 
+#include "io/WriteAhead.h"
 #include "transforms/row/NumberReader.h"
 
 #include <algorithm>
 
-int RowGrouping::width() const
-{
-    int widest = 0;
-    for (int column : keys)
-        widest = std::max(widest, column + 1);
-    for (int column : summed)
-        widest = std::max(widest, column + 1);
-    return widest;
-}
-
 namespace {
 
 // The key of a row: its key cell (missing cells are empty) in lower case unless the case counts;
-// for several columns, each cell after its length, so that no two keys run into each other.
-void keyOf(const QStringList &row, const RowGrouping &grouping, QString &key)
+// for several columns, each cell after its length, so that no two keys run into each other. A
+// key cell itself is given as it is, not copied: its text is shared by the rows of every thread,
+// and a copy would write its count from every core.
+const QString &keyOf(const QStringList &row, const RowGrouping &grouping, QString &scratch)
 {
     static const QString missing;
     auto cell = [&](int column) -> const QString & { return column < row.size() ? row.at(column) : missing; };
     if (grouping.keys.size() == 1) {
-        key = grouping.caseSensitive ? cell(grouping.keys.front()) : cell(grouping.keys.front()).toLower();
-        return;
+        if (grouping.caseSensitive)
+            return cell(grouping.keys.front());
+        scratch = cell(grouping.keys.front()).toLower();
+        return scratch;
     }
-    key.clear();
+    scratch.clear();
     for (int column : grouping.keys) {
         const QString &text = cell(column);
-        key.append(QChar(ushort(uint(text.size()) >> 16)));
-        key.append(QChar(ushort(uint(text.size()) & 0xffffu)));
-        key.append(grouping.caseSensitive ? text : text.toLower());
+        scratch.append(QChar(ushort(uint(text.size()) >> 16)));
+        scratch.append(QChar(ushort(uint(text.size()) & 0xffffu)));
+        scratch.append(grouping.caseSensitive ? text : text.toLower());
     }
+    return scratch;
 }
 
 } // namespace
@@ -89,10 +85,10 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
     }
     const NumberReader reader;
     QHash<QString, int> groupOfKey;
-    QString key;
+    QString scratch;
     size_t at = 0;
     for (auto row = from; row != to; ++row, at += summed) {
-        keyOf(*row, m_grouping, key);
+        const QString &key = keyOf(*row, m_grouping, scratch);
         auto found = groupOfKey.find(key);
         if (found == groupOfKey.end()) {
             found = groupOfKey.insert(key, int(part.keys.size()));
@@ -156,6 +152,14 @@ void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_rowsTaken += std::max(0, rows.size() - from);
     }
     rows = QList<QStringList>();
+    // Keys that hardly repeat make a group of nearly every row: the groups would hold as much as
+    // the table, and folding them here, one at a time, costs more than grouping the whole table
+    // on every core. Judged once, on the first rows.
+    if (!m_judged && m_rowsTaken >= judgedAfterRows) {
+        m_judged = true;
+        if (qint64(m_groups->firstRows.size()) * 2 > m_rowsTaken)
+            throw WriteAhead::Abandoned();
+    }
 }
 
 void GroupAhead::fold(PartGroups &part)

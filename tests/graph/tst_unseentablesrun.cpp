@@ -1332,6 +1332,10 @@ private slots:
         row("Unique, empty columns ignored", EmptyRows, EmptyColumnsIgnored, "Unique",
             {o("Column_Options", "1^1^0^3")}, false);
         row("Unique, rows counted", Even, RowsCounted, "Unique", {o("Column_Options", "1^1^0^3")}, false);
+        // Keys of distinct values: the read is made again, as usual, once the first rows show it.
+        row("Count of distinct values", LongRowLate, Usual, "Count", {o("Column", "1")}, false);
+        row("Unique by a key of distinct values", LongRowLate | ShortStretches, Usual, "Unique",
+            {o("Column_Options", "0^1^1^3"), o("Count", "1")}, false);
     }
 
     void groupedWhileRead()

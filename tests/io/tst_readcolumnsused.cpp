@@ -34,6 +34,8 @@ struct Below
     QStringList connections;
 };
 
+// With drilldown, which groups nothing while the input reads: the input holds its table, whose
+// columns read are compared.
 QString uniqueElement(int id, const QString &options)
 {
     return QStringLiteral("<transform id=\"%1\" name=\"Unique\" pos=\"%2^0\"><parameters>"
@@ -42,7 +44,7 @@ QString uniqueElement(int id, const QString &options)
                           "<parameter name=\"Concat_Ignore_Empty\" type=\"5\" value=\"0\"/>"
                           "<parameter name=\"Count\" type=\"5\" value=\"1\"/>"
                           "<parameter name=\"Case_Sensitive\" type=\"5\" value=\"1\"/>"
-                          "<parameter name=\"Drilldown\" type=\"5\" value=\"0\"/>"
+                          "<parameter name=\"Drilldown\" type=\"5\" value=\"1\"/>"
                           "</parameters></transform>")
         .arg(id)
         .arg(id * 200)

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// How a kind groups the rows of its one input, by the positions of the columns as read: rows
+// with equal cells in the key columns (compared in lower case unless caseSensitive) form a group,
+// and the numbers of the summed columns are added up per group.
+struct RowGrouping
+{
+    std::vector<int> keys;
+    bool caseSensitive = true;
+    std::vector<int> summed;
+
+    bool operator==(const RowGrouping &other) const
+    {
+        return keys == other.keys && caseSensitive == other.caseSensitive && summed == other.summed;
+    }
+    // The widest position named, plus one: a table narrower than this has none of the column.
+    int width() const
+    {
+        int widest = 0;
+        for (int column : keys)
+            widest = std::max(widest, column + 1);
+        for (int column : summed)
+            widest = std::max(widest, column + 1);
+        return widest;
+    }
+};
+
+// The groups of a table's rows: in the order of their first rows, each with its first row as
+// read, its number of rows and, for every summed column, the sum of its rows' numbers added in
+// row order and how many there were.
+struct GroupedRows
+{
+    std::vector<QStringList> firstRows;
+    std::vector<int> sizes;
+    // By summed column, then by group.
+    std::vector<std::vector<double>> sums;
+    std::vector<std::vector<int>> numbers;
+    // Every row grouped.
+    qint64 rows = 0;
+};
+
+// A kind that groups the rows of its one input and can take them grouped while the input reads
+// them, its table never held whole.
+class GroupsRowsAhead
+{
+public:
+    virtual ~GroupsRowsAhead() = default;
+    // The grouping the kind would make of the table the input (of that id) reads next; false
+    // where it cannot say before the table is read, or makes more of the rows than groups.
+    virtual bool groupingAhead(int inputId, RowGrouping &grouping) const = 0;
+    // The groups of the table's rows, made as it was read, for the kind's next run; the input
+    // then holds its header, or the first row of a table without one (grouped too). Null: the
+    // kind reads its input's table as usual.
+    virtual void setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping) = 0;
+};
