@@ -1,5 +1,6 @@
 #include "io/WriteAhead.h"
 
+#include "data/Parallel.h"
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
 #include "transform/RowMaker.h"
@@ -273,17 +274,38 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
 void WriteAhead::writeRows(QList<QStringList> &rows, int from)
 {
     const int rowWidth = m_width.load();
-    DelimitedUtf8Rows bytes(m_options);
-    const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
-    for (auto row = rows.begin() + from; row != rows.end(); ++row) {
-        while (row->size() < rowWidth)
-            row->append(QString());
-        m_rowsWritten += encode(*row, true, scratch.get(), bytes, &m_replaced);
+    // Rows read before the first were made (or on this thread) come many at once: their ranges
+    // are made on the cores, each with a scratch of its own, and written in order.
+    struct Range
+    {
+        std::unique_ptr<DelimitedUtf8Rows> bytes;
+        std::unique_ptr<RowsAhead::Scratch> scratch;
+        qint64 made = 0;
+        qint64 rows = 0;
+        int replaced = 0;
+    };
+    const qint64 count = rows.size() - from;
+    std::vector<Range> ranges(size_t(Parallel::rangeCount(count, rowsPerRange)));
+    const auto first = rows.begin() + from; // (the list made its own here, not on the threads)
+    Parallel::forRanges(count, rowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Range &range = ranges[size_t(part)];
+        range.bytes = std::make_unique<DelimitedUtf8Rows>(m_options);
+        range.scratch = m_made ? m_made->scratch() : nullptr;
+        range.rows = end - begin;
+        for (auto row = first + begin; row != first + end; ++row) {
+            while (row->size() < rowWidth)
+                row->append(QString());
+            range.made += encode(*row, true, range.scratch.get(), *range.bytes, &range.replaced);
+        }
+    });
+    for (Range &range : ranges) {
+        m_out->writeBytes(range.bytes->data(), range.bytes->size());
+        m_rowsWritten += range.made;
+        m_replaced += range.replaced;
+        if (m_made)
+            m_made->taken(*range.scratch, m_rowsTaken, range.rows);
+        m_rowsTaken += range.rows;
     }
-    m_out->writeBytes(bytes.data(), bytes.size());
-    if (m_made)
-        m_made->taken(*scratch, m_rowsTaken, rows.size() - from);
-    m_rowsTaken += rows.size() - from;
 }
 
 void WriteAhead::start(const QStringList &first, int width, const QList<QStringList> &next)

@@ -110,8 +110,10 @@ private:
     // Writes the header and, for a table without one, the first row: the rows are then width wide.
     // The rows read right after the first are next.
     void start(const QStringList &first, int width, const QList<QStringList> &next);
-    // Makes and writes the rows from that one on, on this thread.
+    // Makes and writes the rows from that one on.
     void writeRows(QList<QStringList> &rows, int from);
+    // Rows not worth a thread of their own.
+    static constexpr qint64 rowsPerRange = 2048;
     // Appends the rows written of one row read and gives their number.
     qint64 encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
                   int *replaced) const;

@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
@@ -513,6 +514,16 @@ OutputNode *setUpOutput(const QString &target, int setup)
         output->setWriteMode(WriteMode::Append);
     return output;
 }
+
+// Work on the cores cut into ranges of at least this many rows while it lives.
+class SmallRanges
+{
+public:
+    explicit SmallRanges(qint64 rows) { Parallel::setMinimumRangeOverride(rows); }
+    ~SmallRanges() { Parallel::setMinimumRangeOverride(0); }
+    SmallRanges(const SmallRanges &) = delete;
+    SmallRanges &operator=(const SmallRanges &) = delete;
+};
 
 // Parallel reads in blocks of the given size while it lives (0: as usual).
 class BlockSize
@@ -1406,6 +1417,9 @@ private slots:
         const QDir dir(folder.path());
         const QString target = dir.filePath(QStringLiteral("out.csv"));
         const BlockSize blocks(256);
+        // Small ranges of rows on the cores, so that the rows seen before the first are made
+        // are made on several threads too, as are the kinds' in a run that holds the tables.
+        const SmallRanges ranges(64);
         struct Items
         {
             InputNode *top = nullptr;
