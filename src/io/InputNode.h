@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class GraphScene;
@@ -17,6 +18,8 @@ class GroupsRowsAhead;
 class OutputNode;
 class RowPrefilter;
 class TransformJoin;
+class RowMaker;
+class Transform;
 class WriteAhead;
 class QFileSystemWatcher;
 class QTimer;
@@ -181,6 +184,9 @@ private:
     // The rows grouped as they are read for the one kind below that groups them, when it can
     // say how before the read; false when it cannot.
     bool startGroupAhead(Node *below);
+    // The same through kinds below, one after the other, that make each row of one row alone
+    // (see Transform::rowMaker), any other table they read read before; false when they do not.
+    bool startChainAhead(Node *below, bool mayReadOthersFirst);
     void endWriteAhead();
     // Whether the first row read is the header, as the read decides it.
     std::function<bool(const QStringList &)> headerRule() const;
@@ -239,5 +245,7 @@ private:
     // Or the rows grouped as they are read for the kind below, which takes the groups.
     std::unique_ptr<GroupAhead> m_groupAhead;
     GroupsRowsAhead *m_groupAheadKind = nullptr;
+    // The kinds whose rows are written there, each with what makes them.
+    std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> m_chainAhead;
     qint64 m_rowsWrittenAhead = 0;
 };

@@ -80,6 +80,8 @@ struct OutputSetup
     bool sameAsInput = false; // the output overwrites its own input
 };
 
+using Options = QList<QPair<QString, QString>>;
+
 // A join between the input (top) and the output, of a small table of keys (bottom).
 struct JoinSetup
 {
@@ -87,7 +89,15 @@ struct JoinSetup
     QByteArray bottom;
     bool bottomHeader = true;
     bool bottomLeft = false; // read before the top in every run
-    QList<QPair<QString, QString>> options;
+    Options options;
+};
+
+// Kinds that make each row of one row (Calculate, Concat, Lookup of the small table of keys)
+// one below the other between the input and the output, each with its options.
+struct ChainSetup
+{
+    QList<QPair<QString, Options>> steps;
+    JoinSetup keys; // the bottom of the lookups
 };
 
 // A kind that groups the rows (Count or Unique) between the input and the output.
@@ -95,7 +105,7 @@ struct GroupSetup
 {
     bool used = false;
     QString kind;
-    QList<QPair<QString, QString>> options;
+    Options options;
 };
 
 struct Case
@@ -104,6 +114,7 @@ struct Case
     InputSetup input;
     OutputSetup output;
     JoinSetup join;
+    ChainSetup chain;
     GroupSetup group;
     int blockBytes = 256;
 };
@@ -140,12 +151,17 @@ public:
         m_oddBytes = chance(5);
         m_trailing = chance(80) ? 0 : (chance(70) ? 1 : 2);
         m_long = chance(15) ? made.blockBytes * (chance(30) ? 20 : 2) : 0;
+        // A chain sees its first few hundred rows before it makes any: mostly longer texts.
+        const int kind = below(100);
+        m_minRows = kind >= 40 && kind < 70 && chance(70) ? 300 : 0;
         made.text = text();
         made.input = inputSetup();
         made.output = outputSetup();
-        if (chance(40))
+        if (kind < 40)
             made.join = joinSetup();
-        else if (chance(40))
+        else if (kind < 70)
+            made.chain = chainSetup();
+        else if (kind < 85)
             made.group = groupSetup();
         return made;
     }
@@ -280,10 +296,10 @@ private:
         if (chance(10))
             text += "\xef\xbb\xbf";
         const int sizeKind = below(100);
-        const int rows = sizeKind < 5    ? below(3)
-                         : sizeKind < 15 ? 2 + below(4)
-                         : sizeKind < 80 ? 20 + below(200)
-                                         : 300 + below(1500);
+        const int rows = std::max(m_minRows, sizeKind < 5    ? below(3)
+                                             : sizeKind < 15 ? 2 + below(4)
+                                             : sizeKind < 80 ? 20 + below(200)
+                                                             : 300 + below(1500));
         const int width = chance(3) ? 250 + below(60) : 1 + below(7);
         const int ragged = pick({0, 0, 0, 1, 5, 30});
         // Rows narrower than the first are read ahead; a wider one, far down, ends that.
@@ -387,14 +403,13 @@ private:
         return setup;
     }
 
-    JoinSetup joinSetup()
+    // A small table of keys of the values the texts hold, its key column key of width columns.
+    JoinSetup bottomTable(int width, int key)
     {
         JoinSetup join;
         join.used = true;
         join.bottomHeader = chance(70);
         join.bottomLeft = chance(30);
-        const int width = 1 + below(4);
-        const int key = below(width);
         static const char *const keys[] = {
             "Ann",   "ann",        "ANN",        "bob",  "Oslo", "x",    "10.5", "",
             " Ann ", "\xc3\x85sa", "\xc3\xa5sa", "col0", "1",    "name", "id",   "\xf0\x9f\x99\x82",
@@ -417,9 +432,16 @@ private:
             text += "\n";
         }
         join.bottom = text;
-        auto flag = [this](int percent) {
-            return chance(percent) ? QStringLiteral("1") : QStringLiteral("0");
-        };
+        return join;
+    }
+
+    QString flag(int percent) { return chance(percent) ? QStringLiteral("1") : QStringLiteral("0"); }
+
+    JoinSetup joinSetup()
+    {
+        const int width = 1 + below(4);
+        const int key = below(width);
+        JoinSetup join = bottomTable(width, key);
         join.options = {
             {QStringLiteral("By"), chance(92) ? QStringLiteral("Key") : QStringLiteral("Row numbers")},
             {QStringLiteral("Column_1"), QString::number(1 + below(chance(90) ? 4 : 9))},
@@ -438,9 +460,6 @@ private:
     {
         GroupSetup group;
         group.used = true;
-        auto flag = [this](int percent) {
-            return chance(percent) ? QStringLiteral("1") : QStringLiteral("0");
-        };
         if (chance(40)) {
             group.kind = QStringLiteral("Count");
             group.options = {{QStringLiteral("Column"), QString::number(1 + below(chance(90) ? 4 : 9))},
@@ -467,11 +486,68 @@ private:
         return group;
     }
 
+    // One to three steps, their columns mostly among the first four, now and then past the rows.
+    ChainSetup chainSetup()
+    {
+        ChainSetup chain;
+        const int keysWidth = 1 + below(4);
+        const int key = below(keysWidth);
+        chain.keys = bottomTable(keysWidth, key);
+        auto column = [this]() { return QString::number(1 + below(chance(85) ? 4 : 9)); };
+        auto o = [](const char *name, const QString &value) { return qMakePair(QString::fromLatin1(name), value); };
+        const int count = 1 + below(3);
+        for (int i = 0; i < count; ++i) {
+            Options options;
+            QString kind;
+            switch (below(3)) {
+            case 0: {
+                static const char *const operations[] = {"%2B%20Add", "%2F%20Divide", "Length", "Increment",
+                                                         "%2A%20Multiply", "Round", "Year"};
+                kind = QStringLiteral("Calculate");
+                options << o("Operation", QLatin1String(operations[below(7)])) << o("Column1", column());
+                if (chance(50))
+                    options << o("Column2", column());
+                else
+                    options << o("Type2", QStringLiteral("Constant"))
+                            << o("Constant2", QLatin1String(pick({0, 1}) ? "2" : "0"));
+                if (chance(20))
+                    options << o("Auto_New_Name", QStringLiteral("0"))
+                            << o("New_Name", chance(50) ? QString() : QStringLiteral("made"));
+                break;
+            }
+            case 1: {
+                kind = QStringLiteral("Concat");
+                QStringList columns;
+                for (int c = below(3); c >= 0; --c)
+                    columns << column();
+                static const char *const delimiters[] = {"%20", "", "%2C", "-"};
+                options << o("Columns", columns.join(QLatin1Char('^')))
+                        << o("Delimiter", QLatin1String(delimiters[below(4)])) << o("Keep_Empty", flag(30));
+                break;
+            }
+            default:
+                kind = QStringLiteral("Lookup");
+                options << o("Top_Lookup_Column", column()) << o("Bottom_Lookup_Column", QString::number(1 + key))
+                        << o("Bottom_Value_Column", QString::number(1 + below(keysWidth)))
+                        << o("Case_Sensitive", flag(50)) << o("Empty_Values", flag(20))
+                        << o("Bottom_Values_Used", chance(20) ? QStringLiteral("All") : QStringLiteral("First"))
+                        << o("If_No_Match", chance(20) ? QStringLiteral("Leave%20unchanged")
+                                                       : QStringLiteral("Use%20no%20match%20value"))
+                        << o("Non_Matching_Value", chance(20) ? QStringLiteral("none") : QString())
+                        << o("Match_Type", chance(5) ? QStringLiteral("Fuzzy") : QStringLiteral("Exact"));
+                break;
+            }
+            chain.steps.append({kind, options});
+        }
+        return chain;
+    }
+
     QRandomGenerator m_random;
     FileDelimiter m_delimiter = kDelimiters[0];
     int m_lineEnds = 0;
     bool m_quoted = true;
     int m_long = 0;
+    int m_minRows = 0;
     bool m_repeated = false; // delimiters repeated here and there
     bool m_oddBytes = false;
     int m_trailing = 0; // a delimiter ending no row, every row, or some
@@ -514,6 +590,15 @@ QString describe(const Case &made)
         (made.group.used ? QStringLiteral("; grouped by %1:").arg(made.group.kind) : QString());
     for (const auto &option : made.join.options + made.group.options)
         text += QStringLiteral(" %1=%2").arg(option.first, option.second);
+    if (!made.chain.steps.isEmpty())
+        text += QStringLiteral("; chained, keys header %1 left %2:")
+                    .arg(made.chain.keys.bottomHeader)
+                    .arg(made.chain.keys.bottomLeft);
+    for (const auto &step : made.chain.steps) {
+        text += QStringLiteral(" %1").arg(step.first);
+        for (const auto &option : step.second)
+            text += QStringLiteral(" %1=%2").arg(option.first, option.second);
+    }
     return text;
 }
 
@@ -545,9 +630,9 @@ struct Outcome
 
 } // namespace
 
-// A kind reading the inputs into output, with these options as a document gives them.
-TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<QPair<QString, QString>> &options,
-                       const QList<InputNode *> &inputs, OutputNode *output, QPointF position)
+// A kind reading the inputs, with these options as a document gives them.
+TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<Node *> &inputs,
+                       const Options &options, QPointF position)
 {
     std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
     Transform *made = kind.get();
@@ -555,11 +640,10 @@ TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<Q
     scene.addNode(node);
     node->setPos(position);
     QList<DataNode *> sources;
-    for (InputNode *input : inputs) {
+    for (Node *input : inputs) {
         scene.addConnection(input, node);
         sources.append(input);
     }
-    scene.addConnection(node, output);
     // As a document is read: the options wait for the inputs' columns.
     made->createParameters(sources, false);
     for (const auto &option : options) {
@@ -569,11 +653,12 @@ TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<Q
     return node;
 }
 
-// A join of top and bottom into output.
-TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom,
-                       const QList<QPair<QString, QString>> &options, OutputNode *output)
+// A join of top and bottom into output, with these options as a document gives them.
+TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom, const Options &options, OutputNode *output)
 {
-    return addKind(scene, QStringLiteral("Join"), options, {top, bottom}, output, {200, 50});
+    TransformNode *node = addKind(scene, QStringLiteral("Join"), {top, bottom}, options, {200, 50});
+    scene.addConnection(node, output);
+    return node;
 }
 
 // Whether this process holds a file of the folder open other than the input (a file being written
@@ -610,9 +695,10 @@ private:
             if (!file.open(QIODevice::WriteOnly) || file.write(made.text) != made.text.size())
                 return outcome;
         }
-        if (made.join.used) {
+        const JoinSetup &keys = made.join.used ? made.join : made.chain.keys;
+        if (keys.used) {
             QFile file(dir.filePath(QStringLiteral("bottom.csv")));
-            if (!file.open(QIODevice::WriteOnly) || file.write(made.join.bottom) != made.join.bottom.size())
+            if (!file.open(QIODevice::WriteOnly) || file.write(keys.bottom) != keys.bottom.size())
                 return outcome;
         }
         if (made.output.earlierFile && !made.output.sameAsInput) {
@@ -657,8 +743,29 @@ private:
             scene.addNode(bottom);
             bottom->setPos(made.join.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
             items << bottom << addJoin(scene, input, bottom, made.join.options, output);
+        } else if (!made.chain.steps.isEmpty()) {
+            InputNode *bottom = nullptr;
+            Node *above = input;
+            for (const auto &step : made.chain.steps) {
+                QList<Node *> inputs{above};
+                if (step.first == QLatin1String("Lookup")) {
+                    if (!bottom) {
+                        bottom = new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")),
+                                               QString(), QStringLiteral("keys"));
+                        bottom->setHeader(keys.bottomHeader);
+                        scene.addNode(bottom);
+                        bottom->setPos(keys.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
+                        items << bottom;
+                    }
+                    inputs << bottom;
+                }
+                above = addKind(scene, step.first, inputs, step.second, {200.0 + 50 * items.size(), 0});
+                items << above;
+            }
+            scene.addConnection(above, output);
         } else if (made.group.used) {
-            items << addKind(scene, made.group.kind, made.group.options, {input}, output, {200, 0});
+            items << addKind(scene, made.group.kind, {input}, made.group.options, {200, 0});
+            scene.addConnection(items.last(), output);
         } else {
             scene.addConnection(input, output);
         }
@@ -682,8 +789,8 @@ private:
                                                              : QString());
         }
         outcome.sizes << output->sizeText() << output->compactSizeText();
-        // (A join below takes the input's table over.)
-        if (!made.join.used)
+        // (A join or a chain below takes the input's table over.)
+        if (!made.join.used && made.chain.steps.isEmpty())
             outcome.inputSizes << input->sizeText() << input->compactSizeText();
         outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
         outcome.groupedAhead = made.group.used && input->dataset().rowCount() < input->rowCount();
@@ -766,10 +873,11 @@ private slots:
                 expectedFiles.insert(0, QStringLiteral("bottom.csv"));
             } else if (random.bounded(2)) {
                 // Grouped as the input reads.
-                addKind(scene, QStringLiteral("Unique"),
-                        {{QStringLiteral("Column_Options"), QStringLiteral("1^0^1")},
-                         {QStringLiteral("Count"), QStringLiteral("1")}},
-                        {input}, output, {200, 0});
+                TransformNode *unique = addKind(scene, QStringLiteral("Unique"), {input},
+                                                {{QStringLiteral("Column_Options"), QStringLiteral("1^0^1")},
+                                                 {QStringLiteral("Count"), QStringLiteral("1")}},
+                                                {200, 0});
+                scene.addConnection(unique, output);
             } else {
                 scene.addConnection(input, output);
             }
@@ -886,6 +994,7 @@ private slots:
         const QDir dir(folder.path());
         int writtenAhead = 0;
         int joinedAhead = 0;
+        int chainedAhead = 0;
         int groupedAhead = 0;
         int failures = 0;
         for (int n = 0; n < count; ++n) {
@@ -898,6 +1007,7 @@ private slots:
                 const Outcome got = runCase(made, dir, run);
                 writtenAhead += got.writtenAhead ? 1 : 0;
                 joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
+                chainedAhead += got.writtenAhead && !made.chain.steps.isEmpty() ? 1 : 0;
                 groupedAhead += got.groupedAhead ? 1 : 0;
                 // A batch run lets the input's table go once the output has run.
                 if (got.messages == expected.messages && got.files == expected.files &&
@@ -919,10 +1029,12 @@ private slots:
                 break;
             }
         }
-        qInfo("%d cases, %d runs written ahead (%d through a join), %d grouped ahead, %d differing", count,
-              writtenAhead, joinedAhead, groupedAhead, failures);
+        qInfo("%d cases, %d runs written ahead (%d through a join, %d through a chain), %d grouped ahead, "
+              "%d differing",
+              count, writtenAhead, joinedAhead, chainedAhead, groupedAhead, failures);
         QCOMPARE(failures, 0);
         QVERIFY(writtenAhead > 0);
+        QVERIFY(chainedAhead > 0);
         QVERIFY(groupedAhead > 0);
     }
 };
