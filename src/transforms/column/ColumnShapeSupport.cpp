@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowCopies.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -101,7 +102,7 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
     }
     // Ranges of rows are made on the cores, each row once at its final size.
     const int rowCount = input.rowCount();
-    Dataset::Rows rows = DerivedColumnSupport::emptyRows(rowCount);
+    Dataset::Rows rows = RowCopies::emptyRows(rowCount);
     const Dataset::Rows::iterator first = rows.begin();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {

@@ -26,15 +26,6 @@ QString othersLine(qint64 rest)
                                                    QStringLiteral("others")));
 }
 
-Dataset::Rows emptyRows(int count)
-{
-    Dataset::Rows rows;
-    rows.reserve(count);
-    for (int r = 0; r < count; ++r)
-        rows.append(QStringList());
-    return rows;
-}
-
 QStringList ownCopies(const QStringList &texts)
 {
     QStringList copies;
@@ -73,41 +64,6 @@ void nameLastColumn(Dataset &dataset, const QString &name)
     dataset.setHeader(names);
 }
 
-NewColumnBuilder::NewColumnBuilder(const Dataset &input) : m_input(input)
-{
-    m_rows.reserve(input.rowCount());
-}
-
-NewColumnBuilder::NewColumnBuilder(InputTable &input) : m_input(input.table()), m_source(&input), m_own(input.own())
-{
-    if (!m_own)
-        m_rows.reserve(m_input.rowCount());
-}
-
-void NewColumnBuilder::append(QString cell)
-{
-    intern(cell);
-    appendShared(cell);
-}
-
-void NewColumnBuilder::appendShared(const QString &cell)
-{
-    if (m_own) {
-        QStringList &row = m_own->rowRef(RowIndex(m_ownRows++));
-        row.reserve(row.size() + 1);
-        row.append(cell);
-        return;
-    }
-    const QStringList &source = m_input.row(RowIndex(m_rows.size()));
-    QStringList row;
-    row.reserve(source.size() + 1);
-    row.append(source);
-    row.append(cell);
-    // The list would copy the row and then release it; a swap hands it over.
-    m_rows.append(QStringList());
-    m_rows.last().swap(row);
-}
-
 namespace {
 
 // The input's table, column identities, header and pools included, with the rows given, which
@@ -138,22 +94,8 @@ void CellSharer::checkInterningWorth()
     }
 }
 
-Dataset NewColumnBuilder::finish()
-{
-    if (m_own) {
-        while (m_ownRows < m_own->rowCount())
-            append(QString());
-        return withNewColumnRows(*m_own, m_source->takeRows());
-    }
-    while (m_rows.size() < m_input.rowCount())
-        append(QString());
-    Dataset out = withNewColumnRows(m_input, std::move(m_rows));
-    m_rows = Dataset::Rows();
-    return out;
-}
-
 ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
-    : m_input(input), m_rows(emptyRows(input.rowCount())), m_first(m_rows.begin())
+    : m_input(input), m_rows(RowCopies::emptyRows(input.rowCount())), m_first(m_rows.begin())
 {
 }
 
@@ -161,7 +103,7 @@ ParallelColumnBuilder::ParallelColumnBuilder(InputTable &input)
     : m_input(input.table()), m_source(&input), m_own(input.own())
 {
     if (!m_own) {
-        m_rows = emptyRows(m_input.rowCount());
+        m_rows = RowCopies::emptyRows(m_input.rowCount());
         m_first = m_rows.begin();
     } else if (m_own->hasRows()) {
         // The list is made the table's own here, so that threads only ever write their rows.

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "data/StringPool.h"
 #include "transform/DataNode.h"
 
@@ -60,10 +61,6 @@ void forRowBlocks(Transform &transform, int rowCount, double from, double share,
         afterBlock();
     }
 }
-
-// count empty rows for threads to fill in ranges. The list is its own (detached) already, so that
-// an iterator taken once on the calling thread lets each thread write its rows and no others.
-Dataset::Rows emptyRows(int count);
 
 // A copy of the text in storage of its own (a null text stays null). Threads that each take one
 // share no count of references, which they would otherwise all write for every copy they make.
@@ -134,16 +131,15 @@ public:
             target.reserve(target.size() + 1);
             return;
         }
-        const QStringList &source = m_input.row(RowIndex(row));
-        QStringList &target = m_first[row];
-        target.reserve(source.size() + 1);
-        target.append(source);
+        RowCopies::copyInto(m_first[row], m_input.row(RowIndex(row)), 1);
     }
     void addCell(int row, const QString &cell) const
     {
         (m_own ? m_own->rowRef(RowIndex(row)) : m_first[row]).append(cell);
     }
-    // As NewColumnBuilder::finish; every row must have been set. Calling thread only.
+    // The input's table, column identities, header and pools included, with the new column: a
+    // null identity and, when the table has a header, an empty name. Every row must have been
+    // set. Calling thread only.
     Dataset finish();
     // The rows alone, for a table made otherwise; every row must have been set. Calling thread
     // only.
@@ -155,37 +151,6 @@ private:
     Dataset *m_own = nullptr; // the source's table when taken over
     Dataset::Rows m_rows;
     Dataset::Rows::iterator m_first;
-};
-
-// Builds the input's table with one more column at the right in one pass over the rows: each
-// new row is allocated once, at its final size, instead of being copied and then grown. Equal
-// texts of the new column share one storage, as interning would give them.
-class NewColumnBuilder
-{
-public:
-    explicit NewColumnBuilder(const Dataset &input);
-    // A table taken over from its input grows its own rows.
-    explicit NewColumnBuilder(InputTable &input);
-
-    // The cell of the next row; rows are taken in order.
-    void append(QString cell);
-    // The same for a text whose equal copies already share one storage (a fixed text, or one
-    // taken from a table of results), which therefore needs no interning.
-    void appendShared(const QString &cell);
-    // Makes the text share the storage of an equal text of the new column.
-    void intern(QString &text) { m_sharer.intern(text); }
-    // The input's table, column identities, header and pools included, with the new column: a
-    // null identity and, when the table has a header, an empty name. Rows never appended get an
-    // empty cell.
-    Dataset finish();
-
-private:
-    const Dataset &m_input;
-    InputTable *m_source = nullptr;
-    Dataset *m_own = nullptr; // the source's table when taken over
-    int m_ownRows = 0;        // rows of that table given their cell
-    Dataset::Rows m_rows;
-    CellSharer m_sharer;
 };
 
 } // namespace DerivedColumnSupport

@@ -1,9 +1,11 @@
 #include "transforms/column/TransformCopy.h"
 
 #include "data/Dataset.h"
+#include "data/RowCopies.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/DerivedColumnSupport.h"
 
 namespace {
 
@@ -76,27 +78,31 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     QList<ColumnId> ids = in.columnIds();
     for (int i = 0; i < sources.size(); ++i)
         ids.append(ColumnId());
-    Dataset::Rows rows;
-    if (source.own()) {
-        // The table's own rows grow in place; room is made first, so a cell copied stays put.
-        out = Dataset();
-        rows = source.takeRows();
-        for (QStringList &row : rows) {
-            row.reserve(width);
-            for (int c : qAsConst(sources))
-                row.append(row.at(c));
-        }
-    } else {
-        rows.reserve(in.rowCount());
-        for (const QStringList &row : in.rows()) {
-            QStringList wide;
-            wide.reserve(width);
-            wide.append(row);
-            for (int c : qAsConst(sources))
-                wide.append(row.at(c));
-            rows.append(std::move(wide));
-        }
-    }
+    // Ranges of rows on the cores: the table's own rows grow in place (room is made first, so a
+    // cell copied stays put); a table its item keeps has each row copied at its final size.
+    const int rowCount = in.rowCount();
+    const int inWidth = in.columnCount();
+    const bool grow = source.own() != nullptr;
+    // The result shares nothing with the input from here on, so that the rows taken are the
+    // table's alone.
+    out = Dataset();
+    Dataset::Rows rows = grow ? source.takeRows() : RowCopies::emptyRows(rowCount);
+    rows.detach();
+    const Dataset::Rows::iterator first = rows.begin();
+    DerivedColumnSupport::forRowBlocks(
+        *this, rowCount, 0.0, 1.0,
+        [&](int begin, int end, int) {
+            for (int r = begin; r < end; ++r) {
+                QStringList &row = first[r];
+                if (grow)
+                    row.reserve(width);
+                else
+                    RowCopies::copyInto(row, in.row(RowIndex(r)), width - inWidth);
+                for (int c : qAsConst(sources))
+                    row.append(row.at(c));
+            }
+        },
+        [] {});
     QStringList header;
     if (in.hasHeader()) {
         header = in.header();
@@ -104,7 +110,6 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
             header.append(c < in.header().size() ? in.header().at(c) : QString());
     }
 
-    out = Dataset();
     out.setColumnCount(width);
     out.setColumnIds(ids);
     if (!header.isEmpty())

@@ -5,6 +5,8 @@
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+#include <vector>
+
 namespace {
 
 // The keys of the options, as documents and saved defaults store them: never change one.
@@ -49,15 +51,22 @@ Dataset TransformNewCol::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(nameParameter && valueParameter, return out);
 
     InputTable source(inputs.first());
-    const Dataset &input = source.table();
-    // Column references are written as they stand: the value is a fixed text.
+    const int rowCount = source.table().rowCount();
+    // Column references are written as they stand: the value is a fixed text. Each range of rows
+    // takes its own copy of it, so that the threads share no count of references.
     const QString value = valueParameter->stringValue();
-    DerivedColumnSupport::NewColumnBuilder builder(source);
-    const int rowCount = input.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        DerivedColumnSupport::reportRow(*this, r, rowCount);
-        builder.appendShared(value);
-    }
+    std::vector<QString> values(size_t(DerivedColumnSupport::partCount(rowCount)));
+    for (QString &text : values)
+        text = DerivedColumnSupport::ownCopy(value);
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
+    DerivedColumnSupport::forRowBlocks(
+        *this, rowCount, 0.0, 1.0,
+        [&](int begin, int end, int part) {
+            const QString &cell = values[size_t(part)];
+            for (int r = begin; r < end; ++r)
+                builder.set(r, cell);
+        },
+        [] {});
     out = builder.finish();
     const ColumnIndex target = out.lastColumnIndex();
     const QString name = nameParameter->stringValue();

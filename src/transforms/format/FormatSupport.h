@@ -241,7 +241,7 @@ std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, W
 template <typename Fill>
 Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int perRow, Fill fill)
 {
-    Dataset::Rows rows = DerivedColumnSupport::emptyRows(count * perRow);
+    Dataset::Rows rows = RowCopies::emptyRows(count * perRow);
     const Dataset::Rows::iterator first = rows.begin();
     forRowRanges(
         transform, count,

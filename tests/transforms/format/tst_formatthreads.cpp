@@ -4,7 +4,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
 
-// The kinds that rewrite cells in place, or add a column made from each row, run ranges of rows
+// The kinds that rewrite cells in place, or add columns to each row, run ranges of rows
 // on the cores: every core must give the table, messages and progress of one thread, on a table
 // split into many ranges and steps.
 class TstFormatThreads : public QObject
@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("concat") << "Concat" << QStringList{"Delimiter", "-"};
         QTest::newRow("concat keeping empty values") << "Concat" << QStringList{"Delimiter", "-", "Keep_Empty", "true"};
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script", "$(A) and $(2)"};
+        QTest::newRow("copy") << "Copy" << QStringList{"Copies", "2"};
+        QTest::newRow("new column") << "New_Col" << QStringList{"New_Name", "flag", "New_Value", "on"};
     }
 
     void parallelMatchesOneThread()
@@ -64,8 +66,11 @@ private slots:
                                             ReplaceTerm(1, QStringLiteral("ab"), QStringLiteral("exact")),
                                             ReplaceTerm(3, QString(), QStringLiteral("empty"))}));
 
+        const QStringList before = rowTexts(node.dataset());
         const RunOutcome single = runOnThreads(*transform, node, 1);
         const RunOutcome parallel = runOnThreads(*transform, node, 0);
+        // The input's item keeps its table: the kind copies what it changes.
+        QCOMPARE(rowTexts(node.dataset()), before);
         QVERIFY(single.result != QStringLiteral("No changes"));
         QCOMPARE(single.progress.size(), 3);
         compareOutcomes(parallel, single);
