@@ -250,6 +250,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         GraphScene *graph = scene();
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
         dataset() = m_transform->execute(asDataNodes(inputs));
+        m_transform->reportMadeAhead();
         offer.withdraw();
         setRowRoom(offer.roomLeft(*m_transform, inputs));
         const bool error = m_transform->hasError();

@@ -23,6 +23,7 @@
 #include "settings/IoOptions.h"
 #include "settings/MetaVariables.h"
 #include "settings/Settings.h"
+#include "transform/RowMaker.h"
 #include "transform/Transform.h"
 #include "transforms/merge/TransformJoin.h"
 
@@ -424,6 +425,8 @@ void InputNode::process(bool recursive, bool releaseInputs)
             m_writeAheadOutput->setWriteAhead(m_writeAhead.get());
             if (m_writeAheadJoin)
                 m_writeAheadJoin->setJoinedAhead(m_writeAhead->rowsWritten(), m_joinKeysAhead[0], m_joinKeysAhead[1]);
+            for (const auto &step : m_chainAhead)
+                step.first->setMadeAhead(step.second, m_writeAhead->rowsWritten());
         } else
             this->endWriteAhead();
     }
@@ -444,7 +447,8 @@ void InputNode::startWriteAhead(bool mayReadOthersFirst)
         return;
     auto *output = qobject_cast<OutputNode *>(below.first());
     if (!output) {
-        startJoinAhead(below.first(), mayReadOthersFirst);
+        if (!startChainAhead(below.first(), mayReadOthersFirst))
+            startJoinAhead(below.first(), mayReadOthersFirst);
         return;
     }
     if (output->inputNodes(false).size() != 1)
@@ -517,12 +521,73 @@ void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
     m_writeAheadJoin = join;
 }
 
+bool InputNode::startChainAhead(Node *below, bool mayReadOthersFirst)
+{
+    // The first row of a table without a header would stay with the read and be made too.
+    if (m_header == HeaderNo)
+        return false;
+    // The kinds down to the output, each the one reader of the table above, its first input.
+    std::vector<TransformNode *> steps;
+    OutputNode *output = nullptr;
+    Node *above = this;
+    for (Node *node = below; !output;) {
+        output = qobject_cast<OutputNode *>(node);
+        if (output)
+            break;
+        auto *step = node->type() == Node::TransformType ? static_cast<TransformNode *>(node) : nullptr;
+        if (!step || step->status() == NodeStatus::UpToDate || !step->transform())
+            return false;
+        const QList<Node *> inputs = step->inputNodes(true);
+        const QList<Node *> outputs = step->outputNodes(false);
+        if (inputs.isEmpty() || inputs.first() != above || inputs.count(above) != 1
+            || step->inputNodes(false).size() != inputs.size() || outputs.size() != 1)
+            return false;
+        steps.push_back(step);
+        above = step;
+        node = outputs.first();
+    }
+    if (steps.empty() || output->inputNodes(false).size() != 1)
+        return false;
+    std::unique_ptr<WriteAhead> ahead = output->startWriteAhead(headerRule());
+    if (!ahead)
+        return false;
+    std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> chain;
+    std::vector<std::shared_ptr<RowMaker>> makers;
+    above = this;
+    for (TransformNode *step : steps) {
+        // Another table a kind reads (a lookup's bottom) is read first, when it can be.
+        const QList<Node *> inputs = step->inputNodes(true);
+        for (int i = 1; i < inputs.size(); ++i) {
+            Node *other = inputs.at(i);
+            if (other->status() != NodeStatus::UpToDate && mayReadOthersFirst && inputs.size() == 2
+                && readableBeforeItsTurn(other, this, scene()))
+                other->process(false, false);
+            if (other->status() != NodeStatus::UpToDate || isRunStopped())
+                return false;
+        }
+        std::shared_ptr<RowMaker> maker = step->transform()->rowMaker(above);
+        if (!maker)
+            return false;
+        chain.emplace_back(step->transform(), maker);
+        makers.push_back(std::move(maker));
+        above = step;
+    }
+    ahead->setRowsMade(RowsAhead::chained(std::move(makers)));
+    m_writeAhead = std::move(ahead);
+    m_writeAheadOutput = output;
+    m_chainAhead = std::move(chain);
+    return true;
+}
+
 void InputNode::endWriteAhead()
 {
     if (m_writeAheadOutput)
         m_writeAheadOutput->setWriteAhead(nullptr);
     if (m_writeAheadJoin)
         m_writeAheadJoin->setJoinedAhead(-1);
+    for (const auto &step : m_chainAhead)
+        step.first->setMadeAhead(nullptr);
+    m_chainAhead.clear();
     m_writeAheadOutput = nullptr;
     m_writeAheadJoin = nullptr;
     m_writeAhead.reset();

@@ -9,12 +9,15 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class GraphScene;
 class OutputNode;
 class RowPrefilter;
 class TransformJoin;
+class RowMaker;
+class Transform;
 class WriteAhead;
 class QFileSystemWatcher;
 class QTimer;
@@ -176,6 +179,9 @@ private:
     void startWriteAhead(bool mayReadOthersFirst);
     // The same through a join of this table (its top) below, to a small table read before.
     void startJoinAhead(Node *below, bool mayReadBottomFirst);
+    // The same through kinds below, one after the other, that make each row of one row alone
+    // (see Transform::rowMaker), any other table they read read before; false when they do not.
+    bool startChainAhead(Node *below, bool mayReadOthersFirst);
     void endWriteAhead();
     // Whether the first row read is the header, as the read decides it.
     std::function<bool(const QStringList &)> headerRule() const;
@@ -231,5 +237,7 @@ private:
     // The join whose rows are written there (null: the rows read are), and its key columns.
     TransformJoin *m_writeAheadJoin = nullptr;
     int m_joinKeysAhead[2] = {-1, -1};
+    // The kinds whose rows are written there, each with what makes them.
+    std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> m_chainAhead;
     qint64 m_rowsWrittenAhead = 0;
 };

@@ -1,7 +1,9 @@
 #include "io/WriteAhead.h"
 
+#include "data/Parallel.h"
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
+#include "transform/RowMaker.h"
 #include "transforms/merge/TransformJoin.h"
 
 namespace {
@@ -20,7 +22,7 @@ public:
         std::vector<QStringList> rows;
     };
 
-    bool start(const QStringList &, bool header, int width, QStringList &names) override
+    bool start(const QStringList &, bool header, int width, QStringList &names, const QList<QStringList> &) override
     {
         if (m_join->topKey() >= width)
             return false;
@@ -65,6 +67,82 @@ private:
     std::unique_ptr<JoinedRows> m_join;
 };
 
+// Rows made by kinds one after the other, each of the one row the one before made.
+class ChainedRowsAhead : public RowsAhead
+{
+public:
+    explicit ChainedRowsAhead(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers)) {}
+
+    // Each kind's part, and the rows made of them so far.
+    class Parts : public Scratch
+    {
+    public:
+        std::vector<std::unique_ptr<RowMaker::Part>> parts;
+        int made = 0;
+    };
+
+    bool makesBeforeStart() const override { return false; }
+    int rowsSeenFirst() const override { return sampleRows; }
+
+    bool start(const QStringList &, bool header, int width, QStringList &names, const QList<QStringList> &next) override
+    {
+        // The first row of a table without a header stays with the read besides: the kinds
+        // would make its rows twice.
+        if (!header)
+            return false;
+        // The first rows, as each kind gets them, for what the kinds decide of them.
+        QList<QStringList> sample;
+        for (int r = 0; r < next.size() && sample.size() < sampleRows; ++r) {
+            sample.append(next.at(r));
+            while (sample.last().size() < width)
+                sample.last().append(QString());
+        }
+        for (const std::shared_ptr<RowMaker> &maker : m_makers) {
+            if (!maker->start(names, sample))
+                return false;
+            const std::unique_ptr<RowMaker::Part> part = maker->part();
+            for (int r = 0; r < sample.size(); ++r)
+                maker->make(sample[r], r, *part);
+        }
+        return true;
+    }
+
+    std::unique_ptr<Scratch> scratch() const override
+    {
+        auto parts = std::make_unique<Parts>();
+        for (const std::shared_ptr<RowMaker> &maker : m_makers)
+            parts->parts.push_back(maker->part());
+        return parts;
+    }
+
+    qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
+    {
+        auto &parts = static_cast<Parts &>(scratch);
+        const int index = parts.made++;
+        QStringList copy;
+        if (!mayTake)
+            copy = row;
+        QStringList &made = mayTake ? row : copy;
+        for (size_t k = 0; k < m_makers.size(); ++k)
+            m_makers[k]->make(made, index, *parts.parts[k]);
+        out.append(made, replaced);
+        return 1;
+    }
+
+    void taken(Scratch &scratch, qint64 first, qint64 rows) override
+    {
+        auto &parts = static_cast<Parts &>(scratch);
+        for (size_t k = 0; k < m_makers.size(); ++k)
+            m_makers[k]->fold(*parts.parts[k], first, int(rows));
+    }
+
+private:
+    // The first rows the kinds see before they make any: enough, as a rule, for the decisions
+    // they make of a column's first cells (a kind that finds too few makes no rows).
+    static constexpr int sampleRows = 256;
+    std::vector<std::shared_ptr<RowMaker>> m_makers;
+};
+
 } // namespace
 
 std::unique_ptr<RowsAhead> RowsAhead::joined(std::unique_ptr<JoinedRows> join)
@@ -87,6 +165,8 @@ public:
     int firstReplaced = 0;
     qint64 firstMade = 0;
     int replaced = 0;
+    // What the rows' maker kept of them.
+    std::unique_ptr<RowsAhead::Scratch> scratch;
 };
 
 WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderRule isHeader)
@@ -105,8 +185,9 @@ WriteAhead::~WriteAhead() = default;
 std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, int width) const
 {
     const int written = m_width.load();
-    // A part wider than the rows written ends the writing: nothing of it is of use.
-    if (rows.isEmpty() || (written >= 0 && width > written))
+    // A part wider than the rows written ends the writing: nothing of it is of use. Nor is one
+    // read before the first rows, where rows are made only once the maker has seen them.
+    if (rows.isEmpty() || (written >= 0 && width > written) || (written < 0 && m_made && !m_made->makesBeforeStart()))
         return nullptr;
     auto part = std::make_unique<EncodedPart>(m_options);
     {
@@ -118,12 +199,12 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     }
     part->width = written >= 0 ? written : width;
     part->rows = rows.size();
-    const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
+    part->scratch = m_made ? m_made->scratch() : nullptr;
     for (QStringList &row : rows) {
         while (row.size() < part->width)
             row.append(QString());
         // Before the width is known the rows may have to be made again.
-        part->made += encode(row, written >= 0, scratch.get(), part->bytes, &part->replaced);
+        part->made += encode(row, written >= 0, part->scratch.get(), part->bytes, &part->replaced);
         if (&row == &rows.first()) {
             part->firstRowEnd = part->bytes.size();
             part->firstReplaced = part->replaced;
@@ -143,7 +224,9 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
     qint64 skipped = 0;
     if (!hasStarted()) {
         // Parts appended so far were encoded before the width was known and still hold their rows.
-        if (kept.size() + rows.size() < 2) {
+        // The rows the maker would see first stay too, until there are enough of them.
+        const int wanted = 2 + (m_made ? m_made->rowsSeenFirst() : 0);
+        if (kept.size() + rows.size() < wanted) {
             for (QStringList &row : rows) {
                 kept.append(QStringList());
                 kept.last().swap(row);
@@ -156,7 +239,15 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
             kept.last().swap(rows.first());
             skipped = 1;
         }
-        start(kept.first(), width);
+        QList<QStringList> next = kept.mid(1);
+        next.append(rows.mid(int(skipped)));
+        start(kept.first(), width, next);
+        // Rows kept besides the first go first, made here; the read keeps the first alone.
+        if (kept.size() > 1) {
+            QList<QStringList> earlier = kept.mid(1);
+            kept.erase(kept.begin() + 1, kept.end());
+            writeRows(earlier, 0);
+        }
     }
     if (width > m_width.load())
         throw Abandoned();
@@ -166,6 +257,8 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
         m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
+        if (m_made)
+            m_made->taken(*part->scratch, m_rowsTaken, part->rows - skipped);
         m_rowsTaken += part->rows - skipped;
         QByteArray memory;
         part->bytes.swapMemory(memory);
@@ -173,22 +266,50 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_spare.push_back(std::move(memory));
     } else {
         // Rows of a part narrower than the first, or read on this thread.
-        DelimitedUtf8Rows bytes(m_options);
-        const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
-        for (auto row = rows.begin() + skipped; row != rows.end(); ++row) {
-            while (row->size() < rowWidth)
-                row->append(QString());
-            m_rowsWritten += encode(*row, true, scratch.get(), bytes, &m_replaced);
-        }
-        m_out->writeBytes(bytes.data(), bytes.size());
-        m_rowsTaken += rows.size() - skipped;
+        writeRows(rows, int(skipped));
     }
     rows = QList<QStringList>();
 }
 
-void WriteAhead::start(const QStringList &first, int width)
+void WriteAhead::writeRows(QList<QStringList> &rows, int from)
 {
-    m_width.store(width);
+    const int rowWidth = m_width.load();
+    // Rows read before the first were made (or on this thread) come many at once: their ranges
+    // are made on the cores, each with a scratch of its own, and written in order.
+    struct Range
+    {
+        std::unique_ptr<DelimitedUtf8Rows> bytes;
+        std::unique_ptr<RowsAhead::Scratch> scratch;
+        qint64 made = 0;
+        qint64 rows = 0;
+        int replaced = 0;
+    };
+    const qint64 count = rows.size() - from;
+    std::vector<Range> ranges(size_t(Parallel::rangeCount(count, rowsPerRange)));
+    const auto first = rows.begin() + from; // (the list made its own here, not on the threads)
+    Parallel::forRanges(count, rowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Range &range = ranges[size_t(part)];
+        range.bytes = std::make_unique<DelimitedUtf8Rows>(m_options);
+        range.scratch = m_made ? m_made->scratch() : nullptr;
+        range.rows = end - begin;
+        for (auto row = first + begin; row != first + end; ++row) {
+            while (row->size() < rowWidth)
+                row->append(QString());
+            range.made += encode(*row, true, range.scratch.get(), *range.bytes, &range.replaced);
+        }
+    });
+    for (Range &range : ranges) {
+        m_out->writeBytes(range.bytes->data(), range.bytes->size());
+        m_rowsWritten += range.made;
+        m_replaced += range.replaced;
+        if (m_made)
+            m_made->taken(*range.scratch, m_rowsTaken, range.rows);
+        m_rowsTaken += range.rows;
+    }
+}
+
+void WriteAhead::start(const QStringList &first, int width, const QList<QStringList> &next)
+{
     // The names the table's header gives, and those of a table without one.
     const bool header = m_isHeader(first);
     QStringList names;
@@ -197,8 +318,10 @@ void WriteAhead::start(const QStringList &first, int width)
         const QString name = header && c < first.size() ? first.at(c) : QString();
         names.append(name.isEmpty() ? QString::number(c + 1) : name);
     }
-    if (m_made && !m_made->start(first, header, width, names))
+    if (m_made && !m_made->start(first, header, width, names, next))
         throw Abandoned();
+    // Only now may the parts read on other threads make their rows.
+    m_width.store(width);
     DelimitedUtf8Rows lines(m_options);
     if (m_options.writeHeader)
         lines.append(names, &m_replaced);
@@ -241,4 +364,9 @@ WriteResult WriteAhead::commit()
     if (!warning.isEmpty())
         result.warnings << warning;
     return result;
+}
+
+std::unique_ptr<RowsAhead> RowsAhead::chained(std::vector<std::shared_ptr<RowMaker>> makers)
+{
+    return std::make_unique<ChainedRowsAhead>(std::move(makers));
 }

@@ -17,6 +17,7 @@
 
 class DelimitedUtf8Rows;
 class JoinedRows;
+class RowMaker;
 class WriterBuffer;
 
 // The rows written of each row read, in place of the row itself, where a kind between the input
@@ -33,18 +34,30 @@ public:
 
     virtual ~RowsAhead() = default;
     // Once the first row is known, whether it is the header, and the width of every row read:
-    // the names of the rows written (given the top's as the table names them). False when the
-    // rows cannot be made for such a table.
-    virtual bool start(const QStringList &first, bool header, int width, QStringList &names) = 0;
+    // the names of the rows written (given the top's as the table names them). The rows read
+    // right after the first are next (not yet as wide as the others): at least rowsSeenFirst of
+    // them, or one, where the table has them. False when the rows cannot be made for such a
+    // table.
+    virtual bool start(const QStringList &first, bool header, int width, QStringList &names,
+                       const QList<QStringList> &next) = 0;
+    // How many rows after the first start would see, where there are that many.
+    virtual int rowsSeenFirst() const { return 0; }
+    // Whether rows may be made before start (to be made again should the width change).
+    virtual bool makesBeforeStart() const { return true; }
     virtual std::unique_ptr<Scratch> scratch() const = 0;
     // Appends the rows made of a row read (as wide as the rows read) and gives their number.
     // Called on several threads at once, each with a scratch of its own; the row's cells may be
     // taken when mayTake.
     virtual qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out,
                         int *replaced) const = 0;
+    // The rows made with a scratch went to the file, after those of every scratch before: rows
+    // read, the first of them the read's row number first (0 for the first after the header).
+    virtual void taken(Scratch &, qint64 /*first*/, qint64 /*rows*/) {}
 
     // The rows a join makes of the top rows read, the bottom table read before.
-    static std::unique_ptr<RowsAhead> joined(std::unique_ptr<JoinedRows> join);
+    static std::unique_ptr<RowsAhead> joined(std::unique_ptr<JoinedRows> join);    // The rows kinds make one after the other, each of a row of the one before (the first of the
+    // row read) alone, the table read having a header.
+    static std::unique_ptr<RowsAhead> chained(std::vector<std::shared_ptr<RowMaker>> makers);
 };
 
 // A delimited output's file written while its one input reads, for runs after which nobody looks
@@ -95,7 +108,12 @@ public:
 private:
     class EncodedPart;
     // Writes the header and, for a table without one, the first row: the rows are then width wide.
-    void start(const QStringList &first, int width);
+    // The rows read right after the first are next.
+    void start(const QStringList &first, int width, const QList<QStringList> &next);
+    // Makes and writes the rows from that one on.
+    void writeRows(QList<QStringList> &rows, int from);
+    // Rows not worth a thread of their own.
+    static constexpr qint64 rowsPerRange = 2048;
     // Appends the rows written of one row read and gives their number.
     qint64 encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
                   int *replaced) const;

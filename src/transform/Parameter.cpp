@@ -1055,6 +1055,25 @@ int Parameter::pendingColumnNumber() const
     return ok && number > 0 ? number : 0;
 }
 
+QList<int> Parameter::pendingColumnNumbers(int width, bool sorted) const
+{
+    QList<int> numbers;
+    if (!m_hasPending
+        || (m_kind != ParameterKind::Columns && m_kind != ParameterKind::ColumnOrder && m_kind != ParameterKind::ColumnsToKeep))
+        return numbers;
+    ParameterText::Elements stored(m_pendingText);
+    const int count = m_pendingText.isEmpty() ? 0 : stored.size();
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        const int number = stored.toInt(i, &ok);
+        if (ok && number >= 1 && number <= width)
+            numbers.append(number);
+    }
+    if (sorted)
+        std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
 void Parameter::applyPending()
 {
     if (!m_hasPending)

@@ -166,6 +166,9 @@ public:
     // The column number a pending text of a column option names once applied; 0 when there is
     // no such text.
     int pendingColumnNumber() const;
+    // The column numbers a pending text of an option of columns names once applied to a table
+    // this wide, in the order the option reads them (sorted: ascending).
+    QList<int> pendingColumnNumbers(int width, bool sorted) const;
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
 

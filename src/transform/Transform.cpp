@@ -5,6 +5,7 @@
 #include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 
 #include <QMap>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +43,7 @@ KeyRowExamples keyRowsWhere(const Dataset &dataset, ColumnIndex column, Test tes
                 continue;
             ++part.total;
             if (part.examples.size() < maximumExampleLines)
-                part.examples.append(QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1)));
+                part.examples.append(Transform::keyRowExample(cell, row));
         }
     });
     KeyRowExamples found;
@@ -158,6 +160,19 @@ std::unique_ptr<Parameter> Transform::settledOption(const char *key, DataNode *c
 std::shared_ptr<const RowPrefilter> Transform::rowPrefilter(int, int) const
 {
     return nullptr;
+}
+
+std::shared_ptr<RowMaker> Transform::rowMaker(const DataNode *) const
+{
+    return nullptr;
+}
+
+void Transform::reportMadeAhead()
+{
+    const std::shared_ptr<RowMaker> maker = std::exchange(m_madeAhead, nullptr);
+    m_rowsMadeByMaker = maker ? m_madeAheadRows : 0;
+    // Options read otherwise than when the rows were made: the file written of them must go.
+    MIROVANE_CHECK(!maker || maker->report(*this), m_rowsMadeByMaker = 0);
 }
 
 bool Transform::hasKeyColumns() const
@@ -559,13 +574,24 @@ void Transform::reportKeyWhitespace(const QString &place, const Dataset &dataset
 {
     if (!column.isValid() || column.value() >= dataset.columnCount())
         return;
-    const KeyRowExamples padded = keyRowsWhere(dataset, column, [](const QString &cell) {
-        return (!cell.isEmpty() && cell.at(0).isSpace()) || (cell.size() >= 2 && cell.at(cell.size() - 1).isSpace());
-    });
-    const int total = padded.total;
-    const QStringList &examples = padded.examples;
+    const KeyRowExamples padded = keyRowsWhere(dataset, column, &isPaddedKey);
+    m_infoMessages.append(keyWhitespaceLines(place, padded.total, padded.examples));
+}
+
+bool Transform::isPaddedKey(const QString &cell)
+{
+    return (!cell.isEmpty() && cell.at(0).isSpace()) || (cell.size() >= 2 && cell.at(cell.size() - 1).isSpace());
+}
+
+QString Transform::keyRowExample(const QString &cell, qint64 row)
+{
+    return QStringLiteral("'%1' at row %2").arg(cell, QString::number(row + 1));
+}
+
+QStringList Transform::keyWhitespaceLines(const QString &place, int total, const QStringList &examples)
+{
     if (total == 0)
-        return;
+        return {};
     QStringList lines;
     lines.append(QStringLiteral("%1 values with leading or trailing whitespace in the %2:")
                      .arg(total)
@@ -579,7 +605,7 @@ void Transform::reportKeyWhitespace(const QString &place, const Dataset &dataset
                                           : QStringLiteral("others with whitespace")));
     }
     lines.append(QStringLiteral("(keys are whitespace and case sensitive)"));
-    m_infoMessages.append(lines);
+    return lines;
 }
 
 int Transform::reportKeyMisses(const QString &place, const Dataset &dataset, ColumnIndex column,

@@ -19,6 +19,7 @@
 class DataNode;
 class Dataset;
 class Parameter;
+class RowMaker;
 class RowPrefilter;
 
 // Lines of a run's messages that are made when they are read: a kind whose report would run to
@@ -110,7 +111,20 @@ public:
     virtual std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const;
     // The rows of the result made by the last execute that its table does not hold, written on
     // while an input was read.
-    virtual qint64 rowsMadeAhead() const { return 0; }
+    virtual qint64 rowsMadeAhead() const { return m_rowsMadeByMaker; }
+    // How this kind makes each row of its result of one row of input `input` alone (see
+    // RowMaker), for a run that writes its result while that input reads; null when its options
+    // do not make rows so. Asked before the run, every other input already up to date.
+    virtual std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const;
+    // The next run makes no rows of its own: a maker made them while the input read, and its
+    // messages are those the kind reports (null: none, the run is as usual).
+    void setMadeAhead(std::shared_ptr<RowMaker> maker, qint64 rows = 0)
+    {
+        m_madeAhead = std::move(maker);
+        m_madeAheadRows = rows;
+    }
+    // Right after execute: takes the messages of the rows made ahead, if any.
+    void reportMadeAhead();
     // The rows that the input left out with that test in its last read, which the transform
     // counts among the rows it read.
     qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }
@@ -203,6 +217,12 @@ public:
                              bool caseSensitive);
     // Information lines about keys with leading or trailing whitespace.
     void reportKeyWhitespace(const QString &place, const Dataset &dataset, ColumnIndex column);
+    // Whether a key has leading or trailing whitespace; the lines that report such keys, total of
+    // them, the first examples given (at most five, each a keyRowExample).
+    static bool isPaddedKey(const QString &cell);
+    static QStringList keyWhitespaceLines(const QString &place, int total, const QStringList &examples);
+    // How a key of a row (0-based) is quoted among the examples of a report.
+    static QString keyRowExample(const QString &cell, qint64 row);
     // Information lines about keys the other input lacks; returns how many there are.
     int reportKeyMisses(const QString &place, const Dataset &dataset, ColumnIndex column,
                         const QSet<QString> &otherKeys, bool caseSensitive);
@@ -244,6 +264,9 @@ private:
     QString m_resultMessage;
     bool m_error = false;
     qint64 m_rowsLeftOutAbove = 0;
+    std::shared_ptr<RowMaker> m_madeAhead;
+    qint64 m_madeAheadRows = 0;
+    qint64 m_rowsMadeByMaker = 0;
 };
 
 // The number of values of a that b holds; empty values count only with countEmpty.

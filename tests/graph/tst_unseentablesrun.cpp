@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
@@ -360,7 +361,8 @@ enum WrittenRows
     NumbersFirst = 64,  // a first row of numbers, which a guess takes for no header
     SameWidths = 128,   // every row as wide as the first, the first row having empty names
     LongRowLate = 256,  // far down, a row longer than sixteen blocks: the rest is read on one thread
-    WideLongRow = 512   // that row a value wider too
+    WideLongRow = 512,  // that row a value wider too
+    LateNotes = 1024    // the first few hundred rows without a note
 };
 
 QByteArray writtenRows(int shape)
@@ -385,7 +387,9 @@ QByteArray writtenRows(int shape)
         text += QByteArray::number(i) + ',' + names[i % 6] + ',' + cities[i % 7] + ',';
         text += i % 17 == 0 ? QByteArray("abc") : QByteArray::number(20 + i % 50);
         text += ",2024-03-" + QByteArray::number(1 + i % 28);
-        if (!(shape & ShortStretches) || (i / 400) % 2 == 0)
+        if ((shape & LateNotes) && i < 300)
+            text += ",";
+        else if (!(shape & ShortStretches) || (i / 400) % 2 == 0)
             text += i % 3 == 0 ? ",\"say \"\"hi\"\"\"" : ",x";
         if (((shape & WideLate) && i == 2500) || ((shape & WideEarly) && i == 2))
             text += ",extra";
@@ -419,7 +423,8 @@ enum OutputSetup
     OneFilePerValue = 2048,
     Placeholder = 4096, // the path names the input's alias
     AlsoTransformed = 8192, // the input read by a transform too
-    NoFolder = 16384 // the folder of the file is missing
+    NoFolder = 16384, // the folder of the file is missing
+    StepReadTwice = 32768 // the first of the transforms above the output read by another too
 };
 
 // How the join of the written rows joins them to the small table of keys.
@@ -436,6 +441,88 @@ enum JoinSetup
     Detailed = 128,
     ByRowNumber = 256,
     BottomRewritten = 512 // an output read between the two inputs writes the keys' file
+};
+
+// The steps of chains of kinds that make each row of one row, on the written rows (1 id, 2 name,
+// 3 city, 4 amount, 5 when, 6 note) and, for a lookup, the keys (1 key, 2 city, 3 more): the kind
+// and its options as a document stores them.
+QPair<QString, Options> chainStep(const QString &step)
+{
+    auto o = [](const char *key, const char *value) {
+        return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
+    };
+    const QString calculate = QStringLiteral("Calculate");
+    const QString concat = QStringLiteral("Concat");
+    const QString lookup = QStringLiteral("Lookup");
+    const Options keyed{o("Top_Lookup_Column", "2"), o("Bottom_Lookup_Column", "1"), o("Bottom_Value_Column", "2")};
+    static const QHash<QString, QPair<QString, Options>> steps{
+        {QStringLiteral("divide"), {calculate, {o("Operation", "%2F%20Divide"), o("Column1", "4"), o("Column2", "1")}}},
+        {QStringLiteral("plus two"), {calculate, {o("Column1", "4"), o("Type2", "Constant"), o("Constant2", "2")}}},
+        {QStringLiteral("next day"), {calculate, {o("Operation", "Increment"), o("Column1", "5")}}},
+        {QStringLiteral("length unnamed"),
+         {calculate, {o("Operation", "Length"), o("Column1", "6"), o("Auto_New_Name", "0"), o("New_Name", "")}}},
+        {QStringLiteral("length of the last"), {calculate, {o("Operation", "Length"), o("Column1", "8")}}},
+        {QStringLiteral("concat"), {concat, {o("Columns", "3^2"), o("Delimiter", "%20")}}},
+        {QStringLiteral("concat kept empty"),
+         {concat, {o("Columns", "6^2^9"), o("Delimiter", "-"), o("Keep_Empty", "1"), o("Auto_New_Name", "0"),
+                   o("New_Name", "joined")}}},
+        {QStringLiteral("concat made"), {concat, {o("Columns", "7^8")}}},
+        {QStringLiteral("lookup"), {lookup, keyed}},
+        {QStringLiteral("lookup any case"),
+         {lookup, keyed + Options{o("Case_Sensitive", "0"), o("Bottom_Values_Used", "All"), o("Delim", "%3B"),
+                                  o("Non_Matching_Value", "none"), o("Auto_New_Name", "0"), o("New_Name", "found")}}},
+        {QStringLiteral("lookup unchanged"), {lookup, keyed + Options{o("If_No_Match", "Leave%20unchanged")}}},
+        {QStringLiteral("lookup city"),
+         {lookup, {o("Top_Lookup_Column", "3"), o("Bottom_Lookup_Column", "2"), o("Bottom_Value_Column", "3"),
+                   o("Bottom_Values_Used", "All"), o("Empty_Values", "1")}}},
+        // Made otherwise.
+        {QStringLiteral("lookup fuzzy"), {lookup, keyed + Options{o("Match_Type", "Fuzzy")}}},
+        {QStringLiteral("lookup naming the row"), {lookup, keyed + Options{o("Non_Matching_Value", "%24%28id%29")}}},
+        {QStringLiteral("divide past the rows"), {calculate, {o("Operation", "%2F%20Divide"), o("Column1", "9"), o("Column2", "1")}}},
+        {QStringLiteral("concat past the rows"), {concat, {o("Columns", "9^10")}}},
+        {QStringLiteral("next day of notes"), {calculate, {o("Operation", "Increment"), o("Column1", "6")}}},
+        {QStringLiteral("sort"), {QStringLiteral("Sort"), {o("Columns", "-2")}}},
+    };
+    return steps.value(step);
+}
+
+// Every file of the folder, hidden ones too, with its bytes.
+QStringList filesOf(const QDir &dir)
+{
+    QStringList files;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+    }
+    return files;
+}
+
+// A delimited output of the target writing as setup says (quoting never or as needed, line ends,
+// byte-order mark, header, semicolons, appending).
+OutputNode *setUpOutput(const QString &target, int setup)
+{
+    auto *output = new OutputNode(FileType::DelimitedText, target, QString(), QStringLiteral("out"));
+    output->setQuoting((setup & QuotedAlways)  ? OutputQuoting::Always
+                       : (setup & QuotedNever) ? OutputQuoting::Never
+                                               : OutputQuoting::AsNeeded);
+    output->setLineEndings((setup & CrLf) ? LineEnding::Windows : LineEnding::Unix);
+    output->setBom((setup & WithBom) != 0);
+    output->setWriteHeader((setup & NoHeaderWritten) == 0, false);
+    if (setup & Semicolons)
+        output->setDelimiter(int(Delimiter::Semicolon));
+    if (setup & Appended)
+        output->setWriteMode(WriteMode::Append);
+    return output;
+}
+
+// Work on the cores cut into ranges of at least this many rows while it lives.
+class SmallRanges
+{
+public:
+    explicit SmallRanges(qint64 rows) { Parallel::setMinimumRangeOverride(rows); }
+    ~SmallRanges() { Parallel::setMinimumRangeOverride(0); }
+    SmallRanges(const SmallRanges &) = delete;
+    SmallRanges &operator=(const SmallRanges &) = delete;
 };
 
 // Parallel reads in blocks of the given size while it lives (0: as usual).
@@ -1183,15 +1270,7 @@ private slots:
                                                                                            : QStringLiteral("1")},
                                   {QStringLiteral("Detailed_Report"), flag(Detailed)}},
                                  {200, 50}, {items.top, bottom});
-            items.output = new OutputNode(FileType::DelimitedText, target, QString(), QStringLiteral("out"));
-            items.output->setQuoting((outputSetup & QuotedNever) ? OutputQuoting::Never : OutputQuoting::AsNeeded);
-            items.output->setLineEndings((outputSetup & CrLf) ? LineEnding::Windows : LineEnding::Unix);
-            items.output->setBom((outputSetup & WithBom) != 0);
-            items.output->setWriteHeader((outputSetup & NoHeaderWritten) == 0, false);
-            if (outputSetup & Semicolons)
-                items.output->setDelimiter(int(Delimiter::Semicolon));
-            if (outputSetup & Appended)
-                items.output->setWriteMode(WriteMode::Append);
+            items.output = setUpOutput(target, outputSetup);
             scene.addNode(items.output);
             items.output->setPos({400, 50});
             scene.addConnection(items.join, items.output);
@@ -1219,14 +1298,7 @@ private slots:
             }
             return true;
         };
-        auto folderFiles = [&]() {
-            QStringList files;
-            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-                QFile file(dir.filePath(name));
-                files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
-            }
-            return files;
-        };
+        auto folderFiles = [&]() { return filesOf(dir); };
         // A batch run lets the tables above the output go. (The join takes the top's table in
         // either run: the top's messages tell its rows.)
         auto sizes = [&](const Items &items, bool all) {
@@ -1263,17 +1335,192 @@ private slots:
         }
     }
 
+    // A chain of kinds that each make a row of one row (Calculate, Concat, a Lookup of a small
+    // table read before), down to an output alone below the last, in a run whose tables nobody
+    // looks at afterwards: the output's file is written as the input reads, every row made by
+    // the whole chain on the read's threads. The file, every item's messages (counts, failures
+    // and misses listed with their rows) and their sizes must be those of a run that holds the
+    // tables; a chain a step of which cannot make its rows so is run as usual.
+    void chainWrittenWhileRead_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("inputSetup");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("outputSetup");
+        QTest::addColumn<bool>("bottomLeft");
+        QTest::addColumn<bool>("consoleAhead");
+        QTest::addColumn<bool>("batchAhead");
+
+        auto row = [](const char *name, int shape, int input, const char *steps, int output, bool left, bool console,
+                      bool batch) {
+            QTest::newRow(name) << writtenRows(shape) << input << QString::fromLatin1(steps).split(QLatin1Char('|'))
+                                << output << left << console << batch;
+        };
+        row("a division with failures", Even, Usual, "divide", AsUsual, false, true, true);
+        row("a column plus a constant", EmptyRows, Usual, "plus two", AsUsual, false, true, true);
+        row("dates a day on", Even, Usual, "next day", AsUsual, false, true, true);
+        row("an unnamed length, short rows", ShortStretches, Usual, "length unnamed", QuotedNever, false, true, true);
+        row("a division then a concatenation", Even, Usual, "divide|concat", AsUsual, false, true, true);
+        row("concatenations of columns made", Even, NotTrimmed, "plus two|concat|concat made|length of the last",
+            CrLf | WithBom, false, true, true);
+        row("empty values kept, a column past the rows", ShortStretches, Usual, "concat kept empty", AsUsual, false,
+            true, true);
+        row("a guessed header", Even, GuessedHeader, "divide|concat", AsUsual, false, true, true);
+        row("empty header names", SameWidths, Usual, "concat|plus two", NoHeaderWritten | Semicolons, false, true, true);
+        row("a wide row among the first", WideEarly, Usual, "divide|concat", AsUsual, false, true, true);
+        row("a long row far down", LongRowLate | ShortStretches, Usual, "concat|plus two|concat made", AsUsual, false,
+            true, true);
+        row("a lookup", Even, Usual, "lookup", AsUsual, false, true, false);
+        row("a lookup read first", Even, Usual, "lookup", AsUsual, true, true, true);
+        row("a lookup of any case", EmptyRows, EmptyRowsKept, "lookup any case", AsUsual, true, true, true);
+        row("a lookup leaving misses", Even, Usual, "lookup unchanged|concat made", AsUsual, true, true, true);
+        row("a lookup of padded keys", Even, NotTrimmed, "lookup city", AsUsual, true, true, true);
+        row("a lookup between", Even, Usual, "divide|lookup|concat made", QuotedAlways, true, true, true);
+        // Read again as usual, or never written ahead.
+        row("no header", Even, NoHeader, "divide|concat", AsUsual, false, false, false);
+        row("a guessed first row of numbers", NumbersFirst, GuessedHeader, "divide", AsUsual, false, false, false);
+        row("a wide row far down", WideLate, Usual, "divide|concat", AsUsual, false, false, false);
+        row("notes too few to tell their dates", LateNotes, Usual, "next day of notes", AsUsual, false, false, false);
+        row("a division past the rows", Even, Usual, "divide past the rows", AsUsual, false, false, false);
+        row("a concatenation past the rows", Even, Usual, "concat past the rows", AsUsual, false, false, false);
+        row("a fuzzy lookup", Even, Usual, "lookup fuzzy", AsUsual, true, false, false);
+        row("a lookup naming the row", Even, Usual, "lookup naming the row", AsUsual, true, false, false);
+        row("a sort between", Even, Usual, "divide|sort|concat", AsUsual, false, false, false);
+        row("the input read by a transform too", Even, Usual, "divide|concat", AlsoTransformed, false, false, false);
+        row("a step read by two", Even, Usual, "divide|concat", StepReadTwice, false, false, false);
+        row("appended", Even, Usual, "divide", Appended, false, false, false);
+    }
+
+    void chainWrittenWhileRead()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, inputSetup);
+        QFETCH(QStringList, steps);
+        QFETCH(int, outputSetup);
+        QFETCH(bool, bottomLeft);
+        QFETCH(bool, consoleAhead);
+        QFETCH(bool, batchAhead);
+
+        const QString topPath = writeFile(QStringLiteral("chained.csv"), table);
+        const QString bottomPath = writeFile(QStringLiteral("chainkeys.csv"), "key,city,more\n"
+                                                                               "Ann,Oslo,m1\n"
+                                                                               "bob,b1,\n"
+                                                                               ",empty,e\n"
+                                                                               "ann,lower,l\n"
+                                                                               "\xc3\x85sa,Seoul,s\n"
+                                                                               "x,Oslo,\n"
+                                                                               "name,first,f\n"
+                                                                               "\xc3\x85sa,s2,\"t, u\"\n");
+        QVERIFY(!topPath.isEmpty() && !bottomPath.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const QString target = dir.filePath(QStringLiteral("out.csv"));
+        const BlockSize blocks(256);
+        // Small ranges of rows on the cores, so that the rows seen before the first are made
+        // are made on several threads too, as are the kinds' in a run that holds the tables.
+        const SmallRanges ranges(64);
+        struct Items
+        {
+            InputNode *top = nullptr;
+            QList<TransformNode *> steps;
+            OutputNode *output = nullptr;
+        };
+        auto build = [&](GraphScene &scene, Items &items) {
+            items.top = addSetUpInput(scene, topPath, inputSetup);
+            items.top->setSimplifyWhitespace(false);
+            InputNode *bottom = nullptr;
+            Node *above = items.top;
+            qreal x = 200;
+            for (const QString &name : steps) {
+                const QPair<QString, Options> step = chainStep(name);
+                QList<Node *> inputs{above};
+                if (step.first == QLatin1String("Lookup")) {
+                    if (!bottom)
+                        bottom = addInput(scene, bottomPath, QStringLiteral("keys"),
+                                          bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
+                    inputs.append(bottom);
+                }
+                TransformNode *node = addKind(scene, step.first, step.second, {x, 0}, inputs);
+                if (!node)
+                    return false;
+                items.steps.append(node);
+                above = node;
+                x += 200;
+            }
+            items.output = setUpOutput(target, outputSetup);
+            scene.addNode(items.output);
+            items.output->setPos({x, 0});
+            scene.addConnection(above, items.output);
+            if (outputSetup & AlsoTransformed)
+                addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {200, 200},
+                        {items.top});
+            if (outputSetup & StepReadTwice)
+                addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {400, 200},
+                        {items.steps.first()});
+            return true;
+        };
+        auto prepare = [&]() {
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(name));
+            if (outputSetup & Appended) {
+                QFile file(target);
+                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
+            }
+            return true;
+        };
+        auto folderFiles = [&]() { return filesOf(dir); };
+        // A batch run lets the tables above the output go; a console run those the next step took.
+        auto sizes = [&](const Items &items, bool last) {
+            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
+            if (last)
+                texts << items.steps.last()->sizeText() << items.steps.last()->compactSizeText();
+            return texts;
+        };
+
+        QVERIFY(prepare());
+        GraphScene shown;
+        Items shownItems;
+        QVERIFY(build(shown, shownItems));
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QVERIFY(expectedFiles.size() >= 2);
+        QVERIFY(shownItems.output->rowCount() > 0);
+        for (const TransformNode *step : shownItems.steps)
+            QCOMPARE(int(step->status()), int(NodeStatus::UpToDate));
+
+        for (Run run : {Console, Batch}) {
+            QVERIFY(prepare());
+            GraphScene fresh;
+            Items items;
+            QVERIFY(build(fresh, items));
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(folderFiles(), expectedFiles);
+            QCOMPARE(sizes(items, run == Console), sizes(shownItems, run == Console));
+            const bool ahead = run == Console ? consoleAhead : batchAhead;
+            QCOMPARE(items.output->dataset().rowCount() < items.output->rowCount(), ahead);
+            if (run == Console)
+                QCOMPARE(items.steps.last()->dataset().rowCount() < items.steps.last()->rowCount(), ahead);
+            if (ahead)
+                QCOMPARE(items.output->dataset().rowCount(), 0);
+        }
+    }
+
     // Stopped while the input reads, a run that writes ahead leaves no file, as any other.
     void stoppedRunWritesNothing_data()
     {
         QTest::addColumn<bool>("joined");
-        QTest::newRow("the output alone") << false;
-        QTest::newRow("through a join") << true;
+        QTest::addColumn<bool>("chained");
+        QTest::newRow("the output alone") << false << false;
+        QTest::newRow("through a join") << true << false;
+        QTest::newRow("through a chain") << false << true;
     }
 
     void stoppedRunWritesNothing()
     {
         QFETCH(bool, joined);
+        QFETCH(bool, chained);
         const QString path = writeFile(QStringLiteral("stopped.csv"), writtenRows(Even));
         const QString keysPath = writeFile(QStringLiteral("stoppedkeys.csv"), "key,more\nAnn,a\nbob,b\n");
         QVERIFY(!path.isEmpty() && !keysPath.isEmpty());
@@ -1298,6 +1545,14 @@ private slots:
                                               {200, 50}, {input, keys});
                 QVERIFY(join);
                 scene.addConnection(join, output);
+            } else if (chained) {
+                Node *above = input;
+                for (const QString &name : {QStringLiteral("divide"), QStringLiteral("concat")}) {
+                    const QPair<QString, Options> step = chainStep(name);
+                    above = addKind(scene, step.first, step.second, {200, 0}, {above});
+                    QVERIFY(above);
+                }
+                scene.addConnection(above, output);
             } else {
                 scene.addConnection(input, output);
             }

@@ -80,6 +80,8 @@ struct OutputSetup
     bool sameAsInput = false; // the output overwrites its own input
 };
 
+using Options = QList<QPair<QString, QString>>;
+
 // A join between the input (top) and the output, of a small table of keys (bottom).
 struct JoinSetup
 {
@@ -87,7 +89,15 @@ struct JoinSetup
     QByteArray bottom;
     bool bottomHeader = true;
     bool bottomLeft = false; // read before the top in every run
-    QList<QPair<QString, QString>> options;
+    Options options;
+};
+
+// Kinds that make each row of one row (Calculate, Concat, Lookup of the small table of keys)
+// one below the other between the input and the output, each with its options.
+struct ChainSetup
+{
+    QList<QPair<QString, Options>> steps;
+    JoinSetup keys; // the bottom of the lookups
 };
 
 struct Case
@@ -96,6 +106,7 @@ struct Case
     InputSetup input;
     OutputSetup output;
     JoinSetup join;
+    ChainSetup chain;
     int blockBytes = 256;
 };
 
@@ -131,11 +142,16 @@ public:
         m_oddBytes = chance(5);
         m_trailing = chance(80) ? 0 : (chance(70) ? 1 : 2);
         m_long = chance(15) ? made.blockBytes * (chance(30) ? 20 : 2) : 0;
+        // A chain sees its first few hundred rows before it makes any: mostly longer texts.
+        const int kind = below(100);
+        m_minRows = kind >= 40 && kind < 70 && chance(70) ? 300 : 0;
         made.text = text();
         made.input = inputSetup();
         made.output = outputSetup();
-        if (chance(40))
+        if (kind < 40)
             made.join = joinSetup();
+        else if (kind < 70)
+            made.chain = chainSetup();
         return made;
     }
 
@@ -269,10 +285,10 @@ private:
         if (chance(10))
             text += "\xef\xbb\xbf";
         const int sizeKind = below(100);
-        const int rows = sizeKind < 5    ? below(3)
-                         : sizeKind < 15 ? 2 + below(4)
-                         : sizeKind < 80 ? 20 + below(200)
-                                         : 300 + below(1500);
+        const int rows = std::max(m_minRows, sizeKind < 5    ? below(3)
+                                             : sizeKind < 15 ? 2 + below(4)
+                                             : sizeKind < 80 ? 20 + below(200)
+                                                             : 300 + below(1500));
         const int width = chance(3) ? 250 + below(60) : 1 + below(7);
         const int ragged = pick({0, 0, 0, 1, 5, 30});
         // Rows narrower than the first are read ahead; a wider one, far down, ends that.
@@ -376,14 +392,13 @@ private:
         return setup;
     }
 
-    JoinSetup joinSetup()
+    // A small table of keys of the values the texts hold, its key column key of width columns.
+    JoinSetup bottomTable(int width, int key)
     {
         JoinSetup join;
         join.used = true;
         join.bottomHeader = chance(70);
         join.bottomLeft = chance(30);
-        const int width = 1 + below(4);
-        const int key = below(width);
         static const char *const keys[] = {
             "Ann",   "ann",        "ANN",        "bob",  "Oslo", "x",    "10.5", "",
             " Ann ", "\xc3\x85sa", "\xc3\xa5sa", "col0", "1",    "name", "id",   "\xf0\x9f\x99\x82",
@@ -406,9 +421,16 @@ private:
             text += "\n";
         }
         join.bottom = text;
-        auto flag = [this](int percent) {
-            return chance(percent) ? QStringLiteral("1") : QStringLiteral("0");
-        };
+        return join;
+    }
+
+    QString flag(int percent) { return chance(percent) ? QStringLiteral("1") : QStringLiteral("0"); }
+
+    JoinSetup joinSetup()
+    {
+        const int width = 1 + below(4);
+        const int key = below(width);
+        JoinSetup join = bottomTable(width, key);
         join.options = {
             {QStringLiteral("By"), chance(92) ? QStringLiteral("Key") : QStringLiteral("Row numbers")},
             {QStringLiteral("Column_1"), QString::number(1 + below(chance(90) ? 4 : 9))},
@@ -420,11 +442,68 @@ private:
         return join;
     }
 
+    // One to three steps, their columns mostly among the first four, now and then past the rows.
+    ChainSetup chainSetup()
+    {
+        ChainSetup chain;
+        const int keysWidth = 1 + below(4);
+        const int key = below(keysWidth);
+        chain.keys = bottomTable(keysWidth, key);
+        auto column = [this]() { return QString::number(1 + below(chance(85) ? 4 : 9)); };
+        auto o = [](const char *name, const QString &value) { return qMakePair(QString::fromLatin1(name), value); };
+        const int count = 1 + below(3);
+        for (int i = 0; i < count; ++i) {
+            Options options;
+            QString kind;
+            switch (below(3)) {
+            case 0: {
+                static const char *const operations[] = {"%2B%20Add", "%2F%20Divide", "Length", "Increment",
+                                                         "%2A%20Multiply", "Round", "Year"};
+                kind = QStringLiteral("Calculate");
+                options << o("Operation", QLatin1String(operations[below(7)])) << o("Column1", column());
+                if (chance(50))
+                    options << o("Column2", column());
+                else
+                    options << o("Type2", QStringLiteral("Constant"))
+                            << o("Constant2", QLatin1String(pick({0, 1}) ? "2" : "0"));
+                if (chance(20))
+                    options << o("Auto_New_Name", QStringLiteral("0"))
+                            << o("New_Name", chance(50) ? QString() : QStringLiteral("made"));
+                break;
+            }
+            case 1: {
+                kind = QStringLiteral("Concat");
+                QStringList columns;
+                for (int c = below(3); c >= 0; --c)
+                    columns << column();
+                static const char *const delimiters[] = {"%20", "", "%2C", "-"};
+                options << o("Columns", columns.join(QLatin1Char('^')))
+                        << o("Delimiter", QLatin1String(delimiters[below(4)])) << o("Keep_Empty", flag(30));
+                break;
+            }
+            default:
+                kind = QStringLiteral("Lookup");
+                options << o("Top_Lookup_Column", column()) << o("Bottom_Lookup_Column", QString::number(1 + key))
+                        << o("Bottom_Value_Column", QString::number(1 + below(keysWidth)))
+                        << o("Case_Sensitive", flag(50)) << o("Empty_Values", flag(20))
+                        << o("Bottom_Values_Used", chance(20) ? QStringLiteral("All") : QStringLiteral("First"))
+                        << o("If_No_Match", chance(20) ? QStringLiteral("Leave%20unchanged")
+                                                       : QStringLiteral("Use%20no%20match%20value"))
+                        << o("Non_Matching_Value", chance(20) ? QStringLiteral("none") : QString())
+                        << o("Match_Type", chance(5) ? QStringLiteral("Fuzzy") : QStringLiteral("Exact"));
+                break;
+            }
+            chain.steps.append({kind, options});
+        }
+        return chain;
+    }
+
     QRandomGenerator m_random;
     FileDelimiter m_delimiter = kDelimiters[0];
     int m_lineEnds = 0;
     bool m_quoted = true;
     int m_long = 0;
+    int m_minRows = 0;
     bool m_repeated = false; // delimiters repeated here and there
     bool m_oddBytes = false;
     int m_trailing = 0; // a delimiter ending no row, every row, or some
@@ -466,6 +545,15 @@ QString describe(const Case &made)
                         : QString());
     for (const auto &option : made.join.options)
         text += QStringLiteral(" %1=%2").arg(option.first, option.second);
+    if (!made.chain.steps.isEmpty())
+        text += QStringLiteral("; chained, keys header %1 left %2:")
+                    .arg(made.chain.keys.bottomHeader)
+                    .arg(made.chain.keys.bottomLeft);
+    for (const auto &step : made.chain.steps) {
+        text += QStringLiteral(" %1").arg(step.first);
+        for (const auto &option : step.second)
+            text += QStringLiteral(" %1=%2").arg(option.first, option.second);
+    }
     return text;
 }
 
@@ -496,24 +584,34 @@ struct Outcome
 
 } // namespace
 
-// A join of top and bottom into output, with these options as a document gives them.
-TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom,
-                       const QList<QPair<QString, QString>> &options, OutputNode *output)
+// A kind reading the inputs, with these options as a document gives them.
+TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<Node *> &inputs,
+                       const Options &options, QPointF position)
 {
-    std::unique_ptr<Transform> kind = transformRegistry().create(QStringLiteral("Join"));
-    Transform *join = kind.get();
+    std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
+    Transform *made = kind.get();
     auto *node = new TransformNode(kind.release());
     scene.addNode(node);
-    node->setPos({200, 50});
-    scene.addConnection(top, node);
-    scene.addConnection(bottom, node);
-    scene.addConnection(node, output);
+    node->setPos(position);
+    QList<DataNode *> sources;
+    for (Node *input : inputs) {
+        scene.addConnection(input, node);
+        sources.append(input);
+    }
     // As a document is read: the options wait for the inputs' columns.
-    join->createParameters({top, bottom}, false);
+    made->createParameters(sources, false);
     for (const auto &option : options) {
-        if (Parameter *parameter = join->parameter(option.first))
+        if (Parameter *parameter = made->parameter(option.first))
             parameter->setPending(option.second, DocumentWriter::FormatVersion);
     }
+    return node;
+}
+
+// A join of top and bottom into output, with these options as a document gives them.
+TransformNode *addJoin(GraphScene &scene, InputNode *top, InputNode *bottom, const Options &options, OutputNode *output)
+{
+    TransformNode *node = addKind(scene, QStringLiteral("Join"), {top, bottom}, options, {200, 50});
+    scene.addConnection(node, output);
     return node;
 }
 
@@ -551,9 +649,10 @@ private:
             if (!file.open(QIODevice::WriteOnly) || file.write(made.text) != made.text.size())
                 return outcome;
         }
-        if (made.join.used) {
+        const JoinSetup &keys = made.join.used ? made.join : made.chain.keys;
+        if (keys.used) {
             QFile file(dir.filePath(QStringLiteral("bottom.csv")));
-            if (!file.open(QIODevice::WriteOnly) || file.write(made.join.bottom) != made.join.bottom.size())
+            if (!file.open(QIODevice::WriteOnly) || file.write(keys.bottom) != keys.bottom.size())
                 return outcome;
         }
         if (made.output.earlierFile && !made.output.sameAsInput) {
@@ -598,6 +697,26 @@ private:
             scene.addNode(bottom);
             bottom->setPos(made.join.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
             items << bottom << addJoin(scene, input, bottom, made.join.options, output);
+        } else if (!made.chain.steps.isEmpty()) {
+            InputNode *bottom = nullptr;
+            Node *above = input;
+            for (const auto &step : made.chain.steps) {
+                QList<Node *> inputs{above};
+                if (step.first == QLatin1String("Lookup")) {
+                    if (!bottom) {
+                        bottom = new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")),
+                                               QString(), QStringLiteral("keys"));
+                        bottom->setHeader(keys.bottomHeader);
+                        scene.addNode(bottom);
+                        bottom->setPos(keys.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
+                        items << bottom;
+                    }
+                    inputs << bottom;
+                }
+                above = addKind(scene, step.first, inputs, step.second, {200.0 + 50 * items.size(), 0});
+                items << above;
+            }
+            scene.addConnection(above, output);
         } else {
             scene.addConnection(input, output);
         }
@@ -621,8 +740,8 @@ private:
                                                              : QString());
         }
         outcome.sizes << output->sizeText() << output->compactSizeText();
-        // (A join below takes the input's table over.)
-        if (!made.join.used)
+        // (A join or a chain below takes the input's table over.)
+        if (!made.join.used && made.chain.steps.isEmpty())
             outcome.inputSizes << input->sizeText() << input->compactSizeText();
         outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
         return outcome;
@@ -817,6 +936,7 @@ private slots:
         const QDir dir(folder.path());
         int writtenAhead = 0;
         int joinedAhead = 0;
+        int chainedAhead = 0;
         int failures = 0;
         for (int n = 0; n < count; ++n) {
             const quint32 seed = first + quint32(n);
@@ -828,6 +948,7 @@ private slots:
                 const Outcome got = runCase(made, dir, run);
                 writtenAhead += got.writtenAhead ? 1 : 0;
                 joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
+                chainedAhead += got.writtenAhead && !made.chain.steps.isEmpty() ? 1 : 0;
                 // A batch run lets the input's table go once the output has run.
                 if (got.messages == expected.messages && got.files == expected.files &&
                     got.sizes == expected.sizes && (run == Batch || got.inputSizes == expected.inputSizes))
@@ -848,10 +969,11 @@ private slots:
                 break;
             }
         }
-        qInfo("%d cases, %d runs written ahead (%d through a join), %d differing", count, writtenAhead,
-              joinedAhead, failures);
+        qInfo("%d cases, %d runs written ahead (%d through a join, %d through a chain), %d differing", count,
+              writtenAhead, joinedAhead, chainedAhead, failures);
         QCOMPARE(failures, 0);
         QVERIFY(writtenAhead > 0);
+        QVERIFY(chainedAhead > 0);
     }
 };
 

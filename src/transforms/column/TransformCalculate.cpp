@@ -6,6 +6,7 @@
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/DerivedColumnSupport.h"
@@ -387,4 +388,174 @@ Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
                          .arg(formatInteger(successes, true),
                               formatInteger(rowCount - successes, true)));
     return out;
+}
+
+// The rows of a run whose values are columns named by number in the document (or constants):
+// each row's cell is computed of its own texts, the failures counted by part and their first
+// messages kept with the row's place in its part until the part's place is known.
+class TransformCalculate::Rows : public RowMaker
+{
+public:
+    Rows(int operation, const CalculateValue values[2], const int numbers[2], bool automaticName, const QString &newName)
+        : m_operation(operation), m_binary(isBinaryCalculateOperation(operation)), m_automaticName(automaticName),
+          m_newName(newName)
+    {
+        for (int i = 0; i < 2; ++i) {
+            m_values[i] = values[i];
+            m_numbers[i] = numbers[i];
+        }
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &sample) override
+    {
+        const int width = names.size();
+        for (int i = 0; i < 2; ++i) {
+            if (m_values[i].isConstant || (i == 1 && !m_binary))
+                continue;
+            // A column beyond the table leaves the new column empty for every row.
+            if (m_numbers[i] > width)
+                return false;
+            m_columns[i] = m_numbers[i] - 1;
+            m_values[i].columnName = names.at(m_columns[i]);
+        }
+        // The date formats, decided of the first rows as the whole table's run decides them:
+        // only where the sample holds all the cells it reads.
+        Dataset first;
+        first.setColumnCount(width);
+        first.setRows(Dataset::Rows(sample));
+        for (int i = 0; i < 2; ++i) {
+            if (m_values[i].isConstant || (i == 1 && !m_binary))
+                continue;
+            int filled = 0;
+            for (const QStringList &row : sample)
+                filled += row.at(m_columns[i]).isEmpty() ? 0 : 1;
+            if (filled < dateSampleSize)
+                return false;
+        }
+        QStringList formats = TransformSettings::dateFormats();
+        m_values[0].dateFormat = valueDateFormat(first, m_values[0].isConstant, m_values[0].constant, m_columns[0], formats);
+        if (m_binary && !m_values[0].dateFormat.isEmpty()) {
+            formats.prepend(m_values[0].dateFormat);
+            m_values[1].dateFormat =
+                valueDateFormat(first, m_values[1].isConstant, m_values[1].constant, m_columns[1], formats);
+        }
+        m_evaluator = std::make_unique<CalculateEvaluator>(m_operation, m_values[0], m_values[1]);
+        const QString name = m_automaticName ? automaticColumnName(m_operation, m_binary, m_values) : m_newName;
+        names.append(name.isEmpty() ? QString::number(width + 1) : name);
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        struct Failed
+        {
+            int index;
+            CalculateFailure failure;
+            QString text;
+        };
+        std::vector<Failed> failed;
+        qint64 failures = 0;
+        qint64 successes = 0;
+        CalculateRowResult result;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
+
+    void make(QStringList &row, int index, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        const QString &s1 = m_values[0].isConstant ? m_values[0].constant : row.at(m_columns[0]);
+        const QString &s2 = !m_binary || m_values[1].isConstant ? m_values[1].constant : row.at(m_columns[1]);
+        CalculateRowResult &result = counts.result;
+        m_evaluator->evaluate(s1, s2, result);
+        if (result.succeeded())
+            ++counts.successes;
+        for (int f = 0; f < result.failureCount; ++f) {
+            const CalculateFailure &failure = result.failures[f];
+            if (counts.failures < maxFailureMessages)
+                counts.failed.push_back({index, failure, failure.value == 1 ? s2 : s1});
+            ++counts.failures;
+        }
+        row.append(result.text);
+    }
+
+    void fold(Part &part, qint64 first, int rows) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        for (const Counts::Failed &failed : counts.failed) {
+            if (m_messages.size() < maxFailureMessages)
+                m_messages.append(m_evaluator->failureMessage(failed.failure, failed.text, int(first + failed.index + 1)));
+        }
+        m_failures += counts.failures;
+        m_successes += counts.successes;
+        m_rows += rows;
+        counts.failed.clear();
+        counts.failures = 0;
+        counts.successes = 0;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        if (!kind.hasParameters(parameterKeys)
+            || calculateOperationFromName(kind.parameter(key::Operation)->selectedText()) != m_operation)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            if (!m_values[i].isConstant && (i == 0 || m_binary)
+                && kind.parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber() != m_columns[i] + 1)
+                return false;
+        }
+        if (m_failures > 0) {
+            QStringList lines = m_messages;
+            if (m_failures > lines.size())
+                lines.append(DerivedColumnSupport::othersLine(m_failures - lines.size()));
+            for (const QString &line : qAsConst(lines))
+                kind.addWarning(line);
+            kind.addWarning(QString());
+        }
+        kind.setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
+                                  .arg(formatInteger(m_successes, true), formatInteger(m_rows - m_successes, true)));
+        return true;
+    }
+
+private:
+    // The non-empty cells a value's date format is decided of.
+    static constexpr int dateSampleSize = 50;
+
+    const int m_operation;
+    const bool m_binary;
+    const bool m_automaticName;
+    const QString m_newName;
+    CalculateValue m_values[2];
+    int m_numbers[2] = {0, 0};
+    int m_columns[2] = {0, 0};
+    std::unique_ptr<CalculateEvaluator> m_evaluator;
+    QStringList m_messages;
+    qint64 m_failures = 0;
+    qint64 m_successes = 0;
+    qint64 m_rows = 0;
+};
+
+std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
+{
+    if (!hasParameters(parameterKeys))
+        return nullptr;
+    const auto option = [this](const char *key) { return settledOption(key); };
+    const int operation = calculateOperationFromName(option(key::Operation)->selectedText());
+    const bool binary = isBinaryCalculateOperation(operation);
+    CalculateValue values[2];
+    int numbers[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        values[i].isConstant = option(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0;
+        values[i].constant = option(i == 0 ? key::Constant1 : key::Constant2)->stringValue();
+        if (values[i].isConstant || (i == 1 && !binary))
+            continue;
+        // Columns still named by the document's numbers: the table's columns are known only
+        // once it is read.
+        numbers[i] = parameter(i == 0 ? key::Column1 : key::Column2)->pendingColumnNumber();
+        if (numbers[i] < 1)
+            return nullptr;
+    }
+    return std::make_shared<Rows>(operation, values, numbers, option(key::AutoNewName)->boolValue(),
+                                  option(key::NewName)->stringValue());
 }

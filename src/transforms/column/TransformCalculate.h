@@ -20,4 +20,8 @@ public:
     }
     // Also points the value options' tooltips at one or two values, as the operation takes.
     QList<EnabledOption> parameterEnabledStates() const override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
+
+private:
+    class Rows;
 };

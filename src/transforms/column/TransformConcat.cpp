@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -18,6 +19,37 @@ constexpr char NewName[] = "New_Name";
 constexpr char KeepEmpty[] = "Keep_Empty";
 constexpr char Columns[] = "Columns";
 } // namespace key
+
+// The new cell of a row: the values of the columns joined by the delimiter, empty ones left out
+// unless kept.
+QString concatenated(const QStringList &row, const QList<int> &columns, const QString &delimiter, bool keepEmpty)
+{
+    int length = 0;
+    for (int column : columns)
+        length += row.at(column).size() + delimiter.size();
+    QString joined;
+    joined.reserve(length);
+    bool first = true;
+    for (int column : columns) {
+        const QString &value = row.at(column);
+        if (value.isEmpty() && !keepEmpty)
+            continue;
+        if (!first)
+            joined += delimiter;
+        joined += value;
+        first = false;
+    }
+    return joined.isEmpty() ? QString() : joined;
+}
+
+// The automatic name of the new column: the names of the columns joined.
+QString automaticName(const QStringList &names, const QList<int> &columns)
+{
+    QStringList parts;
+    for (int column : columns)
+        parts.append(names.at(column));
+    return parts.join(QStringLiteral(" + "));
+}
 
 } // namespace
 
@@ -97,38 +129,82 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
     out = FormatSupport::withColumnByRanges(*this, source, [&] {
-        return [&](int r) {
-            const QStringList &row = input.row(RowIndex(r));
-            int length = 0;
-            for (int column : qAsConst(columns))
-                length += row.at(column).size() + delimiter.size();
-            QString joined;
-            joined.reserve(length);
-            bool first = true;
-            for (int column : qAsConst(columns)) {
-                const QString &value = row.at(column);
-                if (value.isEmpty() && !keepEmpty)
-                    continue;
-                if (!first)
-                    joined += delimiter;
-                joined += value;
-                first = false;
-            }
-            return joined.isEmpty() ? QString() : joined;
-        };
+        return [&](int r) { return concatenated(input.row(RowIndex(r)), columns, delimiter, keepEmpty); };
     });
 
     QString name = newName->stringValue();
-    if (automatic->boolValue()) {
-        QStringList parts;
-        for (int column : qAsConst(columns))
-            parts.append(input.columnName(ColumnIndex(column)));
-        name = parts.join(QStringLiteral(" + "));
-    }
+    if (automatic->boolValue())
+        name = automaticName(input.columnNames(), columns);
     DerivedColumnSupport::nameLastColumn(out, name);
     setResultMessage(QStringLiteral("Concatenated %1 %2")
                          .arg(formatInteger(columns.size(), true),
                               DerivedColumnSupport::countWord(columns.size(), QStringLiteral("col"),
                                                               QStringLiteral("cols"))));
     return out;
+}
+
+// The rows of a run whose columns are named by number in the document.
+class TransformConcat::Rows : public RowMaker
+{
+public:
+    Rows(const Parameter &columns, const QString &delimiter, bool keepEmpty, bool automatic, const QString &newName)
+        : m_option(columns.clone()), m_delimiter(delimiter), m_keepEmpty(keepEmpty), m_automatic(automatic),
+          m_newName(newName)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        const int width = names.size();
+        for (int number : m_option->pendingColumnNumbers(width, true))
+            m_columns.append(number - 1);
+        // No column: the new one stays empty, which the run over the whole table says itself.
+        if (m_columns.isEmpty())
+            return false;
+        const QString name = m_automatic ? automaticName(names, m_columns) : m_newName;
+        names.append(name.isEmpty() ? QString::number(width + 1) : name);
+        return true;
+    }
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
+
+    void make(QStringList &row, int, Part &) const override
+    {
+        row.append(concatenated(row, m_columns, m_delimiter, m_keepEmpty));
+    }
+
+    void fold(Part &, qint64, int) override {}
+
+    bool report(Transform &kind) const override
+    {
+        // The message names the columns alone: the run over none gave it.
+        const Parameter *columns = kind.parameter(key::Columns);
+        QList<int> numbers;
+        for (int column : m_columns)
+            numbers.append(column + 1);
+        return columns && columns->columnNumbers(true) == numbers;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const QString m_delimiter;
+    const bool m_keepEmpty;
+    const bool m_automatic;
+    const QString m_newName;
+    QList<int> m_columns;
+};
+
+std::shared_ptr<RowMaker> TransformConcat::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> automatic = settledOption(key::AutoNewName);
+    const std::unique_ptr<Parameter> newName = settledOption(key::NewName);
+    const std::unique_ptr<Parameter> delimiter = settledOption(key::Delimiter);
+    const std::unique_ptr<Parameter> keepEmpty = settledOption(key::KeepEmpty);
+    // Columns still named by the document's numbers: the table's columns are known only once
+    // it is read.
+    if (!columns || !columns->hasPending() || !automatic || !newName || !delimiter || !keepEmpty)
+        return nullptr;
+    return std::make_shared<Rows>(*columns, delimiter->stringValue(), keepEmpty->boolValue(), automatic->boolValue(),
+                                  newName->stringValue());
 }

@@ -18,4 +18,8 @@ public:
         return QStringLiteral("Concatenate selected columns into a single new column.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
+
+private:
+    class Rows;
 };

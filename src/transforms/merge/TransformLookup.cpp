@@ -8,6 +8,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -87,6 +88,70 @@ void addDistinct(QStringList &values, const QString &value)
 {
     if (!values.contains(value))
         values.append(value);
+}
+
+// The lines that list the top rows without a match.
+QStringList missLines(const FormatSupport::Examples &misses, const QString &place)
+{
+    const qint64 count = misses.count;
+    if (count == 0)
+        return {};
+    QStringList lines = misses.lines;
+    if (count > lines.size()) {
+        const qint64 rest = count - lines.size();
+        lines.append(QStringLiteral("+ %1 other %2")
+                         .arg(formatInteger(rest, true),
+                              MergeSupport::countWord(rest, QStringLiteral("miss"), QStringLiteral("misses"))));
+    }
+    lines.prepend(QStringLiteral("%1 %2 in the %3:")
+                      .arg(formatInteger(count, true),
+                           MergeSupport::countWord(count, QStringLiteral("miss"), QStringLiteral("misses")), place));
+    return lines;
+}
+
+// The cell of a top row matching these values.
+QString matchedCellOf(const QStringList &values, const QString &delimiter)
+{
+    return values.size() == 1 ? values.first() : values.join(delimiter);
+}
+
+// The cells of an exact lookup: each bottom key's cell, made once, found by the key as matched
+// (lower-cased without case); the keys in the order of their first bottom row.
+struct ExactCells
+{
+    QHash<QString, int> cellOfKey;
+    std::vector<QString> cells;
+};
+
+// progress(b) is told of bottom rows as they are read.
+template <typename Progress>
+ExactCells exactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all,
+                      bool ignoreEmpty, bool caseSensitive, const QString &delimiter, Progress progress)
+{
+    const int bottomRows = bottom.rowCount();
+    // Values per key in the order of their first bottom row.
+    QHash<QString, QStringList> values;
+    values.reserve(bottomRows);
+    for (int b = 0; b < bottomRows; ++b) {
+        progress(b);
+        const QString &value = bottom.cell(RowIndex(b), bottomValue);
+        if (ignoreEmpty && value.isEmpty())
+            continue;
+        const QString key = MergeSupport::foldedKey(bottom.cell(RowIndex(b), bottomKey), caseSensitive);
+        if (all) {
+            addDistinct(values[key], value);
+        } else if (!values.contains(key)) {
+            values.insert(key, QStringList{value});
+        }
+    }
+    ExactCells exact;
+    exact.cellOfKey.reserve(values.size());
+    exact.cells.reserve(size_t(values.size()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        exact.cellOfKey.insert(it.key(), int(exact.cells.size()));
+        exact.cells.push_back(matchedCellOf(it.value(), delimiter));
+    }
+    return exact;
 }
 
 } // namespace
@@ -378,21 +443,8 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
         matchByComparison(run);
 
     const qint64 misses = run.misses.count;
-    if (misses > 0) {
-        QStringList lines = run.misses.lines;
-        if (misses > lines.size()) {
-            const qint64 rest = misses - lines.size();
-            lines.append(QStringLiteral("+ %1 other %2")
-                             .arg(formatInteger(rest, true),
-                                  MergeSupport::countWord(rest, QStringLiteral("miss"), QStringLiteral("misses"))));
-        }
-        lines.prepend(QStringLiteral("%1 %2 in the %3:")
-                          .arg(formatInteger(misses, true),
-                               MergeSupport::countWord(misses, QStringLiteral("miss"), QStringLiteral("misses")),
-                               bottomKey->label()));
-        for (const QString &line : qAsConst(lines))
-            addInfoMessage(line);
-    }
+    for (const QString &line : missLines(run.misses, bottomKey->label()))
+        addInfoMessage(line);
     reportKeyWhitespace(topKey->label(), top, run.topKey);
     reportKeyWhitespace(bottomKey->label(), bottom, run.bottomKey);
 
@@ -407,13 +459,13 @@ QString TransformLookup::missedCell(const Run &run, int row, FormatSupport::Exam
 {
     const QString &key = run.top.cell(RowIndex(row), run.topKey);
     if (misses.counts())
-        misses.lines.append(QStringLiteral("'%1' at row %2").arg(key, QString::number(row + 1)));
+        misses.lines.append(keyRowExample(key, row));
     return run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key;
 }
 
 QString TransformLookup::matchedCell(const Run &run, const QStringList &values)
 {
-    return values.size() == 1 ? values.first() : values.join(run.delimiter);
+    return matchedCellOf(values, run.delimiter);
 }
 
 void TransformLookup::miss(Run &run, int row)
@@ -435,32 +487,14 @@ void TransformLookup::matchExact(Run &run)
     const int topRows = run.top.rowCount();
     const double split = bottomRows + topRows == 0 ? 0.0 : double(bottomRows) / (bottomRows + topRows);
 
-    // Values per key in the order of their first bottom row.
-    QHash<QString, QStringList> values;
-    values.reserve(bottomRows);
-    for (int b = 0; b < bottomRows; ++b) {
-        if (b % 1000 == 0)
-            emit processed(split * b / bottomRows);
-        const QString &value = run.bottom.cell(RowIndex(b), run.bottomValue);
-        if (run.ignoreEmpty && value.isEmpty())
-            continue;
-        const QString key = run.folded(run.bottom.cell(RowIndex(b), run.bottomKey));
-        if (all) {
-            addDistinct(values[key], value);
-        } else if (!values.contains(key)) {
-            values.insert(key, QStringList{value});
-        }
-    }
-    // Each key's cell, made once.
-    QHash<QString, int> cellOfKey;
-    std::vector<QString> keyCells;
-    cellOfKey.reserve(values.size());
-    keyCells.reserve(size_t(values.size()));
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        cellOfKey.insert(it.key(), int(keyCells.size()));
-        keyCells.push_back(matchedCell(run, it.value()));
-    }
-    values.clear();
+    const ExactCells exact =
+        exactCells(run.bottom, run.bottomKey, run.bottomValue, all, run.ignoreEmpty, run.caseSensitive, run.delimiter,
+                   [&](int b) {
+                       if (b % 1000 == 0)
+                           emit processed(split * b / bottomRows);
+                   });
+    const QHash<QString, int> &cellOfKey = exact.cellOfKey;
+    const std::vector<QString> &keyCells = exact.cells;
 
     // Ranges of top rows are looked up on the cores, each with its own counts, misses and copies
     // of the matched cells (threads sharing one text would all count its references), joined in
@@ -658,4 +692,166 @@ void TransformLookup::matchByComparison(Run &run)
             outcomes.insert(topKey, std::move(outcome));
     }
     clearComparisonCaches();
+}
+
+// The rows of an exact lookup whose top key column is named by number in the document, its
+// bottom table read before: each top row's cell is its key's, or the no-match value (without
+// references to the row's columns) or the key itself.
+class TransformLookup::Rows : public RowMaker
+{
+public:
+    Rows(ExactCells exact, int topNumber, bool caseSensitive, bool useNoMatchValue, const QString &noMatchValue,
+         const QString &name)
+        : m_exact(std::move(exact)), m_topNumber(topNumber), m_caseSensitive(caseSensitive),
+          m_useNoMatchValue(useNoMatchValue), m_noMatchValue(noMatchValue), m_name(name)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        if (m_topNumber > names.size())
+            return false;
+        m_topKey = m_topNumber - 1;
+        names.append(m_name.isEmpty() ? QString::number(names.size() + 1) : m_name);
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        using Keys = std::vector<std::pair<int, QString>>;
+        qint64 matched = 0;
+        qint64 misses = 0;
+        Keys missed;
+        qint64 padded = 0;
+        Keys paddedKeys;
+        // The cells of the keys, copied for each part: shared with every thread, each of the
+        // texts' counts would be written by all cores for every row made.
+        std::vector<QString> cells;
+    };
+
+    std::unique_ptr<Part> part() const override
+    {
+        auto counts = std::make_unique<Counts>();
+        counts->cells.reserve(m_exact.cells.size());
+        for (const QString &cell : m_exact.cells)
+            counts->cells.push_back(cell.isEmpty() ? cell : QString(cell.constData(), cell.size()));
+        return counts;
+    }
+
+    void make(QStringList &row, int index, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        QString cell;
+        {
+            const QString &key = row.at(m_topKey);
+            if (isPaddedKey(key) && ++counts.padded <= maxExamples)
+                counts.paddedKeys.emplace_back(index, key);
+            const auto found = m_exact.cellOfKey.constFind(m_caseSensitive ? key : key.toLower());
+            if (found == m_exact.cellOfKey.cend()) {
+                if (++counts.misses <= maxExamples)
+                    counts.missed.emplace_back(index, key);
+                cell = m_useNoMatchValue ? m_noMatchValue : key;
+            } else {
+                ++counts.matched;
+                cell = counts.cells[size_t(found.value())];
+            }
+        }
+        row.append(std::move(cell));
+    }
+
+    void fold(Part &part, qint64 first, int) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        FormatSupport::Examples misses;
+        misses.count = counts.misses;
+        for (const auto &key : counts.missed)
+            misses.lines.append(keyRowExample(key.second, first + key.first));
+        m_misses.append(misses);
+        m_matched += counts.matched;
+        m_padded += counts.padded;
+        for (const auto &key : counts.paddedKeys) {
+            if (m_paddedExamples.size() < maxExamples)
+                m_paddedExamples.append(keyRowExample(key.second, first + key.first));
+        }
+        counts.matched = counts.misses = counts.padded = 0;
+        counts.missed.clear();
+        counts.paddedKeys.clear();
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *topKey = kind.parameter(topKeyKey);
+        const Parameter *bottomKey = kind.parameter(bottomKeyKey);
+        const Parameter *matchType = kind.parameter(matchTypeKey);
+        if (!topKey || !bottomKey || !matchType || topKey->columnNumber() != m_topNumber
+            || qMax(0, matchType->selectedIndex()) != exactMatch)
+            return false;
+        // The run over no top rows reported the bottom's duplicates and whitespace; the lines
+        // of the top rows come first.
+        QStringList info = missLines(m_misses, bottomKey->label());
+        info.append(keyWhitespaceLines(topKey->label(), int(m_padded), m_paddedExamples));
+        kind.setMadeMessages(std::make_shared<LinesMadeAhead>(QStringList(), info));
+        kind.setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
+                                  .arg(formatInteger(int(m_matched), true), formatInteger(m_misses.count, true)));
+        return true;
+    }
+
+private:
+    static constexpr int maxExamples = 5;
+
+    const ExactCells m_exact;
+    const int m_topNumber;
+    const bool m_caseSensitive;
+    const bool m_useNoMatchValue;
+    const QString m_noMatchValue;
+    const QString m_name;
+    int m_topKey = 0;
+    qint64 m_matched = 0;
+    FormatSupport::Examples m_misses;
+    qint64 m_padded = 0;
+    QStringList m_paddedExamples;
+};
+
+std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
+{
+    const Parameter *topKey = parameter(topKeyKey);
+    const Parameter *bottomKey = parameter(bottomKeyKey);
+    const Parameter *bottomValue = parameter(bottomValueKey);
+    const std::unique_ptr<Parameter> automatic = settledOption(autoNameKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> newName = settledOption(newNameKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> matchType = settledOption(matchTypeKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> valuesUsed = settledOption(valuesUsedKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> delimiter = settledOption(delimiterKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> ifNoMatch = settledOption(ifNoMatchKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> noMatchValue = settledOption(noMatchValueKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(caseKey.toLatin1().constData());
+    const std::unique_ptr<Parameter> emptyValues = settledOption(emptyValuesKey.toLatin1().constData());
+    if (!topKey || !bottomKey || !bottomValue || !automatic || !newName || !matchType || !valuesUsed || !delimiter
+        || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues)
+        return nullptr;
+    // The top key still the number the document gives (the top's columns are known only once it
+    // is read), the bottom's columns those of its table read before.
+    const DataNode *bottom = bottomKey->columnSource();
+    if (topKey->columnSource() != top || !bottom || bottom == top || bottom->status() != NodeStatus::UpToDate
+        || bottomValue->columnSource() != bottom || topKey->pendingColumnNumber() < 1 || bottomKey->hasPending()
+        || bottomValue->hasPending() || qMax(0, matchType->selectedIndex()) != exactMatch)
+        return nullptr;
+    const bool useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
+    // A no-match value may name the row's columns.
+    if (useNoMatchValue && noMatchValue->stringValue().contains(QLatin1String("$(")))
+        return nullptr;
+    const Dataset &table = bottom->dataset();
+    const int keyNumber = bottomKey->columnNumberIn(table);
+    const int valueNumber = bottomValue->columnNumberIn(table);
+    if (keyNumber < 1 || valueNumber < 1)
+        return nullptr;
+    const ColumnIndex valueColumn(valueNumber - 1);
+    ExactCells exact = exactCells(table, ColumnIndex(keyNumber - 1), valueColumn, valuesUsed->selectedIndex() == 1,
+                                  emptyValues->boolValue(), caseSensitive->boolValue(), delimiter->stringValue(),
+                                  [](int) {});
+    const QString name = automatic->boolValue() ? QStringLiteral("%1 %2").arg(displayName(), table.columnName(valueColumn))
+                                                : newName->stringValue();
+    return std::make_shared<Rows>(std::move(exact), topKey->pendingColumnNumber(), caseSensitive->boolValue(),
+                                  useNoMatchValue, noMatchValue->stringValue(), name);
 }

@@ -31,9 +31,11 @@ public:
     QString bottomKeyParameterName() const override;
     QString caseSensitiveParameterName() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
 
 private:
     struct Run;
+    class Rows;
     void matchExact(Run &run);
     void matchFuzzy(Run &run);
     void matchByComparison(Run &run);

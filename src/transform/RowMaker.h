@@ -1,0 +1,60 @@
+#pragma once
+
+#include "transform/Transform.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// How a kind makes each row of its result of one row of its input alone, in the input's order:
+// for a run that writes the result while the input reads rather than holding the table. Each part
+// of the read makes its rows on its own thread, with a Part of its own; the parts are then folded
+// in the order of the rows, so that the messages the kind reports once every row is made are
+// those of its run over the whole table.
+class RowMaker
+{
+public:
+    // What one part of the rows keeps: the counts and first messages of its rows.
+    class Part
+    {
+    public:
+        virtual ~Part() = default;
+    };
+
+    virtual ~RowMaker() = default;
+
+    // Once the names of the input's columns are known (as its table names them, the table having
+    // a header), and its first rows: sample, each as wide as the names. Turns the names into the
+    // result's. False when the rows cannot be made so for such a table: the kind would decide
+    // something from rows beyond the sample, or its result would not be a row of each row.
+    virtual bool start(QStringList &names, const QList<QStringList> &sample) = 0;
+    virtual std::unique_ptr<Part> part() const = 0;
+    // Turns a row of the input (as wide as its names) into the result's row; index: the row's
+    // place in its part, from 0. Called on several threads at once, each with a part of its own.
+    virtual void make(QStringList &row, int index, Part &part) const = 0;
+    // Takes a part's rows into the counts, part after part in the order of the rows: first is
+    // the place in the table of its first row, rows the number of them.
+    virtual void fold(Part &part, qint64 first, int rows) = 0;
+    // Gives the kind the messages of its run over every row folded, right after it ran over none
+    // (its table of the header alone); false when its options no longer read as they did at
+    // start, so that the rows made are not its rows.
+    virtual bool report(Transform &kind) const = 0;
+};
+
+// Lines of a kind's report made of the rows a maker folded, ahead of those its run over none
+// added.
+class LinesMadeAhead : public MadeMessages
+{
+public:
+    LinesMadeAhead(QStringList warnings, QStringList info) : m_warnings(std::move(warnings)), m_info(std::move(info)) {}
+    QStringList warnings() const override { return m_warnings; }
+    QStringList infoMessages() const override { return m_info; }
+    bool hasWarnings() const override { return !m_warnings.isEmpty(); }
+    bool hasInfoMessages() const override { return !m_info.isEmpty(); }
+
+private:
+    const QStringList m_warnings;
+    const QStringList m_info;
+};
