@@ -102,8 +102,7 @@ ColumnsRead TransformCount::columnsRead(int, const ColumnsRead &) const
 Dataset TransformCount::execute(const QList<DataNode *> &inputs)
 {
     // Rows grouped as they were read serve this run alone.
-    const std::shared_ptr<const GroupedRows> groupedAhead = std::move(m_groupedAhead);
-    m_groupedAhead.reset();
+    const std::shared_ptr<const GroupedRows> groupedAhead = takeGroupedAhead();
     Dataset out;
     if (inputs.size() != 1)
         return out;
@@ -140,7 +139,7 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
         RowGrouping grouping;
         grouping.keys = {column.value()};
         grouping.caseSensitive = caseSensitive;
-        MIROVANE_CHECK(!drilldown && grouping == m_groupingAhead, return Dataset());
+        MIROVANE_CHECK(!drilldown && grouping == groupingGiven(), return Dataset());
         values.reserve(groupedAhead->firstRows.size());
         for (size_t g = 0; g < groupedAhead->firstRows.size(); ++g)
             values.push_back(CountedValue{groupedAhead->firstRows[g].value(column.value()), groupedAhead->sizes[g], {}});
@@ -218,10 +217,4 @@ bool TransformCount::groupingAhead(int inputId, RowGrouping &grouping) const
     grouping.caseSensitive = caseSensitive->boolValue();
     grouping.summed.clear();
     return true;
-}
-
-void TransformCount::setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping)
-{
-    m_groupedAhead = std::move(groups);
-    m_groupingAhead = grouping;
 }

@@ -24,9 +24,4 @@ public:
     QList<EnabledOption> parameterEnabledStates() const override;
     // Grouped ahead by the counted column, without drilldown.
     bool groupingAhead(int inputId, RowGrouping &grouping) const override;
-    void setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping) override;
-
-private:
-    std::shared_ptr<const GroupedRows> m_groupedAhead;
-    RowGrouping m_groupingAhead;
 };

@@ -889,8 +889,7 @@ void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &rea
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 {
     // Rows grouped as they were read serve this run alone.
-    const std::shared_ptr<const GroupedRows> groupedAhead = std::move(m_groupedAhead);
-    m_groupedAhead.reset();
+    const std::shared_ptr<const GroupedRows> groupedAhead = takeGroupedAhead();
     Dataset out;
     const Parameter *optionsParameter = parameter(key::ColumnOptions);
     const Parameter *delimiterParameter = parameter(key::Delim);
@@ -958,9 +957,9 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     if (groupedAhead) {
         // The input's rows are gone: grouped on other terms they could not be grouped again.
         MIROVANE_CHECK(!readsMembers && !drilldown
-                           && groupingOf(keyColumns, caseSensitive, optionOfIndex) == m_groupingAhead,
+                           && groupingOf(keyColumns, caseSensitive, optionOfIndex) == groupingGiven(),
                        return Dataset());
-        appendGroupsRead(*this, in, *groupedAhead, m_groupingAhead, columns, delimiter, ignoreEmpty, addCount, out);
+        appendGroupsRead(*this, in, *groupedAhead, groupingGiven(), columns, delimiter, ignoreEmpty, addCount, out);
     } else if (!readsMembers && keyColumns.size() == 1 && caseSensitive
                && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
         CountedGroups counted = groupAndAddBySteps(*this, in, keyColumns.first(), optionOfIndex, drilldown, out);
@@ -1024,10 +1023,4 @@ bool TransformUnique::groupingAhead(int inputId, RowGrouping &grouping) const
     made.summed.erase(std::unique(made.summed.begin(), made.summed.end()), made.summed.end());
     grouping = std::move(made);
     return true;
-}
-
-void TransformUnique::setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping)
-{
-    m_groupedAhead = std::move(groups);
-    m_groupingAhead = grouping;
 }

@@ -32,7 +32,6 @@ public:
     // Grouped ahead: the key columns, and the columns summed or averaged, every other column
     // keeping its first row's cell, without drilldown.
     bool groupingAhead(int inputId, RowGrouping &grouping) const override;
-    void setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping) override;
 
     // One column's output cell for a group by an AggregateFunction code (empty for codes of no
     // function and for Set empty). values are the group's cells in row order; dateFormat is the
@@ -42,8 +41,4 @@ public:
     // The same in a locale the caller holds, for threads that each hold their own.
     static QString aggregate(const QLocale &locale, int option, const QStringList &values,
                              const QString &delimiter, bool ignoreEmpty, const QString &dateFormat);
-
-private:
-    std::shared_ptr<const GroupedRows> m_groupedAhead;
-    RowGrouping m_groupingAhead;
 };
