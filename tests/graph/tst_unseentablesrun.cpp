@@ -497,6 +497,17 @@ QStringList filesOf(const QDir &dir)
     return files;
 }
 
+// Empties the folder, leaving the output's earlier file where it appends to one.
+bool clearFolder(const QDir &dir, const QString &target, bool earlierFile)
+{
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+    if (!earlierFile)
+        return true;
+    QFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
+}
+
 // A delimited output of the target writing as setup says (quoting never or as needed, line ends,
 // byte-order mark, header, semicolons, appending).
 OutputNode *setUpOutput(const QString &target, int setup)
@@ -1287,16 +1298,10 @@ private slots:
             }
         };
         auto prepare = [&]() {
-            for (const QString &name : dir.entryList(QDir::Files))
-                QFile::remove(dir.filePath(name));
             QFile bottomFile(bottomPath);
             if (!bottomFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || bottomFile.write(bottomText) != bottomText.size())
                 return false;
-            if (outputSetup & Appended) {
-                QFile file(target);
-                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
-            }
-            return true;
+            return clearFolder(dir, target, outputSetup & Appended);
         };
         auto folderFiles = [&]() { return filesOf(dir); };
         // A batch run lets the tables above the output go. (The join takes the top's table in
@@ -1460,15 +1465,7 @@ private slots:
                         {items.steps.first()});
             return true;
         };
-        auto prepare = [&]() {
-            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-                QFile::remove(dir.filePath(name));
-            if (outputSetup & Appended) {
-                QFile file(target);
-                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
-            }
-            return true;
-        };
+        auto prepare = [&]() { return clearFolder(dir, target, outputSetup & Appended); };
         auto folderFiles = [&]() { return filesOf(dir); };
         // A batch run lets the tables above the output go; a console run those the next step took.
         auto sizes = [&](const Items &items, bool last) {
