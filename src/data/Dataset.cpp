@@ -411,6 +411,10 @@ QStringList Dataset::columnNames() const
 {
     QStringList names;
     if (m_hasHeader) {
+        // A header that names every column is itself the list, shared rather than copied: a
+        // table of a million columns would pay a list entry per column each time it is asked.
+        if (std::none_of(m_header.cbegin(), m_header.cend(), [](const QString &name) { return name.isEmpty(); }))
+            return m_header;
         names.reserve(m_header.size());
         for (int c = 0; c < m_header.size(); ++c)
             names.append(m_header.at(c).isEmpty() ? QString::number(c + 1) : m_header.at(c));

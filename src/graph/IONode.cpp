@@ -96,29 +96,43 @@ void IONode::checkDuplicateHeaders()
     // One name repeats nothing (and may be a whole file of one value, not worth hashing).
     if (data.columnCount() < 2 || !data.hasHeader())
         return;
-    // Each name is looked up in an open-addressing table of the first positions of the names:
-    // nothing is allocated per name, and a table may have a million columns.
+    // Each name is looked up in an open-addressing table, at most three quarters full, of the
+    // first positions of the names: nothing is allocated per name, and a table may have a million
+    // columns. A slot whose name was met again holds -(k + 2) instead, k the name's place among
+    // the repeated ones, which alone keep a count.
     const QStringList &header = data.header();
     size_t slotCount = 16;
-    while (slotCount < size_t(header.size()) * 2)
+    while (slotCount * 3 < size_t(header.size()) * 4)
         slotCount *= 2;
+    const size_t mask = slotCount - 1;
     std::vector<int> firstAt(slotCount, -1);
-    std::vector<int> occurrences(size_t(header.size()), 0);
-    std::vector<int> repeated;
+    struct Repeated
+    {
+        int first;
+        int occurrences;
+    };
+    std::vector<Repeated> repeated;
+    auto firstOf = [&](int held) { return held >= 0 ? held : repeated[size_t(-held - 2)].first; };
     for (int i = 0; i < header.size(); ++i) {
-        size_t slot = StringPool::hash(header.at(i)) & (slotCount - 1);
-        while (firstAt[slot] >= 0 && header.at(firstAt[slot]) != header.at(i))
-            slot = (slot + 1) & (slotCount - 1);
-        if (firstAt[slot] < 0)
-            firstAt[slot] = i;
-        if (++occurrences[size_t(firstAt[slot])] == 2)
-            repeated.push_back(firstAt[slot]);
+        size_t slot = StringPool::hash(header.at(i)) & mask;
+        while (firstAt[slot] != -1 && header.at(firstOf(firstAt[slot])) != header.at(i))
+            slot = (slot + 1) & mask;
+        int &held = firstAt[slot];
+        if (held == -1) {
+            held = i;
+        } else if (held >= 0) {
+            repeated.push_back({held, 2});
+            held = -int(repeated.size()) - 1;
+        } else {
+            ++repeated[size_t(-held - 2)].occurrences;
+        }
     }
     // The lines in plain code-unit order of the names.
-    std::sort(repeated.begin(), repeated.end(), [&header](int a, int b) { return header.at(a) < header.at(b); });
+    std::sort(repeated.begin(), repeated.end(),
+              [&header](const Repeated &a, const Repeated &b) { return header.at(a.first) < header.at(b.first); });
     QStringList lines;
-    for (int first : repeated)
-        lines.append(QStringLiteral("'%1' occurs %2 times").arg(header.at(first)).arg(occurrences[size_t(first)]));
+    for (const Repeated &name : repeated)
+        lines.append(QStringLiteral("'%1' occurs %2 times").arg(header.at(name.first)).arg(name.occurrences));
     if (lines.isEmpty())
         return;
     addWarning(QStringLiteral("Duplicate column header names:"));

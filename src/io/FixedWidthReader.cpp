@@ -188,6 +188,7 @@ public:
         const int columns = m_result.widths.size();
         QStringList row;
         row.reserve(columns);
+        const QStringList *above = m_result.rows.isEmpty() ? nullptr : &m_result.rows.last();
         bool anyText = false;
         // Stored widths may be anything an int holds, so positions are counted in 64 bits; a
         // negative width takes nothing and moves the next column back.
@@ -206,6 +207,7 @@ public:
             }
             InputText::clean(value, false, m_options.simplify);
             anyText = anyText || !value.isEmpty();
+            shareWithNeighbour(value, row, above);
             row.append(value);
             start += width;
             if (start >= line.size())
@@ -216,13 +218,46 @@ public:
         while (row.size() < columns)
             row.append(QString());
         m_result.rows.append(row);
-        if (m_result.sampleLines.size() < maxSampleLines)
-            m_result.sampleLines.append(line.toString());
+        if (m_result.sampleLines.size() < maxSampleLines) {
+            if (m_ownedText && m_result.sampleLines.isEmpty() && line.data() == m_ownedText->constData()
+                && line.size() >= m_ownedText->size() / 2) {
+                // Most of the text, at its start: it is taken from the text once the rows are made.
+                m_firstLineInText = int(line.size());
+                m_result.sampleLines.append(QString());
+            } else {
+                m_result.sampleLines.append(line.toString());
+            }
+        }
         ++m_counted;
     }
 
+    // A value equal to the one above it or to its left takes that one's text: a column that
+    // repeats from row to row (a code, a unit) or a row of equal values (blanks, zeros) then
+    // holds one text rather than one per cell while the file is read.
+    static void shareWithNeighbour(QString &value, const QStringList &row, const QStringList *above)
+    {
+        if (value.isEmpty())
+            return;
+        const int column = row.size();
+        if (above && column < above->size() && above->at(column) == value)
+            value = above->at(column);
+        else if (column > 0 && row.at(column - 1) == value)
+            value = row.at(column - 1);
+    }
+
+    // The text the lines are read from, which the read may keep as its first sample line.
+    void setOwnedText(QString *text) { m_ownedText = text; }
+
+    // Once every row is made. A first sample line that is most of an owned text keeps the text's
+    // own storage, cut to the line, rather than a copy beside it: one very long line would
+    // otherwise be held twice while the rows are made.
     void finish()
     {
+        if (m_firstLineInText >= 0) {
+            m_ownedText->truncate(m_firstLineInText);
+            m_result.sampleLines.first() = std::move(*m_ownedText);
+            *m_ownedText = QString();
+        }
         if (m_counted > m_result.sampleLines.size())
             m_result.sampleLines.append(
                 QStringLiteral("(+%1 more rows)").arg(m_counted - m_result.sampleLines.size()));
@@ -232,6 +267,8 @@ private:
     Result &m_result;
     const Options &m_options;
     qint64 m_counted = 0;
+    QString *m_ownedText = nullptr;
+    int m_firstLineInText = -1;
 };
 
 // With release, each line is dropped once its row is made: the lines of a large file then give
@@ -275,7 +312,11 @@ Result readLines(QStringList &&lines, const Options &options, const Progress &pr
     return readLinesOf(taken, options, progress, true);
 }
 
-Result readText(const QString &text, bool skipEmpty, int *skipped, const Options &options, const Progress &progress)
+namespace {
+
+// owned: the text itself when the read may take it (then it is left empty).
+Result readTextOf(const QString &text, QString *owned, bool skipEmpty, int *skipped, const Options &options,
+                  const Progress &progress)
 {
     Result result;
     const bool guess = options.automatic || options.widths.isEmpty();
@@ -307,6 +348,7 @@ Result readText(const QString &text, bool skipEmpty, int *skipped, const Options
         result.guessed = true;
     }
     RowMaker rows(result, options);
+    rows.setOwnedText(owned);
     int index = 0;
     forEachFileLine(text, skipEmpty, [&](int from, int to) {
         if (progress && index % 1000 == 0)
@@ -315,6 +357,21 @@ Result readText(const QString &text, bool skipEmpty, int *skipped, const Options
     });
     rows.finish();
     return result;
+}
+
+} // namespace
+
+Result readText(const QString &text, bool skipEmpty, int *skipped, const Options &options, const Progress &progress)
+{
+    return readTextOf(text, nullptr, skipEmpty, skipped, options, progress);
+}
+
+Result readText(QString &&text, bool skipEmpty, int *skipped, const Options &options, const Progress &progress)
+{
+    QString taken = std::move(text);
+    // Another holder of the text would make cutting it a copy: then it is only read.
+    QString *owned = taken.isDetached() ? &taken : nullptr;
+    return readTextOf(taken, owned, skipEmpty, skipped, options, progress);
 }
 
 } // namespace FixedWidthReader

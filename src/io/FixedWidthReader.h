@@ -53,5 +53,9 @@ Result readLines(QStringList &&lines, const Options &options, const Progress &pr
 // empty lines dropped), read from the text itself: no line is copied but those the guess weighs.
 Result readText(const QString &text, bool skipEmpty, int *skipped, const Options &options,
                 const Progress &progress = Progress());
+// The same for a text the read takes: a first line that is most of it keeps the text's storage as
+// its sample line rather than a copy.
+Result readText(QString &&text, bool skipEmpty, int *skipped, const Options &options,
+                const Progress &progress = Progress());
 
 } // namespace FixedWidthReader

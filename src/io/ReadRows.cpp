@@ -716,23 +716,26 @@ private:
         // Parts of a read on several threads only:
         bool skipsOwnTable = false;
         quint32 foundHere = 0;
-        ShortValues *shortValues = nullptr; // held in m_shortValues
     };
+    // A table of a million columns keeps these for each: its short values are found by column in
+    // m_shortValues rather than through a pointer here.
+    static_assert(sizeof(Column) <= 16, "a column's counts stay within 16 bytes");
 
     // A column's short values once it has been looked up often enough to repeat some; a wide
     // table of few rows gets none.
-    ShortValues *shortValuesOf(int column, Column &counts)
+    ShortValues *shortValuesOf(int column, const Column &counts)
     {
-        if (counts.shortValues)
-            return counts.shortValues->inUse() ? counts.shortValues : nullptr;
+        if (size_t(column) < m_shortValues.size() && m_shortValues[size_t(column)]) {
+            ShortValues *values = m_shortValues[size_t(column)].get();
+            return values->inUse() ? values : nullptr;
+        }
         if (counts.lookups < 1024)
             return nullptr;
         if (size_t(column) >= m_shortValues.size())
             m_shortValues.resize(size_t(column) + 1);
         std::unique_ptr<ShortValues> &values = m_shortValues[size_t(column)];
         values = std::make_unique<ShortValues>();
-        counts.shortValues = values.get();
-        return counts.shortValues;
+        return values.get();
     }
 
     // The short values go with the texts: a text the table no longer holds is not given again
@@ -740,15 +743,15 @@ private:
     void dropOwnedBy(Interner &table, int column)
     {
         table.dropOwnedBy(quint32(column));
-        for (Column &counts : m_columns)
-            counts.shortValues = nullptr;
         m_shortValues.clear();
     }
 
+    // Grown a column at a time: the vector's room beyond the columns met is never written, so a
+    // wide table's counts take no more memory than its columns need.
     Column &columnCounts(int column)
     {
         if (size_t(column) >= m_columns.size())
-            m_columns.resize(std::max(size_t(column) + 1, m_columns.size() * 2));
+            m_columns.resize(size_t(column) + 1);
         return m_columns[size_t(column)];
     }
 
@@ -958,14 +961,27 @@ namespace {
 // proportion to the text, as any value that does not repeat does.
 constexpr int longestLookedUp = 64 * 1024;
 
+// The columns of the first row kept (most often the header) whose values a read on one thread
+// looks up. Past these the row's texts are made without a look-up: a header of a million names
+// would fill the table with texts that nothing below repeats.
+constexpr int firstRowLookedUpColumns = 65536;
+
 } // namespace
+
+bool ReadRows::firstRowPastLookups(int column) const
+{
+    return column >= firstRowLookedUpColumns && m_rows.isEmpty();
+}
 
 QString ReadRows::intern(int column, const char *utf8, int length)
 {
     if (length > longestLookedUp)
         return Tables::plain(utf8, length);
-    if (!m_tables->isShared())
+    if (!m_tables->isShared()) {
+        if (firstRowPastLookups(column))
+            return Tables::plain(utf8, length);
         return m_tables->intern(column, utf8, length);
+    }
     bool deferred = false;
     QString text = m_tables->internShared(column, utf8, length, quint32(m_rows.size()), deferred);
     // The cell is filled in at the end of the part; the row has text all the same.
@@ -976,7 +992,7 @@ QString ReadRows::intern(int column, const char *utf8, int length)
 
 QString ReadRows::intern(int column, const char16_t *utf16, int length)
 {
-    if (length > longestLookedUp / 2)
+    if (length > longestLookedUp / 2 || (!m_tables->isShared() && firstRowPastLookups(column)))
         return Tables::plain(utf16, length);
     return m_tables->intern(column, utf16, length);
 }

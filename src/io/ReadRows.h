@@ -131,6 +131,8 @@ private:
     void stopTesting();
     // The row's values counted among the recorded rows.
     void recordValues(qint64 values);
+    // On one thread, a value of the first row kept that is made without a look-up.
+    bool firstRowPastLookups(int column) const;
     QString intern(int column, const char *utf8, int length);
     QString intern(int column, const char16_t *utf16, int length);
     void appendCell(QString &&text);

@@ -86,10 +86,14 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress)
         const QString name = line.left(colon).trimmed();
         if (name == QLatin1String("VERSION"))
             continue;
-        // The line becomes its value where it is: a long value is not copied.
+        // The line becomes its value where it is: a long value is not copied. A value that fills
+        // less than half of the line's room is copied to its size instead, so that a card of a
+        // million short properties does not keep every whole line.
         QString value = std::move(line);
         value.remove(0, colon + 1);
         InputText::clean(value, trim, simplify);
+        if (value.size() * 2 < value.capacity())
+            value.squeeze();
         const int column = columns.add(name);
         while (record.size() < columns.size())
             record.append(QString());

@@ -282,6 +282,35 @@ private slots:
         QCOMPARE(f.indexOfColumnId(ColumnId(3, 3)).value(), 1);
     }
 
+    // The names of a very wide table are asked for on every read (the input keeps them as
+    // read): a header that names every column is handed out as it is, a list entry per column
+    // only where some name is missing and a number stands in for it.
+    void wideColumnNamesShareTheHeader()
+    {
+        const int columns = 100000;
+        QStringList header;
+        for (int c = 0; c < columns; ++c)
+            header << QStringLiteral("c%1").arg(c);
+        Dataset d;
+        d.setColumnCount(columns);
+        d.setHeader(header);
+        QList<QStringList> asked;
+        const qint64 before = heapBytesInUse();
+        for (int i = 0; i < 5; ++i)
+            asked.append(d.columnNames());
+        const qint64 held = heapBytesInUse() - before;
+        QVERIFY2(held < qint64(columns), qPrintable(QStringLiteral("%1 bytes for 5 lists").arg(held)));
+        QCOMPARE(asked.last(), header);
+        // A list asked for and changed leaves the header as it was.
+        asked.first()[3] = QStringLiteral("changed");
+        QCOMPARE(d.columnName(3), QStringLiteral("c3"));
+
+        d.setColumnName(7, QString());
+        QStringList numbered = header;
+        numbered[7] = QStringLiteral("8");
+        QCOMPARE(d.columnNames(), numbered);
+    }
+
     // The index of column ids of a very wide table: every id found at its column, shared by copies
     // until one of them changes its ids, and a few bytes a column (a hash node each took about
     // 40).

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 // The least file item: the shared settings of inputs and outputs, nothing of its own.
@@ -64,6 +66,21 @@ void TstIONode::duplicateHeaders_data()
                                      << QStringList{"Duplicate column header names:", "'Z' occurs 2 times",
                                                     "'z' occurs 2 times"};
     QTest::newRow("all distinct") << QStringList{"a", "A", "b"} << QStringList{};
+    // Enough names for the table of names to grow far and its probes to cross repeated names.
+    QStringList many;
+    for (int i = 0; i < 60000; ++i)
+        many << QStringLiteral("n%1").arg(i % 50000);
+    many << QStringLiteral("n7") << QStringLiteral("n49999");
+    // Names 0 to 9,999 twice, n7 three times, n49999 twice, in code-unit order.
+    QStringList repeatedNames;
+    for (int i = 0; i < 10000; ++i)
+        repeatedNames << QStringLiteral("n%1").arg(i);
+    repeatedNames << QStringLiteral("n49999");
+    std::sort(repeatedNames.begin(), repeatedNames.end());
+    QStringList manyLines{"Duplicate column header names:"};
+    for (const QString &name : qAsConst(repeatedNames))
+        manyLines << QStringLiteral("'%1' occurs %2 times").arg(name).arg(name == QLatin1String("n7") ? 3 : 2);
+    QTest::newRow("many names") << many << manyLines;
     QTest::newRow("no header") << QStringList{} << QStringList{};
 }
 

@@ -633,6 +633,42 @@ private slots:
         QVERIFY2(perRow < 2 * length + 150, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
     }
 
+    // A header of very many names, over a row of numbers: the names past the first 65,536 are
+    // made without a look-up, and the read keeps no counts for columns it never looks up, so
+    // that it holds little more than the names and the rows. Every value stays exact.
+    void wideHeaderHeldOnce()
+    {
+        const int columns = 200000;
+        std::vector<QByteArray> names;
+        names.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            names.push_back("name" + QByteArray::number(c + 1000000));
+        ReadRows rows(false, false, false);
+        const qint64 before = heapBytesInUse();
+        for (const QByteArray &name : names)
+            rows.addValue(name.constData(), name.size());
+        rows.endRow();
+        for (int c = 0; c < columns; ++c) {
+            const QByteArray number = QByteArray::number(c);
+            rows.addValue(number.constData(), number.size());
+        }
+        rows.endRow();
+        const qint64 held = heapBytesInUse() - before;
+        rows.finish();
+        const Rows &got = rows.rows();
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got.at(0).size(), columns);
+        QCOMPARE(got.at(1).size(), columns);
+        for (int c = 0; c < columns; c += 997) {
+            QCOMPARE(got.at(0).at(c), QString::fromLatin1(names[size_t(c)]));
+            QCOMPARE(got.at(1).at(c), QString::number(c));
+        }
+        // A name of 11 characters takes about 64 bytes, its cells' entries in the two rows 8 to
+        // 16 bytes each; a slot of the table of texts and a column's counts took 100 more.
+        const qint64 perColumn = held / columns;
+        QVERIFY2(perColumn < 160, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
     // The size the start of a text promises is asked before anything is kept; a refusal reads
     // nothing. Quoted delimiters and line ends are not counted by the quoted parser.
     void sizeRefusal_data()

@@ -1,6 +1,7 @@
 #include "io/FixedWidthReader.h"
 #include "io/VCardReader.h"
 
+#include "HeapBytes.h"
 #include "testmain.h"
 
 #include <limits>
@@ -163,6 +164,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("skipEmpty");
         QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("ignoredRows");
         // Two layouts, the second in the middle of the file, with blank and empty lines between:
         // which lines the guess weighs decides the widths.
         auto layered = [](int count, int from, int to) {
@@ -175,16 +177,27 @@ private slots:
             }
             return text;
         };
-        QTest::newRow("empty") << QString() << true << true;
-        QTest::newRow("only empty lines") << QStringLiteral("\n\r\n\r") << true << true;
-        QTest::newRow("CRs cut lines") << QStringLiteral("ab  c\rde  f\r\n\r\ngh  i") << false << true;
-        QTest::newRow("few lines") << layered(12, 3, 9) << true << true;
-        QTest::newRow("21 lines") << layered(21, 0, 1) << true << true;
-        QTest::newRow("first line left out") << layered(40, 0, 1) << true << true;
-        QTest::newRow("middle weighs") << layered(300, 60, 240) << true << true;
-        QTest::newRow("ends weigh") << layered(300, 0, 120) << false << true;
-        QTest::newRow("9 in 10 of all lines") << layered(230, 10, 200) << true << true;
-        QTest::newRow("manual widths") << layered(300, 60, 240) << true << false;
+        QTest::newRow("empty") << QString() << true << true << 1;
+        QTest::newRow("only empty lines") << QStringLiteral("\n\r\n\r") << true << true << 1;
+        QTest::newRow("CRs cut lines") << QStringLiteral("ab  c\rde  f\r\n\r\ngh  i") << false << true << 1;
+        QTest::newRow("few lines") << layered(12, 3, 9) << true << true << 1;
+        QTest::newRow("21 lines") << layered(21, 0, 1) << true << true << 1;
+        QTest::newRow("first line left out") << layered(40, 0, 1) << true << true << 1;
+        QTest::newRow("middle weighs") << layered(300, 60, 240) << true << true << 1;
+        QTest::newRow("ends weigh") << layered(300, 0, 120) << false << true << 1;
+        QTest::newRow("9 in 10 of all lines") << layered(230, 10, 200) << true << true << 1;
+        QTest::newRow("manual widths") << layered(300, 60, 240) << true << false << 1;
+        // A first line that is most of the text may become the sample line in the text's own
+        // storage, when the read takes the text.
+        const QString longLine = QStringLiteral("abcd    ").repeated(500);
+        QTest::newRow("one long line") << longLine + QLatin1Char('\n') << true << true << 0;
+        QTest::newRow("one long line, no break") << longLine << true << true << 0;
+        QTest::newRow("one long line, CR LF") << longLine + QStringLiteral("\r\n") << true << false << 0;
+        QTest::newRow("long line, short ones") << longLine + QStringLiteral("\nab  cd\n\nef  gh\r") << true << true << 0;
+        QTest::newRow("long line after an empty one") << QLatin1Char('\n') + longLine << true << true << 0;
+        QTest::newRow("long line kept out") << longLine + QStringLiteral("\nab  cd\n") << true << true << 1;
+        QTest::newRow("short line, long one") << QStringLiteral("ab  cd\n") + longLine << true << true << 0;
+        QTest::newRow("blank long line") << QString(4000, QLatin1Char(' ')) + QStringLiteral("\nab  cd") << true << true << 0;
     }
 
     void textReadsAsItsLines()
@@ -192,10 +205,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, skipEmpty);
         QFETCH(bool, automatic);
+        QFETCH(int, ignoredRows);
         FixedWidthReader::Options options;
         options.automatic = automatic;
         options.widths = automatic ? Widths() : Widths{3, 5, 2};
-        options.ignoredRows = 1;
+        options.ignoredRows = ignoredRows;
         int skipped = -1;
         const QStringList lines = FixedWidthReader::fileLines(text, skipEmpty, &skipped);
         const FixedWidthReader::Result expected = FixedWidthReader::readLines(lines, options);
@@ -206,6 +220,69 @@ private slots:
         QCOMPARE(result.guessed, expected.guessed);
         QCOMPARE(result.rows, expected.rows);
         QCOMPARE(result.sampleLines, expected.sampleLines);
+        // The same when the read takes the text.
+        QString own = text;
+        own.detach();
+        skippedHere = -1;
+        const FixedWidthReader::Result taken = FixedWidthReader::readText(std::move(own), skipEmpty, &skippedHere, options);
+        QCOMPARE(skippedHere, skipped);
+        QCOMPARE(taken.widths, expected.widths);
+        QCOMPARE(taken.rows, expected.rows);
+        QCOMPARE(taken.sampleLines, expected.sampleLines);
+    }
+
+    // A file of one very long line keeps that line as its sample for the editor: held in the
+    // text the read took, not in a copy beside it, so that the read holds about its cells.
+    void longLineSampleKeepsTheText()
+    {
+        const QString line = QStringLiteral("abcd    ").repeated(250000);
+        QString text = line + QLatin1Char('\n');
+        text.detach();
+        const QChar *storage = text.constData();
+        FixedWidthReader::Options options;
+        options.automatic = false;
+        options.widths = {4, 4};
+        const qint64 before = heapBytesInUse();
+        const FixedWidthReader::Result result = FixedWidthReader::readText(std::move(text), true, nullptr, options);
+        const qint64 held = heapBytesInUse() - before;
+        QCOMPARE(result.rows, (QList<QStringList>{{QStringLiteral("abcd"), QString()}}));
+        QCOMPARE(result.sampleLines, QStringList{line});
+        QCOMPARE(result.sampleLines.first().constData(), storage);
+        const qint64 lineBytes = qint64(line.size()) * 2;
+        QVERIFY2(held < lineBytes / 10, qPrintable(QStringLiteral("%1 bytes held for a line of %2").arg(held).arg(lineBytes)));
+    }
+
+    // Values repeated down a column or along a row share one text as the rows are made: a
+    // text of a few characters takes about 48 bytes, its entry in the row's list 8 (and the one
+    // long line a copy as its sample, 16 bytes a cell).
+    void repeatedValuesShareTheirText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("mostBytesPerCell");
+        QString rows;
+        for (int i = 0; i < 100000; ++i)
+            rows += QStringLiteral("ab  %1\n").arg(i % 1000, 3, 10, QLatin1Char('0'));
+        // The codes repeat in the first column; the numbers repeat too, but farther apart.
+        QTest::newRow("code in every row") << rows << 200000 << 64;
+        QTest::newRow("one row of equal values") << QStringLiteral("abcd    ").repeated(100000) << 100000 << 50;
+    }
+
+    void repeatedValuesShareTheirText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cells);
+        QFETCH(int, mostBytesPerCell);
+        FixedWidthReader::Options options;
+        const qint64 before = heapBytesInUse();
+        const FixedWidthReader::Result result = FixedWidthReader::readText(text, true, nullptr, options);
+        const qint64 held = heapBytesInUse() - before;
+        QCOMPARE(result.rows.size() * result.widths.size(), cells);
+        const FixedWidthReader::Result expected =
+            FixedWidthReader::readLines(FixedWidthReader::fileLines(text, true, nullptr), options);
+        QCOMPARE(result.rows, expected.rows);
+        const qint64 perCell = held / cells;
+        QVERIFY2(perCell < mostBytesPerCell, qPrintable(QStringLiteral("%1 bytes a cell").arg(perCell)));
     }
 
     void fixture()
@@ -231,6 +308,31 @@ private slots:
         QCOMPARE(result.records, (Rows{{"Ann Lee", "123", "folded value", ""}, {"Bo", "", "", "bo@x.test"}}));
         QCOMPARE(result.begins, 3);
         QCOMPARE(result.ends, 2);
+    }
+
+    // A card of very many short properties keeps each value at its size, not in the room of
+    // its whole line; a long value stays where its line was.
+    void vcardManyPropertiesHeldAtTheirSize()
+    {
+        const int properties = 100000;
+        QString text = QStringLiteral("BEGIN:VCARD\nVERSION:3.0\n");
+        for (int i = 0; i < properties; ++i)
+            text += QStringLiteral("X-PROPERTY-%1:v%1\n").arg(i);
+        const QString longValue = QStringLiteral("x;").repeated(50000);
+        text += QStringLiteral("NOTE:") + longValue + QStringLiteral("\nEND:VCARD\n");
+        text.squeeze();
+        const qint64 before = heapBytesInUse();
+        const VCardReader::Result result = VCardReader::read(std::move(text), false, false);
+        const qint64 held = heapBytesInUse() - before;
+        QCOMPARE(result.columns.size(), properties + 1);
+        QCOMPARE(result.records.size(), 1);
+        for (int i = 0; i < properties; i += 997) {
+            QCOMPARE(result.columns.at(i), QStringLiteral("X-PROPERTY-%1").arg(i));
+            QCOMPARE(result.records.first().at(i), QStringLiteral("v%1").arg(i));
+        }
+        QCOMPARE(result.records.first().last(), longValue);
+        const qint64 perProperty = held / properties;
+        QVERIFY2(perProperty < 115, qPrintable(QStringLiteral("%1 bytes a property").arg(perProperty)));
     }
 
     // A line break (LF or CR LF) then one space or tab continues the line; folds are found from
