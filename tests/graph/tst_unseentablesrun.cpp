@@ -1098,19 +1098,9 @@ private slots:
             input->setSimplifyWhitespace(false);
             const QString outputPath =
                 (outputSetup & Placeholder) ? dir.filePath(QStringLiteral("out_{people}.csv")) : target;
-            output = new OutputNode(FileType::DelimitedText, outputPath, QString(), QStringLiteral("out"));
-            output->setQuoting((outputSetup & QuotedAlways)  ? OutputQuoting::Always
-                               : (outputSetup & QuotedNever) ? OutputQuoting::Never
-                                                             : OutputQuoting::AsNeeded);
-            output->setLineEndings((outputSetup & CrLf) ? LineEnding::Windows : LineEnding::Unix);
-            output->setBom((outputSetup & WithBom) != 0);
-            output->setWriteHeader((outputSetup & NoHeaderWritten) == 0, false);
-            if (outputSetup & Semicolons)
-                output->setDelimiter(int(Delimiter::Semicolon));
+            output = setUpOutput(outputPath, outputSetup);
             if (outputSetup & Latin1Out)
                 output->setEncoding(QStringLiteral("ISO-8859-1"));
-            if (outputSetup & Appended)
-                output->setWriteMode(WriteMode::Append);
             if (outputSetup & (NewFile | NewFileThere))
                 output->setWriteMode(WriteMode::New);
             if (outputSetup & Disabled)
