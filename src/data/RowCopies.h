@@ -22,4 +22,10 @@ inline void copyInto(QStringList &target, const QStringList &source, int room)
     target.append(source);
 }
 
+// Makes the table's list of rows its own, so that threads may then write their own rows through
+// rowRef. A list shared with another table (a copy of a table its item keeps) is made anew, each
+// row still shared with that table until written, its reference taken on the cores. Calling
+// thread only.
+void makeOwn(Dataset &table);
+
 } // namespace RowCopies

@@ -1,5 +1,6 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
+#include "data/RowCopies.h"
 
 #include <QtTest>
 
@@ -123,6 +124,40 @@ private slots:
         QCOMPARE(Parallel::rangeCount(20, 100000), 1);
         Parallel::setMinimumRangeOverride(5);
         QCOMPARE(Parallel::rangeCount(20, 100000), std::min(4, Parallel::threadCount()));
+    }
+
+    // A copy of a kept table made its own on the cores: every row still shared with the table
+    // until written, and a row written in the copy leaves the table as it was. One thread and
+    // many small ranges give the same rows.
+    void rowListMadeOwnSharesEachRowUntilWritten_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("every core") << 0;
+    }
+
+    void rowListMadeOwnSharesEachRowUntilWritten()
+    {
+        QFETCH(int, threads);
+        Dataset kept;
+        kept.setColumnCount(2);
+        for (int r = 0; r < 103; ++r)
+            kept.appendRow({QString::number(r), r % 4 == 0 ? QString() : QStringLiteral("x%1").arg(r % 5)});
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(7);
+        Dataset copy = kept;
+        RowCopies::makeOwn(copy);
+        QVERIFY(copy.rows().isDetached());
+        QCOMPARE(copy.rows(), kept.rows());
+        for (int r = 0; r < kept.rowCount(); ++r)
+            QCOMPARE(&copy.rows().at(r).at(0), &kept.rows().at(r).at(0));
+        copy.rowRef(RowIndex(50))[1] = QStringLiteral("changed");
+        QCOMPARE(kept.cell(RowIndex(50), ColumnIndex(1)), QStringLiteral("x0"));
+        QCOMPARE(copy.cell(RowIndex(50), ColumnIndex(1)), QStringLiteral("changed"));
+        // A list of its own already stays where it is.
+        const QStringList *first = &copy.rows().at(0);
+        RowCopies::makeOwn(copy);
+        QCOMPARE(&copy.rows().at(0), first);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
@@ -110,7 +111,7 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     // Ranges of rows on the cores, each writing only its own rows of the result; every value is
     // read from the input, which no thread writes.
     std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
-    out.rowRef(RowIndex(0));
+    RowCopies::makeOwn(out);
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         // A copy of its own, so that the threads share no count of references.
         const QString fill = DerivedColumnSupport::ownCopy(newValue);

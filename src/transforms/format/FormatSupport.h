@@ -2,6 +2,7 @@
 
 #include "data/ColumnIndex.h"
 #include "data/Dataset.h"
+#include "data/RowCopies.h"
 #include "data/RowIndex.h"
 
 #include <QList>
@@ -220,8 +221,7 @@ std::vector<Part> FormatSupport::partsOverRowSteps(Transform &transform, Dataset
 {
     const int rows = dataset.rowCount();
     StepParts<Part> parts(rows);
-    if (rows > 0)
-        dataset.rowRef(RowIndex(0));
+    RowCopies::makeOwn(dataset);
     forRowRanges(
         transform, rows, [&](int begin, int end, int part) { work(begin, end, parts.of(begin, part)); }, true);
     return parts.inRowOrder();
@@ -231,8 +231,7 @@ template <typename Part, typename Work>
 std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, Work work)
 {
     std::vector<Part> parts(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)));
-    if (rowCount > 0)
-        dataset.rowRef(RowIndex(0));
+    RowCopies::makeOwn(dataset);
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
                         [&](qint64 begin, qint64 end, int part) { work(begin, end, parts[size_t(part)]); });
     return parts;
@@ -281,9 +280,9 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
     const int rows = dataset.rowCount();
     if (rows == 0 || columns.isEmpty())
         return;
-    // The table's list of rows is made its own here, on the calling thread, so that the threads
-    // below only ever touch rows of their own ranges.
-    dataset.rowRef(RowIndex(0));
+    // The table's list of rows is made its own here, so that the threads below only ever touch
+    // rows of their own ranges.
+    RowCopies::makeOwn(dataset);
     struct Part
     {
         qint64 changed = 0;

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -244,8 +245,7 @@ void ScaleRun::writeScaled()
     const double shift = by == ByMinimumAndMaximum ? m_options.from : 0.0;
     const QString divideFormat = QStringLiteral("'%1' divided by 0 at column '%2' row %3");
     // The table's list of rows is made its own here, so that the threads only touch their rows.
-    if (m_rows > 0)
-        m_table.rowRef(RowIndex(0));
+    RowCopies::makeOwn(m_table);
     FormatSupport::forRowRangesReporting(
         m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows + 0.5); },
         [&](int begin, int end, int partIndex) {
