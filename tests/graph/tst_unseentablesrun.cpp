@@ -503,6 +503,17 @@ QStringList filesOf(const QDir &dir)
     return files;
 }
 
+// Empties the folder, leaving the output's earlier file where it appends to one.
+bool clearFolder(const QDir &dir, const QString &target, bool earlierFile)
+{
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+    if (!earlierFile)
+        return true;
+    QFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
+}
+
 // A delimited output of the target writing as setup says (quoting never or as needed, line ends,
 // byte-order mark, header, semicolons, appending).
 OutputNode *setUpOutput(const QString &target, int setup)
@@ -1093,19 +1104,9 @@ private slots:
             input->setSimplifyWhitespace(false);
             const QString outputPath =
                 (outputSetup & Placeholder) ? dir.filePath(QStringLiteral("out_{people}.csv")) : target;
-            output = new OutputNode(FileType::DelimitedText, outputPath, QString(), QStringLiteral("out"));
-            output->setQuoting((outputSetup & QuotedAlways)  ? OutputQuoting::Always
-                               : (outputSetup & QuotedNever) ? OutputQuoting::Never
-                                                             : OutputQuoting::AsNeeded);
-            output->setLineEndings((outputSetup & CrLf) ? LineEnding::Windows : LineEnding::Unix);
-            output->setBom((outputSetup & WithBom) != 0);
-            output->setWriteHeader((outputSetup & NoHeaderWritten) == 0, false);
-            if (outputSetup & Semicolons)
-                output->setDelimiter(int(Delimiter::Semicolon));
+            output = setUpOutput(outputPath, outputSetup);
             if (outputSetup & Latin1Out)
                 output->setEncoding(QStringLiteral("ISO-8859-1"));
-            if (outputSetup & Appended)
-                output->setWriteMode(WriteMode::Append);
             if (outputSetup & (NewFile | NewFileThere))
                 output->setWriteMode(WriteMode::New);
             if (outputSetup & Disabled)
@@ -1293,16 +1294,10 @@ private slots:
             }
         };
         auto prepare = [&]() {
-            for (const QString &name : dir.entryList(QDir::Files))
-                QFile::remove(dir.filePath(name));
             QFile bottomFile(bottomPath);
             if (!bottomFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || bottomFile.write(bottomText) != bottomText.size())
                 return false;
-            if (outputSetup & Appended) {
-                QFile file(target);
-                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
-            }
-            return true;
+            return clearFolder(dir, target, outputSetup & Appended);
         };
         auto folderFiles = [&]() { return filesOf(dir); };
         // A batch run lets the tables above the output go. (The join takes the top's table in
@@ -1466,15 +1461,7 @@ private slots:
                         {items.steps.first()});
             return true;
         };
-        auto prepare = [&]() {
-            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-                QFile::remove(dir.filePath(name));
-            if (outputSetup & Appended) {
-                QFile file(target);
-                return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
-            }
-            return true;
-        };
+        auto prepare = [&]() { return clearFolder(dir, target, outputSetup & Appended); };
         auto folderFiles = [&]() { return filesOf(dir); };
         // A batch run lets the tables above the output go; a console run those the next step took.
         auto sizes = [&](const Items &items, bool last) {

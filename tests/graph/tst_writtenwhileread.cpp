@@ -855,7 +855,19 @@ private slots:
             scene.addNode(output);
             output->setPos({400, 0});
             QStringList expectedFiles{QStringLiteral("input.csv"), QStringLiteral("out.csv")};
-            if (random.bounded(2)) {
+            const int shape = int(random.bounded(3)); // joined, alone, through a chain
+            if (shape == 2) {
+                // A calculation and a concatenation between them, made as the input reads.
+                TransformNode *calculate =
+                    addKind(scene, QStringLiteral("Calculate"), {input},
+                            {{QStringLiteral("Column1"), QStringLiteral("1")},
+                             {QStringLiteral("Type2"), QStringLiteral("Constant")},
+                             {QStringLiteral("Constant2"), QStringLiteral("2")}},
+                            {200, 0});
+                TransformNode *concat = addKind(scene, QStringLiteral("Concat"), {calculate},
+                                                {{QStringLiteral("Columns"), QStringLiteral("2^4")}}, {300, 0});
+                scene.addConnection(concat, output);
+            } else if (shape == 1) {
                 // Joined by key to a small table, read first.
                 QFile keys(dir.filePath(QStringLiteral("bottom.csv")));
                 QVERIFY(keys.open(QIODevice::WriteOnly) && keys.write("key,value\n1,a\n5,b\n5,c\n") > 0);
