@@ -244,6 +244,9 @@ private slots:
         QTest::newRow("text up, number down: packed") << QList<int>{1, -2};
         QTest::newRow("number up, text down: packed") << QList<int>{2, -1};
         QTest::newRow("five keys: too wide to pack") << QList<int>{1, -2, 3, -4, 5};
+        // Places of about 17 bits each: their bits are sorted in several digits.
+        QTest::newRow("two wide number keys: packed") << QList<int>{3, -4};
+        QTest::newRow("text down, wide number, number: packed") << QList<int>{-1, 5, 2};
     }
 
     void packedAndComparedOrders()
@@ -314,6 +317,48 @@ private slots:
                                      .arg(r)
                                      .arg(d.row(r).join(QLatin1Char('|')), expected.at(r).join(QLatin1Char('|')))));
         }
+    }
+
+    // A table sorted in its own rows (they move as they are) and a copy sorting rows it shares
+    // with a kept table (they are copied) give the same rows; the kept table stays as it was.
+    // Whether a row moved is told, also for rows in order already and ties that keep theirs.
+    void ownAndSharedRowsSortAlike_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("text, then number descending") << QList<int>{1, -2} << true;
+        QTest::newRow("rows in order already") << QList<int>{3} << false;
+        QTest::newRow("equal keys only") << QList<int>{4} << false;
+        QTest::newRow("one row out of place") << QList<int>{5} << true;
+    }
+
+    void ownAndSharedRowsSortAlike()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, moves);
+        const QStringList words{"pear", "apple", "", "Fig", "fig"};
+        auto make = [&words]() {
+            Dataset d;
+            d.setColumnCount(5);
+            const int n = 40000;
+            for (int i = 0; i < n; ++i) {
+                // Texts shared between rows, as a read table interns them.
+                const QString &word = words.at((i * 7 + i / 3) % words.size());
+                const int last = i == n - 1 ? -1 : i;
+                d.appendRow({word, QString::number((i * 37) % 1001 - 300), QString::number(i), QStringLiteral("same"),
+                             QString::number(last)});
+            }
+            return d;
+        };
+        Dataset own = make();
+        Dataset kept = make();
+        Dataset copy = kept;
+        QCOMPARE(own.sort(keys, {}, false, 0, 0, false, true, true, nullptr), moves);
+        QCOMPARE(copy.sort(keys, {}, false, 0, 0, false, true, true, nullptr), moves);
+        QVERIFY(own.rows() == copy.rows());
+        QVERIFY(kept.rows() == make().rows());
+        // Sorted once, the rows are in order.
+        QVERIFY(!own.sort(keys, {}, false, 0, 0, false, true, true, nullptr));
     }
 
     void typedPairs()
