@@ -1,12 +1,14 @@
 // Speed and memory of the table core on generated data:
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
+//   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
 // Reports bytes per cell of each file read as an input reads it (on every core; the memory the
 // allocator holds for it) beside its bytes per cell on disk; then, given the people table first,
 // bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row sorts by a
 // number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
 // quoted text.
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -25,6 +27,7 @@
 #include <mimalloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -38,6 +41,14 @@ double cpuSeconds()
 {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Processor seconds of every thread of the process.
+double processCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -177,6 +188,40 @@ void timeRankedSort(const Dataset &people)
                 copy.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0);
 }
 
+// A column appended to a copy of a kept table, whose rows are all shared with it, three times
+// each way in turn: as the rows were grown before (the list and then each row copied on the
+// calling thread), and Dataset::appendColumn on one core and on every core.
+void timeAppendColumn(const Dataset &people)
+{
+    struct Way
+    {
+        const char *label;
+        int threads; // -1: the rows grown one after another here
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Way way : {Way{"row after row on this thread", -1}, Way{"appendColumn on one core", 1},
+                              Way{"appendColumn on every core", 0}}) {
+            Dataset copy = people;
+            Parallel::setThreadLimit(std::max(0, way.threads));
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = processCpuSeconds();
+            if (way.threads < 0) {
+                Dataset::Rows rows = copy.rows();
+                copy.setRows(Dataset::Rows());
+                for (QStringList &row : rows)
+                    row.append(QString());
+                copy.setRows(std::move(rows));
+            } else {
+                copy.appendColumn();
+            }
+            std::printf("column appended to a copy of %d rows, %s: %.2f s processor, %.2f s wall\n",
+                        copy.rowCount(), way.label, processCpuSeconds() - cpu, timer.elapsed() / 1000.0);
+            Parallel::setThreadLimit(0);
+        }
+    }
+}
+
 void timeClipboard(const Dataset &people)
 {
     Dataset part = people;
@@ -247,6 +292,11 @@ int main(int argc, char *argv[])
     qSetGlobalQHashSeed(0);
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (argc == 3 && QByteArray(argv[1]) == "--columns") {
+        const Dataset people = loadPeople(QString::fromLocal8Bit(argv[2]));
+        timeAppendColumn(people);
+        return 0;
+    }
     const QString path =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data/people-1000000.csv");
 
@@ -276,6 +326,7 @@ int main(int argc, char *argv[])
     timeSort(people, QStringLiteral("city (text, locale aware)"), 4, true);
     timeSort(people, QStringLiteral("email (unique text)"), 9, false);
     timeRankedSort(people);
+    timeAppendColumn(people);
     timeSummary(people, 3, QStringLiteral("city"));
     timeSummary(people, 6, QStringLiteral("income"));
     timeSummary(people, 7, QStringLiteral("joined"));

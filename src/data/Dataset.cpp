@@ -1,5 +1,7 @@
 #include "data/Dataset.h"
 
+#include "data/RowCopies.h"
+
 #include <QSet>
 #include <QStringMatcher>
 
@@ -212,24 +214,39 @@ bool Dataset::isRowEmpty(const QStringList &texts)
     return true;
 }
 
+// The rows of a copy of a kept table are shared with that table, so adding or removing a cell
+// copies each: the rows change by ranges on the cores (RowCopies::changeRows), each copied at its
+// final size by the thread that fills it.
+
 void Dataset::appendColumn()
 {
+    RowCopies::changeRows(m_rows, [](QStringList &row) {
+        RowCopies::ownRow(row, row.size() + 1);
+        row.append(QString());
+    });
     ++m_columnCount;
     m_columnIds.append(ColumnId());
     m_columnIdIndexDirty = true;
-    for (QStringList &row : m_rows)
-        row.append(QString());
     if (m_hasHeader)
         m_header.append(QString());
 }
 
 void Dataset::prependColumn()
 {
+    RowCopies::changeRows(m_rows, [](QStringList &row) {
+        if (row.isDetached()) {
+            row.prepend(QString());
+            return;
+        }
+        QStringList own;
+        own.reserve(row.size() + 1);
+        own.append(QString());
+        own.append(row);
+        row = std::move(own);
+    });
     ++m_columnCount;
     m_columnIds.prepend(ColumnId());
     m_columnIdIndexDirty = true;
-    for (QStringList &row : m_rows)
-        row.prepend(QString());
     if (m_hasHeader)
         m_header.prepend(QString());
 }
@@ -246,10 +263,10 @@ void Dataset::removeColumn(ColumnIndex column)
     if (c < m_columnIds.size())
         m_columnIds.removeAt(c);
     m_columnIdIndexDirty = true;
-    for (QStringList &row : m_rows) {
+    RowCopies::changeRows(m_rows, [c](QStringList &row) {
         if (c < row.size())
             row.removeAt(c);
-    }
+    });
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
     if (m_hasHeader && c < m_header.size())
@@ -278,17 +295,17 @@ void Dataset::setColumnCount(int count)
         while (m_header.size() > count)
             m_header.removeLast();
     }
-    for (QStringList &row : m_rows) {
+    RowCopies::changeRows(m_rows, [count](QStringList &row) {
         if (row.size() == count)
-            continue;
+            return;
         if (row.size() > count) {
             row.erase(row.begin() + count, row.end());
         } else {
-            row.reserve(count);
+            RowCopies::ownRow(row, count);
             while (row.size() < count)
                 row.append(QString());
         }
-    }
+    });
     m_columnCount = count;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 // Copies of the rows of a table that stays as it is (its item keeps it to be looked at). The
 // copies are made on the cores, by ranges of rows: the thread that fills a row allocates it, once,
@@ -20,6 +23,52 @@ inline void copyInto(QStringList &target, const QStringList &source, int room)
 {
     target.reserve(source.size() + room);
     target.append(source);
+}
+
+// Makes the row its own, with room for `size` cells: a row shared with another table (or the
+// empty row) is copied into one new block of that size, allocated once.
+inline void ownRow(QStringList &row, int size)
+{
+    if (row.isDetached()) {
+        row.reserve(size);
+        return;
+    }
+    QStringList own;
+    own.reserve(std::max(size, row.size()));
+    own.append(row);
+    row = std::move(own);
+}
+
+// Runs change(row) on every row of the list, by ranges of rows on the cores. A list shared with
+// another table is made anew, so that no reference to a row is taken on the calling thread; each
+// row given to change may still be shared with that table, and change makes it its own (ownRow)
+// before writing it, so that the thread that fills a row allocates it. Calling thread only; an
+// exception leaves a shared list as it was.
+template <typename Change>
+void changeRows(Dataset::Rows &rows, Change change)
+{
+    const int count = rows.size();
+    if (count == 0)
+        return;
+    if (rows.isDetached()) {
+        const Dataset::Rows::iterator first = rows.begin();
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r)
+                change(first[int(r)]);
+        });
+        return;
+    }
+    const Dataset::Rows &shared = rows;
+    Dataset::Rows own = emptyRows(count);
+    const Dataset::Rows::iterator first = own.begin();
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            QStringList &row = first[int(r)];
+            row = shared.at(int(r));
+            change(row);
+        }
+    });
+    rows = std::move(own);
 }
 
 // Makes the table's list of rows its own, so that threads may then write their own rows through

@@ -6,6 +6,7 @@
 #include "io/TextSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #ifdef __SSE2__
@@ -689,10 +690,34 @@ public:
         return buffer;
     }
 
-    void release(Buffer *buffer)
+    // lastUse: the text is all read, and a buffer no block views any more is not read into
+    // again: its memory goes back at once rather than when the read ends, while the blocks still
+    // in flight are merged into the table.
+    void release(Buffer *buffer, bool lastUse = false)
     {
-        if (--buffer->users == 0)
-            m_free.push_back(buffer);
+        if (--buffer->users != 0)
+            return;
+        m_free.push_back(buffer);
+        if (!lastUse)
+            return;
+        if (buffer->own) {
+            buffer->own.reset();
+            buffer->data = nullptr;
+            buffer->capacity = 0;
+        } else if (buffer->data) {
+            m_memory.giveBack(buffer->data, size_t(buffer->capacity));
+        }
+        buffer->size = 0;
+    }
+
+    // Once the text is all read, the bytes [offset, offset + length) of a buffer that a block has
+    // parsed are not read again: their whole pages go back at once, on the block's thread, rather
+    // than when the block is merged. Safe beside the other blocks of the buffer, whose bytes share
+    // no whole page with these.
+    void giveBackParsed(const Buffer *buffer, int offset, int length)
+    {
+        if (!buffer->own && buffer->data)
+            m_memory.giveBack(buffer->data + offset, size_t(length));
     }
 
     // Room for at least capacity bytes, keeping those held.
@@ -722,13 +747,17 @@ private:
 template <template <typename> class Parser>
 struct Block
 {
-    Block(TextBuffers::Buffer *buffer, int from, int size, ReadRows &whole, int thread)
+    Block(TextBuffers::Buffer *buffer, int from, int size, ReadRows &whole, int thread, qint64 expectedRows)
         : bytes(buffer), offset(from), length(size), rows(whole.partOfSameRead(thread)),
           finished(done.get_future())
     {
+        // The part's list is made here, on the reading thread, which also lets it go once the
+        // part is merged: the same memory then serves the parts that follow.
+        rows->expectRows(expectedRows);
     }
 
-    void parse(const Options &options)
+    // textAllRead: set once the reading thread has read the last of the text.
+    void parse(const Options &options, TextBuffers &buffers, const std::atomic<bool> &textAllRead)
     {
         try {
             rows->startPart();
@@ -751,6 +780,8 @@ struct Block
             }
             parser.finish();
             rows->endPart();
+            if (textAllRead.load(std::memory_order_acquire))
+                buffers.giveBackParsed(bytes, offset, length);
         } catch (...) {
             error = std::current_exception();
         }
@@ -788,9 +819,24 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     // a row that a buffer ends with is copied, to the next buffer. Declared before the threads,
     // which are joined before it goes.
     TextBuffers buffers(inFlight + 1, std::max(blockBytes, pending.size()) + 1);
-    std::deque<std::unique_ptr<Block<Parser>>> running;
     const char delimiter = char(options.delimiter.unicode());
+    // Rows a byte, told by the first piece of the text as the size check tells them: the table's
+    // list and each block's are made about that large at once rather than grown by copies (the
+    // table's list to twice its size, at the very end of the read).
+    double rowsPerByte = 0;
+    if (!pending.isEmpty()) {
+        qint64 sampleRows = 0;
+        qint64 sampleValues = 0;
+        estimateSize(pending.constData(), pending.size(), pending.size(), delimiter, quotes, sampleRows, sampleValues);
+        rowsPerByte = double(sampleRows) / double(pending.size());
+    }
+    // A sixteenth more, as the rows of a text differ in length.
+    auto expectedRows = [&](qint64 bytes) { return qint64(rowsPerByte * double(bytes) * 17 / 16) + 16; };
+    rows.expectRows(expectedRows(source.totalLength()));
+    std::deque<std::unique_ptr<Block<Parser>>> running;
     qint64 merged = 0;
+    bool atEnd = false;
+    std::atomic<bool> textAllRead{false};
     auto mergeOldest = [&]() {
         std::unique_ptr<Block<Parser>> block = std::move(running.front());
         running.pop_front();
@@ -799,7 +845,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
             std::rethrow_exception(block->error);
         rows.appendRows(*block->rows);
         merged += block->length;
-        buffers.release(block->bytes);
+        buffers.release(block->bytes, atEnd);
         block.reset();
         if (progress)
             progress(std::min(merged, source.totalLength()), source.totalLength());
@@ -819,9 +865,11 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     auto startBlock = [&](int length, bool last = false) {
         const int thread = last ? threads : blocks++ % threads;
         ++buffer->users;
-        running.push_back(std::make_unique<Block<Parser>>(buffer, offset, length, rows, thread));
+        running.push_back(std::make_unique<Block<Parser>>(buffer, offset, length, rows, thread, expectedRows(length)));
         Block<Parser> *block = running.back().get();
-        blockThreads.post(thread, [block, &options]() { block->parse(options); });
+        blockThreads.post(thread, [block, &options, &buffers, &textAllRead]() {
+            block->parse(options, buffers, textAllRead);
+        });
         offset += length;
         while (int(running.size()) >= inFlight)
             mergeOldest();
@@ -829,7 +877,6 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     // A row this long is no table to share out: the rest is read here, in one piece.
     const qint64 longRow = 16 * qint64(blockBytes);
     RowEndScan longRowScan;
-    bool atEnd = false;
     for (;;) {
         const int available = buffer->size - offset;
         if (available >= blockBytes || (atEnd && available > 0)) {
@@ -890,8 +937,10 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         }
         TextBuffers::reserve(buffer, int(room + 1));
         const int got = source.readInto(buffer->data + buffer->size, wanted);
-        if (got == 0)
+        if (got == 0) {
             atEnd = true;
+            textAllRead.store(true, std::memory_order_release);
+        }
         buffer->size += got;
     }
     while (!running.empty())
@@ -900,15 +949,28 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
 }
 
 template <typename Ch, typename Parser>
-bool run(TextSource &source, Parser &parser, const Options &options, bool quotes, const Progress &progress)
+bool run(TextSource &source, Parser &parser, const Options &options, bool quotes, const Progress &progress,
+         ReadRows &rows)
 {
     Chunk<Ch> chunk;
     source.rewind();
     LargeReadMemory memory(source.totalLength() * 3);
     bool first = true;
     while (source.next(chunk.data)) {
-        if (first && !sizeAccepted(options, quotes, chunk.begin(), chunk.end() - chunk.begin(), source.totalLength()))
-            return false;
+        if (first) {
+            const qint64 length = chunk.end() - chunk.begin();
+            if (!sizeAccepted(options, quotes, chunk.begin(), length, source.totalLength()))
+                return false;
+            // The table's list is made as large as the first piece promises, a sixteenth more,
+            // rather than grown by copies to twice what it needs.
+            if (options.ignoredRows == 0 && length < source.totalLength()) {
+                qint64 expected = 0;
+                qint64 values = 0;
+                estimateSize(chunk.begin(), length, source.totalLength(), Ch(options.delimiter.unicode()), quotes,
+                             expected, values);
+                rows.expectRows(expected + expected / 16 + 16);
+            }
+        }
         first = false;
         memory.poll();
         parser.feed(chunk.begin(), chunk.end(), source.totalLength() - source.consumed());
@@ -944,11 +1006,11 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
             }
         }
         Parser<char> parser(options, rows);
-        return run<char>(source, parser, options, quotes, progress);
+        return run<char>(source, parser, options, quotes, progress, rows);
     }
     source.setDecodeAlways(true);
     Parser<char16_t> parser(options, rows);
-    return run<char16_t>(source, parser, options, quotes, progress);
+    return run<char16_t>(source, parser, options, quotes, progress, rows);
 }
 
 } // namespace

@@ -48,6 +48,10 @@ public:
     AdvisedMemory(const AdvisedMemory &) = delete;
     AdvisedMemory &operator=(const AdvisedMemory &) = delete;
 
+    // The whole pages of [from, from + bytes), a part of this memory no longer needed, go back to
+    // the system; they read as zeros if touched again.
+    void giveBack(char *from, size_t bytes);
+
     // Null when the memory could not be had.
     char *data() const { return m_data; }
     size_t size() const { return m_size; }

@@ -880,6 +880,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_readAllBelowWidth = m_readAllBelowWidth;
     part->m_rowRoom = m_rowRoom;
     part->m_sink = m_sink;
+    part->m_isPart = true;
     if (m_held)
         part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
@@ -937,7 +938,7 @@ void ReadRows::appendRows(ReadRows &next)
         m_sink->takeRows(m_rows, next.m_rows, part.get(), m_columnCount);
     }
     if (!next.m_rows.isEmpty()) {
-        if (m_rows.isEmpty()) {
+        if (m_rows.isEmpty() && !m_rowsReserved) {
             m_rows.swap(next.m_rows);
         } else {
             // Handed over one by one without touching a reference count.
@@ -1253,6 +1254,16 @@ void ReadRows::finish()
                 row.append(QString());
         }
     }
+}
+
+void ReadRows::expectRows(qint64 count)
+{
+    if ((m_sink && !m_isPart) || count <= m_rows.size())
+        return;
+    // A QList holds at most this many rows of pointers in its int-sized counts.
+    constexpr qint64 mostRows = (qint64(1) << 28) - 64;
+    m_rows.reserve(int(std::min(count, mostRows)));
+    m_rowsReserved = true;
 }
 
 void ReadRows::handRestToSink()

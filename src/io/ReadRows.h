@@ -89,6 +89,11 @@ public:
     void setSink(RowSink *sink) { m_sink = sink; }
     void handRestToSink();
 
+    // Room for about this many rows at once, made on the calling thread, where the list would
+    // otherwise grow by copies while it fills: for a read that can tell its rows from a sample. A
+    // read whose rows go to a sink keeps none and makes no room; a part of a read in parts does.
+    void expectRows(qint64 count);
+
     // staysPut: the bytes stay where they are until the part (or the read) ends, so that a row
     // held for the test needs no copy of them.
     void addValue(const char *utf8, int length, bool staysPut = false);
@@ -151,6 +156,9 @@ private:
     QStringList m_row;
     bool m_rowHasText = false;
     QList<QStringList> m_rows;
+    // Room was made in m_rows (which the first part appended then must not replace).
+    bool m_rowsReserved = false;
+    bool m_isPart = false;
     int m_columnCount = 0;
     int m_shortestRow = std::numeric_limits<int>::max(); // among the rows kept
     qint64 m_emptyRowsIgnored = 0;

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 
 #include "HeapBytes.h"
+#include "ThreadLimit.h"
 #include "testmain.h"
 
 #include <QRandomGenerator>
@@ -16,6 +17,16 @@ Dataset table(const QStringList &header, const QList<QStringList> &rows, int col
     for (const QStringList &row : rows)
         d.appendRow(row, true);
     return d;
+}
+
+// Rows of three texts, some empty or null, made afresh on every call so that they share nothing.
+QList<QStringList> keptRows(int count)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < count; ++r)
+        rows.append({QString::number(r), r % 5 == 0 ? QString() : QStringLiteral("b%1").arg(r % 7),
+                     r % 3 == 0 ? QString("") : QStringLiteral("c%1").arg(r)});
+    return rows;
 }
 
 QList<QStringList> allRows(const Dataset &d)
@@ -377,6 +388,79 @@ private slots:
         d.clearDrilldown();
         QVERIFY(d.drilldownRows(0, 1).isEmpty());
         QCOMPARE(copy.drilldownRows(0, 0).size(), 2);
+    }
+
+    // Columns added to (or cut from, or removed from) a copy of a kept table change its rows by
+    // ranges on the cores: the copy's cells are those of one thread, and the kept table keeps every row, also
+    // when a row of the copy is written afterwards. The copy shares the kept table's whole list,
+    // or has a list of its own whose rows are shared but one, or owns every row.
+    void columnsChangedOnACopyOfAKeptTable_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shape");
+        for (const char *shape : {"shared list", "own list", "own rows"}) {
+            QTest::addRow("append, %s", shape) << "append" << 4 << shape;
+            QTest::addRow("prepend, %s", shape) << "prepend" << 4 << shape;
+            QTest::addRow("widen, %s", shape) << "columns" << 6 << shape;
+            QTest::addRow("narrow, %s", shape) << "columns" << 2 << shape;
+            QTest::addRow("same width, %s", shape) << "columns" << 3 << shape;
+            QTest::addRow("remove the middle one, %s", shape) << "remove" << 2 << shape;
+        }
+    }
+
+    void columnsChangedOnACopyOfAKeptTable()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, width);
+        QFETCH(QString, shape);
+        const int rowCount = 211;
+        const Dataset kept = table({"a", "b", "c"}, keptRows(rowCount));
+        QList<QStringList> expected = keptRows(rowCount);
+        if (shape == "own list")
+            expected[17][1] = "written";
+        for (QStringList &row : expected) {
+            if (operation == "prepend")
+                row.prepend(QString());
+            else if (operation == "remove")
+                row.removeAt(1);
+            while (row.size() < width)
+                row.append(QString());
+            row = row.mid(0, width);
+        }
+        QStringList names{"a", "b", "c"};
+        if (operation == "prepend")
+            names.prepend("1"); // an empty name shows the column's number
+        else if (operation == "append")
+            names.append("4");
+        else if (operation == "remove")
+            names.removeAt(1);
+        while (names.size() < width)
+            names.append(QString::number(names.size()));
+        names = names.mid(0, width);
+
+        for (const int threads : {1, 0}) {
+            const ThreadLimit limit(threads, 7);
+            Dataset copy = shape == "own rows" ? table({"a", "b", "c"}, keptRows(rowCount)) : kept;
+            if (shape == "own list")
+                copy.setCell(17, 1, "written");
+            if (operation == "append")
+                copy.appendColumn();
+            else if (operation == "prepend")
+                copy.prependColumn();
+            else if (operation == "remove")
+                copy.removeColumn(1);
+            else
+                copy.setColumnCount(width);
+            QCOMPARE(copy.columnCount(), width);
+            QCOMPARE(copy.columnIds().size(), width);
+            QCOMPARE(copy.columnNames(), names);
+            QCOMPARE(allRows(copy), expected);
+            QCOMPARE(allRows(kept), keptRows(rowCount));
+            for (int r = 0; r < rowCount; r += 10)
+                copy.setCell(r, width - 1, "last");
+            QCOMPARE(allRows(kept), keptRows(rowCount));
+        }
     }
 
     void interning()

@@ -795,6 +795,58 @@ private slots:
                          + ",z" + QByteArray::number(r) + "\n";
         }
         QTest::newRow("runs of quotes") << quoteRuns << true << false << false << false << false << 61;
+        // The table's list and each block's are made as large as the rows of the text's first piece
+        // promise: later rows far shorter than those (more rows than promised) or far longer
+        // (fewer), empty rows among them.
+        QByteArray longThenShort;
+        for (int r = 0; longThenShort.size() < TextSource::chunkBytes + 100000; ++r)
+            longThenShort += QByteArray::number(r) + ',' + QByteArray(1500 + r % 700, 'l') + (r % 5 ? "\n" : "\n\n");
+        for (int r = 0; r < 150000; ++r)
+            longThenShort += QByteArray::number(r % 5000) + (r % 11 ? ",s\n" : "\r\n");
+        QTest::newRow("rows far shorter than the first piece's")
+            << longThenShort << true << false << false << true << false << 4096;
+        QByteArray shortThenLong;
+        for (int r = 0; shortThenLong.size() < TextSource::chunkBytes + 1000; ++r)
+            shortThenLong += QByteArray::number(r) + (r % 9 ? ",s\n" : "\n\n");
+        for (int r = 0; r < 800; ++r)
+            shortThenLong += "\"" + QByteArray(2000 + r, 'q') + "\n\"," + QByteArray::number(r) + '\n';
+        QTest::newRow("rows far longer than the first piece's")
+            << shortThenLong << true << false << false << true << false << 8192;
+    }
+
+    // A read in blocks holds its rows' lists at about their size: the table's list is made as
+    // large as the first piece of the text promises rather than grown by doublings (a list
+    // twice the size needed, and in the allocator of a run a copy at each step), and the blocks'
+    // lists the same. The heap is weighed at every block merged into the table; the numbers
+    // below a million are shared texts, so what remains is the rows and their lists.
+    void rowListsHeldAtTheirSize()
+    {
+        // Just past a power of two of rows: a list grown by doublings has room for twice as many.
+        const int rowCount = (1 << 17) + 3000;
+        QByteArray text;
+        for (int r = 0; r < rowCount; ++r)
+            text += QByteArray::number(r) + ",x\n";
+        ReadRows rows(false, false, false);
+        qint64 before = 0;
+        qint64 peak = 0;
+        {
+            const ReadInBlocks inBlocks(16384, 3);
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            before = heapBytesInUse();
+            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows,
+                                           [&](qint64, qint64) { peak = std::max(peak, heapBytesInUse() - before); });
+            rows.finish();
+        }
+        const Rows &got = rows.rows();
+        QCOMPARE(got.size(), rowCount);
+        for (int r = 0; r < rowCount; r += 997)
+            QCOMPARE(got.at(r), QStringList({QString::number(r), QStringLiteral("x")}));
+        // A row's list of two cells takes 48 bytes, its place in the table's list 8 and a little
+        // more (59 in all here); grown by doublings that place took 16 (66 in all).
+        const qint64 perRow = peak / rowCount;
+        QVERIFY2(perRow < 63, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
     }
 
     // Where blocks end is looked for once per byte, however many blocks a row runs over: the
