@@ -11,6 +11,7 @@
 #include "data/ParallelSort.h"
 #include "data/RankType.h"
 #include "data/RowCopies.h"
+#include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
 #include "data/UninitialisedAllocator.h"
 
@@ -95,6 +96,9 @@ struct SortKeyColumn
     // Per row: its value in distinct; empty when every row has a value of its own.
     FilledVector<int> distinctOfRow;
     bool ownValues = false;
+    // The first values, typed already and in ascending order of distinct numbers: the whole
+    // numbers the reader shares (see valuesOfSharedNumbers).
+    qint64 sharedNumbers = 0;
     // Per value: its place among the key's values in the key's order, equal values sharing a
     // place; usable when the values are strictly ordered (no NaN).
     FilledVector<quint32> placeOf;
@@ -271,6 +275,103 @@ void valuesByStorage(SortKeyColumn &key, const Dataset::Rows &rows)
     });
 }
 
+// The values of a number key whose cells are nearly all whole numbers the reader shares
+// (StaticTexts), each known by where its text is kept: no text is read or grouped. The numbers
+// present are marked by ranges of rows on the cores and become the first values, in ascending
+// order; the other cells (empty ones, other numbers, words) are grouped by their texts after
+// them. False, with nothing kept, when the other cells are too many for that.
+bool valuesOfSharedNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
+{
+    const int n = rows.size();
+    const int c = key.column;
+    // Such texts read as their digits unless the locale writes digits of its own.
+    if (QLocale().zeroDigit() != QLatin1Char('0'))
+        return false;
+    auto isShared = [&rows, c](int r, int &number) { return StaticTexts::numberAt(rows.at(r).at(c), number); };
+    // The first rows tell whether the column is one of such numbers.
+    const int trial = std::min(n, 16384);
+    int othersInTrial = 0;
+    for (int r = 0, number = 0; r < trial; ++r)
+        othersInTrial += isShared(r, number) ? 0 : 1;
+    if (othersInTrial > trial / 64)
+        return false;
+
+    constexpr int words = (StaticTexts::numberLimit + 63) / 64;
+    const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
+    std::vector<std::vector<quint64>> seenOfPart(static_cast<size_t>(parts));
+    std::vector<std::vector<int>> othersOfPart(static_cast<size_t>(parts));
+    key.distinctOfRow.resize(size_t(n));
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        std::vector<quint64> &seen = seenOfPart[size_t(part)];
+        seen.assign(size_t(words), 0);
+        for (int r = int(begin); r < end; ++r) {
+            int number = 0;
+            if (isShared(r, number)) {
+                seen[size_t(number >> 6)] |= quint64(1) << (number & 63);
+                key.distinctOfRow[size_t(r)] = number;
+            } else {
+                othersOfPart[size_t(part)].push_back(r);
+            }
+        }
+    });
+    size_t others = 0;
+    for (const std::vector<int> &rowsOfPart : othersOfPart)
+        others += rowsOfPart.size();
+    if (others > size_t(n) / 32) {
+        key.distinctOfRow = FilledVector<int>();
+        return false;
+    }
+    // The numbers seen anywhere, and before each word of them how many.
+    std::vector<quint64> seen(size_t(words), 0);
+    for (const std::vector<quint64> &seenInPart : seenOfPart) {
+        for (size_t w = 0; w < seen.size(); ++w)
+            seen[w] |= seenInPart[w];
+    }
+    std::vector<int> before(size_t(words) + 1, 0);
+    for (size_t w = 0; w < seen.size(); ++w)
+        before[w + 1] = before[w] + int(qPopulationCount(seen[w]));
+    const int numbers = before.back();
+    key.sharedNumbers = numbers;
+    FilledVector<DistinctValue> &distinct = key.distinct;
+    distinct.resize(size_t(numbers));
+    Parallel::forRanges(words, Parallel::minimumRowsPerRange / 64, [&](qint64 begin, qint64 end, int) {
+        for (qint64 w = begin; w < end; ++w) {
+            int index = before[size_t(w)];
+            for (quint64 bits = seen[size_t(w)]; bits != 0; bits &= bits - 1) {
+                const int number = int(w) * 64 + int(qCountTrailingZeroBits(bits));
+                distinct[size_t(index++)] = DistinctValue{nullptr, double(number), 0, ParsedCell};
+            }
+        }
+    });
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        const std::vector<int> &otherRows = othersOfPart[size_t(part)];
+        auto other = otherRows.begin();
+        for (int r = int(begin); r < end; ++r) {
+            if (other != otherRows.end() && *other == r) {
+                ++other;
+                continue;
+            }
+            const int number = key.distinctOfRow[size_t(r)];
+            const quint64 below = seen[size_t(number >> 6)] & ((quint64(1) << (number & 63)) - 1);
+            key.distinctOfRow[size_t(r)] = before[size_t(number >> 6)] + int(qPopulationCount(below));
+        }
+    });
+    // The other cells by their texts, in row order.
+    QHash<QString, int> byText;
+    for (const std::vector<int> &otherRows : othersOfPart) {
+        for (int r : otherRows) {
+            const QString &text = rows.at(r).at(c);
+            auto found = byText.constFind(text);
+            if (found == byText.constEnd()) {
+                found = byText.insert(text, int(distinct.size()));
+                distinct.push_back(DistinctValue{&text, 0, 0, UnparsedCell});
+            }
+            key.distinctOfRow[size_t(r)] = found.value();
+        }
+    }
+    return true;
+}
+
 // Types and parses every distinct text of the key's column once.
 void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
 {
@@ -287,10 +388,15 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     // every row as a value of its own: typing and ranking a row on the cores costs less than
     // finding the few rows that repeat its text, and equal values share a rank and a place all
     // the same.
+    // A number key of whole numbers the reader shares is typed by where its texts are kept.
     const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
-    const bool byRow = large && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
-    const bool shared = large && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
-    if (byRow) {
+    const bool sharedNumbers = large && key.kind == NumberKey && valuesOfSharedNumbers(key, rows);
+    const bool byRow = large && !sharedNumbers && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
+    const bool shared =
+        large && !sharedNumbers && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
+    if (sharedNumbers) {
+        // Found already.
+    } else if (byRow) {
         key.ownValues = true;
         distinct.resize(size_t(n));
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
@@ -359,10 +465,11 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     }
 
     // Each distinct value typed on its own, on every core when there are many.
-    Parallel::forRanges(qint64(distinct.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    const qint64 typed = key.sharedNumbers;
+    Parallel::forRanges(qint64(distinct.size()) - typed, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         // A locale of its own spares the thread the lock and shared count behind QLocale().
         const QLocale locale;
-        for (qint64 i = begin; i < end; ++i) {
+        for (qint64 i = typed + begin; i < typed + end; ++i) {
             DistinctValue &value = distinct[size_t(i)];
             value.value = 0;
             value.textRank = 0;
@@ -398,7 +505,7 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         needText.resize(distinct.size());
         std::iota(needText.begin(), needText.end(), 0);
     } else {
-        for (size_t i = 0; i < distinct.size(); ++i) {
+        for (size_t i = size_t(typed); i < distinct.size(); ++i) {
             if (distinct[i].cellClass == UnparsedCell)
                 needText.push_back(int(i));
         }
@@ -456,8 +563,20 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         auto compare = [&](const Typed &a, const Typed &b) {
             return compareValues(a.cellClass, a.value, a.textRank, b.cellClass, b.value, b.textRank, key.ascending);
         };
-        // Ties fall in any order: they share a place.
-        Parallel::sort(order, [&](const Typed &a, const Typed &b) { return compare(a, b) < 0; }, false);
+        auto less = [&](const Typed &a, const Typed &b) { return compare(a, b) < 0; };
+        if (typed > 0) {
+            // The shared numbers come in ascending order already: only the few other values are
+            // sorted, then merged with them.
+            if (!key.ascending)
+                std::reverse(order.begin(), order.begin() + typed);
+            std::sort(order.begin() + typed, order.end(), less);
+            FilledVector<Typed> merged(static_cast<size_t>(count));
+            std::merge(order.begin(), order.begin() + typed, order.begin() + typed, order.end(), merged.begin(), less);
+            order.swap(merged);
+        } else {
+            // Ties fall in any order: they share a place.
+            Parallel::sort(order, less, false);
+        }
         qint64 last = -1;
         numberInOrder(
             count, [&](qint64 i) { return compare(order[size_t(i) - 1], order[size_t(i)]) != 0; },

@@ -1,7 +1,9 @@
 #include "data/Dataset.h"
+#include "data/StaticTexts.h"
 #include "data/ValueLessThan.h"
 
 #include "testmain.h"
+#include "ThreadLimit.h"
 
 #include <QRandomGenerator>
 
@@ -359,6 +361,55 @@ private slots:
         QVERIFY(kept.rows() == make().rows());
         // Sorted once, the rows are in order.
         QVERIFY(!own.sort(keys, {}, false, 0, 0, false, true, true, nullptr));
+    }
+
+    // Whole numbers the reader shares are typed by where their texts are kept, the other cells of
+    // the column (empty ones, fractions, negative and large numbers, words, a shared number's
+    // digits stored apart) by their texts: the order is that of the same texts all stored apart,
+    // which are typed one by one, on every core and on one thread.
+    void sharedNumbersSortAsTheirTexts_data()
+    {
+        QTest::addColumn<QList<int>>("sharedKeys");
+        QTest::addColumn<int>("others"); // one row in this many holds another cell
+        QTest::addColumn<int>("threads");
+        QTest::newRow("ascending") << QList<int>{1} << 200 << 0;
+        QTest::newRow("descending, then the row's group") << QList<int>{-1, 3} << 150 << 0;
+        QTest::newRow("group, then descending") << QList<int>{3, -1} << 100 << 0;
+        QTest::newRow("shared numbers only") << QList<int>{-1} << 0 << 0;
+        QTest::newRow("too many others for the shared form") << QList<int>{1} << 5 << 0;
+        QTest::newRow("one thread") << QList<int>{-1, 3} << 150 << 1;
+    }
+
+    void sharedNumbersSortAsTheirTexts()
+    {
+        QFETCH(QList<int>, sharedKeys);
+        QFETCH(int, others);
+        QFETCH(int, threads);
+        const QStringList odd{"", "12.5", "-3", "1000001", "n/a", "007", "42", "0", "999999.0"};
+        Dataset d;
+        d.setColumnCount(4);
+        const int n = 60000;
+        quint32 state = 3;
+        for (int i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            QString value = StaticTexts::number(int((state >> 8) % (i % 3 == 0 ? 50u : 1000000u)));
+            if (others > 0 && i >= 100 && i % others == 0)
+                value = odd.at((i / others) % odd.size());
+            // The same digits, stored apart: never found by where they are kept.
+            const QString apart(value.constData(), value.size());
+            d.appendRow({value, apart, QString::number(i % 7), QString::number(i)});
+        }
+        // The same keys on the column of texts stored apart.
+        QList<int> apartKeys;
+        for (int key : sharedKeys)
+            apartKeys.append(std::abs(key) == 1 ? (key > 0 ? 2 : -2) : key);
+        Dataset apart = d;
+        {
+            const ThreadLimit limit(threads, 0);
+            QVERIFY(d.sort(sharedKeys, {}, false, 0, 0, false, true, true, nullptr));
+        }
+        apart.sort(apartKeys, {}, false, 0, 0, false, true, true, nullptr);
+        QCOMPARE(d.columnValues(3), apart.columnValues(3));
     }
 
     void typedPairs()
