@@ -1,5 +1,6 @@
 #include "io/GroupAhead.h"
 
+#include "data/Parallel.h"
 #include "io/WriteAhead.h"
 #include "transforms/row/NumberReader.h"
 
@@ -49,6 +50,8 @@ public:
     std::vector<double> numbers;
     std::vector<char> hasNumber;
     qint64 rows = 0; // besides the first
+    // What the chain kept of the rows it made.
+    std::unique_ptr<RowsAhead::Scratch> made;
 };
 
 GroupAhead::GroupAhead(RowGrouping grouping, HeaderRule isHeader)
@@ -60,10 +63,38 @@ GroupAhead::GroupAhead(RowGrouping grouping, HeaderRule isHeader)
 
 GroupAhead::~GroupAhead() = default;
 
-std::unique_ptr<RowSink::Part> GroupAhead::partRead(QList<QStringList> &rows, int) const
+void GroupAhead::setChain(std::unique_ptr<RowChain> chain)
+{
+    m_chain = std::move(chain);
+}
+
+bool GroupAhead::groupsTableOfWidth(int width) const
+{
+    // With a chain the rows grouped are its rows, whose width was judged when it started.
+    return m_chain || width >= m_grouping.width();
+}
+
+std::unique_ptr<RowSink::Part> GroupAhead::partRead(QList<QStringList> &rows, int width) const
 {
     if (rows.isEmpty())
         return nullptr;
+    if (m_chain) {
+        // Rows are made only once the chain has seen the first, and as wide as those; a wider
+        // part ends the read.
+        const int madeOf = m_width.load();
+        if (madeOf < 0 || width > madeOf)
+            return nullptr;
+        auto part = std::make_unique<PartGroups>();
+        part->made = m_chain->scratch();
+        for (QStringList &row : rows) {
+            while (row.size() < madeOf)
+                row.append(QString());
+            m_chain->make(row, *part->made);
+        }
+        group(rows.constBegin(), rows.constEnd(), *part);
+        rows = QList<QStringList>();
+        return part;
+    }
     auto part = std::make_unique<PartGroups>();
     part->first = rows.first();
     part->hasFirst = true;
@@ -106,9 +137,29 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
     }
 }
 
-void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *given, int)
+void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *given, int width)
 {
     auto *part = static_cast<PartGroups *>(given);
+    if (m_chain) {
+        int from = 0;
+        if (!m_started) {
+            from = startChain(kept, rows, width);
+            if (from < 0)
+                return;
+        }
+        if (width > m_width.load())
+            throw WriteAhead::Abandoned();
+        if (part) {
+            m_chain->taken(*part->made, m_rowsTaken, part->rows);
+            fold(*part);
+            m_rowsTaken += part->rows;
+        } else {
+            makeAndGroup(rows, from);
+        }
+        rows = QList<QStringList>();
+        judgeGroups();
+        return;
+    }
     const qint64 givenRows = part ? (part->hasFirst ? 1 : 0) + part->rows : rows.size();
     bool firstTaken = false;
     if (!m_started) {
@@ -152,6 +203,11 @@ void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_rowsTaken += std::max(0, rows.size() - from);
     }
     rows = QList<QStringList>();
+    judgeGroups();
+}
+
+void GroupAhead::judgeGroups()
+{
     // Keys that hardly repeat make a group of nearly every row: the groups would hold as much as
     // the table, and folding them here, one at a time, costs more than grouping the whole table
     // on every core. Judged once, on the first rows.
@@ -159,6 +215,69 @@ void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_judged = true;
         if (qint64(m_groups->firstRows.size()) * 2 > m_rowsTaken)
             throw WriteAhead::Abandoned();
+    }
+}
+
+int GroupAhead::startChain(QList<QStringList> &kept, QList<QStringList> &rows, int width)
+{
+    // The rows the chain sees first stay with the read until there are enough of them.
+    if (kept.size() + rows.size() < 2 + RowChain::sampleRows) {
+        for (QStringList &row : rows) {
+            kept.append(QStringList());
+            kept.last().swap(row);
+        }
+        rows = QList<QStringList>();
+        return -1;
+    }
+    int from = 0;
+    if (kept.isEmpty()) {
+        kept.append(QStringList());
+        kept.last().swap(rows.first());
+        from = 1;
+    }
+    // The first row of a table without a header would stay with the read and be made too.
+    if (!m_isHeader(kept.first()))
+        throw WriteAhead::Abandoned();
+    QStringList names = WriteAhead::namesRead(kept.first(), true, width);
+    QList<QStringList> next = kept.mid(1);
+    next.append(rows.mid(from));
+    if (!m_chain->start(true, width, names, next) || names.size() < m_grouping.width())
+        throw WriteAhead::Abandoned();
+    // Only now may the parts read on other threads make their rows.
+    m_width.store(width);
+    m_started = true;
+    // Rows kept besides the first go first; the read keeps the first alone.
+    if (kept.size() > 1) {
+        QList<QStringList> earlier = kept.mid(1);
+        kept.erase(kept.begin() + 1, kept.end());
+        makeAndGroup(earlier, 0);
+    }
+    return from;
+}
+
+void GroupAhead::makeAndGroup(QList<QStringList> &rows, int from)
+{
+    const int madeOf = m_width.load();
+    const qint64 count = rows.size() - from;
+    if (count <= 0)
+        return;
+    // Rows read before the chain started, or on this thread, may come many at once.
+    std::vector<PartGroups> ranges(size_t(Parallel::rangeCount(count, rowsPerRange)));
+    const auto first = rows.begin() + from; // (the list made its own here, not on the threads)
+    Parallel::forRanges(count, rowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        PartGroups &range = ranges[size_t(part)];
+        range.made = m_chain->scratch();
+        for (auto row = first + begin; row != first + end; ++row) {
+            while (row->size() < madeOf)
+                row->append(QString());
+            m_chain->make(*row, *range.made);
+        }
+        group(first + begin, first + end, range);
+    });
+    for (PartGroups &range : ranges) {
+        m_chain->taken(*range.made, m_rowsTaken, range.rows);
+        fold(range);
+        m_rowsTaken += range.rows;
     }
 }
 

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+class RowChain;
 
 // The rows of a read grouped as the read goes, for runs after which nobody looks at the tables:
 // each part of the read is grouped on its own thread and its rows go, and the parts' groups are
@@ -16,6 +19,11 @@
 // of grouping the whole table. The read keeps its first row (the header, or the first row of a
 // table without one). Where the first rows make nearly as many groups as rows, the read is
 // abandoned (WriteAhead::Abandoned is thrown) and must be made again the usual way.
+//
+// Rows may be made by a chain of kinds before they are grouped (the grouping then names the
+// columns of the rows the chain makes): as for a file written ahead, the chain sees the first rows
+// before it makes any, every row is made as wide as those, and a wider row read later abandons
+// the read.
 class GroupAhead : public RowSink
 {
 public:
@@ -27,7 +35,13 @@ public:
     GroupAhead(const GroupAhead &) = delete;
     GroupAhead &operator=(const GroupAhead &) = delete;
 
+    // The rows read are made by the chain before they are grouped (set before the read).
+    void setChain(std::unique_ptr<RowChain> chain);
+
     const RowGrouping &grouping() const { return m_grouping; }
+    // Whether the groups are those the kind would make of the table read, this wide: a table
+    // narrower than the columns grouped is grouped as the kind finds it.
+    bool groupsTableOfWidth(int width) const;
     // Whether rows were grouped: until then every row read stays with the read.
     bool hasStarted() const { return m_started; }
     // The rows read that were grouped here and not kept: all but the first.
@@ -48,6 +62,16 @@ private:
     void fold(PartGroups &part);
     // Groups the rows and adds them, here on the reading thread.
     void groupRows(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to);
+    // With a chain: starts it once enough rows are read, the first row the header, and gives
+    // how many of rows went to kept as the first; -1 until then (the rows went to kept).
+    int startChain(QList<QStringList> &kept, QList<QStringList> &rows, int width);
+    // Makes the rows from that one on through the chain, ranges of them on the cores, and adds
+    // their groups in order.
+    void makeAndGroup(QList<QStringList> &rows, int from);
+    // Abandons the read where the first rows made nearly as many groups.
+    void judgeGroups();
+    // Rows not worth a thread of their own.
+    static constexpr qint64 rowsPerRange = 2048;
 
     RowGrouping m_grouping;
     HeaderRule m_isHeader;
@@ -58,4 +82,8 @@ private:
     qint64 m_rowsTaken = 0;
     std::shared_ptr<GroupedRows> m_groups;
     QHash<QString, int> m_groupOfKey;
+    std::unique_ptr<RowChain> m_chain;
+    // With a chain, the width of the rows made of, once it started; -1 until then.
+    std::atomic<int> m_width{-1};
+    int m_madeWidth = 0;
 };

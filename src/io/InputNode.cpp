@@ -428,9 +428,11 @@ void InputNode::process(bool recursive, bool releaseInputs)
                 m_writeAheadJoin->setJoinedAhead(m_writeAhead->rowsWritten(), m_joinKeysAhead[0], m_joinKeysAhead[1]);
             for (const auto &step : m_chainAhead)
                 step.first->setMadeAhead(step.second, m_writeAhead->rowsWritten());
-        } else if (m_groupAhead && status() == NodeStatus::UpToDate)
+        } else if (m_groupAhead && status() == NodeStatus::UpToDate) {
             m_groupAheadKind->setGroupedAhead(m_groupAhead->groups(), m_groupAhead->grouping());
-        else
+            for (const auto &step : m_chainAhead)
+                step.first->setMadeAhead(step.second, m_groupAhead->rowsTaken());
+        } else
             this->endWriteAhead();
     }
     processOutputs(recursive, releaseInputs);
@@ -524,13 +526,21 @@ void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
     m_writeAheadJoin = join;
 }
 
+GroupsRowsAhead *InputNode::groupingBelow(Node *node, const Node *above, int aboveId, RowGrouping &grouping)
+{
+    auto *step = node->type() == Node::TransformType ? static_cast<TransformNode *>(node) : nullptr;
+    auto *kind = step ? dynamic_cast<GroupsRowsAhead *>(step->transform()) : nullptr;
+    if (!kind || step->status() == NodeStatus::UpToDate || step->inputNodes(false).size() != 1
+        || step->inputNodes(true).first() != above || !kind->groupingAhead(aboveId, grouping))
+        return nullptr;
+    return kind;
+}
+
 bool InputNode::startGroupAhead(Node *below)
 {
-    auto *node = below->type() == Node::TransformType ? static_cast<TransformNode *>(below) : nullptr;
-    auto *kind = node ? dynamic_cast<GroupsRowsAhead *>(node->transform()) : nullptr;
     RowGrouping grouping;
-    if (!kind || node->status() == NodeStatus::UpToDate || node->inputNodes(false).size() != 1
-        || !kind->groupingAhead(id(), grouping))
+    GroupsRowsAhead *kind = groupingBelow(below, this, id(), grouping);
+    if (!kind)
         return false;
     m_groupAhead = std::make_unique<GroupAhead>(std::move(grouping), headerRule());
     m_groupAheadKind = kind;
@@ -542,14 +552,23 @@ bool InputNode::startChainAhead(Node *below, bool mayReadOthersFirst)
     // The first row of a table without a header would stay with the read and be made too.
     if (m_header == HeaderNo)
         return false;
-    // The kinds down to the output, each the one reader of the table above, its first input.
+    // The kinds down to the output, or to a kind that groups their rows, each the one reader of
+    // the table above, its first input.
     std::vector<TransformNode *> steps;
     OutputNode *output = nullptr;
+    GroupsRowsAhead *grouped = nullptr;
+    RowGrouping grouping;
     Node *above = this;
-    for (Node *node = below; !output;) {
+    for (Node *node = below;;) {
         output = qobject_cast<OutputNode *>(node);
         if (output)
             break;
+        if (!steps.empty()) {
+            // The columns of the rows made are known by position alone.
+            grouped = groupingBelow(node, above, GroupsRowsAhead::madeRowsId, grouping);
+            if (grouped)
+                break;
+        }
         auto *step = node->type() == Node::TransformType ? static_cast<TransformNode *>(node) : nullptr;
         if (!step || step->status() == NodeStatus::UpToDate || !step->transform())
             return false;
@@ -562,10 +581,10 @@ bool InputNode::startChainAhead(Node *below, bool mayReadOthersFirst)
         above = step;
         node = outputs.first();
     }
-    if (steps.empty() || output->inputNodes(false).size() != 1)
+    if (steps.empty() || (output && output->inputNodes(false).size() != 1))
         return false;
-    std::unique_ptr<WriteAhead> ahead = output->startWriteAhead(headerRule());
-    if (!ahead)
+    std::unique_ptr<WriteAhead> ahead = output ? output->startWriteAhead(headerRule()) : nullptr;
+    if (output && !ahead)
         return false;
     std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> chain;
     std::vector<std::shared_ptr<RowMaker>> makers;
@@ -588,9 +607,15 @@ bool InputNode::startChainAhead(Node *below, bool mayReadOthersFirst)
         makers.push_back(std::move(maker));
         above = step;
     }
-    ahead->setRowsMade(RowsAhead::chained(std::move(makers)));
-    m_writeAhead = std::move(ahead);
-    m_writeAheadOutput = output;
+    if (grouped) {
+        m_groupAhead = std::make_unique<GroupAhead>(std::move(grouping), headerRule());
+        m_groupAhead->setChain(std::make_unique<RowChain>(std::move(makers)));
+        m_groupAheadKind = grouped;
+    } else {
+        ahead->setRowsMade(RowsAhead::chained(std::move(makers)));
+        m_writeAhead = std::move(ahead);
+        m_writeAheadOutput = output;
+    }
     m_chainAhead = std::move(chain);
     return true;
 }
@@ -836,7 +861,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
                 rows->handRestToSink();
             // A table narrower than the columns grouped is grouped as the kind finds it.
             if (read && m_groupAhead && m_groupAhead->hasStarted()
-                && rows->columnCount() < m_groupAhead->grouping().width())
+                && !m_groupAhead->groupsTableOfWidth(rows->columnCount()))
                 throw WriteAhead::Abandoned();
         } catch (const WriteAhead::Abandoned &) {
             // A row wider than those written, or a table narrower than the columns grouped: the

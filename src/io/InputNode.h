@@ -15,6 +15,7 @@
 class GraphScene;
 class GroupAhead;
 class GroupsRowsAhead;
+struct RowGrouping;
 class OutputNode;
 class RowPrefilter;
 class TransformJoin;
@@ -185,8 +186,12 @@ private:
     // say how before the read; false when it cannot.
     bool startGroupAhead(Node *below);
     // The same through kinds below, one after the other, that make each row of one row alone
-    // (see Transform::rowMaker), any other table they read read before; false when they do not.
+    // (see Transform::rowMaker), any other table they read read before, down to the output or to
+    // a kind that groups their rows; false when they do not.
     bool startChainAhead(Node *below, bool mayReadOthersFirst);
+    // The grouping the kind of node makes of the rows of the item above (asked with aboveId),
+    // which it alone reads; null when it makes none as those rows are read.
+    static GroupsRowsAhead *groupingBelow(Node *node, const Node *above, int aboveId, RowGrouping &grouping);
     void endWriteAhead();
     // Whether the first row read is the header, as the read decides it.
     std::function<bool(const QStringList &)> headerRule() const;
@@ -245,7 +250,7 @@ private:
     // Or the rows grouped as they are read for the kind below, which takes the groups.
     std::unique_ptr<GroupAhead> m_groupAhead;
     GroupsRowsAhead *m_groupAheadKind = nullptr;
-    // The kinds whose rows are written there, each with what makes them.
+    // The kinds whose rows are written there, or grouped, each with what makes them.
     std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> m_chainAhead;
     qint64 m_rowsWrittenAhead = 0;
 };

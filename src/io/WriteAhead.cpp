@@ -71,76 +71,35 @@ private:
 class ChainedRowsAhead : public RowsAhead
 {
 public:
-    explicit ChainedRowsAhead(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers)) {}
-
-    // Each kind's part, and the rows made of them so far.
-    class Parts : public Scratch
-    {
-    public:
-        std::vector<std::unique_ptr<RowMaker::Part>> parts;
-        int made = 0;
-    };
+    explicit ChainedRowsAhead(std::vector<std::shared_ptr<RowMaker>> makers) : m_chain(std::move(makers)) {}
 
     bool makesBeforeStart() const override { return false; }
-    int rowsSeenFirst() const override { return sampleRows; }
+    int rowsSeenFirst() const override { return RowChain::sampleRows; }
 
     bool start(const QStringList &, bool header, int width, QStringList &names, const QList<QStringList> &next) override
     {
-        // The first row of a table without a header stays with the read besides: the kinds
-        // would make its rows twice.
-        if (!header)
-            return false;
-        // The first rows, as each kind gets them, for what the kinds decide of them.
-        QList<QStringList> sample;
-        for (int r = 0; r < next.size() && sample.size() < sampleRows; ++r) {
-            sample.append(next.at(r));
-            while (sample.last().size() < width)
-                sample.last().append(QString());
-        }
-        for (const std::shared_ptr<RowMaker> &maker : m_makers) {
-            if (!maker->start(names, sample))
-                return false;
-            const std::unique_ptr<RowMaker::Part> part = maker->part();
-            for (int r = 0; r < sample.size(); ++r)
-                maker->make(sample[r], r, *part);
-        }
-        return true;
+        return m_chain.start(header, width, names, next);
     }
 
-    std::unique_ptr<Scratch> scratch() const override
-    {
-        auto parts = std::make_unique<Parts>();
-        for (const std::shared_ptr<RowMaker> &maker : m_makers)
-            parts->parts.push_back(maker->part());
-        return parts;
-    }
+    std::unique_ptr<Scratch> scratch() const override { return m_chain.scratch(); }
 
     qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
     {
-        auto &parts = static_cast<Parts &>(scratch);
-        const int index = parts.made++;
-        QStringList copy;
-        if (!mayTake)
-            copy = row;
-        QStringList &made = mayTake ? row : copy;
-        for (size_t k = 0; k < m_makers.size(); ++k)
-            m_makers[k]->make(made, index, *parts.parts[k]);
-        out.append(made, replaced);
+        if (mayTake) {
+            m_chain.make(row, scratch);
+            out.append(row, replaced);
+        } else {
+            QStringList copy = row;
+            m_chain.make(copy, scratch);
+            out.append(copy, replaced);
+        }
         return 1;
     }
 
-    void taken(Scratch &scratch, qint64 first, qint64 rows) override
-    {
-        auto &parts = static_cast<Parts &>(scratch);
-        for (size_t k = 0; k < m_makers.size(); ++k)
-            m_makers[k]->fold(*parts.parts[k], first, int(rows));
-    }
+    void taken(Scratch &scratch, qint64 first, qint64 rows) override { m_chain.taken(scratch, first, rows); }
 
 private:
-    // The first rows the kinds see before they make any: enough, as a rule, for the decisions
-    // they make of a column's first cells (a kind that finds too few makes no rows).
-    static constexpr int sampleRows = 256;
-    std::vector<std::shared_ptr<RowMaker>> m_makers;
+    RowChain m_chain;
 };
 
 } // namespace
@@ -312,12 +271,7 @@ void WriteAhead::start(const QStringList &first, int width, const QList<QStringL
 {
     // The names the table's header gives, and those of a table without one.
     const bool header = m_isHeader(first);
-    QStringList names;
-    names.reserve(width);
-    for (int c = 0; c < width; ++c) {
-        const QString name = header && c < first.size() ? first.at(c) : QString();
-        names.append(name.isEmpty() ? QString::number(c + 1) : name);
-    }
+    QStringList names = namesRead(first, header, width);
     if (m_made && !m_made->start(first, header, width, names, next))
         throw Abandoned();
     // Only now may the parts read on other threads make their rows.
@@ -336,6 +290,17 @@ void WriteAhead::start(const QStringList &first, int width, const QList<QStringL
             m_rowsWritten += made;
     }
     m_out->writeBytes(lines.data(), lines.size());
+}
+
+QStringList WriteAhead::namesRead(const QStringList &first, bool header, int width)
+{
+    QStringList names;
+    names.reserve(width);
+    for (int c = 0; c < width; ++c) {
+        const QString name = header && c < first.size() ? first.at(c) : QString();
+        names.append(name.isEmpty() ? QString::number(c + 1) : name);
+    }
+    return names;
 }
 
 qint64 WriteAhead::encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
@@ -369,4 +334,62 @@ WriteResult WriteAhead::commit()
 std::unique_ptr<RowsAhead> RowsAhead::chained(std::vector<std::shared_ptr<RowMaker>> makers)
 {
     return std::make_unique<ChainedRowsAhead>(std::move(makers));
+}
+
+// Each kind's part, and the rows made of them so far.
+class RowChain::Parts : public RowsAhead::Scratch
+{
+public:
+    std::vector<std::unique_ptr<RowMaker::Part>> parts;
+    int made = 0;
+};
+
+RowChain::RowChain(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers)) {}
+
+RowChain::~RowChain() = default;
+
+bool RowChain::start(bool header, int width, QStringList &names, const QList<QStringList> &next)
+{
+    // The first row of a table without a header stays with the read besides: the kinds would
+    // make its rows twice.
+    if (!header)
+        return false;
+    // The first rows, as each kind gets them, for what the kinds decide of them.
+    QList<QStringList> sample;
+    for (int r = 0; r < next.size() && sample.size() < sampleRows; ++r) {
+        sample.append(next.at(r));
+        while (sample.last().size() < width)
+            sample.last().append(QString());
+    }
+    for (const std::shared_ptr<RowMaker> &maker : m_makers) {
+        if (!maker->start(names, sample))
+            return false;
+        const std::unique_ptr<RowMaker::Part> part = maker->part();
+        for (int r = 0; r < sample.size(); ++r)
+            maker->make(sample[r], r, *part);
+    }
+    return true;
+}
+
+std::unique_ptr<RowsAhead::Scratch> RowChain::scratch() const
+{
+    auto parts = std::make_unique<Parts>();
+    for (const std::shared_ptr<RowMaker> &maker : m_makers)
+        parts->parts.push_back(maker->part());
+    return parts;
+}
+
+void RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
+{
+    auto &parts = static_cast<Parts &>(scratch);
+    const int index = parts.made++;
+    for (size_t k = 0; k < m_makers.size(); ++k)
+        m_makers[k]->make(row, index, *parts.parts[k]);
+}
+
+void RowChain::taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows)
+{
+    auto &parts = static_cast<Parts &>(scratch);
+    for (size_t k = 0; k < m_makers.size(); ++k)
+        m_makers[k]->fold(*parts.parts[k], first, int(rows));
 }

@@ -55,9 +55,43 @@ public:
     virtual void taken(Scratch &, qint64 /*first*/, qint64 /*rows*/) {}
 
     // The rows a join makes of the top rows read, the bottom table read before.
-    static std::unique_ptr<RowsAhead> joined(std::unique_ptr<JoinedRows> join);    // The rows kinds make one after the other, each of a row of the one before (the first of the
+    static std::unique_ptr<RowsAhead> joined(std::unique_ptr<JoinedRows> join);
+    // The rows kinds make one after the other, each of a row of the one before (the first of the
     // row read) alone, the table read having a header.
     static std::unique_ptr<RowsAhead> chained(std::vector<std::shared_ptr<RowMaker>> makers);
+};
+
+// Kinds that make each row of one row (see RowMaker), one after the other: each row read made
+// into the row the last kind makes of it, for a table read with a header. Each part of the rows
+// is made with a scratch of its own, on its own thread; the parts are taken in the order of the
+// rows.
+class RowChain
+{
+public:
+    explicit RowChain(std::vector<std::shared_ptr<RowMaker>> makers);
+    ~RowChain();
+    RowChain(const RowChain &) = delete;
+    RowChain &operator=(const RowChain &) = delete;
+
+    // The first rows the kinds see before they make any: enough, as a rule, for the decisions
+    // they make of a column's first cells (a kind that finds too few makes no rows).
+    static constexpr int sampleRows = 256;
+
+    // Once the first row is known, whether it is the header, and the width of every row read:
+    // turns the names of the table read into those of the rows made; next, the rows read right
+    // after the first (sampleRows of them where there are that many). False when the rows cannot
+    // be made so.
+    bool start(bool header, int width, QStringList &names, const QList<QStringList> &next);
+    std::unique_ptr<RowsAhead::Scratch> scratch() const;
+    // Turns a row read, as wide as the rows read, into the last kind's row of it.
+    void make(QStringList &row, RowsAhead::Scratch &scratch) const;
+    // The rows made with a scratch follow those of every scratch before: first is the place of
+    // the first of them among the rows after the header.
+    void taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows);
+
+private:
+    class Parts;
+    std::vector<std::shared_ptr<RowMaker>> m_makers;
 };
 
 // A delimited output's file written while its one input reads, for runs after which nobody looks
@@ -88,6 +122,10 @@ public:
     // Rows are made of each row read as these make them rather than written as read (set before
     // the read).
     void setRowsMade(std::unique_ptr<RowsAhead> made) { m_made = std::move(made); }
+
+    // The names of the columns of a table read, as the table names them: the header's, or the
+    // columns' numbers where it has none or a name is empty.
+    static QStringList namesRead(const QStringList &first, bool header, int width);
 
     bool isOpen() const { return m_open; }
     const QString &path() const { return m_path; }

@@ -775,7 +775,18 @@ QString Parameter::toString() const
         // Written straight into the text, as join would: the terms may number millions.
         const QList<ReplaceTerm> terms = replaceTermsValue();
         const QChar separator(0x1F);
+        // Made at the size the terms take when nothing in them is escaped (most often all of
+        // them), and a sixteenth more for escapes: grown by doublings, a text of millions of
+        // terms would take up to twice that room, and at each step a copy beside the old.
+        qint64 plainLength = 0;
+        for (const ReplaceTerm &term : terms) {
+            int digits = term.matchType < 0 ? 2 : 1;
+            for (int rest = term.matchType / 10; rest != 0; rest /= 10)
+                ++digits;
+            plainLength += digits + 3 + term.find.size() + term.replace.size();
+        }
         QString text;
+        text.reserve(int(std::min<qint64>(plainLength + plainLength / 16 + 64, std::numeric_limits<int>::max() / 2)));
         for (int i = 0; i < terms.size(); ++i) {
             const ReplaceTerm &term = terms.at(i);
             if (i > 0)

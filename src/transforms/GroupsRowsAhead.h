@@ -54,6 +54,9 @@ public:
     // The grouping the kind would make of the table the input (of that id) reads next; false
     // where it cannot say before the table is read, or makes more of the rows than groups.
     virtual bool groupingAhead(int inputId, RowGrouping &grouping) const = 0;
+    // The id to ask with for the rows kinds above make of an input's rows: no item has it, so
+    // that only options still as the document gave them (columns by position) say a grouping.
+    static constexpr int madeRowsId = -2;
     // The groups of the table's rows, made as it was read, for the kind's next run; the input
     // then holds its header, or the first row of a table without one (grouped too). Null: the
     // kind reads its input's table as usual.

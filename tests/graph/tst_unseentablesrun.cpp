@@ -21,6 +21,7 @@
 
 #include "app/ExampleDocuments.h"
 #include "ThreadLimit.h"
+#include "WrittenAheadRuns.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 // A run whose tables nobody looks at afterwards (a console run, a batch run) takes shortcuts: an
 // input reads only the columns the items below it say they read, and the last item to read a
@@ -37,8 +39,6 @@
 // shortcuts meet, must end such a run exactly as a run whose tables stay to be looked at.
 
 namespace {
-
-using Options = QList<QPair<QString, QString>>;
 
 // The first table: a header, a quoted field holding the delimiter and one holding a line break,
 // empty cells, numbers, dates in two forms, keys repeated and distinct.
@@ -88,13 +88,6 @@ const char *const kShapeNames[] = {"alone",
                                    "then an adder",
                                    "after an adder",
                                    "bottom read first"};
-
-enum Run
-{
-    Shown,
-    Console,
-    Batch
-};
 
 // What a run leaves to be seen: every item's status and messages, and the tables of the items
 // nothing is below (the ones that no run lets go).
@@ -461,7 +454,38 @@ QPair<QString, Options> chainStep(const QString &step)
     const QString concat = QStringLiteral("Concat");
     const QString lookup = QStringLiteral("Lookup");
     const Options keyed{o("Top_Lookup_Column", "2"), o("Bottom_Lookup_Column", "1"), o("Bottom_Value_Column", "2")};
+    const QString replace = QStringLiteral("Replace_Multi");
+    // Replace terms as a document stores them: match type, find and replace text of each.
+    auto terms = [](std::initializer_list<const char *> texts) {
+        QStringList elements;
+        for (const char *text : texts)
+            elements << ParameterText::encode(QString::fromUtf8(text));
+        return qMakePair(QStringLiteral("Replace"), elements.join(QChar(0x1F)));
+    };
     static const QHash<QString, QPair<QString, Options>> steps{
+        {QStringLiteral("replace vowels"),
+         {replace, {o("Columns", "2^3"), terms({"2", "([aeiou])", "<\\1>"}), o("Case_Sensitive", "0")}}},
+        {QStringLiteral("replace texts"),
+         {replace, {o("Columns", "3^2^3^6"),
+                    terms({"0", "o", "0", "1", "bob", "Bob", "5", "", "#", "10", "", "_", "2", "^S", "s", "6", "", "!"})}}},
+        {QStringLiteral("replace empty names"), {replace, {o("Columns", "2"), terms({"3", "", "nobody", "0", "A", "a"})}}},
+        {QStringLiteral("replace nothing"), {replace, {o("Columns", "2^3"), terms({"0", "Ann", "Ann", "2", "", "x"})}}},
+        {QStringLiteral("replace past the rows"), {replace, {o("Columns", "9"), terms({"0", "a", "b"})}}},
+        {QStringLiteral("replace by an invalid pattern"), {replace, {o("Columns", "3"), terms({"2", "(", "x", "0", "S", "z"})}}},
+        {QStringLiteral("replace the new column"), {replace, {o("Columns", "7"), terms({"2", "\\.[0-9]+", ""})}}},
+        {QStringLiteral("upper case"), {QStringLiteral("Case"), {o("Columns", "2^3"), o("Case", "Upper%20case")}}},
+        {QStringLiteral("title case"), {QStringLiteral("Case"), {o("Columns", "7^2"), o("Case", "Title%20case")}}},
+        {QStringLiteral("tidy"), {QStringLiteral("Whitespace"), {o("Columns", "3^2")}}},
+        {QStringLiteral("tidy only tabs"),
+         {QStringLiteral("Whitespace"), {o("Columns", "3"), o("Trim", "0"), o("Line_Feed", "0"), o("Consecutive_Spaces", "0")}}},
+        {QStringLiteral("new flag"), {QStringLiteral("New_Col"), {o("New_Name", "flag"), o("New_Value", "x")}}},
+        {QStringLiteral("new unnamed"), {QStringLiteral("New_Col"), {o("New_Name", ""), o("New_Value", "y, z")}}},
+        {QStringLiteral("keep some"), {QStringLiteral("Remove"), {o("Columns", "1^3^4^5")}}},
+        {QStringLiteral("keep all"), {QStringLiteral("Remove"), {o("Columns", "6^5^4^3^2^1^6")}}},
+        {QStringLiteral("reorder"), {QStringLiteral("Reorder"), {o("Columns", "3^1^3")}}},
+        {QStringLiteral("reorder nothing"), {QStringLiteral("Reorder"), {o("Columns", "1^2")}}},
+        // Made otherwise.
+        {QStringLiteral("replace naming a column"), {replace, {o("Columns", "3"), terms({"0", "o", "$(name)"})}}},
         {QStringLiteral("divide"), {calculate, {o("Operation", "%2F%20Divide"), o("Column1", "4"), o("Column2", "1")}}},
         {QStringLiteral("plus two"), {calculate, {o("Column1", "4"), o("Type2", "Constant"), o("Constant2", "2")}}},
         {QStringLiteral("next day"), {calculate, {o("Operation", "Increment"), o("Column1", "5")}}},
@@ -492,28 +516,6 @@ QPair<QString, Options> chainStep(const QString &step)
     return steps.value(step);
 }
 
-// Every file of the folder, hidden ones too, with its bytes.
-QStringList filesOf(const QDir &dir)
-{
-    QStringList files;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
-    }
-    return files;
-}
-
-// Empties the folder, leaving the output's earlier file where it appends to one.
-bool clearFolder(const QDir &dir, const QString &target, bool earlierFile)
-{
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
-    if (!earlierFile)
-        return true;
-    QFile file(target);
-    return file.open(QIODevice::WriteOnly) && file.write("earlier,text\n") == 13;
-}
-
 // A delimited output of the target writing as setup says (quoting never or as needed, line ends,
 // byte-order mark, header, semicolons, appending).
 OutputNode *setUpOutput(const QString &target, int setup)
@@ -540,23 +542,6 @@ public:
     ~SmallRanges() { Parallel::setMinimumRangeOverride(0); }
     SmallRanges(const SmallRanges &) = delete;
     SmallRanges &operator=(const SmallRanges &) = delete;
-};
-
-// Parallel reads in blocks of the given size while it lives (0: as usual).
-class BlockSize
-{
-public:
-    explicit BlockSize(int bytes)
-    {
-        if (bytes > 0)
-            DelimitedReader::setParallelBlockBytes(bytes);
-    }
-    ~BlockSize() { DelimitedReader::setParallelBlockBytes(m_usual); }
-    BlockSize(const BlockSize &) = delete;
-    BlockSize &operator=(const BlockSize &) = delete;
-
-private:
-    const int m_usual = DelimitedReader::parallelBlockBytes();
 };
 
 } // namespace
@@ -608,29 +593,60 @@ private:
     TransformNode *addKind(GraphScene &scene, const QString &typeName, const Options &options,
                            QPointF position, const QList<Node *> &inputs)
     {
-        std::unique_ptr<Transform> made = m_registry.create(typeName);
-        if (!made)
-            return nullptr;
-        Transform *transform = made.get();
-        auto *node = new TransformNode(made.release());
-        scene.addNode(node);
-        node->setPos(position);
-        QList<DataNode *> sources;
-        for (Node *input : inputs) {
-            scene.addConnection(input, node);
-            sources.append(input);
+        return addKindAsRead(scene, m_registry, typeName, inputs, options, position);
+    }
+
+    // The items a graph of written rows is checked by: the output, the item right above it, and
+    // the items that must have run in a run whose tables stay to be looked at.
+    struct WrittenItems
+    {
+        Node *above = nullptr;
+        OutputNode *output = nullptr;
+        QList<Node *> ran;
+    };
+
+    // Builds the graph for a run whose tables stay to be looked at, then for a console and a
+    // batch run, each after prepare(): every item's status and messages, the folder's files and
+    // the size texts of the output (and, in a console run, of the item above it, whose table a
+    // batch run lets go) must be those of the first, and the output's file written while the
+    // input reads in the runs that say so, its table then empty.
+    void compareWrittenAhead(const std::function<bool(GraphScene &, WrittenItems &)> &build,
+                             const std::function<bool()> &prepare, const QDir &dir, bool consoleAhead,
+                             bool batchAhead)
+    {
+        auto sizes = [](const WrittenItems &items, bool above) {
+            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
+            if (above)
+                texts << items.above->sizeText() << items.above->compactSizeText();
+            return texts;
+        };
+        QVERIFY(prepare());
+        GraphScene shown;
+        WrittenItems shownItems;
+        QVERIFY(build(shown, shownItems));
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = filesOf(dir);
+        QVERIFY(expectedFiles.size() >= 2);
+        QVERIFY(shownItems.output->rowCount() > 0);
+        for (const Node *item : qAsConst(shownItems.ran))
+            QCOMPARE(int(item->status()), int(NodeStatus::UpToDate));
+
+        for (Run run : {Console, Batch}) {
+            QVERIFY(prepare());
+            GraphScene fresh;
+            WrittenItems items;
+            QVERIFY(build(fresh, items));
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(filesOf(dir), expectedFiles);
+            QCOMPARE(sizes(items, run == Console), sizes(shownItems, run == Console));
+            const bool ahead = run == Console ? consoleAhead : batchAhead;
+            QCOMPARE(items.output->dataset().rowCount() < items.output->rowCount(), ahead);
+            if (run == Console)
+                QCOMPARE(items.above->dataset().rowCount() < items.above->rowCount(), ahead);
+            if (ahead)
+                QCOMPARE(items.output->dataset().rowCount(), 0);
         }
-        // As a document is read: the kind's own defaults, then the options it stores, which wait
-        // for the inputs' columns.
-        transform->createParameters(sources, false);
-        // A new item draws its seed from the clock: two items made a second apart differ.
-        if (Parameter *seed = transform->parameter(QStringLiteral("Seed")))
-            seed->setPending(QStringLiteral("41"), DocumentWriter::FormatVersion);
-        for (const auto &option : options) {
-            if (Parameter *parameter = transform->parameter(option.first))
-                parameter->setPending(option.second, DocumentWriter::FormatVersion);
-        }
-        return node;
     }
 
     // The graph of one row: the kind under test in the given shape, a second input for kinds that
@@ -1251,14 +1267,8 @@ private slots:
         const QDir dir(folder.path());
         const QString target = dir.filePath(QStringLiteral("out.csv"));
         const BlockSize blocks(256);
-        struct Items
-        {
-            InputNode *top = nullptr;
-            TransformNode *join = nullptr;
-            OutputNode *output = nullptr;
-        };
-        auto build = [&](GraphScene &scene, Items &items) {
-            items.top = addSetUpInput(scene, topPath, inputSetup);
+        auto build = [&](GraphScene &scene, WrittenItems &items) {
+            InputNode *top = addSetUpInput(scene, topPath, inputSetup);
             InputNode *bottom =
                 addInput(scene, bottomPath, QStringLiteral("keys"), (joinSetup & BottomLeft) ? QPointF(-100, 100) : QPointF(0, 100));
             bottom->setHeader((joinSetup & BottomNoHeader) == 0);
@@ -1266,24 +1276,26 @@ private slots:
                                 : (joinSetup & ByNote)    ? QStringLiteral("6")
                                                           : QStringLiteral("2");
             auto flag = [&](int setup) { return (joinSetup & setup) ? QStringLiteral("1") : QStringLiteral("0"); };
-            items.join = addKind(scene, QStringLiteral("Join"),
-                                 {{QStringLiteral("By"), (joinSetup & ByRowNumber) ? QStringLiteral("Row number")
-                                                                                   : QStringLiteral("Key")},
-                                  {QStringLiteral("Column_1"), key},
-                                  {QStringLiteral("Column_2"), QStringLiteral("1")},
-                                  {QStringLiteral("Include_Non_Matching_1"), flag(KeepTop)},
-                                  {QStringLiteral("Include_Non_Matching_2"), flag(KeepBottom)},
-                                  {QStringLiteral("Case_Sensitive"), (joinSetup & AnyCase) ? QStringLiteral("0")
-                                                                                           : QStringLiteral("1")},
-                                  {QStringLiteral("Detailed_Report"), flag(Detailed)}},
-                                 {200, 50}, {items.top, bottom});
+            TransformNode *join =
+                addKind(scene, QStringLiteral("Join"),
+                        {{QStringLiteral("By"), (joinSetup & ByRowNumber) ? QStringLiteral("Row number") : QStringLiteral("Key")},
+                         {QStringLiteral("Column_1"), key},
+                         {QStringLiteral("Column_2"), QStringLiteral("1")},
+                         {QStringLiteral("Include_Non_Matching_1"), flag(KeepTop)},
+                         {QStringLiteral("Include_Non_Matching_2"), flag(KeepBottom)},
+                         {QStringLiteral("Case_Sensitive"), (joinSetup & AnyCase) ? QStringLiteral("0") : QStringLiteral("1")},
+                         {QStringLiteral("Detailed_Report"), flag(Detailed)}},
+                        {200, 50}, {top, bottom});
+            if (!join)
+                return false;
+            items.above = join;
             items.output = setUpOutput(target, outputSetup);
             scene.addNode(items.output);
             items.output->setPos({400, 50});
-            scene.addConnection(items.join, items.output);
+            scene.addConnection(join, items.output);
             if (outputSetup & AlsoTransformed)
                 addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {200, 200},
-                        {items.top});
+                        {top});
             if (joinSetup & BottomRewritten) {
                 // Read between the top and the bottom, it writes the bottom's file anew.
                 InputNode *other = addInput(scene, otherPath, QStringLiteral("other"), {0, 50});
@@ -1292,6 +1304,7 @@ private slots:
                 copy->setPos({100, 50});
                 scene.addConnection(other, copy);
             }
+            return true;
         };
         auto prepare = [&]() {
             QFile bottomFile(bottomPath);
@@ -1299,41 +1312,8 @@ private slots:
                 return false;
             return clearFolder(dir, target, outputSetup & Appended);
         };
-        auto folderFiles = [&]() { return filesOf(dir); };
-        // A batch run lets the tables above the output go. (The join takes the top's table in
-        // either run: the top's messages tell its rows.)
-        auto sizes = [&](const Items &items, bool all) {
-            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
-            if (all)
-                texts << items.join->sizeText() << items.join->compactSizeText();
-            return texts;
-        };
-
-        QVERIFY(prepare());
-        GraphScene shown;
-        Items shownItems;
-        build(shown, shownItems);
-        const RunResult expected = runScene(shown, Shown);
-        const QStringList expectedFiles = folderFiles();
-        QVERIFY(expectedFiles.size() >= 2);
-        QVERIFY(shownItems.output->rowCount() > 0);
-
-        for (Run run : {Console, Batch}) {
-            QVERIFY(prepare());
-            GraphScene fresh;
-            Items items;
-            build(fresh, items);
-            const RunResult result = runScene(fresh, run);
-            QCOMPARE(result.messages, expected.messages);
-            QCOMPARE(folderFiles(), expectedFiles);
-            QCOMPARE(sizes(items, run == Console), sizes(shownItems, run == Console));
-            const bool ahead = run == Console ? consoleAhead : batchAhead;
-            QCOMPARE(items.output->dataset().rowCount() < items.output->rowCount(), ahead);
-            if (run == Console)
-                QCOMPARE(items.join->dataset().rowCount() < items.join->rowCount(), ahead);
-            if (ahead)
-                QCOMPARE(items.output->dataset().rowCount(), 0);
-        }
+        // (The join takes the top's table in either run: the top's messages tell its rows.)
+        compareWrittenAhead(build, prepare, dir, consoleAhead, batchAhead);
     }
 
     // A chain of kinds that each make a row of one row (Calculate, Concat, a Lookup of a small
@@ -1346,7 +1326,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<int>("inputSetup");
-        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("stepNames");
         QTest::addColumn<int>("outputSetup");
         QTest::addColumn<bool>("bottomLeft");
         QTest::addColumn<bool>("consoleAhead");
@@ -1377,7 +1357,31 @@ private slots:
         row("a lookup leaving misses", Even, Usual, "lookup unchanged|concat made", AsUsual, true, true, true);
         row("a lookup of padded keys", Even, NotTrimmed, "lookup city", AsUsual, true, true, true);
         row("a lookup between", Even, Usual, "divide|lookup|concat made", QuotedAlways, true, true, true);
+        row("replacements by a pattern", Even, Usual, "replace vowels", AsUsual, false, true, true);
+        row("replacements of every type, then a concatenation", ShortStretches, NotTrimmed, "replace texts|concat",
+            CrLf, false, true, true);
+        row("empty names replaced", EmptyRows, EmptyRowsKept, "replace empty names|divide", AsUsual, false, true,
+            true);
+        row("replacements that change nothing", Even, Usual, "replace nothing|concat", AsUsual, false, true, true);
+        row("a replacement past the rows", Even, Usual, "replace past the rows", AsUsual, false, true, true);
+        row("a replacement by an invalid pattern", Even, Usual, "divide|replace by an invalid pattern", AsUsual, false,
+            true, true);
+        row("a replacement in a column made", WideEarly, Usual, "divide|replace the new column|concat", QuotedNever,
+            false, true, true);
+        row("a replacement after a lookup", Even, Usual, "lookup|replace vowels", AsUsual, true, true, true);
+        row("cases changed, then whitespace tidied", Even, NotTrimmed, "upper case|tidy|tidy only tabs", AsUsual, false,
+            true, true);
+        row("a column added, columns kept and reordered", ShortStretches, Usual,
+            "new flag|keep some|reorder|title case|concat", AsUsual, false, true, true);
+        row("every column kept and in place", Even, Usual, "keep all|reorder nothing|new unnamed", QuotedAlways, false,
+            true, true);
+        row("unnamed columns kept in place", SameWidths, Usual, "keep all|new unnamed|reorder nothing", AsUsual, false,
+            true, true);
         // Read again as usual, or never written ahead.
+        row("unnamed columns moved", SameWidths, Usual, "keep some", AsUsual, false, false, false);
+        row("unnamed columns reordered", SameWidths, Usual, "new flag|reorder", AsUsual, false, false, false);
+        row("a replacement naming a column", Even, Usual, "replace naming a column", AsUsual, false, false, false);
+        row("a replacement, a wide row far down", WideLate, Usual, "replace vowels", AsUsual, false, false, false);
         row("no header", Even, NoHeader, "divide|concat", AsUsual, false, false, false);
         row("a guessed first row of numbers", NumbersFirst, GuessedHeader, "divide", AsUsual, false, false, false);
         row("a wide row far down", WideLate, Usual, "divide|concat", AsUsual, false, false, false);
@@ -1396,7 +1400,7 @@ private slots:
     {
         QFETCH(QByteArray, table);
         QFETCH(int, inputSetup);
-        QFETCH(QStringList, steps);
+        QFETCH(QStringList, stepNames);
         QFETCH(int, outputSetup);
         QFETCH(bool, bottomLeft);
         QFETCH(bool, consoleAhead);
@@ -1421,19 +1425,14 @@ private slots:
         // Small ranges of rows on the cores, so that the rows seen before the first are made
         // are made on several threads too, as are the kinds' in a run that holds the tables.
         const SmallRanges ranges(64);
-        struct Items
-        {
-            InputNode *top = nullptr;
-            QList<TransformNode *> steps;
-            OutputNode *output = nullptr;
-        };
-        auto build = [&](GraphScene &scene, Items &items) {
-            items.top = addSetUpInput(scene, topPath, inputSetup);
-            items.top->setSimplifyWhitespace(false);
+        auto build = [&](GraphScene &scene, WrittenItems &items) {
+            InputNode *top = addSetUpInput(scene, topPath, inputSetup);
+            top->setSimplifyWhitespace(false);
             InputNode *bottom = nullptr;
-            Node *above = items.top;
+            Node *above = top;
+            QList<TransformNode *> steps;
             qreal x = 200;
-            for (const QString &name : steps) {
+            for (const QString &name : stepNames) {
                 const QPair<QString, Options> step = chainStep(name);
                 QList<Node *> inputs{above};
                 if (step.first == QLatin1String("Lookup")) {
@@ -1445,59 +1444,26 @@ private slots:
                 TransformNode *node = addKind(scene, step.first, step.second, {x, 0}, inputs);
                 if (!node)
                     return false;
-                items.steps.append(node);
+                steps.append(node);
+                items.ran.append(node);
                 above = node;
                 x += 200;
             }
+            items.above = above;
             items.output = setUpOutput(target, outputSetup);
             scene.addNode(items.output);
             items.output->setPos({x, 0});
             scene.addConnection(above, items.output);
             if (outputSetup & AlsoTransformed)
                 addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {200, 200},
-                        {items.top});
+                        {top});
             if (outputSetup & StepReadTwice)
                 addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}}, {400, 200},
-                        {items.steps.first()});
+                        {steps.first()});
             return true;
         };
         auto prepare = [&]() { return clearFolder(dir, target, outputSetup & Appended); };
-        auto folderFiles = [&]() { return filesOf(dir); };
-        // A batch run lets the tables above the output go; a console run those the next step took.
-        auto sizes = [&](const Items &items, bool last) {
-            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
-            if (last)
-                texts << items.steps.last()->sizeText() << items.steps.last()->compactSizeText();
-            return texts;
-        };
-
-        QVERIFY(prepare());
-        GraphScene shown;
-        Items shownItems;
-        QVERIFY(build(shown, shownItems));
-        const RunResult expected = runScene(shown, Shown);
-        const QStringList expectedFiles = folderFiles();
-        QVERIFY(expectedFiles.size() >= 2);
-        QVERIFY(shownItems.output->rowCount() > 0);
-        for (const TransformNode *step : shownItems.steps)
-            QCOMPARE(int(step->status()), int(NodeStatus::UpToDate));
-
-        for (Run run : {Console, Batch}) {
-            QVERIFY(prepare());
-            GraphScene fresh;
-            Items items;
-            QVERIFY(build(fresh, items));
-            const RunResult result = runScene(fresh, run);
-            QCOMPARE(result.messages, expected.messages);
-            QCOMPARE(folderFiles(), expectedFiles);
-            QCOMPARE(sizes(items, run == Console), sizes(shownItems, run == Console));
-            const bool ahead = run == Console ? consoleAhead : batchAhead;
-            QCOMPARE(items.output->dataset().rowCount() < items.output->rowCount(), ahead);
-            if (run == Console)
-                QCOMPARE(items.steps.last()->dataset().rowCount() < items.steps.last()->rowCount(), ahead);
-            if (ahead)
-                QCOMPARE(items.output->dataset().rowCount(), 0);
-        }
+        compareWrittenAhead(build, prepare, dir, consoleAhead, batchAhead);
     }
 
     // A kind that groups rows (Count, Unique) alone below a delimited input, in a run whose tables
@@ -1511,16 +1477,61 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Options>("options");
         QTest::addColumn<bool>("alsoTransformed");
-        QTest::addColumn<bool>("groupedAhead");
+        // 0: grouped as usual, 1: grouped as the input reads, 2: so on one core alone (where the
+        // whole width is known before the rows are made).
+        QTest::addColumn<int>("groupedAhead");
+        QTest::addColumn<QStringList>("steps");
 
         auto o = [](const char *key, const char *value) {
             return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
         };
-        auto row = [](const char *name, int shape, int input, const char *kind, const Options &options, bool ahead,
+        auto row = [](const char *name, int shape, int input, const char *kind, const Options &options, int ahead,
                       bool alsoTransformed = false) {
             QTest::newRow(name) << writtenRows(shape) << input << QString::fromLatin1(kind) << options
-                                << alsoTransformed << ahead;
+                                << alsoTransformed << ahead << QStringList();
         };
+        // Below a chain of kinds that make each row of one row (see chainStep), the columns named
+        // those of the rows the last makes.
+        auto below = [](const char *name, int shape, int input, const char *steps, const char *kind,
+                        const Options &options, int ahead) {
+            QTest::newRow(name) << writtenRows(shape) << input << QString::fromLatin1(kind) << options << false
+                                << ahead << QString::fromLatin1(steps).split(QLatin1Char('|'));
+        };
+        below("Count below a replacement", Even, Usual, "replace vowels", "Count", {o("Column", "3")}, true);
+        below("Count of a quotient, in any case, by text", Even, Usual, "divide|replace the new column", "Count",
+              {o("Column", "7"), o("Case_Sensitive", "0"), o("Sort", "Text")}, true);
+        below("Count below a chain, a guessed header", Even, GuessedHeader, "replace texts|concat", "Count",
+              {o("Column", "7")}, true);
+        below("Count below a chain, empty rows kept", EmptyRows, EmptyRowsKept, "replace empty names", "Count",
+              {o("Column", "2")}, true);
+        below("Count below a chain, a long row far down", LongRowLate | ShortStretches, Usual, "concat", "Count",
+              {o("Column", "7"), o("Case_Sensitive", "0")}, true);
+        below("Count below a chain, a wide row among the first", WideEarly, Usual, "plus two", "Count",
+              {o("Column", "7")}, true);
+        below("Unique below a chain, summed and averaged", Fractions, Usual, "divide|replace vowels", "Unique",
+              {o("Column_Options", "1^1^0^3^1^1^6"), o("Count", "1")}, true);
+        below("Unique below a chain, two keys in any case", Fractions | ShortStretches, NotTrimmed, "replace texts",
+              "Unique", {o("Column_Options", "1^0^0^6^1^1"), o("Case_Sensitive", "0")}, true);
+        below("Count below columns reordered and kept", ShortStretches, Usual, "reorder|keep some", "Count",
+              {o("Column", "1")}, true);
+        below("Unique below a case change and a column added", Even, NotTrimmed, "upper case|tidy|new flag", "Unique",
+              {o("Column_Options", "1^1^0^3^1^1^0"), o("Count", "1")}, true);
+        // Grouped as usual.
+        below("Count below a sort", Even, Usual, "sort", "Count", {o("Column", "3")}, false);
+        below("Count below a replacement naming a column", Even, Usual, "replace naming a column", "Count",
+              {o("Column", "3")}, false);
+        below("Count below a chain, no header", Even, NoHeader, "replace vowels", "Count", {o("Column", "3")}, false);
+        below("Count below a chain, a wide row far down", WideLate, Usual, "replace vowels", "Count",
+              {o("Column", "3")}, 2);
+        below("Count below a chain, a long wide row far down", WideLongRow, Usual, "divide", "Count",
+              {o("Column", "7")}, 2);
+        below("Count of a column past the rows made", Even, Usual, "divide", "Count", {o("Column", "9")}, false);
+        below("Count below a chain with drilldown", Even, Usual, "replace vowels", "Count",
+              {o("Column", "3"), o("Drilldown", "1")}, false);
+        below("Count below a chain, distinct values", LongRowLate, Usual, "plus two", "Count", {o("Column", "1")},
+              false);
+        below("Unique below a chain, a column concatenated", Even, Usual, "replace vowels", "Unique",
+              {o("Column_Options", "1^7^0")}, false);
         row("Count by city", Even, Usual, "Count", {o("Column", "3")}, true);
         row("Count by name, any case, by text", Even, NoHeader, "Count",
             {o("Column", "2"), o("Case_Sensitive", "0"), o("Sort", "Text"), o("Order", "Ascending")}, true);
@@ -1576,7 +1587,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(Options, options);
         QFETCH(bool, alsoTransformed);
-        QFETCH(bool, groupedAhead);
+        QFETCH(int, groupedAhead);
+        QFETCH(QStringList, steps);
 
         const QString path = writeFile(QStringLiteral("grouped.csv"), table);
         QVERIFY(!path.isEmpty());
@@ -1587,13 +1599,23 @@ private slots:
         struct Items
         {
             InputNode *input = nullptr;
+            QList<TransformNode *> steps;
             TransformNode *kind = nullptr;
             OutputNode *output = nullptr;
         };
         auto build = [&](GraphScene &scene, Items &items) {
             items.input = addSetUpInput(scene, path, inputSetup);
             items.input->setSimplifyWhitespace(false);
-            items.kind = addKind(scene, kind, options, {200, 0}, {items.input});
+            Node *above = items.input;
+            for (const QString &name : steps) {
+                const QPair<QString, Options> step = chainStep(name);
+                TransformNode *node = addKind(scene, step.first, step.second, {100.0 + items.steps.size(), 0}, {above});
+                if (!node)
+                    return false;
+                items.steps.append(node);
+                above = node;
+            }
+            items.kind = addKind(scene, kind, options, {200, 0}, {above});
             items.output = new OutputNode(FileType::DelimitedText, dir.filePath(QStringLiteral("out.csv")), QString(),
                                           QStringLiteral("out"));
             scene.addNode(items.output);
@@ -1604,20 +1626,19 @@ private slots:
                         {items.input});
             return items.kind != nullptr;
         };
+        // The files written, which go for the next run.
         auto folderFiles = [&]() {
-            QStringList files;
-            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-                QFile file(dir.filePath(name));
-                files << name << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
-                file.remove();
-            }
+            const QStringList files = filesOf(dir);
+            clearFolder(dir, QString(), false);
             return files;
         };
         // (The output takes the kind's table over in a run nobody looks at afterwards.)
         auto sizes = [](const Items &items, bool input) {
             QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
-            if (input)
-                texts << items.input->sizeText() << items.input->compactSizeText();
+            if (input) {
+                const Node *above = items.steps.isEmpty() ? static_cast<Node *>(items.input) : items.steps.last();
+                texts << above->sizeText() << above->compactSizeText();
+            }
             return texts;
         };
 
@@ -1640,13 +1661,17 @@ private slots:
             QCOMPARE(result.messages, expected.messages);
             QCOMPARE(result.tables, expected.tables);
             QCOMPARE(folderFiles(), expectedFiles);
-            // A batch run lets the input's table go; a transform beside the kind takes it.
+            // A batch run lets the input's table go; a transform beside the kind takes it. The
+            // last step of a chain keeps its table (the first takes the input's).
             const bool inputKept = run == Console && !alsoTransformed;
             QCOMPARE(sizes(items, inputKept), sizes(shownItems, inputKept));
             if (inputKept) {
-                // Grouped ahead, the input holds its header (or its first row) alone.
-                QCOMPARE(items.input->dataset().rowCount() < items.input->rowCount(), groupedAhead);
-                QVERIFY(!groupedAhead || items.input->dataset().rowCount() <= 1);
+                // Grouped ahead, the input (or the last step) holds its header (or its first row)
+                // alone.
+                const Node *above = items.steps.isEmpty() ? static_cast<Node *>(items.input) : items.steps.last();
+                const bool ahead = groupedAhead == 1 || (groupedAhead == 2 && pass == 2);
+                QCOMPARE(above->dataset().rowCount() < above->rowCount(), ahead);
+                QVERIFY(!ahead || above->dataset().rowCount() <= 1);
             }
         }
     }
@@ -1662,6 +1687,7 @@ private slots:
         QTest::newRow("through a join") << true << false << false;
         QTest::newRow("through a chain") << false << true << false;
         QTest::newRow("through a grouping") << false << false << true;
+        QTest::newRow("through a chain and a grouping") << false << true << true;
     }
 
     void stoppedRunWritesNothing()
@@ -1698,6 +1724,11 @@ private slots:
                 for (const QString &name : {QStringLiteral("divide"), QStringLiteral("concat")}) {
                     const QPair<QString, Options> step = chainStep(name);
                     above = addKind(scene, step.first, step.second, {200, 0}, {above});
+                    QVERIFY(above);
+                }
+                if (grouped) {
+                    above = addKind(scene, QStringLiteral("Count"), {{QStringLiteral("Column"), QStringLiteral("7")}},
+                                    {300, 0}, {above});
                     QVERIFY(above);
                 }
                 scene.addConnection(above, output);

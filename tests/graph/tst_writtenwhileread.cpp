@@ -13,9 +13,11 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
+#include "transform/ParameterValues.h"
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
 
+#include "WrittenAheadRuns.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -31,26 +33,6 @@
 // MIROVANE_WRITTEN_SEED and MIROVANE_WRITTEN_CASES set the first seed and the number of cases.
 
 namespace {
-
-enum Run
-{
-    Shown,
-    Console,
-    Batch
-};
-
-// Parallel reads in blocks of the given size while it lives.
-class BlockSize
-{
-public:
-    explicit BlockSize(int bytes) { DelimitedReader::setParallelBlockBytes(bytes); }
-    ~BlockSize() { DelimitedReader::setParallelBlockBytes(m_usual); }
-    BlockSize(const BlockSize &) = delete;
-    BlockSize &operator=(const BlockSize &) = delete;
-
-private:
-    const int m_usual = DelimitedReader::parallelBlockBytes();
-};
 
 struct InputSetup
 {
@@ -79,8 +61,6 @@ struct OutputSetup
     bool earlierFile = false; // a file is there before the run
     bool sameAsInput = false; // the output overwrites its own input
 };
-
-using Options = QList<QPair<QString, QString>>;
 
 // A join between the input (top) and the output, of a small table of keys (bottom).
 struct JoinSetup
@@ -159,9 +139,12 @@ public:
         made.output = outputSetup();
         if (kind < 40)
             made.join = joinSetup();
-        else if (kind < 70)
+        else if (kind < 70) {
             made.chain = chainSetup();
-        else if (kind < 85)
+            // Or its rows grouped rather than written.
+            if (chance(60))
+                made.group = groupSetup();
+        } else if (kind < 85)
             made.group = groupSetup();
         return made;
     }
@@ -499,7 +482,56 @@ private:
         for (int i = 0; i < count; ++i) {
             Options options;
             QString kind;
-            switch (below(3)) {
+            switch (below(9)) {
+            case 4: {
+                kind = QStringLiteral("Case");
+                static const char *const styles[] = {"Lower%20case", "Upper%20case", "Title%20case", "Snake%20case",
+                                                     "Inverted%20case"};
+                options << o("Columns", column() + QLatin1Char('^') + column())
+                        << o("Case", QLatin1String(styles[below(5)])) << o("Keep_Upper", flag(30));
+                break;
+            }
+            case 5:
+                kind = QStringLiteral("Whitespace");
+                options << o("Columns", column()) << o("Trim", flag(50)) << o("Consecutive_Spaces", flag(50))
+                        << o("Non_Printable", flag(50));
+                break;
+            case 6:
+                kind = QStringLiteral("New_Col");
+                options << o("New_Name", chance(30) ? QString() : QStringLiteral("new"))
+                        << o("New_Value", chance(20) ? QString() : QStringLiteral("v, \"w\""));
+                break;
+            case 7: {
+                // Columns kept, or put in another order; unnamed columns that move are made as usual.
+                kind = chance(50) ? QStringLiteral("Remove") : QStringLiteral("Reorder");
+                QStringList columns;
+                for (int c = below(4); c >= 0; --c)
+                    columns << column();
+                options << o("Columns", columns.join(QLatin1Char('^')));
+                break;
+            }
+            case 3: {
+                kind = QStringLiteral("Replace_Multi");
+                QStringList columns;
+                for (int c = below(3); c >= 0; --c)
+                    columns << column();
+                // Terms of every type, a pattern with a group referred to, one that is invalid.
+                static const char *const terms[][3] = {
+                    {"0", "a", "A"}, {"0", "Ann", ""},       {"1", "bob", "Robert"}, {"2", "^([A-Za-z])", "\\1."},
+                    {"2", "[0-9]+", "#"}, {"2", "(", "x"},   {"2", "x*", "-"},       {"3", "", "empty"},
+                    {"4", "", "L"},  {"5", "", ""},          {"6", "", " "},         {"8", "", "_"},
+                    {"10", "", "?"}, {"0", "o", "$(col0)"}};
+                QStringList elements;
+                for (int t = below(3); t >= 0; --t) {
+                    // Now and then a term naming a column: the rows are then made as usual.
+                    const auto &term = terms[below(chance(95) ? 13 : 14)];
+                    for (const char *text : term)
+                        elements << ParameterText::encode(QString::fromUtf8(text));
+                }
+                options << o("Columns", columns.join(QLatin1Char('^')))
+                        << o("Replace", elements.join(QChar(0x1F))) << o("Case_Sensitive", flag(60));
+                break;
+            }
             case 0: {
                 static const char *const operations[] = {"%2B%20Add", "%2F%20Divide", "Length", "Increment",
                                                          "%2A%20Multiply", "Round", "Year"};
@@ -634,23 +666,7 @@ struct Outcome
 TransformNode *addKind(GraphScene &scene, const QString &typeName, const QList<Node *> &inputs,
                        const Options &options, QPointF position)
 {
-    std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
-    Transform *made = kind.get();
-    auto *node = new TransformNode(kind.release());
-    scene.addNode(node);
-    node->setPos(position);
-    QList<DataNode *> sources;
-    for (Node *input : inputs) {
-        scene.addConnection(input, node);
-        sources.append(input);
-    }
-    // As a document is read: the options wait for the inputs' columns.
-    made->createParameters(sources, false);
-    for (const auto &option : options) {
-        if (Parameter *parameter = made->parameter(option.first))
-            parameter->setPending(option.second, DocumentWriter::FormatVersion);
-    }
-    return node;
+    return addKindAsRead(scene, transformRegistry(), typeName, inputs, options, position);
 }
 
 // A join of top and bottom into output, with these options as a document gives them.
@@ -685,11 +701,11 @@ private:
     static Outcome runCase(const Case &made, const QDir &dir, Run run)
     {
         Outcome outcome;
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(dir.filePath(name));
         const QString inputPath = dir.filePath(QStringLiteral("input.csv"));
         const QString outputPath =
             made.output.sameAsInput ? inputPath : dir.filePath(QStringLiteral("out.csv"));
+        if (!clearFolder(dir, outputPath, made.output.earlierFile && !made.output.sameAsInput))
+            return outcome;
         {
             QFile file(inputPath);
             if (!file.open(QIODevice::WriteOnly) || file.write(made.text) != made.text.size())
@@ -699,11 +715,6 @@ private:
         if (keys.used) {
             QFile file(dir.filePath(QStringLiteral("bottom.csv")));
             if (!file.open(QIODevice::WriteOnly) || file.write(keys.bottom) != keys.bottom.size())
-                return outcome;
-        }
-        if (made.output.earlierFile && !made.output.sameAsInput) {
-            QFile file(outputPath);
-            if (!file.open(QIODevice::WriteOnly) || file.write("earlier,text\n") != 13)
                 return outcome;
         }
 
@@ -735,6 +746,8 @@ private:
         scene.addNode(output);
         output->setPos({400, 0});
         QList<Node *> items{input};
+        // The item whose rows a grouping kind reads.
+        Node *grouped = input;
         if (made.join.used) {
             auto *bottom =
                 new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")),
@@ -762,6 +775,11 @@ private:
                 above = addKind(scene, step.first, inputs, step.second, {200.0 + 50 * items.size(), 0});
                 items << above;
             }
+            grouped = above;
+            if (made.group.used) {
+                items << addKind(scene, made.group.kind, {above}, made.group.options, {350, 0});
+                above = items.last();
+            }
             scene.addConnection(above, output);
         } else if (made.group.used) {
             items << addKind(scene, made.group.kind, {input}, made.group.options, {200, 0});
@@ -782,18 +800,13 @@ private:
             if (node->type() == Node::TransformType)
                 outcome.messages << static_cast<const TransformNode *>(node)->transform()->resultMessage();
         }
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            outcome.files << name
-                          << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex())
-                                                             : QString());
-        }
+        outcome.files = filesOf(dir);
         outcome.sizes << output->sizeText() << output->compactSizeText();
         // (A join or a chain below takes the input's table over.)
         if (!made.join.used && made.chain.steps.isEmpty())
             outcome.inputSizes << input->sizeText() << input->compactSizeText();
         outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
-        outcome.groupedAhead = made.group.used && input->dataset().rowCount() < input->rowCount();
+        outcome.groupedAhead = made.group.used && grouped->dataset().rowCount() < grouped->rowCount();
         return outcome;
     }
 
@@ -866,7 +879,12 @@ private slots:
                             {200, 0});
                 TransformNode *concat = addKind(scene, QStringLiteral("Concat"), {calculate},
                                                 {{QStringLiteral("Columns"), QStringLiteral("2^4")}}, {300, 0});
-                scene.addConnection(concat, output);
+                // Their rows counted as the input reads, or written.
+                Node *last = concat;
+                if (random.bounded(2))
+                    last = addKind(scene, QStringLiteral("Count"), {concat},
+                                   {{QStringLiteral("Column"), QStringLiteral("5")}}, {350, 0});
+                scene.addConnection(last, output);
             } else if (shape == 1) {
                 // Joined by key to a small table, read first.
                 QFile keys(dir.filePath(QStringLiteral("bottom.csv")));
@@ -1008,6 +1026,7 @@ private slots:
         int joinedAhead = 0;
         int chainedAhead = 0;
         int groupedAhead = 0;
+        int chainGroupedAhead = 0;
         int failures = 0;
         for (int n = 0; n < count; ++n) {
             const quint32 seed = first + quint32(n);
@@ -1021,6 +1040,7 @@ private slots:
                 joinedAhead += got.writtenAhead && made.join.used ? 1 : 0;
                 chainedAhead += got.writtenAhead && !made.chain.steps.isEmpty() ? 1 : 0;
                 groupedAhead += got.groupedAhead ? 1 : 0;
+                chainGroupedAhead += got.groupedAhead && !made.chain.steps.isEmpty() ? 1 : 0;
                 // A batch run lets the input's table go once the output has run.
                 if (got.messages == expected.messages && got.files == expected.files &&
                     got.sizes == expected.sizes && (run == Batch || got.inputSizes == expected.inputSizes))
@@ -1041,9 +1061,9 @@ private slots:
                 break;
             }
         }
-        qInfo("%d cases, %d runs written ahead (%d through a join, %d through a chain), %d grouped ahead, "
-              "%d differing",
-              count, writtenAhead, joinedAhead, chainedAhead, groupedAhead, failures);
+        qInfo("%d cases, %d runs written ahead (%d through a join, %d through a chain), %d grouped ahead (%d below "
+              "a chain), %d differing",
+              count, writtenAhead, joinedAhead, chainedAhead, groupedAhead, chainGroupedAhead, failures);
         QCOMPARE(failures, 0);
         QVERIFY(writtenAhead > 0);
         QVERIFY(chainedAhead > 0);

@@ -1,3 +1,4 @@
+#include "HeapBytes.h"
 #include "TestNode.h"
 #include "testmain.h"
 
@@ -63,6 +64,7 @@ private slots:
     void elementsReadAsSplit();
     void listValuesKeptAsRead();
     void listFormsStillRead();
+    void manyReplaceTermsWrittenAtTheirSize();
 
 private:
     std::unique_ptr<Parameter> make(ParameterKind kind, const QVariant &value = QVariant(),
@@ -677,6 +679,33 @@ void TstParameterDocument::listFormsStillRead()
              (QList<ReplaceTerm>{ReplaceTerm(3, "a", "b"), ReplaceTerm(0, "d", "e")}));
     QVERIFY(uniqueOptionsFromVariant(QVariant()).isEmpty());
     QVERIFY(replaceTermsFromVariant(QVariant()).isEmpty());
+}
+
+// A text of many terms is made at its size: grown by doublings, one just past a power of two of
+// bytes held nearly twice the room it needs. Escaped characters still read back.
+void TstParameterDocument::manyReplaceTermsWrittenAtTheirSize()
+{
+    const int count = 120000; // 18 characters a term: 4.3 MB, just past 4 MiB
+    QList<ReplaceTerm> terms;
+    QStringList elements;
+    for (int i = 0; i < count; ++i) {
+        const QString find = QStringLiteral("f%1").arg(i, 6, 10, QLatin1Char('0'));
+        const QString replace = QStringLiteral("r%1").arg(i, 6, 10, QLatin1Char('0'));
+        terms.append(ReplaceTerm(i % 3, find, replace));
+        elements << QString::number(i % 3) << find << replace;
+    }
+    terms.append(ReplaceTerm(2, QStringLiteral("a b%"), QString()));
+    elements << QStringLiteral("2") << QStringLiteral("a%20b%25") << QString();
+    const auto parameter = make(ParameterKind::ReplaceTerms, replaceTermsToVariant(terms));
+    const qint64 before = heapBytesInUse();
+    const QString text = parameter->toString();
+    const qint64 held = heapBytesInUse() - before;
+    QCOMPARE(text, joined(elements));
+    const double room = double(held) / (2.0 * text.size());
+    QVERIFY2(room < 1.2, qPrintable(QStringLiteral("%1 bytes held for a text of %2 characters").arg(held).arg(text.size())));
+    const auto back = make(ParameterKind::ReplaceTerms);
+    back->fromString(text, 80);
+    QCOMPARE(back->replaceTermsValue(), terms);
 }
 
 #include "tst_parameterdocument.moc"

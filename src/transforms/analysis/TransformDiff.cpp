@@ -52,12 +52,16 @@ struct KeyRows
     std::vector<int> last;
     std::vector<int> next;
 
+    // Room for keys keys and rows rows, none linked yet.
+    void reset(int keys, int rows)
+    {
+        first.assign(size_t(keys), -1);
+        last.assign(size_t(keys), -1);
+        next.assign(size_t(rows), -1);
+    }
+    // Links row, after the rows added before it; key < keys.
     void add(int key, int row)
     {
-        if (size_t(key) >= first.size()) {
-            first.resize(size_t(key) + 1, -1);
-            last.resize(size_t(key) + 1, -1);
-        }
         if (first[size_t(key)] < 0)
             first[size_t(key)] = row;
         else
@@ -338,25 +342,30 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     KeyGroups<QString> groups(total);
     groups.addRows(0, total, keyOf);
 
+    // Each row's key numbered in the order the keys first come, and each key's text taken from its
+    // first row, on the cores; the rows are then linked to the next of their key in one pass.
+    std::vector<int> keyOfRow;
+    const int keyCount =
+        Parallel::numberGroups(total, [&groups](qint64 row) { return qint64(groups.firstRow(int(row))); }, keyOfRow);
     NumberedKeys numbered;
-    numbered.topRows.next.assign(size_t(topCount), -1);
-    numbered.bottomRows.next.assign(size_t(total - topCount), -1);
-    std::vector<int> keyOfRow(static_cast<size_t>(total));
-    QString scratch;
-    for (int row = 0; row < total; ++row) {
-        const int first = groups.firstRow(row);
-        int index;
-        if (first == row) {
-            index = numbered.keys.size();
-            numbered.keys.append(keyOf(row, scratch));
-        } else {
-            index = keyOfRow[size_t(first)];
+    numbered.keys.reserve(keyCount);
+    for (int key = 0; key < keyCount; ++key)
+        numbered.keys.append(QString());
+    const QStringList::iterator firstKey = numbered.keys.begin();
+    Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        QString scratch;
+        for (int row = int(begin); row < int(end); ++row) {
+            if (groups.firstRow(row) == row)
+                firstKey[keyOfRow[size_t(row)]] = keyOf(row, scratch);
         }
-        keyOfRow[size_t(row)] = index;
+    });
+    numbered.topRows.reset(keyCount, topCount);
+    numbered.bottomRows.reset(keyCount, total - topCount);
+    for (int row = 0; row < total; ++row) {
         if (row < topCount)
-            numbered.topRows.add(index, row);
+            numbered.topRows.add(keyOfRow[size_t(row)], row);
         else
-            numbered.bottomRows.add(index, row - topCount);
+            numbered.bottomRows.add(keyOfRow[size_t(row)], row - topCount);
     }
     return numbered;
 }

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
 #include <vector>
@@ -74,4 +75,57 @@ Dataset TransformNewCol::execute(const QList<DataNode *> &inputs)
         out.setColumnName(target, name);
     setResultMessage(QStringLiteral("1 col added"));
     return out;
+}
+
+// The rows of a run: each row with the fixed text after its cells.
+class TransformNewCol::Rows : public RowMaker
+{
+public:
+    Rows(const QString &name, const QString &value) : m_name(name), m_value(value) {}
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        names.append(m_name.isEmpty() ? QString::number(names.size() + 1) : m_name);
+        return true;
+    }
+
+    class Value : public Part
+    {
+    public:
+        // The part's own copy: shared with every thread, the text's count would be written by
+        // all cores for every row made.
+        QString text;
+    };
+
+    std::unique_ptr<Part> part() const override
+    {
+        auto value = std::make_unique<Value>();
+        value->text = DerivedColumnSupport::ownCopy(m_value);
+        return value;
+    }
+
+    void make(QStringList &row, int, Part &part) const override { row.append(static_cast<Value &>(part).text); }
+
+    void fold(Part &, qint64, int) override {}
+
+    bool report(Transform &kind) const override
+    {
+        // The message names no row: the run over none gave it.
+        const Parameter *name = kind.parameter(key::NewName);
+        const Parameter *value = kind.parameter(key::NewValue);
+        return name && value && name->stringValue() == m_name && value->stringValue() == m_value;
+    }
+
+private:
+    const QString m_name;
+    const QString m_value;
+};
+
+std::shared_ptr<RowMaker> TransformNewCol::rowMaker(const DataNode *) const
+{
+    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
+    const std::unique_ptr<Parameter> value = settledOption(key::NewValue);
+    if (!name || !value)
+        return nullptr;
+    return std::make_shared<Rows>(name->stringValue(), value->stringValue());
 }

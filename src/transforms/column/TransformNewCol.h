@@ -13,8 +13,12 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNewCol>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Add a new column filled with a specified value.");
     }
+
+private:
+    class Rows;
 };

@@ -4,6 +4,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/SelectedColumnsRows.h"
 
 namespace {
 
@@ -90,4 +91,26 @@ Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("%1 removed").arg(ColumnShapeSupport::countText(
             columnCount - kept.size(), QStringLiteral("col"), QStringLiteral("cols"))));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformRemoveCols::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once
+    // it is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    // Each kept column once, in the table's order.
+    auto kept = [](const QList<int> &numbers) {
+        QVector<int> positions;
+        for (int number : numbers) {
+            if (positions.isEmpty() || positions.last() != number - 1)
+                positions.append(number - 1);
+        }
+        return positions;
+    };
+    const std::shared_ptr<const Parameter> option(columns->clone());
+    return std::make_shared<SelectedColumnsRows>(
+        [option, kept](int width) { return kept(option->pendingColumnNumbers(width, true)); },
+        [kept](const Transform &kind, int) { return kept(ColumnShapeSupport::selectedNumbers(kind.parameter(key::Columns))); });
 }

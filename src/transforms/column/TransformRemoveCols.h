@@ -15,6 +15,8 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformRemoveCols>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // Kept columns named by number in the document.
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     // The kept columns, whatever is used below.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override

@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/SelectedColumnsRows.h"
 
 namespace {
 
@@ -76,4 +77,36 @@ Dataset TransformReorder::execute(const QList<DataNode *> &inputs)
     emit processed(1.0);
     setResultMessage(QStringLiteral("%1 cols reordered").arg(formatInteger(moved, true)));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformReorder::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once
+    // it is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    // The columns named first, each once where it is first named, then the rest in table order.
+    auto order = [](const QList<int> &numbers, int width) {
+        QVector<int> positions;
+        QVector<bool> placed(width, false);
+        for (int number : numbers) {
+            if (number < 1 || number > width || placed.at(number - 1))
+                continue;
+            placed[number - 1] = true;
+            positions.append(number - 1);
+        }
+        for (int c = 0; c < width; ++c) {
+            if (!placed.at(c))
+                positions.append(c);
+        }
+        return positions;
+    };
+    const std::shared_ptr<const Parameter> option(columns->clone());
+    return std::make_shared<SelectedColumnsRows>(
+        [option, order](int width) { return order(option->pendingColumnNumbers(width, false), width); },
+        [order](const Transform &kind, int width) {
+            const Parameter *now = kind.parameter(key::Columns);
+            return now ? order(now->columnNumbers(false), width) : QVector<int>();
+        });
 }

@@ -14,5 +14,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformReorder>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // An order named by number in the document.
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Drag columns to reorder."); }
 };

@@ -4,6 +4,7 @@
 #include "data/TextHelpers.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/format/RewrittenRows.h"
 
 namespace {
 
@@ -119,4 +120,29 @@ Dataset TransformCase::execute(const QList<DataNode *> &inputs)
             changed, unchanged);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+ColumnsRead TransformCase::columnsRead(int, const ColumnsRead &used) const
+{
+    return columnsReadRewriting(parameter(key::Columns), used);
+}
+
+std::shared_ptr<RowMaker> TransformCase::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> styleOption = settledOption(key::Case);
+    const std::unique_ptr<Parameter> keepOption = settledOption(key::KeepUpper);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !styleOption || !keepOption)
+        return nullptr;
+    const int style = qMax(0, styleOption->selectedIndex());
+    const bool keepUpper = keepOption->boolValue();
+    auto sameOptions = [style, keepUpper](const Transform &kind) {
+        const Parameter *styleNow = kind.parameter(key::Case);
+        const Parameter *keepNow = kind.parameter(key::KeepUpper);
+        return styleNow && keepNow && qMax(0, styleNow->selectedIndex()) == style && keepNow->boolValue() == keepUpper;
+    };
+    auto convertCell = [style, keepUpper](const QString &value) { return convert(value, style, keepUpper); };
+    return std::make_shared<RewrittenRows<decltype(convertCell)>>(*columns, convertCell, sameOptions);
 }

@@ -7,6 +7,7 @@
 #include "transform/Parameter.h"
 #include "transform/ReplaceTerm.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/format/RewrittenRows.h"
 
 #include <QRegularExpression>
 #include <QStringMatcher>
@@ -104,8 +105,9 @@ bool termsChangeNothing(const QList<ReplaceTerm> &terms, bool caseSensitive)
 }
 
 // The terms that can change a cell, in order, with their matchers built; an invalid regular
-// expression is skipped with a warning. anyReferences: some term names columns.
-std::vector<PreparedTerm> prepareTerms(Transform &transform, const QList<ReplaceTerm> &terms, bool caseSensitive,
+// expression is skipped with a warning to the kind (when given). anyReferences: some term names
+// columns.
+std::vector<PreparedTerm> prepareTerms(Transform *transform, const QList<ReplaceTerm> &terms, bool caseSensitive,
                                        bool *anyReferences)
 {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -132,7 +134,8 @@ std::vector<PreparedTerm> prepareTerms(Transform &transform, const QList<Replace
             p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
                                                                : QRegularExpression::CaseInsensitiveOption);
             if (!p.regex.isValid()) {
-                transform.addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                if (transform)
+                    transform->addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
                                          .arg(p.find, p.regex.errorString()));
                 continue;
             }
@@ -171,6 +174,14 @@ QString applyTerms(std::vector<PreparedTerm> &prepared, Qt::CaseSensitivity cs, 
         }
     }
     return working;
+}
+
+// One cell through terms that name no column, with a copy of the terms of its own: a pattern's
+// copy keeps its own match data.
+auto termsConverter(std::vector<PreparedTerm> prepared, bool caseSensitive)
+{
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return [prepared = std::move(prepared), cs](const QString &input) mutable { return applyTerms(prepared, cs, input); };
 }
 
 // The compiled pattern of a term whose find text names columns, for the find text of one row; an
@@ -282,14 +293,13 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
     const QList<ReplaceTerm> terms = termsParameter->replaceTermsValue();
     const bool caseSensitive = caseParameter->boolValue();
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (columns.isEmpty() || termsChangeNothing(terms, caseSensitive)) {
         out = in;
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
     bool anyReferences = false;
-    std::vector<PreparedTerm> prepared = prepareTerms(*this, terms, caseSensitive, &anyReferences);
+    std::vector<PreparedTerm> prepared = prepareTerms(this, terms, caseSensitive, &anyReferences);
 
     const int rows = in.rowCount();
     qint64 changed = 0;
@@ -300,10 +310,8 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
         // pattern's copy keeps its own match data, so the threads do not wait for each other.
         out = inputs.first()->takeDataset();
         qint64 unchanged = 0;
-        FormatSupport::rewriteCells(
-            *this, out, columns,
-            [prepared, cs](const QString &input) mutable { return applyTerms(prepared, cs, input); },
-            changed, unchanged);
+        FormatSupport::rewriteCells(*this, out, columns, termsConverter(prepared, caseSensitive), changed,
+                                    unchanged);
         setResultMessage(FormatSupport::changedMessage(changed, unchanged));
         return out;
     }
@@ -325,4 +333,43 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     const qint64 visited = qint64(rows) * columns.size();
     setResultMessage(FormatSupport::changedMessage(changed, visited - changed));
     return out;
+}
+
+ColumnsRead TransformReplaceMulti::columnsRead(int, const ColumnsRead &used) const
+{
+    // Terms that name columns read the row's other cells.
+    const std::unique_ptr<Parameter> terms = settledOption(key::Replace);
+    if (!terms)
+        return ColumnsRead::everything();
+    for (const ReplaceTerm &term : terms->replaceTermsValue()) {
+        if (isReference(term.find) || isReference(term.replace))
+            return ColumnsRead::everything();
+    }
+    return columnsReadRewriting(parameter(key::Columns), used);
+}
+
+std::shared_ptr<RowMaker> TransformReplaceMulti::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> termsOption = settledOption(key::Replace);
+    const std::unique_ptr<Parameter> caseOption = settledOption(key::CaseSensitive);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !termsOption || !caseOption)
+        return nullptr;
+    const QList<ReplaceTerm> terms = termsOption->replaceTermsValue();
+    const bool caseSensitive = caseOption->boolValue();
+    bool anyReferences = false;
+    std::vector<PreparedTerm> prepared = prepareTerms(nullptr, terms, caseSensitive, &anyReferences);
+    // Terms that name columns read the row's other cells as they were before the run.
+    if (anyReferences)
+        return nullptr;
+    auto sameOptions = [terms, caseSensitive](const Transform &kind) {
+        const Parameter *termsNow = kind.parameter(key::Replace);
+        const Parameter *caseNow = kind.parameter(key::CaseSensitive);
+        return termsNow && caseNow && termsNow->replaceTermsValue() == terms && caseNow->boolValue() == caseSensitive;
+    };
+    auto convert = termsConverter(std::move(prepared), caseSensitive);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, std::move(convert), sameOptions,
+                                                               termsChangeNothing(terms, caseSensitive));
 }

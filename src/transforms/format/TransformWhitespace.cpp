@@ -3,6 +3,9 @@
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/format/RewrittenRows.h"
+
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,21 @@ const BoolOption boolOptions[] = {
      "Backspace.\nNon-printable characters are of Unicode type Other_* and include ASCII codes "
      "0 to 31."},
 };
+
+// The steps the options (in the order of boolOptions) name.
+template <typename Flag>
+TransformWhitespace::Steps stepsOf(Flag flag)
+{
+    TransformWhitespace::Steps steps;
+    steps.trim = flag(0);
+    steps.lineFeed = flag(1);
+    steps.tab = flag(2);
+    steps.nonStandardSpaces = flag(3);
+    steps.carriageReturn = flag(4);
+    steps.consecutiveSpaces = flag(5);
+    steps.nonPrintable = flag(6);
+    return steps;
+}
 
 // Whitespace as trimming sees it, less Tab, Line Feed, Carriage Return and Space.
 bool isNonStandardSpace(QChar c)
@@ -197,14 +215,7 @@ Dataset TransformWhitespace::execute(const QList<DataNode *> &inputs)
     out = inputs.first()->takeDataset();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
 
-    Steps steps;
-    steps.trim = options.at(0)->boolValue();
-    steps.lineFeed = options.at(1)->boolValue();
-    steps.tab = options.at(2)->boolValue();
-    steps.nonStandardSpaces = options.at(3)->boolValue();
-    steps.carriageReturn = options.at(4)->boolValue();
-    steps.consecutiveSpaces = options.at(5)->boolValue();
-    steps.nonPrintable = options.at(6)->boolValue();
+    const Steps steps = stepsOf([&](int option) { return options.at(option)->boolValue(); });
 
     qint64 changed = 0;
     qint64 unchanged = 0;
@@ -214,4 +225,36 @@ Dataset TransformWhitespace::execute(const QList<DataNode *> &inputs)
             changed, unchanged);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+ColumnsRead TransformWhitespace::columnsRead(int, const ColumnsRead &used) const
+{
+    return columnsReadRewriting(parameter(key::Columns), used);
+}
+
+std::shared_ptr<RowMaker> TransformWhitespace::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    std::vector<bool> flags;
+    for (const BoolOption &option : boolOptions) {
+        const std::unique_ptr<Parameter> settled = settledOption(option.key);
+        if (!settled)
+            return nullptr;
+        flags.push_back(settled->boolValue());
+    }
+    auto sameOptions = [flags](const Transform &kind) {
+        for (size_t i = 0; i < flags.size(); ++i) {
+            const Parameter *option = kind.parameter(boolOptions[i].key);
+            if (!option || option->boolValue() != flags[i])
+                return false;
+        }
+        return true;
+    };
+    const Steps steps = stepsOf([&](int option) { return bool(flags[size_t(option)]); });
+    auto convert = [steps](const QString &value) { return tidy(value, steps); };
+    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, sameOptions);
 }

@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(out.header(), header);
     }
 
+    // Groups of three, one and two rows keyed by the middle column: each row holds its group's
+    // cells and is filled with empty cells to the widest group, without the key's later places
+    // when keys are not repeated.
+    void byKeyFillsEachGroupToTheWidest_data()
+    {
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("header");
+
+        QTest::newRow("repeat") << true << QStringList{"1,a,x,2,a,y,3,a,z", "4,b,p,,,,,,", "5,c,q,6,c,r,,,"}
+                                << QStringList{"v", "k", "w", "v", "k", "w", "v", "k", "w"};
+        QTest::newRow("no repeat") << false << QStringList{"1,a,x,2,y,3,z", "4,b,p,,,,", "5,c,q,6,r,,"}
+                                   << QStringList{"v", "k", "w", "v", "w", "v", "w"};
+    }
+
+    void byKeyFillsEachGroupToTheWidest()
+    {
+        QFETCH(bool, repeat);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, header);
+
+        TableNode node(makeTable({"v,k,w", "1,a,x", "2,a,y", "3,a,z", "4,b,p", "5,c,q", "6,c,r"}));
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("By key"));
+        setColumn(*kind, "Key_Column", node, "k");
+        setValue(*kind, "Repeat_Key_Column", repeat);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), expected);
+        QCOMPARE(out.header(), header);
+        for (int r = 0; r < out.rowCount(); ++r)
+            QCOMPARE(out.row(r).size(), header.size());
+    }
+
     void byKeyEveryCoreGivesTheResultOfOne_data()
     {
         QTest::addColumn<bool>("repeat");

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "transform/Parameter.h"
+#include "transform/RowMaker.h"
+#include "transform/Transform.h"
+#include "transforms/format/FormatSupport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+// What a kind that rewrites the selected cells of every row, each of its own text alone, reads of
+// its input: the columns used below and those it rewrites (whose cells its messages count); the
+// others pass through as they are.
+inline ColumnsRead columnsReadRewriting(const Parameter *columns, const ColumnsRead &used)
+{
+    if (!columns || used.all)
+        return ColumnsRead::everything();
+    ColumnsRead read = used;
+    read.addColumnsOf(*columns);
+    return read;
+}
+
+// The rows of a run of a kind that rewrites the selected cells of every row, each of its own text
+// alone (Case, Whitespace, Replace), where its columns are still named by number in the document:
+// each part counts the cells changed and unchanged, and the kind reports them as its run over the
+// whole table does ("No changes" where no cell changed, as a run over no column says too).
+// Convert: a copyable callable taking a cell's text to its new text; each part converts with a
+// copy of its own.
+template <typename Convert>
+class RewrittenRows : public RowMaker
+{
+public:
+    // sameOptions: whether the kind's options (other than its columns) still read as the
+    // conversion was made of; changesNothing: the conversion never changes a cell.
+    RewrittenRows(const Parameter &columns, Convert convert, std::function<bool(const Transform &)> sameOptions,
+                  bool changesNothing = false)
+        : m_option(columns.clone()), m_convert(std::move(convert)), m_sameOptions(std::move(sameOptions)),
+          m_changesNothing(changesNothing)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        if (m_changesNothing)
+            return true;
+        // Each column once, in ascending order, as FormatSupport::selectedColumns gives them.
+        for (int number : m_option->pendingColumnNumbers(names.size(), true)) {
+            if (m_columns.isEmpty() || m_columns.last() != number - 1)
+                m_columns.append(number - 1);
+        }
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        explicit Counts(const Convert &convert) : convert(convert) {}
+        Convert convert;
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_convert); }
+
+    void make(QStringList &row, int, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        for (int column : m_columns) {
+            QString converted = counts.convert(row.at(column));
+            if (converted == row.at(column)) {
+                ++counts.unchanged;
+            } else {
+                row[column] = std::move(converted);
+                ++counts.changed;
+            }
+        }
+    }
+
+    void fold(Part &part, qint64, int) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        m_changed += counts.changed;
+        m_unchanged += counts.unchanged;
+        counts.changed = counts.unchanged = 0;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        if (!m_sameOptions(kind))
+            return false;
+        if (!m_changesNothing) {
+            // The columns the run over none read of the table's header.
+            const Parameter *columns = kind.parameter(QStringLiteral("Columns"));
+            if (!columns)
+                return false;
+            QList<int> read;
+            for (int number : columns->columnNumbers(true)) {
+                if (read.isEmpty() || read.last() != number - 1)
+                    read.append(number - 1);
+            }
+            if (read != m_columns)
+                return false;
+        }
+        kind.setResultMessage(FormatSupport::changedMessage(m_changed, m_unchanged));
+        return true;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const Convert m_convert;
+    const std::function<bool(const Transform &)> m_sameOptions;
+    const bool m_changesNothing;
+    QList<int> m_columns;
+    qint64 m_changed = 0;
+    qint64 m_unchanged = 0;
+};
