@@ -169,8 +169,8 @@ public:
 
     // Sorting. Keys are 1-based column numbers, negative for descending. rankType: 0 Minimum,
     // 1 Average, 2 Maximum, 3 Dense, 4 Cumulative; the rank goes into the last column, which the
-    // caller has appended. rankBy is a 1-based column number or 0.
-    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType, int rankBy,
+    // caller has appended. rankBy is a 1-based column number or 0. Returns whether any row moved.
+    bool sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType, int rankBy,
               bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
     static void parseTypedPair(const QString &a, const QString &b, const QString &formatA,
                                const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,

@@ -10,7 +10,10 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
 #include "data/RankType.h"
+#include "data/RowCopies.h"
+#include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
+#include "data/UninitialisedAllocator.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -68,91 +72,116 @@ enum CellClass : unsigned char
     UnparsedCell = 2
 };
 
+// A distinct text of a key's column, the cell it was first seen in: the table's rows outlive the
+// sort's preparation. Left uninitialised when made: the sort writes every field before reading it.
+struct DistinctValue
+{
+    const QString *text;
+    double value;
+    int textRank;
+    unsigned char cellClass;
+};
+
+// The column of one key of a sort: its distinct values, typed and ranked, and the value of each
+// row.
 struct SortKeyColumn
 {
     int column = 0;
     bool ascending = true;
     KeyKind kind = TextKey;
     QString dateFormat;
-    // Per row: class, parsed value (number or Julian day) and rank among the texts.
-    std::vector<unsigned char> cellClass;
-    std::vector<double> value;
-    std::vector<int> textRank;
-    // Per row: the place of its value among the key's distinct values in the key's order, equal
-    // values sharing a place; usable when the values are strictly ordered (no NaN).
-    std::vector<quint32> place;
+    // The key's values: one per distinct text of the column (texts stored apart may have one each),
+    // or one per row when every row is taken as a value of its own.
+    FilledVector<DistinctValue> distinct;
+    // Per row: its value in distinct; empty when every row has a value of its own.
+    FilledVector<int> distinctOfRow;
+    bool ownValues = false;
+    // The first values, typed already and in ascending order of distinct numbers: the whole
+    // numbers the reader shares (see valuesOfSharedNumbers).
+    qint64 sharedNumbers = 0;
+    // Per value: its place among the key's values in the key's order, equal values sharing a
+    // place; usable when the values are strictly ordered (no NaN).
+    FilledVector<quint32> placeOf;
     quint32 places = 0;
     bool placesUsable = false;
+
+    int valueIndex(int row) const { return ownValues ? row : distinctOfRow[size_t(row)]; }
+    const DistinctValue &valueOf(int row) const { return distinct[size_t(valueIndex(row))]; }
+    quint32 place(int row) const { return placeOf[size_t(valueIndex(row))]; }
 };
 
-// A distinct text of a key's column, the cell it was first seen in: the table's rows outlive the
-// sort's preparation.
-struct DistinctValue
+// Numbers sorted items 0 to count - 1 on every core: item i gets the number of items j in
+// [1, i] where differs(j), the rank of its value when differs tells where a new value starts.
+// number(i, rank) receives them.
+template <typename Differs, typename Number>
+void numberInOrder(qint64 count, Differs differs, Number number)
 {
-    const QString *text = nullptr;
-    double value = 0;
-    int textRank = 0;
-    unsigned char cellClass = UnparsedCell;
-};
+    const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+    std::vector<qint64> before(size_t(parts) + 1, 0);
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        qint64 starts = 0;
+        for (qint64 i = std::max<qint64>(begin, 1); i < end; ++i)
+            starts += differs(i) ? 1 : 0;
+        before[size_t(part) + 1] = starts;
+    });
+    for (int part = 0; part < parts; ++part)
+        before[size_t(part) + 1] += before[size_t(part)];
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        qint64 rank = before[size_t(part)];
+        for (qint64 i = begin; i < end; ++i) {
+            rank += i > 0 && differs(i) ? 1 : 0;
+            number(i, rank);
+        }
+    });
+}
 
 // Ranks texts under the requested text order: equal texts (by that order) share a rank.
 class TextRanker
 {
 public:
-    TextRanker(bool localeAware, Qt::CaseSensitivity cs) : m_localeAware(localeAware), m_cs(cs)
-    {
-        if (m_localeAware) {
-            m_collator.setLocale(QLocale());
-            m_collator.setCaseSensitivity(cs);
-        }
-    }
+    TextRanker(bool localeAware, Qt::CaseSensitivity cs) : m_localeAware(localeAware), m_cs(cs) {}
 
-    void rank(std::vector<DistinctValue> &values, const std::vector<int> &which) const
+    void rank(FilledVector<DistinctValue> &values, const std::vector<int> &which) const
     {
-        std::vector<int> order = which;
+        const int count = int(which.size());
         if (m_localeAware) {
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(values.size());
-            std::vector<int> keyOf(values.size(), -1);
-            for (int i : order) {
-                keyOf[size_t(i)] = int(keys.size());
-                keys.push_back(m_collator.sortKey(*values[size_t(i)].text));
-            }
-            auto compare = [&](int a, int b) {
-                return keys[size_t(keyOf[size_t(a)])].compare(keys[size_t(keyOf[size_t(b)])]);
-            };
+            // The collation keys are made on every core, each thread with a collator of its own.
+            const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+            std::vector<std::vector<QCollatorSortKey>> keysOfPart(static_cast<size_t>(parts));
+            std::vector<const QCollatorSortKey *> keyOf(static_cast<size_t>(count));
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+                QCollator collator{QLocale()};
+                collator.setCaseSensitivity(m_cs);
+                std::vector<QCollatorSortKey> &keys = keysOfPart[size_t(part)];
+                keys.reserve(size_t(end - begin));
+                for (qint64 i = begin; i < end; ++i)
+                    keys.push_back(collator.sortKey(*values[size_t(which[size_t(i)])].text));
+                for (qint64 i = begin; i < end; ++i)
+                    keyOf[size_t(i)] = &keys[size_t(i - begin)];
+            });
+            FilledVector<int> order(static_cast<size_t>(count));
+            std::iota(order.begin(), order.end(), 0);
+            auto compare = [&](int a, int b) { return keyOf[size_t(a)]->compare(*keyOf[size_t(b)]); };
             // Ties fall in any order: they share a rank.
             Parallel::sort(order, [&](int a, int b) { return compare(a, b) < 0; }, false);
-            assign(values, order, compare);
+            numberInOrder(
+                count, [&](qint64 i) { return compare(order[size_t(i) - 1], order[size_t(i)]) != 0; },
+                [&](qint64 i, qint64 rank) { values[size_t(which[size_t(order[size_t(i)])])].textRank = int(rank); });
         } else {
-            std::vector<int> sorted;
-            std::vector<unsigned char> differs;
+            FilledVector<int> sorted;
+            FilledVector<unsigned char> differs;
             Parallel::sortByText(
-                int(order.size()), [&](int o) -> const QString & { return *values[size_t(order[size_t(o)])].text; },
-                m_cs, sorted, differs);
-            int rank = 0;
-            for (size_t i = 0; i < sorted.size(); ++i) {
-                rank += differs[i];
-                values[size_t(order[size_t(sorted[i])])].textRank = rank;
-            }
+                count, [&](int o) -> const QString & { return *values[size_t(which[size_t(o)])].text; }, m_cs,
+                sorted, differs);
+            numberInOrder(
+                count, [&](qint64 i) { return differs[size_t(i)] != 0; },
+                [&](qint64 i, qint64 rank) { values[size_t(which[size_t(sorted[size_t(i)])])].textRank = int(rank); });
         }
     }
 
 private:
-    template<typename Compare>
-    static void assign(std::vector<DistinctValue> &values, const std::vector<int> &order, Compare compare)
-    {
-        int rank = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && compare(order[i - 1], order[i]) != 0)
-                ++rank;
-            values[size_t(order[i])].textRank = rank;
-        }
-    }
-
     bool m_localeAware;
     Qt::CaseSensitivity m_cs;
-    QCollator m_collator;
 };
 
 // Position of a class in the key's direction: empty first ascending and last descending;
@@ -200,39 +229,181 @@ bool hardlyRepeated(const Dataset::Rows &rows, int column, int trial)
     return texts.size() >= trial - trial / 50;
 }
 
+// The texts of the key's column by their storage, on every core: each range of rows finds the
+// storages it holds, in the order its rows show them, and the ranges' storages are then joined in
+// range order. The values are those of one pass over the rows that takes each new storage as a
+// value, in the same order.
+void valuesByStorage(SortKeyColumn &key, const Dataset::Rows &rows)
+{
+    const int n = rows.size();
+    const int c = key.column;
+    struct Part
+    {
+        QHash<const QChar *, int> indexOf;
+        std::vector<const QString *> texts;
+    };
+    std::vector<Part> parts(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)));
+    key.distinctOfRow.resize(size_t(n));
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Part &own = parts[size_t(part)];
+        for (int r = int(begin); r < end; ++r) {
+            const QString &text = rows.at(r).at(c);
+            auto found = own.indexOf.constFind(text.constData());
+            if (found == own.indexOf.constEnd()) {
+                found = own.indexOf.insert(text.constData(), int(own.texts.size()));
+                own.texts.push_back(&text);
+            }
+            key.distinctOfRow[size_t(r)] = found.value();
+        }
+    });
+    QHash<const QChar *, int> indexOf;
+    std::vector<std::vector<int>> joined(parts.size());
+    for (size_t part = 0; part < parts.size(); ++part) {
+        for (const QString *text : parts[part].texts) {
+            auto found = indexOf.constFind(text->constData());
+            if (found == indexOf.constEnd()) {
+                found = indexOf.insert(text->constData(), int(key.distinct.size()));
+                key.distinct.push_back(DistinctValue{text, 0, 0, UnparsedCell});
+            }
+            joined[part].push_back(found.value());
+        }
+    }
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        const std::vector<int> &index = joined[size_t(part)];
+        for (qint64 r = begin; r < end; ++r)
+            key.distinctOfRow[size_t(r)] = index[size_t(key.distinctOfRow[size_t(r)])];
+    });
+}
+
+// The values of a number key whose cells are nearly all whole numbers the reader shares
+// (StaticTexts), each known by where its text is kept: no text is read or grouped. The numbers
+// present are marked by ranges of rows on the cores and become the first values, in ascending
+// order; the other cells (empty ones, other numbers, words) are grouped by their texts after
+// them. False, with nothing kept, when the other cells are too many for that.
+bool valuesOfSharedNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
+{
+    const int n = rows.size();
+    const int c = key.column;
+    // Such texts read as their digits unless the locale writes digits of its own.
+    if (QLocale().zeroDigit() != QLatin1Char('0'))
+        return false;
+    auto isShared = [&rows, c](int r, int &number) { return StaticTexts::numberAt(rows.at(r).at(c), number); };
+    // The first rows tell whether the column is one of such numbers.
+    const int trial = std::min(n, 16384);
+    int othersInTrial = 0;
+    for (int r = 0, number = 0; r < trial; ++r)
+        othersInTrial += isShared(r, number) ? 0 : 1;
+    if (othersInTrial > trial / 64)
+        return false;
+
+    constexpr int words = (StaticTexts::numberLimit + 63) / 64;
+    const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
+    std::vector<std::vector<quint64>> seenOfPart(static_cast<size_t>(parts));
+    std::vector<std::vector<int>> othersOfPart(static_cast<size_t>(parts));
+    key.distinctOfRow.resize(size_t(n));
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        std::vector<quint64> &seen = seenOfPart[size_t(part)];
+        seen.assign(size_t(words), 0);
+        for (int r = int(begin); r < end; ++r) {
+            int number = 0;
+            if (isShared(r, number)) {
+                seen[size_t(number >> 6)] |= quint64(1) << (number & 63);
+                key.distinctOfRow[size_t(r)] = number;
+            } else {
+                othersOfPart[size_t(part)].push_back(r);
+            }
+        }
+    });
+    size_t others = 0;
+    for (const std::vector<int> &rowsOfPart : othersOfPart)
+        others += rowsOfPart.size();
+    if (others > size_t(n) / 32) {
+        key.distinctOfRow = FilledVector<int>();
+        return false;
+    }
+    // The numbers seen anywhere, and before each word of them how many.
+    std::vector<quint64> seen(size_t(words), 0);
+    for (const std::vector<quint64> &seenInPart : seenOfPart) {
+        for (size_t w = 0; w < seen.size(); ++w)
+            seen[w] |= seenInPart[w];
+    }
+    std::vector<int> before(size_t(words) + 1, 0);
+    for (size_t w = 0; w < seen.size(); ++w)
+        before[w + 1] = before[w] + int(qPopulationCount(seen[w]));
+    const int numbers = before.back();
+    key.sharedNumbers = numbers;
+    FilledVector<DistinctValue> &distinct = key.distinct;
+    distinct.resize(size_t(numbers));
+    Parallel::forRanges(words, Parallel::minimumRowsPerRange / 64, [&](qint64 begin, qint64 end, int) {
+        for (qint64 w = begin; w < end; ++w) {
+            int index = before[size_t(w)];
+            for (quint64 bits = seen[size_t(w)]; bits != 0; bits &= bits - 1) {
+                const int number = int(w) * 64 + int(qCountTrailingZeroBits(bits));
+                distinct[size_t(index++)] = DistinctValue{nullptr, double(number), 0, ParsedCell};
+            }
+        }
+    });
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        const std::vector<int> &otherRows = othersOfPart[size_t(part)];
+        auto other = otherRows.begin();
+        for (int r = int(begin); r < end; ++r) {
+            if (other != otherRows.end() && *other == r) {
+                ++other;
+                continue;
+            }
+            const int number = key.distinctOfRow[size_t(r)];
+            const quint64 below = seen[size_t(number >> 6)] & ((quint64(1) << (number & 63)) - 1);
+            key.distinctOfRow[size_t(r)] = before[size_t(number >> 6)] + int(qPopulationCount(below));
+        }
+    });
+    // The other cells by their texts, in row order.
+    QHash<QString, int> byText;
+    for (const std::vector<int> &otherRows : othersOfPart) {
+        for (int r : otherRows) {
+            const QString &text = rows.at(r).at(c);
+            auto found = byText.constFind(text);
+            if (found == byText.constEnd()) {
+                found = byText.insert(text, int(distinct.size()));
+                distinct.push_back(DistinctValue{&text, 0, 0, UnparsedCell});
+            }
+            key.distinctOfRow[size_t(r)] = found.value();
+        }
+    }
+    return true;
+}
+
 // Types and parses every distinct text of the key's column once.
 void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
 {
     const int n = rows.size();
     const int c = key.column;
-    std::vector<int> distinctOfRow(static_cast<size_t>(n));
-    std::vector<DistinctValue> distinct;
+    FilledVector<DistinctValue> &distinct = key.distinct;
     // Interned cells share storage, so most rows are found by their storage address alone. A
     // column whose texts are mostly stored apart (values that rarely repeat are not interned)
     // is looked up by text only: the addresses would cost a table entry per row for nothing.
-    QHash<const QChar *, int> byStorage;
-    QHash<QString, int> byText;
-    bool byAddress = true;
     constexpr int addressTrial = 16384;
-    // A text key is looked up by storage below, which for the usual shared texts is quicker on
-    // one thread than hashing them on every core. A date key has its texts hashed, and so has a
-    // text key whose first rows are mostly stored apart (texts that rarely repeat). A number or
-    // text key of a large table whose first texts hardly repeat takes every row as a value of
-    // its own: typing and ranking a row on the cores costs less than finding the few rows that
-    // repeat its text, and equal values share a rank and a place all the same.
+    // A text key is looked up by storage, on every core in a large table. A date key has its
+    // texts hashed, and so has a text key whose first rows are mostly stored apart (texts that
+    // rarely repeat). A number or text key of a large table whose first texts hardly repeat takes
+    // every row as a value of its own: typing and ranking a row on the cores costs less than
+    // finding the few rows that repeat its text, and equal values share a rank and a place all
+    // the same.
+    // A number key of whole numbers the reader shares is typed by where its texts are kept.
     const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
-    const bool byRow = large && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
-    const bool shared = large && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
-    if (byRow) {
+    const bool sharedNumbers = large && key.kind == NumberKey && valuesOfSharedNumbers(key, rows);
+    const bool byRow = large && !sharedNumbers && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
+    const bool shared =
+        large && !sharedNumbers && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
+    if (sharedNumbers) {
+        // Found already.
+    } else if (byRow) {
+        key.ownValues = true;
         distinct.resize(size_t(n));
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (int r = int(begin); r < end; ++r) {
+            for (int r = int(begin); r < end; ++r)
                 distinct[size_t(r)].text = &rows.at(r).at(c);
-                distinctOfRow[size_t(r)] = r;
-            }
         });
-    }
-    if (shared) {
+    } else if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
         // with its text, and the first rows become the distinct values in row order.
         KeyGroups<QString> groups(n);
@@ -242,55 +413,66 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
                            [&rows, c](int r, QString &) -> const QString & { return rows.at(r).at(c); });
         }
         distinct.resize(size_t(Parallel::numberGroups(
-            n, [&groups](qint64 r) { return qint64(groups.firstRow(int(r))); }, distinctOfRow)));
+            n, [&groups](qint64 r) { return qint64(groups.firstRow(int(r))); }, key.distinctOfRow)));
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (int r = int(begin); r < end; ++r) {
                 if (groups.firstRow(r) == r)
-                    distinct[size_t(distinctOfRow[size_t(r)])].text = &rows.at(r).at(c);
+                    distinct[size_t(key.distinctOfRow[size_t(r)])].text = &rows.at(r).at(c);
             }
         });
-    }
-    for (int r = 0; r < n && !shared && !byRow; ++r) {
-        const QString &text = rows.at(r).at(c);
-        const QChar *storage = text.constData();
-        if (r == addressTrial && byStorage.size() > addressTrial / 2) {
-            byAddress = false;
-            byStorage = QHash<const QChar *, int>();
-        }
-        if (byAddress) {
-            auto found = byStorage.constFind(storage);
-            if (found != byStorage.constEnd()) {
-                distinctOfRow[size_t(r)] = found.value();
-                continue;
+    } else if (large) {
+        // A text key of a large table whose texts mostly share their storage: in a pass over
+        // the rows the storages would never have been given up for the texts (fewer than half
+        // of the first rows' storages differ).
+        valuesByStorage(key, rows);
+    } else {
+        key.distinctOfRow.resize(size_t(n));
+        QHash<const QChar *, int> byStorage;
+        QHash<QString, int> byText;
+        bool byAddress = true;
+        for (int r = 0; r < n; ++r) {
+            const QString &text = rows.at(r).at(c);
+            const QChar *storage = text.constData();
+            if (r == addressTrial && byStorage.size() > addressTrial / 2) {
+                byAddress = false;
+                byStorage = QHash<const QChar *, int>();
             }
+            if (byAddress) {
+                auto found = byStorage.constFind(storage);
+                if (found != byStorage.constEnd()) {
+                    key.distinctOfRow[size_t(r)] = found.value();
+                    continue;
+                }
+            }
+            // Equal texts stored apart are merged by text only where parsing them again would
+            // cost; for a text key they simply receive equal ranks.
+            int index = -1;
+            if (key.kind != TextKey || !byAddress) {
+                auto textFound = byText.constFind(text);
+                if (textFound != byText.constEnd())
+                    index = textFound.value();
+            }
+            if (index < 0) {
+                index = int(distinct.size());
+                distinct.push_back(DistinctValue{&text, 0, 0, UnparsedCell});
+                if (key.kind != TextKey || !byAddress)
+                    byText.insert(text, index);
+            }
+            if (byAddress)
+                byStorage.insert(storage, index);
+            key.distinctOfRow[size_t(r)] = index;
         }
-        // Equal texts stored apart are merged by text only where parsing them again would cost;
-        // for a text key they simply receive equal ranks.
-        int index = -1;
-        if (key.kind != TextKey || !byAddress) {
-            auto textFound = byText.constFind(text);
-            if (textFound != byText.constEnd())
-                index = textFound.value();
-        }
-        if (index < 0) {
-            index = int(distinct.size());
-            DistinctValue value;
-            value.text = &text;
-            distinct.push_back(value);
-            if (key.kind != TextKey || !byAddress)
-                byText.insert(text, index);
-        }
-        if (byAddress)
-            byStorage.insert(storage, index);
-        distinctOfRow[size_t(r)] = index;
     }
 
     // Each distinct value typed on its own, on every core when there are many.
-    Parallel::forRanges(qint64(distinct.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    const qint64 typed = key.sharedNumbers;
+    Parallel::forRanges(qint64(distinct.size()) - typed, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         // A locale of its own spares the thread the lock and shared count behind QLocale().
         const QLocale locale;
-        for (qint64 i = begin; i < end; ++i) {
+        for (qint64 i = typed + begin; i < typed + end; ++i) {
             DistinctValue &value = distinct[size_t(i)];
+            value.value = 0;
+            value.textRank = 0;
             if (key.kind == TextKey) {
                 value.cellClass = value.text->isEmpty() ? EmptyCell : UnparsedCell;
                 continue;
@@ -319,46 +501,47 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         }
     });
     std::vector<int> needText;
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        if (key.kind == TextKey || distinct[i].cellClass == UnparsedCell)
-            needText.push_back(int(i));
+    if (key.kind == TextKey) {
+        needText.resize(distinct.size());
+        std::iota(needText.begin(), needText.end(), 0);
+    } else {
+        for (size_t i = size_t(typed); i < distinct.size(); ++i) {
+            if (distinct[i].cellClass == UnparsedCell)
+                needText.push_back(int(i));
+        }
     }
     ranker.rank(distinct, needText);
 
-    key.cellClass.resize(size_t(n));
-    key.value.resize(size_t(n));
-    key.textRank.resize(size_t(n));
-    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r) {
-            const DistinctValue &value = distinct[size_t(distinctOfRow[size_t(r)])];
-            key.cellClass[size_t(r)] = value.cellClass;
-            key.value[size_t(r)] = value.value;
-            key.textRank[size_t(r)] = value.textRank;
+    // The distinct values in the key's order, so that rows compare by one small number each.
+    const qint64 count = qint64(distinct.size());
+    const int parts = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+    std::vector<unsigned char> partUsable(size_t(parts), 1);
+    std::vector<int> partRanks(size_t(parts), 0);
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        for (qint64 i = begin; i < end; ++i) {
+            const DistinctValue &value = distinct[size_t(i)];
+            if (value.cellClass == ParsedCell && std::isnan(value.value))
+                partUsable[size_t(part)] = 0;
+            partRanks[size_t(part)] = std::max(partRanks[size_t(part)], value.textRank + 1);
         }
     });
-
-    // The distinct values in the key's order, so that rows compare by one small number each.
-    key.placesUsable = true;
-    for (const DistinctValue &value : distinct) {
-        if (value.cellClass == ParsedCell && std::isnan(value.value))
-            key.placesUsable = false;
-    }
+    key.placesUsable = std::all_of(partUsable.begin(), partUsable.end(), [](unsigned char usable) { return usable != 0; });
     if (!key.placesUsable)
         return;
-    std::vector<quint32> placeOf(distinct.size());
+    key.placeOf.resize(size_t(count));
     if (key.kind == TextKey) {
         // A text's rank is its place already: the empty text ranks first, as it goes ascending.
         // Descending reverses the ranks and puts the empty text, rank 0, last.
-        int ranks = 0;
-        for (const DistinctValue &value : distinct)
-            ranks = std::max(ranks, value.textRank + 1);
-        for (size_t i = 0; i < distinct.size(); ++i) {
-            const DistinctValue &value = distinct[i];
-            if (key.ascending)
-                placeOf[i] = quint32(value.textRank);
-            else
-                placeOf[i] = quint32(value.cellClass == EmptyCell ? ranks - 1 : ranks - 1 - value.textRank);
-        }
+        const int ranks = count == 0 ? 0 : *std::max_element(partRanks.begin(), partRanks.end());
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i) {
+                const DistinctValue &value = distinct[size_t(i)];
+                if (key.ascending)
+                    key.placeOf[size_t(i)] = quint32(value.textRank);
+                else
+                    key.placeOf[size_t(i)] = quint32(value.cellClass == EmptyCell ? ranks - 1 : ranks - 1 - value.textRank);
+            }
+        });
         key.places = quint32(ranks);
     } else {
         // The values' records are sorted themselves, so that a comparison reads what the sort
@@ -370,8 +553,8 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
             int index;
             unsigned char cellClass;
         };
-        std::vector<Typed> order(distinct.size());
-        Parallel::forRanges(qint64(order.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        FilledVector<Typed> order(static_cast<size_t>(count));
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 i = begin; i < end; ++i) {
                 const DistinctValue &value = distinct[size_t(i)];
                 order[size_t(i)] = Typed{value.value, value.textRank, int(i), value.cellClass};
@@ -380,28 +563,38 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
         auto compare = [&](const Typed &a, const Typed &b) {
             return compareValues(a.cellClass, a.value, a.textRank, b.cellClass, b.value, b.textRank, key.ascending);
         };
-        // Ties fall in any order: they share a place.
-        Parallel::sort(order, [&](const Typed &a, const Typed &b) { return compare(a, b) < 0; }, false);
-        quint32 place = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && compare(order[i - 1], order[i]) != 0)
-                ++place;
-            placeOf[size_t(order[i].index)] = place;
+        auto less = [&](const Typed &a, const Typed &b) { return compare(a, b) < 0; };
+        if (typed > 0) {
+            // The shared numbers come in ascending order already: only the few other values are
+            // sorted, then merged with them.
+            if (!key.ascending)
+                std::reverse(order.begin(), order.begin() + typed);
+            std::sort(order.begin() + typed, order.end(), less);
+            FilledVector<Typed> merged(static_cast<size_t>(count));
+            std::merge(order.begin(), order.begin() + typed, order.begin() + typed, order.end(), merged.begin(), less);
+            order.swap(merged);
+        } else {
+            // Ties fall in any order: they share a place.
+            Parallel::sort(order, less, false);
         }
-        key.places = order.empty() ? 0 : place + 1;
+        qint64 last = -1;
+        numberInOrder(
+            count, [&](qint64 i) { return compare(order[size_t(i) - 1], order[size_t(i)]) != 0; },
+            [&](qint64 i, qint64 place) {
+                key.placeOf[size_t(order[size_t(i)].index)] = quint32(place);
+                if (i == count - 1)
+                    last = place;
+            });
+        key.places = quint32(last + 1);
     }
-    key.place.resize(size_t(n));
-    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r)
-            key.place[size_t(r)] = placeOf[size_t(distinctOfRow[size_t(r)])];
-    });
 }
 
 // < 0 when row a goes first under this key, > 0 when b does, 0 when equal.
 inline int compareRows(const SortKeyColumn &key, int a, int b)
 {
-    return compareValues(key.cellClass[size_t(a)], key.value[size_t(a)], key.textRank[size_t(a)],
-                         key.cellClass[size_t(b)], key.value[size_t(b)], key.textRank[size_t(b)], key.ascending);
+    const DistinctValue &va = key.valueOf(a);
+    const DistinctValue &vb = key.valueOf(b);
+    return compareValues(va.cellClass, va.value, va.textRank, vb.cellClass, vb.value, vb.textRank, key.ascending);
 }
 
 // Whether every row's places under the keys, taken in turn, are at most those of the next row:
@@ -415,8 +608,8 @@ bool inKeyOrder(const std::vector<SortKeyColumn> &columns, int n)
     Parallel::forRanges(pairs, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         for (qint64 r = begin; r < end; ++r) {
             for (const SortKeyColumn &key : columns) {
-                const quint32 a = key.place[size_t(r)];
-                const quint32 b = key.place[size_t(r) + 1];
+                const quint32 a = key.place(int(r));
+                const quint32 b = key.place(int(r) + 1);
                 if (a < b)
                     break;
                 if (a > b) {
@@ -441,15 +634,72 @@ int bitsFor(quint64 count)
 // Ties for the rank: same day, same number, else identical texts.
 bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStringList &rowB, int a, int b)
 {
-    if (key.kind != TextKey && key.cellClass[size_t(a)] == ParsedCell &&
-        key.cellClass[size_t(b)] == ParsedCell)
-        return key.value[size_t(a)] == key.value[size_t(b)];
+    const DistinctValue &va = key.valueOf(a);
+    const DistinctValue &vb = key.valueOf(b);
+    if (key.kind != TextKey && va.cellClass == ParsedCell && vb.cellClass == ParsedCell)
+        return va.value == vb.value;
     return rowA.at(key.column) == rowB.at(key.column);
+}
+
+// The rows in the stable order of the keys, when every key's places and the row's position fit in
+// 64 bits together; else false. Each row's places are packed above its position into one number,
+// the first key's highest, and the numbers are sorted by the places' bits: rows of equal places
+// keep their order, a stable sort at the cost of sorting integers. The row at position i is then
+// sorted[i] & rowMask; spare is left with room for as many numbers.
+bool sortByPlaces(const std::vector<SortKeyColumn> &columns, int n, FilledVector<quint64> &sorted,
+                  FilledVector<quint64> &spare, quint64 &rowMask)
+{
+    const int rowBits = bitsFor(quint64(n));
+    int bits = rowBits;
+    std::vector<int> keyBits;
+    for (const SortKeyColumn &key : columns) {
+        if (!key.placesUsable)
+            return false;
+        keyBits.push_back(bitsFor(key.places));
+        bits += keyBits.back();
+    }
+    if (bits > 64)
+        return false;
+    sorted.resize(static_cast<size_t>(n));
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r) {
+            quint64 value = 0;
+            for (size_t k = 0; k < columns.size(); ++k) {
+                if (keyBits[k] > 0)
+                    value = (value << keyBits[k]) | columns[k].place(int(r));
+            }
+            sorted[size_t(r)] = rowBits == 0 ? value : (value << rowBits) | quint64(r);
+        }
+    });
+    Parallel::sortByBits(sorted, spare, rowBits, bits);
+    rowMask = rowBits == 64 ? ~quint64(0) : (quint64(1) << rowBits) - 1;
+    return true;
+}
+
+// Puts the rows of a list of its own in the order rowAt(i) gives, without copying one: each row's
+// list is moved bit for bit (as Qt relocates its own), so that no row's shared count is touched.
+// held is room for a number per row.
+template <typename RowAt>
+void moveRowsInOrder(Dataset::Rows &rows, RowAt rowAt, FilledVector<quint64> &held)
+{
+    static_assert(sizeof(QStringList) == sizeof(quint64) && QTypeInfo<QStringList>::isRelocatable,
+                  "a row is one relocatable pointer");
+    const int n = rows.size();
+    held.resize(static_cast<size_t>(n));
+    const Dataset::Rows::iterator first = rows.begin();
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            std::memcpy(&held[size_t(r)], static_cast<const void *>(&first[int(r)]), sizeof(quint64));
+    });
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i)
+            std::memcpy(static_cast<void *>(&first[int(i)]), &held[size_t(rowAt(i))], sizeof(quint64));
+    });
 }
 
 } // namespace
 
-void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
+bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
                    int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages)
 {
     // 1. Typing of every key's column.
@@ -471,75 +721,38 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                 key.kind = NumberKey;
             }
         }
-        columns.push_back(key);
+        columns.push_back(std::move(key));
     }
 
     if (rankBy > m_columnCount)
         rankBy = 0;
+    bool moved = false;
     if (!m_rows.isEmpty() && !columns.empty()) {
         // 2. Keys parsed once, then a stable sort of row positions.
         const TextRanker ranker(localeAware, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
         for (SortKeyColumn &key : columns)
             prepareKey(key, m_rows, ranker);
         const int n = m_rows.size();
-        std::vector<int> order(static_cast<size_t>(n));
-        // When every key's place and the row's position fit in one 64-bit number, sorting those
-        // numbers gives the stable order at the cost of sorting integers.
-        const int rowBits = bitsFor(quint64(n));
-        int bits = rowBits;
-        bool packed = true;
-        for (const SortKeyColumn &key : columns) {
-            packed = packed && key.placesUsable;
-            bits += bitsFor(key.places);
-        }
-        // A row's places under every key in one number, the first key's highest.
-        auto packedPlaces = [&columns](int r) {
-            quint64 value = 0;
-            for (const SortKeyColumn &key : columns) {
-                const int keyBits = bitsFor(key.places);
-                value = keyBits == 0 ? value : (value << keyBits) | key.place[size_t(r)];
-            }
-            return value;
-        };
-        if (packed && inKeyOrder(columns, n)) {
-            // Rows already in order (a table sorted before, ids that ascend) stay where they are.
-            for (int i = 0; i < n; ++i)
-                order[size_t(i)] = i;
-        } else if (packed && bits - rowBits <= rowBits + 1) {
-            // No more places together than twice the rows: each row counted into the bucket of
-            // its places, in row order, gives the stable order without comparing.
-            std::vector<quint32> keyOf(static_cast<size_t>(n));
+        // The row at position i of the result: sorted[i] & rowMask, or row i itself while sorted
+        // is empty.
+        FilledVector<quint64> sorted;
+        FilledVector<quint64> spare;
+        quint64 rowMask = ~quint64(0);
+        bool packable = true;
+        for (const SortKeyColumn &key : columns)
+            packable = packable && key.placesUsable;
+        // Rows already in order (a table sorted before, ids that ascend) stay where they are.
+        const bool inOrder = packable && inKeyOrder(columns, n);
+        if (!inOrder && !sortByPlaces(columns, n, sorted, spare, rowMask)) {
+            sorted.resize(static_cast<size_t>(n));
             Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                for (qint64 r = begin; r < end; ++r)
-                    keyOf[size_t(r)] = quint32(packedPlaces(int(r)));
+                std::iota(sorted.begin() + begin, sorted.begin() + end, quint64(begin));
             });
-            std::vector<int> next((size_t(1) << (bits - rowBits)) + 1, 0);
-            for (int r = 0; r < n; ++r)
-                ++next[size_t(keyOf[size_t(r)]) + 1];
-            std::partial_sum(next.begin(), next.end(), next.begin());
-            for (int r = 0; r < n; ++r)
-                order[size_t(next[size_t(keyOf[size_t(r)])]++)] = r;
-        } else if (packed && bits <= 64) {
-            std::vector<quint64> keysAndRows(static_cast<size_t>(n));
-            Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                for (qint64 r = begin; r < end; ++r) {
-                    const quint64 value = packedPlaces(int(r));
-                    keysAndRows[size_t(r)] = rowBits == 0 ? value : (value << rowBits) | quint64(r);
-                }
-            });
-            // The row in the low bits makes every number distinct: any sort gives one order.
-            Parallel::sort(keysAndRows, std::less<quint64>(), false);
-            const quint64 rowMask = rowBits == 64 ? ~quint64(0) : (quint64(1) << rowBits) - 1;
-            for (int i = 0; i < n; ++i)
-                order[size_t(i)] = int(keysAndRows[size_t(i)] & rowMask);
-        } else {
-            for (int i = 0; i < n; ++i)
-                order[size_t(i)] = i;
             Parallel::sort(
-                order,
-                [&columns](int a, int b) {
+                sorted,
+                [&columns](quint64 a, quint64 b) {
                     for (const SortKeyColumn &key : columns) {
-                        const int result = compareRows(key, a, b);
+                        const int result = compareRows(key, int(a), int(b));
                         if (result != 0)
                             return result < 0;
                     }
@@ -547,35 +760,43 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                 },
                 true);
         }
-        // The result rows are made on this thread, then filled on every core, each thread
-        // writing only its own range of them.
-        Rows sorted;
-        bool moved = false;
-        for (int i = 0; i < n && !moved; ++i)
-            moved = order[size_t(i)] != i;
-        if (!moved) {
-            sorted = m_rows;
-        } else {
-            sorted.reserve(n);
-            for (int i = 0; i < n; ++i)
-                sorted.append(QStringList());
-            sorted.detach();
+        const auto rowAt = [&sorted, rowMask](qint64 i) {
+            return sorted.empty() ? int(i) : int(sorted[size_t(i)] & rowMask);
+        };
+        std::vector<unsigned char> partMoved(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            for (qint64 i = begin; i < end && !partMoved[size_t(part)]; ++i)
+                partMoved[size_t(part)] = rowAt(i) != i;
+        });
+        moved = std::any_of(partMoved.begin(), partMoved.end(), [](unsigned char flag) { return flag != 0; });
+        if (moved && m_rows.isDetached()) {
+            // Rows of this table alone move as they are, through the sort's spare room.
+            moveRowsInOrder(m_rows, rowAt, spare);
+        } else if (moved) {
+            // Rows shared with another table are copied into new rows, each thread filling its own
+            // range of them.
+            Rows copies = RowCopies::emptyRows(n);
+            const Rows::iterator first = copies.begin();
             const Rows &source = m_rows;
             Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 for (qint64 i = begin; i < end; ++i)
-                    sorted[int(i)] = source.at(order[size_t(i)]);
+                    first[int(i)] = source.at(rowAt(i));
             });
+            m_rows = std::move(copies);
         }
 
         // 3. Ranks, group by group, written into the last column.
         if (addRank && m_columnCount > 0) {
+            std::vector<int> order(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                order[size_t(i)] = rowAt(i);
             std::vector<std::vector<int>> groups;
             if (rankBy <= 0) {
                 groups.emplace_back(order.begin(), order.end());
             } else {
                 QHash<QString, int> groupOf;
                 for (int i = 0; i < n; ++i) {
-                    const QString &text = m_rows.at(order[size_t(i)]).at(rankBy - 1);
+                    const QString &text = m_rows.at(i).at(rankBy - 1);
                     auto it = groupOf.constFind(text);
                     int g;
                     if (it == groupOf.constEnd()) {
@@ -591,7 +812,6 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             std::vector<int> positionOf(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 positionOf[size_t(order[size_t(i)])] = i;
-            m_rows = std::move(sorted);
             const int lastColumn = m_columnCount - 1;
             for (const std::vector<int> &members : groups) {
                 const int size = int(members.size());
@@ -646,8 +866,6 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                         m_rows[positionOf[size_t(members[size_t(m)])]][lastColumn] = text;
                 }
             }
-        } else {
-            m_rows = std::move(sorted);
         }
         clearTypedPairCaches();
     }
@@ -667,6 +885,7 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         }
         *messages = lines.join(QLatin1Char('\n'));
     }
+    return moved;
 }
 
 void Dataset::parseTypedPair(const QString &a, const QString &b, const QString &formatA,

@@ -9,6 +9,7 @@
 #include "data/StaticTexts.h"
 #include "data/Statistics.h"
 #include "data/TextHelpers.h"
+#include "data/UninitialisedAllocator.h"
 
 #include <QHash>
 #include <QLocale>
@@ -46,33 +47,6 @@ struct Entry
     int count;
     int firstPosition;
     int lastPosition;
-};
-
-// Leaves what it allocates uninitialised, so that a table of a million entries is first
-// touched by the threads that fill it rather than zeroed on one.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T>
-{
-    template <typename U>
-    struct rebind
-    {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept
-    {
-    }
-    template <typename U>
-    void construct(U *p) noexcept
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
 };
 
 Entry newEntry(const QString &text, int position)

@@ -126,9 +126,10 @@ void alongside(Task task, qint64 count, qint64 minimumPerRange, Work work)
 
 // Numbers the groups of items [0, count), in the order their first items come, on every core.
 // firstOf(item) is the first item of the item's group (the item itself for the first); the
-// group number of every item goes to numberOf. Returns the number of groups.
-template <typename FirstOf>
-int numberGroups(qint64 count, FirstOf firstOf, std::vector<int> &numberOf)
+// group number of every item goes to numberOf (a vector of int, resized here). Returns the number
+// of groups.
+template <typename FirstOf, typename Numbers>
+int numberGroups(qint64 count, FirstOf firstOf, Numbers &numberOf)
 {
     numberOf.resize(size_t(count));
     const int parts = rangeCount(count, minimumRowsPerRange);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "data/Parallel.h"
+#include "data/UninitialisedAllocator.h"
 
 #include <QChar>
 #include <QString>
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace Parallel {
@@ -31,9 +33,10 @@ qint64 mergeSplit(Iterator a, qint64 aCount, Iterator b, qint64 bCount, qint64 k
 // Sorts on every core: ranges are sorted apart, then merged pairwise, each merge cut into pieces
 // of its output for the threads that the pairs leave free. std::merge takes from the earlier
 // range on ties, and the pieces cut the merge where it would pass anyway, so with stable range
-// sorts the result is that of one stable sort.
-template <typename T, typename Less>
-void sort(std::vector<T> &items, Less less, bool stable)
+// sorts the result is that of one stable sort. Items is a vector; one of uninitialised storage
+// (FilledVector) has the room for the merges first touched by the threads that merge.
+template <typename Items, typename Less>
+void sort(Items &items, Less less, bool stable)
 {
     const qint64 n = qint64(items.size());
     const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
@@ -48,7 +51,8 @@ void sort(std::vector<T> &items, Less less, bool stable)
     std::vector<qint64> runs;
     for (int part = 0; part <= parts; ++part)
         runs.push_back(Parallel::rangeBegin(n, parts, part));
-    std::vector<T> merged(items.size());
+    Items merged;
+    merged.resize(items.size());
     while (runs.size() > 2) {
         const qint64 pairs = qint64(runs.size()) / 2;
         const qint64 pieces = std::max<qint64>(1, parts / pairs);
@@ -78,6 +82,69 @@ void sort(std::vector<T> &items, Less less, bool stable)
     }
 }
 
+// Sorts unsigned integers by their bits [lowBit, highBit) on every core, stably: items of equal
+// such bits keep their order. The bits are taken a digit at a time, lowest first; for each digit
+// every range of the items counts its digits, and then writes its items, in order, to the places
+// the counts of all ranges give (those of earlier digits' values first, then those of earlier
+// ranges), so each pass is the stable pass of one thread. Items is a vector of quint32 or quint64;
+// spare, the same kind of vector, is used as room beside it.
+template <typename Items>
+void sortByBits(Items &items, Items &spare, int lowBit, int highBit)
+{
+    using T = typename Items::value_type;
+    static_assert(std::is_unsigned<T>::value, "items are unsigned integers");
+    const qint64 n = qint64(items.size());
+    const int keyBits = highBit - lowBit;
+    if (n < 2 || keyBits <= 0)
+        return;
+    // Digits of up to 14 bits: fewer passes over the items, while the places each range writes
+    // to at once stay few enough for the caches.
+    constexpr int widestDigit = 14;
+    const int passes = (keyBits + widestDigit - 1) / widestDigit;
+    const int digitBits = (keyBits + passes - 1) / passes;
+    const size_t buckets = size_t(1) << digitBits;
+    const int parts = rangeCount(n, minimumRowsPerRange);
+    std::vector<qint64> places(size_t(parts) * buckets);
+    spare.resize(items.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = lowBit + pass * digitBits;
+        const T mask = T((T(1) << std::min(digitBits, highBit - shift)) - 1);
+        forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            qint64 *count = places.data() + size_t(part) * buckets;
+            std::fill(count, count + buckets, 0);
+            for (qint64 i = begin; i < end; ++i)
+                ++count[size_t((items[size_t(i)] >> shift) & mask)];
+        });
+        // A digit every item shares leaves them where they are.
+        bool shared = false;
+        for (size_t digit = 0; digit < buckets && !shared; ++digit) {
+            qint64 total = 0;
+            for (int part = 0; part < parts; ++part)
+                total += places[size_t(part) * buckets + digit];
+            shared = total == n;
+        }
+        if (shared)
+            continue;
+        qint64 next = 0;
+        for (size_t digit = 0; digit < buckets; ++digit) {
+            for (int part = 0; part < parts; ++part) {
+                qint64 &place = places[size_t(part) * buckets + digit];
+                const qint64 count = place;
+                place = next;
+                next += count;
+            }
+        }
+        forRanges(n, minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            qint64 *place = places.data() + size_t(part) * buckets;
+            for (qint64 i = begin; i < end; ++i) {
+                const T item = items[size_t(i)];
+                spare[size_t(place[size_t((item >> shift) & mask)]++)] = item;
+            }
+        });
+        items.swap(spare);
+    }
+}
+
 // Items 0 to count - 1 in the order of their texts, textOf(item) -> const QString &: code unit
 // by code unit, case-folded when cs is Qt::CaseInsensitive, as QString::compare orders them;
 // equal texts fall in any order. differs[i] tells whether the text at order[i] differs from the
@@ -87,9 +154,8 @@ void sort(std::vector<T> &items, Less less, bool stable)
 // comparisons without touching the texts themselves, even among texts that share a long start
 // (addresses, names with a running number); the sort moves these records, not numbers pointing
 // at them, so that a comparison reads memory the sort has at hand.
-template <typename TextOf>
-void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, std::vector<int> &order,
-                std::vector<unsigned char> &differs)
+template <typename TextOf, typename Order, typename Differs>
+void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, Order &order, Differs &differs)
 {
     constexpr int words = 6;
     struct Keyed
@@ -98,7 +164,8 @@ void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, std::vector<in
         int item;
         bool usable;
     };
-    std::vector<Keyed> keyed(size_t(std::max(count, 0)));
+    // Every record is written by the thread of its range before it is read.
+    FilledVector<Keyed> keyed(size_t(std::max(count, 0)));
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 item = begin; item < end; ++item) {
             const QString &text = textOf(int(item));

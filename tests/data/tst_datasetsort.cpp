@@ -1,7 +1,9 @@
 #include "data/Dataset.h"
+#include "data/StaticTexts.h"
 #include "data/ValueLessThan.h"
 
 #include "testmain.h"
+#include "ThreadLimit.h"
 
 #include <QRandomGenerator>
 
@@ -244,6 +246,9 @@ private slots:
         QTest::newRow("text up, number down: packed") << QList<int>{1, -2};
         QTest::newRow("number up, text down: packed") << QList<int>{2, -1};
         QTest::newRow("five keys: too wide to pack") << QList<int>{1, -2, 3, -4, 5};
+        // Places of about 17 bits each: their bits are sorted in several digits.
+        QTest::newRow("two wide number keys: packed") << QList<int>{3, -4};
+        QTest::newRow("text down, wide number, number: packed") << QList<int>{-1, 5, 2};
     }
 
     void packedAndComparedOrders()
@@ -314,6 +319,97 @@ private slots:
                                      .arg(r)
                                      .arg(d.row(r).join(QLatin1Char('|')), expected.at(r).join(QLatin1Char('|')))));
         }
+    }
+
+    // A table sorted in its own rows (they move as they are) and a copy sorting rows it shares
+    // with a kept table (they are copied) give the same rows; the kept table stays as it was.
+    // Whether a row moved is told, also for rows in order already and ties that keep theirs.
+    void ownAndSharedRowsSortAlike_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("text, then number descending") << QList<int>{1, -2} << true;
+        QTest::newRow("rows in order already") << QList<int>{3} << false;
+        QTest::newRow("equal keys only") << QList<int>{4} << false;
+        QTest::newRow("one row out of place") << QList<int>{5} << true;
+    }
+
+    void ownAndSharedRowsSortAlike()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, moves);
+        const QStringList words{"pear", "apple", "", "Fig", "fig"};
+        auto make = [&words]() {
+            Dataset d;
+            d.setColumnCount(5);
+            const int n = 40000;
+            for (int i = 0; i < n; ++i) {
+                // Texts shared between rows, as a read table interns them.
+                const QString &word = words.at((i * 7 + i / 3) % words.size());
+                const int last = i == n - 1 ? -1 : i;
+                d.appendRow({word, QString::number((i * 37) % 1001 - 300), QString::number(i), QStringLiteral("same"),
+                             QString::number(last)});
+            }
+            return d;
+        };
+        Dataset own = make();
+        Dataset kept = make();
+        Dataset copy = kept;
+        QCOMPARE(own.sort(keys, {}, false, 0, 0, false, true, true, nullptr), moves);
+        QCOMPARE(copy.sort(keys, {}, false, 0, 0, false, true, true, nullptr), moves);
+        QVERIFY(own.rows() == copy.rows());
+        QVERIFY(kept.rows() == make().rows());
+        // Sorted once, the rows are in order.
+        QVERIFY(!own.sort(keys, {}, false, 0, 0, false, true, true, nullptr));
+    }
+
+    // Whole numbers the reader shares are typed by where their texts are kept, the other cells of
+    // the column (empty ones, fractions, negative and large numbers, words, a shared number's
+    // digits stored apart) by their texts: the order is that of the same texts all stored apart,
+    // which are typed one by one, on every core and on one thread.
+    void sharedNumbersSortAsTheirTexts_data()
+    {
+        QTest::addColumn<QList<int>>("sharedKeys");
+        QTest::addColumn<int>("others"); // one row in this many holds another cell
+        QTest::addColumn<int>("threads");
+        QTest::newRow("ascending") << QList<int>{1} << 200 << 0;
+        QTest::newRow("descending, then the row's group") << QList<int>{-1, 3} << 150 << 0;
+        QTest::newRow("group, then descending") << QList<int>{3, -1} << 100 << 0;
+        QTest::newRow("shared numbers only") << QList<int>{-1} << 0 << 0;
+        QTest::newRow("too many others for the shared form") << QList<int>{1} << 5 << 0;
+        QTest::newRow("one thread") << QList<int>{-1, 3} << 150 << 1;
+    }
+
+    void sharedNumbersSortAsTheirTexts()
+    {
+        QFETCH(QList<int>, sharedKeys);
+        QFETCH(int, others);
+        QFETCH(int, threads);
+        const QStringList odd{"", "12.5", "-3", "1000001", "n/a", "007", "42", "0", "999999.0"};
+        Dataset d;
+        d.setColumnCount(4);
+        const int n = 60000;
+        quint32 state = 3;
+        for (int i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            QString value = StaticTexts::number(int((state >> 8) % (i % 3 == 0 ? 50u : 1000000u)));
+            if (others > 0 && i >= 100 && i % others == 0)
+                value = odd.at((i / others) % odd.size());
+            // The same digits, stored apart: never found by where they are kept.
+            const QString apart(value.constData(), value.size());
+            d.appendRow({value, apart, QString::number(i % 7), QString::number(i)});
+        }
+        // The same keys on the column of texts stored apart.
+        QList<int> apartKeys;
+        for (int key : sharedKeys)
+            apartKeys.append(std::abs(key) == 1 ? (key > 0 ? 2 : -2) : key);
+        Dataset apart = d;
+        {
+            const ThreadLimit limit(threads, 0);
+            QVERIFY(d.sort(sharedKeys, {}, false, 0, 0, false, true, true, nullptr));
+        }
+        apart.sort(apartKeys, {}, false, 0, 0, false, true, true, nullptr);
+        QCOMPARE(d.columnValues(3), apart.columnValues(3));
     }
 
     void typedPairs()

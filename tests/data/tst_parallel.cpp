@@ -1,6 +1,7 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
 #include "data/RowCopies.h"
+#include "data/UninitialisedAllocator.h"
 
 #include <QtTest>
 
@@ -115,6 +116,60 @@ private slots:
         Parallel::setMinimumRangeOverride(minimumRange);
         Parallel::sort(items, byKey, true);
         QCOMPARE(items, expected);
+    }
+
+    void sortByBitsIsStableOnEveryCore_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lowBit");
+        QTest::addColumn<int>("highBit");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("minimumRange");
+        QTest::addColumn<quint64>("keyLimit"); // 0: keys of any value
+
+        // Key bits above a position in the low bits, as the sort of rows packs them.
+        QTest::newRow("one digit, many ties") << 1000 << 10 << 13 << 0 << 9 << quint64(0);
+        QTest::newRow("two digits") << 3001 << 12 << 40 << 0 << 13 << quint64(0);
+        QTest::newRow("three digits, uneven") << 2999 << 12 << 53 << 0 << 7 << quint64(0);
+        QTest::newRow("every bit of the number") << 1500 << 0 << 64 << 0 << 11 << quint64(0);
+        QTest::newRow("one thread, two digits") << 3001 << 12 << 40 << 1 << 0 << quint64(0);
+        QTest::newRow("few items per range") << 37 << 6 << 30 << 0 << 2 << quint64(0);
+        QTest::newRow("top digit the same in all") << 2000 << 12 << 40 << 0 << 9 << quint64(1000);
+        QTest::newRow("no key bits") << 100 << 7 << 7 << 0 << 5 << quint64(0);
+    }
+
+    // Items sorted by some of their bits, digit by digit with ranges counted and written apart,
+    // come in the order of one stable sort by those bits: items of equal bits keep their order,
+    // whatever the bits outside the key hold. Keys drawn from few values give ties across every
+    // range; a digit every item shares is passed over.
+    void sortByBitsIsStableOnEveryCore()
+    {
+        QFETCH(int, count);
+        QFETCH(int, lowBit);
+        QFETCH(int, highBit);
+        QFETCH(int, threads);
+        QFETCH(int, minimumRange);
+        QFETCH(quint64, keyLimit);
+        const quint64 keyMask = highBit - lowBit >= 64 ? ~quint64(0) : ((quint64(1) << (highBit - lowBit)) - 1) << lowBit;
+        FilledVector<quint64> items;
+        quint64 state = 7;
+        for (int i = 0; i < count; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            // Few distinct keys in some stretches, any key in others; the same high bits in all.
+            quint64 key = i % 5 < 3 ? (state >> 20) % 5 : state >> 1;
+            if (keyLimit > 0)
+                key %= keyLimit;
+            key = (key << lowBit) & keyMask;
+            items.push_back(key | (state & ~keyMask));
+        }
+        std::vector<quint64> expected(items.begin(), items.end());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [keyMask](quint64 a, quint64 b) { return (a & keyMask) < (b & keyMask); });
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(minimumRange);
+        FilledVector<quint64> spare;
+        Parallel::sortByBits(items, spare, lowBit, highBit);
+        QCOMPARE(std::vector<quint64>(items.begin(), items.end()), expected);
     }
 
     void overrideSplitsSmallWork()

@@ -177,6 +177,13 @@ private slots:
             << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true << true;
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true << true;
         QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true << true;
+        // A sort moves the rows of a taken table where they are; with the table kept to the end
+        // of the run too, as its rows stay the same lists.
+        QTest::newRow("sort") << "Sort" << QStringList{"Columns=@Country|-@Amount"} << true << true;
+        QTest::newRow("sort, table kept to the end") << "Sort" << QStringList{"Columns=-@Joined|@Name"} << true << false;
+        QTest::newRow("sort, ranked within groups")
+            << "Sort" << QStringList{"Columns=@Amount", "Rank_Add=1", "Rank_Types=Dense", "Rank_By=@Country"} << true << true;
+        QTest::newRow("sort, rows in order already") << "Sort" << QStringList{"Columns=@Id"} << true << true;
 
         QTest::newRow("case") << "Case" << QStringList{"Columns=@Name|@Country", "Case=Upper case"} << true << true;
         QTest::newRow("chop") << "Chop" << QStringList{"Columns=@Joined", "Length=3", "From=End"} << true << true;

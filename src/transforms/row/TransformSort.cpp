@@ -156,8 +156,9 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
         return out;
     MIROVANE_CHECK(columns && rankAdd && rankTypes && rankBy && intelligent && localeAware && caseSensitive,
                    return out);
-    const Dataset &in = inputs.first()->dataset();
-    out = in;
+    // A table offered by its item is sorted where it is: its rows move without being copied.
+    InputTable source(inputs.first());
+    const Dataset &in = source.table();
 
     QList<int> keys;
     const QList<SortColumn> sortColumns = columns->sortColumnsValue();
@@ -170,19 +171,23 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
     const int rankType = int(rankTypeFromInt(rankTypes->selectedIndex()));
     const int rankByColumn = rankBy->columnNumber();
 
+    out = source.own() ? std::move(*source.own()) : in;
     const bool addRank = rankAdd->boolValue();
     if (addRank) {
         out.appendColumn();
         out.setColumnName(out.lastColumnIndex(), QStringLiteral("Rank"));
     }
+    bool moved = false;
     if (!keys.isEmpty()) {
         QString messages;
-        out.sort(keys, Settings::current()->dateFormats(), addRank, rankType, rankByColumn,
-                 localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
-                 &messages);
+        moved = out.sort(keys, Settings::current()->dateFormats(), addRank, rankType, rankByColumn,
+                         localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
+                         &messages);
         if (!messages.isEmpty())
             addInfoMessage(messages);
     }
-    setResultMessage(out == in ? QStringLiteral("No changes") : QStringLiteral("Sorted"));
+    // The result equals the input unless a rank column was added or a row moved: rows of equal
+    // keys keep their order, so a table whose rows all stay is the input as it was.
+    setResultMessage(addRank || moved ? QStringLiteral("Sorted") : QStringLiteral("No changes"));
     return out;
 }

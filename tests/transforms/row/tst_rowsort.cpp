@@ -355,20 +355,26 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<QString>("rankType"); // empty: no rank
         QTest::addColumn<QString>("rankBy");
+        QTest::addColumn<bool>("localeAware");
 
         // Columns: name, amount, day, code.
-        QTest::newRow("number ascending") << QList<int>{2} << true << true << "" << "";
+        QTest::newRow("number ascending") << QList<int>{2} << true << true << "" << "" << false;
         QTest::newRow("number descending, ranked") << QList<int>{-2} << true << true << "Average"
-                                                   << "";
+                                                   << "" << false;
         QTest::newRow("text ascending, number descending")
-            << QList<int>{1, -2} << true << true << "Minimum" << "";
+            << QList<int>{1, -2} << true << true << "Minimum" << "" << false;
         QTest::newRow("text folded descending, number, ranked by group")
-            << QList<int>{-1, 2} << true << false << "Dense" << "name";
-        QTest::newRow("date, then code") << QList<int>{3, 4} << true << true << "Cumulative" << "";
+            << QList<int>{-1, 2} << true << false << "Dense" << "name" << false;
+        QTest::newRow("date, then code") << QList<int>{3, 4} << true << true << "Cumulative" << "" << false;
         QTest::newRow("everything as text") << QList<int>{2, -4} << false << true << "Maximum"
-                                            << "";
+                                            << "" << false;
         QTest::newRow("code number, then date descending") << QList<int>{4, -3} << true << false
-                                                            << "" << "";
+                                                            << "" << "" << false;
+        // Collation keys made on every core, each thread with a collator of its own.
+        QTest::newRow("text by the locale, folded, ranked") << QList<int>{1, 2} << true << false << "Minimum"
+                                                            << "" << true;
+        QTest::newRow("text by the locale descending, then code") << QList<int>{-1, 4} << false << true << ""
+                                                                  << "" << true;
     }
 
     // Rows are typed, sorted and merged in ranges on every core; the order (stable: ties keep
@@ -380,8 +386,9 @@ private slots:
         QFETCH(bool, caseSensitive);
         QFETCH(QString, rankType);
         QFETCH(QString, rankBy);
+        QFETCH(bool, localeAware);
 
-        const QStringList names = {"ann", "Bob", "bob", "", "Ann", "cid"};
+        const QStringList names = {"ann", "Bob", "bob", "", "Ann", "cid", "\u00e9lan", "Elan", "zo\u00eb"};
         const QStringList amounts = {"10", "9.5", "", "-0", "0", "x", "X", "1e2", "$7", " 3", "10.0", "abc"};
         const QStringList days = {"2001-02-03", "2012-12-31", "", "1999-01-01", "never"};
         QStringList lines = {"name,amount,day,code"};
@@ -395,6 +402,7 @@ private slots:
         sortBy(*sort, node, keys);
         setValue(*sort, "Intelligent_Sort", intelligent);
         setValue(*sort, "Case_Sensitive", caseSensitive);
+        setValue(*sort, "Locale_Aware_Sort", localeAware);
         if (!rankType.isEmpty()) {
             setValue(*sort, "Rank_Add", true);
             setValue(*sort, "Rank_Types", rankType);
