@@ -1,6 +1,5 @@
 #include "data/RowCopies.h"
 
-#include "data/Parallel.h"
 
 namespace RowCopies {
 
@@ -15,19 +14,13 @@ Dataset::Rows emptyRows(int count)
 
 void makeOwn(Dataset &table)
 {
-    const Dataset::Rows &shared = table.rows();
-    if (shared.isDetached() || shared.isEmpty())
+    if (table.rows().isDetached() || table.rows().isEmpty())
         return;
     // Detaching the list would take a reference on every row on this thread, each a miss of the
-    // cache.
-    const int count = shared.size();
-    Dataset::Rows own = emptyRows(count);
-    const Dataset::Rows::iterator first = own.begin();
-    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r)
-            first[int(r)] = shared.at(int(r));
-    });
-    table.setRows(std::move(own));
+    // cache: changeRows makes the list anew on the cores, each row still shared until written.
+    Dataset::Rows rows = table.rows();
+    changeRows(rows, [](QStringList &) {});
+    table.setRows(std::move(rows));
 }
 
 } // namespace RowCopies

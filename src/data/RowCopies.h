@@ -34,8 +34,7 @@ inline void ownRow(QStringList &row, int size)
         return;
     }
     QStringList own;
-    own.reserve(std::max(size, row.size()));
-    own.append(row);
+    copyInto(own, row, std::max(0, size - row.size()));
     row = std::move(own);
 }
 
