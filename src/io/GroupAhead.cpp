@@ -42,8 +42,11 @@ class GroupAhead::PartGroups : public RowSink::Part
 public:
     QStringList first;
     bool hasFirst = false;
+    // By group: its key and first row, or, for a group known when the part began, its place
+    // among all groups (-1 for the others) and neither.
     std::vector<QString> keys;
     std::vector<QStringList> firstRows;
+    std::vector<int> known;
     std::vector<int> sizes;
     std::vector<int> groupOfRow;
     // Row after row, a number of each summed column, and whether the cell held one.
@@ -120,6 +123,7 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
         part.hasNumber.resize(size_t(part.rows) * summed);
     }
     const NumberReader reader;
+    const std::shared_ptr<const QHash<QString, int>> known = knownGroups();
     QHash<QString, int> groupOfKey;
     QString scratch;
     size_t at = 0;
@@ -128,8 +132,10 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
         auto found = groupOfKey.find(key);
         if (found == groupOfKey.end()) {
             found = groupOfKey.insert(key, int(part.keys.size()));
-            part.keys.push_back(key);
-            part.firstRows.push_back(*row);
+            const int knownAs = known ? known->value(key, -1) : -1;
+            part.known.push_back(knownAs);
+            part.keys.push_back(knownAs < 0 ? key : QString());
+            part.firstRows.push_back(knownAs < 0 ? *row : QStringList());
             part.sizes.push_back(0);
             if (m_grouping.tellsCells)
                 part.filled.push_back(0);
@@ -308,23 +314,28 @@ void GroupAhead::fold(PartGroups &part)
     GroupedRows &groups = *m_groups;
     std::vector<int> groupOf(part.keys.size());
     for (size_t g = 0; g < part.keys.size(); ++g) {
-        auto found = m_groupOfKey.find(part.keys[g]);
-        if (found == m_groupOfKey.end()) {
-            found = m_groupOfKey.insert(part.keys[g], int(groups.firstRows.size()));
-            groups.firstRows.push_back(std::move(part.firstRows[g]));
-            groups.sizes.push_back(0);
-            if (m_grouping.tellsCells)
-                groups.filled.push_back(0);
-            for (size_t k = 0; k < m_grouping.summed.size(); ++k) {
-                groups.sums[k].push_back(0.0);
-                groups.numbers[k].push_back(0);
+        int target = part.known[g];
+        if (target < 0) {
+            auto found = m_groupOfKey.find(part.keys[g]);
+            if (found == m_groupOfKey.end()) {
+                found = m_groupOfKey.insert(part.keys[g], int(groups.firstRows.size()));
+                groups.firstRows.push_back(std::move(part.firstRows[g]));
+                groups.sizes.push_back(0);
+                if (m_grouping.tellsCells)
+                    groups.filled.push_back(0);
+                for (size_t k = 0; k < m_grouping.summed.size(); ++k) {
+                    groups.sums[k].push_back(0.0);
+                    groups.numbers[k].push_back(0);
+                }
             }
+            target = found.value();
         }
-        groupOf[g] = found.value();
-        groups.sizes[size_t(found.value())] += part.sizes[g];
+        groupOf[g] = target;
+        groups.sizes[size_t(target)] += part.sizes[g];
         if (m_grouping.tellsCells)
-            groups.filled[size_t(found.value())] += part.filled[g];
+            groups.filled[size_t(target)] += part.filled[g];
     }
+    shareKnownGroups();
     if (m_grouping.tellsCells) {
         // The part's rows follow those grouped so far.
         for (const auto &cell : part.firstNotNumbers) {
@@ -347,6 +358,26 @@ void GroupAhead::fold(PartGroups &part)
             }
         }
     }
+}
+
+std::shared_ptr<const QHash<QString, int>> GroupAhead::knownGroups() const
+{
+    const std::lock_guard<std::mutex> lock(m_knownMutex);
+    return m_known;
+}
+
+void GroupAhead::shareKnownGroups()
+{
+    // Each share costs a copy of the table at the next group added: shared as it grows by an
+    // eighth, the copies add up to a few times its size, and the groups a part does not find
+    // stay few.
+    const int count = m_groupOfKey.size();
+    if (count == m_knownCount || count - m_knownCount < std::max(1, m_knownCount / 8))
+        return;
+    auto known = std::make_shared<const QHash<QString, int>>(m_groupOfKey);
+    const std::lock_guard<std::mutex> lock(m_knownMutex);
+    m_known = std::move(known);
+    m_knownCount = count;
 }
 
 void GroupAhead::groupRows(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class RowChain;
 
@@ -70,6 +71,10 @@ private:
     void makeAndGroup(QList<QStringList> &rows, int from);
     // Abandons the read where the first rows made nearly as many groups.
     void judgeGroups();
+    // The groups known so far by their keys, as last shared with the parts (null before).
+    std::shared_ptr<const QHash<QString, int>> knownGroups() const;
+    // Shares the groups known with the parts grouped next, once enough were added since.
+    void shareKnownGroups();
     // Rows not worth a thread of their own.
     static constexpr qint64 rowsPerRange = 2048;
 
@@ -80,6 +85,11 @@ private:
     qint64 m_rowsTaken = 0;
     std::shared_ptr<GroupedRows> m_groups;
     QHash<QString, int> m_groupOfKey;
+    // The groups known when a part begins, read on every thread: a part hands over neither the
+    // key nor the first row of a group found there, and its fold looks up only the others.
+    mutable std::mutex m_knownMutex;
+    std::shared_ptr<const QHash<QString, int>> m_known;
+    int m_knownCount = 0;
     std::unique_ptr<RowChain> m_chain;
     // With a chain, the width of the rows made of, once it started; -1 until then.
     std::atomic<int> m_width{-1};
