@@ -31,6 +31,12 @@ public:
         return m_names.size() - 1;
     }
     int size() const { return m_names.size(); }
+    // Room for this many columns without growing.
+    void reserve(int count)
+    {
+        m_names.reserve(count);
+        m_index.reserve(size_t(count));
+    }
     const QStringList &names() const { return m_names; }
 
 private:
@@ -60,6 +66,22 @@ inline void padRow(QStringList &row, int n)
     // size each time would copy every row at every new column.
     while (row.size() < n)
         row.append(QString());
+}
+
+// Room for a column per child in the columns and each row, made at once before the children of a
+// node of very many are flattened (most often each makes a column of its own): grown by
+// doublings, the lists and the index held a copy beside the old at every step and up to twice
+// their room at the end. A row ends as wide as the columns in any case, so the room is spent
+// unless the children fill columns found before.
+constexpr int manyChildren = 4096;
+inline void makeRoomForChildren(TreeColumns &columns, TreeRows &rows, int count)
+{
+    if (count < manyChildren)
+        return;
+    const int wanted = columns.size() + count;
+    columns.reserve(wanted);
+    for (QStringList &row : rows)
+        row.reserve(wanted);
 }
 
 // Lets a node's name share the text of an equal name met before in the read. Past this many
