@@ -370,6 +370,37 @@ private slots:
         QVERIFY2(perColumn < limit, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
     }
 
+    // The index of a record's column names finds every name at its position through growth and
+    // a reserve in between, and takes 4 bytes a slot: its slots keep a position and the upper
+    // bits of the hash in 32 bits (they kept both whole, in 8).
+    void treeColumnsIndexHeldSmall()
+    {
+        const int count = 200000;
+        QStringList names;
+        names.reserve(count);
+        for (int i = 0; i < count; ++i)
+            names.append(QStringLiteral("n%1").arg(i + 1000000));
+        const qint64 before = heapBytesInUse();
+        TreeColumns columns;
+        for (int i = 0; i < count; ++i) {
+            if (i == count / 4)
+                columns.reserve(count / 2);
+            QCOMPARE(columns.add(names.at(i)), i);
+            if (i % 7 == 0)
+                QCOMPARE(columns.add(names.at(i / 2)), i / 2);
+        }
+        const qint64 perColumn = (heapBytesInUse() - before) / count;
+        for (int i = 0; i < count; i += 13)
+            QCOMPARE(columns.indexOf(names.at(i)), i);
+        QCOMPARE(columns.indexOf(QStringLiteral("n")), -1);
+        QCOMPARE(columns.indexOf(QStringLiteral("n999999")), -1);
+        QCOMPARE(columns.size(), count);
+        // The names are shared with the list above: what is held is the list of names (8 bytes a
+        // name, with room to grow) and the index of 524,288 slots: 21 bytes a column, 31 when a
+        // slot took 8 bytes.
+        QVERIFY2(perColumn < 25, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
     void jsonErrors()
     {
         QFETCH(QString, text);
