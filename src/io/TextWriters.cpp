@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -169,6 +170,15 @@ public:
         return m_bytes.data() + m_size;
     }
     void commit(const char *end) { m_size = end - m_bytes.constData(); }
+    void reserve(qint64 bytes)
+    {
+        if (bytes <= m_bytes.size() || bytes > std::numeric_limits<int>::max())
+            return;
+        // Nothing written is lost: fresh memory rather than a copy of the old.
+        if (m_size == 0)
+            m_bytes = QByteArray();
+        m_bytes.resize(int(bytes));
+    }
     // Empties the block, handing its memory over for another, and takes another's.
     void swapMemory(QByteArray &memory)
     {
@@ -653,6 +663,11 @@ void DelimitedUtf8Rows::clear()
 void DelimitedUtf8Rows::swapMemory(QByteArray &memory)
 {
     d->bytes.swapMemory(memory);
+}
+
+void DelimitedUtf8Rows::reserve(qint64 bytes)
+{
+    d->bytes.reserve(bytes);
 }
 
 QString DelimitedUtf8Rows::replacedWarning(int replaced) const

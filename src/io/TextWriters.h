@@ -64,6 +64,9 @@ public:
     // Empties the bytes, handing their memory over (to be used again without fresh pages) and
     // taking that given.
     void swapMemory(QByteArray &memory);
+    // Room for this many bytes in all, made at once where the memory held is smaller: rows of a
+    // size known beforehand then take no copies of the bytes as they grow.
+    void reserve(qint64 bytes);
     // What writeDelimited warns of for this many replaced characters.
     QString replacedWarning(int replaced) const;
 

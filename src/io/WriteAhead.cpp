@@ -6,6 +6,8 @@
 #include "transform/RowMaker.h"
 #include "transforms/merge/TransformJoin.h"
 
+#include <algorithm>
+
 namespace {
 
 // A join's rows: each top row read with the cells of each bottom row that has its key. The
@@ -200,6 +202,10 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     }
     part->width = written >= 0 ? written : width;
     part->rows = rows.size();
+    // Room for the bytes of rows as long as those written so far, and some: grown a doubling at a
+    // time, the bytes of a part were copied two or three times over, into fresh pages each time.
+    if (const qint64 perRow = m_bytesPerRow.load(std::memory_order_relaxed))
+        part->bytes.reserve(qint64(rows.size()) * perRow + qint64(rows.size()) * perRow / 8 + roomBeyondRows);
     part->scratch = m_made ? m_made->scratch() : nullptr;
     for (QStringList &row : rows) {
         while (row.size() < part->width)
@@ -256,6 +262,7 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
     if (part && part->width == rowWidth) {
         const qint64 from = skipped > 0 ? part->firstRowEnd : 0;
         m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
+        learnRowBytes(part->bytes.size() - from, part->rows - skipped);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
         m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
         if (m_made)
@@ -301,6 +308,7 @@ void WriteAhead::writeRows(QList<QStringList> &rows, int from)
     });
     for (Range &range : ranges) {
         m_out->writeBytes(range.bytes->data(), range.bytes->size());
+        learnRowBytes(range.bytes->size(), range.rows);
         m_rowsWritten += range.made;
         m_replaced += range.replaced;
         if (m_made)
@@ -332,6 +340,15 @@ void WriteAhead::start(const QStringList &first, int width, const QList<QStringL
             m_rowsWritten += made;
     }
     m_out->writeBytes(lines.data(), lines.size());
+}
+
+void WriteAhead::learnRowBytes(qint64 bytes, qint64 rows)
+{
+    m_bytesLearned += bytes;
+    m_rowsLearned += rows;
+    if (m_rowsLearned > 0)
+        m_bytesPerRow.store(std::max<qint64>(1, (m_bytesLearned + m_rowsLearned - 1) / m_rowsLearned),
+                            std::memory_order_relaxed);
 }
 
 QStringList WriteAhead::namesRead(const QStringList &first, bool header, int width)

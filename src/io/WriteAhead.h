@@ -155,6 +155,10 @@ private:
     void writeRows(QList<QStringList> &rows, int from);
     // Rows not worth a thread of their own.
     static constexpr qint64 rowsPerRange = 2048;
+    // Bytes written of rows read, so that the parts read next make room for theirs at once.
+    void learnRowBytes(qint64 bytes, qint64 rows);
+    // Beyond the bytes a part's rows are expected to take: the room of a long row's encoding.
+    static constexpr qint64 roomBeyondRows = 64 * 1024;
     // Appends the rows written of one row read and gives their number.
     qint64 encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
                   int *replaced) const;
@@ -172,6 +176,10 @@ private:
     qint64 m_rowsTaken = 0;
     std::unique_ptr<RowsAhead> m_made;
     int m_replaced = 0;
+    // The bytes of a row written, on average so far (0 until rows are written).
+    std::atomic<qint64> m_bytesPerRow{0};
+    qint64 m_bytesLearned = 0;
+    qint64 m_rowsLearned = 0;
     // The memory of bytes written, for the parts read next: a part's bytes take a megabyte or
     // two, and fresh pages for every one cost more than their encoding.
     mutable std::mutex m_spareMutex;
