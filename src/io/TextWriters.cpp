@@ -384,9 +384,10 @@ struct Utf8RowFormat
     OutputQuoting quoting;
 
     // scratch holds the text of a row that needs quotes or replacements; replaced counts those.
-    // encoded, when given, holds texts of the table being written (not of other lists).
+    // encoded, when given, holds texts of the table being written (not of other lists). after:
+    // bytes that go between the last value and the line end (see cells).
     void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced,
-                EncodedTexts *encoded = nullptr) const
+                EncodedTexts *encoded = nullptr, const QByteArray &after = QByteArray()) const
     {
         const int n = values.size();
         if (quoting != OutputQuoting::Always) {
@@ -394,7 +395,7 @@ struct Utf8RowFormat
             qint64 length = qMax(0, n - 1) + eol.size();
             for (const QString &value : values)
                 length += value.size();
-            char *p = out.room(length * 3 + EncodedTexts::slack);
+            char *p = out.room(length * 3 + EncodedTexts::slack + after.size());
             const ushort d = delimiter.unicode();
             for (int i = 0; i < n && p; ++i) {
                 if (i > 0)
@@ -409,6 +410,7 @@ struct Utf8RowFormat
                 p = end;
             }
             if (p) {
+                p = appendBytes(p, after);
                 out.commit(encodeUtf8(p, eol.constData(), eol.size()));
                 return;
             }
@@ -419,9 +421,28 @@ struct Utf8RowFormat
                 scratch += delimiter;
             appendDelimitedValue(scratch, values.at(i), delimiter, quoting, replaced);
         }
-        scratch += eol;
-        char *p = out.room(qint64(scratch.size()) * 3);
-        out.commit(encodeUtf8(p, scratch.constData(), scratch.size()));
+        char *p = out.room((qint64(scratch.size()) + eol.size()) * 3 + after.size());
+        p = appendBytes(encodeUtf8(p, scratch.constData(), scratch.size()), after);
+        out.commit(encodeUtf8(p, eol.constData(), eol.size()));
+    }
+
+    // The bytes of values that follow others in a row: each after a delimiter, encoded as append
+    // encodes it (each value's bytes are its own, whatever its neighbours).
+    QByteArray cells(const QStringList &values, int *replaced) const
+    {
+        QString text;
+        for (const QString &value : values) {
+            text += delimiter;
+            appendDelimitedValue(text, value, delimiter, quoting, replaced);
+        }
+        return text.toUtf8();
+    }
+
+private:
+    static char *appendBytes(char *p, const QByteArray &bytes)
+    {
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        return p + bytes.size();
     }
 };
 
@@ -608,9 +629,20 @@ bool DelimitedUtf8Rows::writes(const WriteOptions &options)
 
 void DelimitedUtf8Rows::append(const QStringList &values, int *replaced)
 {
+    append(values, replaced, QByteArray());
+}
+
+void DelimitedUtf8Rows::append(const QStringList &values, int *replaced, const QByteArray &cellsAfter)
+{
     EncodedTexts &encoded = d->scratch.encoded;
     encoded.startBlock(values.size());
-    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr);
+    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr,
+                     cellsAfter);
+}
+
+QByteArray DelimitedUtf8Rows::cells(const QStringList &cells, int *replaced) const
+{
+    return d->format.cells(cells, replaced);
 }
 
 const char *DelimitedUtf8Rows::data() const

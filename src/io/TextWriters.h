@@ -53,6 +53,11 @@ public:
 
     // Appends the row's line; replaced counts the characters replaced in it (quoting Never).
     void append(const QStringList &values, int *replaced);
+    // The same with bytes made by cells placed after the values, as if the cells ended the row.
+    void append(const QStringList &values, int *replaced, const QByteArray &cellsAfter);
+    // The bytes of cells that end rows, as append writes them after the other values; replaced
+    // counts the characters replaced in them (once: each row they end replaces them again).
+    QByteArray cells(const QStringList &cells, int *replaced) const;
     const char *data() const;
     qint64 size() const;
     void clear();

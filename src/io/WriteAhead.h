@@ -44,6 +44,9 @@ public:
     virtual int rowsSeenFirst() const { return 0; }
     // Whether rows may be made before start (to be made again should the width change).
     virtual bool makesBeforeStart() const { return true; }
+    // Before any row is made: the rows are written as these write them (what many rows share
+    // may be encoded once).
+    virtual void writtenAs(const DelimitedUtf8Rows & /*rows*/) {}
     virtual std::unique_ptr<Scratch> scratch() const = 0;
     // Appends the rows made of a row read (as wide as the rows read) and gives their number.
     // Called on several threads at once, each with a scratch of its own; the row's cells may be
@@ -121,7 +124,7 @@ public:
 
     // Rows are made of each row read as these make them rather than written as read (set before
     // the read).
-    void setRowsMade(std::unique_ptr<RowsAhead> made) { m_made = std::move(made); }
+    void setRowsMade(std::unique_ptr<RowsAhead> made);
 
     // The names of the columns of a table read, as the table names them: the header's, or the
     // columns' numbers where it has none or a name is empty.
