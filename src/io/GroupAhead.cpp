@@ -49,6 +49,11 @@ public:
     // Row after row, a number of each summed column, and whether the cell held one.
     std::vector<double> numbers;
     std::vector<char> hasNumber;
+    // Where the grouping tells cells apart: by group, the cells not empty; the cells that hold no
+    // number, and the first of them by their row in the part.
+    std::vector<qint64> filled;
+    qint64 notNumbers = 0;
+    std::vector<std::pair<qint64, QString>> firstNotNumbers;
     qint64 rows = 0; // besides the first
     // What the chain kept of the rows it made.
     std::unique_ptr<RowsAhead::Scratch> made;
@@ -126,6 +131,8 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
             part.keys.push_back(key);
             part.firstRows.push_back(*row);
             part.sizes.push_back(0);
+            if (m_grouping.tellsCells)
+                part.filled.push_back(0);
         }
         const int g = found.value();
         ++part.sizes[size_t(g)];
@@ -134,6 +141,21 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
         part.groupOfRow.push_back(g);
         for (size_t k = 0; k < summed; ++k)
             part.hasNumber[at + k] = reader.read(*row, m_grouping.summed[k], part.numbers[at + k]);
+        if (!m_grouping.tellsCells)
+            continue;
+        // A number is never an empty cell: its text is not looked at.
+        if (part.hasNumber[at]) {
+            ++part.filled[size_t(g)];
+            continue;
+        }
+        static const QString missing;
+        const int column = m_grouping.summed.front();
+        const QString &cell = column < row->size() ? row->at(column) : missing;
+        if (!cell.isEmpty())
+            ++part.filled[size_t(g)];
+        if (part.firstNotNumbers.size() < size_t(m_grouping.textsListed))
+            part.firstNotNumbers.emplace_back(qint64(at / summed), cell);
+        ++part.notNumbers;
     }
 }
 
@@ -211,7 +233,7 @@ void GroupAhead::judgeGroups()
     // Keys that hardly repeat make a group of nearly every row: the groups would hold as much as
     // the table, and folding them here, one at a time, costs more than grouping the whole table
     // on every core. Judged once, on the first rows.
-    if (!m_judged && m_rowsTaken >= judgedAfterRows) {
+    if (!m_judged && m_rowsTaken >= m_grouping.judgedAfterRows) {
         m_judged = true;
         if (qint64(m_groups->firstRows.size()) * 2 > m_rowsTaken)
             throw WriteAhead::Abandoned();
@@ -291,6 +313,8 @@ void GroupAhead::fold(PartGroups &part)
             found = m_groupOfKey.insert(part.keys[g], int(groups.firstRows.size()));
             groups.firstRows.push_back(std::move(part.firstRows[g]));
             groups.sizes.push_back(0);
+            if (m_grouping.tellsCells)
+                groups.filled.push_back(0);
             for (size_t k = 0; k < m_grouping.summed.size(); ++k) {
                 groups.sums[k].push_back(0.0);
                 groups.numbers[k].push_back(0);
@@ -298,6 +322,16 @@ void GroupAhead::fold(PartGroups &part)
         }
         groupOf[g] = found.value();
         groups.sizes[size_t(found.value())] += part.sizes[g];
+        if (m_grouping.tellsCells)
+            groups.filled[size_t(found.value())] += part.filled[g];
+    }
+    if (m_grouping.tellsCells) {
+        // The part's rows follow those grouped so far.
+        for (const auto &cell : part.firstNotNumbers) {
+            if (groups.firstNotNumbers.size() < size_t(m_grouping.textsListed))
+                groups.firstNotNumbers.emplace_back(groups.rows + cell.first, cell.second);
+        }
+        groups.notNumbers += part.notNumbers;
     }
     groups.rows += part.rows;
     const size_t summed = m_grouping.summed.size();

@@ -75,8 +75,6 @@ private:
 
     RowGrouping m_grouping;
     HeaderRule m_isHeader;
-    // The rows after which the number of groups is judged.
-    static constexpr qint64 judgedAfterRows = 16384;
     bool m_started = false;
     bool m_judged = false;
     qint64 m_rowsTaken = 0;

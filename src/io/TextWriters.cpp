@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -169,6 +170,15 @@ public:
         return m_bytes.data() + m_size;
     }
     void commit(const char *end) { m_size = end - m_bytes.constData(); }
+    void reserve(qint64 bytes)
+    {
+        if (bytes <= m_bytes.size() || bytes > std::numeric_limits<int>::max())
+            return;
+        // Nothing written is lost: fresh memory rather than a copy of the old.
+        if (m_size == 0)
+            m_bytes = QByteArray();
+        m_bytes.resize(int(bytes));
+    }
     // Empties the block, handing its memory over for another, and takes another's.
     void swapMemory(QByteArray &memory)
     {
@@ -374,9 +384,10 @@ struct Utf8RowFormat
     OutputQuoting quoting;
 
     // scratch holds the text of a row that needs quotes or replacements; replaced counts those.
-    // encoded, when given, holds texts of the table being written (not of other lists).
+    // encoded, when given, holds texts of the table being written (not of other lists). after:
+    // bytes that go between the last value and the line end (see cells).
     void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced,
-                EncodedTexts *encoded = nullptr) const
+                EncodedTexts *encoded = nullptr, const QByteArray &after = QByteArray()) const
     {
         const int n = values.size();
         if (quoting != OutputQuoting::Always) {
@@ -384,7 +395,7 @@ struct Utf8RowFormat
             qint64 length = qMax(0, n - 1) + eol.size();
             for (const QString &value : values)
                 length += value.size();
-            char *p = out.room(length * 3 + EncodedTexts::slack);
+            char *p = out.room(length * 3 + EncodedTexts::slack + after.size());
             const ushort d = delimiter.unicode();
             for (int i = 0; i < n && p; ++i) {
                 if (i > 0)
@@ -399,6 +410,7 @@ struct Utf8RowFormat
                 p = end;
             }
             if (p) {
+                p = appendBytes(p, after);
                 out.commit(encodeUtf8(p, eol.constData(), eol.size()));
                 return;
             }
@@ -409,9 +421,28 @@ struct Utf8RowFormat
                 scratch += delimiter;
             appendDelimitedValue(scratch, values.at(i), delimiter, quoting, replaced);
         }
-        scratch += eol;
-        char *p = out.room(qint64(scratch.size()) * 3);
-        out.commit(encodeUtf8(p, scratch.constData(), scratch.size()));
+        char *p = out.room((qint64(scratch.size()) + eol.size()) * 3 + after.size());
+        p = appendBytes(encodeUtf8(p, scratch.constData(), scratch.size()), after);
+        out.commit(encodeUtf8(p, eol.constData(), eol.size()));
+    }
+
+    // The bytes of values that follow others in a row: each after a delimiter, encoded as append
+    // encodes it (each value's bytes are its own, whatever its neighbours).
+    QByteArray cells(const QStringList &values, int *replaced) const
+    {
+        QString text;
+        for (const QString &value : values) {
+            text += delimiter;
+            appendDelimitedValue(text, value, delimiter, quoting, replaced);
+        }
+        return text.toUtf8();
+    }
+
+private:
+    static char *appendBytes(char *p, const QByteArray &bytes)
+    {
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        return p + bytes.size();
     }
 };
 
@@ -598,9 +629,20 @@ bool DelimitedUtf8Rows::writes(const WriteOptions &options)
 
 void DelimitedUtf8Rows::append(const QStringList &values, int *replaced)
 {
+    append(values, replaced, QByteArray());
+}
+
+void DelimitedUtf8Rows::append(const QStringList &values, int *replaced, const QByteArray &cellsAfter)
+{
     EncodedTexts &encoded = d->scratch.encoded;
     encoded.startBlock(values.size());
-    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr);
+    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr,
+                     cellsAfter);
+}
+
+QByteArray DelimitedUtf8Rows::cells(const QStringList &cells, int *replaced) const
+{
+    return d->format.cells(cells, replaced);
 }
 
 const char *DelimitedUtf8Rows::data() const
@@ -621,6 +663,11 @@ void DelimitedUtf8Rows::clear()
 void DelimitedUtf8Rows::swapMemory(QByteArray &memory)
 {
     d->bytes.swapMemory(memory);
+}
+
+void DelimitedUtf8Rows::reserve(qint64 bytes)
+{
+    d->bytes.reserve(bytes);
 }
 
 QString DelimitedUtf8Rows::replacedWarning(int replaced) const

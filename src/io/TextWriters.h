@@ -53,12 +53,20 @@ public:
 
     // Appends the row's line; replaced counts the characters replaced in it (quoting Never).
     void append(const QStringList &values, int *replaced);
+    // The same with bytes made by cells placed after the values, as if the cells ended the row.
+    void append(const QStringList &values, int *replaced, const QByteArray &cellsAfter);
+    // The bytes of cells that end rows, as append writes them after the other values; replaced
+    // counts the characters replaced in them (once: each row they end replaces them again).
+    QByteArray cells(const QStringList &cells, int *replaced) const;
     const char *data() const;
     qint64 size() const;
     void clear();
     // Empties the bytes, handing their memory over (to be used again without fresh pages) and
     // taking that given.
     void swapMemory(QByteArray &memory);
+    // Room for this many bytes in all, made at once where the memory held is smaller: rows of a
+    // size known beforehand then take no copies of the bytes as they grow.
+    void reserve(qint64 bytes);
     // What writeDelimited warns of for this many replaced characters.
     QString replacedWarning(int replaced) const;
 

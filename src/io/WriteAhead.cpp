@@ -6,20 +6,58 @@
 #include "transform/RowMaker.h"
 #include "transforms/merge/TransformJoin.h"
 
+#include <algorithm>
+
 namespace {
 
-// A join's rows: each top row read with the cells of each bottom row that has its key.
+// A join's rows: each top row read with the cells of each bottom row that has its key. The
+// bottom's cells are encoded once and their bytes follow each top row that has their key: no row
+// is made, and no core counts a text that every other one counts too.
 class JoinedRowsAhead : public RowsAhead
 {
 public:
     explicit JoinedRowsAhead(std::unique_ptr<JoinedRows> join) : m_join(std::move(join)) {}
 
-    // The bottom's cells copied for each thread: shared with every thread, each of the texts'
-    // counts would be written by all cores for every row made.
-    class BottomCells : public Scratch
+    // The partners of the keys met, by the address of the key's text: a key column drawn from a
+    // few values holds the same few shared texts again and again. The rows a scratch makes stay
+    // until it goes (as the texts of the bytes they are written into), so an address stands for
+    // one text throughout.
+    class KeysMet : public Scratch
     {
     public:
-        std::vector<QStringList> rows;
+        const int *partners(const JoinedRows &join, const QString &key, int &count)
+        {
+            if (off)
+                return join.partners(key, count);
+            const void *address = const_cast<QString &>(key).data_ptr();
+            Slot &slot = table[size_t((quint64(quintptr(address)) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits))];
+            ++lookups;
+            if (slot.key == address) {
+                ++found;
+                count = slot.count;
+                return slot.partners;
+            }
+            // Keys that seldom come again (ids) are looked up by their text alone.
+            if (lookups == 256 && found * 2 < lookups)
+                off = true;
+            slot.key = address;
+            slot.partners = join.partners(key, slot.count);
+            count = slot.count;
+            return slot.partners;
+        }
+
+    private:
+        struct Slot
+        {
+            const void *key = nullptr;
+            const int *partners = nullptr;
+            int count = 0;
+        };
+        static constexpr int slotBits = 10;
+        std::vector<Slot> table = std::vector<Slot>(size_t(1) << slotBits);
+        qint64 lookups = 0;
+        qint64 found = 0;
+        bool off = false;
     };
 
     bool start(const QStringList &, bool header, int width, QStringList &names, const QList<QStringList> &) override
@@ -30,41 +68,40 @@ public:
         return true;
     }
 
-    std::unique_ptr<Scratch> scratch() const override
+    void writtenAs(const DelimitedUtf8Rows &rows) override
     {
-        auto cells = std::make_unique<BottomCells>();
-        cells->rows.reserve(size_t(m_join->bottomRows()));
+        m_cells.clear();
+        m_replaced.clear();
         for (int b = 0; b < m_join->bottomRows(); ++b) {
-            QStringList row;
-            for (const QString &cell : m_join->bottomCells(b))
-                row.append(QString(cell.constData(), cell.size()));
-            cells->rows.push_back(std::move(row));
+            int replaced = 0;
+            m_cells.push_back(rows.cells(m_join->bottomCells(b), &replaced));
+            m_replaced.push_back(replaced);
         }
-        return cells;
     }
 
-    qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
+    std::unique_ptr<Scratch> scratch() const override { return std::make_unique<KeysMet>(); }
+
+    qint64 make(QStringList &row, bool, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
     {
+        static const QString none;
         const int key = m_join->topKey();
         int count = 0;
-        const int *partners = m_join->partners(key < row.size() ? row.at(key) : QString(), count);
-        const std::vector<QStringList> &bottom = static_cast<BottomCells &>(scratch).rows;
+        const int *partners = static_cast<KeysMet &>(scratch).partners(*m_join, key < row.size() ? row.at(key) : none,
+                                                                         count);
         for (int i = 0; i < count; ++i) {
-            const QStringList &cells = bottom[size_t(partners[i])];
-            if (mayTake && i == count - 1) {
-                row.append(cells);
-                out.append(row, replaced);
-            } else {
-                QStringList joined = row;
-                joined.append(cells);
-                out.append(joined, replaced);
-            }
+            const size_t b = size_t(partners[i]);
+            out.append(row, replaced, m_cells[b]);
+            if (replaced)
+                *replaced += m_replaced[b];
         }
         return count;
     }
 
 private:
     std::unique_ptr<JoinedRows> m_join;
+    // By bottom row: the bytes of its cells after a top row's, and the characters replaced in them.
+    std::vector<QByteArray> m_cells;
+    std::vector<int> m_replaced;
 };
 
 // Rows made by kinds one after the other, each of the one row the one before made.
@@ -141,6 +178,13 @@ WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderR
 
 WriteAhead::~WriteAhead() = default;
 
+void WriteAhead::setRowsMade(std::unique_ptr<RowsAhead> made)
+{
+    m_made = std::move(made);
+    if (m_made)
+        m_made->writtenAs(DelimitedUtf8Rows(m_options));
+}
+
 std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, int width) const
 {
     const int written = m_width.load();
@@ -158,6 +202,10 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     }
     part->width = written >= 0 ? written : width;
     part->rows = rows.size();
+    // Room for the bytes of rows as long as those written so far, and some: grown a doubling at a
+    // time, the bytes of a part were copied two or three times over, into fresh pages each time.
+    if (const qint64 perRow = m_bytesPerRow.load(std::memory_order_relaxed))
+        part->bytes.reserve(qint64(rows.size()) * perRow + qint64(rows.size()) * perRow / 8 + roomBeyondRows);
     part->scratch = m_made ? m_made->scratch() : nullptr;
     for (QStringList &row : rows) {
         while (row.size() < part->width)
@@ -214,6 +262,7 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
     if (part && part->width == rowWidth) {
         const qint64 from = skipped > 0 ? part->firstRowEnd : 0;
         m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
+        learnRowBytes(part->bytes.size() - from, part->rows - skipped);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
         m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
         if (m_made)
@@ -259,6 +308,7 @@ void WriteAhead::writeRows(QList<QStringList> &rows, int from)
     });
     for (Range &range : ranges) {
         m_out->writeBytes(range.bytes->data(), range.bytes->size());
+        learnRowBytes(range.bytes->size(), range.rows);
         m_rowsWritten += range.made;
         m_replaced += range.replaced;
         if (m_made)
@@ -290,6 +340,15 @@ void WriteAhead::start(const QStringList &first, int width, const QList<QStringL
             m_rowsWritten += made;
     }
     m_out->writeBytes(lines.data(), lines.size());
+}
+
+void WriteAhead::learnRowBytes(qint64 bytes, qint64 rows)
+{
+    m_bytesLearned += bytes;
+    m_rowsLearned += rows;
+    if (m_rowsLearned > 0)
+        m_bytesPerRow.store(std::max<qint64>(1, (m_bytesLearned + m_rowsLearned - 1) / m_rowsLearned),
+                            std::memory_order_relaxed);
 }
 
 QStringList WriteAhead::namesRead(const QStringList &first, bool header, int width)

@@ -44,6 +44,9 @@ public:
     virtual int rowsSeenFirst() const { return 0; }
     // Whether rows may be made before start (to be made again should the width change).
     virtual bool makesBeforeStart() const { return true; }
+    // Before any row is made: the rows are written as these write them (what many rows share
+    // may be encoded once).
+    virtual void writtenAs(const DelimitedUtf8Rows & /*rows*/) {}
     virtual std::unique_ptr<Scratch> scratch() const = 0;
     // Appends the rows made of a row read (as wide as the rows read) and gives their number.
     // Called on several threads at once, each with a scratch of its own; the row's cells may be
@@ -121,7 +124,7 @@ public:
 
     // Rows are made of each row read as these make them rather than written as read (set before
     // the read).
-    void setRowsMade(std::unique_ptr<RowsAhead> made) { m_made = std::move(made); }
+    void setRowsMade(std::unique_ptr<RowsAhead> made);
 
     // The names of the columns of a table read, as the table names them: the header's, or the
     // columns' numbers where it has none or a name is empty.
@@ -152,6 +155,10 @@ private:
     void writeRows(QList<QStringList> &rows, int from);
     // Rows not worth a thread of their own.
     static constexpr qint64 rowsPerRange = 2048;
+    // Bytes written of rows read, so that the parts read next make room for theirs at once.
+    void learnRowBytes(qint64 bytes, qint64 rows);
+    // Beyond the bytes a part's rows are expected to take: the room of a long row's encoding.
+    static constexpr qint64 roomBeyondRows = 64 * 1024;
     // Appends the rows written of one row read and gives their number.
     qint64 encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
                   int *replaced) const;
@@ -169,6 +176,10 @@ private:
     qint64 m_rowsTaken = 0;
     std::unique_ptr<RowsAhead> m_made;
     int m_replaced = 0;
+    // The bytes of a row written, on average so far (0 until rows are written).
+    std::atomic<qint64> m_bytesPerRow{0};
+    qint64 m_bytesLearned = 0;
+    qint64 m_rowsLearned = 0;
     // The memory of bytes written, for the parts read next: a part's bytes take a megabyte or
     // two, and fresh pages for every one cost more than their encoding.
     mutable std::mutex m_spareMutex;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // How a kind groups the rows of its one input, by the positions of the columns as read: rows
@@ -14,10 +15,18 @@ struct RowGrouping
     std::vector<int> keys;
     bool caseSensitive = true;
     std::vector<int> summed;
+    // Whether the cells of the first summed column are told apart per group: those not empty
+    // counted by group, and those that hold no number counted over the table, the first
+    // textsListed of them kept with their row.
+    bool tellsCells = false;
+    int textsListed = 0;
+    // Keys that make more groups than half of this many first rows are judged not to repeat.
+    qint64 judgedAfterRows = 16384;
 
     bool operator==(const RowGrouping &other) const
     {
-        return keys == other.keys && caseSensitive == other.caseSensitive && summed == other.summed;
+        return keys == other.keys && caseSensitive == other.caseSensitive && summed == other.summed
+               && tellsCells == other.tellsCells && textsListed == other.textsListed;
     }
     // The widest position named, plus one: a table narrower than this has none of the column.
     int width() const
@@ -43,6 +52,12 @@ struct GroupedRows
     std::vector<std::vector<int>> numbers;
     // Every row grouped.
     qint64 rows = 0;
+    // Where the cells are told apart: by group, the cells of the first summed column that are not
+    // empty; of all rows, those that hold no number, and the first of them (the row among the
+    // rows grouped, from 0, and the cell's text).
+    std::vector<qint64> filled;
+    qint64 notNumbers = 0;
+    std::vector<std::pair<qint64, QString>> firstNotNumbers;
 };
 
 // A kind that groups the rows of its one input and can take them grouped while the input reads

@@ -1558,6 +1558,35 @@ private slots:
         row("Unique, a long row far down", LongRowLate | ShortStretches | Fractions, Usual, "Unique",
             {o("Column_Options", "3^1^0")}, true);
         row("Unique, values not trimmed", Even, NotTrimmed, "Unique", {o("Column_Options", "1^1^0^6")}, true);
+        // A pivot's cells: names down, cities across (values of other texts warned of, with their
+        // rows; empty ones left out, and keys met only beside them).
+        auto pivot = [&](const char *rows, const char *columns, const char *values, const char *function) {
+            return Options{o("Rows", columns), o("Columns", rows), o("Sum", values), o("Summarize_As", function),
+                           o("Totals", "0")};
+        };
+        row("Pivot, amounts summed", Even, Usual, "Pivot", pivot("2", "3", "4", "Sum"), true);
+        row("Pivot, fractions summed by two keys down", Fractions, Usual, "Pivot", pivot("2^5", "3", "4", "Sum"), true);
+        row("Pivot, fractions averaged, keys in reverse", Fractions | ShortStretches, Usual, "Pivot",
+            pivot("-5", "-2", "4", "Average"), true);
+        row("Pivot, notes counted, no header", ShortStretches, NoHeader, "Pivot", pivot("3", "2", "6", "Count"), true);
+        row("Pivot, empty rows kept", EmptyRows, EmptyRowsKept, "Pivot", pivot("2", "3", "4", "Sum"), true);
+        row("Pivot, a wide row far down", WideLate | Fractions, Usual, "Pivot", pivot("3", "5^2", "4", "Average"),
+            true);
+        row("Pivot, notes of a guessed header", LateNotes, GuessedHeader, "Pivot", pivot("5", "3", "6", "Sum"), true);
+        row("Pivot by distinct ids, a long row far down", LongRowLate, Usual, "Pivot", pivot("1", "3", "4", "Count"),
+            true);
+        below("Pivot below a chain", Fractions, Usual, "divide|replace vowels", "Pivot", pivot("3", "2", "7", "Sum"),
+              true);
+        // Pivots made as usual: totals add across cells, lists of values, rows kept for drilldown,
+        // a key past every row.
+        row("Pivot with totals", Even, Usual, "Pivot",
+            {o("Rows", "3"), o("Columns", "2"), o("Sum", "4"), o("Summarize_As", "Sum"), o("Totals", "1")}, false);
+        row("Pivot, medians", Fractions, Usual, "Pivot", pivot("2", "3", "4", "Median"), false);
+        row("Pivot, largest amounts", Even, Usual, "Pivot", pivot("2", "3", "4", "Maximum"), false);
+        row("Pivot with drilldown", Even, Usual, "Pivot",
+            {o("Rows", "3"), o("Columns", "2"), o("Sum", "4"), o("Totals", "0"), o("Drilldown", "1")}, false);
+        row("Pivot, a key past every row", Even, Usual, "Pivot", pivot("2", "9", "4", "Sum"), false);
+        row("Pivot, values past every row", Even, Usual, "Pivot", pivot("2", "3", "9", "Sum"), false);
         // Read on one thread, rows skipped: grouped once the read is done.
         row("Count, rows skipped", Even, SkippedRows, "Count", {o("Column", "3")}, true);
         // Grouped as usual: the table is read whole.

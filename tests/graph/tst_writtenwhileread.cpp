@@ -1013,6 +1013,76 @@ private slots:
         QCOMPARE(writtenAhead, reached);
     }
 
+    // A join written ahead writes the bottom's cells as the run that holds the tables writes them:
+    // cells that need quotes or replacements, characters of several bytes and beyond the basic
+    // plane, a key with several bottom rows, keys without any, repeated keys and keys that are
+    // all different (ids), in every quoting mode.
+    void joinedCellsAsShown_data()
+    {
+        QTest::addColumn<int>("quoting");
+        QTest::addColumn<int>("delimiter");
+        QTest::addColumn<QString>("topKey");
+        QTest::addColumn<QString>("caseSensitive");
+        for (OutputQuoting quoting : {OutputQuoting::AsNeeded, OutputQuoting::Always, OutputQuoting::Never}) {
+            const QByteArray mode = QByteArray::number(int(quoting));
+            QTest::newRow("repeated keys, comma, quoting " + mode)
+                << int(quoting) << int(Delimiter::Comma) << QStringLiteral("3") << QStringLiteral("1");
+            QTest::newRow("repeated keys, any case, tab, quoting " + mode)
+                << int(quoting) << int(Delimiter::Tab) << QStringLiteral("2") << QStringLiteral("0");
+            QTest::newRow("ids, semicolon, quoting " + mode)
+                << int(quoting) << int(Delimiter::Semicolon) << QStringLiteral("1") << QStringLiteral("1");
+        }
+    }
+
+    void joinedCellsAsShown()
+    {
+        QFETCH(int, quoting);
+        QFETCH(int, delimiter);
+        QFETCH(QString, topKey);
+        QFETCH(QString, caseSensitive);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        Case made;
+        made.blockBytes = 512;
+        made.input.header = 0;
+        made.input.delimiter = int(Delimiter::Comma);
+        made.output.quoting = OutputQuoting(quoting);
+        made.output.delimiter = delimiter;
+        made.text = "id,name,city\n";
+        static const char *const names[] = {"Ann", "ann", "ANN", "bob", "\xf0\x9f\x99\x82"};
+        static const char *const cities[] = {"Oslo", "Bergen", "", "Ann", "a;b"};
+        for (int r = 0; r < 3000; ++r)
+            made.text += QByteArray::number(r) + "," + names[r % 5] + "," + cities[(r / 3) % 5] + "\n";
+        made.join.used = true;
+        made.join.bottomLeft = true; // read first in a batch run too
+        made.join.bottom = "key,region,note\n"
+                           "Oslo,North,\"a, b\"\n"
+                           "Ann,\"say \"\"hi\"\"\",x\ty\n"
+                           "7,seven,;\n"
+                           "Oslo,North again,\"line\nbreak\"\n"
+                           "ann,\xf0\x9f\x98\x80 \xe2\x82\xac,\n"
+                           "a;b,\" padded \",\"\"\n"
+                           "2999,last,\xc3\xa9\n"
+                           "zz,unused,y\n";
+        made.join.options = {{QStringLiteral("By"), QStringLiteral("Key")},
+                             {QStringLiteral("Column_1"), topKey},
+                             {QStringLiteral("Column_2"), QStringLiteral("1")},
+                             {QStringLiteral("Include_Non_Matching_1"), QStringLiteral("0")},
+                             {QStringLiteral("Include_Non_Matching_2"), QStringLiteral("0")},
+                             {QStringLiteral("Case_Sensitive"), caseSensitive},
+                             {QStringLiteral("Detailed_Report"), QStringLiteral("0")}};
+        const BlockSize blocks(made.blockBytes);
+        const Outcome expected = runCase(made, dir, Shown);
+        for (Run run : {Console, Batch}) {
+            const Outcome got = runCase(made, dir, run);
+            QVERIFY(got.writtenAhead);
+            QCOMPARE(got.messages, expected.messages);
+            QCOMPARE(got.files, expected.files);
+            QCOMPARE(got.sizes, expected.sizes);
+        }
+    }
+
     void sameFileAndMessages()
     {
         const quint32 first = quint32(qEnvironmentVariableIntValue("MIROVANE_WRITTEN_SEED"));

@@ -8,6 +8,7 @@
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
 #include "transforms/analysis/AnalysisSupport.h"
 
@@ -16,6 +17,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -40,6 +43,11 @@ const char *const parameterKeys[] = {key::Rows,        key::Columns,   key::Sum,
                                      key::TotalType,   key::Delimiter, key::Drilldown};
 
 const QString emptyLabel = QStringLiteral("(Empty)");
+// Values that are no numbers listed among the warnings; the others are counted.
+constexpr int listedProblems = 4;
+// Table rows after which keys grouped ahead are judged: a pivot's cells may number some
+// thousands before they repeat.
+constexpr qint64 cellsJudgedAfterRows = qint64(1) << 18;
 
 bool readsNumbers(int function)
 {
@@ -439,9 +447,18 @@ struct ShownTotals
     bool column;
 };
 
-// What the pass over the rows gathered: the keys met, and the summary of every pair of keys met,
-// of every row key, of every column key and of all values.
-struct PivotScan
+// The summary of every pair of keys met, of every row key, of every column key and of all values.
+struct PivotSummaries
+{
+    PairNumbers cellNumbers;
+    std::vector<Summary> cells;
+    std::vector<Summary> rowSummaries;
+    std::vector<Summary> columnSummaries;
+    Summary all;
+};
+
+// What the pass over the rows gathered: the keys met, and their summaries.
+struct PivotScan : PivotSummaries
 {
     PivotScan(const QList<ColumnIndex> &rowKeyColumns, const QList<ColumnIndex> &columnKeyColumns, int rowCount)
         : rowKeys(rowKeyColumns, rowCount), columnKeys(columnKeyColumns, rowCount)
@@ -449,12 +466,16 @@ struct PivotScan
 
     KeyNumbers rowKeys;
     KeyNumbers columnKeys;
-    PairNumbers cellNumbers;
-    std::vector<Summary> cells;
-    std::vector<Summary> rowSummaries;
-    std::vector<Summary> columnSummaries;
-    Summary all;
 };
+
+// The texts of every key numbered, by number.
+std::vector<QStringList> keyTexts(const KeyNumbers &keys, const Dataset &in)
+{
+    std::vector<QStringList> texts(static_cast<size_t>(keys.count()));
+    for (int k = 0; k < keys.count(); ++k)
+        texts[size_t(k)] = keys.texts(in, k);
+    return texts;
+}
 
 // One pass over the rows; each key and each pair is summarised as it goes. Values that should
 // be numbers and are not are listed as problems.
@@ -575,10 +596,11 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
 }
 
 // The table: a row per row key and a column per column key in sorted order, with the totals that
-// say something, and the drilldown of every cell when asked.
+// say something, and the drilldown of every cell when asked. The keys' texts by their numbers.
 void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &rowKeyColumns,
-                const QList<ColumnIndex> &columnKeyColumns, const PivotOptions &options, PivotScan &scan,
-                Dataset &out)
+                const QList<ColumnIndex> &columnKeyColumns, const PivotOptions &options,
+                const std::vector<QStringList> &rowTexts, const std::vector<QStringList> &columnTexts,
+                const PivotSummaries &scan, Dataset &out)
 {
     const int function = options.function;
     const QString &grandLabel = options.grandLabel;
@@ -590,17 +612,8 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     const std::vector<Summary> &rowSummaries = scan.rowSummaries;
     const std::vector<Summary> &columnSummaries = scan.columnSummaries;
     const Summary &all = scan.all;
-    const int rowKeyCount = scan.rowKeys.count();
-    const int columnKeyCount = scan.columnKeys.count();
-    KeyNumbers &rowKeys = scan.rowKeys;
-    KeyNumbers &columnKeys = scan.columnKeys;
-
-    std::vector<QStringList> rowTexts(static_cast<size_t>(rowKeyCount));
-    for (int k = 0; k < rowKeyCount; ++k)
-        rowTexts[size_t(k)] = rowKeys.texts(in, k);
-    std::vector<QStringList> columnTexts(static_cast<size_t>(columnKeyCount));
-    for (int k = 0; k < columnKeyCount; ++k)
-        columnTexts[size_t(k)] = columnKeys.texts(in, k);
+    const int rowKeyCount = int(rowTexts.size());
+    const int columnKeyCount = int(columnTexts.size());
     const std::vector<int> rowOrder = sortedKeys(rowTexts);
     const std::vector<int> columnOrder = sortedKeys(columnTexts);
 
@@ -698,7 +711,143 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     out.setHeader(header);
 }
 
+// Whether the cells of a function are made exactly of the groups of their rows, made as the input
+// read them: sums added in row order within each cell, averages of those, counts. Totals add
+// across cells in row order, which the groups do not keep.
+bool summarizedAhead(const PivotOptions &options)
+{
+    const int function = options.function;
+    return (function == TransformPivot::Sum || function == TransformPivot::Average
+            || function == TransformPivot::Count)
+           && !options.totals && !options.drilldown;
+}
+
+// The grouping that gives the cells: rows by their row keys and column keys together, the values
+// summed, the cells of the values told apart.
+RowGrouping cellGrouping(std::vector<int> keys, int values)
+{
+    RowGrouping grouping;
+    grouping.keys = std::move(keys);
+    grouping.caseSensitive = true;
+    grouping.summed = {values};
+    grouping.tellsCells = true;
+    grouping.textsListed = listedProblems;
+    grouping.judgedAfterRows = cellsJudgedAfterRows;
+    return grouping;
+}
+
+// The summaries and key texts of the cells grouped as the input read its rows, as the pass over
+// the rows makes them: a group whose values are all empty is no cell, and its keys are met only
+// where another cell has them. The first rowKeyCount of the grouping's keys are the row keys.
+void summarizeGroups(Transform &kind, const Dataset &in, ColumnIndex valuesColumn, const PivotOptions &options,
+                     const GroupedRows &groups, int rowKeyCount, AnalysisSupport::ProblemList &problems,
+                     std::vector<QStringList> &rowTexts, std::vector<QStringList> &columnTexts,
+                     PivotSummaries &scan, const std::vector<int> &keys)
+{
+    if (readsNumbers(options.function)) {
+        const QString valuesName = in.columnName(valuesColumn);
+        for (qint64 n = 0; n < groups.notNumbers; ++n) {
+            if (!problems.count())
+                continue;
+            const auto &cell = groups.firstNotNumbers[size_t(n)];
+            problems.add(QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
+                             .arg(cell.second, valuesName, QString::number(cell.first + 1)));
+        }
+    }
+    std::map<QStringList, int> rowKeyNumbers;
+    std::map<QStringList, int> columnKeyNumbers;
+    const auto numberOf = [](std::map<QStringList, int> &numbers, std::vector<QStringList> &texts,
+                             QStringList key) {
+        const auto found = numbers.emplace(key, int(texts.size()));
+        if (found.second)
+            texts.push_back(std::move(key));
+        return found.first->second;
+    };
+    for (size_t g = 0; g < groups.firstRows.size(); ++g) {
+        if (groups.filled[g] == 0)
+            continue;
+        if (g % 1000 == 0)
+            emit kind.processed(0.5 * double(g) / double(groups.firstRows.size()));
+        const QStringList &first = groups.firstRows[g];
+        QStringList rowKey;
+        QStringList columnKey;
+        for (size_t k = 0; k < keys.size(); ++k)
+            (int(k) < rowKeyCount ? rowKey : columnKey).append(first.value(keys[k]));
+        const int row = numberOf(rowKeyNumbers, rowTexts, std::move(rowKey));
+        const int column = numberOf(columnKeyNumbers, columnTexts, std::move(columnKey));
+        bool added = false;
+        scan.cellNumbers.number(row, column, added);
+        Summary cell;
+        cell.texts = groups.filled[g];
+        cell.numbers = groups.numbers.front()[g];
+        cell.sum = groups.sums.front()[g];
+        scan.cells.push_back(std::move(cell));
+    }
+}
+
 } // namespace
+
+bool TransformPivot::groupingAhead(int inputId, RowGrouping &grouping) const
+{
+    if (!hasParameters(parameterKeys))
+        return false;
+    PivotOptions options;
+    const std::unique_ptr<Parameter> function = settledOption(key::SummarizeAs);
+    const std::unique_ptr<Parameter> totals = settledOption(key::Totals);
+    const std::unique_ptr<Parameter> drilldown = settledOption(key::Drilldown);
+    if (!function || !totals || !drilldown)
+        return false;
+    options.function = function->selectedIndex();
+    options.totals = totals->boolValue();
+    options.drilldown = drilldown->boolValue();
+    if (!summarizedAhead(options))
+        return false;
+    // A document's numbers, or the input's columns as an earlier read numbered them.
+    constexpr int widest = 1 << 16;
+    const auto positionsOf = [&](const char *name, std::vector<int> &positions) {
+        const Parameter *option = parameter(name);
+        if (option->hasPending()) {
+            const QString text = option->pendingText();
+            ParameterText::Elements stored(text);
+            const int count = text.isEmpty() ? 0 : stored.size();
+            for (int i = 0; i < count; ++i) {
+                bool ok = false;
+                const int number = stored.toInt(i, &ok);
+                // As the option reads its text: the sign is a direction, 0 and the smallest int
+                // name no column.
+                if (!ok || number == 0 || number == std::numeric_limits<int>::min())
+                    continue;
+                if (std::abs(number) > widest)
+                    return false;
+                positions.push_back(std::abs(number) - 1);
+            }
+            return true;
+        }
+        for (const SortColumn &entry : option->sortColumnsValue()) {
+            if (entry.column.isNull())
+                continue;
+            if (entry.column.id() != inputId || entry.column.serial() < 1 || entry.column.serial() > uint(widest))
+                return false;
+            positions.push_back(int(entry.column.serial()) - 1);
+        }
+        return true;
+    };
+    std::vector<int> keys;
+    std::vector<int> columnKeys;
+    if (!positionsOf(key::Columns, keys) || !positionsOf(key::Rows, columnKeys))
+        return false;
+    if (keys.empty() && columnKeys.empty())
+        return false;
+    keys.insert(keys.end(), columnKeys.begin(), columnKeys.end());
+    const Parameter *values = parameter(key::Sum);
+    int number = values->pendingColumnNumber();
+    if (!values->hasPending() && values->columnId().id() == inputId && values->columnId().serial() <= uint(widest))
+        number = int(values->columnId().serial());
+    if (number < 1)
+        return false;
+    grouping = cellGrouping(std::move(keys), number - 1);
+    return true;
+}
 
 ColumnsRead TransformPivot::columnsRead(int, const ColumnsRead &) const
 {
@@ -710,6 +859,8 @@ ColumnsRead TransformPivot::columnsRead(int, const ColumnsRead &) const
 
 Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
 {
+    // Rows grouped as they were read serve this run alone.
+    const std::shared_ptr<const GroupedRows> groupedAhead = takeGroupedAhead();
     Dataset out;
     if (inputs.size() != 1)
         return out;
@@ -730,18 +881,41 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
     options.drilldown = parameter(key::Drilldown)->boolValue();
 
     if (valuesNumber < 1 || valuesNumber > in.columnCount() ||
-        (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))
+        (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty())) {
+        MIROVANE_CHECK(!groupedAhead, return out);
         return out;
+    }
     const ColumnIndex valuesColumn(valuesNumber - 1);
 
+    if (groupedAhead) {
+        std::vector<int> keys;
+        for (ColumnIndex column : rowKeyColumns + columnKeyColumns)
+            keys.push_back(column.value());
+        MIROVANE_CHECK(summarizedAhead(options) && cellGrouping(keys, valuesColumn.value()) == groupingGiven(),
+                       return Dataset());
+        AnalysisSupport::ProblemList problems(listedProblems);
+        std::vector<QStringList> rowTexts;
+        std::vector<QStringList> columnTexts;
+        PivotSummaries summaries;
+        summarizeGroups(*this, in, valuesColumn, options, *groupedAhead, rowKeyColumns.size(), problems, rowTexts,
+                        columnTexts, summaries, keys);
+        problems.appendTo(*this);
+        setResultMessage(QStringLiteral("Pivot table created"));
+        if (rowTexts.empty() || columnTexts.empty())
+            return out;
+        writeTable(*this, in, rowKeyColumns, columnKeyColumns, options, rowTexts, columnTexts, summaries, out);
+        return out;
+    }
+
     PivotScan scan(rowKeyColumns, columnKeyColumns, in.rowCount());
-    AnalysisSupport::ProblemList problems(4);
+    AnalysisSupport::ProblemList problems(listedProblems);
     summarizeRows(*this, in, valuesColumn, options, problems, scan);
     problems.appendTo(*this);
     setResultMessage(QStringLiteral("Pivot table created"));
 
     if (scan.rowKeys.count() == 0 || scan.columnKeys.count() == 0)
         return out;
-    writeTable(*this, in, rowKeyColumns, columnKeyColumns, options, scan, out);
+    writeTable(*this, in, rowKeyColumns, columnKeyColumns, options, keyTexts(scan.rowKeys, in),
+               keyTexts(scan.columnKeys, in), scan, out);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transform/Transform.h"
+#include "transforms/GroupsRowsAhead.h"
 
 #include <QStringList>
 
@@ -8,7 +9,7 @@
 // the result's rows, those of other columns its columns, and each cell summarises a third
 // column over the rows with that row and column combination. Totals per row, per column and
 // overall on request; each cell can remember the rows it summarises for drill-down.
-class TransformPivot : public Transform
+class TransformPivot : public Transform, public GroupsRowsAhead
 {
     Q_OBJECT
 public:
@@ -39,6 +40,9 @@ public:
     }
     void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded) override;
     QList<EnabledOption> parameterEnabledStates() const override;
+    // Grouped ahead by the row and column keys together, a group a cell, for sums, averages and
+    // counts without totals or drilldown.
+    bool groupingAhead(int inputId, RowGrouping &grouping) const override;
 };
 
 // The summary of value texts by the position of a Summarize_As option: numbers (texts that read
