@@ -80,8 +80,10 @@ public:
                     m_visitor->startTag();
                 const qint64 next = readStartTag(at + 1, nullptr, count, listBegin, listEnd);
                 if (next > 0 && count >= minimum) {
-                    if (m_wantValues)
+                    if (m_wantValues) {
+                        tag.attributes.reserve(count);
                         readStartTag(at + 1, &tag, count, listBegin, listEnd);
+                    }
                     tag.end = next;
                     found(tag, listBegin, listEnd);
                 }
@@ -241,7 +243,12 @@ private:
         if (!value || begin >= end)
             return;
         const int size = value->size();
-        value->resize(size + int(end - begin));
+        // The first piece, most often the whole name or value, is made at its size: resizing an
+        // empty text would leave room to grow (a name of seven characters took 64 bytes).
+        if (size == 0)
+            *value = QString(int(end - begin), Qt::Uninitialized);
+        else
+            value->resize(size + int(end - begin));
         QChar *out = value->data() + size;
         for (qint64 i = begin; i < end; ++i)
             *out++ = QChar(unit(i));
@@ -340,7 +347,10 @@ private:
             if (!tag)
                 continue;
             appendUnits(afterSpace, nameEnd, &attribute.name);
-            tag->attributes.append(attribute);
+            // A value equal to the one before it (flags, units, types) shares its text.
+            if (!tag->attributes.isEmpty() && tag->attributes.constLast().value == attribute.value)
+                attribute.value = tag->attributes.constLast().value;
+            tag->attributes.append(std::move(attribute));
         }
     }
 
@@ -361,11 +371,23 @@ private:
         }
         if (firstRepeat >= 0)
             tag.repeatedName = tag.attributes.at(firstRepeat).name;
-        QVector<Attribute> sorted;
-        sorted.reserve(order.size());
-        for (int i : qAsConst(order))
-            sorted.append(std::move(tag.attributes[i]));
-        tag.attributes.swap(sorted);
+        // Into that order in place, a cycle of the permutation at a time: a sorted copy of a list
+        // of a million attributes took 16 MB beside it.
+        Attribute *const attributes = tag.attributes.data();
+        for (int start = 0; start < order.size(); ++start) {
+            if (order.at(start) < 0)
+                continue;
+            Attribute first = std::move(attributes[start]);
+            int at = start;
+            while (order.at(at) != start) {
+                const int from = order.at(at);
+                attributes[at] = std::move(attributes[from]);
+                order[at] = -1;
+                at = from;
+            }
+            attributes[at] = std::move(first);
+            order[at] = -1;
+        }
     }
 
     const Unit *m_units;
@@ -421,6 +443,49 @@ std::deque<Tag> take(QString &text, int minimum)
     for (const Range &range : qAsConst(ranges))
         blankRange(text, range.begin, range.end, QChar(QLatin1Char(' ')), QChar(QLatin1Char('\n')),
                    QChar(QLatin1Char('\r')));
+    return tags;
+}
+
+std::deque<Tag> cut(QString &text, int minimum, std::vector<Cut> &cuts)
+{
+    std::deque<Tag> tags;
+    QVector<Range> ranges;
+    Scanner<QChar> scanner(text.constData(), text.size(), true);
+    scanner.run(minimum, [&](Tag &tag, qint64 begin, qint64 end) {
+        tags.push_back(std::move(tag));
+        ranges.append({begin, end});
+    });
+    if (ranges.isEmpty())
+        return tags;
+    QChar *data = text.data();
+    auto isLineBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    qint64 write = 0;
+    qint64 read = 0;
+    for (const Range &range : qAsConst(ranges)) {
+        std::copy(data + read, data + range.begin, data + write);
+        write += range.begin - read;
+        for (qint64 i = range.begin; i < range.end;) {
+            if (isLineBreak(data[i])) {
+                data[write++] = data[i++];
+                continue;
+            }
+            qint64 runEnd = i;
+            while (runEnd < range.end && !isLineBreak(data[runEnd]))
+                ++runEnd;
+            qint64 removed = runEnd - i;
+            if (data[write - 1] == QLatin1Char('\r') && runEnd < range.end && data[runEnd] == QLatin1Char('\n')) {
+                data[write++] = QLatin1Char(' ');
+                --removed;
+            }
+            if (removed > 0)
+                cuts.push_back({write, removed});
+            i = runEnd;
+        }
+        read = range.end;
+    }
+    std::copy(data + read, data + text.size(), data + write);
+    write += text.size() - read;
+    text.resize(int(write));
     return tags;
 }
 

@@ -40,6 +40,21 @@ struct Tag
 // Takes the long attribute lists of the start tags out of text, in the order of the tags.
 std::deque<Tag> take(QString &text, int minimum = minimumCount);
 
+// Where units were cut out of a text: count units taken out just before offset at of the
+// shortened text.
+struct Cut
+{
+    qint64 at = 0;
+    qint64 count = 0;
+};
+
+// The same as take, with the lists cut out of the text instead of blanked: the stream reader
+// keeps the white space of a tag as it reads it, and would hold a copy of every blanked list for
+// as long as it reads. The line breaks stay (and a space where a carriage return would otherwise
+// join the line feed after it), so the reader counts the same lines; cuts receives where units
+// went, in order, for its offsets and columns to be mapped back to the text as written.
+std::deque<Tag> cut(QString &text, int minimum, std::vector<Cut> &cuts);
+
 // The same for an 8-bit text whose values are not needed (only the structure is read): true when
 // anything was blanked.
 bool blank(QByteArray &bytes, int minimum = minimumCount);

@@ -118,6 +118,7 @@ struct TreeWalk
     static const QString &name(const TreeNode *node) { return node->name(); }
     static QString value(const TreeNode *node) { return node->value(); }
     static bool hasChildren(const TreeNode *node) { return node->hasChildren(); }
+    static int childCount(const TreeNode *node) { return node->childList().size(); }
     template <typename Visit>
     static void forEachChild(Node *node, Visit visit)
     {
@@ -167,6 +168,12 @@ public:
         if (item->kind == QJsonValue::Array)
             return !item->value.toArray().isEmpty();
         return item->kind == QJsonValue::Object ? !item->value.toObject().isEmpty() : item->kind == -1;
+    }
+    static int childCount(const JsonItem *item)
+    {
+        if (item->kind == QJsonValue::Array)
+            return item->value.toArray().size();
+        return item->kind == QJsonValue::Object ? item->value.toObject().size() : item->kind == -1 ? 1 : 0;
     }
 
     template <typename Visit>
@@ -254,6 +261,7 @@ struct Flattener
 
     void flattenChildren(Node *node, int depth, const QString &path, TreeRows &rows)
     {
+        makeRoomForChildren(columns, rows, walk.childCount(node));
         walk.forEachChild(node, [&](Node *child) { flatten(child, depth, path, rows); });
     }
 

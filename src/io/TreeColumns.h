@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/HashSlots.h"
 #include "data/StringPool.h"
 
 #include <QString>
@@ -8,35 +7,102 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+#include <vector>
+
 // The column names that flattening a tree finds, in the order first met, with a hash index so
 // that every value placed costs one lookup however many columns there are. The index holds only
-// positions (no node per name): a tree of a million keys costs a few bytes a name beside the
-// names themselves.
+// positions (no node per name) in slots of 32 bits: the position (plus one, so that an empty
+// slot is 0) in as many low bits as the slots need to number every position they can hold, and
+// the upper bits of the name's hash above it, which spare almost every comparison of names. A
+// record of a million keys costs a few bytes a name beside the names themselves.
 class TreeColumns
 {
 public:
     int indexOf(const QString &name) const
     {
-        return m_index.find(StringPool::hash(name), [&](int position) { return m_names.at(position) == name; });
+        size_t at = 0;
+        return find(name, StringPool::hash(name), at);
     }
     bool contains(const QString &name) const { return indexOf(name) >= 0; }
     // The column's position, appending it when absent.
     int add(const QString &name)
     {
-        const int found = m_index.findOrInsert(StringPool::hash(name), m_names.size(),
-                                               [&](int position) { return m_names.at(position) == name; });
+        if (m_slots.empty())
+            rebuild(minimumSlots);
+        const uint hash = StringPool::hash(name);
+        size_t at = 0;
+        const int found = find(name, hash, at);
         if (found >= 0)
             return found;
+        m_slots[at] = slot(hash, m_names.size());
         m_names.append(name);
+        if (100 * size_t(m_names.size()) > fullPercent * m_slots.size())
+            rebuild(m_slots.size() * 2);
         return m_names.size() - 1;
     }
     int size() const { return m_names.size(); }
     const QStringList &names() const { return m_names; }
+    // Room for this many columns without growing.
+    void reserve(int count)
+    {
+        m_names.reserve(count);
+        size_t wanted = std::max(m_slots.size(), minimumSlots);
+        while (100 * size_t(count) > fullPercent * wanted)
+            wanted *= 2;
+        if (wanted != m_slots.size())
+            rebuild(wanted);
+    }
 
 private:
+    // Three quarters full: fuller slots would take more probes, for a little less room.
+    static constexpr size_t fullPercent = 75;
+    static constexpr size_t minimumSlots = 64;
+
+    quint32 slot(uint hash, int position) const
+    {
+        return m_positionBits < 32 ? quint32(hash >> m_positionBits << m_positionBits) | quint32(position + 1)
+                                   : quint32(position + 1);
+    }
+
+    // The position of the name, or -1 with at the empty slot where it would go.
+    int find(const QString &name, uint hash, size_t &at) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        const quint32 upper = slot(hash, -1);
+        for (at = hash & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+            const quint32 candidate = m_slots[at];
+            if ((candidate & ~quint32(mask)) != upper)
+                continue;
+            const int position = int(candidate & quint32(mask)) - 1;
+            if (m_names.at(position) == name)
+                return position;
+        }
+        return -1;
+    }
+
+    // Slots of that count (a power of two), filled again from the names' hashes.
+    void rebuild(size_t count)
+    {
+        m_slots.assign(count, 0);
+        m_positionBits = 0;
+        while ((size_t(1) << m_positionBits) < count)
+            ++m_positionBits;
+        const size_t mask = count - 1;
+        for (int position = 0; position < m_names.size(); ++position) {
+            const uint hash = StringPool::hash(m_names.at(position));
+            size_t at = hash & mask;
+            while (m_slots[at] != 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot(hash, position);
+        }
+    }
+
     QStringList m_names;
-    // Three quarters full: a record of a million keys keeps its index small.
-    HashSlots m_index{75};
+    std::vector<quint32> m_slots;
+    int m_positionBits = 0;
 };
 
 using TreeRows = QVector<QStringList>;
@@ -60,6 +126,22 @@ inline void padRow(QStringList &row, int n)
     // size each time would copy every row at every new column.
     while (row.size() < n)
         row.append(QString());
+}
+
+// Room for a column per child in the columns and each row, made at once before the children of a
+// node of very many are flattened (most often each makes a column of its own): grown by
+// doublings, the lists and the index held a copy beside the old at every step and up to twice
+// their room at the end. A row ends as wide as the columns in any case, so the room is spent
+// unless the children fill columns found before.
+constexpr int manyChildren = 4096;
+inline void makeRoomForChildren(TreeColumns &columns, TreeRows &rows, int count)
+{
+    if (count < manyChildren)
+        return;
+    const int wanted = columns.size() + count;
+    columns.reserve(wanted);
+    for (QStringList &row : rows)
+        row.reserve(wanted);
 }
 
 // Lets a node's name share the text of an equal name met before in the read. Past this many

@@ -2,16 +2,19 @@
 
 #include "data/StringPool.h"
 #include "io/InputText.h"
+#include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace XmlReader {
 
@@ -57,28 +60,107 @@ bool readsAlikeAsUtf8(const QString &text)
     return QTextCodec::codecForName(value) == QTextCodec::codecForMib(106);
 }
 
-// The text's UTF-8 bytes, converted a piece at a time into storage of their size, as the
-// stream reader's own conversion of the whole text would make them (no piece ends inside a
-// surrogate pair). Given the text itself, the reader keeps a UTF-8 copy of all of it, with room
-// for three bytes a character, and a decoded copy of that for as long as it reads; given the
-// bytes as a device, it decodes a few kilobytes at a time and asks for more inside a token, so
-// tokens come out as from the whole.
-QByteArray utf8InPieces(const QString &text)
+// The text's UTF-8 bytes for the stream reader, converted a piece at a time, as the stream
+// reader's own conversion of the whole text would make them (no piece ends inside a surrogate
+// pair), into memory of their own whose pages go back to the system once the reader has read
+// past them: a record read whole (one element of a million children) is flattened with none of
+// the document's bytes beside it. Given the text itself, the reader keeps a UTF-8 copy of all of
+// it, with room for three bytes a character, and a decoded copy of that for as long as it reads;
+// given the bytes as a device, it decodes a few kilobytes at a time and asks for more inside a
+// token, so tokens come out as from the whole.
+class Utf8Device : public QIODevice
 {
-    QTextCodec *const codec = QTextCodec::codecForMib(106);
-    constexpr int pieceCharacters = 8192;
-    QByteArray utf8;
-    utf8.reserve(text.size());
-    for (int at = 0; at < text.size();) {
-        int count = std::min(pieceCharacters, text.size() - at);
-        if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
-            --count;
-        utf8 += codec->fromUnicode(QStringView(text).mid(at, count));
-        at += count;
+public:
+    // False, with nothing open, when the memory could not be had.
+    bool open(const QString &text)
+    {
+        m_memory = std::make_unique<AdvisedMemory>(size_t(text.size()) * 3 + 1);
+        char *const data = m_memory->data();
+        if (!data)
+            return false;
+        QTextCodec *const codec = QTextCodec::codecForMib(106);
+        constexpr int pieceCharacters = 8192;
+        for (int at = 0; at < text.size();) {
+            int count = std::min(pieceCharacters, text.size() - at);
+            if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
+                --count;
+            const QByteArray piece = codec->fromUnicode(QStringView(text).mid(at, count));
+            std::memcpy(data + m_size, piece.constData(), size_t(piece.size()));
+            m_size += piece.size();
+            at += count;
+        }
+        return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    utf8.squeeze();
-    return utf8;
-}
+
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        const qint64 count = std::max<qint64>(0, std::min(maxSize, m_size - at));
+        std::memcpy(data, m_memory->data() + at, size_t(count));
+        // Whole steps behind the reader go back (the memory starts on a boundary of a huge page).
+        const qint64 readUpTo = (at + count) & ~(giveBackStep - 1);
+        if (readUpTo > m_givenBack) {
+            m_memory->giveBack(m_memory->data() + m_givenBack, size_t(readUpTo - m_givenBack));
+            m_givenBack = readUpTo;
+        }
+        return count;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 giveBackStep = 1 << 20;
+    std::unique_ptr<AdvisedMemory> m_memory;
+    qint64 m_size = 0;
+    qint64 m_givenBack = 0;
+};
+
+// Positions in the text as written, from those of the text the stream reader reads, out of which
+// long attribute lists were cut.
+class WrittenPositions
+{
+public:
+    explicit WrittenPositions(std::vector<XmlAttributeLists::Cut> cuts) : m_cuts(std::move(cuts))
+    {
+        qint64 total = 0;
+        for (XmlAttributeLists::Cut &cut : m_cuts) {
+            total += cut.count;
+            cut.count = total;
+        }
+    }
+
+    qint64 offset(const QXmlStreamReader &reader) const
+    {
+        const qint64 at = reader.characterOffset();
+        return at + cutUpTo(at, true);
+    }
+
+    // The reader's column is its offset less its line's start: units cut between the two (those
+    // cut right at the line's start included) belong to the line.
+    qint64 column(const QXmlStreamReader &reader) const
+    {
+        const qint64 at = reader.characterOffset();
+        const qint64 lineStart = at - reader.columnNumber();
+        return reader.columnNumber() + cutUpTo(at, true) - cutUpTo(lineStart, false);
+    }
+
+private:
+    // The units cut before offset at, or at it too.
+    qint64 cutUpTo(qint64 at, bool atIncluded) const
+    {
+        auto before = [](const XmlAttributeLists::Cut &cut, qint64 offset) { return cut.at < offset; };
+        auto upTo = [](qint64 offset, const XmlAttributeLists::Cut &cut) { return offset < cut.at; };
+        const auto end = atIncluded ? std::upper_bound(m_cuts.begin(), m_cuts.end(), at, upTo)
+                                    : std::lower_bound(m_cuts.begin(), m_cuts.end(), at, before);
+        return end == m_cuts.begin() ? 0 : std::prev(end)->count;
+    }
+
+    // Each cut with the count of all units cut up to and including it.
+    std::vector<XmlAttributeLists::Cut> m_cuts;
+};
 
 // Text joins what came before it; the first piece, most often the whole value, is made at its
 // size rather than with room to grow, as the value keeps it. (QStringRef::toString would share
@@ -100,17 +182,25 @@ bool isWhitespaceOnly(const QString &text)
     return true;
 }
 
+// The long attribute lists of the record being built, by their elements: their attributes stay in
+// the list, named and cleaned as their nodes would be, rather than a node each (48 bytes beside
+// the name and the value), and are flattened from there as the first children of their element.
+using HeldLists = std::unordered_map<const TreeNode *, XmlAttributeLists::Tag>;
+
 // Builds record trees from the token stream, one node per element, attribute, comment,
 // processing instruction and CDATA section; text joins its element's value. The stream reader
 // reads text whose long attribute lists were taken out beforehand (longLists, in document order).
 class TreeBuilder
 {
 public:
-    TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text,
-                std::deque<XmlAttributeLists::Tag> longLists)
+    // text is what the reader reads, writtenLength the length of the text as written, before its
+    // long lists were cut out.
+    TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text, qint64 writtenLength,
+                std::deque<XmlAttributeLists::Tag> longLists, const WrittenPositions &positions)
         : m_reader(reader), m_options(options), m_text(text),
-          m_allowedCharacters(expansionFactor * text.size() + expansionAllowance),
-          m_allowedPairs(pairsPerCharacter * text.size() + pairsAllowance), m_longLists(std::move(longLists))
+          m_allowedCharacters(expansionFactor * writtenLength + expansionAllowance),
+          m_allowedPairs(pairsPerCharacter * writtenLength + pairsAllowance), m_longLists(std::move(longLists)),
+          m_positions(positions)
     {
     }
 
@@ -260,26 +350,36 @@ public:
         return value;
     }
 
+    // The name and the value of a node of that kind under parent, from those read.
+    void nameAndValue(const TreeNode *parent, int kind, QString &name, QString &value)
+    {
+        name = nodeName(parent, std::move(name), kind == AttributeKind);
+        shareName(m_names, name);
+        value = cleanValue(std::move(value));
+        // Attribute values repeat (types, flags, units) until they show themselves new each time.
+        if (kind == AttributeKind && !value.isEmpty() && value.size() <= sharedValueLength)
+            m_attributeValues.internWhileReading(value);
+    }
+
     TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
     {
-        QString name = nodeName(parent, domName, kind == AttributeKind);
-        shareName(m_names, name);
-        QString cleaned = cleanValue(value);
-        // Attribute values repeat (types, flags, units) until they show themselves new each time.
-        if (kind == AttributeKind && !cleaned.isEmpty() && cleaned.size() <= sharedValueLength)
-            m_attributeValues.internWhileReading(cleaned);
+        QString name = domName;
+        QString cleaned = value;
+        nameAndValue(parent, kind, name, cleaned);
         return new TreeNode(parent, name, cleaned, kind);
     }
+
+    HeldLists &heldLists() { return m_heldLists; }
 
     TreeNode *addElement(TreeNode *parent)
     {
         TreeNode *node = addNode(parent, m_reader.qualifiedName().toString(), QString(), ElementKind);
         if (m_longList) {
-            // Each attribute goes once its node holds what is needed of it.
-            for (XmlAttributeLists::Attribute &attribute : m_longList->attributes) {
-                addNode(node, attribute.name, attribute.value, AttributeKind);
-                attribute = XmlAttributeLists::Attribute();
-            }
+            for (XmlAttributeLists::Attribute &attribute : m_longList->attributes)
+                nameAndValue(node, AttributeKind, attribute.name, attribute.value);
+            // Counted as the nodes they stand for, so that the nodes after them number as before.
+            TreeNode::treeNodeCount += m_longList->attributes.size();
+            m_heldLists.emplace(node, std::move(*m_longList));
             m_longList.reset();
             return node;
         }
@@ -358,7 +458,7 @@ private:
     void takeLongList()
     {
         m_longList.reset();
-        const qint64 offset = m_reader.characterOffset();
+        const qint64 offset = m_positions.offset(m_reader);
         while (!m_longLists.empty() && m_longLists.front().end < offset)
             m_longLists.pop_front();
         if (!m_longLists.empty() && m_longLists.front().end == offset) {
@@ -387,6 +487,8 @@ private:
     bool m_declaresEntities = false;
     std::deque<XmlAttributeLists::Tag> m_longLists;
     std::optional<XmlAttributeLists::Tag> m_longList;
+    const WrittenPositions &m_positions;
+    HeldLists m_heldLists;
     // Equal names, and equal short attribute values, share one text while the read runs.
     StringPool m_names;
     StringPool m_attributeValues;
@@ -409,12 +511,14 @@ struct Flattener
     // Wide mode: per column name the lowest numbered suffix that may still be free in the
     // record's row. Cells are only ever filled, so earlier suffixes never become free again.
     QHash<QString, int> nextSuffix;
+    // The long attribute lists of the record's elements, taken as they are flattened.
+    HeldLists *heldLists = nullptr;
 
-    void reportProgress(const TreeNode *node)
+    void reportProgress(qint64 serial)
     {
-        if (!progress || node->serial() % 1000 != 0)
+        if (!progress || serial % 1000 != 0)
             return;
-        progress(progressStart + double(node->serial()) * progressSpan / double(nodeCount));
+        progress(progressStart + double(serial) * progressSpan / double(nodeCount));
     }
 
     int wideColumn(const QString &name, int column, const QStringList &row)
@@ -436,25 +540,61 @@ struct Flattener
         }
     }
 
+    // The value of a node with that path, in every row.
+    void place(const QString &path, const QString &value, TreeRows &rows)
+    {
+        if (path.isEmpty() && value.isEmpty())
+            return;
+        const int column = columns.add(path);
+        for (QStringList &row : rows) {
+            int target = column;
+            if (!arraysAsRows) {
+                padRow(row, columns.size());
+                target = wideColumn(path, column, row);
+            }
+            padRow(row, columns.size());
+            row[target] = value;
+        }
+    }
+
+    static QString childPath(const QString &parentPath, const QString &name)
+    {
+        if (name.isEmpty())
+            return parentPath;
+        return parentPath.isEmpty() ? name : dottedName(parentPath, name);
+    }
+
+    // The attributes of the node's long list, if it has one, as its first children: each goes
+    // once its value is placed.
+    void flattenHeld(const Node *node, XmlAttributeLists::Tag &held, const QString &path, TreeRows &rows)
+    {
+        QVector<XmlAttributeLists::Attribute> &attributes = held.attributes;
+        for (int i = 0; i < attributes.size(); ++i) {
+            reportProgress(node->serial() + 1 + i);
+            place(childPath(path, attributes[i].name), attributes[i].value, rows);
+            attributes[i] = XmlAttributeLists::Attribute();
+        }
+        TreeNode::treeNodeCount -= attributes.size();
+        attributes = QVector<XmlAttributeLists::Attribute>();
+    }
+
     void flatten(Node *node, const QString &parentPath, TreeRows &rows)
     {
-        reportProgress(node);
-        QString path = parentPath;
-        if (!node->name().isEmpty())
-            path = parentPath.isEmpty() ? node->name() : dottedName(parentPath, node->name());
-        if (!path.isEmpty() || !node->value().isEmpty()) {
-            const int column = columns.add(path);
-            for (QStringList &row : rows) {
-                int target = column;
-                if (!arraysAsRows) {
-                    padRow(row, columns.size());
-                    target = wideColumn(path, column, row);
-                }
-                padRow(row, columns.size());
-                row[target] = node->value();
+        reportProgress(node->serial());
+        const QString path = childPath(parentPath, node->name());
+        place(path, node->value(), rows);
+        XmlAttributeLists::Tag held;
+        if (heldLists && !heldLists->empty()) {
+            const auto found = heldLists->find(node);
+            if (found != heldLists->end()) {
+                held = std::move(found->second);
+                heldLists->erase(found);
             }
         }
         const QList<TreeNode *> children = childrenToVisit(node);
+        if (!arraysAsRows)
+            makeRoomForChildren(columns, rows, children.size() + held.attributes.size());
+        flattenHeld(node, held, path, rows);
         if (!arraysAsRows) {
             for (Node *child : children) {
                 flatten(child, path, rows);
@@ -493,31 +633,31 @@ struct Flattener
     }
 };
 
-QString parseError(const QXmlStreamReader &reader, const QString &message)
+QString parseError(const QXmlStreamReader &reader, const WrittenPositions &positions, const QString &message)
 {
     return QStringLiteral("Error parsing XML: %1 at line %2 column %3")
         .arg(message)
         .arg(reader.lineNumber())
-        .arg(reader.columnNumber());
+        .arg(positions.column(reader));
 }
 
 template <typename Node>
 void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, TreeRows &rows, bool arraysAsRows,
-                 double progressStart, double progressSpan)
+                 double progressStart, double progressSpan, HeldLists *heldLists = nullptr)
 {
-    Flattener<Node> flattener{
-        progress, columns, arraysAsRows, progressStart, progressSpan, std::max<qint64>(1, TreeNode::treeNodeCount), {}};
+    Flattener<Node> flattener{progress,     columns, arraysAsRows, progressStart, progressSpan,
+                              std::max<qint64>(1, TreeNode::treeNodeCount), {}, heldLists};
     const TreeNode *parent = node->parent();
     flattener.flatten(node, parent ? parent->path().join(QLatin1Char('.')) : QString(), rows);
 }
 
 void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &columns, TreeRows &out, bool arraysAsRows,
-                   double start)
+                   double start, HeldLists &heldLists)
 {
     TreeRows rows;
     rows.append(QStringList());
     // The record's nodes go as their values reach the row.
-    flattenTree(progress, root, columns, rows, arraysAsRows, start, 0.0);
+    flattenTree(progress, root, columns, rows, arraysAsRows, start, 0.0, &heldLists);
     out.append(rows);
 }
 
@@ -535,27 +675,26 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
 {
     TreeNode::treeNodeCount = 0;
     error.clear();
-    const double length = std::max(1, text.size());
-    // Long lists are blanked in the text itself: a text the caller handed over is not copied.
-    std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::take(text, options.longAttributeList);
+    const int writtenLength = text.size();
+    const double length = std::max(1, writtenLength);
+    // Long lists are cut out of the text itself: a text the caller handed over is not copied.
+    std::vector<XmlAttributeLists::Cut> cuts;
+    std::deque<XmlAttributeLists::Tag> longLists = XmlAttributeLists::cut(text, options.longAttributeList, cuts);
+    const WrittenPositions positions(std::move(cuts));
     // The text is looked at again only to weigh the uses of entities the document declares,
     // which it can only do in a declaration written in it; without one the text goes once the
     // reader holds what it reads from.
     const bool declaresEntities = text.contains(QLatin1String("<!ENTITY"));
-    QByteArray utf8;
-    QBuffer utf8Device;
+    Utf8Device utf8Device;
     std::unique_ptr<QXmlStreamReader> readerOwned;
-    if (!declaresEntities && readsAlikeAsUtf8(text)) {
-        utf8 = utf8InPieces(text);
-        utf8Device.setBuffer(&utf8);
-        utf8Device.open(QIODevice::ReadOnly);
+    if (!declaresEntities && readsAlikeAsUtf8(text) && utf8Device.open(text)) {
         readerOwned = std::make_unique<QXmlStreamReader>(&utf8Device);
     } else {
         readerOwned = std::make_unique<QXmlStreamReader>(text);
     }
     QXmlStreamReader &reader = *readerOwned;
     reader.setNamespaceProcessing(false);
-    TreeBuilder builder(reader, options, text, std::move(longLists));
+    TreeBuilder builder(reader, options, text, writtenLength, std::move(longLists), positions);
     if (!declaresEntities)
         text = QString();
     TreeColumns foundColumns;
@@ -566,7 +705,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
     }
     if (reader.hasError() || reader.tokenType() != QXmlStreamReader::StartElement) {
         const QString message = reader.hasError() ? reader.errorString() : QStringLiteral("no root element");
-        error = parseError(reader, message);
+        error = parseError(reader, positions, message);
         return false;
     }
 
@@ -574,7 +713,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
         std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
         build(root.get());
         flattenRecord(progress, root.get(), foundColumns, foundRows, options.arraysAsRows,
-                      double(reader.characterOffset()) / length);
+                      double(positions.offset(reader)) / length, builder.heldLists());
     };
     QString pendingText;
     auto flushText = [&]() {
@@ -596,7 +735,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
             QString depthError;
             addRecord([&](TreeNode *root) { ok = builder.readElement(root, 1, depthError); });
             if (!ok) {
-                error = parseError(reader, depthError.isEmpty() ? reader.errorString() : depthError);
+                error = parseError(reader, positions, depthError.isEmpty() ? reader.errorString() : depthError);
                 return false;
             }
             break;
@@ -628,7 +767,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
             break;
         }
         case QXmlStreamReader::Invalid:
-            error = parseError(reader, reader.errorString());
+            error = parseError(reader, positions, reader.errorString());
             return false;
         default:
             break;
@@ -638,7 +777,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
     while (!reader.atEnd())
         builder.next();
     if (reader.hasError()) {
-        error = parseError(reader, reader.errorString());
+        error = parseError(reader, positions, reader.errorString());
         return false;
     }
     columns = std::move(foundColumns);

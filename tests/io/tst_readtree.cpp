@@ -319,6 +319,88 @@ private slots:
         QCOMPARE(checked, columns);
     }
 
+    // An XML record of very many columns holds, at its read's peak, little more than its names, values
+    // and their lists: an element's long attribute list is not a node per attribute, the stream
+    // reader keeps no copy of the list, and the lists and the index of the names are made once
+    // at the size the children ask for instead of by doublings. The heap is sampled whenever
+    // progress is told and once the read is done.
+    void wideRecordPeakPerColumn_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<qint64>("limit");
+        // Bytes a column at the peak (glibc's heap), before these changes and now: attributes
+        // 204 and 127, repeated children 173 and 159.
+        QTest::newRow("xml attributes") << QStringLiteral(" a%1=\"v\"") << QStringLiteral("<r><e")
+                                        << QStringLiteral("/></r>") << qint64(160);
+        QTest::newRow("xml repeated children") << QStringLiteral("<c>%1</c>") << QStringLiteral("<r><e>")
+                                               << QStringLiteral("</e></r>") << qint64(166);
+    }
+
+    void wideRecordPeakPerColumn()
+    {
+        QFETCH(QString, piece);
+        QFETCH(QString, head);
+        QFETCH(QString, tail);
+        QFETCH(qint64, limit);
+        const int count = 200000;
+        QString text = head;
+        for (int i = 0; i < count; ++i)
+            text += piece.arg(i + 1000000);
+        text += tail;
+        text.squeeze();
+        const qint64 handed = text.size() * qint64(sizeof(QChar));
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        const qint64 before = heapBytesInUse();
+        qint64 peak = before;
+        const auto sample = [&peak](double) { peak = std::max(peak, heapBytesInUse()); };
+        QVERIFY2(XmlReader::read(std::move(text), XmlReader::Options(), columns, rows, error, sample),
+                 qPrintable(error));
+        sample(1.0);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(columns.size() >= count);
+        QCOMPARE(rows.first().size(), columns.size());
+        QCOMPARE(rows.first().last(), piece.contains(QLatin1Char('=')) ? QStringLiteral("v") : QStringLiteral("1199999"));
+        // The text handed over goes during the read; counted back so that only what the read
+        // makes is weighed.
+        const qint64 perColumn = (peak - before + handed) / count;
+        QVERIFY2(perColumn < limit, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
+    // The index of a record's column names finds every name at its position through growth and
+    // a reserve in between, and takes 4 bytes a slot: its slots keep a position and the upper
+    // bits of the hash in 32 bits (they kept both whole, in 8).
+    void treeColumnsIndexHeldSmall()
+    {
+        const int count = 200000;
+        QStringList names;
+        names.reserve(count);
+        for (int i = 0; i < count; ++i)
+            names.append(QStringLiteral("n%1").arg(i + 1000000));
+        const qint64 before = heapBytesInUse();
+        TreeColumns columns;
+        for (int i = 0; i < count; ++i) {
+            if (i == count / 4)
+                columns.reserve(count / 2);
+            QCOMPARE(columns.add(names.at(i)), i);
+            if (i % 7 == 0)
+                QCOMPARE(columns.add(names.at(i / 2)), i / 2);
+        }
+        const qint64 perColumn = (heapBytesInUse() - before) / count;
+        for (int i = 0; i < count; i += 13)
+            QCOMPARE(columns.indexOf(names.at(i)), i);
+        QCOMPARE(columns.indexOf(QStringLiteral("n")), -1);
+        QCOMPARE(columns.indexOf(QStringLiteral("n999999")), -1);
+        QCOMPARE(columns.size(), count);
+        // The names are shared with the list above: what is held is the list of names (8 bytes a
+        // name, with room to grow) and the index of 524,288 slots: 21 bytes a column, 31 when a
+        // slot took 8 bytes.
+        QVERIFY2(perColumn < 25, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
     void jsonErrors()
     {
         QFETCH(QString, text);
@@ -574,6 +656,20 @@ private slots:
         QTest::newRow("no space between") << "<r><x a=\"1\"b=\"2\"/></r>";
         QTest::newRow("names beyond ASCII") << QString::fromUtf8("<r><x \xc3\xa9t\xc3\xa9=\"1\" b-c.d=\"\xf0\x9f\x98\x80\"/></r>");
         QTest::newRow("name starting with a digit") << "<r><x 1a=\"1\"/></r>";
+        // Lists are cut out of the text the stream reader reads: its columns and offsets are
+        // mapped back to the text as written.
+        QTest::newRow("error on the line of a list") << "<r><x a=\"1\" b=\"2\"/><y></r>";
+        QTest::newRow("error after two lists on a line")
+            << "<r><x a=\"1\" b=\"2\"/><z c=\"3\"  d=\"4\" />  <y></r>";
+        QTest::newRow("list starting on a new line") << "<r><x\n a=\"1\" b=\"2\"\n/><y></r>";
+        QTest::newRow("line ends of every kind in a list")
+            << "<r><x\r a=\"1\"\r\n b=\"2\" \r \n c=\"3\"\n\r d=\"4\"\r\r/>\r<y></r>";
+        QTest::newRow("error in a later tag") << "<r><x a=\"1\" b=\"2\"/>\n<z c=\"&nope;\"/></r>";
+        QTest::newRow("error at the end of the text") << "<r><x a=\"1\" b=\"2\"/><x c=\"3\" d=\"4\">";
+        QTest::newRow("lists on the root and in a record") << "<r q=\"1\" s=\"2\"><x a=\"1\" b=\"2\"/></r><y/>";
+        // Long enough for the stream reader to read its UTF-8 bytes.
+        QTest::newRow("error after a list in a long text")
+            << "<r><p>" + QString(70000, QLatin1Char('p')) + "</p><x a=\"1\"\n b=\"2\"/>\u00e9<y></r>";
     }
 
     void xmlAttributeListsReadAlike()
