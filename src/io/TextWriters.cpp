@@ -172,12 +172,17 @@ public:
     void commit(const char *end) { m_size = end - m_bytes.constData(); }
     void reserve(qint64 bytes)
     {
-        if (bytes <= m_bytes.size() || bytes > std::numeric_limits<int>::max())
+        if (bytes <= m_bytes.size() || bytes > std::numeric_limits<int>::max() / 2)
             return;
+        // A power of two, as growth by doubling makes it: memory handed from block to block then
+        // serves the next one too, where a block a little larger would take fresh memory.
+        qint64 size = 1;
+        while (size < bytes)
+            size *= 2;
         // Nothing written is lost: fresh memory rather than a copy of the old.
         if (m_size == 0)
             m_bytes = QByteArray();
-        m_bytes.resize(int(bytes));
+        m_bytes.resize(int(size));
     }
     // Empties the block, handing its memory over for another, and takes another's.
     void swapMemory(QByteArray &memory)
