@@ -523,6 +523,9 @@ void ReadSession::read(const QDomElement &root, BatchSettings *batch)
     m_links.reserve(size_t(m_placed.size()));
     readEach(root, QStringLiteral("connections"), QStringLiteral("connection"),
              [this](const QDomElement &e) { readConnection(e); });
+    // The record of what was connected served only the checks of the connections read: its room
+    // (about 300 bytes an item) goes before every transform makes its options.
+    std::unordered_map<const Node *, LinkRecord>().swap(m_links);
     readBatch(root, batch);
     m_scene->setSnapToGrid(m_result->snapToGrid);
     // The items read are all the connected ones: no walk over the whole scene in stacking order.

@@ -202,16 +202,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
         return true;
 
     const QMap<int, ExcelDateKind> dateKinds = excelDateColumns(*book, *sheet, startRow);
-    // Cells go straight into rows built once at their full size; each column shares equal texts.
+    // Cells go straight into rows built at their full size, each as the sheet's row is taken, so
+    // that the table's rows take the room the sheet's rows give up; each column shares equal texts.
     Dataset::Rows table;
     table.reserve(rows);
-    for (int k = 0; k < rows; ++k) {
-        QStringList row;
-        row.reserve(columns);
-        for (int j = 0; j < columns; ++j)
-            row.append(QString());
-        table.append(row);
-    }
     // Each column shares equal texts, until it shows itself a column of nearly all new values
     // (ids, amounts), where a pool only costs.
     struct ColumnPool
@@ -231,7 +225,11 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     // Row by row, as the sheet keeps its cells; a row's cells go once taken, so that the sheet and
     // the table are never held in full at once.
     for (int k = startRow; k < endRow; ++k) {
-        QStringList &row = table[k - startRow];
+        table.append(QStringList());
+        QStringList &row = table.last();
+        row.reserve(columns);
+        for (int j = 0; j < columns; ++j)
+            row.append(QString());
         for (int j = firstColumn; j < endColumn; ++j) {
             if (progress && done % 5000 == 0)
                 progress(0.5 + 0.5 * double(done) / double(cells));

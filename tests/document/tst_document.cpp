@@ -15,6 +15,7 @@
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 
+#include "HeapBytes.h"
 #include "testmain.h"
 
 #include <QDomDocument>
@@ -70,6 +71,28 @@ private:
     QString m_displayName;
 };
 
+// A kind that notes the heap in use each time it makes its options: a document's transforms make
+// theirs last, when whatever the read still holds beside the items is at its largest.
+class HeapProbeKind : public DocKind
+{
+public:
+    HeapProbeKind() : DocKind(QStringLiteral("HeapProbe")) {}
+    std::unique_ptr<Transform> clone() const override { return std::make_unique<HeapProbeKind>(); }
+    void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override
+    {
+        DocKind::createParameters(inputs, useSavedDefaults);
+        // A look at the heap walks the allocator's lists: one in 64 is enough to see what the read
+        // holds throughout.
+        if (s_made++ % 64 == 0)
+            s_mostHeld = std::max(s_mostHeld, heapBytesInUse());
+    }
+    static qint64 s_mostHeld;
+    static int s_made;
+};
+
+qint64 HeapProbeKind::s_mostHeld = 0;
+int HeapProbeKind::s_made = 0;
+
 TransformRegistry makeRegistry()
 {
     TransformRegistry registry;
@@ -77,6 +100,7 @@ TransformRegistry makeRegistry()
         registry.add(std::make_unique<DocKind>(QString::fromLatin1(name)));
     registry.add(std::make_unique<DocKind>(QStringLiteral("Split_Column"), QStringLiteral("Split Col")));
     registry.add(std::make_unique<DocKind>(QStringLiteral("Calculate"), QStringLiteral("Calculate")));
+    registry.add(std::make_unique<HeapProbeKind>());
     return registry;
 }
 
@@ -139,6 +163,7 @@ private slots:
     void outputElementDefaults_data();
     void outputElementDefaults();
     void writingOrder();
+    void chainReadHoldsLittleBesideItsItems();
 
 private:
     bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr);
@@ -1130,6 +1155,41 @@ void TstDocument::writingOrder()
         pairs << e.attribute("start_id") + ">" + e.attribute("end_id");
     pairs.sort();
     QCOMPARE(pairs, (QStringList{"12>31", "20>3", "20>8", "3>12", "3>30", "8>12"}));
+}
+
+// A chain of transforms each fed by the one before: what the read holds beside the items it made
+// while the transforms make their options (the last step of the read) stays small. The checks of
+// the connections kept a record of each item's ends that took about 300 bytes an item until the
+// read ended.
+void TstDocument::chainReadHoldsLittleBesideItsItems()
+{
+    const int count = 20000;
+    QString body = QStringLiteral("<transforms>");
+    QString links = QStringLiteral("<connections>");
+    for (int i = 1; i <= count; ++i) {
+        body += QStringLiteral("<transform id=\"%1\" name=\"HeapProbe\" pos_v12=\"%2\x1f%3\"/>")
+                    .arg(i)
+                    .arg(i % 100 * 250)
+                    .arg(i / 100 * 150);
+        if (i > 1)
+            links += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>").arg(i - 1).arg(i);
+    }
+    const QString path =
+        writeText("chain.transform", documentWith(83, body + "</transforms>" + links + "</connections>"));
+    GraphScene scene;
+    DocumentReader::Result result;
+    HeapProbeKind::s_mostHeld = 0;
+    HeapProbeKind::s_made = 0;
+    QVERIFY(read(scene, path, &result));
+    const qint64 kept = heapBytesInUse();
+    QCOMPARE(scene.nodes().size(), count);
+    QCOMPARE(scene.connections().size(), count - 1);
+    QVERIFY(result.messages.isEmpty());
+    const QList<Node *> firstInputs = transformById(scene, 2)->inputNodes();
+    QCOMPARE(firstInputs.size(), 1);
+    QCOMPARE(firstInputs.first()->id(), 1);
+    const qint64 besideItems = (HeapProbeKind::s_mostHeld - kept) / count;
+    QVERIFY2(besideItems < 350, qPrintable(QStringLiteral("%1 bytes an item beside the items").arg(besideItems)));
 }
 
 MIROVANE_TEST_MAIN(TstDocument)

@@ -1,3 +1,4 @@
+#include "HeapBytes.h"
 #include "data/Dataset.h"
 #include "io/ExcelSheetReader.h"
 #include "io/workbook/Workbook.h"
@@ -304,6 +305,41 @@ private slots:
             for (int column : {1, columns / 2, columns - 1})
                 QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(column)), QStringLiteral("v%1.%2").arg(row).arg(column));
         }
+    }
+
+    // The table's rows are made as the sheet's rows are taken, so that the two are never held in
+    // full at once: the heap in use while the table is made, over the whole read, stays near what
+    // the larger of the two takes. Numbers under a million share their texts, so a row of two
+    // takes 56 bytes in the table and 80 to 110 in the loaded sheet; the table's rows made
+    // ahead of the sheet's release took both at once.
+    void tableTakesTheRoomOfTheSheet()
+    {
+        const int rows = 100000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("R"));
+            for (int row = 0; row < rows; ++row) {
+                sheet->writeNumber(row, 0, row);
+                sheet->writeNumber(row, 1, row % 10);
+            }
+            QVERIFY(book->save(path));
+        }
+        Dataset data;
+        Counters counters;
+        QString error;
+        const qint64 before = heapBytesInUse();
+        qint64 most = before;
+        const auto noteHeap = [&most](double) { most = std::max(most, heapBytesInUse()); };
+        QVERIFY(readExcelSheet(ExcelXlsxType, path, QString(), false, false, false, 0, false, false, data, counters,
+                               error, noteHeap));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(data.rowCount(), rows);
+        for (int row = 0; row < rows; row += 997)
+            QCOMPARE(data.row(RowIndex(row)), (QStringList{QString::number(row), QString::number(row % 10)}));
+        const qint64 perRow = (most - before) / rows;
+        QVERIFY2(perRow < 140, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
     }
 
     void sheetNames_data() { addFormatRows(); }

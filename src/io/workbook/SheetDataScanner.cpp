@@ -456,9 +456,7 @@ bool SheetDataScanner::readRow()
     if (m_row < 0 || m_row >= Worksheet::MaxXlsxRows)
         return fail(QStringLiteral("a row beyond the last one allowed"));
     m_column = -1;
-    if (size_t(m_row) >= m_sheet->m_rows.size())
-        m_sheet->m_rows.resize(size_t(m_row) + 1);
-    Worksheet::Row &row = m_sheet->m_rows[size_t(m_row)];
+    Worksheet::Row &row = m_sheet->rowEntry(m_row);
     double height = -1.0;
     const View ht = attr("ht");
     if (!ht.empty() && !toDouble(ht, &height))
@@ -482,8 +480,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
         if (row != m_row) {
             // A reference names its row; trust it over the enclosing element.
             m_row = row;
-            if (size_t(m_row) >= m_sheet->m_rows.size())
-                m_sheet->m_rows.resize(size_t(m_row) + 1);
+            m_sheet->rowEntry(m_row);
         }
     } else {
         ++m_column;
@@ -541,7 +538,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
         }
     }
 
-    std::vector<Worksheet::Cell> &cells = m_sheet->m_rows[size_t(m_row)].cells;
+    std::vector<Worksheet::Cell> &cells = m_sheet->rowCells(m_row);
     Worksheet::Cell cell;
     cell.column = quint16(m_column);
     cell.format = quint32(style);

@@ -41,6 +41,23 @@ bool Worksheet::validPosition(int row, int column) const
     return row < MaxXlsxRows && column < MaxXlsxColumns;
 }
 
+Worksheet::Row &Worksheet::rowEntry(int row)
+{
+    if (size_t(row) >= m_rows.size()) {
+        reserveByQuarters(m_rows, qint64(row) + 1);
+        m_rows.resize(size_t(row) + 1);
+    }
+    return m_rows[size_t(row)];
+}
+
+std::vector<Worksheet::Cell> &Worksheet::rowCells(int row)
+{
+    std::vector<Cell> &cells = rowEntry(row).cells;
+    if (cells.empty() && row > 0)
+        cells.reserve(m_rows[size_t(row) - 1].cells.size());
+    return cells;
+}
+
 const Worksheet::Cell *Worksheet::findCell(int row, int column) const
 {
     if (row < 0 || column < 0 || size_t(row) >= m_rows.size())
@@ -66,14 +83,8 @@ Worksheet::Cell *Worksheet::cellForWrite(int row, int column, WorkbookFormat *fo
         if (formatIndex < 0)
             return nullptr;
     }
-    if (size_t(row) >= m_rows.size())
-        m_rows.resize(size_t(row) + 1);
-    std::vector<Cell> &cells = m_rows[size_t(row)].cells;
+    std::vector<Cell> &cells = rowCells(row);
     Cell *cell = nullptr;
-    // Rows are mostly written whole and alike: room for as many cells as the row above holds
-    // spares growing each row's list step by step.
-    if (cells.empty() && row > 0)
-        cells.reserve(m_rows[size_t(row) - 1].cells.size());
     if (cells.empty() || cells.back().column < column) {
         cells.emplace_back();
         cell = &cells.back();
@@ -286,9 +297,7 @@ bool Worksheet::setRowLayout(int row, double height, bool hidden)
 {
     if (!validPosition(row, 0))
         return false;
-    if (size_t(row) >= m_rows.size())
-        m_rows.resize(size_t(row) + 1);
-    Row &r = m_rows[size_t(row)];
+    Row &r = rowEntry(row);
     r.height = height;
     r.hidden = hidden;
     r.hasLayout = true;
@@ -390,6 +399,7 @@ bool Worksheet::addMergedRange(const Range &range)
         || !validPosition(range.firstRow, range.firstColumn)
         || !validPosition(range.lastRow, range.lastColumn))
         return false;
+    reserveByQuarters(m_merges, m_merges.size() + 1);
     m_merges.append(range);
     m_changed = true;
     return true;
@@ -464,6 +474,7 @@ bool Worksheet::addHyperlink(const QString &address, const Range &range)
     Link link;
     link.address = address;
     link.range = range;
+    reserveByQuarters(m_links, m_links.size() + 1);
     m_links.append(link);
     m_changed = true;
     return true;

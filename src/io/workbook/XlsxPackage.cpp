@@ -446,6 +446,7 @@ void readSharedTexts(Reader &r, std::vector<QString> &texts)
                     inPhonetic = false;
             }
         }
+        reserveByQuarters(texts, qint64(texts.size()) + 1);
         texts.push_back(XlsxText::unescapeCodes(text));
     }
 }
@@ -896,6 +897,7 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
     const auto add = [rels](QString id, QString type, QString target, bool external) {
         if (!rels->isEmpty() && rels->constLast().type == type)
             type = rels->constLast().type;
+        reserveByQuarters(*rels, rels->size() + 1);
         rels->append({std::move(id), std::move(type), std::move(target), external});
     };
     if (s_plainScanning && s_partPieces) {
@@ -1295,9 +1297,7 @@ bool XlsxPackage::readSheet(int index)
                     if (rowIndex < 0 || rowIndex >= Worksheet::MaxXlsxRows)
                         return stop(QStringLiteral("The sheet '%1' has a row beyond the last one allowed").arg(entry.name));
                     column = -1;
-                    if (size_t(rowIndex) >= sheet->m_rows.size())
-                        sheet->m_rows.resize(size_t(rowIndex) + 1);
-                    Worksheet::Row &row = sheet->m_rows[size_t(rowIndex)];
+                    Worksheet::Row &row = sheet->rowEntry(rowIndex);
                     const bool custom = attrBool(a, "customHeight");
                     const double height = attrDouble(a, "ht", -1.0);
                     row.hidden = attrBool(a, "hidden");
@@ -1345,8 +1345,7 @@ bool XlsxPackage::readSheet(int index)
                 });
                 if (refRow != rowIndex && refRow >= 0) {
                     // A cell reference names its row; trust it over the enclosing element.
-                    if (size_t(refRow) >= sheet->m_rows.size())
-                        sheet->m_rows.resize(size_t(refRow) + 1);
+                    sheet->rowEntry(refRow);
                 }
                 std::vector<Worksheet::Cell> &cells = sheet->m_rows[size_t(refRow)].cells;
                 Worksheet::Cell cell;
@@ -1485,8 +1484,13 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
     const int tailStart = rest->size();
     rest->append(piece);
     piece = QByteArray();
-    while (readPiece(*rest))
+    // The rest of a sheet of many links runs to tens of megabytes, held while they are read.
+    for (;;) {
+        reserveByQuarters(*rest, qint64(rest->size()) + s_pieceBytes);
+        if (!readPiece(*rest))
+            break;
         noteHeld();
+    }
     if (!part.complete())
         return false;
     return selfClosing || rest->indexOf("</" + prefix + "sheetData", tailStart) < 0;
@@ -1544,8 +1548,10 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
     } else if (name == QLatin1String("mergeCells")) {
         forEachInside(r, [&](int) {
             Worksheet::Range range;
-            if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range))
+            if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range)) {
+                reserveByQuarters(sheet->m_merges, sheet->m_merges.size() + 1);
                 sheet->m_merges.append(range);
+            }
         });
         return false;
     } else if (name == QLatin1String("hyperlinks")) {
@@ -1561,8 +1567,10 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
             link.address = targetOf(toText(a.value(QLatin1String(RelNs), QLatin1String("id"))));
             if (link.address.isEmpty())
                 link.address = link.location;
-            if (!link.address.isEmpty())
+            if (!link.address.isEmpty()) {
+                reserveByQuarters(sheet->m_links, sheet->m_links.size() + 1);
                 sheet->m_links.append(link);
+            }
         });
         return false;
     } else {
