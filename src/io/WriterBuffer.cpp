@@ -5,6 +5,8 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <atomic>
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
@@ -12,9 +14,19 @@
 namespace {
 
 // Text is sent to the disk in steps of this many bytes.
-constexpr qint64 diskStep = qint64(32) << 20;
+std::atomic<qint64> stepToDisk{qint64(32) << 20};
 
 } // namespace
+
+qint64 WriterBuffer::diskStep()
+{
+    return stepToDisk.load(std::memory_order_relaxed);
+}
+
+void WriterBuffer::setDiskStep(qint64 bytes)
+{
+    stepToDisk.store(bytes, std::memory_order_relaxed);
+}
 
 WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecName)
     : m_stream(stream)
@@ -74,9 +86,22 @@ void WriterBuffer::writeToDevice(const char *data, qint64 size)
 #ifdef Q_OS_LINUX
     // Only starts the writing to the disk; the sync at the end still waits for all of it. The
     // last bytes may still be in the device's buffer: asking for them too costs nothing.
-    if (m_syncedHandle >= 0 && m_writtenBytes - m_sentToDisk >= diskStep) {
+    const qint64 step = diskStep();
+    if (m_syncedHandle >= 0 && m_writtenBytes - m_sentToDisk >= step) {
         ::sync_file_range(m_syncedHandle, m_sentToDisk, m_writtenBytes - m_sentToDisk, SYNC_FILE_RANGE_WRITE);
         m_sentToDisk = m_writtenBytes;
+        // What was sent two steps before is on the disk, or nearly: once it is, its pages leave
+        // the cache, and the next steps' pages are made of theirs. A large file would otherwise
+        // take memory the system has not touched for a while for every page it writes: under a
+        // hypervisor that takes back idle memory, each such page costs tens of microseconds
+        // before the first byte is copied into it, many times its copy.
+        const qint64 settled = m_sentToDisk - 2 * step;
+        if (settled > m_leftCache) {
+            ::sync_file_range(m_syncedHandle, m_leftCache, settled - m_leftCache,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(m_syncedHandle, m_leftCache, settled - m_leftCache, POSIX_FADV_DONTNEED);
+            m_leftCache = settled;
+        }
     }
 #endif
 }

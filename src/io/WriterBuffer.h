@@ -40,6 +40,11 @@ public:
     QIODevice *directDevice() const { return m_device; }
     void writeBytes(const char *data, qint64 size);
 
+    // A file replaced whole is sent to the disk in steps of this many bytes while it is written
+    // (tests set a smaller step).
+    static qint64 diskStep();
+    static void setDiskStep(qint64 bytes);
+
 private:
     void flush();
     void writeToDevice(const char *data, qint64 size);
@@ -53,11 +58,12 @@ private:
     QString m_text;
     // A file replaced whole is forced to the disk before it takes the old one's place: what was
     // written is sent to the disk while the rest is made, so that the wait at the end is short.
-    // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, and
-    // how far it is written.
+    // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, how
+    // far it is written, and how far it is on the disk and out of the cache.
     int m_syncedHandle = -1;
     qint64 m_sentToDisk = 0;
     qint64 m_writtenBytes = 0;
+    qint64 m_leftCache = 0;
 };
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.

@@ -10,9 +10,20 @@
 #include "outputtestutil.h"
 #include "testmain.h"
 
+#include "io/WriterBuffer.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
+
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#endif
+
+#include <vector>
 
 using outputtest::fixture;
 using outputtest::streamOptions;
@@ -575,22 +586,81 @@ void TstWriteText::byteOrderMark()
     QCOMPARE(written([&](QTextStream &s) { writePlainText(s, d, options); }), bytes);
 }
 
+namespace {
+
+// Steps of this many bytes to the disk while it lives (0: as usual).
+class DiskStep
+{
+public:
+    explicit DiskStep(qint64 bytes)
+    {
+        if (bytes > 0)
+            WriterBuffer::setDiskStep(bytes);
+    }
+    ~DiskStep() { WriterBuffer::setDiskStep(m_usual); }
+    DiskStep(const DiskStep &) = delete;
+    DiskStep &operator=(const DiskStep &) = delete;
+
+private:
+    const qint64 m_usual = WriterBuffer::diskStep();
+};
+
+// How many of the pages of a file's first bytes the system holds in memory, and how many it has;
+// -1 where that is not known, or where the file's pages cannot leave memory (a file system in
+// memory).
+qint64 pagesHeld(const QString &path, qint64 bytes, qint64 &pages)
+{
+#ifdef Q_OS_LINUX
+    QFile file(path);
+    struct statfs system;
+    if (!file.open(QIODevice::ReadOnly) || ::fstatfs(file.handle(), &system) != 0 || system.f_type == TMPFS_MAGIC
+        || system.f_type == RAMFS_MAGIC)
+        return -1;
+    void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, file.handle(), 0);
+    if (mapped == MAP_FAILED)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> held(size_t((bytes + page - 1) / page));
+    pages = qint64(held.size());
+    qint64 count = -1;
+    if (::mincore(mapped, size_t(bytes), held.data()) == 0) {
+        count = 0;
+        for (unsigned char flags : held)
+            count += flags & 1;
+    }
+    ::munmap(mapped, size_t(bytes));
+    return count;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(bytes)
+    pages = 0;
+    return -1;
+#endif
+}
+
+} // namespace
+
 void TstWriteText::largeFileReplaced_data()
 {
     QTest::addColumn<bool>("plainText");
     QTest::addColumn<bool>("bom");
-    QTest::newRow("delimited") << false << false;
-    QTest::newRow("delimited with a byte-order mark") << false << true;
-    QTest::newRow("plain text") << true << false;
+    QTest::addColumn<qint64>("step"); // 0: as usual
+    QTest::newRow("delimited") << false << false << qint64(0);
+    QTest::newRow("delimited with a byte-order mark") << false << true << qint64(0);
+    QTest::newRow("plain text") << true << false << qint64(0);
+    QTest::newRow("delimited, small steps") << false << false << (qint64(1) << 20);
+    QTest::newRow("delimited with a byte-order mark, odd steps") << false << true << qint64(3 << 20) + 12345;
 }
 
 // A file of many tens of megabytes, which is sent to the disk in steps while it is written,
 // replaces the one before with exactly the text a stream gets; appending to it adds that text
-// again.
+// again. What is on the disk two steps before the end leaves memory as the file is written.
 void TstWriteText::largeFileReplaced()
 {
     QFETCH(bool, plainText);
     QFETCH(bool, bom);
+    QFETCH(qint64, step);
+    const DiskStep steps(step);
     const FileType fileType = plainText ? FileType::PlainText : FileType::DelimitedText;
     QStringList row;
     for (int c = 0; c < 8; ++c)
@@ -619,6 +689,12 @@ void TstWriteText::largeFileReplaced()
     before.write("an earlier file, longer than nothing\n");
     before.close();
     QVERIFY(writeTable(d, path, fileType, options).ok);
+    // (Looked at before the file is read again.) The pages that hold the end of one step and the
+    // start of the next may stay.
+    qint64 pages = 0;
+    const qint64 held = pagesHeld(path, 32 << 20, pages);
+    if (step > 0 && held >= 0)
+        QVERIFY2(held * 16 < pages, qPrintable(QStringLiteral("%1 of %2 pages held").arg(held).arg(pages)));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == expected);
