@@ -43,10 +43,8 @@ bool Worksheet::validPosition(int row, int column) const
 
 Worksheet::Row &Worksheet::rowEntry(int row)
 {
-    if (size_t(row) >= m_rows.size()) {
-        reserveByQuarters(m_rows, qint64(row) + 1);
+    if (size_t(row) >= m_rows.size())
         m_rows.resize(size_t(row) + 1);
-    }
     return m_rows[size_t(row)];
 }
 
@@ -399,7 +397,6 @@ bool Worksheet::addMergedRange(const Range &range)
         || !validPosition(range.firstRow, range.firstColumn)
         || !validPosition(range.lastRow, range.lastColumn))
         return false;
-    reserveByQuarters(m_merges, m_merges.size() + 1);
     m_merges.append(range);
     m_changed = true;
     return true;
@@ -474,7 +471,6 @@ bool Worksheet::addHyperlink(const QString &address, const Range &range)
     Link link;
     link.address = address;
     link.range = range;
-    reserveByQuarters(m_links, m_links.size() + 1);
     m_links.append(link);
     m_changed = true;
     return true;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVector>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,17 +12,6 @@ class Workbook;
 class WorkbookFormat;
 namespace Xls {
 struct SheetKeep;
-}
-
-// Makes room in list for wanted elements, growing it by a quarter of its room rather than by
-// doubling: for the lists a read fills one element at a time (a sheet's rows, links and merged
-// ranges, shared texts, relationships), whose unused room would otherwise reach their own size.
-template <typename List>
-void reserveByQuarters(List &list, qint64 wanted)
-{
-    const qint64 room = qint64(list.capacity());
-    if (wanted > room)
-        list.reserve(decltype(list.capacity())(std::max(wanted, room + room / 4 + 16)));
 }
 
 // One sheet of a Workbook. Rows and columns are 0-based. A sheet belongs to its workbook and lives
@@ -169,8 +157,7 @@ private:
         QByteArray xlsRecords; // xls: the link's records as read, written back as they were
     };
 
-    // The entry of row, made with those missing before it. The list grows by a quarter of its
-    // room at a time: doubled, a sheet of a million rows would keep up to 48 MB unused.
+    // The entry of row, made with those missing before it.
     Row &rowEntry(int row);
     // The cells of row, given room for as many as the row above holds when it has none yet: rows
     // are mostly alike, and their lists then need no growing one cell at a time.

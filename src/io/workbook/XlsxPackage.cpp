@@ -446,7 +446,6 @@ void readSharedTexts(Reader &r, std::vector<QString> &texts)
                     inPhonetic = false;
             }
         }
-        reserveByQuarters(texts, qint64(texts.size()) + 1);
         texts.push_back(XlsxText::unescapeCodes(text));
     }
 }
@@ -897,7 +896,6 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
     const auto add = [rels](QString id, QString type, QString target, bool external) {
         if (!rels->isEmpty() && rels->constLast().type == type)
             type = rels->constLast().type;
-        reserveByQuarters(*rels, rels->size() + 1);
         rels->append({std::move(id), std::move(type), std::move(target), external});
     };
     if (s_plainScanning && s_partPieces) {
@@ -1484,13 +1482,8 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
     const int tailStart = rest->size();
     rest->append(piece);
     piece = QByteArray();
-    // The rest of a sheet of many links runs to tens of megabytes, held while they are read.
-    for (;;) {
-        reserveByQuarters(*rest, qint64(rest->size()) + s_pieceBytes);
-        if (!readPiece(*rest))
-            break;
+    while (readPiece(*rest))
         noteHeld();
-    }
     if (!part.complete())
         return false;
     return selfClosing || rest->indexOf("</" + prefix + "sheetData", tailStart) < 0;
@@ -1548,10 +1541,8 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
     } else if (name == QLatin1String("mergeCells")) {
         forEachInside(r, [&](int) {
             Worksheet::Range range;
-            if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range)) {
-                reserveByQuarters(sheet->m_merges, sheet->m_merges.size() + 1);
+            if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range))
                 sheet->m_merges.append(range);
-            }
         });
         return false;
     } else if (name == QLatin1String("hyperlinks")) {
@@ -1567,10 +1558,8 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
             link.address = targetOf(toText(a.value(QLatin1String(RelNs), QLatin1String("id"))));
             if (link.address.isEmpty())
                 link.address = link.location;
-            if (!link.address.isEmpty()) {
-                reserveByQuarters(sheet->m_links, sheet->m_links.size() + 1);
+            if (!link.address.isEmpty())
                 sheet->m_links.append(link);
-            }
         });
         return false;
     } else {

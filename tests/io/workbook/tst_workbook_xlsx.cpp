@@ -3,7 +3,6 @@
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
 
-#include "HeapBytes.h"
 #include "io/workbook/WorkbookTestUtil.h"
 #include "testmain.h"
 
@@ -55,8 +54,6 @@ private slots:
     void keepsUnknownSheetPartsVerbatim();
     void failedSaveKeepsFile();
     void savingTwiceFromOneBook();
-    void loadedListsKeepLittleRoom_data();
-    void loadedListsKeepLittleRoom();
 };
 
 void TstWorkbookXlsx::writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
@@ -827,68 +824,6 @@ void TstWorkbookXlsx::savingTwiceFromOneBook()
     QCOMPARE(reread->sheetAt(1)->readText(0, 0), QStringLiteral("two"));
 }
 
-// The lists a sheet's loading fills one entry at a time keep little unused room: a count just past
-// a power of two left them nearly half empty when each growth doubled them. Entries: a row takes
-// 48 bytes and its one cell 16 (32 with the allocator's header), a link 48 and its address about
-// 80, a merged range 16.
-void TstWorkbookXlsx::loadedListsKeepLittleRoom_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("limit");
-    // Past 2^16 entries of a vector, and past 2^22 bytes of a vector of links.
-    QTest::newRow("rows of one cell") << "rows" << 65536 + 100 << 110;
-    QTest::newRow("hyperlinks") << "links" << 87381 + 100 << 175;
-    QTest::newRow("merged ranges") << "merges" << 65536 + 100 << 26;
-}
-
-void TstWorkbookXlsx::loadedListsKeepLittleRoom()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, count);
-    QFETCH(int, limit);
-    const QString path = temp(QStringLiteral("room-%1.xlsx").arg(kind));
-    {
-        auto book = xlCreateXMLBookW();
-        Worksheet *sheet = book->appendSheet(QStringLiteral("S"));
-        for (int i = 0; i < count; ++i) {
-            if (kind == QLatin1String("rows"))
-                sheet->writeNumber(i, 0, i % 7);
-            else if (kind == QLatin1String("links"))
-                sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(i), {i, i, 0, 0});
-            else
-                sheet->addMergedRange({2 * i, 2 * i + 1, 0, 1});
-        }
-        QVERIFY(book->save(path));
-    }
-    auto book = xlCreateXMLBookW();
-    const qint64 before = heapBytesInUse();
-    QVERIFY(book->load(path));
-    const Worksheet *sheet = book->sheetAt(0);
-    QVERIFY(sheet);
-    const qint64 held = heapBytesInUse() - before;
-    if (kind == QLatin1String("rows")) {
-        QCOMPARE(sheet->endRow(), count);
-        for (int i = 0; i < count; i += 977)
-            QCOMPARE(sheet->readNumber(i, 0), double(i % 7));
-    } else if (kind == QLatin1String("links")) {
-        QCOMPARE(sheet->hyperlinkCount(), count);
-        for (int i = 0; i < count; i += 977) {
-            QString address;
-            Worksheet::Range range;
-            QVERIFY(sheet->hyperlink(i, &address, &range));
-            QCOMPARE(address, QStringLiteral("https://example.org/%1").arg(i));
-            QCOMPARE(range.firstRow, i);
-        }
-    } else {
-        QCOMPARE(sheet->mergedRangeCount(), count);
-        Worksheet::Range range;
-        QVERIFY(sheet->mergedRange(count - 1, &range));
-        QCOMPARE(range.firstRow, 2 * (count - 1));
-    }
-    const qint64 perEntry = held / count;
-    QVERIFY2(perEntry < limit, qPrintable(QStringLiteral("%1 bytes an entry").arg(perEntry)));
-}
 
 MIROVANE_TEST_GUILESS_MAIN(TstWorkbookXlsx)
 #include "tst_workbook_xlsx.moc"
