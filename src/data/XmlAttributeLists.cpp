@@ -429,17 +429,24 @@ void blankRange(Text &text, qint64 begin, qint64 end, Character space, Character
     }
 }
 
-} // namespace
-
-std::deque<Tag> take(QString &text, int minimum)
+// The long lists of a text's start tags, in order, and the ranges of units they take.
+std::deque<Tag> longLists(const QString &text, int minimum, QVector<Range> &ranges)
 {
     std::deque<Tag> tags;
-    QVector<Range> ranges;
     Scanner<QChar> scanner(text.constData(), text.size(), true);
     scanner.run(minimum, [&](Tag &tag, qint64 begin, qint64 end) {
         tags.push_back(std::move(tag));
         ranges.append({begin, end});
     });
+    return tags;
+}
+
+} // namespace
+
+std::deque<Tag> take(QString &text, int minimum)
+{
+    QVector<Range> ranges;
+    std::deque<Tag> tags = longLists(text, minimum, ranges);
     for (const Range &range : qAsConst(ranges))
         blankRange(text, range.begin, range.end, QChar(QLatin1Char(' ')), QChar(QLatin1Char('\n')),
                    QChar(QLatin1Char('\r')));
@@ -448,13 +455,8 @@ std::deque<Tag> take(QString &text, int minimum)
 
 std::deque<Tag> cut(QString &text, int minimum, std::vector<Cut> &cuts)
 {
-    std::deque<Tag> tags;
     QVector<Range> ranges;
-    Scanner<QChar> scanner(text.constData(), text.size(), true);
-    scanner.run(minimum, [&](Tag &tag, qint64 begin, qint64 end) {
-        tags.push_back(std::move(tag));
-        ranges.append({begin, end});
-    });
+    std::deque<Tag> tags = longLists(text, minimum, ranges);
     if (ranges.isEmpty())
         return tags;
     QChar *data = text.data();
