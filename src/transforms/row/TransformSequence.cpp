@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/StaticTexts.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -213,8 +214,11 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                 Part &part = found.of(begin, partIndex);
                 part.values.reserve(size_t(end - begin));
                 const QString none;
-                // A locale of its own spares the thread the lock behind QLocale().
+                // A locale of its own spares the thread the lock behind QLocale(). Where it reads
+                // plain digits as they are written, a number the reader shares is known by where its
+                // text is kept, without reading the text.
                 const QLocale locale;
+                const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
                 for (int r = begin; r < end; ++r) {
                     const QStringList &row = in.row(r);
                     const QString &cell = column < row.size() ? row.at(column) : none;
@@ -225,7 +229,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
-                        value = parseIntWithLocale(locale, cell, false, true, &ok);
+                        int shared = 0;
+                        ok = plainDigits && StaticTexts::numberAt(cell, shared);
+                        value = ok ? shared : parseIntWithLocale(locale, cell, false, true, &ok);
                     }
                     if (!ok) {
                         if (part.invalid.counts())
@@ -267,7 +273,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             ++updates;
         }
     }
-    Parallel::sort(present, std::less<qint64>(), false);
+    // Values read from rows already in order (ids that ascend) need no sort.
+    if (!std::is_sorted(present.begin(), present.end()))
+        Parallel::sort(present, std::less<qint64>(), false);
     present.erase(std::unique(present.begin(), present.end()), present.end());
 
     const bool established = updates > 0 || (!minimumFromData && !maximumFromData);
