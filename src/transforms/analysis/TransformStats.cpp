@@ -3,12 +3,15 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -42,6 +45,11 @@ enum Statistic
 
 QString numberText(double value, const QLocale &locale)
 {
+    // A whole number below the shared numbers' limit is written as its plain digits where the
+    // locale writes digits as they are: the reader's shared text of it, with no block of its own.
+    if (value >= 0 && value < StaticTexts::numberLimit && !std::signbit(value) && value == std::floor(value)
+        && locale.zeroDigit() == QLatin1Char('0'))
+        return StaticTexts::number(int(value));
     return formatDoubleWithLocale(locale, value, false, -1, true);
 }
 
@@ -230,6 +238,12 @@ public:
     bool read(RowIndex row, ColumnIndex column, QList<double> &into)
     {
         const QString &text = m_in.cell(row, column);
+        // A number the reader shares is known by where its text is kept, without reading it.
+        int shared = 0;
+        if (m_plainDigits && StaticTexts::numberAt(text, shared)) {
+            into.append(shared);
+            return true;
+        }
         bool ok = false;
         const double value = parseDoubleWithLocale(m_locale, text, false, true, &ok);
         if (ok) {
@@ -269,6 +283,7 @@ public:
 private:
     const Dataset &m_in;
     const QLocale m_locale;
+    const bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
     int m_nonNumeric = 0;
     QStringList m_messages;
 };
@@ -349,7 +364,8 @@ Dataset withRowStatistics(InputTable &source, const StatsOptions &options, Numbe
                 TransformStats::statisticText(options.position, values, options.percentile, part.reader.locale());
             if (text == notAvailable())
                 ++part.invalid;
-            part.sharer.intern(text);
+            if (!StaticTexts::isStatic(text))
+                part.sharer.intern(text);
             builder.set(r, text);
         }
     });
