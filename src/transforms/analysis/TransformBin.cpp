@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/StaticTexts.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -329,6 +330,9 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
     int lowerSlot = -1;
     int upperSlot = -1;
     const QLocale locale;
+    // Where the locale reads plain digits as they are written, a number the reader shares is
+    // known by where its text is kept, without reading the text.
+    const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
     const int rows = in.rowCount();
     for (int r = 0; r < rows; ++r) {
         AnalysisSupport::reportRow(kind, r, rows);
@@ -337,7 +341,9 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
         double number = 0.0;
         qint64 whole = 0;
         if (integer) {
-            whole = parseInt(text, false, false, &ok);
+            int shared = 0;
+            ok = plainDigits && StaticTexts::numberAt(text, shared);
+            whole = ok ? shared : parseIntWithLocale(locale, text, false, false, &ok);
             number = double(whole);
         } else {
             number = parseDoubleWithLocale(locale, text, false, false, &ok);

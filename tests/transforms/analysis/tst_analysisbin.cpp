@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformBin.h"
 
+#include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -164,6 +165,25 @@ private slots:
         QCOMPARE(out.header(), (QStringList{"v", "Count v"}));
         const int valid = values.contains(QStringLiteral("$3")) ? values.size() - 1 : values.size();
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 bins from %2 rows").arg(rows.size()).arg(valid));
+    }
+
+    // A number the reader shares and the same digits stored apart fall into one bin; text around
+    // the digits is read as before.
+    void sharedAndSeparateNumbersBinnedAlike()
+    {
+        Dataset table;
+        table.setColumnCount(1);
+        table.setHeader({"v"});
+        table.setHasHeader(true);
+        for (const QString &value : {StaticTexts::number(12), QString::fromLatin1("12"), QString::fromLatin1(" 15 "),
+                                     QString::fromLatin1("007"), StaticTexts::number(7)})
+            table.appendRow({value});
+        QVERIFY(StaticTexts::isStatic(table.cell(RowIndex(0), ColumnIndex(0))));
+        QVERIFY(!StaticTexts::isStatic(table.cell(RowIndex(1), ColumnIndex(0))));
+        TableNode node(table);
+        auto kind = makeBin(node, true, 10.0);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), (QStringList{"0-9,2", "10-19,3"}));
     }
 
     void binLimit_data()
