@@ -5,6 +5,8 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
+#include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -57,8 +59,9 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
                           qint64 &totalled)
 {
     const int rows = in.rowCount();
-    std::vector<double> values(static_cast<size_t>(rows));
-    std::vector<char> isNumber(static_cast<size_t>(rows));
+    // Written for every row by the thread that reads it, so first touched on every core.
+    FilledVector<double> values(static_cast<size_t>(rows));
+    FilledVector<char> isNumber(static_cast<size_t>(rows));
     struct Part
     {
         AnalysisSupport::ProblemList problems{4};
@@ -70,11 +73,15 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
         [&](int begin, int end, int partIndex) {
             Part &part = parts.of(begin, partIndex);
             // One locale per range: making one takes a lock that every thread would wait on.
+            // Where it reads plain digits as they are written, a number the reader shares is
+            // known by where its text is kept, without reading the text.
             const QLocale locale;
+            const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
             for (int r = begin; r < end; ++r) {
                 const QString &text = in.cell(RowIndex(r), valueColumn);
-                bool ok = false;
-                values[size_t(r)] = parseDoubleWithLocale(locale, text, false, true, &ok);
+                int shared = 0;
+                bool ok = plainDigits && StaticTexts::numberAt(text, shared);
+                values[size_t(r)] = ok ? double(shared) : parseDoubleWithLocale(locale, text, false, true, &ok);
                 isNumber[size_t(r)] = ok;
                 if (ok)
                     ++part.totalled;
@@ -93,7 +100,7 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
     // value, numbered by storage where the reader shares the by column's texts, else each under
     // its first row.
     std::unique_ptr<KeyGroups<QString>> groups;
-    std::vector<int> groupOfRow;
+    FilledVector<int> groupOfRow;
     std::vector<double> sums(1, 0.0);
     if (byColumn.isValid()) {
         auto cellOf = [&](int r) -> const QString & { return in.cell(RowIndex(r), byColumn); };
