@@ -2,11 +2,11 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
-#include "data/StaticTexts.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QHash>
 #include <QSet>
@@ -329,10 +329,8 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
     QHash<double, int> realSlots;
     int lowerSlot = -1;
     int upperSlot = -1;
-    const QLocale locale;
-    // Where the locale reads plain digits as they are written, a number the reader shares is
-    // known by where its text is kept, without reading the text.
-    const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
+    const NumberReader reader;
+    const QLocale &locale = reader.locale();
     const int rows = in.rowCount();
     for (int r = 0; r < rows; ++r) {
         AnalysisSupport::reportRow(kind, r, rows);
@@ -341,9 +339,7 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
         double number = 0.0;
         qint64 whole = 0;
         if (integer) {
-            int shared = 0;
-            ok = plainDigits && StaticTexts::numberAt(text, shared);
-            whole = ok ? shared : parseIntWithLocale(locale, text, false, false, &ok);
+            ok = reader.readInteger(text, false, whole);
             number = double(whole);
         } else {
             number = parseDoubleWithLocale(locale, text, false, false, &ok);

@@ -5,7 +5,6 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
-#include "data/StaticTexts.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -13,6 +12,7 @@
 #include "transforms/analysis/AnalysisSupport.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QLocale>
 
@@ -72,22 +72,19 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
         rows, [&](int r) { AnalysisSupport::reportRow(transform, r, rows); },
         [&](int begin, int end, int partIndex) {
             Part &part = parts.of(begin, partIndex);
-            // One locale per range: making one takes a lock that every thread would wait on.
-            // Where it reads plain digits as they are written, a number the reader shares is
-            // known by where its text is kept, without reading the text.
-            const QLocale locale;
-            const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
+            // One reader and locale per range: making a locale takes a lock that every thread
+            // would wait on.
+            const NumberReader reader;
             for (int r = begin; r < end; ++r) {
-                const QString &text = in.cell(RowIndex(r), valueColumn);
-                int shared = 0;
-                bool ok = plainDigits && StaticTexts::numberAt(text, shared);
-                values[size_t(r)] = ok ? double(shared) : parseDoubleWithLocale(locale, text, false, true, &ok);
+                double value = 0.0;
+                const bool ok = reader.read(in.row(RowIndex(r)), valueColumn.value(), value);
+                values[size_t(r)] = value;
                 isNumber[size_t(r)] = ok;
                 if (ok)
                     ++part.totalled;
                 else if (part.problems.count())
                     part.problems.add(QStringLiteral("'%1' is not a numerical value in row %2")
-                                          .arg(text, QString::number(r + 1)));
+                                          .arg(in.cell(RowIndex(r), valueColumn), QString::number(r + 1)));
             }
         });
     AnalysisSupport::ProblemList problems(4);

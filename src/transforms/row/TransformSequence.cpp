@@ -3,11 +3,11 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
-#include "data/StaticTexts.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/row/NumberReader.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QDate>
@@ -214,11 +214,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                 Part &part = found.of(begin, partIndex);
                 part.values.reserve(size_t(end - begin));
                 const QString none;
-                // A locale of its own spares the thread the lock behind QLocale(). Where it reads
-                // plain digits as they are written, a number the reader shares is known by where its
-                // text is kept, without reading the text.
-                const QLocale locale;
-                const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
+                // A reader and locale of its own spare the thread the lock behind QLocale().
+                const NumberReader reader;
                 for (int r = begin; r < end; ++r) {
                     const QStringList &row = in.row(r);
                     const QString &cell = column < row.size() ? row.at(column) : none;
@@ -229,9 +226,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
-                        int shared = 0;
-                        ok = plainDigits && StaticTexts::numberAt(cell, shared);
-                        value = ok ? shared : parseIntWithLocale(locale, cell, false, true, &ok);
+                        ok = reader.readInteger(cell, true, value);
                     }
                     if (!ok) {
                         if (part.invalid.counts())
