@@ -171,13 +171,16 @@ private slots:
     // the digits is read as before.
     void sharedAndSeparateNumbersBinnedAlike()
     {
-        Dataset table;
-        table.setColumnCount(1);
-        table.setHeader({"v"});
-        table.setHasHeader(true);
+        // Rows set whole, so that no pool gives the separate texts a shared storage.
+        Dataset::Rows rows;
         for (const QString &value : {StaticTexts::number(12), QString::fromLatin1("12"), QString::fromLatin1(" 15 "),
                                      QString::fromLatin1("007"), StaticTexts::number(7)})
-            table.appendRow({value});
+            rows.append(QStringList{value});
+        Dataset table;
+        table.setColumnCount(1);
+        table.setRows(std::move(rows));
+        table.setHeader({"v"});
+        table.setHasHeader(true);
         QVERIFY(StaticTexts::isStatic(table.cell(RowIndex(0), ColumnIndex(0))));
         QVERIFY(!StaticTexts::isStatic(table.cell(RowIndex(1), ColumnIndex(0))));
         TableNode node(table);
