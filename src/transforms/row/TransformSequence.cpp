@@ -201,6 +201,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     struct Part
     {
         std::vector<qint64> values;
+        // Whether every cell of the range is a number the reader shares.
+        bool allShared = true;
         qint64 smallest = 0;
         qint64 largest = 0;
         FormatSupport::Examples invalid;
@@ -227,6 +229,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                         value = date.toJulianDay();
                     } else {
                         ok = reader.readInteger(cell, true, value);
+                        int shared = 0;
+                        part.allShared = part.allShared && reader.readShared(cell, shared);
                     }
                     if (!ok) {
                         if (part.invalid.counts())
@@ -252,7 +256,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     int updates = 0;
     FormatSupport::Examples invalid;
     std::vector<qint64> present;
+    bool allShared = !dates;
     for (const Part &part : parts.inRowOrder()) {
+        allShared = allShared && part.allShared;
         invalid.append(part.invalid);
         if (part.values.empty())
             continue;
@@ -269,7 +275,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
         }
     }
     // Values read from rows already in order (ids that ascend) need no sort.
-    if (!std::is_sorted(present.begin(), present.end()))
+    const bool presentInRowOrder = std::is_sorted(present.begin(), present.end());
+    if (!presentInRowOrder)
         Parallel::sort(present, std::less<qint64>(), false);
     present.erase(std::unique(present.begin(), present.end()), present.end());
 
@@ -320,8 +327,11 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     const int key = ascending ? column + 1 : -(column + 1);
     const QStringList sortFormats = dates ? QStringList{format} : QStringList();
     if (missing.empty()) {
-        // Nothing to add: the rows are only put in order.
-        out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
+        // Nothing to add: the rows are only put in order. A column of numbers the reader shares
+        // (plain digits, which the sort compares as numbers) that ascend from row to row is in
+        // that order already, and the sort would move no row.
+        if (!(ascending && allShared && presentInRowOrder))
+            out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
         return true;
     }
 
