@@ -2,6 +2,7 @@
 //   bench_analysis <people-N.csv>
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
@@ -82,6 +83,7 @@ void benchStatsSummaryDifference(BenchNode &node)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     bench::useScratchSettings();
     const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_analysis");

@@ -5,6 +5,7 @@
 //   bench_batch memory FILE N   a batch of N runs over hard links to FILE (e.g. people-1000000.csv
 //                               of gen_data.py); prints the peak resident memory. Compare N = 1
 //                               with N = 10: each run's tables are released before the next.
+#include "app/ProcessStart.h"
 #include "app/AddCommands.h"
 #include "app/Application.h"
 #include "app/BatchPathCell.h"
@@ -215,6 +216,7 @@ void batchMemory(const QString &folder, const QString &file, int count)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder;

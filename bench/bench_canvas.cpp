@@ -6,6 +6,7 @@
 //   python3 gen_data.py 1000000 --out DIR
 //   bench_canvas DIR/people-1000000.csv        (the first 100,000 rows are used)
 // Without a file, a generated table of 100,000 rows x 9 columns is used.
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 
 #include "canvas/FindItemsDialog.h"
@@ -260,6 +261,7 @@ void findInData(const Dataset &table)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 // Without a file only the generated-table cases run. With it, a chart straight over the whole
 // table is refused (its run reads no cell), and the chart of an even sample of 10,000 rows is run
 // with its 1024 x 1024 PNG written, as a console run with a Sample in between would do.
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "BenchTableSource.h"
 
@@ -128,6 +129,7 @@ void buildAndDraw(const char *label, Scene &scene)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qSetGlobalQHashSeed(0);
     QApplication app(argc, argv);

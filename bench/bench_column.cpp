@@ -3,6 +3,7 @@
 // "derived" times the kinds that derive one column only; BENCH_THREADS=n limits the threads.
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
@@ -134,6 +135,7 @@ void benchStructure(BenchNode &node)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     bench::useScratchSettings();
     // BENCH_THREADS=1 times the single-threaded form.

@@ -7,6 +7,7 @@
 // bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row sorts by a
 // number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
 // quoted text.
+#include "app/ProcessStart.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "io/DelimitedReader.h"
@@ -289,6 +290,7 @@ void timeParser(const QStringList &lines)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     qSetGlobalQHashSeed(0);
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "graph/UndoScope.h"
 #include "panels/editors/FilterColumnsParameterWidget.h"
@@ -116,6 +117,7 @@ void filterPaste()
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 //   build/bench_explore bench-data/people-1000000.csv
 // Column values (sampled and whole), character classes, duplicate search (exact, fuzzy, Stop)
 // and the key comparison of two halves, with the heap they take above the table.
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 
 #include "data/CharacterClassCounts.h"
@@ -62,6 +63,7 @@ Dataset firstRows(const Dataset &table, int from, int count)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QApplication app(argc, argv);
     bench::useScratchSettings();
     std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_explore");

@@ -4,6 +4,7 @@
 // Times FilterTerms::matchesRow (cached, as the Filter transform runs it) and the uncached form
 // over every row with a regex, a numeric > and a fuzzy term that refers to another column, and
 // similarityPercent over one pair of cells per row at a minimum of 80.
+#include "app/ProcessStart.h"
 #include "data/ColumnReferences.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     if (app.arguments().size() < 2) {
         std::fprintf(stderr, "usage: bench_filterterms people-N.csv\n");

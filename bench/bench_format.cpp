@@ -4,6 +4,7 @@
 // the wall-clock time and the processor time of the run (the machine may be shared).
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
@@ -103,6 +104,7 @@ Dataset blankedCities(const Dataset &all, int rows, int runLength)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     if (argc > 2)
         onlyKind = QString::fromLocal8Bit(argv[2]);

@@ -4,6 +4,7 @@
 //   bench_graph DIR/people-100000.csv
 // Without a file, a table of 100,000 generated rows is used. The overhead per item should stay
 // flat as the graph grows: 50 to 800 items are measured.
+#include "app/ProcessStart.h"
 #include "BenchTableSource.h"
 
 #include "app/Application.h"
@@ -144,6 +145,7 @@ void measure(const Dataset &table, int items)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

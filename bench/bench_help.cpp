@@ -8,6 +8,7 @@
 //    among them).
 // Each is the median of five; (1) uses a fresh window each time.
 
+#include "app/ProcessStart.h"
 #include "app/HelpViewer.h"
 #include "settings/Settings.h"
 
@@ -42,6 +43,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QApplication app(argc, argv);
     Settings::current()->setFirstHelpShow(true);
 

@@ -11,6 +11,7 @@
 // ended. --wide DIR reads and writes back tables of the same ten million values in four shapes
 // (10 x 1,000,000, 5,000 x 2,000, 50,000 x 2 and one line of 3,300,000 values): a wide table
 // should cost about what the tall one does.
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
@@ -273,6 +274,7 @@ int runChild(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;

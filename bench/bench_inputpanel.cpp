@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
@@ -158,6 +159,7 @@ void bigInput(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

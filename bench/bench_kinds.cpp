@@ -14,6 +14,7 @@
 // then do, and the peak counts from the case's own table held. That table's rows are read with the
 // room the kind asks for the cells it adds in place.
 
+#include "app/ProcessStart.h"
 #include "BenchNode.h"
 #include "BenchSupport.h"
 #include "io/DelimitedReader.h"
@@ -167,6 +168,7 @@ QList<Case> cases();
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;

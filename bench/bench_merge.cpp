@@ -3,6 +3,7 @@
 // The tables come from `python3 gen_data.py N`; "join" times the joins only; BENCH_THREADS=n
 // limits the threads.
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
@@ -54,6 +55,7 @@ Dataset names(const Dataset &people, int from, int count)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_merge <people-N.csv> <countries.csv>\n");

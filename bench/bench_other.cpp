@@ -2,6 +2,7 @@
 //   bench_other <people-N.csv>
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
@@ -72,6 +73,7 @@ void benchJavascript(BenchNode &node)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     bench::useScratchSettings();
     const std::unique_ptr<BenchNode> people = bench::readPeople(argc, argv, "bench_other");

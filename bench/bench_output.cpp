@@ -2,6 +2,7 @@
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_output bench-data/people-1000000.csv [formats...]
 // Formats: csv json xml xlsx html md yaml (default: csv json xml xlsx); csv1 is csv on one thread.
+#include "app/ProcessStart.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "io/ExcelSheetWriter.h"
@@ -86,6 +87,7 @@ void timeText(const char *name, const QString &path, Write write)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

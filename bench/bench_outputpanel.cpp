@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "BenchTableSource.h"
 #include "app/MainActions.h"
@@ -176,6 +177,7 @@ void wideInput()
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useScratchSettings();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
@@ -212,6 +213,7 @@ void typing()
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 //   bench_analysis <people-N.csv>
 // The table comes from `python3 gen_data.py N`. Each kind has its own function below.
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Dataset.h"
 #include "settings/Settings.h"
@@ -86,6 +87,7 @@ void benchBin(const QList<DataNode *> &inputs)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_analysis <people-N.csv>\n");

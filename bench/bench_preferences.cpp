@@ -2,6 +2,7 @@
 //   - opening the Preferences dialog, shown with its preview drawn;
 //   - switching the interface theme (light to dark and back) with 500 items on the canvas.
 // Each figure is the median of 5 runs.
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 
 #include "app/HelpCommands.h"
@@ -30,6 +31,7 @@ void report(const char *label, const std::vector<double> &ms)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A recovery copy left in the user's state folder would be offered, and wait for an answer.

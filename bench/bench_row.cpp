@@ -4,6 +4,7 @@
 // BENCH_ROW_RUNS=n times each kind n times; BENCH_ROW_THREADS=1 keeps the kinds on one thread.
 // The table comes from `python3 gen_data.py N` (id,first,last,city,country,age,income,joined,email).
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "data/Parallel.h"
 #include "data/Dataset.h"
@@ -54,6 +55,7 @@ void time(const char *label, Transform &kind, BenchNode &node)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     bench::useScratchSettings();
     if (argc > 2)

@@ -16,6 +16,7 @@
 // options as documents store them) and verify (the Verify rules, read and run on a small table);
 // "delimited, one thread" and "plaintext, one thread" read the delimited shapes without the
 // parallel read that a run uses from 4 MB on.
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "Shapes.h"
 #include "data/Dataset.h"
@@ -324,6 +325,7 @@ Figures runChild(int index, const QString &path)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useScratchSettings();

@@ -11,6 +11,7 @@
 // The overhead of the command line is (2) - (3): process start, application, registry, document,
 // report and exit.
 
+#include "app/ProcessStart.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "document/DocumentReader.h"
@@ -113,6 +114,7 @@ QString writeDocument(const QString &folder, const QString &input)
 
 int main(int argc, char **argv)
 {
+    startProcess();
     QTemporaryDir config;
     if (argc > 1 && std::strcmp(argv[1], "--show-window") == 0)
         return showWindowOnce(argc, argv);

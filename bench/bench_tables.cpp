@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "panels/DataTableModel.h"
 #include "panels/DataTableView.h"
@@ -95,6 +96,7 @@ QString filterTextNearOnePercent(const DataTableModel &model, int rows)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useScratchSettings();

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
@@ -168,6 +169,7 @@ void keystroke(const Dataset &table)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

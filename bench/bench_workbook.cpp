@@ -1,6 +1,7 @@
 // Workbook layer throughput: writes the people table of gen_data.py (1,000,000 x 9) as xlsx, and
 // reads an xlsx of 200,000 x 20 cell by cell. Also writes 65,536 rows as xls.
 // Usage: bench_workbook people-1000000.csv [outdir]
+#include "app/ProcessStart.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
@@ -42,6 +43,7 @@ QVector<QStringList> readCsv(const QString &path, int limit)
 
 int main(int argc, char *argv[])
 {
+    startProcess();
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s people-N.csv [outdir]\n", argv[0]);

@@ -147,7 +147,7 @@ const TransformInfo TransformMoving::info{
 const TransformInfo TransformNewCol::info{
     32, "New Col", "New_Col", Column, 1, 1, AddsCell};
 const TransformInfo TransformOffset::info{
-    37, "Offset", "Offset", Column, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
+    37, "Offset", "Offset", Column, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformPseudonym::info{
     41, "Pseudonym", "Pseudonym", Column, 1, 1, Advanced | HideDisabledOptions | AddsCell};
 const TransformInfo TransformRemoveCols::info{
@@ -187,7 +187,7 @@ const TransformInfo TransformCase::info{
 const TransformInfo TransformWhitespace::info{
     75, "Whitespace", "Whitespace", Format, 1, 1, ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformInsert::info{
-    25, "Insert", "Insert", Format, 1, 1, ChangesValuesInPlace};
+    25, "Insert", "Insert", Format, 1, 1, ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformPad::info{
     39, "Pad", "Pad", Format, 1, 1, ChangesValuesInPlace | ChangesTaken};
 const TransformInfo TransformChop::info{
@@ -239,7 +239,7 @@ const TransformInfo TransformTotal::info{
 const TransformInfo TransformClone::info{
     4, "Clone", "Clone", Other, 1, 1, Advanced};
 const TransformInfo TransformHash::info{
-    21, "Hash", "Hash", Other, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
+    21, "Hash", "Hash", Other, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions | ChangesTaken};
 const TransformInfo TransformImpute::info{
     24, "Impute", "Impute", Other, 1, 1, Advanced | ChangesValuesInPlace | HideDisabledOptions};
 const TransformInfo TransformJavascript::info{

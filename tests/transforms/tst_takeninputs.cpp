@@ -208,6 +208,19 @@ private slots:
         // Terms naming columns read the other cells of a row as they were before the run.
         QTest::newRow("replace, naming a column")
             << "Replace_Multi" << QStringList{"Columns=@Name|@Country", "Replace=0|%24(Country)|here"} << false << true;
+        QTest::newRow("hash") << "Hash" << QStringList{"Columns=@Name|@Joined", "Hashing=SHA-256"} << true << true;
+        QTest::newRow("hash, none chosen") << "Hash" << QStringList{"Columns=@Name"} << true << true;
+        QTest::newRow("insert") << "Insert" << QStringList{"Columns=@Country|@Amount", "Insert=<", "With=End"} << true << true;
+        QTest::newRow("insert, naming a column")
+            << "Insert" << QStringList{"Columns=@Name|@Country", "Insert=%24(Country)-"} << false << true;
+        // The rows read are those of the table before the run, whichever rows were rewritten first.
+        QTest::newRow("offset down") << "Offset" << QStringList{"Columns=@Amount|@Country", "Offset_Amount=3"} << true << true;
+        QTest::newRow("offset up, wrapped")
+            << "Offset" << QStringList{"Columns=@Name", "Offset_Amount=40", "Offset_Direction=Up", "Wraparound=1"} << true << true;
+        QTest::newRow("offset down, wrapped, by more than the rows")
+            << "Offset" << QStringList{"Columns=@Joined|@Amount", "Offset_Amount=1000", "Wraparound=1"} << true << true;
+        QTest::newRow("offset, new value")
+            << "Offset" << QStringList{"Columns=@Country", "Offset_Amount=7", "New_Value=none"} << true << true;
     }
 
     void sameResultFromATakenTable()

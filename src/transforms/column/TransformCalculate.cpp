@@ -211,16 +211,25 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
 
     CalculateEvaluator readingEvaluator(operation, values[0], values[1]);
     // Reading a date looks up the time zone under a lock that threads would wait on, and every
-    // part would read each date again: the distinct texts of a date column are read once, here.
+    // part would read each date again: the distinct texts of a date column are read once, here,
+    // on a few threads.
     QHash<QString, QDate> readDates[2];
     for (int i = 0; i < 2; ++i) {
         if (values[i].isConstant || values[i].dateFormat.isEmpty() || (i == 1 && !binary))
             continue;
-        const QSet<QString> texts =
-            DerivedColumnSupport::distinctTexts(input, {ColumnIndex(columns[i])}, maxReadDates / parts);
+        const QVector<QString> texts =
+            DerivedColumnSupport::distinctTexts(input, {ColumnIndex(columns[i])}, maxReadDates / parts)
+                .values()
+                .toVector();
+        std::vector<QDate> dates(size_t(texts.size()));
+        const QString &format = values[i].dateFormat;
+        DerivedColumnSupport::forDateReads(texts.size(), [&](qint64 begin, qint64 end) {
+            for (qint64 t = begin; t < end; ++t)
+                dates[size_t(t)] = parseDate(texts.at(int(t)), format);
+        });
         readDates[i].reserve(texts.size());
-        for (const QString &text : texts)
-            readDates[i].insert(text, parseDate(text, values[i].dateFormat));
+        for (int t = 0; t < texts.size(); ++t)
+            readDates[i].insert(texts.at(t), dates[size_t(t)]);
         readingEvaluator.setReadDates(i, &readDates[i]);
     }
     const CalculateEvaluator &evaluator = readingEvaluator;

@@ -88,13 +88,15 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(columnsParameter && amountParameter && directionParameter && wrapParameter &&
                        newValueParameter,
                    return out);
-    // The input stays untouched, so every value is read from it and never moved twice.
+    // A table offered by the run is changed where it is; otherwise the input stays untouched.
+    // Either way every value is read as it was before the run, and never moved twice.
+    const bool taken = inputs.first()->offersDataset();
     const Dataset &source = inputs.first()->dataset();
-    out = source;
+    out = inputs.first()->takeDataset();
 
     QList<int> columns;
     for (int number : ColumnShapeSupport::selectedNumbers(columnsParameter)) {
-        if (number <= source.columnCount())
+        if (number <= out.columnCount())
             columns.append(number - 1);
     }
     qint64 shift = amountParameter->intValue();
@@ -109,15 +111,30 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     const QString newValue = newValueParameter->stringValue();
 
     // Ranges of rows on the cores, each writing only its own rows of the result; every value is
-    // read from the input, which no thread writes.
-    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
+    // read from the input, which no thread writes, or, from a table taken over, from its
+    // selected cells moved aside first (column after column).
     RowCopies::makeOwn(out);
+    std::vector<QString> aside;
+    if (taken) {
+        aside.resize(size_t(columns.size()) * size_t(n));
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r) {
+                QStringList &row = out.rowRef(RowIndex(int(r)));
+                for (int c = 0; c < columns.size(); ++c)
+                    aside[size_t(c) * size_t(n) + size_t(r)] = std::move(row[columns.at(c)]);
+            }
+        });
+    }
+    auto before = [&](qint64 row, int c) -> const QString & {
+        return taken ? aside[size_t(c) * size_t(n) + size_t(row)] : source.cell(int(row), columns.at(c));
+    };
+    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         // A copy of its own, so that the threads share no count of references.
         const QString fill = DerivedColumnSupport::ownCopy(newValue);
         qint64 &changed = changedByPart[size_t(part)];
         for (qint64 r = begin; r < end; ++r) {
-            for (int column : qAsConst(columns)) {
+            for (int c = 0; c < columns.size(); ++c) {
                 qint64 from = r + shift;
                 const QString *value = &fill;
                 if (wrap) {
@@ -126,16 +143,25 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
                     from %= n;
                     if (from < 0)
                         from += n;
-                    value = &source.cell(int(from), column);
+                    value = &before(from, c);
                 } else if (from >= 0 && from < n) {
-                    value = &source.cell(int(from), column);
+                    value = &before(from, c);
                 }
-                if (*value != out.cell(int(r), column)) {
-                    out.rowRef(RowIndex(int(r)))[column] = *value;
+                const QString &former = before(r, c);
+                if (*value != former) {
+                    out.rowRef(RowIndex(int(r)))[columns.at(c)] = *value;
                     ++changed;
+                } else if (taken) {
+                    // The cell keeps its own text.
+                    out.rowRef(RowIndex(int(r)))[columns.at(c)] = former;
                 }
             }
         }
+    });
+    // The texts set aside are let go on the cores too.
+    Parallel::forRanges(qint64(aside.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i)
+            aside[size_t(i)] = QString();
     });
     qint64 changed = 0;
     for (const qint64 part : changedByPart)

@@ -1,7 +1,10 @@
 #include "transforms/format/TransformDateFormat.h"
 
 #include "data/Conversion.h"
+#include "data/CountedText.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "data/TextIdentityCache.h"
 #include "settings/Options.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -12,6 +15,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -33,6 +37,9 @@ struct Conversion
     bool isDate = false;
     QString text;
 };
+
+// Distinct texts a range of rows keeps by their storage, at most.
+constexpr int maxKnownTexts = 1 << 16;
 
 } // namespace
 
@@ -150,20 +157,28 @@ QHash<QString, Conversion> conversions(const Dataset &table, const QList<ColumnI
             }
         }
     });
-    QHash<QString, Conversion> cache;
-    for (const QSet<QString> &texts : seen) {
-        for (const QString &text : texts) {
-            if (cache.contains(text))
-                continue;
-            Conversion conversion;
-            const QDateTime dateTime = inputLocale.toDateTime(text, inputFormat);
+    QSet<QString> all = std::move(seen.front());
+    for (size_t part = 1; part < seen.size(); ++part)
+        all.unite(seen[part]);
+    seen.clear();
+    const QVector<QString> texts = all.values().toVector();
+    all.clear();
+    std::vector<Conversion> made(size_t(texts.size()));
+    DerivedColumnSupport::forDateReads(texts.size(), [&](qint64 begin, qint64 end) {
+        const QLocale readLocale = inputLocale;
+        const QLocale writeLocale = outputLocale;
+        for (qint64 i = begin; i < end; ++i) {
+            const QDateTime dateTime = readLocale.toDateTime(texts.at(int(i)), inputFormat);
             if (dateTime.isValid()) {
-                conversion.isDate = true;
-                conversion.text = outputLocale.toString(dateTime, outputFormat);
+                made[size_t(i)].isDate = true;
+                made[size_t(i)].text = writeLocale.toString(dateTime, outputFormat);
             }
-            cache.insert(text, conversion);
         }
-    }
+    });
+    QHash<QString, Conversion> cache;
+    cache.reserve(texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        cache.insert(texts.at(i), made[size_t(i)]);
     return cache;
 }
 
@@ -201,10 +216,11 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
     }
 
     // Every distinct text is parsed once, shared by all selected columns; repeated non-dates are
-    // still counted and reported at each occurrence. The distinct texts are gathered by ranges of
-    // rows on the cores but parsed here, one after another: reading a date looks up the time zone
-    // under a lock that threads would wait on. Ranges of rows are then converted on the cores, and
-    // their counts and first examples joined in row order.
+    // still counted and reported at each occurrence. Ranges of rows are then converted on the
+    // cores, and their counts and first examples joined in row order. A range finds a repeated
+    // text by its storage first (the table shares the storage of equal texts), and hands out the
+    // new texts through counts of its own, so that the threads do not all write the counts of the
+    // same few texts.
     const int rows = out.rowCount();
     const QHash<QString, Conversion> cache =
         conversions(out, columns, inputLocale, inputFormat, outputLocale, outputFormat);
@@ -216,15 +232,36 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
     const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
         *this, out, [&](int begin, int end, Part &part) {
             const QString empty;
+            struct Known
+            {
+                const Conversion *conversion;
+                quint8 spare;
+            };
+            std::vector<Known> known;
+            TextIdentityCache<int> knownByStorage(maxKnownTexts);
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
                     const QString &text = out.cell(r, column);
                     if (text.isEmpty())
                         continue;
-                    const auto found = cache.constFind(text);
+                    const Conversion *found = nullptr;
+                    // Null past the bound of known texts: the new text is then copied as usual.
+                    quint8 *spare = nullptr;
+                    if (const int *index = knownByStorage.find(text)) {
+                        found = known[size_t(*index)].conversion;
+                        spare = &known[size_t(*index)].spare;
+                    } else {
+                        found = &cache.constFind(text).value();
+                        if (knownByStorage.size() < maxKnownTexts) {
+                            knownByStorage.insert(text, int(known.size()));
+                            known.push_back({found, 0});
+                            spare = &known.back().spare;
+                        }
+                    }
                     if (found->isDate) {
                         if (found->text != text) {
-                            out.rowRef(RowIndex(r))[column.value()] = found->text;
+                            out.rowRef(RowIndex(r))[column.value()] =
+                                spare ? CountedText::copy(found->text, *spare) : found->text;
                             ++part.changed;
                         }
                         continue;
@@ -244,6 +281,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                     }
                 }
             }
+            for (Known &entry : known)
+                CountedText::giveBack(entry.conversion->text, entry.spare);
         });
     qint64 changed = 0;
     FormatSupport::Examples all;

@@ -58,16 +58,18 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    const Dataset &in = inputs.first()->dataset();
-    out = in;
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, in);
     const QString text = textParameter->stringValue();
+    const bool hasReferences = text.contains(QLatin1String("$("));
+    // A table offered by the run is changed where it is, unless references read the cells of the
+    // rows as they were before; then the input keeps them and the rows are copied.
+    const Dataset &in = inputs.first()->dataset();
+    out = hasReferences ? in : inputs.first()->takeDataset();
+    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     if (columns.isEmpty() || text.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
     const bool append = atParameter->selectedIndex() == 1;
-    const bool hasReferences = text.contains(QLatin1String("$("));
     const ColumnReferences references(hasReferences ? in.columnNameIndex() : ColumnReferenceTable());
 
     // Ranges of rows on the cores, each writing only its own rows; values come from the input,

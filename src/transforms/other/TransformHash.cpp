@@ -222,7 +222,9 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     setResultMessage(QStringLiteral("No changes"));
-    out = inputs.first()->dataset();
+    // A table offered by the run is rewritten where it is; another is copied row by row as its
+    // cells change.
+    out = inputs.first()->takeDataset();
     const Parameter *columnsParameter = parameter(key::Columns);
     const Parameter *hashing = parameter(key::Hashing);
     MIROVANE_CHECK(columnsParameter && hashing, return out);

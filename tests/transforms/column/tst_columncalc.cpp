@@ -4,6 +4,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -379,6 +380,48 @@ private slots:
         QCOMPARE(parallel.columnNames(), single.columnNames());
         QCOMPARE(kind->warnings(), singleWarnings);
         QCOMPARE(kind->resultMessage(), singleResult);
+    }
+
+    // The distinct texts of date columns are read on several threads before the rows: the rows,
+    // failures and messages are those of one thread, with dates repeated across ranges, dates
+    // that do not exist and words past the rows that decide the format.
+    void datesParallelMatchesOneThread_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("secondIsConstant");
+        QTest::addColumn<int>("warnings");
+
+        QTest::newRow("year") << "Year" << false << 7;
+        QTest::newRow("day of week") << "DayOfWeek" << false << 7;
+        QTest::newRow("date minus date") << "- Subtract" << false << 7;
+        QTest::newRow("date minus a constant date") << "- Subtract" << true << 7;
+    }
+
+    void datesParallelMatchesOneThread()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, secondIsConstant);
+        QFETCH(int, warnings);
+
+        QList<QPair<QString, QString>> cells;
+        for (int r = 0; r < 900; ++r) {
+            const bool word = r >= 60 && r % 41 == 7;
+            const QString first = word ? QStringLiteral("soon")
+                                  : r % 53 == 9 && r >= 60
+                                      ? QStringLiteral("2023-02-29")
+                                      : QStringLiteral("20%1-%2-%3").arg(r % 30 + 10).arg(r % 12 + 1).arg(r % 28 + 1);
+            cells.append({first, QStringLiteral("2019-%1-%2").arg(r % 7 + 1).arg(r % 13 + 1)});
+        }
+        TableNode node(pairTable(cells));
+        auto kind = makeKind<TransformCalculate>(node);
+        setValue(*kind, "Operation", operation);
+        setValueSource(*kind, 1, node, false, "A");
+        setValueSource(*kind, 2, node, secondIsConstant, secondIsConstant ? "2000-1-1" : "B");
+
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.warnings.size(), warnings);
+        compareOutcomes(parallel, single);
     }
 
     // Parts whose first keys are mostly distinct compute their other rows without caches; the

@@ -1,0 +1,27 @@
+#pragma once
+
+#ifdef MIROVANE_FAST_ALLOCATOR
+#include <mimalloc.h>
+#endif
+
+// Names the system's time zone file in TZ when TZ is unset, so that the C library reads it once.
+// Unset, TZ makes it look at /etc/localtime again (a stat, under its lock) at every conversion of
+// a local time, which Qt makes for every date it reads or writes: a column of dates spent most of
+// its time there. Qt takes ":/etc/localtime" for the system's zone, so every date and time reads
+// and shows as before. The one thing lost: a change of the system's zone while the program runs
+// is noticed only at its next start. Returns whether TZ was set here. Call it before any thread
+// starts (it changes the environment).
+bool useSystemTimeZoneFile();
+
+// What the program and each of its benchmarks set first thing in main, before any thread starts,
+// so that the benchmarks measure the program's own conditions.
+inline void startProcess()
+{
+#ifdef MIROVANE_FAST_ALLOCATOR
+    // A large read frees and takes memory block after block. Memory freed goes back to the system
+    // after a second rather than after a few milliseconds, so that the next block reuses its pages
+    // instead of faulting on fresh ones. MIMALLOC_DECOMMIT_DELAY in the environment still decides.
+    mi_option_set_default(mi_option_decommit_delay, 1000);
+#endif
+    useSystemTimeZoneFile();
+}
