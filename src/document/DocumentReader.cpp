@@ -6,6 +6,7 @@
 #include "data/XmlAttributeLists.h"
 #include "graph/BatchSettings.h"
 #include "graph/Connection.h"
+#include "graph/DocumentTree.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
@@ -24,7 +25,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -44,6 +44,8 @@
 namespace {
 
 const int CurrentVersion = 83;
+
+using Element = DocumentTree::Element;
 
 using ParameterPairs = QList<QPair<QString, QString>>;
 
@@ -376,7 +378,7 @@ const int SetAsideMinimum = 4096;
 // read, when the text must go to the parser as it is: nothing was taken out, the parser found an
 // error (reported from the text as it is, with its own lines and columns), or the elements do not
 // match the tags taken out.
-bool parsedSettingAside(const QByteArray &bytes, QDomDocument *document, qint64 *setAside)
+bool parsedSettingAside(const QByteArray &bytes, DocumentTree *tree, qint64 *setAside)
 {
     const char *begin = bytes.constData();
     const char *const end = begin + bytes.size();
@@ -388,34 +390,24 @@ bool parsedSettingAside(const QByteArray &bytes, QDomDocument *document, qint64 
     qint64 startTags = 0;
     const std::vector<XmlAttributeLists::SetAside> lists =
         XmlAttributeLists::setAside(text, namesRead(), SetAsideMinimum, &startTags);
-    if (lists.empty() || !document->setContent(text, false))
+    QString ignored;
+    int line = 0;
+    int column = 0;
+    if (lists.empty() || !tree->parse(text, &ignored, &line, &column))
         return false;
     // The elements in document order, which is the order of their start tags.
-    qint64 ordinal = 0;
-    size_t next = 0;
-    const QDomNode root = document->documentElement();
-    QDomNode node = root;
-    while (!node.isNull()) {
-        if (node.isElement()) {
-            if (next < lists.size() && lists[next].element == ordinal) {
-                QDomElement element = node.toElement();
-                if (element.tagName() != lists[next].tag)
-                    return false;
-                for (const XmlAttributeLists::Attribute &attribute : lists[next].kept)
-                    element.setAttribute(attribute.name, attribute.value);
-                ++next;
-            }
-            ++ordinal;
-        }
-        if (node.hasChildNodes()) {
-            node = node.firstChild();
-            continue;
-        }
-        while (node != root && node.nextSibling().isNull())
-            node = node.parentNode();
-        node = node == root ? QDomNode() : node.nextSibling();
+    int previous = -1;
+    for (const XmlAttributeLists::SetAside &list : lists) {
+        if (list.element <= previous || list.element >= tree->elementCount())
+            return false;
+        previous = int(list.element);
+        Element element = tree->element(previous);
+        if (element.tagName() != list.tag)
+            return false;
+        for (const XmlAttributeLists::Attribute &attribute : list.kept)
+            element.setAttribute(attribute.name, attribute.value);
     }
-    if (next != lists.size() || ordinal != startTags)
+    if (tree->elementCount() != startTags)
         return false;
     *setAside = qint64(lists.size());
     return true;
@@ -436,21 +428,13 @@ QString folderOf(const QString &documentPath)
     return QFileInfo(normalizeStoredPath(documentPath)).absolutePath();
 }
 
-// Calls read on each element named tag in the first group element of root, in order, and takes
-// every element out of the document once read. The items made from a large document outweigh its
-// parsed form several times over: memory freed element by element serves the items still to come,
-// instead of the whole parsed document staying alive beside all of them.
+// Calls read on each element named tag in the first group element of root, in order.
 template <typename Read>
-void readEach(const QDomElement &root, const QString &group, const QString &tag, Read read)
+void readEach(const Element &root, const QString &group, const QString &tag, Read read)
 {
-    QDomElement parent = firstChildElement(root, group);
-    QDomElement e = parent.firstChildElement(tag);
-    while (!e.isNull()) {
-        const QDomElement next = e.nextSiblingElement(tag);
+    const Element parent = firstChildElement(root, group);
+    for (Element e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
         read(e);
-        parent.removeChild(e);
-        e = next;
-    }
 }
 
 class ReadSession
@@ -462,21 +446,22 @@ public:
     {
     }
 
-    void read(const QDomElement &root, BatchSettings *batch);
+    // Reads the document's items and settings; the document is emptied once they are read.
+    void read(DocumentTree *document, BatchSettings *batch);
 
 private:
-    void readMeta(const QDomElement &root);
+    void readMeta(const Element &root);
     void nameUnnamed(int type);
-    void readInput(const QDomElement &e);
-    void readOutput(const QDomElement &e);
+    void readInput(const Element &e);
+    void readOutput(const Element &e);
     QString documentRelative(const QString &path) const;
-    void readTransform(const QDomElement &e);
-    void readChart(const QDomElement &e);
-    void readNote(const QDomElement &e);
+    void readTransform(const Element &e);
+    void readChart(const Element &e);
+    void readNote(const Element &e);
     // The id of an item element; -1 when the element is to be skipped.
-    int itemId(const QDomElement &e);
+    int itemId(const Element &e);
     void dropConnection(int start, int end, const QString &reason);
-    void readConnection(const QDomElement &e);
+    void readConnection(const Element &e);
     // What the connections read so far give each item.
     struct LinkRecord
     {
@@ -486,10 +471,10 @@ private:
     };
     LinkRecord &linkRecord(Node *node);
     bool reaches(Node *from, Node *target);
-    void readBatch(const QDomElement &root, BatchSettings *batch);
+    void readBatch(const Element &root, BatchSettings *batch);
     void bindParameters();
     void buildReport();
-    void place(Node *node, const QDomElement &e, bool legacyPosition);
+    void place(Node *node, const Element &e, bool legacyPosition);
     QString relocatedInputPath(const QString &path);
     QString relocatedOutputPath(const QString &path);
     bool isRelocating() const { return !m_storedPath.isEmpty() && m_storedPath != m_path; }
@@ -508,25 +493,28 @@ private:
     QMap<QString, int> m_unknown;
 };
 
-void ReadSession::read(const QDomElement &root, BatchSettings *batch)
+void ReadSession::read(DocumentTree *document, BatchSettings *batch)
 {
+    const Element root = document->documentElement();
     readMeta(root);
-    readEach(root, QStringLiteral("inputs"), QStringLiteral("input"), [this](const QDomElement &e) { readInput(e); });
+    readEach(root, QStringLiteral("inputs"), QStringLiteral("input"), [this](const Element &e) { readInput(e); });
     nameUnnamed(Node::InputType);
     readEach(root, QStringLiteral("transforms"), QStringLiteral("transform"),
-             [this](const QDomElement &e) { readTransform(e); });
+             [this](const Element &e) { readTransform(e); });
     buildReport();
-    readEach(root, QStringLiteral("outputs"), QStringLiteral("output"), [this](const QDomElement &e) { readOutput(e); });
+    readEach(root, QStringLiteral("outputs"), QStringLiteral("output"), [this](const Element &e) { readOutput(e); });
     nameUnnamed(Node::OutputType);
-    readEach(root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const QDomElement &e) { readChart(e); });
-    readEach(root, QStringLiteral("notes"), QStringLiteral("note"), [this](const QDomElement &e) { readNote(e); });
+    readEach(root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const Element &e) { readChart(e); });
+    readEach(root, QStringLiteral("notes"), QStringLiteral("note"), [this](const Element &e) { readNote(e); });
     m_links.reserve(size_t(m_placed.size()));
     readEach(root, QStringLiteral("connections"), QStringLiteral("connection"),
-             [this](const QDomElement &e) { readConnection(e); });
+             [this](const Element &e) { readConnection(e); });
     // The record of what was connected served only the checks of the connections read: its room
     // (about 300 bytes an item) goes before every transform makes its options.
     std::unordered_map<const Node *, LinkRecord>().swap(m_links);
     readBatch(root, batch);
+    // The rest needs nothing of the text: its room goes before every transform makes its options.
+    *document = DocumentTree();
     m_scene->setSnapToGrid(m_result->snapToGrid);
     // The items read are all the connected ones: no walk over the whole scene in stacking order.
     Connection::spreadAttachments(m_placed);
@@ -559,9 +547,9 @@ void ReadSession::nameUnnamed(int type)
     m_result->aliasCandidatesTried += aliases.candidatesTried();
 }
 
-void ReadSession::readMeta(const QDomElement &root)
+void ReadSession::readMeta(const Element &root)
 {
-    const QDomElement meta = firstChildElement(root, QStringLiteral("meta"));
+    const Element meta = firstChildElement(root, QStringLiteral("meta"));
     bool ok = false;
     m_version = childValue(meta, QStringLiteral("version"), QString::number(CurrentVersion)).toInt(&ok);
     if (!ok)
@@ -575,7 +563,7 @@ void ReadSession::readMeta(const QDomElement &root)
     m_result->autoRun = childIntValue(meta, QStringLiteral("auto_run_on"), 1) != 0;
 }
 
-void ReadSession::place(Node *node, const QDomElement &e, bool legacyPosition)
+void ReadSession::place(Node *node, const Element &e, bool legacyPosition)
 {
     QPointF position;
     if (hasAttribute(e, QStringLiteral("pos_v12")) || !legacyPosition)
@@ -615,7 +603,7 @@ QString ReadSession::relocatedOutputPath(const QString &path)
     return path;
 }
 
-int ReadSession::itemId(const QDomElement &e)
+int ReadSession::itemId(const Element &e)
 {
     const int id = intAttribute(e, QStringLiteral("id"), -1);
     // Ids are handed out by counting up from the largest one read; the largest int leaves no id
@@ -630,7 +618,7 @@ int ReadSession::itemId(const QDomElement &e)
     return id;
 }
 
-void ReadSession::readInput(const QDomElement &e)
+void ReadSession::readInput(const Element &e)
 {
     const int id = itemId(e);
     if (id == -1)
@@ -688,7 +676,7 @@ QString ReadSession::documentRelative(const QString &path) const
     return resolveRelativePath(path, QFileInfo(m_path).absolutePath());
 }
 
-void ReadSession::readOutput(const QDomElement &e)
+void ReadSession::readOutput(const Element &e)
 {
     const int id = itemId(e);
     if (id == -1)
@@ -739,7 +727,7 @@ void ReadSession::readOutput(const QDomElement &e)
     place(node, e, true);
 }
 
-void ReadSession::readTransform(const QDomElement &e)
+void ReadSession::readTransform(const Element &e)
 {
     const int id = itemId(e);
     if (id == -1)
@@ -754,8 +742,8 @@ void ReadSession::readTransform(const QDomElement &e)
         return;
     }
     ParameterPairs pairs;
-    const QDomElement parameters = firstChildElement(e, QStringLiteral("parameters"));
-    for (QDomElement p = parameters.firstChildElement(QStringLiteral("parameter")); !p.isNull();
+    const Element parameters = firstChildElement(e, QStringLiteral("parameters"));
+    for (Element p = parameters.firstChildElement(QStringLiteral("parameter")); !p.isNull();
          p = p.nextSiblingElement(QStringLiteral("parameter"))) {
         QString key = stringAttribute(p, QStringLiteral("name"));
         // The value reaches the parameter as stored: it splits lists before decoding their items.
@@ -821,7 +809,7 @@ void ReadSession::buildReport()
 }
 
 // Chart options are taken as stored, without range checks: the chart item copes with any value.
-void ReadSession::readChart(const QDomElement &e)
+void ReadSession::readChart(const Element &e)
 {
     const int id = itemId(e);
     if (id == -1)
@@ -872,7 +860,7 @@ void ReadSession::readChart(const QDomElement &e)
     place(node, e, false);
 }
 
-void ReadSession::readNote(const QDomElement &e)
+void ReadSession::readNote(const Element &e)
 {
     const int id = itemId(e);
     if (id == -1)
@@ -889,7 +877,7 @@ void ReadSession::dropConnection(int start, int end, const QString &reason)
     emit m_scene->showLogMessage(message);
 }
 
-void ReadSession::readConnection(const QDomElement &e)
+void ReadSession::readConnection(const Element &e)
 {
     const int start = intAttribute(e, QStringLiteral("start_id"), -1);
     const int end = intAttribute(e, QStringLiteral("end_id"), -1);
@@ -959,21 +947,19 @@ bool ReadSession::reaches(Node *from, Node *target)
     return false;
 }
 
-void ReadSession::readBatch(const QDomElement &root, BatchSettings *batch)
+void ReadSession::readBatch(const Element &root, BatchSettings *batch)
 {
     if (!batch)
         return;
     batch->clear();
-    const QDomElement values = firstChildElement(root, QStringLiteral("batch_values"));
-    const QDomNodeList cells = values.elementsByTagName(QStringLiteral("batch_value"));
-    for (int i = 0; i < cells.size(); ++i) {
-        const QDomElement e = cells.at(i).toElement();
+    const Element values = firstChildElement(root, QStringLiteral("batch_values"));
+    for (const Element &e : values.descendants(QStringLiteral("batch_value"))) {
         const int row = intAttribute(e, QStringLiteral("row"), 0);
         if (row < 0)
             continue;
         batch->setValue(row, stringAttribute(e, QStringLiteral("alias")), stringAttribute(e, QStringLiteral("value")));
     }
-    const QDomElement logging = firstChildElement(root, QStringLiteral("batch_logging"));
+    const Element logging = firstChildElement(root, QStringLiteral("batch_logging"));
     batch->setLogging(boolAttribute(logging, QStringLiteral("verbose"), false),
                       boolAttribute(logging, QStringLiteral("enabled"), false),
                       stringAttribute(logging, QStringLiteral("path")), boolAttribute(logging, QStringLiteral("mode"), false));
@@ -1048,7 +1034,9 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     // The format keeps raw U+001F list separators that a strict parser refuses; they stand in for
     // themselves through a private-use character while parsing.
     bytes = withSeparatorsSwapped(bytes);
-    QDomDocument document;
+    // Only the elements and their attributes are kept: a DOM node tree takes kilobytes for an
+    // item's element of a few attributes, more than the item made from it.
+    DocumentTree document;
     QString parseError;
     int line = 0;
     int column = 0;
@@ -1058,20 +1046,18 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
         return false;
     }
     bool parsed = parsedSettingAside(bytes, &document, &out->attributeListsSetAside);
-    if (!parsed) {
-        document = QDomDocument();
-        parsed = document.setContent(bytes, false, &parseError, &line, &column);
-    }
+    if (!parsed)
+        parsed = document.parse(bytes, &parseError, &line, &column);
+    bytes = QByteArray();
     if (!parsed) {
         out->errorMessage = formatErrorMessage(parseError, line, column);
         return false;
     }
-    if (document.doctype().name() != QLatin1String("Mirovane")) {
+    if (document.doctypeName() != QLatin1String("Mirovane")) {
         out->errorMessage = QStringLiteral("Incorrect document type.");
         return false;
     }
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("root")) {
+    if (document.documentElement().tagName() != QLatin1String("root")) {
         out->errorMessage = QStringLiteral("Document root not found.");
         return false;
     }
@@ -1086,6 +1072,6 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     QCoreApplication::processEvents();
 
     ReadSession session(scene, path, services, out);
-    session.read(root, batch);
+    session.read(&document, batch);
     return true;
 }

@@ -20,11 +20,6 @@ QString restoredSeparators(QString text)
     return text;
 }
 
-QString attributeText(const QDomElement &element, const QString &name)
-{
-    return restoredSeparators(element.attribute(name));
-}
-
 // The stored text of an attribute, looked up once; false when the element lacks it.
 bool presentAttribute(const QDomElement &element, const QString &name, QString *text)
 {
@@ -36,6 +31,30 @@ bool presentAttribute(const QDomElement &element, const QString &name, QString *
         return false;
     *text = restoredSeparators(attribute.value());
     return true;
+}
+
+bool presentAttribute(const DocumentTree::Element &element, const QString &name, QString *text)
+{
+    if (!element.attribute(name, text))
+        return false;
+    *text = restoredSeparators(*text);
+    return true;
+}
+
+QDomElement firstChildOf(const QDomNode &parent, const QString &tag)
+{
+    if (parent.isNull())
+        return QDomElement();
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement() && child.toElement().tagName() == tag)
+            return child.toElement();
+    }
+    return QDomElement();
+}
+
+DocumentTree::Element firstChildOf(const DocumentTree::Element &parent, const QString &tag)
+{
+    return parent.firstChildElement(tag);
 }
 
 bool parseInt(const QString &text, int *value)
@@ -66,18 +85,25 @@ QString documentRealText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString stringAttribute(const QDomElement &element, const QString &name, const QString &defaultValue)
+// Every reader below reads a DOM element and an element of a DocumentTree alike.
+namespace {
+
+template <typename Element>
+QString stringAttributeOf(const Element &element, const QString &name, const QString &defaultValue)
 {
     QString text;
     return percentDecode(presentAttribute(element, name, &text) ? text : defaultValue);
 }
 
-QString rawAttribute(const QDomElement &element, const QString &name)
+template <typename Element>
+QString rawAttributeOf(const Element &element, const QString &name)
 {
-    return element.isNull() ? QString() : attributeText(element, name);
+    QString text;
+    return presentAttribute(element, name, &text) ? text : QString();
 }
 
-int intAttribute(const QDomElement &element, const QString &name, int defaultValue)
+template <typename Element>
+int intAttributeOf(const Element &element, const QString &name, int defaultValue)
 {
     // Most attributes of most items are left at their default: no text is made for those.
     int value = defaultValue;
@@ -87,48 +113,50 @@ int intAttribute(const QDomElement &element, const QString &name, int defaultVal
     return value;
 }
 
-bool boolAttribute(const QDomElement &element, const QString &name, bool defaultValue)
-{
-    return intAttribute(element, name, defaultValue ? 1 : 0) != 0;
-}
-
-double realAttribute(const QDomElement &element, const QString &name, double defaultValue)
+template <typename Element>
+double realAttributeOf(const Element &element, const QString &name, double defaultValue)
 {
     double value = defaultValue;
-    parseReal(stringAttribute(element, name, QString()), &value);
+    parseReal(stringAttributeOf(element, name, QString()), &value);
     return value;
 }
 
-QChar charAttribute(const QDomElement &element, const QString &name, QChar defaultValue)
+template <typename Element>
+QChar charAttributeOf(const Element &element, const QString &name, QChar defaultValue)
 {
-    const QString text = stringAttribute(element, name, QString());
+    const QString text = stringAttributeOf(element, name, QString());
     return text.isEmpty() ? defaultValue : text.at(0);
 }
 
-QColor colorAttribute(const QDomElement &element, const QString &name, const QColor &defaultValue)
+template <typename Element>
+QColor colorAttributeOf(const Element &element, const QString &name, const QColor &defaultValue)
 {
     QString text;
     return textToColor(presentAttribute(element, name, &text) ? percentDecode(text) : colorToText(defaultValue));
 }
 
-bool hasAttribute(const QDomElement &element, const QString &name)
+template <typename Element>
+bool hasAttributeOf(const Element &element, const QString &name)
 {
-    return !element.isNull() && !element.attribute(name).isEmpty();
+    QString text;
+    return presentAttribute(element, name, &text) && !text.isEmpty();
 }
 
-QStringList stringListAttribute(const QDomElement &element, const QString &name)
+template <typename Element>
+QStringList stringListAttributeOf(const Element &element, const QString &name)
 {
-    const QString raw = rawAttribute(element, name);
+    const QString raw = rawAttributeOf(element, name);
     if (raw.isEmpty())
         return QStringList();
     const QStringList items = raw.contains(unitSeparator) ? raw.split(unitSeparator) : raw.split(QLatin1Char('^'));
     return percentDecodeList(items);
 }
 
-QList<int> intListAttribute(const QDomElement &element, const QString &name)
+template <typename Element>
+QList<int> intListAttributeOf(const Element &element, const QString &name)
 {
     QList<int> values;
-    const QStringList items = stringListAttribute(element, name);
+    const QStringList items = stringListAttributeOf(element, name);
     values.reserve(items.size());
     for (const QString &item : items) {
         int value = 0;
@@ -138,12 +166,13 @@ QList<int> intListAttribute(const QDomElement &element, const QString &name)
     return values;
 }
 
-QPointF pointAttribute(const QDomElement &element, const QString &name, const QPointF &defaultValue)
+template <typename Element>
+QPointF pointAttributeOf(const Element &element, const QString &name, const QPointF &defaultValue)
 {
     // Far beyond any canvas, yet small enough that the scene's placement, snapping and drawing
     // can round positions to ints; farther positions are ignored like unreadable ones.
     const double limit = 1e9;
-    const QStringList items = stringListAttribute(element, name);
+    const QStringList items = stringListAttributeOf(element, name);
     double x = 0;
     double y = 0;
     if (items.size() == 2 && parseReal(items.at(0), &x) && parseReal(items.at(1), &y) && std::abs(x) <= limit
@@ -152,31 +181,79 @@ QPointF pointAttribute(const QDomElement &element, const QString &name, const QP
     return defaultValue;
 }
 
-QDomElement firstChildElement(const QDomNode &parent, const QString &tag)
+template <typename Element>
+QString childValueOf(const Element &parent, const QString &tag, const QString &defaultValue)
 {
-    if (parent.isNull())
-        return QDomElement();
-    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement() && child.toElement().tagName() == tag)
-            return child.toElement();
-    }
-    return QDomElement();
-}
-
-QString childValue(const QDomNode &parent, const QString &tag, const QString &defaultValue)
-{
-    const QDomElement child = firstChildElement(parent, tag);
-    if (child.isNull() || !child.hasAttribute(QStringLiteral("value")))
+    const auto child = firstChildOf(parent, tag);
+    QString text;
+    if (!presentAttribute(child, QStringLiteral("value"), &text))
         return percentDecode(defaultValue);
-    return percentDecode(attributeText(child, QStringLiteral("value")));
+    return percentDecode(text);
 }
 
-int childIntValue(const QDomNode &parent, const QString &tag, int defaultValue)
+template <typename Element>
+int childIntValueOf(const Element &parent, const QString &tag, int defaultValue)
 {
     int value = 0;
-    parseInt(childValue(parent, tag, QString::number(defaultValue)), &value);
+    parseInt(childValueOf(parent, tag, QString::number(defaultValue)), &value);
     return value;
 }
+
+} // namespace
+
+#define MIROVANE_DOCUMENT_READERS(Element, Node)                                                                   \
+    QString stringAttribute(const Element &element, const QString &name, const QString &defaultValue)           \
+    {                                                                                                              \
+        return stringAttributeOf(element, name, defaultValue);                                                     \
+    }                                                                                                              \
+    QString rawAttribute(const Element &element, const QString &name) { return rawAttributeOf(element, name); }    \
+    int intAttribute(const Element &element, const QString &name, int defaultValue)                               \
+    {                                                                                                              \
+        return intAttributeOf(element, name, defaultValue);                                                        \
+    }                                                                                                              \
+    bool boolAttribute(const Element &element, const QString &name, bool defaultValue)                            \
+    {                                                                                                              \
+        return intAttributeOf(element, name, defaultValue ? 1 : 0) != 0;                                           \
+    }                                                                                                              \
+    double realAttribute(const Element &element, const QString &name, double defaultValue)                        \
+    {                                                                                                              \
+        return realAttributeOf(element, name, defaultValue);                                                       \
+    }                                                                                                              \
+    QChar charAttribute(const Element &element, const QString &name, QChar defaultValue)                          \
+    {                                                                                                              \
+        return charAttributeOf(element, name, defaultValue);                                                       \
+    }                                                                                                              \
+    QColor colorAttribute(const Element &element, const QString &name, const QColor &defaultValue)                \
+    {                                                                                                              \
+        return colorAttributeOf(element, name, defaultValue);                                                      \
+    }                                                                                                              \
+    bool hasAttribute(const Element &element, const QString &name) { return hasAttributeOf(element, name); }       \
+    QStringList stringListAttribute(const Element &element, const QString &name)                                  \
+    {                                                                                                              \
+        return stringListAttributeOf(element, name);                                                               \
+    }                                                                                                              \
+    QList<int> intListAttribute(const Element &element, const QString &name)                                      \
+    {                                                                                                              \
+        return intListAttributeOf(element, name);                                                                  \
+    }                                                                                                              \
+    QPointF pointAttribute(const Element &element, const QString &name, const QPointF &defaultValue)              \
+    {                                                                                                              \
+        return pointAttributeOf(element, name, defaultValue);                                                      \
+    }                                                                                                              \
+    Element firstChildElement(const Node &parent, const QString &tag) { return firstChildOf(parent, tag); }        \
+    QString childValue(const Node &parent, const QString &tag, const QString &defaultValue)                       \
+    {                                                                                                              \
+        return childValueOf(parent, tag, defaultValue);                                                            \
+    }                                                                                                              \
+    int childIntValue(const Node &parent, const QString &tag, int defaultValue)                                   \
+    {                                                                                                              \
+        return childIntValueOf(parent, tag, defaultValue);                                                         \
+    }
+
+MIROVANE_DOCUMENT_READERS(QDomElement, QDomNode)
+MIROVANE_DOCUMENT_READERS(DocumentTree::Element, DocumentTree::Element)
+
+#undef MIROVANE_DOCUMENT_READERS
 
 void setStringAttribute(QDomElement &element, const QString &name, const QString &text, bool omitEmpty, bool encode)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graph/DocumentTree.h"
+
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
@@ -10,7 +12,8 @@
 
 // How every value of a ".transform" document becomes attribute text and back. Texts are
 // percent-encoded, so the document is ASCII apart from the raw U+001F list separators. None of the
-// readers fails: a missing or unusable attribute gives the default.
+// readers fails: a missing or unusable attribute gives the default. Each reader reads an element of
+// a DOM document and of a DocumentTree alike.
 
 QString documentRealText(double value);
 
@@ -30,6 +33,23 @@ QString rawAttribute(const QDomElement &element, const QString &name);
 QDomElement firstChildElement(const QDomNode &parent, const QString &tag);
 QString childValue(const QDomNode &parent, const QString &tag, const QString &defaultValue = QString());
 int childIntValue(const QDomNode &parent, const QString &tag, int defaultValue);
+
+QString stringAttribute(const DocumentTree::Element &element, const QString &name,
+                        const QString &defaultValue = QString());
+int intAttribute(const DocumentTree::Element &element, const QString &name, int defaultValue);
+bool boolAttribute(const DocumentTree::Element &element, const QString &name, bool defaultValue);
+double realAttribute(const DocumentTree::Element &element, const QString &name, double defaultValue);
+QChar charAttribute(const DocumentTree::Element &element, const QString &name, QChar defaultValue);
+QColor colorAttribute(const DocumentTree::Element &element, const QString &name, const QColor &defaultValue);
+bool hasAttribute(const DocumentTree::Element &element, const QString &name);
+QStringList stringListAttribute(const DocumentTree::Element &element, const QString &name);
+QList<int> intListAttribute(const DocumentTree::Element &element, const QString &name);
+QPointF pointAttribute(const DocumentTree::Element &element, const QString &name,
+                       const QPointF &defaultValue = QPointF());
+QString rawAttribute(const DocumentTree::Element &element, const QString &name);
+DocumentTree::Element firstChildElement(const DocumentTree::Element &parent, const QString &tag);
+QString childValue(const DocumentTree::Element &parent, const QString &tag, const QString &defaultValue = QString());
+int childIntValue(const DocumentTree::Element &parent, const QString &tag, int defaultValue);
 
 void setStringAttribute(QDomElement &element, const QString &name, const QString &text, bool omitEmpty = true,
                         bool encode = true);
