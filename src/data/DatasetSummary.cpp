@@ -59,7 +59,9 @@ struct Figures
 {
     ColumnSummary summary;
     qint64 totalLength = 0;
-    // The numbers in position order.
+    // How many values are numbers, and the numbers in position order where statistics need
+    // them.
+    int numberCount = 0;
     std::vector<double> numbers;
     QSet<qint64> dates;
 
@@ -93,6 +95,7 @@ struct Figures
         }
         a.dateCount += b.dateCount;
         totalLength += later.totalLength;
+        numberCount += later.numberCount;
         dates.unite(later.dates);
     }
 };
@@ -205,7 +208,8 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     // come. A large column whose first cells are mostly stored apart (values that rarely repeat
     // are not interned) is grouped on every core by their characters; other columns are
     // numbered by ranges of positions on every core, by storage where the cells share it.
-    std::vector<int> entryOf(static_cast<size_t>(given));
+    // Every position is given its entry by whichever pass numbers it.
+    FilledVector<int> entryOf(static_cast<size_t>(given));
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
     bool typed = false;
     auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
@@ -386,7 +390,9 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             } else if (x == summary.maxNumber) {
                 record(SummaryMaxNumber, row, false);
             }
-            figures.numbers.push_back(x);
+            ++figures.numberCount;
+            if (computeStatistics)
+                figures.numbers.push_back(x);
             if (isWhole(x)) {
                 ++summary.integerCount;
                 record(SummaryInteger, row, false);
@@ -590,7 +596,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             list.append(RowIndex(row));
     }
 
-    summary.numericCount = int(figures[0].numbers.size());
+    summary.numericCount = figures[0].numberCount;
     summary.distinctCount = int(entries.size());
     if (summary.numericCount > 0)
         summary.numberRange = summary.maxNumber - summary.minNumber;

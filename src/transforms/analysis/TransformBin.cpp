@@ -6,6 +6,7 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QHash>
 #include <QSet>
@@ -328,7 +329,8 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
     QHash<double, int> realSlots;
     int lowerSlot = -1;
     int upperSlot = -1;
-    const QLocale locale;
+    const NumberReader reader;
+    const QLocale &locale = reader.locale();
     const int rows = in.rowCount();
     for (int r = 0; r < rows; ++r) {
         AnalysisSupport::reportRow(kind, r, rows);
@@ -337,7 +339,7 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
         double number = 0.0;
         qint64 whole = 0;
         if (integer) {
-            whole = parseInt(text, false, false, &ok);
+            ok = reader.readInteger(text, false, whole);
             number = double(whole);
         } else {
             number = parseDoubleWithLocale(locale, text, false, false, &ok);

@@ -5,6 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <cmath>
 #include <vector>
@@ -146,7 +147,7 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
 
     if (n > 0 && rows > 0) {
         // Every chosen column is read once, not once per pair it takes part in.
-        const QLocale locale;
+        const NumberReader reader;
         std::vector<ParsedColumn> columns(static_cast<size_t>(n));
         for (int c = 0; c < n; ++c) {
             ParsedColumn &column = columns[size_t(c)];
@@ -155,9 +156,9 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
             column.values.resize(size_t(rows));
             column.valid.resize(size_t(rows));
             for (int r = 0; r < rows; ++r) {
-                bool ok = false;
-                column.values[size_t(r)] =
-                    parseDoubleWithLocale(locale, in.cell(RowIndex(r), column.index), false, true, &ok);
+                double value = 0;
+                const bool ok = reader.read(in.row(RowIndex(r)), column.index.value(), value);
+                column.values[size_t(r)] = value;
                 column.valid[size_t(r)] = ok ? 1 : 0;
             }
         }

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/UninitialisedAllocator.h"
 #include "data/ValueLessThan.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -12,6 +13,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -48,28 +50,61 @@ QString firstCellElided(const Dataset &dataset, int row)
 // row to the next row of its key: no list per key.
 struct KeyRows
 {
-    std::vector<int> first;
-    std::vector<int> last;
-    std::vector<int> next;
+    FilledVector<int> first;
+    FilledVector<int> next;
 
-    // Room for keys keys and rows rows, none linked yet.
-    void reset(int keys, int rows)
-    {
-        first.assign(size_t(keys), -1);
-        last.assign(size_t(keys), -1);
-        next.assign(size_t(rows), -1);
-    }
-    // Links row, after the rows added before it; key < keys.
-    void add(int key, int row)
-    {
-        if (first[size_t(key)] < 0)
-            first[size_t(key)] = row;
-        else
-            next[size_t(last[size_t(key)])] = row;
-        last[size_t(key)] = row;
-    }
     int firstOf(int key) const { return size_t(key) < first.size() ? first[size_t(key)] : -1; }
 };
+
+// Links the rows of each key in each table, given the key of every row (the top table's rows
+// first, then the bottom's; keys below keyCount). Each thread takes a range of the keys and walks
+// the rows in order for those of its keys, so the links are those of one pass over the rows, and
+// each thread first touches its own part of the tables.
+void linkRows(const FilledVector<int> &keyOfRow, int keyCount, int topCount, KeyRows &topRows, KeyRows &bottomRows)
+{
+    const int total = int(keyOfRow.size());
+    topRows.first.resize(size_t(keyCount));
+    bottomRows.first.resize(size_t(keyCount));
+    topRows.next.resize(size_t(topCount));
+    bottomRows.next.resize(size_t(total - topCount));
+    Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 row = begin; row < end; ++row) {
+            if (row < topCount)
+                topRows.next[size_t(row)] = -1;
+            else
+                bottomRows.next[size_t(row - topCount)] = -1;
+        }
+    });
+    const int parts = Parallel::rangeCount(keyCount, Parallel::minimumRowsPerRange);
+    Parallel::forRanges(parts, 1, [&](qint64 from, qint64 to, int) {
+        for (qint64 part = from; part < to; ++part) {
+            const int low = int(Parallel::rangeBegin(keyCount, parts, int(part)));
+            const int high = int(Parallel::rangeBegin(keyCount, parts, int(part) + 1));
+            // The last row linked so far of each key of the range, in either table.
+            std::vector<int> last(size_t(high - low), -1);
+            std::fill(topRows.first.begin() + low, topRows.first.begin() + high, -1);
+            std::fill(bottomRows.first.begin() + low, bottomRows.first.begin() + high, -1);
+            auto link = [&](KeyRows &rows, int key, int row, int &previous) {
+                if (previous < 0)
+                    rows.first[size_t(key)] = row;
+                else
+                    rows.next[size_t(previous)] = row;
+                previous = row;
+            };
+            for (int row = 0; row < topCount; ++row) {
+                const int key = keyOfRow[size_t(row)];
+                if (key >= low && key < high)
+                    link(topRows, key, row, last[size_t(key - low)]);
+            }
+            std::fill(last.begin(), last.end(), -1);
+            for (int row = topCount; row < total; ++row) {
+                const int key = keyOfRow[size_t(row)];
+                if (key >= low && key < high)
+                    link(bottomRows, key, row - topCount, last[size_t(key - low)]);
+            }
+        }
+    });
+}
 
 // Collects report rows and tells when the maximum has been reached.
 class Report
@@ -343,8 +378,8 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     groups.addRows(0, total, keyOf);
 
     // Each row's key numbered in the order the keys first come, and each key's text taken from its
-    // first row, on the cores; the rows are then linked to the next of their key in one pass.
-    std::vector<int> keyOfRow;
+    // first row, on the cores; then the rows of each key linked.
+    FilledVector<int> keyOfRow;
     const int keyCount =
         Parallel::numberGroups(total, [&groups](qint64 row) { return qint64(groups.firstRow(int(row))); }, keyOfRow);
     NumberedKeys numbered;
@@ -359,14 +394,7 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
                 firstKey[keyOfRow[size_t(row)]] = keyOf(row, scratch);
         }
     });
-    numbered.topRows.reset(keyCount, topCount);
-    numbered.bottomRows.reset(keyCount, total - topCount);
-    for (int row = 0; row < total; ++row) {
-        if (row < topCount)
-            numbered.topRows.add(keyOfRow[size_t(row)], row);
-        else
-            numbered.bottomRows.add(keyOfRow[size_t(row)], row - topCount);
-    }
+    linkRows(keyOfRow, keyCount, topCount, numbered.topRows, numbered.bottomRows);
     return numbered;
 }
 

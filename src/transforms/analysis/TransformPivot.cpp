@@ -6,11 +6,13 @@
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/Statistics.h"
+#include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
 #include "transforms/analysis/AnalysisSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>
@@ -507,11 +509,13 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
     const QString valuesName = in.columnName(valuesColumn);
     const int rows = in.rowCount();
     // A step of rows at a time, the keys are grouped and the numbers read in ranges on the cores,
-    // each range with its own locale (every QLocale() takes a global lock); the summaries then
-    // take them in row order on this thread, so that every sum adds up as on one thread.
+    // each range with its own reader and locale (every QLocale() takes a global lock), shared
+    // numbers known by their storage; the summaries then take them in row order on this thread,
+    // so that every sum adds up as on one thread.
     const qint64 step = Parallel::rowsPerStep();
-    std::vector<double> stepNumbers;
-    std::vector<char> stepIsNumber;
+    // Written for every row of a step by the thread that reads it.
+    FilledVector<double> stepNumbers;
+    FilledVector<char> stepIsNumber;
     for (qint64 first = 0; first < rows; first += step) {
         const int last = int(std::min<qint64>(rows, first + step));
         rowKeys.group(in, int(first), last);
@@ -520,12 +524,11 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
             stepNumbers.resize(size_t(last - first));
             stepIsNumber.resize(size_t(last - first));
             Parallel::forRanges(last - first, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                const QLocale locale;
+                const NumberReader reader;
                 for (qint64 i = begin; i < end; ++i) {
-                    bool ok = false;
-                    stepNumbers[size_t(i)] = parseDoubleWithLocale(
-                        locale, in.cell(RowIndex(int(first + i)), valuesColumn), false, true, &ok);
-                    stepIsNumber[size_t(i)] = ok;
+                    double number = 0.0;
+                    stepIsNumber[size_t(i)] = reader.read(in.row(RowIndex(int(first + i))), valuesColumn.value(), number);
+                    stepNumbers[size_t(i)] = number;
                 }
             });
         }

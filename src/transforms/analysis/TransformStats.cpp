@@ -3,12 +3,16 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -42,6 +46,11 @@ enum Statistic
 
 QString numberText(double value, const QLocale &locale)
 {
+    // A whole number below the shared numbers' limit is written as its plain digits where the
+    // locale writes digits as they are: the reader's shared text of it, with no block of its own.
+    if (value >= 0 && value < StaticTexts::numberLimit && !std::signbit(value) && value == std::floor(value)
+        && locale.zeroDigit() == QLatin1Char('0'))
+        return StaticTexts::number(int(value));
     return formatDoubleWithLocale(locale, value, false, -1, true);
 }
 
@@ -221,17 +230,22 @@ struct StatsOptions
 };
 
 // Reads cells as numbers, naming the first few that are not.
-class NumberReader
+class NamingReader
 {
 public:
-    explicit NumberReader(const Dataset &in) : m_in(in) {}
+    explicit NamingReader(const Dataset &in) : m_in(in) {}
 
     // Appends the cell's number; false when it has none.
     bool read(RowIndex row, ColumnIndex column, QList<double> &into)
     {
         const QString &text = m_in.cell(row, column);
+        int shared = 0;
+        if (m_numbers.readShared(text, shared)) {
+            into.append(shared);
+            return true;
+        }
         bool ok = false;
-        const double value = parseDoubleWithLocale(m_locale, text, false, true, &ok);
+        const double value = parseDoubleWithLocale(m_numbers.locale(), text, false, true, &ok);
         if (ok) {
             into.append(value);
             return true;
@@ -244,10 +258,10 @@ public:
         return false;
     }
 
-    const QLocale &locale() const { return m_locale; }
+    const QLocale &locale() const { return m_numbers.locale(); }
 
     // Adds what a reader of later cells found.
-    void append(const NumberReader &later)
+    void append(const NamingReader &later)
     {
         m_nonNumeric += later.m_nonNumeric;
         for (const QString &message : later.m_messages) {
@@ -268,7 +282,7 @@ public:
 
 private:
     const Dataset &m_in;
-    const QLocale m_locale;
+    const NumberReader m_numbers;
     int m_nonNumeric = 0;
     QStringList m_messages;
 };
@@ -276,7 +290,7 @@ private:
 // The row of each column's statistic (the statistic's name over the columns not chosen), with
 // the numbers of every chosen column when all is given.
 QStringList columnStatistics(Transform &transform, const Dataset &in, const StatsOptions &options,
-                             NumberReader &reader, int &invalidColumns, QList<double> *all)
+                             NamingReader &reader, int &invalidColumns, QList<double> *all)
 {
     const int columnCount = in.columnCount();
     const int rowCount = in.rowCount();
@@ -295,7 +309,7 @@ QStringList columnStatistics(Transform &transform, const Dataset &in, const Stat
         // Ranges of rows are read on the cores, each with a reader (and locale) of its own; their
         // numbers and messages are joined in row order.
         const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
-        std::vector<NumberReader> readers;
+        std::vector<NamingReader> readers;
         readers.reserve(size_t(parts));
         for (int part = 0; part < parts; ++part)
             readers.emplace_back(in);
@@ -325,13 +339,13 @@ QStringList columnStatistics(Transform &transform, const Dataset &in, const Stat
 // The input with a column of each row's statistic at its right, made by ranges of rows on the
 // cores; each range reads with a reader of its own, joined in row order into reader. A table
 // taken over grows its own rows, and has none left afterwards.
-Dataset withRowStatistics(InputTable &source, const StatsOptions &options, NumberReader &reader, int &invalidRows)
+Dataset withRowStatistics(InputTable &source, const StatsOptions &options, NamingReader &reader, int &invalidRows)
 {
     const Dataset &in = source.table();
     struct Part
     {
         explicit Part(const Dataset &in) : reader(in) {}
-        NumberReader reader;
+        NamingReader reader;
         int invalid = 0;
         DerivedColumnSupport::CellSharer sharer;
     };
@@ -349,7 +363,8 @@ Dataset withRowStatistics(InputTable &source, const StatsOptions &options, Numbe
                 TransformStats::statisticText(options.position, values, options.percentile, part.reader.locale());
             if (text == notAvailable())
                 ++part.invalid;
-            part.sharer.intern(text);
+            if (!StaticTexts::isStatic(text))
+                part.sharer.intern(text);
             builder.set(r, text);
         }
     });
@@ -409,7 +424,7 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     options.byRows = on == OnRows || on == OnColumnsAndRows;
     const bool both = on == OnColumnsAndRows;
 
-    NumberReader reader(in);
+    NamingReader reader(in);
     int invalidColumns = 0;
     int invalidRows = 0;
     QList<double> allValues;

@@ -5,12 +5,14 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QLocale>
 
@@ -57,8 +59,9 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
                           qint64 &totalled)
 {
     const int rows = in.rowCount();
-    std::vector<double> values(static_cast<size_t>(rows));
-    std::vector<char> isNumber(static_cast<size_t>(rows));
+    // Written for every row by the thread that reads it, so first touched on every core.
+    FilledVector<double> values(static_cast<size_t>(rows));
+    FilledVector<char> isNumber(static_cast<size_t>(rows));
     struct Part
     {
         AnalysisSupport::ProblemList problems{4};
@@ -69,18 +72,19 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
         rows, [&](int r) { AnalysisSupport::reportRow(transform, r, rows); },
         [&](int begin, int end, int partIndex) {
             Part &part = parts.of(begin, partIndex);
-            // One locale per range: making one takes a lock that every thread would wait on.
-            const QLocale locale;
+            // One reader and locale per range: making a locale takes a lock that every thread
+            // would wait on.
+            const NumberReader reader;
             for (int r = begin; r < end; ++r) {
-                const QString &text = in.cell(RowIndex(r), valueColumn);
-                bool ok = false;
-                values[size_t(r)] = parseDoubleWithLocale(locale, text, false, true, &ok);
+                double value = 0.0;
+                const bool ok = reader.read(in.row(RowIndex(r)), valueColumn.value(), value);
+                values[size_t(r)] = value;
                 isNumber[size_t(r)] = ok;
                 if (ok)
                     ++part.totalled;
                 else if (part.problems.count())
                     part.problems.add(QStringLiteral("'%1' is not a numerical value in row %2")
-                                          .arg(text, QString::number(r + 1)));
+                                          .arg(in.cell(RowIndex(r), valueColumn), QString::number(r + 1)));
             }
         });
     AnalysisSupport::ProblemList problems(4);
@@ -93,7 +97,7 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
     // value, numbered by storage where the reader shares the by column's texts, else each under
     // its first row.
     std::unique_ptr<KeyGroups<QString>> groups;
-    std::vector<int> groupOfRow;
+    FilledVector<int> groupOfRow;
     std::vector<double> sums(1, 0.0);
     if (byColumn.isValid()) {
         auto cellOf = [&](int r) -> const QString & { return in.cell(RowIndex(r), byColumn); };

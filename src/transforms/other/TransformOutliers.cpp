@@ -6,6 +6,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QVector>
 
@@ -273,8 +274,8 @@ struct ColumnNumbers
     QStringList nonNumericLines;
 };
 
-// Ranges of rows are read on the cores, each with a locale of its own (making one takes a lock
-// that every thread would wait on), and joined in row order.
+// Ranges of rows are read on the cores, each with a reader and locale of its own (making a locale
+// takes a lock that every thread would wait on), and joined in row order.
 ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column)
 {
     const int rowCount = in.rowCount();
@@ -283,15 +284,14 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
         rowCount, [&kind, rowCount](int r) { emit kind.processed(0.33 * r / rowCount); },
         [&](int begin, int end, int partIndex) {
             ColumnNumbers &part = parts.of(begin, partIndex);
-            const QLocale locale;
+            const NumberReader reader;
             for (int r = begin; r < end; ++r) {
-                const QString &text = in.cell(r, column);
-                bool ok = false;
-                const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-                if (ok) {
+                double value = 0;
+                if (reader.read(in.row(r), column.value(), value)) {
                     part.valueRows.append(r);
                     part.values.append(value);
                 } else if (++part.nonNumeric <= nonNumericLinesShown) {
+                    const QString &text = in.cell(r, column);
                     part.nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
                 }
             }

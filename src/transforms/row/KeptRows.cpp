@@ -27,6 +27,14 @@ void KeptRows::appendFitted(QStringList &&row)
     m_rows.last().swap(row);
 }
 
+void KeptRows::appendFitted(Dataset::Rows &&rows)
+{
+    if (m_rows.isEmpty())
+        m_rows = std::move(rows);
+    else
+        m_rows.append(rows);
+}
+
 void KeptRows::moveInto(Dataset &table)
 {
     if (table.hasRows()) {

@@ -15,6 +15,8 @@ public:
     // other threads, which then hand it over with appendFitted() without a copy.
     QStringList fitted(const QStringList &row) const;
     void appendFitted(QStringList &&row);
+    // Rows each made by fitted(), after those gathered, without a copy of any.
+    void appendFitted(Dataset::Rows &&rows);
     int count() const { return m_rows.size(); }
     // Moves the gathered rows into the table, after any rows it already holds.
     void moveInto(Dataset &table);

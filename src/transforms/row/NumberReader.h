@@ -18,11 +18,8 @@ public:
         if (column >= row.size())
             return false;
         const QString &cell = row.at(column);
-        // A number the reader shares is known by where its text is kept: its storage, rarely in
-        // the cache for numbers in random order, is not read. The locale reads such plain digits
-        // as they are, unless it writes digits of its own.
         int shared = 0;
-        if (m_plainDigits && StaticTexts::numberAt(cell, shared)) {
+        if (readShared(cell, shared)) {
             number = shared;
             return true;
         }
@@ -30,6 +27,27 @@ public:
         if (!cell.isEmpty())
             number = parseDoubleWithLocale(m_locale, cell, false, true, &ok);
         return ok;
+    }
+
+    // The cell read as parseIntWithLocale reads it in this reader's locale.
+    bool readInteger(const QString &cell, bool dropCurrency, qint64 &number) const
+    {
+        int shared = 0;
+        if (readShared(cell, shared)) {
+            number = shared;
+            return true;
+        }
+        bool ok = false;
+        number = parseIntWithLocale(m_locale, cell, false, dropCurrency, &ok);
+        return ok;
+    }
+
+    // A number the reader shares is known by where its text is kept: its storage, rarely in the
+    // cache for numbers in random order, is not read. The locale reads such plain digits as they
+    // are, unless it writes digits of its own.
+    bool readShared(const QString &cell, int &number) const
+    {
+        return m_plainDigits && StaticTexts::numberAt(cell, number);
     }
 
 private:

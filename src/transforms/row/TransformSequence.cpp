@@ -7,6 +7,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/row/NumberReader.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QDate>
@@ -200,6 +201,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     struct Part
     {
         std::vector<qint64> values;
+        // Whether every cell of the range is a number the reader shares.
+        bool allShared = true;
         qint64 smallest = 0;
         qint64 largest = 0;
         FormatSupport::Examples invalid;
@@ -213,8 +216,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                 Part &part = found.of(begin, partIndex);
                 part.values.reserve(size_t(end - begin));
                 const QString none;
-                // A locale of its own spares the thread the lock behind QLocale().
-                const QLocale locale;
+                // A reader and locale of its own spare the thread the lock behind QLocale().
+                const NumberReader reader;
                 for (int r = begin; r < end; ++r) {
                     const QStringList &row = in.row(r);
                     const QString &cell = column < row.size() ? row.at(column) : none;
@@ -225,7 +228,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
-                        value = parseIntWithLocale(locale, cell, false, true, &ok);
+                        ok = reader.readInteger(cell, true, value);
+                        int shared = 0;
+                        part.allShared = part.allShared && reader.readShared(cell, shared);
                     }
                     if (!ok) {
                         if (part.invalid.counts())
@@ -251,7 +256,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     int updates = 0;
     FormatSupport::Examples invalid;
     std::vector<qint64> present;
+    bool allShared = !dates;
     for (const Part &part : parts.inRowOrder()) {
+        allShared = allShared && part.allShared;
         invalid.append(part.invalid);
         if (part.values.empty())
             continue;
@@ -267,7 +274,10 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             ++updates;
         }
     }
-    Parallel::sort(present, std::less<qint64>(), false);
+    // Values read from rows already in order (ids that ascend) need no sort.
+    const bool presentInRowOrder = std::is_sorted(present.begin(), present.end());
+    if (!presentInRowOrder)
+        Parallel::sort(present, std::less<qint64>(), false);
     present.erase(std::unique(present.begin(), present.end()), present.end());
 
     const bool established = updates > 0 || (!minimumFromData && !maximumFromData);
@@ -317,8 +327,11 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     const int key = ascending ? column + 1 : -(column + 1);
     const QStringList sortFormats = dates ? QStringList{format} : QStringList();
     if (missing.empty()) {
-        // Nothing to add: the rows are only put in order.
-        out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
+        // Nothing to add: the rows are only put in order. A column of numbers the reader shares
+        // (plain digits, which the sort compares as numbers) that ascend from row to row is in
+        // that order already, and the sort would move no row.
+        if (!(ascending && allShared && presentInRowOrder))
+            out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/StaticTexts.h"
 #include "settings/Options.h"
@@ -819,29 +820,32 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             outRow.append(TransformUnique::aggregate(reader.locale(), option, values, delimiter, ignoreEmpty,
                                                      dateFormatOfIndex[c]));
         }
-        if (addCount)
-            outRow.append(QString::number(groups.rowCount(size_t(g))));
+        if (addCount) {
+            // Counts below the shared numbers' limit take the reader's shared text of the number:
+            // the same characters, without a block of their own.
+            const int count = groups.rowCount(size_t(g));
+            outRow.append(count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count));
+        }
         return groupRows.fitted(outRow);
     };
-    // Each group's row is made apart from the others: a step of groups is made by ranges on
-    // every core, after the progress a loop over the groups reports, and its rows are then
-    // kept in order.
-    std::vector<QStringList> made;
+    // Each group's row is made apart from the others, into its place in the result's rows: a
+    // step of groups is made by ranges on every core, after the progress a loop over the groups
+    // reports.
+    Dataset::Rows made = RowCopies::emptyRows(groupCount);
+    const Dataset::Rows::iterator firstMade = made.begin();
     const qint64 step = Parallel::rowsPerStep();
     for (qint64 from = 0; from < groupCount; from += step) {
         const qint64 to = std::min<qint64>(groupCount, from + step);
         for (qint64 g = (from + 999) / 1000 * 1000; g < to; g += 1000)
             emit kind.processed(0.5 + 0.5 * double(g) / groupCount);
-        made.resize(size_t(to - from));
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const NumberReader reader;
             QStringList values;
             for (qint64 i = begin; i < end; ++i)
-                made[size_t(i)] = groupRow(int(from + i), values, reader);
+                firstMade[int(from + i)] = groupRow(int(from + i), values, reader);
         });
-        for (QStringList &row : made)
-            groupRows.appendFitted(std::move(row));
     }
+    groupRows.appendFitted(std::move(made));
     groupRows.moveInto(out);
 }
 

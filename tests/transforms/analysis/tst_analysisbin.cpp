@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformBin.h"
 
+#include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -164,6 +165,28 @@ private slots:
         QCOMPARE(out.header(), (QStringList{"v", "Count v"}));
         const int valid = values.contains(QStringLiteral("$3")) ? values.size() - 1 : values.size();
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 bins from %2 rows").arg(rows.size()).arg(valid));
+    }
+
+    // A number the reader shares and the same digits stored apart fall into one bin; text around
+    // the digits is read as before.
+    void sharedAndSeparateNumbersBinnedAlike()
+    {
+        // Rows set whole, so that no pool gives the separate texts a shared storage.
+        Dataset::Rows rows;
+        for (const QString &value : {StaticTexts::number(12), QString::fromLatin1("12"), QString::fromLatin1(" 15 "),
+                                     QString::fromLatin1("007"), StaticTexts::number(7)})
+            rows.append(QStringList{value});
+        Dataset table;
+        table.setColumnCount(1);
+        table.setRows(std::move(rows));
+        table.setHeader({"v"});
+        table.setHasHeader(true);
+        QVERIFY(StaticTexts::isStatic(table.cell(RowIndex(0), ColumnIndex(0))));
+        QVERIFY(!StaticTexts::isStatic(table.cell(RowIndex(1), ColumnIndex(0))));
+        TableNode node(table);
+        auto kind = makeBin(node, true, 10.0);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(rowTexts(out), (QStringList{"0-9,2", "10-19,3"}));
     }
 
     void binLimit_data()

@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformStats.h"
 
+#include "data/Conversion.h"
 #include "testmain.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
@@ -80,6 +81,30 @@ private slots:
                                               << "5";
         QTest::newRow("currency symbols dropped") << QStringList{"$5", "€2.5"} << "Sum" << 90 << "7.5";
         QTest::newRow("unknown statistic is sum") << QStringList{"1", "2"} << "Product" << 90 << "3";
+        QTest::newRow("whole sum below a million") << QStringList{"999998", "1"} << "Sum" << 90 << "999999";
+        QTest::newRow("whole sum of a million") << QStringList{"999999", "1"} << "Sum" << 90 << "1000000";
+        QTest::newRow("whole sum of reals") << QStringList{"0.25", "0.75"} << "Sum" << 90 << "1";
+        QTest::newRow("sum of numbers written apart") << QStringList{"007", "3"} << "Sum" << 90 << "10";
+    }
+
+    // Whole results are written as the locale writes numbers, whether or not they are shared texts.
+    void wholeResultsInTheLocalesDigits_data()
+    {
+        QTest::addColumn<QString>("localeName");
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("German") << "de_DE";
+        QTest::newRow("Arabic digits") << "ar_EG";
+        QTest::newRow("Bengali digits") << "bn_BD";
+    }
+
+    void wholeResultsInTheLocalesDigits()
+    {
+        QFETCH(QString, localeName);
+        const QLocale locale(localeName);
+        for (const double value : {0.0, -0.0, 7.0, 1234.0, 123456.0, 999999.0, 1000000.0, 2.5, -3.0, 1e15}) {
+            QCOMPARE(TransformStats::statisticText(0, {value}, 90, locale),
+                     formatDoubleWithLocale(locale, value, false, -1, true));
+        }
     }
 
     void statisticOfOneColumn()

@@ -48,6 +48,17 @@ private slots:
                                                          << "Ascending" << "Blank"
                                                          << QStringList{"1,b", "2,c", "3,a"}
                                                          << "No changes";
+        QTest::newRow("nothing missing, in order") << QStringList{"1,a", "2,b", "3,c"} << "Ascending" << "Blank"
+                                                   << QStringList{"1,a", "2,b", "3,c"} << "No changes";
+        QTest::newRow("nothing missing, equals keep their order")
+            << QStringList{"1,b", "2,a", "2,c", "3,d"} << "Ascending" << "Blank"
+            << QStringList{"1,b", "2,a", "2,c", "3,d"} << "No changes";
+        QTest::newRow("nothing missing, in order, descending")
+            << QStringList{"1,a", "2,b", "3,c"} << "Descending" << "Blank" << QStringList{"3,c", "2,b", "1,a"}
+            << "No changes";
+        QTest::newRow("nothing missing, written apart") << QStringList{"1,a", "03,b", "2,c"} << "Ascending"
+                                                        << "Blank" << QStringList{"1,a", "2,c", "03,b"}
+                                                        << "No changes";
         QTest::newRow("descending copies from above") << QStringList{"1,a", "4,b"} << "Descending"
                                                       << "Copy from above"
                                                       << QStringList{"4,b", "3,b", "2,b", "1,a"}
