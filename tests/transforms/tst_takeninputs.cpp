@@ -177,6 +177,9 @@ private slots:
             << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true << true;
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true << true;
         QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true << true;
+        QTest::newRow("split name") << "Split_Name" << QStringList{"Column=@Name"} << true << true;
+        QTest::newRow("split name, two parts")
+            << "Split_Name" << QStringList{"Column=@Country", "Title=0", "Middle=0", "Suffix=0"} << true << true;
         // A sort moves the rows of a taken table where they are; with the table kept to the end
         // of the run too, as its rows stay the same lists.
         QTest::newRow("sort") << "Sort" << QStringList{"Columns=@Country|-@Amount"} << true << true;

@@ -106,6 +106,18 @@ public:
         if (++m_internLookups == m_nextInternCheck)
             checkInterningWorth();
     }
+    // A text of the characters, looked up before any storage is made for it, so that a text
+    // seen before costs no allocation; while sharing pays, as intern judges it. Empty characters
+    // are made as they are, never looked up.
+    QString shared(QStringView characters)
+    {
+        if (optimizeForValue == 1 || !m_interning || characters.isEmpty())
+            return characters.toString();
+        QString text = m_pool.intern(characters);
+        if (++m_internLookups == m_nextInternCheck)
+            checkInterningWorth();
+        return text;
+    }
 
 private:
     void checkInterningWorth();

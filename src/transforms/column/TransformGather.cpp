@@ -4,7 +4,10 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
+
+#include <vector>
 
 namespace {
 
@@ -98,15 +101,21 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
 
         // One pass; each new row is built once at its final width, the selected columns never
         // being copied and removed afterwards.
+        // Each range takes its own copies of the keys, so that the threads share no count of
+        // references, which every row would write.
         const Dataset::Rows &inRows = in.rows();
+        std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
         out.setRows(FormatSupport::rowsByRanges(
-            *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int) {
+            *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int part) {
+                QStringList &ownKeys = keysOfPart[size_t(part)];
+                if (ownKeys.isEmpty())
+                    ownKeys = DerivedColumnSupport::ownCopies(keys);
                 const QStringList &row = inRows.at(r);
                 for (int i = 0; i < gathered.size(); ++i, ++longRow) {
                     longRow->reserve(width);
                     for (int c : qAsConst(kept))
                         longRow->append(row.at(c));
-                    longRow->append(keys.at(i));
+                    longRow->append(ownKeys.at(i));
                     longRow->append(row.at(gathered.at(i)));
                 }
             }));

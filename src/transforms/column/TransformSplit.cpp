@@ -192,9 +192,10 @@ SplitLengths TransformSplit::parseLengths(const QString &text, QString *errorTex
 
 namespace {
 
-// Appends the value's pieces by lengths to pieces (a QStringList or QVector<QString>).
-template <typename Pieces>
-void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pieces &pieces)
+// Appends the value's pieces by lengths to pieces (a QStringList or QVector<QString>), each made
+// by make(begin, length) from its place in the value.
+template <typename Pieces, typename Make>
+void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pieces &pieces, Make make)
 {
     // Positions into the value instead of a shrinking copy; 64 bits so that the most negative
     // length can be negated.
@@ -203,7 +204,7 @@ void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pi
     for (int n : lengths.leading) {
         const qint64 step = std::min<qint64>(std::abs(qint64(n)), end - begin);
         if (n > 0)
-            pieces.append(value.mid(int(begin), int(step)));
+            pieces.append(make(int(begin), int(step)));
         begin += step;
     }
     // Taken from the back, last-written first: kept as positions until the rest is placed.
@@ -215,9 +216,9 @@ void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pi
         end -= step;
     }
     if (lengths.keepRest)
-        pieces.append(value.mid(int(begin), int(end - begin)));
+        pieces.append(make(int(begin), int(end - begin)));
     for (int i = tail.size() - 1; i >= 0; --i)
-        pieces.append(value.mid(int(tail[i].first), int(tail[i].second)));
+        pieces.append(make(int(tail[i].first), int(tail[i].second)));
 }
 
 } // namespace
@@ -225,7 +226,7 @@ void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pi
 QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
 {
     QStringList pieces;
-    appendPiecesByLengths(value, lengths, pieces);
+    appendPiecesByLengths(value, lengths, pieces, [&value](int begin, int length) { return value.mid(begin, length); });
     return pieces;
 }
 
@@ -296,6 +297,24 @@ struct ValueSplitter
     qint64 padded = 0;
     qint64 truncated = 0;
     QVector<QString> store;
+    // Where the pieces of the value being split begin in the store.
+    int valueBegin = 0;
+    // Pieces at the same place of their values repeat (a first name, the end of a domain, a
+    // month): each of the first places lets equal pieces share one storage while that pays,
+    // found before any storage is made for a piece seen before.
+    static constexpr int sharedPlaces = 16;
+    std::vector<DerivedColumnSupport::CellSharer> sharers;
+
+    // The piece of the value from `from`, `length` characters long, as value.mid gives it.
+    QString piece(const QString &value, int from, int length)
+    {
+        const int place = store.size() - valueBegin;
+        if (length <= 0 || place >= sharedPlaces || (from == 0 && length == value.size()))
+            return value.mid(from, length);
+        if (sharers.empty())
+            sharers.resize(sharedPlaces);
+        return sharers[size_t(place)].shared(QStringView(value).mid(from, length));
+    }
 
     // A copy for another thread, with a pattern and match data of its own: threads matching
     // through one of Qt's compiled patterns wait for each other.
@@ -316,7 +335,7 @@ struct ValueSplitter
         while (found == RegexMatcher::Matched) {
             const int at = matcher->start(0);
             if (at != from || keepEmpty)
-                store.append(value.mid(from, at - from));
+                store.append(piece(value, from, at - from));
             from = matcher->end(0);
             found = matcher->matchAfter(value, at, from);
         }
@@ -325,7 +344,7 @@ struct ValueSplitter
             return false;
         }
         if (from != value.size() || keepEmpty)
-            store.append(value.mid(from));
+            store.append(piece(value, from, value.size() - from));
         return true;
     }
 
@@ -346,7 +365,7 @@ struct ValueSplitter
             if (!isPlainCharacter(c))
                 continue;
             if (at != from || keepEmpty)
-                store.append(value.mid(from, at - from));
+                store.append(piece(value, from, at - from));
             int end = at + 1;
             while (plainRuns && end < size && isPlainCharacter(text[end]))
                 ++end;
@@ -354,7 +373,7 @@ struct ValueSplitter
             at = end - 1;
         }
         if (from != size || keepEmpty)
-            store.append(value.mid(from));
+            store.append(piece(value, from, size - from));
         return true;
     }
 
@@ -362,8 +381,10 @@ struct ValueSplitter
     int addPieces(const QString &value)
     {
         const int begin = store.size();
+        valueBegin = begin;
         if (type == 2) {
-            appendPiecesByLengths(value, lengths, store);
+            appendPiecesByLengths(value, lengths, store,
+                                  [&](int from, int length) { return piece(value, from, length); });
         } else {
             if (type == 1) {
                 // As QString::split with a pattern does, without building a list.
@@ -378,11 +399,11 @@ struct ValueSplitter
                         const QRegularExpressionMatch match = matches.next();
                         const int at = match.capturedStart();
                         if (at != from || keepEmpty)
-                            store.append(value.mid(from, at - from));
+                            store.append(piece(value, from, at - from));
                         from = match.capturedEnd();
                     }
                     if (from != value.size() || keepEmpty)
-                        store.append(value.mid(from));
+                        store.append(piece(value, from, value.size() - from));
                 }
             } else {
                 // As QString::split does, without building a list.
@@ -392,11 +413,11 @@ struct ValueSplitter
                 while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
                                        : value.indexOf(delimiter, from)) != -1) {
                     if (at != from || keepEmpty)
-                        store.append(value.mid(from, at - from));
+                        store.append(piece(value, from, at - from));
                     from = at + step;
                 }
                 if (from != value.size() || keepEmpty)
-                    store.append(value.mid(from));
+                    store.append(piece(value, from, value.size() - from));
             }
             const int count = store.size() - begin;
             if (count < minimum) {

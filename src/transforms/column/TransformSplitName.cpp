@@ -13,6 +13,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -215,6 +216,16 @@ private:
 
 } // namespace
 
+int TransformSplitName::cellsAddedInPlace(int input, const QList<int> &) const
+{
+    int parts = 0;
+    for (const char *partKey : partKeys) {
+        const std::unique_ptr<Parameter> on = settledOption(partKey);
+        parts += on && on->boolValue() ? 1 : 0;
+    }
+    return input == 0 && parts > 0 ? parts : -1;
+}
+
 Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -229,8 +240,9 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
                        std::none_of(std::begin(partParameters), std::end(partParameters),
                                     [](const Parameter *p) { return p == nullptr; }),
                    return out);
-    const Dataset &in = inputs.first()->dataset();
-    out = in;
+    // A table taken over grows its own rows by the parts, rather than each row being copied.
+    InputTable input(inputs.first());
+    const Dataset &in = input.table();
 
     const int number = columnParameter->columnNumber();
     bool on[PartCount];
@@ -241,7 +253,8 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
     }
     const int numberLast = numberLastParameter->intValue();
 
-    if (number > 0 && number <= in.columnCount() && any) {
+    const bool split = number > 0 && number <= in.columnCount() && any;
+    if (split) {
         const int source = number - 1;
         const QRegularExpression separator = nameSeparatorExpression();
         const Parameter *customTitleParameter = parameter(key::CustomTitle);
@@ -251,7 +264,7 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         const QSet<QString> customSuffixes =
             customSuffixParameter ? customWords(customSuffixParameter->stringValue(), separator) : QSet<QString>();
 
-        QStringList names = out.columnNames();
+        QStringList names = in.columnNames();
         QVector<int> parts;
         for (int part = 0; part < PartCount; ++part) {
             if (on[part]) {
@@ -274,31 +287,52 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
             NamePartsCache cache;
         };
         std::vector<RangeState> ranges(size_t(DerivedColumnSupport::partCount(rowCount)));
-        const Dataset::Rows &inRows = in.rows();
-        Dataset::Rows rows = FormatSupport::rowsByRanges(
-            *this, rowCount, 1, [&](int r, Dataset::Rows::iterator row, int partIndex) {
-                RangeState &range = ranges[size_t(partIndex)];
-                if (range.separator.pattern().isEmpty())
-                    range.separator = QRegularExpression(separator.pattern(), separator.patternOptions());
+        // Appends the parts of the row's name to the row, which has room for them.
+        auto addParts = [&](const QString &name, QStringList &row, int partIndex) {
+            RangeState &range = ranges[size_t(partIndex)];
+            if (range.separator.pattern().isEmpty())
+                range.separator = QRegularExpression(separator.pattern(), separator.patternOptions());
+            const NameParts &found = range.cache.partsOf(name, [&](const QString &whole) {
+                const QStringList words = whole.split(range.separator, Qt::SkipEmptyParts);
+                QStringList lists[PartCount];
+                findParts(words, on, numberLast, customTitles, customSuffixes, lists);
+                NameParts joined;
+                for (int part = 0; part < PartCount; ++part)
+                    joined[size_t(part)] = lists[part].join(QLatin1Char(' '));
+                return joined;
+            });
+            for (int part : qAsConst(parts)) {
+                // Words are never empty, so a part is empty exactly when it found none.
+                if (found[size_t(part)].isEmpty())
+                    ++range.emptyCounts[size_t(part)];
+                row.append(found[size_t(part)]);
+            }
+        };
+        Dataset::Rows rows;
+        if (input.own()) {
+            rows = input.takeRows();
+            // The list is the run's alone: the threads grow the rows of their own ranges.
+            const Dataset::Rows::iterator first = rows.begin();
+            FormatSupport::forRowRanges(
+                *this, rowCount,
+                [&](int begin, int end, int partIndex) {
+                    for (int r = begin; r < end; ++r) {
+                        QStringList &row = first[r];
+                        row.reserve(width);
+                        const QString name = row.at(source);
+                        addParts(name, row, partIndex);
+                    }
+                },
+                true);
+        } else {
+            const Dataset::Rows &inRows = in.rows();
+            rows = FormatSupport::rowsByRanges(*this, rowCount, 1, [&](int r, Dataset::Rows::iterator row, int partIndex) {
                 const QStringList &inRow = inRows.at(r);
-                const NameParts &found = range.cache.partsOf(inRow.at(source), [&](const QString &name) {
-                    const QStringList words = name.split(range.separator, Qt::SkipEmptyParts);
-                    QStringList lists[PartCount];
-                    findParts(words, on, numberLast, customTitles, customSuffixes, lists);
-                    NameParts joined;
-                    for (int part = 0; part < PartCount; ++part)
-                        joined[size_t(part)] = lists[part].join(QLatin1Char(' '));
-                    return joined;
-                });
                 row->reserve(width);
                 row->append(inRow);
-                for (int part : qAsConst(parts)) {
-                    // Words are never empty, so a part is empty exactly when it found none.
-                    if (found[size_t(part)].isEmpty())
-                        ++range.emptyCounts[size_t(part)];
-                    row->append(found[size_t(part)]);
-                }
+                addParts(inRow.at(source), *row, partIndex);
             });
+        }
 
         out = Dataset();
         out.setColumnCount(width);
@@ -318,6 +352,8 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         }
     }
 
+    if (!split)
+        out = in;
     const int added = out.columnCount() - in.columnCount();
     if (added <= 0)
         setResultMessage(QStringLiteral("No changes"));

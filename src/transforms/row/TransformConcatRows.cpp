@@ -7,7 +7,6 @@
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
-#include "transforms/row/KeptRows.h"
 
 #include <algorithm>
 
@@ -185,18 +184,22 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
     const bool hugePadding = n > rowCount && qint64(n) * columnCount > maxPaddedWidth;
     const int perRow = hugePadding ? rowCount : n;
     out.setColumnCount(perRow * columnCount);
-    // The joined texts are the input's own: they skip the result's string pools.
-    KeptRows kept(out.columnCount(), int((rowCount + perRow - 1) / perRow));
-    for (qint64 r = 0; r < rowCount; r += perRow) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        QStringList joined;
-        joined.reserve(out.columnCount());
-        for (qint64 i = r; i < r + perRow && i < rowCount; ++i)
-            joined.append(in.row(int(i)));
-        kept.append(joined);
-    }
-    kept.moveInto(out);
+    // The joined texts are the input's own: they skip the result's string pools. Each new row is
+    // made once at its width, by ranges of new rows on the cores; the last may be padded.
+    const int width = out.columnCount();
+    const Dataset::Rows &inRows = in.rows();
+    out.setRows(FormatSupport::rowsByRanges(
+        *this, int((rowCount + perRow - 1) / perRow), 1, [&](int group, Dataset::Rows::iterator row, int) {
+            QStringList &joined = *row;
+            joined.reserve(width);
+            const qint64 first = qint64(group) * perRow;
+            for (qint64 i = first; i < first + perRow && i < rowCount; ++i)
+                joined.append(inRows.at(int(i)));
+            if (joined.size() > width)
+                joined.erase(joined.begin() + width, joined.end());
+            while (joined.size() < width)
+                joined.append(QString());
+        }));
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;
         for (int i = 0; i < perRow; ++i)

@@ -385,6 +385,49 @@ private slots:
         QTest::newRow("lengths into rows") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*", "Into", "Rows"};
     }
 
+    void repeatedPiecesShareStorage_data()
+    {
+        QTest::addColumn<QStringList>("options"); // key, value, key, value...
+
+        QTest::newRow("text") << QStringList{"Delimiter", "."};
+        QTest::newRow("plain characters") << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[.@]"};
+        QTest::newRow("regex") << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[.@](?=[a-z])"};
+        QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "4,1,*"};
+        QTest::newRow("text into rows") << QStringList{"Delimiter", ".", "Into", "Rows"};
+    }
+
+    // A piece met before at the same place of its value takes the storage of the first: a new
+    // column of a few distinct pieces holds a few storages, not one per row.
+    void repeatedPiecesShareStorage()
+    {
+        QFETCH(QStringList, options);
+        QStringList values;
+        for (int r = 0; r < 600; ++r)
+            values.append(QStringLiteral("nm%1.u%2@site%3.test").arg(r % 5).arg(r).arg(r % 3));
+        TableNode node(addresses(values));
+        auto kind = splitter(node, QStringLiteral("."));
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            setValue(*kind, qPrintable(options.at(i)), options.at(i + 1));
+        Dataset out;
+        {
+            const ThreadLimit limit(1, 0);
+            out = runKind(*kind, node);
+        }
+        const bool intoRows = options.contains(QStringLiteral("Rows"));
+        const int firstNew = intoRows ? 1 : 2;
+        const int lastNew = intoRows ? 1 : out.columnCount() - 1;
+        QVERIFY(out.columnCount() > firstNew);
+        for (int c = firstNew; c <= lastNew; ++c) {
+            QSet<QString> texts;
+            QSet<const QChar *> storages;
+            for (int r = 0; r < out.rowCount(); ++r) {
+                texts.insert(out.cell(RowIndex(r), ColumnIndex(c)));
+                storages.insert(out.cell(RowIndex(r), ColumnIndex(c)).constData());
+            }
+            QCOMPARE(storages.size(), texts.size());
+        }
+    }
+
     void parallelMatchesOneThread()
     {
         QFETCH(QStringList, options);

@@ -47,6 +47,36 @@ private slots:
         QCOMPARE(rowTexts(runKind(*kind, node)), QStringList{"1,2"});
     }
 
+    void fixedEveryCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<int>("perRow");
+        QTest::addColumn<int>("rows");
+
+        QTest::newRow("pairs, even") << 2 << 2500;
+        QTest::newRow("threes, last group short") << 3 << 2501;
+        QTest::newRow("beyond the table") << 4000 << 2500;
+    }
+
+    // Groups of rows are joined by ranges of groups on the cores: the rows, their order, the
+    // padded last group and the messages are those of one thread.
+    void fixedEveryCoreGivesTheResultOfOne()
+    {
+        QFETCH(int, perRow);
+        QFETCH(int, rows);
+
+        Dataset data = makeTable({"v,w"});
+        for (int r = 0; r < rows; ++r)
+            data.appendRow({QString::number(r), QStringLiteral("w%1").arg(r % 4)});
+        TableNode node(data);
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Rows", perRow);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        QCOMPARE(single.rows.size(), (rows + perRow - 1) / perRow);
+        QCOMPARE(single.rows.first().split(QLatin1Char(',')).size(), 2 * perRow);
+        QCOMPARE(single.rows.last().split(QLatin1Char(',')).size(), 2 * perRow);
+    }
+
     void variable_data()
     {
         QTest::addColumn<QString>("whileOrUntil");
