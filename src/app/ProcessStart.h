@@ -22,6 +22,11 @@ inline void startProcess()
     // after a second rather than after a few milliseconds, so that the next block reuses its pages
     // instead of faulting on fresh ones. MIMALLOC_DECOMMIT_DELAY in the environment still decides.
     mi_option_set_default(mi_option_decommit_delay, 1000);
+    // Where the system offers them, the heap's segments take 2 MiB pages: a large table's first
+    // touch of fresh memory then faults once per 2 MiB rather than once per 4 KiB, which on some
+    // machines costs more than the work itself (a document of a hundred thousand items opened in
+    // half the time). It costs a few MiB of resident memory. MIMALLOC_LARGE_OS_PAGES still decides.
+    mi_option_set_default(mi_option_large_os_pages, 1);
 #endif
     useSystemTimeZoneFile();
 }
