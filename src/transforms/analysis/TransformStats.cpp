@@ -239,14 +239,8 @@ public:
     bool read(RowIndex row, ColumnIndex column, QList<double> &into)
     {
         const QString &text = m_in.cell(row, column);
-        int shared = 0;
-        if (m_numbers.readShared(text, shared)) {
-            into.append(shared);
-            return true;
-        }
-        bool ok = false;
-        const double value = parseDoubleWithLocale(m_numbers.locale(), text, false, true, &ok);
-        if (ok) {
+        double value = 0;
+        if (m_numbers.readText(text, value)) {
             into.append(value);
             return true;
         }

@@ -15,9 +15,12 @@ public:
 
     bool read(const QStringList &row, int column, double &number) const
     {
-        if (column >= row.size())
-            return false;
-        const QString &cell = row.at(column);
+        return column < row.size() && readText(row.at(column), number);
+    }
+
+    // The cell's text read as a number: false for an empty text or one that is not a number.
+    bool readText(const QString &cell, double &number) const
+    {
         int shared = 0;
         if (readShared(cell, shared)) {
             number = shared;

@@ -228,9 +228,14 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
-                        ok = reader.readInteger(cell, true, value);
                         int shared = 0;
-                        part.allShared = part.allShared && reader.readShared(cell, shared);
+                        if (reader.readShared(cell, shared)) {
+                            value = shared;
+                            ok = true;
+                        } else {
+                            part.allShared = false;
+                            ok = reader.readInteger(cell, true, value);
+                        }
                     }
                     if (!ok) {
                         if (part.invalid.counts())
