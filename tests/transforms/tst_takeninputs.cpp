@@ -198,6 +198,15 @@ private slots:
             << "Split" << QStringList{"Columns=@Joined", "Delimiter_Type=Regex delimiter", "Delimiter=-", "Into=Rows"} << true << false;
         QTest::newRow("split name, two parts")
             << "Split_Name" << QStringList{"Column=@Country", "Title=0", "Middle=0", "Suffix=0"} << true << true;
+        // The first long row of a row is the row itself, the others take its gathered cells.
+        QTest::newRow("gather two columns")
+            << "Gather" << QStringList{"Columns=@Joined|@Name", "Key_Column=key", "Value_Column=value"} << true << true;
+        QTest::newRow("gather three columns, table kept to the end")
+            << "Gather" << QStringList{"Columns=@Id|@Country|@Joined", "Key_Column=key"} << true << false;
+        QTest::newRow("gather every column") << "Gather" << QStringList{"Columns=@Id|@Name|@Country|@Amount|@Joined"} << true << true;
+        QTest::newRow("gather one column") << "Gather" << QStringList{"Columns=@Amount"} << true << true;
+        // That row would move as it grows: copied where the run keeps the table.
+        QTest::newRow("gather one column, table kept to the end") << "Gather" << QStringList{"Columns=@Amount"} << false << false;
         // The first piece of a row is the row itself, the others take its cells.
         QTest::newRow("split rows") << "Split_Rows" << QStringList{"Split_Rows=2|2|2|@Name|0|"} << true << true;
         QTest::newRow("split rows, table kept to the end")
