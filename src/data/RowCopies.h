@@ -65,7 +65,7 @@ void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 r = begin; r < end; ++r) {
                 if (copies)
-                    prefetchRowsToCopy(rows, int(r));
+                    prefetchRowsToCopy(rows, int(r), int(end));
                 change(first[int(r)]);
             }
         });

@@ -67,10 +67,12 @@ inline void prefetchRows(const Dataset &dataset, int row, bool characters = fals
 // For a loop that copies the rows it changes (a row shared with a table kept as it was) and
 // changes the others in place: as prefetchRows, the texts asked for only when row r + 4 is shared,
 // as only a copy reads them all. Its list was asked for four rows before, so the question costs
-// little.
-inline void prefetchRowsToCopy(const Dataset::Rows &rows, int row)
+// little. Only rows before end are looked at: the rows past a thread's range are other threads'
+// to change at the same time.
+inline void prefetchRowsToCopy(const Dataset::Rows &rows, int row, int end)
 {
-    prefetchRowList(rows, row);
-    if (row + 4 < rows.size() && !rows.at(row + 4).isDetached())
+    if (row + 8 < end)
+        prefetchRowList(rows, row);
+    if (row + 4 < end && !rows.at(row + 4).isDetached())
         prefetchTexts(rows.at(row + 4));
 }

@@ -298,7 +298,7 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
             Convert local = convert;
             for (int r = begin; r < end; ++r) {
                 // A row shared with a kept table is copied at its first change.
-                prefetchRowsToCopy(dataset.rows(), r);
+                prefetchRowsToCopy(dataset.rows(), r, end);
                 for (const ColumnIndex column : columns) {
                     const QString &value = dataset.cell(RowIndex(r), column);
                     storeConverted(dataset, RowIndex(r), column, local(value), value, part.sharer, part.changed,

@@ -242,7 +242,7 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
             for (int r = begin; r < end; ++r) {
                 // A row shared with a kept table is copied at its first change.
-                prefetchRowsToCopy(out.rows(), r);
+                prefetchRowsToCopy(out.rows(), r, end);
                 for (const ColumnIndex column : columns) {
                     const QString &text = out.cell(r, column);
                     if (text.isEmpty())
