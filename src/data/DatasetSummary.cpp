@@ -135,24 +135,6 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
     }
 }
 
-// The value of a text that a shared number's text would equal: digits only, without a leading
-// zero, below the shared numbers' limit.
-bool plainNumber(const QString &text, int &value)
-{
-    const int n = text.size();
-    if (n == 0 || n > 6 || (n > 1 && text.at(0) == QLatin1Char('0')))
-        return false;
-    int read = 0;
-    for (const QChar ch : text) {
-        const unsigned digit = unsigned(ch.unicode()) - unsigned('0');
-        if (digit > 9)
-            return false;
-        read = read * 10 + int(digit);
-    }
-    value = read;
-    return true;
-}
-
 int digitCount(int value)
 {
     int n = 1;
@@ -167,6 +149,43 @@ bool isWhole(double x)
     if (std::fabs(x) >= 2147483648.0)
         return true;
     return int(std::floor(x)) == int(std::ceil(x));
+}
+
+using Entries = std::vector<Entry, UninitialisedAllocator<Entry>>;
+
+// The entries of a column whose every cell is a whole number the reader shares, or the same
+// digits stored apart, made on every core: the entries of one pass over the positions that
+// numbers each value at its first position, in the same order. False, with the entries left as
+// they were, when some cell holds another text (which one pass finds by its characters). cellAt(p)
+// reads position p, and is called from several threads at once.
+template <typename CellAt>
+bool sharedNumberEntries(int given, CellAt cellAt, const QString &dateFormat, Entries &entries,
+                         FilledVector<int> &entryOf)
+{
+    std::vector<int> firstPositions;
+    auto valueAt = [&cellAt](qint64 p, int &value) {
+        const QString &cell = cellAt(int(p));
+        return StaticTexts::numberAt(cell, value) || StaticTexts::plainNumber(cell, value);
+    };
+    if (!numberByValues(given, StaticTexts::numberLimit, valueAt, entryOf, firstPositions))
+        return false;
+    entries.resize(firstPositions.size());
+    Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        const QLocale locale;
+        for (qint64 i = begin; i < end; ++i) {
+            const int p = firstPositions[size_t(i)];
+            const QString &cell = cellAt(p);
+            Entry &entry = entries[size_t(i)];
+            int value = 0;
+            if (StaticTexts::numberAt(cell, value)) {
+                entry = Entry{&cell, NumberValue, digitCount(value), double(value), 0, 0, p, -1};
+            } else {
+                entry = newEntry(cell, p);
+                typeEntry(entry, locale, dateFormat);
+            }
+        }
+    });
+    return true;
 }
 
 } // namespace
@@ -198,7 +217,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
 
     const int given = rows.size();
     const int c = column.value();
-    std::vector<Entry, UninitialisedAllocator<Entry>> entries;
+    Entries entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
     std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
     constexpr int addressTrial = 16384;
@@ -234,7 +253,10 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             shared += StaticTexts::numberAt(cellAt(p), value) ? 1 : 0;
         return shared > addressTrial / 2;
     };
-    if (mostlySharedNumbers()) {
+    const bool sharedNumbers = mostlySharedNumbers();
+    if (sharedNumbers && parts > 1 && sharedNumberEntries(given, cellAhead, readDateFormat, entries, entryOf)) {
+        typed = true;
+    } else if (sharedNumbers) {
         // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot
         // each, in one pass that reads none of their texts, the numbers known without parsing
         // (while the other columns keep the cores busy). A text of the same characters stored
@@ -250,7 +272,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             int value = 0;
             const bool shared = StaticTexts::numberAt(cell, value);
             int *entry = nullptr;
-            if (shared || plainNumber(cell, value)) {
+            if (shared || StaticTexts::plainNumber(cell, value)) {
                 entry = &entryOfValue[size_t(value)];
             } else {
                 auto found = entryOfText.find(cell);
@@ -319,6 +341,22 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 p = begin; p < end; ++p)
                 __atomic_fetch_add(&entries[size_t(entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
+        });
+    } else if (!listDuplicates && parts > 1 && entries.size() * size_t(parts) <= size_t(given)) {
+        // Few values, each counted by many rows: each range counts its rows apart, and the
+        // counts are added up.
+        std::vector<std::vector<int>> countsOfPart(static_cast<size_t>(parts));
+        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            std::vector<int> &counts = countsOfPart[size_t(part)];
+            counts.assign(entries.size(), 0);
+            for (qint64 p = begin; p < end; ++p)
+                ++counts[size_t(entryOf[size_t(p)])];
+        });
+        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i) {
+                for (const std::vector<int> &counts : countsOfPart)
+                    entries[size_t(i)].count += counts[size_t(i)];
+            }
         });
     } else {
         for (int p = 0; p < given; ++p) {
