@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 
 #include <QStringList>
 
@@ -25,6 +26,15 @@ inline void copyInto(QStringList &target, const QStringList &source, int room)
     target.append(source);
 }
 
+// Copies row `row` of the table into target, an empty row, with room for `room` more cells, for a
+// loop that copies the rows in order: the rows it copies next are asked for early (prefetchRows),
+// so that the misses of the texts' counts overlap.
+inline void copyRowInto(QStringList &target, const Dataset &table, int row, int room)
+{
+    prefetchRows(table, row);
+    copyInto(target, table.row(RowIndex(row)), room);
+}
+
 // Makes the row its own, with room for `size` cells: a row shared with another table (or the
 // empty row) is copied into one new block of that size, allocated once.
 inline void ownRow(QStringList &row, int size)
@@ -42,9 +52,10 @@ inline void ownRow(QStringList &row, int size)
 // another table is made anew, so that no reference to a row is taken on the calling thread; each
 // row given to change may still be shared with that table, and change makes it its own (ownRow)
 // before writing it, so that the thread that fills a row allocates it. Calling thread only; an
-// exception leaves a shared list as it was.
+// exception leaves a shared list as it was. copies: whether change copies the rows it is given
+// that are shared (so that their texts are asked for early).
 template <typename Change>
-void changeRows(Dataset::Rows &rows, Change change)
+void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
 {
     const int count = rows.size();
     if (count == 0)
@@ -52,8 +63,11 @@ void changeRows(Dataset::Rows &rows, Change change)
     if (rows.isDetached()) {
         const Dataset::Rows::iterator first = rows.begin();
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 r = begin; r < end; ++r)
+            for (qint64 r = begin; r < end; ++r) {
+                if (copies)
+                    prefetchRowsToCopy(rows, int(r));
                 change(first[int(r)]);
+            }
         });
         return;
     }
@@ -62,6 +76,11 @@ void changeRows(Dataset::Rows &rows, Change change)
     const Dataset::Rows::iterator first = own.begin();
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
+            // Each row taken writes its count, and a change that copies it every text's.
+            if (copies)
+                prefetchRows(shared, int(r));
+            else
+                prefetchRowList(shared, int(r));
             QStringList &row = first[int(r)];
             row = shared.at(int(r));
             change(row);

@@ -8,7 +8,9 @@
 // a big table (a writer, a join) waits on memory far more than it computes. Called for row r,
 // prefetchRows asks early for the list of row r + 8 and for the texts of row r + 4 (whose list was
 // asked for before), so they are at hand when their turn comes. It changes nothing and may be left
-// out anywhere.
+// out anywhere. A copy of a row writes the reference count of each of its texts, and each such
+// locked write holds back every later read until it is done: without the texts asked for early,
+// the misses of a row's copy follow one another instead of overlapping.
 inline void prefetch(const void *address)
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -21,29 +23,54 @@ inline void prefetch(const void *address)
 }
 
 // Only the list of row r + 8, for a loop that reads one cell of each row.
-inline void prefetchRowList(const Dataset &dataset, int row)
+inline void prefetchRowList(const Dataset::Rows &rows, int row)
 {
     static_assert(sizeof(QStringList) == sizeof(void *), "a list is one pointer to its shared block");
-    if (row + 8 < dataset.rowCount()) {
+    if (row + 8 < rows.size()) {
         const void *block;
-        std::memcpy(&block, &dataset.row(RowIndex(row + 8)), sizeof block);
+        std::memcpy(&block, &rows.at(row + 8), sizeof block);
         prefetch(block);
         prefetch(static_cast<const char *>(block) + 64);
     }
 }
 
+inline void prefetchRowList(const Dataset &dataset, int row)
+{
+    prefetchRowList(dataset.rows(), row);
+}
+
+// The headers of the row's texts (with characters set, the line after each header's first too).
+inline void prefetchTexts(const QStringList &texts, bool characters = false)
+{
+    for (const QString &value : texts) {
+        const char *text = reinterpret_cast<const char *>(const_cast<QString &>(value).data_ptr());
+        prefetch(text);
+        if (characters)
+            prefetch(text + 64);
+    }
+}
+
 // With characters set, the line after each text's first too: a loop that reads every character
 // of a cell (a writer) finds most texts running past the line their header starts in.
+inline void prefetchRows(const Dataset::Rows &rows, int row, bool characters = false)
+{
+    prefetchRowList(rows, row);
+    if (row + 4 < rows.size())
+        prefetchTexts(rows.at(row + 4), characters);
+}
+
 inline void prefetchRows(const Dataset &dataset, int row, bool characters = false)
 {
-    prefetchRowList(dataset, row);
-    const int rows = dataset.rowCount();
-    if (row + 4 < rows) {
-        for (const QString &value : dataset.row(RowIndex(row + 4))) {
-            const char *text = reinterpret_cast<const char *>(const_cast<QString &>(value).data_ptr());
-            prefetch(text);
-            if (characters)
-                prefetch(text + 64);
-        }
-    }
+    prefetchRows(dataset.rows(), row, characters);
+}
+
+// For a loop that copies the rows it changes (a row shared with a table kept as it was) and
+// changes the others in place: as prefetchRows, the texts asked for only when row r + 4 is shared,
+// as only a copy reads them all. Its list was asked for four rows before, so the question costs
+// little.
+inline void prefetchRowsToCopy(const Dataset::Rows &rows, int row)
+{
+    prefetchRowList(rows, row);
+    if (row + 4 < rows.size() && !rows.at(row + 4).isDetached())
+        prefetchTexts(rows.at(row + 4));
 }

@@ -154,7 +154,7 @@ public:
             target.reserve(target.size() + 1);
             return;
         }
-        RowCopies::copyInto(m_first[row], m_input.row(RowIndex(row)), 1);
+        RowCopies::copyRowInto(m_first[row], m_input, row, 1);
     }
     void addCell(int row, const QString &cell) const
     {

@@ -97,7 +97,7 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
                 if (grow)
                     row.reserve(width);
                 else
-                    RowCopies::copyInto(row, in.row(RowIndex(r)), width - inWidth);
+                    RowCopies::copyRowInto(row, in, r, width - inWidth);
                 for (int c : qAsConst(sources))
                     row.append(row.at(c));
             }

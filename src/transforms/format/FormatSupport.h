@@ -144,6 +144,7 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
 #include <QHash>
@@ -296,6 +297,8 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
             Part &part = parts[size_t(partIndex)];
             Convert local = convert;
             for (int r = begin; r < end; ++r) {
+                // A row shared with a kept table is copied at its first change.
+                prefetchRowsToCopy(dataset.rows(), r);
                 for (const ColumnIndex column : columns) {
                     const QString &value = dataset.cell(RowIndex(r), column);
                     storeConverted(dataset, RowIndex(r), column, local(value), value, part.sharer, part.changed,

@@ -4,6 +4,7 @@
 #include "data/CountedText.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 #include "data/TextIdentityCache.h"
 #include "settings/Options.h"
 #include "transform/DataNode.h"
@@ -240,6 +241,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             std::vector<Known> known;
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
             for (int r = begin; r < end; ++r) {
+                // A row shared with a kept table is copied at its first change.
+                prefetchRowsToCopy(out.rows(), r);
                 for (const ColumnIndex column : columns) {
                     const QString &text = out.cell(r, column);
                     if (text.isEmpty())
