@@ -53,12 +53,22 @@ public:
         for (int i = block + 1; i <= m_top; i += i & -i)
             --m_tree[size_t(i)];
         quint64 *word = m_words.data() + size_t(block) * wordsPerBlock;
-        for (int count = qPopulationCount(*word); count <= k; count = qPopulationCount(*++word))
+        for (int count = bitCount(*word); count <= k; count = bitCount(*++word))
             k -= count;
         const int bit = setBit(*word, k);
         *word &= ~(quint64(1) << bit);
         --m_total;
         return int(word - m_words.data()) * 64 + bit;
+    }
+
+    // The number of set bits, in a few instructions on any processor: a call into the compiler's
+    // library, where the processor is not known to count them, costs as much again.
+    static int bitCount(quint64 bits)
+    {
+        bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+        bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((bits * 0x0101010101010101ull) >> 56);
     }
 
     // The position of the set bit at place k among the word's set bits, counting from 0 at the

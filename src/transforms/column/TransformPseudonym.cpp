@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -14,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -157,13 +159,13 @@ namespace {
 
 // Each row's value numbered by its place among the sorted distinct values; distinctCount tells
 // how many there are.
-std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column,
+FilledVector<int> distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column,
                                       int &distinctCount)
 {
     const int rowCount = input.rowCount();
     // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
     // together and the distinct values come out sorted, whatever the hashing.
-    std::vector<const QString *> cells(static_cast<size_t>(rowCount));
+    FilledVector<const QString *> cells(static_cast<size_t>(rowCount));
     FormatSupport::forRowRangesReporting(
         rowCount, [&](int r) { DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2); },
         [&](int begin, int end, int) {
@@ -171,8 +173,8 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
                 cells[size_t(r)] = &input.cell(RowIndex(r), column);
         });
     // Rows of equal values are equal under the order, so any sort numbers them alike.
-    std::vector<int> rowOrder;
-    std::vector<unsigned char> differs;
+    FilledVector<int> rowOrder;
+    FilledVector<unsigned char> differs;
     Parallel::sortByText(
         rowCount, [&](int r) -> const QString & { return *cells[size_t(r)]; }, Qt::CaseSensitive, rowOrder,
         differs);
@@ -194,7 +196,7 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
     for (int part = 0; part < parts; ++part)
         valuesBefore[size_t(part) + 1] += valuesBefore[size_t(part)];
     distinctCount = valuesBefore.back();
-    std::vector<int> rowValue(size_t(rowCount), 0);
+    FilledVector<int> rowValue(static_cast<size_t>(rowCount));
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         int value = valuesBefore[size_t(part)] - 1;
         for (qint64 i = begin; i < end; ++i) {
@@ -219,14 +221,48 @@ QString pseudonymText(qint64 k, qint64 start, const QString &prefix, int width)
     return pseudonym;
 }
 
+// The texts of the ranks, made empty and dropped again by ranges on the cores: a million texts
+// made or dropped one after another on one thread cost as much as the shuffle.
+class RankTexts
+{
+public:
+    explicit RankTexts(int count)
+        : m_count(std::max(count, 0)), m_texts(static_cast<QString *>(::operator new(sizeof(QString) * size_t(m_count))))
+    {
+        QString *const texts = m_texts;
+        Parallel::forRanges(m_count, Parallel::minimumRowsPerRange, [texts](qint64 begin, qint64 end, int) {
+            for (qint64 k = begin; k < end; ++k)
+                new (texts + k) QString();
+        });
+    }
+    ~RankTexts()
+    {
+        QString *const texts = m_texts;
+        Parallel::forRanges(m_count, Parallel::minimumRowsPerRange, [texts](qint64 begin, qint64 end, int) {
+            for (qint64 k = begin; k < end; ++k)
+                texts[k].~QString();
+        });
+        ::operator delete(m_texts);
+    }
+    RankTexts(const RankTexts &) = delete;
+    RankTexts &operator=(const RankTexts &) = delete;
+
+    QString *texts() { return m_texts; }
+
+private:
+    int m_count;
+    QString *m_texts;
+};
+
 // Each distinct value's place in the shuffled order, on the cores, after the progress a loop over
 // the order reports.
-std::vector<int> ranksOfValues(Transform &kind, const std::vector<int> &order)
+FilledVector<int> ranksOfValues(Transform &kind, const std::vector<int> &order)
 {
     const int distinctCount = int(order.size());
     for (int k = 0; k < distinctCount; k += 1000)
         emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
-    std::vector<int> rankOfValue(size_t(distinctCount), 0);
+    // Every value takes one rank: each place is written once.
+    FilledVector<int> rankOfValue(static_cast<size_t>(distinctCount));
     Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 k = begin; k < end; ++k)
             rankOfValue[size_t(order[size_t(k)])] = int(k);
@@ -258,14 +294,14 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const int width = numberWidth(rowCount);
 
         int distinctCount = 0;
-        const std::vector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
+        const FilledVector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
         // The shuffle draws in order on one thread. Meanwhile the other cores copy the input's
         // rows and write the text of every rank, a share of the ranks to each range of rows;
         // each row then takes the text of its value's rank, one text shared by a value's rows.
         DerivedColumnSupport::ParallelColumnBuilder builder(source);
         std::vector<int> order;
-        QVector<QString> textOfRank(distinctCount);
-        QString *const texts = textOfRank.data();
+        RankTexts textOfRank(distinctCount);
+        QString *const texts = textOfRank.texts();
         // The ranks whose texts the rows before a row's range write.
         auto rankAt = [&](qint64 row) { return rowCount == 0 ? 0 : row * distinctCount / rowCount; };
         Parallel::alongside([&] { order = shuffledOrder(distinctCount, seed); }, rowCount,
@@ -276,7 +312,7 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
                                 for (qint64 k = rankAt(begin); k < lastRank; ++k)
                                     texts[k] = pseudonymText(k, start, prefix, width);
                             });
-        const std::vector<int> rankOfValue = ranksOfValues(*this, order);
+        const FilledVector<int> rankOfValue = ranksOfValues(*this, order);
         FormatSupport::forRowRangesReporting(
             rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4); },
             [&](int begin, int end, int) {
