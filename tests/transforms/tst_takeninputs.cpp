@@ -178,8 +178,39 @@ private slots:
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true << true;
         QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true << true;
         QTest::newRow("split name") << "Split_Name" << QStringList{"Column=@Name"} << true << true;
+        QTest::newRow("split at a text") << "Split" << QStringList{"Columns=@Joined", "Delimiter=-"} << true << true;
+        QTest::newRow("split at a pattern, alphabetic")
+            << "Split" << QStringList{"Columns=@Joined", "Delimiter_Type=Regex delimiter", "Delimiter=[-o]", "Order=Alphabetic"}
+            << true << true;
+        QTest::newRow("split by lengths")
+            << "Split" << QStringList{"Columns=@Joined", "Delimiter_Type=Lengths", "Lengths=4,-1,*,1"} << true << true;
+        // Rows without room would move as they grow: copied where the run keeps the table.
+        QTest::newRow("split at a text, table kept to the end")
+            << "Split" << QStringList{"Columns=@Joined", "Delimiter=-"} << false << false;
+        QTest::newRow("split, nothing to split")
+            << "Split" << QStringList{"Columns=@Id", "Delimiter=;"} << true << true;
+        // Rows whose value gives no piece are left out.
+        QTest::newRow("split into rows") << "Split" << QStringList{"Columns=@Country", "Delimiter=a", "Into=Rows"} << true << true;
+        QTest::newRow("split into rows, empty pieces kept, padded, reversed")
+            << "Split" << QStringList{"Columns=@Country", "Delimiter=a", "Into=Rows", "Keep_Empty=1", "Min_New_Cols=3", "Order=Reverse"}
+            << true << true;
+        QTest::newRow("split into rows, table kept to the end")
+            << "Split" << QStringList{"Columns=@Joined", "Delimiter_Type=Regex delimiter", "Delimiter=-", "Into=Rows"} << true << false;
         QTest::newRow("split name, two parts")
             << "Split_Name" << QStringList{"Column=@Country", "Title=0", "Middle=0", "Suffix=0"} << true << true;
+        // The first long row of a row is the row itself, the others take its gathered cells.
+        QTest::newRow("gather two columns")
+            << "Gather" << QStringList{"Columns=@Joined|@Name", "Key_Column=key", "Value_Column=value"} << true << true;
+        QTest::newRow("gather three columns, table kept to the end")
+            << "Gather" << QStringList{"Columns=@Id|@Country|@Joined", "Key_Column=key"} << true << false;
+        QTest::newRow("gather every column") << "Gather" << QStringList{"Columns=@Id|@Name|@Country|@Amount|@Joined"} << true << true;
+        QTest::newRow("gather one column") << "Gather" << QStringList{"Columns=@Amount"} << true << true;
+        // That row would move as it grows: copied where the run keeps the table.
+        QTest::newRow("gather one column, table kept to the end") << "Gather" << QStringList{"Columns=@Amount"} << false << false;
+        // The first piece of a row is the row itself, the others take its cells.
+        QTest::newRow("split rows") << "Split_Rows" << QStringList{"Split_Rows=2|2|2|@Name|0|"} << true << true;
+        QTest::newRow("split rows, table kept to the end")
+            << "Split_Rows" << QStringList{"Split_Rows=2|3|1|@Country|0|"} << true << false;
         // A sort moves the rows of a taken table where they are; with the table kept to the end
         // of the run too, as its rows stay the same lists.
         QTest::newRow("sort") << "Sort" << QStringList{"Columns=@Country|-@Amount"} << true << true;
@@ -277,6 +308,52 @@ private slots:
         const TakenRun taken = runOnce(QStringLiteral("Join"), options, true, false, room);
         QCOMPARE(taken.inputTaken, takes);
         QCOMPARE(taken.movedRows, movedRows);
+        QCOMPARE(copied.movedRows, 0);
+        compareOutcomes(taken.outcome, copied.outcome);
+        QCOMPARE(taken.error, copied.error);
+    }
+
+    // A taken table's rows stay the result's rows where that costs no move: split into columns,
+    // those made with room for every value's pieces (by lengths, or a fixed count of pieces) or
+    // the table freed right after; split into rows, each row is the first made of it.
+    void splitKeepsTakenRows_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("clearedAfter");
+        QTest::addColumn<bool>("takes");
+        // Result rows that are top rows grown where they were; -1 where that depends on the room
+        // the fixture's rows happen to have.
+        QTest::addColumn<int>("movedRows");
+
+        const QStringList byLengths{"Columns=@Joined", "Delimiter_Type=Lengths", "Lengths=4,-1,*"};
+        QTest::newRow("lengths, room for the pieces") << byLengths << 2 << false << true << 130;
+        QTest::newRow("lengths, one cell short") << byLengths << 1 << false << false << 0;
+        QTest::newRow("lengths, no room, freed after") << byLengths << 0 << true << true << -1;
+        const QStringList threePieces{"Columns=@Joined", "Delimiter=-", "Min_New_Cols=3", "Max_New_Cols=3"};
+        QTest::newRow("three pieces each, room for them") << threePieces << 3 << false << true << 130;
+        QTest::newRow("pieces without a fixed count, room to spare")
+            << QStringList{"Columns=@Joined", "Delimiter=-"} << 5 << false << false << 0;
+        QTest::newRow("into rows, kept to the end")
+            << QStringList{"Columns=@Joined", "Delimiter=-", "Into=Rows"} << 0 << false << true << 130;
+        // The rows of an empty country give no piece: 130 rows less the 22 of those.
+        QTest::newRow("into rows, rows without pieces")
+            << QStringList{"Columns=@Country", "Delimiter=a", "Into=Rows"} << 0 << true << true << 108;
+    }
+
+    void splitKeepsTakenRows()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, room);
+        QFETCH(bool, clearedAfter);
+        QFETCH(bool, takes);
+        QFETCH(int, movedRows);
+
+        const TakenRun copied = runOnce(QStringLiteral("Split"), options, false);
+        const TakenRun taken = runOnce(QStringLiteral("Split"), options, true, clearedAfter, room);
+        QCOMPARE(taken.inputTaken, takes);
+        if (movedRows >= 0)
+            QCOMPARE(taken.movedRows, movedRows);
         QCOMPARE(copied.movedRows, 0);
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);

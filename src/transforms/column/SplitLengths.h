@@ -18,4 +18,14 @@ public:
     bool skipRest = false;
 
     bool takesNothing() const { return leading.isEmpty() && trailing.isEmpty() && !keepRest; }
+    // How many pieces every value gives, whatever its length.
+    int pieceCount() const
+    {
+        int count = keepRest ? 1 : 0;
+        for (int n : leading)
+            count += n > 0 ? 1 : 0;
+        for (int n : trailing)
+            count += n > 0 ? 1 : 0;
+        return count;
+    }
 };

@@ -54,9 +54,8 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     MIROVANE_CHECK(columnsParameter && keyParameter && valueParameter, return out);
-    const Dataset &in = inputs.first()->dataset();
-    const int rowCount = in.rowCount();
-    const int columnCount = in.columnCount();
+    DataNode *source = inputs.first();
+    const int columnCount = source->dataset().columnCount();
     const QString keyName = keyParameter->stringValue();
     const QString valueName = valueParameter->stringValue();
 
@@ -68,6 +67,12 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
             gathered.append(number - 1);
         }
     }
+    // A table taken over gives each row to the first long row made of it, the others taking its
+    // gathered cells. With one column gathered that row grows, and moves unless it has room:
+    // that pays only where the run frees the table right after.
+    InputTable input(source, gathered.size() != 1 || source->isClearedAfterOffer() || source->rowRoom() >= 1);
+    const Dataset &in = input.table();
+    const int rowCount = in.rowCount();
 
     if (gathered.isEmpty()) {
         out = in;
@@ -103,7 +108,11 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         // being copied and removed afterwards.
         // Each range takes its own copies of the keys, so that the threads share no count of
         // references, which every row would write.
-        const Dataset::Rows &inRows = in.rows();
+        Dataset::Rows taken = input.takeRows();
+        const bool own = input.own() != nullptr;
+        // Detached here: the threads below take apart the rows of their own ranges.
+        const Dataset::Rows::iterator takenRows = own ? taken.begin() : Dataset::Rows::iterator();
+        const Dataset::Rows &inRows = own ? taken : in.rows();
         std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
         out.setRows(FormatSupport::rowsByRanges(
             *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int part) {
@@ -111,13 +120,37 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
                 if (ownKeys.isEmpty())
                     ownKeys = DerivedColumnSupport::ownCopies(keys);
                 const QStringList &row = inRows.at(r);
-                for (int i = 0; i < gathered.size(); ++i, ++longRow) {
-                    longRow->reserve(width);
+                for (int i = own ? 1 : 0; i < gathered.size(); ++i) {
+                    QStringList &longRowOf = longRow[i];
+                    longRowOf.reserve(width);
                     for (int c : qAsConst(kept))
-                        longRow->append(row.at(c));
-                    longRow->append(ownKeys.at(i));
-                    longRow->append(row.at(gathered.at(i)));
+                        longRowOf.append(row.at(c));
+                    longRowOf.append(ownKeys.at(i));
+                    if (own) {
+                        longRowOf.append(QString());
+                        longRowOf.last().swap(takenRows[r][gathered.at(i)]);
+                    } else {
+                        longRowOf.append(row.at(gathered.at(i)));
+                    }
                 }
+                if (!own)
+                    return;
+                // The first long row is the taken row: its kept cells moved to the front (every
+                // cell behind them is gathered, and empty now but the first value), then the key
+                // and the first value.
+                QStringList &first = takenRows[r];
+                QString value;
+                value.swap(first[gathered.at(0)]);
+                for (int j = 0; j < kept.size(); ++j) {
+                    if (kept.at(j) != j)
+                        first[j].swap(first[kept.at(j)]);
+                }
+                first.erase(first.begin() + kept.size(), first.end());
+                first.reserve(width);
+                first.append(ownKeys.at(0));
+                first.append(QString());
+                first.last().swap(value);
+                longRow->swap(first);
             }));
     }
 

@@ -6,6 +6,8 @@
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
 #include "data/RegexMatcher.h"
+#include "data/RowCopies.h"
+#include "data/UninitialisedAllocator.h"
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -436,14 +438,26 @@ struct ValueSplitter
     }
 };
 
+// Puts the piece into the cell and leaves the store's place empty: the piece changes hands
+// without a count of references written, and the store holds nothing to release afterwards.
+void movePiece(QString &cell, QString &piece)
+{
+    cell.swap(piece);
+    piece = QString();
+}
+
 // One row per piece, the piece in the source column. Step by step, ranges of rows are split on
 // the cores, each into a splitter of its own, and the step's new rows are then made on the cores
-// from the same ranges; progress comes before each step as a row loop reports it.
-void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
+// from the same ranges; progress comes before each step as a row loop reports it. taken: the
+// rows of a table taken over, or null; each of its rows becomes the first of the rows made of it.
+void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int source, ValueSplitter &splitter,
+                   Dataset &out)
 {
-    const int rowCount = in.rowCount();
+    const Dataset::Rows &inRows = taken ? *taken : in.rows();
+    const int rowCount = inRows.size();
     const int columnCount = in.columnCount();
-    const Dataset::Rows &inRows = in.rows();
+    // Detached here: the threads below move the taken rows of their own ranges.
+    const Dataset::Rows::iterator takenRows = taken ? taken->begin() : Dataset::Rows::iterator();
     std::vector<ValueSplitter> parts;
     for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
         parts.push_back(splitter.forThread());
@@ -451,8 +465,8 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     const size_t stepRows = size_t(std::min<qint64>(step, rowCount));
     // Per row of a step: where its pieces begin in its range's store, and where its new rows
     // begin among the step's (the step's count of new rows at the end).
-    std::vector<int> firstPiece(stepRows);
-    std::vector<qint64> firstNewRow(stepRows + 1);
+    FilledVector<int> firstPiece(stepRows);
+    FilledVector<qint64> firstNewRow(stepRows + 1);
     Dataset::Rows rows;
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
@@ -473,9 +487,10 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
             firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
         const int made = rows.size();
         const qint64 added = firstNewRow[size_t(count)];
-        rows.reserve(int(made + added));
-        for (qint64 i = 0; i < added; ++i)
-            rows.append(QStringList());
+        if (made == 0)
+            rows = RowCopies::emptyRows(int(added));
+        else
+            rows.append(RowCopies::emptyRows(int(added)));
         // Detached here: the threads only fill rows of their own ranges through it.
         const Dataset::Rows::iterator newRows = rows.begin() + made;
         // The same ranges again, so that each finds its pieces in the store it filled.
@@ -483,11 +498,21 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
             QVector<QString> &store = parts[size_t(part)].store;
             for (qint64 i = begin; i < end; ++i) {
                 const QStringList &row = inRows.at(int(first + i));
-                int piece = firstPiece[size_t(i)];
-                for (qint64 at = firstNewRow[size_t(i)]; at < firstNewRow[size_t(i) + 1]; ++at, ++piece) {
+                const qint64 firstRow = firstNewRow[size_t(i)];
+                const qint64 lastRow = firstNewRow[size_t(i) + 1];
+                // A taken row is the first of its new rows, once the others are copied from it.
+                const qint64 copiedFrom = taken && lastRow > firstRow ? firstRow + 1 : firstRow;
+                int piece = firstPiece[size_t(i)] + int(copiedFrom - firstRow);
+                for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
                     QStringList &copy = newRows[int(at)];
-                    copy = row;
-                    copy[source] = std::move(store[piece]);
+                    copy.reserve(columnCount);
+                    copy.append(row);
+                    movePiece(copy[source], store[piece]);
+                }
+                if (copiedFrom != firstRow) {
+                    QStringList &moved = newRows[int(firstRow)];
+                    moved.swap(takenRows[int(first + i)]);
+                    movePiece(moved[source], store[firstPiece[size_t(i)]]);
                 }
             }
         });
@@ -504,12 +529,14 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
 
 // The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
 // rows are split on the cores, each part of the work into a splitter of its own; a row's pieces
-// are then found in its part's store.
-void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter, Dataset &out)
+// are then found in its part's store. taken: the rows of a table taken over, or null; they grow
+// by the pieces where they are rather than being copied.
+void splitIntoColumns(Transform &kind, const Dataset &in, Dataset::Rows *taken, int source, ValueSplitter &splitter,
+                      Dataset &out)
 {
-    const int rowCount = in.rowCount();
+    const Dataset::Rows &inRows = taken ? *taken : in.rows();
+    const int rowCount = inRows.size();
     const int columnCount = in.columnCount();
-    const Dataset::Rows &inRows = in.rows();
     struct Part
     {
         ValueSplitter splitter;
@@ -518,9 +545,10 @@ void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplit
     std::vector<Part> parts;
     for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
         parts.push_back(Part{splitter.forThread(), 0});
-    std::vector<int> firstPiece(static_cast<size_t>(rowCount) + 1);
-    std::vector<int> pieceCount(static_cast<size_t>(rowCount));
-    std::vector<quint16> partOf(static_cast<size_t>(rowCount));
+    // Written by the ranges before any is read: first touched on the cores.
+    FilledVector<int> firstPiece(static_cast<size_t>(rowCount));
+    FilledVector<int> pieceCount(static_cast<size_t>(rowCount));
+    FilledVector<quint16> partOf(static_cast<size_t>(rowCount));
     FormatSupport::forRowRanges(
         kind, rowCount,
         [&](int begin, int end, int partIndex) {
@@ -542,26 +570,30 @@ void splitIntoColumns(Transform &kind, const Dataset &in, int source, ValueSplit
     }
     if (widest == 0) {
         out = in;
+        if (taken)
+            out.setRows(std::move(*taken));
         return;
     }
-    // Each row is built once at its final width, by ranges on the cores.
+    // Each row is built once at its final width, by ranges on the cores: the input's cells and
+    // empty cells in one go each, then the pieces moved into their places.
     const int width = columnCount + widest;
-    Dataset::Rows rows;
-    rows.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r)
-        rows.append(QStringList());
-    Dataset::Rows::iterator firstRow = rows.begin();
+    QStringList empties;
+    for (int k = 0; k < widest; ++k)
+        empties.append(QString());
+    Dataset::Rows rows = taken ? std::move(*taken) : RowCopies::emptyRows(rowCount);
+    const Dataset::Rows::iterator firstRow = rows.begin();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
             QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
             QStringList &row = firstRow[int(r)];
             row.reserve(width);
-            row.append(inRows.at(int(r)));
+            if (!taken)
+                row.append(inRows.at(int(r)));
+            const int at = row.size();
+            row.append(empties);
             const int first = firstPiece[size_t(r)];
-            for (int i = first; i < first + pieceCount[size_t(r)]; ++i)
-                row.append(std::move(store[i]));
-            while (row.size() < width)
-                row.append(QString());
+            for (int i = 0; i < pieceCount[size_t(r)]; ++i)
+                movePiece(row[at + i], store[first + i]);
         }
     });
     parts.clear();
@@ -591,6 +623,17 @@ bool paddedTableFits(Transform &kind, int rowCount, int columnCount, int minimum
     return false;
 }
 
+// How many pieces every value gives, the same for all: by lengths, or delimited with a minimum
+// count no smaller than the maximum (each value padded or truncated to it); else -1.
+int fixedPieceCount(int type, const QString &lengthsText, int minimumValue, int maximumValue)
+{
+    if (type == 2) {
+        const int count = TransformSplit::parseLengths(lengthsText, nullptr).pieceCount();
+        return count > 0 ? count : -1;
+    }
+    return minimumValue > 0 && maximumValue <= minimumValue ? minimumValue : -1;
+}
+
 // The warnings about padded and truncated values and the count of columns added.
 void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumns)
 {
@@ -613,6 +656,18 @@ void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumn
 
 } // namespace
 
+int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
+{
+    const std::unique_ptr<Parameter> into = settledOption(key::Into);
+    const std::unique_ptr<Parameter> type = settledOption(key::DelimiterType);
+    const std::unique_ptr<Parameter> lengths = settledOption(key::Lengths);
+    const std::unique_ptr<Parameter> minimum = settledOption(key::MinNewCols);
+    const std::unique_ptr<Parameter> maximum = settledOption(key::MaxNewCols);
+    if (input != 0 || !into || !type || !lengths || !minimum || !maximum || into->selectedIndex() != 0)
+        return -1;
+    return fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(), maximum->intValue());
+}
+
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -631,7 +686,6 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
                        intoParameter && orderParameter && keepEmptyParameter && minimumParameter &&
                        maximumParameter,
                    return out);
-    const Dataset &in = inputs.first()->dataset();
 
     const int number = columnParameter->columnNumber();
     const QString delimiter = delimiterParameter->stringValue();
@@ -641,6 +695,14 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const int maximumValue = maximumParameter->intValue();
     const bool intoRows = intoParameter->selectedIndex() == 1;
     const int order = orderParameter->selectedIndex();
+
+    // A table taken over gives its rows to the result: split into rows, each is the first row
+    // made of it; split into columns, each grows by the pieces where it is. A row made without
+    // room for them moves as it grows, which pays only where the run frees the table right after.
+    DataNode *source = inputs.first();
+    const int added = fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
+    InputTable input(source, intoRows || source->isClearedAfterOffer() || (added >= 0 && source->rowRoom() >= added));
+    const Dataset &in = input.table();
 
     ValueSplitter splitter;
     SplitLengths &lengths = splitter.lengths;
@@ -665,7 +727,7 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const int maximum = std::max(minimumValue, maximumValue);
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
-    const int source = number - 1;
+    const int sourceColumn = number - 1;
 
     // Padding makes at least minimum pieces per value: refuse a minimum whose table could not
     // be held, before any of it is built.
@@ -691,10 +753,12 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     splitter.minimum = minimum;
     splitter.maximum = maximum;
     splitter.order = order;
+    Dataset::Rows takenRows = input.takeRows();
+    Dataset::Rows *taken = input.own() ? &takenRows : nullptr;
     if (intoRows)
-        splitIntoRows(*this, in, source, splitter, out);
+        splitIntoRows(*this, in, taken, sourceColumn, splitter, out);
     else
-        splitIntoColumns(*this, in, source, splitter, out);
+        splitIntoColumns(*this, in, taken, sourceColumn, splitter, out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }

@@ -16,6 +16,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplit>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     QString description() const override
     {
         return QStringLiteral("Split a column into multiple new columns.");

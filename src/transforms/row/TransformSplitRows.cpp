@@ -135,7 +135,11 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
     Dataset out;
     if (inputs.size() != 1)
         return out;
-    const Dataset &in = inputs.first()->dataset();
+    // A table taken over gives each of its rows to the first piece made of it, the other pieces
+    // taking its cells rather than copies of them.
+    InputTable input(inputs.first());
+    const Dataset &in = input.table();
+    const int rowCount = in.rowCount();
     const Parameter *splitterParameter = parameter(key::SplitRows);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
 
@@ -159,26 +163,48 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
         // The pieces' texts are the input's own: they skip the result's string pools. Ranges of
         // rows are split on the cores.
         const KeptRows kept(width);
-        const Dataset::Rows &inRows = in.rows();
+        Dataset::Rows taken = input.takeRows();
+        const bool own = input.own() != nullptr;
+        // Detached here: the threads below take apart the rows of their own ranges.
+        const Dataset::Rows::iterator takenRows = own ? taken.begin() : Dataset::Rows::iterator();
+        const Dataset::Rows &inRows = own ? taken : in.rows();
         out.setRows(FormatSupport::rowsByRanges(
-            *this, in.rowCount(), boundaries.size() - 1, [&](int r, Dataset::Rows::iterator piece, int) {
-                const QStringList &row = inRows.at(r);
-                for (int i = 0; i + 1 < boundaries.size(); ++i, ++piece) {
-                    const int from = boundaries.at(i);
-                    *piece = kept.fitted(row.mid(from, boundaries.at(i + 1) - from));
+            *this, rowCount, boundaries.size() - 1, [&](int r, Dataset::Rows::iterator piece, int) {
+                if (!own) {
+                    const QStringList &row = inRows.at(r);
+                    for (int i = 0; i + 1 < boundaries.size(); ++i, ++piece) {
+                        const int from = boundaries.at(i);
+                        *piece = kept.fitted(row.mid(from, boundaries.at(i + 1) - from));
+                    }
+                    return;
                 }
+                QStringList &row = takenRows[r];
+                for (int i = 1; i + 1 < boundaries.size(); ++i) {
+                    QStringList &cells = piece[i];
+                    cells.reserve(width);
+                    for (int c = boundaries.at(i); c < boundaries.at(i + 1); ++c) {
+                        cells.append(QString());
+                        cells.last().swap(row[c]);
+                    }
+                    while (cells.size() < width)
+                        cells.append(QString());
+                }
+                row.erase(row.begin() + boundaries.at(1), row.end());
+                while (row.size() < width)
+                    row.append(QString());
+                piece->swap(row);
             }));
         if (in.hasHeader())
             out.setHeader(in.header().mid(0, width));
     }();
 
-    if (out.rowCount() == in.rowCount())
+    if (out.rowCount() == rowCount)
         setResultMessage(QStringLiteral("No changes"));
     else
         setResultMessage(QStringLiteral("%1 %2 split into %3")
-                             .arg(formatInteger(in.rowCount(), true),
-                                  in.rowCount() == 1 ? QStringLiteral("row")
-                                                     : QStringLiteral("rows"),
+                             .arg(formatInteger(rowCount, true),
+                                  rowCount == 1 ? QStringLiteral("row")
+                                                : QStringLiteral("rows"),
                                   formatInteger(out.rowCount(), true)));
     return out;
 }

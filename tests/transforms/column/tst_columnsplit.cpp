@@ -368,6 +368,39 @@ private slots:
 
     // Ranges of rows are split on the cores: the table, the padding and truncating warnings and
     // the progress are those of one thread.
+    // A run reads the rows with room for the cells the split says it adds in place: that count,
+    // where it gives one, is exactly the columns every split adds.
+    void cellsAddedInPlaceAreTheColumnsAdded_data()
+    {
+        QTest::addColumn<QStringList>("options"); // key, value, key, value...
+        QTest::addColumn<int>("added");
+
+        QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "2,1,*"} << 3;
+        QTest::newRow("lengths, parts dropped") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "-2,*,-1,1"} << 2;
+        QTest::newRow("text, as many pieces as a value has") << QStringList{"Delimiter", ","} << -1;
+        QTest::newRow("text, three pieces each")
+            << QStringList{"Delimiter", ",", "Min_New_Cols", "3", "Max_New_Cols", "3"} << 3;
+        QTest::newRow("pattern, maximum below the minimum")
+            << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]", "Min_New_Cols", "4", "Max_New_Cols", "2"}
+            << 4;
+        QTest::newRow("lengths into rows") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "2,1,*", "Into", "Rows"} << -1;
+    }
+
+    void cellsAddedInPlaceAreTheColumnsAdded()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, added);
+        TableNode node(addresses({"a,b;c", "", "d,e,f,g,h", "i"}));
+        auto kind = splitter(node, QStringLiteral(","));
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            setValue(*kind, qPrintable(options.at(i)), options.at(i + 1));
+        QCOMPARE(kind->cellsAddedInPlace(0, {2}), added);
+        QCOMPARE(kind->cellsAddedInPlace(1, {2}), -1);
+        const Dataset out = runKind(*kind, node);
+        if (added >= 0)
+            QCOMPARE(out.columnCount(), 2 + added);
+    }
+
     void parallelMatchesOneThread_data()
     {
         QTest::addColumn<QStringList>("options"); // key, value, key, value...
