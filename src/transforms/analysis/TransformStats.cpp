@@ -44,16 +44,6 @@ enum Statistic
     PercentileExclusive = 13
 };
 
-QString numberText(double value, const QLocale &locale)
-{
-    // A whole number below the shared numbers' limit is written as its plain digits where the
-    // locale writes digits as they are: the reader's shared text of it, with no block of its own.
-    if (value >= 0 && value < StaticTexts::numberLimit && !std::signbit(value) && value == std::floor(value)
-        && locale.zeroDigit() == QLatin1Char('0'))
-        return StaticTexts::number(int(value));
-    return formatDoubleWithLocale(locale, value, false, -1, true);
-}
-
 QString notAvailable()
 {
     return QStringLiteral("N/A");
@@ -157,19 +147,19 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
     switch (position) {
     case Minimum: {
         const double value = listMin(numbers, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     case Maximum: {
         const double value = listMax(numbers, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     case Average: {
         const double value = listMean(numbers, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     case Median: {
         const double value = listMedian(numbers, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     case Mode: {
         const QList<double> modes = listModes(numbers, &ok);
@@ -177,16 +167,16 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
             return notAvailable();
         QStringList texts;
         for (double mode : modes)
-            texts.append(numberText(mode, locale));
+            texts.append(sharedNumberText(locale, mode));
         return texts.join(QLatin1Char(','));
     }
     case StandardDeviation: {
         const double value = listStdDev(0, numbers, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     case Variance: {
         const double value = listStdDev(0, numbers, &ok);
-        return ok ? numberText(value * value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value * value) : notAvailable();
     }
     case Q1:
     case Q3:
@@ -195,25 +185,25 @@ QString TransformStats::statisticText(int position, const QList<double> &numbers
         if (!ok)
             return notAvailable();
         if (position == Q1)
-            return numberText(quartiles.first, locale);
+            return sharedNumberText(locale, quartiles.first);
         if (position == Q3)
-            return numberText(quartiles.second, locale);
-        return numberText(quartiles.second - quartiles.first, locale);
+            return sharedNumberText(locale, quartiles.second);
+        return sharedNumberText(locale, quartiles.second - quartiles.first);
     }
     case Skew: {
         const double deviation = listStdDev(0, numbers, &ok);
         if (!ok)
             return notAvailable();
         const double value = pearsonSkewness(listMean(numbers), listMedian(numbers), deviation, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     case PercentileInclusive:
     case PercentileExclusive: {
         const double value = listPercentile(numbers, percentile, position == PercentileInclusive, &ok);
-        return ok ? numberText(value, locale) : notAvailable();
+        return ok ? sharedNumberText(locale, value) : notAvailable();
     }
     default:
-        return numberText(listSum(numbers), locale);
+        return sharedNumberText(locale, listSum(numbers));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "data/Conversion.h"
 #include "data/EditDistance.h"
+#include "data/StaticTexts.h"
 #include "data/TextHelpers.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -104,12 +106,12 @@ void fail(CalculateRowResult &result, CalculateFailureKind kind, int value)
 
 QString realText(const QLocale &locale, double value)
 {
-    return formatDoubleWithLocale(locale, value, false, -1, true);
+    return sharedNumberText(locale, value);
 }
 
 QString integerText(const QLocale &locale, qint64 value)
 {
-    return formatIntegerWithLocale(locale, value, false);
+    return sharedIntegerText(locale, value);
 }
 
 // Two or more digits, zero-padded on the left.
@@ -257,11 +259,24 @@ void CalculateEvaluator::Operand::fix(const QString &text, const QString &dateFo
     m_fixed = true;
 }
 
+bool CalculateEvaluator::Operand::sharedNumber(const QString &text, int &value) const
+{
+    // Known by where its text is kept, whose storage (rarely in the cache for numbers in random
+    // order) is then not read. Where the locale writes digits as they are, every reading below
+    // reads such plain digits as their value.
+    return m_plainDigits && StaticTexts::numberAt(text, value);
+}
+
 double CalculateEvaluator::Operand::number(const QString &text, bool *ok) const
 {
     if (m_fixed) {
         *ok = m_numberOk;
         return m_number;
+    }
+    int shared = 0;
+    if (sharedNumber(text, shared)) {
+        *ok = true;
+        return shared;
     }
     return parseDoubleWithLocale(m_locale, text, false, true, ok);
 }
@@ -272,6 +287,11 @@ qint64 CalculateEvaluator::Operand::wholeNumber(const QString &text, bool *ok) c
         *ok = m_wholeOk;
         return m_whole;
     }
+    int shared = 0;
+    if (sharedNumber(text, shared)) {
+        *ok = true;
+        return shared;
+    }
     return parseLongLongWithLocale(m_locale, text, false, true, ok);
 }
 
@@ -281,6 +301,11 @@ qint64 CalculateEvaluator::Operand::wholeCount(const QString &text, bool *ok) co
         *ok = m_countOk;
         return m_count;
     }
+    int shared = 0;
+    if (sharedNumber(text, shared)) {
+        *ok = true;
+        return shared;
+    }
     return parseLongLongWithLocale(m_locale, text, false, false, ok);
 }
 
@@ -289,6 +314,11 @@ int CalculateEvaluator::Operand::integer(const QString &text, bool *ok) const
     if (m_fixed) {
         *ok = m_integerOk;
         return m_integer;
+    }
+    int shared = 0;
+    if (sharedNumber(text, shared)) {
+        *ok = true;
+        return shared;
     }
     return parseIntWithLocale(m_locale, text, false, false, ok);
 }

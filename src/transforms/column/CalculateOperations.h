@@ -162,9 +162,12 @@ private:
         QDate date(const QString &text) const;
 
     private:
+        bool sharedNumber(const QString &text, int &value) const;
+
         // The default locale when the run began, held so that threads reading numbers at once
         // share no count of references on it.
         QLocale m_locale;
+        bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
         QString m_dateFormat;
         const QHash<QString, QDate> *m_readDates = nullptr;
         bool m_fixed = false;

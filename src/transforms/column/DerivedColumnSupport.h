@@ -100,7 +100,8 @@ class CellSharer
 public:
     void intern(QString &text)
     {
-        if (optimizeForValue == 1 || !m_interning)
+        // A shared number or a literal is kept for good, counted by no copy: a pool saves nothing.
+        if (optimizeForValue == 1 || !m_interning || text.data_ptr()->ref.isStatic())
             return;
         m_pool.intern(text);
         if (++m_internLookups == m_nextInternCheck)

@@ -3,12 +3,14 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QHash>
 
@@ -189,6 +191,7 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
         bool caching = true;
     };
     std::vector<ReadPart> readParts(static_cast<size_t>(parts));
+    const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
     for (ReadPart &part : readParts)
         part.parsedByStorage = TextIdentityCache<double>(maxParsedTexts / parts);
     QStringList failureLines;
@@ -201,10 +204,16 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
                 const QString &cell = input.cell(RowIndex(r), ColumnIndex(column));
                 bool ok = false;
                 double value = 0;
-                // Repeated texts are read once; failures are kept as NaN, which no number
-                // reads as. A text whose storage was seen before is found without reading
-                // its characters.
-                if (!part.caching) {
+                // A shared number is known by where its text is kept: neither read nor looked
+                // up. Other repeated texts are read once; failures are kept as NaN, which no
+                // number reads as. A text whose storage was seen before is found without
+                // reading its characters.
+                int shared = 0;
+                const bool isShared = plainDigits && StaticTexts::numberAt(cell, shared);
+                if (isShared) {
+                    value = shared;
+                    ok = true;
+                } else if (!part.caching) {
                     value = parseDoubleWithLocale(locale, cell, false, true, &ok);
                 } else if (const double *known = part.parsedByStorage.find(cell)) {
                     value = *known;
@@ -223,7 +232,7 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
                     }
                     part.parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
                 }
-                if (part.caching && ++part.lookups == trialLookups && part.hits < trialLookups / 16) {
+                if (!isShared && part.caching && ++part.lookups == trialLookups && part.hits < trialLookups / 16) {
                     part.caching = false;
                     part.parsed = QHash<QString, double>();
                     part.parsedByStorage.clear();
@@ -432,7 +441,7 @@ qint64 computeWindows(Transform &kind, InputTable &source, const ColumnNumbers &
             for (int r = begin; r < end; ++r) {
                 double result = 0;
                 if (windowValue(part, r, result)) {
-                    QString text = formatDoubleWithLocale(locale, result, false, -1, true);
+                    QString text = sharedNumberText(locale, result);
                     sharer.intern(text);
                     builder.set(r, text);
                     ++part.written;

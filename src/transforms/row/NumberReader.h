@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <cmath>
+
 // A cell of a column summed, averaged or taken at its largest or smallest, read as a number: false
 // for an empty cell or a text.
 class NumberReader
@@ -58,3 +60,23 @@ private:
     const QLocale m_locale;
     const bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
 };
+
+// A number as formatDoubleWithLocale(locale, value, false, -1, true) writes it. A whole number below
+// the shared numbers' limit is written as its plain digits where the locale writes digits as they
+// are: the reader's shared text of it, with no block of its own and no count to write.
+inline QString sharedNumberText(const QLocale &locale, double value)
+{
+    if (value >= 0 && value < StaticTexts::numberLimit && !std::signbit(value) && value == std::floor(value)
+        && locale.zeroDigit() == QLatin1Char('0'))
+        return StaticTexts::number(int(value));
+    return formatDoubleWithLocale(locale, value, false, -1, true);
+}
+
+// A whole number as formatIntegerWithLocale(locale, value) writes it, shared as sharedNumberText
+// shares it.
+inline QString sharedIntegerText(const QLocale &locale, qint64 value)
+{
+    if (value >= 0 && value < StaticTexts::numberLimit && locale.zeroDigit() == QLatin1Char('0'))
+        return StaticTexts::number(int(value));
+    return formatIntegerWithLocale(locale, value, false);
+}

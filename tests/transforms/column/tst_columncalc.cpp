@@ -1,12 +1,16 @@
 #include "ThreadLimit.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
+#include "transforms/row/NumberReader.h"
+#include "data/StaticTexts.h"
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 #include <ctime>
 #include <cstdlib>
@@ -380,6 +384,95 @@ private slots:
         QCOMPARE(parallel.columnNames(), single.columnNames());
         QCOMPARE(kind->warnings(), singleWarnings);
         QCOMPARE(kind->resultMessage(), singleResult);
+    }
+
+    // Whole numbers below a million are handed out as the process's shared texts of their digits
+    // where the locale writes plain digits: every other value, and every locale writing digits
+    // or signs of its own, is written as before.
+    void sharedNumberTextsAsWritten_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("value");
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("zero") << english << 0.0;
+        QTest::newRow("negative zero") << english << -0.0;
+        QTest::newRow("one") << english << 1.0;
+        QTest::newRow("grouped thousands") << english << 16675.0;
+        QTest::newRow("largest shared") << english << 999999.0;
+        QTest::newRow("a million") << english << 1000000.0;
+        QTest::newRow("a half") << english << 1389.5;
+        QTest::newRow("negative") << english << -3.0;
+        QTest::newRow("huge") << english << 1e17;
+        QTest::newRow("german grouping") << german << 16675.0;
+        QTest::newRow("german fraction") << german << 2.25;
+        QTest::newRow("arabic digits") << arabic << 42.0;
+    }
+
+    void sharedNumberTextsAsWritten()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, value);
+        QCOMPARE(sharedNumberText(locale, value), formatDoubleWithLocale(locale, value, false, -1, true));
+        if (std::abs(value) < 1e15 && value == std::floor(value))
+            QCOMPARE(sharedIntegerText(locale, qint64(value)), formatIntegerWithLocale(locale, qint64(value), false));
+    }
+
+    // A column of the reader's shared numbers (known by where their texts are kept) computes the
+    // same as the same digits in texts of their own, on one thread and on several.
+    void sharedNumbersComputeAsTheirDigits_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("secondIsConstant");
+
+        QTest::newRow("add two columns") << "+ Add" << false;
+        QTest::newRow("divide by a constant") << "/ Divide" << true;
+        QTest::newRow("modulus of two columns") << "% Modulus" << false;
+        QTest::newRow("one value") << "Sign" << false;
+        QTest::newRow("length") << "Length" << false;
+    }
+
+    void sharedNumbersComputeAsTheirDigits()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, secondIsConstant);
+
+        QList<QPair<QString, QString>> shared;
+        QList<QPair<QString, QString>> own;
+        for (int r = 0; r < 120; ++r) {
+            const int a = (r * 7919) % 1000000;
+            const int b = r % 9;
+            shared.append({StaticTexts::number(a), StaticTexts::number(b)});
+            own.append({QString::number(a), QString::number(b)});
+        }
+        // Cells the shared numbers do not hold: read as before.
+        shared[5].first = own[5].first = QStringLiteral("1000000");
+        shared[6].second = own[6].second = QStringLiteral("x");
+        TableNode sharedNode(pairTable(shared));
+        TableNode ownNode(pairTable(own));
+        QVERIFY(StaticTexts::isStatic(sharedNode.dataset().cell(RowIndex(0), ColumnIndex(0))));
+        QVERIFY(!StaticTexts::isStatic(ownNode.dataset().cell(RowIndex(0), ColumnIndex(0))));
+        for (int threads : {1, 0}) {
+            const ThreadLimit limit(threads, 3);
+            Dataset results[2];
+            QStringList warnings[2];
+            QString messages[2];
+            for (int i = 0; i < 2; ++i) {
+                TableNode &node = i == 0 ? sharedNode : ownNode;
+                auto kind = makeKind<TransformCalculate>(node);
+                setValue(*kind, "Operation", operation);
+                setValueSource(*kind, 1, node, false, "A");
+                setValueSource(*kind, 2, node, secondIsConstant, secondIsConstant ? "12" : "B");
+                results[i] = runKind(*kind, node);
+                warnings[i] = kind->warnings();
+                messages[i] = kind->resultMessage();
+            }
+            QCOMPARE(columnTexts(results[0], 2), columnTexts(results[1], 2));
+            QCOMPARE(warnings[0], warnings[1]);
+            QCOMPARE(messages[0], messages[1]);
+        }
     }
 
     // The distinct texts of date columns are read on several threads before the rows: the rows,

@@ -1,5 +1,6 @@
 #include "data/Conversion.h"
 #include "ThreadLimit.h"
+#include "data/StaticTexts.h"
 #include "data/Statistics.h"
 #include "transforms/column/TransformMoving.h"
 
@@ -239,13 +240,19 @@ private slots:
     void distinctAndRepeatedNumbers_data()
     {
         QTest::addColumn<bool>("distinctFirst");
-        QTest::newRow("distinct, then repeated") << true;
-        QTest::newRow("repeated, then distinct") << false;
+        // Shared: the digits below a million in the process's shared texts, as a reader gives
+        // them, read by where they are kept.
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("distinct, then repeated") << true << false;
+        QTest::newRow("repeated, then distinct") << false << false;
+        QTest::newRow("distinct shared, then repeated") << true << true;
+        QTest::newRow("repeated, then distinct shared") << false << true;
     }
 
     void distinctAndRepeatedNumbers()
     {
         QFETCH(bool, distinctFirst);
+        QFETCH(bool, shared);
         const QStringList repeated{"12", "-3.25", "1,234.5", "$7", "x", " 8 "};
         QStringList values;
         const int half = 30000;
@@ -253,6 +260,10 @@ private slots:
             const bool distinct = (i < half) == distinctFirst;
             values.append(distinct ? (i % 997 == 0 ? QStringLiteral("n%1").arg(i) : QString::number(100000 + i * 3))
                                    : repeated.at(i % repeated.size()));
+            int number = 0;
+            if (shared && values.last() == QString::number(number = values.last().toInt()) && number >= 0
+                && number < StaticTexts::numberLimit)
+                values.last() = StaticTexts::number(number);
         }
         TableNode node(valuesTable(values));
         auto kind = makeKind<TransformMoving>(node);
