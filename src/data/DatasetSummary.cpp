@@ -151,43 +151,6 @@ bool isWhole(double x)
     return int(std::floor(x)) == int(std::ceil(x));
 }
 
-using Entries = std::vector<Entry, UninitialisedAllocator<Entry>>;
-
-// The entries of a column whose every cell is a whole number the reader shares, or the same
-// digits stored apart, made on every core: the entries of one pass over the positions that
-// numbers each value at its first position, in the same order. False, with the entries left as
-// they were, when some cell holds another text (which one pass finds by its characters). cellAt(p)
-// reads position p, and is called from several threads at once.
-template <typename CellAt>
-bool sharedNumberEntries(int given, CellAt cellAt, const QString &dateFormat, Entries &entries,
-                         FilledVector<int> &entryOf)
-{
-    std::vector<int> firstPositions;
-    auto valueAt = [&cellAt](qint64 p, int &value) {
-        const QString &cell = cellAt(int(p));
-        return StaticTexts::numberAt(cell, value) || StaticTexts::plainNumber(cell, value);
-    };
-    if (!numberByValues(given, StaticTexts::numberLimit, valueAt, entryOf, firstPositions))
-        return false;
-    entries.resize(firstPositions.size());
-    Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        const QLocale locale;
-        for (qint64 i = begin; i < end; ++i) {
-            const int p = firstPositions[size_t(i)];
-            const QString &cell = cellAt(p);
-            Entry &entry = entries[size_t(i)];
-            int value = 0;
-            if (StaticTexts::numberAt(cell, value)) {
-                entry = Entry{&cell, NumberValue, digitCount(value), double(value), 0, 0, p, -1};
-            } else {
-                entry = newEntry(cell, p);
-                typeEntry(entry, locale, dateFormat);
-            }
-        }
-    });
-    return true;
-}
-
 } // namespace
 
 void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
@@ -217,7 +180,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
 
     const int given = rows.size();
     const int c = column.value();
-    Entries entries;
+    std::vector<Entry, UninitialisedAllocator<Entry>> entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
     std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
     constexpr int addressTrial = 16384;
@@ -253,10 +216,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             shared += StaticTexts::numberAt(cellAt(p), value) ? 1 : 0;
         return shared > addressTrial / 2;
     };
-    const bool sharedNumbers = mostlySharedNumbers();
-    if (sharedNumbers && parts > 1 && sharedNumberEntries(given, cellAhead, readDateFormat, entries, entryOf)) {
-        typed = true;
-    } else if (sharedNumbers) {
+    if (mostlySharedNumbers()) {
         // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot
         // each, in one pass that reads none of their texts, the numbers known without parsing
         // (while the other columns keep the cores busy). A text of the same characters stored
@@ -341,22 +301,6 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 p = begin; p < end; ++p)
                 __atomic_fetch_add(&entries[size_t(entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
-        });
-    } else if (!listDuplicates && parts > 1 && entries.size() * size_t(parts) <= size_t(given)) {
-        // Few values, each counted by many rows: each range counts its rows apart, and the
-        // counts are added up.
-        std::vector<std::vector<int>> countsOfPart(static_cast<size_t>(parts));
-        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            std::vector<int> &counts = countsOfPart[size_t(part)];
-            counts.assign(entries.size(), 0);
-            for (qint64 p = begin; p < end; ++p)
-                ++counts[size_t(entryOf[size_t(p)])];
-        });
-        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 i = begin; i < end; ++i) {
-                for (const std::vector<int> &counts : countsOfPart)
-                    entries[size_t(i)].count += counts[size_t(i)];
-            }
         });
     } else {
         for (int p = 0; p < given; ++p) {

@@ -5,7 +5,6 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
-#include "data/ParallelSort.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/StaticTexts.h"
@@ -357,12 +356,8 @@ public:
         }
         for (size_t g = 1; g < m_start.size(); ++g)
             m_start[g] += m_start[g - 1];
-        if (!withMembers)
-            return;
-        m_members.resize(size_t(rowCount));
-        std::vector<int> next(m_start.begin(), m_start.end() - 1);
-        for (int r = 0; r < rowCount; ++r)
-            m_members[size_t(next[size_t(groupOfRow[r])]++)] = r;
+        if (withMembers)
+            listMembers(groupOfRow, rowCount);
     }
 
     // Without members: each group's first row and number of rows.
@@ -385,8 +380,7 @@ public:
 private:
     // As the constructor's pass over the rows makes them, on every core. Groups are numbered in
     // the order of their first rows, so a row is the first of its group when its group is above
-    // every group before it. Each group's size is a sum, the same in any order; its members are
-    // the rows sorted stably by their groups.
+    // every group before it. Each group's size is a sum, the same in any order.
     void groupOnCores(const int *groupOfRow, int rowCount, bool withMembers)
     {
         const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
@@ -414,29 +408,18 @@ private:
         });
         for (size_t g = 1; g < m_start.size(); ++g)
             m_start[g] += m_start[g - 1];
-        if (!withMembers)
-            return;
-        // Each row's group above its position, sorted by the groups' bits: rows of a group keep
-        // their order.
-        int rowBits = 0;
-        while ((qint64(1) << rowBits) < rowCount)
-            ++rowBits;
-        FilledVector<quint64> sorted(static_cast<size_t>(rowCount));
-        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 r = begin; r < end; ++r)
-                sorted[size_t(r)] = (quint64(groupOfRow[r]) << rowBits) | quint64(r);
-        });
-        int groupBits = 0;
-        while ((qint64(1) << groupBits) < qint64(size()))
-            ++groupBits;
-        FilledVector<quint64> spare;
-        Parallel::sortByBits(sorted, spare, rowBits, rowBits + groupBits);
+        if (withMembers)
+            listMembers(groupOfRow, rowCount);
+    }
+
+    // Each group's rows in row order, one pass placing each row after the earlier rows of its
+    // group (a stable sort of the rows by group on the cores measured slower).
+    void listMembers(const int *groupOfRow, int rowCount)
+    {
         m_members.resize(size_t(rowCount));
-        const quint64 rowMask = (quint64(1) << rowBits) - 1;
-        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 i = begin; i < end; ++i)
-                m_members[size_t(i)] = int(sorted[size_t(i)] & rowMask);
-        });
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        for (int r = 0; r < rowCount; ++r)
+            m_members[size_t(next[size_t(groupOfRow[r])]++)] = r;
     }
 
     std::vector<int> m_start;
