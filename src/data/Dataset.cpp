@@ -426,18 +426,23 @@ QString Dataset::columnName(ColumnIndex column) const
 
 QStringList Dataset::columnNames() const
 {
+    return columnNames(m_header, m_hasHeader, m_columnCount);
+}
+
+QStringList Dataset::columnNames(const QStringList &header, bool hasHeader, int columnCount)
+{
     QStringList names;
-    if (m_hasHeader) {
+    if (hasHeader) {
         // A header that names every column is itself the list, shared rather than copied: a
         // table of a million columns would pay a list entry per column each time it is asked.
-        if (std::none_of(m_header.cbegin(), m_header.cend(), [](const QString &name) { return name.isEmpty(); }))
-            return m_header;
-        names.reserve(m_header.size());
-        for (int c = 0; c < m_header.size(); ++c)
-            names.append(m_header.at(c).isEmpty() ? QString::number(c + 1) : m_header.at(c));
+        if (std::none_of(header.cbegin(), header.cend(), [](const QString &name) { return name.isEmpty(); }))
+            return header;
+        names.reserve(header.size());
+        for (int c = 0; c < header.size(); ++c)
+            names.append(header.at(c).isEmpty() ? QString::number(c + 1) : header.at(c));
     } else {
-        names.reserve(m_columnCount);
-        for (int c = 0; c < m_columnCount; ++c)
+        names.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c)
             names.append(QString::number(c + 1));
     }
     return names;

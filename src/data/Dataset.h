@@ -110,6 +110,8 @@ public:
     void setColumnName(ColumnIndex column, const QString &name);
     QString columnName(ColumnIndex column) const;
     QStringList columnNames() const;
+    // The names columnNames() gives a table of that header (when it has one) and column count.
+    static QStringList columnNames(const QStringList &header, bool hasHeader, int columnCount);
     QHash<QString, ColumnIndex> columnNameIndex() const;
     bool anyColumnNameContains(const QString &text, Qt::CaseSensitivity cs) const;
     static QString columnReference(ColumnIndex column);

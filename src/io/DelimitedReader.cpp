@@ -833,6 +833,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     // A sixteenth more, as the rows of a text differ in length.
     auto expectedRows = [&](qint64 bytes) { return qint64(rowsPerByte * double(bytes) * 17 / 16) + 16; };
     rows.expectRows(expectedRows(source.totalLength()));
+    rows.setPartsTextLength(source.totalLength());
     std::deque<std::unique_ptr<Block<Parser>>> running;
     qint64 merged = 0;
     bool atEnd = false;

@@ -279,7 +279,9 @@ Node *InputNode::clone() const
                                m_simplify, m_ignoreEmptyRows, m_ignoredRows, m_ignoreEmptyCols,
                                m_ignoreExcelHiddenCols, m_ignoreExcelHiddenRows, m_showMeta, m_metaText,
                                m_metaColName, m_schema, m_longOrWide, m_watching);
-    copy->m_columnsAsRead = m_columnsAsRead;
+    copy->m_headerAsRead = m_headerAsRead;
+    copy->m_hadHeaderAsRead = m_hadHeaderAsRead;
+    copy->m_columnCountAsRead = m_columnCountAsRead;
     copy->setPos(pos());
     return copy;
 }
@@ -1179,7 +1181,9 @@ void InputNode::addMetaInfo()
 
 void InputNode::checkSchema()
 {
-    const QStringList names = dataset().columnNames();
+    m_headerAsRead = dataset().header();
+    m_hadHeaderAsRead = dataset().hasHeader();
+    m_columnCountAsRead = dataset().columnCount();
     if (m_schema.inUse) {
         const InputSchema::CheckResult result = m_schema.apply(dataset());
         addWarnings(result.warnings);
@@ -1187,7 +1191,18 @@ void InputNode::checkSchema()
         if (result.failed)
             setStatus(NodeStatus::Error, false);
     }
-    m_columnsAsRead = names;
+}
+
+QStringList InputNode::columnsAsRead() const
+{
+    return Dataset::columnNames(m_headerAsRead, m_hadHeaderAsRead, m_columnCountAsRead);
+}
+
+void InputNode::setColumnsAsRead(const QStringList &names)
+{
+    m_headerAsRead = names;
+    m_hadHeaderAsRead = true;
+    m_columnCountAsRead = names.size();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -134,8 +134,9 @@ public:
     void setWatching(bool on);
     void setWatchActive(bool on) override;
     bool isWatchActive() const { return m_watcher != nullptr; }
-    QStringList columnsAsRead() const { return m_columnsAsRead; }
-    void setColumnsAsRead(const QStringList &names) { m_columnsAsRead = names; }
+    // The names of the columns as the last read gave them, before the schema's changes.
+    QStringList columnsAsRead() const;
+    void setColumnsAsRead(const QStringList &names);
 
     // Presentation predicates.
     bool usesEncoding() const;
@@ -229,7 +230,13 @@ private:
     bool m_watching = false;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_reimportTimer = nullptr;
-    QStringList m_columnsAsRead;
+    // The header and the column count the last read left, for columnsAsRead(): the header is
+    // shared with the table, and names the header leaves out are made only when asked for. A
+    // list of names of its own, made after every read, took a text and a list entry per column
+    // not named (every column of a table without a header).
+    QStringList m_headerAsRead;
+    bool m_hadHeaderAsRead = false;
+    int m_columnCountAsRead = 0;
     // While a run after which nothing looks at the table reads a delimited text: which of its
     // columns anything below reads (by position, one flag each; empty when every column is read),
     // and the width below which they all are.

@@ -210,7 +210,8 @@ public:
     {
         std::vector<Entry> old;
         old.swap(m_table);
-        size_t slotCount = 1024;
+        // No larger than the table began, when that was smaller.
+        size_t slotCount = std::min<size_t>(1024, m_initialSlots);
         size_t kept = 0;
         for (const Entry &entry : old)
             kept += entry.length != 0 && entry.owner != owner ? 1 : 0;
@@ -413,18 +414,34 @@ private:
 class ReadRows::SharedTexts
 {
 public:
-    SharedTexts()
+    // textBytes: the length of the text the parts read, 0 when not known.
+    explicit SharedTexts(qint64 textBytes)
     {
         // Every thread adds texts at once when the read starts: shards that begin larger are
-        // rebuilt (under their lock) less often.
+        // rebuilt (under their lock) less often. But a shard takes its first slots all at once,
+        // for its first text, and a column of new values spreads over every shard before it is
+        // given up: 4,096 slots of 32 bytes a shard came to 8 MiB, most of what a 10 MB text's
+        // table took beside its cells. A shorter text's shards begin smaller: together they take
+        // at most an eighth of its length at first (the full size from 64 MiB of text on).
+        size_t initialSlots = maximumInitialSlots;
+        if (textBytes > 0) {
+            initialSlots = minimumInitialSlots;
+            const auto startingBytes = [](size_t count) { return qint64(count) * shardCount * slotBytes; };
+            while (initialSlots < maximumInitialSlots && startingBytes(initialSlots * 2) * 8 <= textBytes)
+                initialSlots *= 2;
+        }
         for (Shard &shard : m_shards) {
-            shard.table.setInitialSlots(4096);
+            shard.table.setInitialSlots(initialSlots);
             shard.table.setKeysInTextFrom(longKeyBytes);
         }
     }
 
     static constexpr int shardBits = 6;
     static constexpr int shardCount = 1 << shardBits;
+    static constexpr size_t maximumInitialSlots = 4096;
+    static constexpr size_t minimumInitialSlots = 256;
+    // An Interner's slot (its size is asserted there).
+    static constexpr qint64 slotBytes = 32;
     static int shardOf(quint32 hash) { return int(hash >> (32 - shardBits)); }
 
     QString intern(quint32 hash, int column, const char *p, int n, bool &added)
@@ -868,7 +885,7 @@ ReadRows::~ReadRows() = default;
 std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
 {
     if (!m_shared)
-        m_shared = std::make_shared<SharedTexts>();
+        m_shared = std::make_shared<SharedTexts>(m_partsTextLength);
     if (size_t(thread) >= m_threadTables.size())
         m_threadTables.resize(size_t(thread) + 1);
     std::shared_ptr<Tables> &tables = m_threadTables[size_t(thread)];

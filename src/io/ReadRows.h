@@ -53,6 +53,9 @@ public:
     // part shares its texts with the others. The parts of one thread number follow one another
     // (never two at once) and share that thread's table of the most frequent values.
     std::unique_ptr<ReadRows> partOfSameRead(int thread);
+    // The length of the text the parts read, told before the first part is made: the table of
+    // texts they share begins at a size in proportion to it.
+    void setPartsTextLength(qint64 bytes) { m_partsTextLength = bytes; }
     // Called on the part's thread before it parses, and once it has parsed.
     void startPart();
     void endPart();
@@ -168,6 +171,7 @@ private:
     // A read parsed in parts: the texts of all parts, and each thread's own table in front.
     std::shared_ptr<SharedTexts> m_shared;
     std::vector<std::shared_ptr<Tables>> m_threadTables;
+    qint64 m_partsTextLength = 0;
     // The columns read (null: all), and whether this part has kept its first row.
     std::shared_ptr<const std::vector<char>> m_readColumns;
     int m_readAllBelowWidth = 0;

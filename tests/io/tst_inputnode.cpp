@@ -1,3 +1,4 @@
+#include "HeapBytes.h"
 #include "data/CodecNames.h"
 #include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
@@ -415,6 +416,53 @@ private slots:
         named.setMetaInfo(3, QStringLiteral("m"), QStringLiteral("Meta Info"));
         named.process(false, false);
         QCOMPARE(named.dataset().header(), (QStringList{"a", "b", "Meta Info"}));
+    }
+
+    // The names of the columns as read are those of the table's header, with the number of each
+    // column it leaves unnamed; the input keeps the header it shares with the table and makes
+    // them when asked, rather than a text and a list entry per column after every read.
+    void columnsAsReadCostNothingPerColumn_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("no header") << false;
+        QTest::newRow("header naming the first column") << true;
+    }
+
+    void columnsAsReadCostNothingPerColumn()
+    {
+        QFETCH(bool, header);
+        const int columns = 50000;
+        QByteArray row = "1";
+        for (int c = 1; c < columns; ++c)
+            row += ",1";
+        const QByteArray text = (header ? "a\n" : "") + row + "\n" + row + "\n";
+        InputNode node(int(FileType::DelimitedText), QString::fromLatin1(text));
+        node.setHeader(header);
+        const qint64 before = heapBytesInUse();
+        node.process(false, false);
+        const qint64 perColumn = (heapBytesInUse() - before) / columns;
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(node.dataset().columnCount(), columns);
+        QStringList expected;
+        for (int c = 0; c < columns; ++c)
+            expected.append(header && c == 0 ? QStringLiteral("a") : QString::number(c + 1));
+        QCOMPARE(node.columnsAsRead(), expected);
+        // Two rows of a list entry per cell, the column's id and its header entry: 26 bytes a
+        // column without a header and 34 with one; 82 and 90 with a list of names of its own.
+        QVERIFY2(perColumn < 56, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
+    // What a schema renames stays as read.
+    void columnsAsReadBeforeTheSchema()
+    {
+        InputNode node(int(FileType::DelimitedText), QStringLiteral("B,,A\n1,2,3\n"));
+        InputSchema schema;
+        schema.inUse = true;
+        schema.columnNames = QStringList{"A", "B"};
+        node.setSchema(schema);
+        node.process(false, false);
+        QCOMPARE(node.dataset().header().mid(0, 2), (QStringList{"A", "B"}));
+        QCOMPARE(node.columnsAsRead(), (QStringList{"B", "2", "A"}));
     }
 
     void schemaFailureKeepsTable()

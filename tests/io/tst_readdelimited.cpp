@@ -849,6 +849,38 @@ private slots:
         QVERIFY2(perRow < 63, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
     }
 
+    // The table of texts the blocks share takes room in proportion to the text: a column of new
+    // values reached every one of its 64 shards before it was given up, and each shard took 4,096
+    // slots of 32 bytes for its first text, 8 MiB beside a table of a few. The heap is weighed at
+    // every block merged; the cells are new texts of their own.
+    void sharedTextsHeldInProportion()
+    {
+        const int rowCount = 40000;
+        QByteArray text;
+        for (int r = 0; r < rowCount; ++r)
+            text += "w" + QByteArray::number(r) + ",x\n";
+        ReadRows rows(false, false, false);
+        qint64 peak = 0;
+        {
+            const ReadInBlocks inBlocks(16384, 3);
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            const qint64 before = heapBytesInUse();
+            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows,
+                                           [&](qint64, qint64) { peak = std::max(peak, heapBytesInUse() - before); });
+            rows.finish();
+        }
+        const Rows &got = rows.rows();
+        QCOMPARE(got.size(), rowCount);
+        for (int r = 0; r < rowCount; r += 997)
+            QCOMPARE(got.at(r), QStringList({QStringLiteral("w%1").arg(r), QStringLiteral("x")}));
+        // A row's list of two cells, its place in the table's list, its new text and the tables
+        // of texts: 167 bytes a row, 323 with every shard at its full size.
+        const qint64 perRow = peak / rowCount;
+        QVERIFY2(perRow < 240, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
+    }
+
     // Where blocks end is looked for once per byte, however many blocks a row runs over: the
     // whole row was once scanned again for every block added to it (for a row of 15 blocks,
     // nine times its length).
