@@ -104,6 +104,8 @@ struct SortKeyColumn
     FilledVector<quint32> placeOf;
     quint32 places = 0;
     bool placesUsable = false;
+    // Whether the first rows' texts were found to repeat (hardlyRepeated false) already.
+    bool repeats = false;
 
     int valueIndex(int row) const { return ownValues ? row : distinctOfRow[size_t(row)]; }
     const DistinctValue &valueOf(int row) const { return distinct[size_t(valueIndex(row))]; }
@@ -391,7 +393,8 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     // A number key of whole numbers the reader shares is typed by where its texts are kept.
     const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
     const bool sharedNumbers = large && key.kind == NumberKey && valuesOfSharedNumbers(key, rows);
-    const bool byRow = large && !sharedNumbers && key.kind != DateKey && hardlyRepeated(rows, c, addressTrial);
+    const bool byRow =
+        large && !sharedNumbers && key.kind != DateKey && !key.repeats && hardlyRepeated(rows, c, addressTrial);
     const bool shared =
         large && !sharedNumbers && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
     if (sharedNumbers) {
@@ -529,7 +532,14 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     if (!key.placesUsable)
         return;
     key.placeOf.resize(size_t(count));
-    if (key.kind == TextKey) {
+    if (typed == count) {
+        // Only the shared numbers, distinct and ascending already: each is its own place.
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                key.placeOf[size_t(i)] = quint32(key.ascending ? i : count - 1 - i);
+        });
+        key.places = quint32(count);
+    } else if (key.kind == TextKey) {
         // A text's rank is its place already: the empty text ranks first, as it goes ascending.
         // Descending reverses the ranks and puts the empty text, rank 0, last.
         const int ranks = count == 0 ? 0 : *std::max_element(partRanks.begin(), partRanks.end());
@@ -634,11 +644,27 @@ int bitsFor(quint64 count)
 // Ties for the rank: same day, same number, else identical texts.
 bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStringList &rowB, int a, int b)
 {
-    const DistinctValue &va = key.valueOf(a);
-    const DistinctValue &vb = key.valueOf(b);
-    if (key.kind != TextKey && va.cellClass == ParsedCell && vb.cellClass == ParsedCell)
-        return va.value == vb.value;
+    if (key.kind != TextKey) {
+        const DistinctValue &va = key.valueOf(a);
+        const DistinctValue &vb = key.valueOf(b);
+        if (va.cellClass == ParsedCell && vb.cellClass == ParsedCell)
+            return va.value == vb.value;
+    }
     return rowA.at(key.column) == rowB.at(key.column);
+}
+
+// Whether the rows are sorted by their texts alone: a single text key, compared code unit by
+// code unit, of a large table whose first texts hardly repeat. Its texts sorted with the rows'
+// own order among equals are then the rows' order, and no value needs a rank or a place.
+bool sortedByTextAlone(std::vector<SortKeyColumn> &columns, const Dataset::Rows &rows, bool localeAware)
+{
+    constexpr int trial = 16384;
+    if (columns.size() != 1 || columns.front().kind != TextKey || localeAware
+        || Parallel::rangeCount(rows.size(), Parallel::minimumRowsPerRange) <= 1)
+        return false;
+    SortKeyColumn &key = columns.front();
+    key.repeats = !hardlyRepeated(rows, key.column, trial);
+    return !key.repeats;
 }
 
 // The rows in the stable order of the keys, when every key's places and the row's position fit in
@@ -729,21 +755,30 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     bool moved = false;
     if (!m_rows.isEmpty() && !columns.empty()) {
         // 2. Keys parsed once, then a stable sort of row positions.
-        const TextRanker ranker(localeAware, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-        for (SortKeyColumn &key : columns)
-            prepareKey(key, m_rows, ranker);
+        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         const int n = m_rows.size();
         // The row at position i of the result: sorted[i] & rowMask, or row i itself while sorted
         // is empty.
         FilledVector<quint64> sorted;
         FilledVector<quint64> spare;
         quint64 rowMask = ~quint64(0);
-        bool packable = true;
+        if (sortedByTextAlone(columns, m_rows, localeAware)) {
+            const SortKeyColumn &key = columns.front();
+            FilledVector<unsigned char> differs;
+            Parallel::sortByText(
+                n, [this, &key](int r) -> const QString & { return m_rows.at(r).at(key.column); }, cs, sorted,
+                differs, !key.ascending);
+        } else {
+            const TextRanker ranker(localeAware, cs);
+            for (SortKeyColumn &key : columns)
+                prepareKey(key, m_rows, ranker);
+        }
+        bool packable = sorted.empty();
         for (const SortKeyColumn &key : columns)
             packable = packable && key.placesUsable;
         // Rows already in order (a table sorted before, ids that ascend) stay where they are.
         const bool inOrder = packable && inKeyOrder(columns, n);
-        if (!inOrder && !sortByPlaces(columns, n, sorted, spare, rowMask)) {
+        if (sorted.empty() && !inOrder && !sortByPlaces(columns, n, sorted, spare, rowMask)) {
             sorted.resize(static_cast<size_t>(n));
             Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 std::iota(sorted.begin() + begin, sorted.begin() + end, quint64(begin));

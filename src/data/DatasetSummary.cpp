@@ -135,24 +135,6 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
     }
 }
 
-// The value of a text that a shared number's text would equal: digits only, without a leading
-// zero, below the shared numbers' limit.
-bool plainNumber(const QString &text, int &value)
-{
-    const int n = text.size();
-    if (n == 0 || n > 6 || (n > 1 && text.at(0) == QLatin1Char('0')))
-        return false;
-    int read = 0;
-    for (const QChar ch : text) {
-        const unsigned digit = unsigned(ch.unicode()) - unsigned('0');
-        if (digit > 9)
-            return false;
-        read = read * 10 + int(digit);
-    }
-    value = read;
-    return true;
-}
-
 int digitCount(int value)
 {
     int n = 1;
@@ -250,7 +232,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             int value = 0;
             const bool shared = StaticTexts::numberAt(cell, value);
             int *entry = nullptr;
-            if (shared || plainNumber(cell, value)) {
+            if (shared || StaticTexts::plainNumber(cell, value)) {
                 entry = &entryOfValue[size_t(value)];
             } else {
                 auto found = entryOfText.find(cell);

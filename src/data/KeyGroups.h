@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Rows grouped by equal keys: for every row, the first row that has its key. The rows are taken
@@ -315,3 +316,86 @@ private:
     int m_hashCapacity = 0;
     std::vector<BuiltKeys> m_builtKeys;
 };
+
+// Items 0 to count - 1 numbered by a whole number each, in [0, limit), into groups of equal
+// numbers, the groups numbered in the order their first items come: for keys known by a number
+// without reading a text (the reader's shared numbers). Each range of items marks the numbers it
+// holds and lists those new to it, in order; a number listed by no earlier range starts a group,
+// and each range numbers its own after the earlier ranges' ones, so the groups are those of one
+// pass over the items, on every core. valueOf(item, value) gives the item's number and may be
+// called from several threads at once; when it gives none for some item, false, with nothing
+// kept. groupOf (a vector of int) receives each item's group, firstItems each group's first item.
+template <typename ValueOf, typename Groups>
+bool numberByValues(qint64 count, int limit, ValueOf valueOf, Groups &groupOf, std::vector<int> &firstItems)
+{
+    const size_t words = (size_t(std::max(limit, 0)) + 63) / 64;
+    struct Part
+    {
+        std::vector<quint64> seen;
+        // The numbers new to the range, each with its first item there.
+        std::vector<std::pair<int, int>> firsts;
+        std::vector<unsigned char> startsGroup;
+        int groups = 0;
+        bool others = false;
+    };
+    std::vector<Part> parts(size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange)));
+    groupOf.resize(size_t(count));
+    // Until the groups are numbered, each item holds its number.
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int index) {
+        Part &part = parts[size_t(index)];
+        part.seen.assign(words, 0);
+        for (qint64 item = begin; item < end; ++item) {
+            int value = 0;
+            if (!valueOf(item, value) || value < 0 || value >= limit) {
+                part.others = true;
+                return;
+            }
+            groupOf[size_t(item)] = value;
+            quint64 &word = part.seen[size_t(value) / 64];
+            const quint64 bit = quint64(1) << (value % 64);
+            if ((word & bit) == 0) {
+                word |= bit;
+                part.firsts.emplace_back(value, int(item));
+            }
+        }
+    });
+    if (std::any_of(parts.begin(), parts.end(), [](const Part &part) { return part.others; }))
+        return false;
+    Parallel::forRanges(qint64(parts.size()), 1, [&](qint64 begin, qint64 end, int) {
+        for (qint64 index = begin; index < end; ++index) {
+            Part &part = parts[size_t(index)];
+            part.startsGroup.resize(part.firsts.size());
+            for (size_t i = 0; i < part.firsts.size(); ++i) {
+                const int value = part.firsts[i].first;
+                bool seenBefore = false;
+                for (qint64 earlier = 0; earlier < index && !seenBefore; ++earlier)
+                    seenBefore = (parts[size_t(earlier)].seen[size_t(value) / 64] >> (value % 64)) & 1;
+                part.startsGroup[i] = seenBefore ? 0 : 1;
+                part.groups += seenBefore ? 0 : 1;
+            }
+        }
+    });
+    std::vector<int> groupsBefore(parts.size() + 1, 0);
+    for (size_t index = 0; index < parts.size(); ++index)
+        groupsBefore[index + 1] = groupsBefore[index] + parts[index].groups;
+    firstItems.resize(size_t(groupsBefore.back()));
+    // Only the numbers present get a group, and only theirs are read.
+    std::unique_ptr<int[]> groupOfValue(new int[words * 64]);
+    Parallel::forRanges(qint64(parts.size()), 1, [&](qint64 begin, qint64 end, int) {
+        for (qint64 index = begin; index < end; ++index) {
+            const Part &part = parts[size_t(index)];
+            int group = groupsBefore[size_t(index)];
+            for (size_t i = 0; i < part.firsts.size(); ++i) {
+                if (!part.startsGroup[i])
+                    continue;
+                firstItems[size_t(group)] = part.firsts[i].second;
+                groupOfValue[size_t(part.firsts[i].first)] = group++;
+            }
+        }
+    });
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 item = begin; item < end; ++item)
+            groupOf[size_t(item)] = groupOfValue[size_t(groupOf[size_t(item)])];
+    });
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
@@ -145,19 +146,93 @@ void sortByBits(Items &items, Items &spare, int lowBit, int highBit)
     }
 }
 
+// The numbers whose bits are set in words (bit b of word w stands for 64 w + b), ascending, found
+// by ranges of the words on every core.
+template <typename Words>
+std::vector<qint64> setBits(const Words &words)
+{
+    const qint64 count = qint64(words.size());
+    // Words of 64 numbers: a range of them is worth a thread when it stands for as many numbers
+    // as a range of rows.
+    const qint64 minimum = std::max<qint64>(1, minimumRowsPerRange / 64);
+    const int parts = rangeCount(count, minimum);
+    std::vector<qint64> before(size_t(parts) + 1, 0);
+    forRanges(count, minimum, [&](qint64 begin, qint64 end, int part) {
+        qint64 set = 0;
+        for (qint64 w = begin; w < end; ++w)
+            set += qPopulationCount(quint64(words[size_t(w)]));
+        before[size_t(part) + 1] = set;
+    });
+    for (int part = 0; part < parts; ++part)
+        before[size_t(part) + 1] += before[size_t(part)];
+    std::vector<qint64> numbers(static_cast<size_t>(before.back()));
+    forRanges(count, minimum, [&](qint64 begin, qint64 end, int part) {
+        qint64 at = before[size_t(part)];
+        for (qint64 w = begin; w < end; ++w) {
+            for (quint64 bits = words[size_t(w)]; bits != 0; bits &= bits - 1)
+                numbers[size_t(at++)] = 64 * w + qCountTrailingZeroBits(bits);
+        }
+    });
+    return numbers;
+}
+
+// The first code units of a text packed into bytes that compare as the units do: a unit below
+// 0x80 takes one byte, one below 0x800 two and any other three, as UTF-8 lays out code points
+// (surrogates too, each on its own), so that the bytes of two texts first differ where their units
+// do and in the same direction. A text that ends is padded with zero bytes, which a longer text
+// equals or passes: packs that differ order their texts; equal packs tell nothing. Case-folded
+// when cs is Qt::CaseInsensitive; false when a surrogate makes the folded units differ from the
+// folding QString::compare does (by whole code points).
+template <size_t Words>
+bool packTextStart(const QString &text, Qt::CaseSensitivity cs, std::array<quint64, Words> &packed)
+{
+    constexpr int bytes = int(Words) * 8;
+    unsigned char buffer[bytes + 2] = {};
+    int filled = 0;
+    const QChar *characters = text.constData();
+    const int size = text.size();
+    for (int k = 0; k < size && filled < bytes; ++k) {
+        ushort u = characters[k].unicode();
+        if (cs == Qt::CaseInsensitive) {
+            if (QChar::isSurrogate(u))
+                return false;
+            u = QChar::toCaseFolded(u);
+        }
+        if (u < 0x80) {
+            buffer[filled++] = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            buffer[filled++] = static_cast<unsigned char>(0xC0 | (u >> 6));
+            buffer[filled++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            buffer[filled++] = static_cast<unsigned char>(0xE0 | (u >> 12));
+            buffer[filled++] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            buffer[filled++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        }
+    }
+    for (size_t w = 0; w < Words; ++w) {
+        quint64 word = 0;
+        for (int b = 0; b < 8; ++b)
+            word = (word << 8) | buffer[w * 8 + size_t(b)];
+        packed[w] = word;
+    }
+    return true;
+}
+
 // Items 0 to count - 1 in the order of their texts, textOf(item) -> const QString &: code unit
 // by code unit, case-folded when cs is Qt::CaseInsensitive, as QString::compare orders them;
-// equal texts fall in any order. differs[i] tells whether the text at order[i] differs from the
-// one before it (never the first).
+// descending reverses that order. Items of equal texts keep their own order, lowest first, in
+// either direction. differs[i] tells whether the text at order[i] differs from the one before it
+// (never the first).
 //
-// The first 24 code units of each text, packed into six integers beside its item, settle most
-// comparisons without touching the texts themselves, even among texts that share a long start
-// (addresses, names with a running number); the sort moves these records, not numbers pointing
-// at them, so that a comparison reads memory the sort has at hand.
+// The first 24 bytes of each text's units (packTextStart: 24 code units of ASCII) beside its item
+// settle most comparisons without touching the texts themselves, even among texts that share a
+// long start (addresses, names with a running number); the sort moves these records, not numbers
+// pointing at them, so that a comparison reads memory the sort has at hand.
 template <typename TextOf, typename Order, typename Differs>
-void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, Order &order, Differs &differs)
+void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, Order &order, Differs &differs,
+                bool descending = false)
 {
-    constexpr int words = 6;
+    constexpr size_t words = 3;
     struct Keyed
     {
         std::array<quint64, words> prefix;
@@ -168,30 +243,28 @@ void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, Order &order, 
     FilledVector<Keyed> keyed(size_t(std::max(count, 0)));
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 item = begin; item < end; ++item) {
-            const QString &text = textOf(int(item));
-            const int size = text.size();
-            const QChar *characters = text.constData();
             Keyed &key = keyed[size_t(item)];
-            key.prefix = {};
             key.item = int(item);
-            key.usable = true;
-            for (int k = 0; k < words * 4 && key.usable; ++k) {
-                ushort u = k < size ? characters[k].unicode() : 0;
-                if (cs == Qt::CaseInsensitive) {
-                    if (QChar::isSurrogate(u))
-                        key.usable = false;
-                    u = QChar::toCaseFolded(u);
-                }
-                key.prefix[size_t(k / 4)] = (key.prefix[size_t(k / 4)] << 16) | u;
-            }
+            key.usable = packTextStart(textOf(int(item)), cs, key.prefix);
         }
     });
+    // The texts' own order: < 0, 0 or > 0.
     auto compare = [&](const Keyed &a, const Keyed &b) {
-        if (a.usable && b.usable && a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
+        if (a.usable && b.usable) {
+            for (size_t w = 0; w < words; ++w) {
+                if (a.prefix[w] != b.prefix[w])
+                    return a.prefix[w] < b.prefix[w] ? -1 : 1;
+            }
+        }
         return QString::compare(textOf(a.item), textOf(b.item), cs);
     };
-    sort(keyed, [&](const Keyed &a, const Keyed &b) { return compare(a, b) < 0; }, false);
+    sort(
+        keyed,
+        [&](const Keyed &a, const Keyed &b) {
+            const int result = descending ? compare(b, a) : compare(a, b);
+            return result < 0 || (result == 0 && a.item < b.item);
+        },
+        false);
     order.resize(keyed.size());
     differs.resize(keyed.size());
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {

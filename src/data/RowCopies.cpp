@@ -1,14 +1,26 @@
 #include "data/RowCopies.h"
 
+#include <new>
 
 namespace RowCopies {
 
 Dataset::Rows emptyRows(int count)
 {
+    // A row is one pointer that the list keeps in its own slot, and an empty row points at the
+    // shared empty list: the slots are taken at once and written by ranges on the cores, so that
+    // the list's pages are first touched on every core rather than by a million appends here.
+    static_assert(sizeof(Dataset::Rows) == sizeof(QListData) && sizeof(QStringList) == sizeof(void *)
+                      && !QTypeInfo<QStringList>::isLarge && !QTypeInfo<QStringList>::isStatic,
+                  "a list of rows keeps each row in its slot");
     Dataset::Rows rows;
+    if (count <= 0)
+        return rows;
     rows.reserve(count);
-    for (int r = 0; r < count; ++r)
-        rows.append(QStringList());
+    void **places = reinterpret_cast<QListData &>(rows).append(count);
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [places](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            new (places + r) QStringList();
+    });
     return rows;
 }
 

@@ -210,6 +210,22 @@ bool numberAt(const QString &text, int &value)
     return true;
 }
 
+bool plainNumber(const QString &text, int &value)
+{
+    const int n = text.size();
+    if (n == 0 || n > 6 || (n > 1 && text.at(0) == QLatin1Char('0')))
+        return false;
+    int read = 0;
+    for (const QChar ch : text) {
+        const unsigned digit = unsigned(ch.unicode()) - unsigned('0');
+        if (digit > 9)
+            return false;
+        read = read * 10 + int(digit);
+    }
+    value = read;
+    return true;
+}
+
 bool isStatic(const QString &text)
 {
     return const_cast<QString &>(text).data_ptr()->ref.isStatic();

@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <numeric>
+
 namespace {
 
 Dataset column(const QStringList &values)
@@ -376,6 +378,7 @@ private slots:
         QTest::newRow("descending, then the row's group") << QList<int>{-1, 3} << 150 << 0;
         QTest::newRow("group, then descending") << QList<int>{3, -1} << 100 << 0;
         QTest::newRow("shared numbers only") << QList<int>{-1} << 0 << 0;
+        QTest::newRow("shared numbers only, ascending") << QList<int>{1} << 0 << 0;
         QTest::newRow("too many others for the shared form") << QList<int>{1} << 5 << 0;
         QTest::newRow("one thread") << QList<int>{-1, 3} << 150 << 1;
     }
@@ -410,6 +413,81 @@ private slots:
         }
         apart.sort(apartKeys, {}, false, 0, 0, false, true, true, nullptr);
         QCOMPARE(d.columnValues(3), apart.columnValues(3));
+    }
+
+    void textsThatHardlyRepeat_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("ascending") << 1 << true << false << 0;
+        QTest::newRow("descending") << -1 << true << false << 0;
+        QTest::newRow("case folded") << 1 << false << false << 0;
+        QTest::newRow("case folded, descending") << -1 << false << false << 0;
+        QTest::newRow("rows shared with a kept table") << -1 << true << true << 0;
+        QTest::newRow("one thread") << 1 << true << false << 1;
+    }
+
+    // A text key whose texts hardly repeat (addresses, names with numbers) sorts the rows by
+    // their texts alone: the stable order of a plain comparison, empty cells first ascending and
+    // last descending, rows of texts equal under the case folding in their own order, and ranks
+    // that tie only identical texts.
+    void textsThatHardlyRepeat()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, shared);
+        QFETCH(int, threads);
+        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const QStringList starts{"ann", "Ann", "b\u00e9a", "B\u00c9A", "zo\u00eb", "\u4e2d", ""};
+        const int n = 20000;
+        auto make = [&starts, n] {
+            Dataset d;
+            d.setColumnCount(3);
+            quint32 state = 17;
+            QString previous;
+            for (int i = 0; i < n; ++i) {
+                state = state * 1664525u + 1013904223u;
+                QString text = starts.at(int((state >> 24) % quint32(starts.size()))) +
+                               QStringLiteral(".a.long.family.name%1@mail.test").arg((state >> 2) % 900000);
+                if (i % 400 == 0)
+                    text.clear();
+                else if (i % 97 == 1)
+                    text = previous.toUpper();
+                else if (i % 501 == 2)
+                    text = previous;
+                d.appendRow({text, QString::number(i), QString()});
+                previous = text;
+            }
+            return d;
+        };
+        const Dataset d = make();
+        // The order expected, by a plain comparison.
+        std::vector<int> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int result = QString::compare(d.cell(a, 0), d.cell(b, 0), cs);
+            return key > 0 ? result < 0 : result > 0;
+        });
+        QStringList expectedIds;
+        QStringList expectedRanks;
+        for (int i = 0; i < n; ++i) {
+            expectedIds.append(QString::number(order[size_t(i)]));
+            const bool tied = i > 0 && d.cell(order[size_t(i) - 1], 0) == d.cell(order[size_t(i)], 0);
+            expectedRanks.append(tied ? expectedRanks.last() : QString::number(i + 1));
+        }
+
+        // Rows of the table's own move as they are; rows shared with a kept table are copied.
+        const Dataset kept = make();
+        Dataset sorted = shared ? kept : make();
+        {
+            const ThreadLimit limit(threads, 1000);
+            QVERIFY(sorted.sort({key}, {}, true, 0, 0, false, caseSensitive, true, nullptr));
+        }
+        QCOMPARE(sorted.columnValues(1), expectedIds);
+        QCOMPARE(sorted.columnValues(2), expectedRanks);
+        QVERIFY(kept.rows() == d.rows());
     }
 
     void typedPairs()

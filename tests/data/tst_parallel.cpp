@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -172,6 +173,78 @@ private slots:
         QCOMPARE(std::vector<quint64>(items.begin(), items.end()), expected);
     }
 
+    void sortByTextOrdersAsCompareDoes_data()
+    {
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("ascending") << true << false << 0;
+        QTest::newRow("descending") << true << true << 0;
+        QTest::newRow("case folded") << false << false << 0;
+        QTest::newRow("case folded, descending") << false << true << 0;
+        QTest::newRow("one thread") << true << false << 1;
+    }
+
+    // Texts ordered by their packed first units where those differ, else by the texts: the
+    // order of QString::compare, items of equal texts in their own order in either direction,
+    // among texts whose first differing units take one, two and three bytes, surrogates, a zero
+    // unit beside the end of a text, texts that differ only past the packed start, case pairs
+    // and repeats.
+    void sortByTextOrdersAsCompareDoes()
+    {
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, descending);
+        QFETCH(int, threads);
+        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const QStringList pieces{QString(),
+                                 QStringLiteral("a"),
+                                 QStringLiteral("A"),
+                                 QStringLiteral("\u00e9"),
+                                 QStringLiteral("\u00c9"),
+                                 QStringLiteral("\u07ff"),
+                                 QStringLiteral("\u0800"),
+                                 QStringLiteral("\u4e2d"),
+                                 QStringLiteral("\uffff"),
+                                 QString::fromUtf16(u"\U0001F600"),
+                                 QString(QChar(0)),
+                                 QStringLiteral("z"),
+                                 QStringLiteral("~")};
+        const QString longStart = QStringLiteral("a.rather.long.shared.start.of.text.");
+        QStringList texts;
+        quint32 state = 5;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            QString text;
+            if (i % 7 == 0)
+                text = longStart;
+            for (int k = 0; k < int(state >> 29); ++k)
+                text += pieces.at(int((state >> (4 * k)) % quint32(pieces.size())));
+            if (i % 11 == 0)
+                text += QString::number(state % 50);
+            texts.append(text);
+        }
+        std::vector<int> expected(size_t(texts.size()));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const int result = QString::compare(texts.at(a), texts.at(b), cs);
+            return descending ? result > 0 : result < 0;
+        });
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(37);
+        std::vector<int> order;
+        std::vector<unsigned char> differs;
+        Parallel::sortByText(
+            texts.size(), [&](int i) -> const QString & { return texts.at(i); }, cs, order, differs,
+            descending);
+        QCOMPARE(order, expected);
+        for (int i = 1; i < texts.size(); ++i) {
+            const bool differ =
+                QString::compare(texts.at(order[size_t(i) - 1]), texts.at(order[size_t(i)]), cs) != 0;
+            QCOMPARE(bool(differs[size_t(i)]), differ);
+        }
+        QCOMPARE(differs.front(), static_cast<unsigned char>(0));
+    }
+
     void overrideSplitsSmallWork()
     {
         if (Parallel::threadCount() < 2)
@@ -213,6 +286,44 @@ private slots:
         const QStringList *first = &copy.rows().at(0);
         RowCopies::makeOwn(copy);
         QCOMPARE(&copy.rows().at(0), first);
+    }
+
+    // Empty rows made on the cores: as many as asked, each empty, the list its own, so that
+    // threads write their rows through one iterator and the list then grows and shrinks as any.
+    void emptyRowsAreEmptyAndTheListsOwn_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("threads");
+        for (int count : {0, 1, 103}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 rows, one thread").arg(count))) << count << 1;
+            QTest::newRow(qPrintable(QStringLiteral("%1 rows, every core").arg(count))) << count << 0;
+        }
+    }
+
+    void emptyRowsAreEmptyAndTheListsOwn()
+    {
+        QFETCH(int, count);
+        QFETCH(int, threads);
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(7);
+        Dataset::Rows rows = RowCopies::emptyRows(count);
+        QCOMPARE(rows.size(), count);
+        QVERIFY(rows.isDetached() || count == 0);
+        for (const QStringList &row : qAsConst(rows))
+            QVERIFY(row.isEmpty());
+        const Dataset::Rows::iterator first = rows.begin();
+        Parallel::forRanges(count, 1, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r)
+                first[int(r)] = QStringList{QString::number(r)};
+        });
+        for (int r = 0; r < count; ++r)
+            QCOMPARE(rows.at(r), QStringList{QString::number(r)});
+        rows.append(QStringList{QStringLiteral("last")});
+        rows.removeFirst();
+        QCOMPARE(rows.size(), count);
+        QCOMPARE(rows.last(), QStringList{QStringLiteral("last")});
+        if (count > 1)
+            QCOMPARE(rows.first(), QStringList{QStringLiteral("1")});
     }
 };
 

@@ -107,6 +107,40 @@ private slots:
         }
     }
 
+    void plainNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1: none
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("digits") << "4711" << 4711;
+        QTest::newRow("largest") << "999999" << 999999;
+        QTest::newRow("the limit") << "1000000" << -1;
+        QTest::newRow("leading zero") << "007" << -1;
+        QTest::newRow("two zeros") << "00" << -1;
+        QTest::newRow("sign") << "-5" << -1;
+        QTest::newRow("plus") << "+5" << -1;
+        QTest::newRow("space") << " 12" << -1;
+        QTest::newRow("fraction") << "12.0" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("other digits") << QStringLiteral("\u0661\u0662") << -1;
+    }
+
+    // The characters of a shared number's text, wherever they are kept, tell its value, and so
+    // equal texts give equal values; no other text gives one.
+    void plainNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        int read = -1;
+        QCOMPARE(StaticTexts::plainNumber(text, read), value >= 0);
+        QCOMPARE(read, value);
+        if (value >= 0) {
+            QCOMPARE(StaticTexts::number(value), text);
+            QVERIFY(StaticTexts::plainNumber(StaticTexts::number(value), read));
+            QCOMPARE(read, value);
+        }
+    }
+
     // Texts are made together with their neighbours: every number, and every day of the months
     // of a few years, reads back as its own characters, in a text of its own. A number's text
     // tells its value, which is what a locale of plain digits reads in its characters.

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/ValueLessThan.h"
 #include "settings/Settings.h"
@@ -374,25 +375,43 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
         scratch = cell.toLower();
         return scratch;
     };
-    KeyGroups<QString> groups(total);
-    groups.addRows(0, total, keyOf);
-
     // Each row's key numbered in the order the keys first come, and each key's text taken from its
-    // first row, on the cores; then the rows of each key linked.
+    // first row, on the cores; then the rows of each key linked. Keys that are all whole numbers
+    // the reader shares (ids), or their digits, are numbered by their values, without a text read
+    // or hashed; other keys are grouped by their texts.
     FilledVector<int> keyOfRow;
-    const int keyCount =
-        Parallel::numberGroups(total, [&groups](qint64 row) { return qint64(groups.firstRow(int(row))); }, keyOfRow);
+    std::vector<int> firstRows;
+    const bool byValues = numberByValues(
+        total, StaticTexts::numberLimit,
+        [&](qint64 row, int &value) {
+            const QString &key = row < topCount ? top.cell(RowIndex(int(row)), topColumn)
+                                                : bottom.cell(RowIndex(int(row) - topCount), bottomColumn);
+            return StaticTexts::numberAt(key, value) || StaticTexts::plainNumber(key, value);
+        },
+        keyOfRow, firstRows);
+    if (!byValues) {
+        KeyGroups<QString> groups(total);
+        groups.addRows(0, total, keyOf);
+        const int keyCount = Parallel::numberGroups(
+            total, [&groups](qint64 row) { return qint64(groups.firstRow(int(row))); }, keyOfRow);
+        firstRows.resize(size_t(keyCount));
+        Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (int row = int(begin); row < int(end); ++row) {
+                if (groups.firstRow(row) == row)
+                    firstRows[size_t(keyOfRow[size_t(row)])] = row;
+            }
+        });
+    }
+    const int keyCount = int(firstRows.size());
     NumberedKeys numbered;
     numbered.keys.reserve(keyCount);
     for (int key = 0; key < keyCount; ++key)
         numbered.keys.append(QString());
     const QStringList::iterator firstKey = numbered.keys.begin();
-    Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    Parallel::forRanges(keyCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         QString scratch;
-        for (int row = int(begin); row < int(end); ++row) {
-            if (groups.firstRow(row) == row)
-                firstKey[keyOfRow[size_t(row)]] = keyOf(row, scratch);
-        }
+        for (qint64 key = begin; key < end; ++key)
+            firstKey[int(key)] = keyOf(firstRows[size_t(key)], scratch);
     });
     linkRows(keyOfRow, keyCount, topCount, numbered.topRows, numbered.bottomRows);
     return numbered;

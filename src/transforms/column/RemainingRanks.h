@@ -7,25 +7,34 @@
 #include <vector>
 
 // The ranks 0 to count - 1, taken out one at a time by their place among those still there: a
-// draw without replacement. A bit per rank, and a Fenwick tree over the counts of each 64 ranks,
-// small enough to stay in the caches where a tree over every rank would not.
+// draw without replacement. A bit per rank, and a Fenwick tree over the counts of each block of
+// 512 ranks (eight words of bits): the tree, 8 KB for a million ranks, stays in the nearest cache,
+// and its descent chooses each step without a branch, which the draws, being random, would
+// mispredict half the time.
 class RemainingRanks
 {
 public:
-    explicit RemainingRanks(int count)
-        : m_words(size_t((std::max(count, 0) + 63) / 64), 0), m_tree(m_words.size() + 1, 0), m_total(std::max(count, 0))
+    explicit RemainingRanks(int count) : m_total(std::max(count, 0))
     {
-        for (int rank = 0; rank < m_total; ++rank)
-            m_words[size_t(rank / 64)] |= quint64(1) << (rank % 64);
-        const int size = int(m_words.size());
-        for (int i = 1; i <= size; ++i) {
-            m_tree[size_t(i)] += qPopulationCount(m_words[size_t(i) - 1]);
+        const int words = (m_total + 63) / 64;
+        const int blocks = (words + wordsPerBlock - 1) / wordsPerBlock;
+        m_words.assign(size_t(blocks) * wordsPerBlock, 0);
+        for (int w = 0; w < words; ++w) {
+            const int bits = std::min(64, m_total - w * 64);
+            m_words[size_t(w)] = bits == 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+        }
+        // A tree over a power of two of blocks, the blocks past the last counting none, so that
+        // the descent needs no bound.
+        while (m_top < blocks)
+            m_top *= 2;
+        m_tree.assign(size_t(m_top) + 1, 0);
+        for (int b = 0; b < blocks; ++b)
+            m_tree[size_t(b) + 1] = std::min(blockRanks, m_total - b * blockRanks);
+        for (int i = 1; i <= m_top; ++i) {
             const int parent = i + (i & -i);
-            if (parent <= size)
+            if (parent <= m_top)
                 m_tree[size_t(parent)] += m_tree[size_t(i)];
         }
-        while (m_top * 2 <= size)
-            m_top *= 2;
     }
 
     int total() const { return m_total; }
@@ -33,31 +42,59 @@ public:
     // Takes out the rank at place k, counting from 0, among those still there; k < total().
     int take(int k)
     {
-        // The nodes the descent stops short of are those that count the rank's word.
-        int word = 0;
-        for (int step = m_top; step > 0; step /= 2) {
-            const int next = word + step;
-            if (next >= int(m_tree.size()))
-                continue;
-            int &count = m_tree[size_t(next)];
-            if (count <= k) {
-                word = next;
-                k -= count;
-            } else {
-                --count;
-            }
+        // The block: the last whose earlier blocks hold at most k ranks.
+        int block = 0;
+        for (int step = m_top / 2; step > 0; step /= 2) {
+            const int count = m_tree[size_t(block + step)];
+            const bool after = count <= k;
+            block = after ? block + step : block;
+            k = after ? k - count : k;
         }
-        quint64 &bits = m_words[size_t(word)];
-        quint64 rest = bits;
+        for (int i = block + 1; i <= m_top; i += i & -i)
+            --m_tree[size_t(i)];
+        quint64 *word = m_words.data() + size_t(block) * wordsPerBlock;
+        for (int count = bitCount(*word); count <= k; count = bitCount(*++word))
+            k -= count;
+        const int bit = setBit(*word, k);
+        *word &= ~(quint64(1) << bit);
+        --m_total;
+        return int(word - m_words.data()) * 64 + bit;
+    }
+
+    // The number of set bits, in a few instructions on any processor: a call into the compiler's
+    // library, where the processor is not known to count them, costs as much again.
+    static int bitCount(quint64 bits)
+    {
+        bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+        bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((bits * 0x0101010101010101ull) >> 56);
+    }
+
+    // The position of the set bit at place k among the word's set bits, counting from 0 at the
+    // lowest; k below their number.
+    static int setBit(quint64 bits, int k)
+    {
+        // Each byte's count of set bits, then in byte i the counts of bytes 0 to i.
+        quint64 counts = bits - ((bits >> 1) & 0x5555555555555555ull);
+        counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+        counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        const quint64 upTo = counts * 0x0101010101010101ull;
+        int byte = 0;
+        while (int((upTo >> (8 * byte)) & 0xFF) <= k)
+            ++byte;
+        if (byte > 0)
+            k -= int((upTo >> (8 * (byte - 1))) & 0xFF);
+        quint64 rest = (bits >> (8 * byte)) & 0xFF;
         for (; k > 0; --k)
             rest &= rest - 1;
-        const int bit = qCountTrailingZeroBits(rest);
-        bits &= ~(quint64(1) << bit);
-        --m_total;
-        return word * 64 + bit;
+        return 8 * byte + qCountTrailingZeroBits(rest);
     }
 
 private:
+    static constexpr int wordsPerBlock = 8;
+    static constexpr int blockRanks = 64 * wordsPerBlock;
+
     std::vector<quint64> m_words;
     std::vector<int> m_tree;
     int m_total = 0;

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -14,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -30,16 +32,39 @@ constexpr char Seed[] = "Seed";
 const char *const parameterKeys[] = {key::AutoNewName, key::NewName, key::Column,
                                      key::Prefix,      key::StartAt, key::Seed};
 
+// The generator's numbers in its order, drawn a block at a time: a call into the generator per
+// number costs more than the number.
+class GeneratedWords
+{
+public:
+    explicit GeneratedWords(quint32 seed) : m_generator(&seed, 1) {}
+
+    quint32 next()
+    {
+        if (m_at == blockSize) {
+            m_generator.fillRange(m_block, blockSize);
+            m_at = 0;
+        }
+        return m_block[m_at++];
+    }
+
+private:
+    static constexpr int blockSize = 256;
+    QRandomGenerator m_generator;
+    quint32 m_block[blockSize];
+    int m_at = blockSize;
+};
+
 // A uniform draw from 0 to bound - 1 (bound at least 1): the multiply-shift map with the
 // rejection that removes its bias.
-quint32 uniformBelow(QRandomGenerator &generator, quint32 bound)
+quint32 uniformBelow(GeneratedWords &words, quint32 bound)
 {
-    quint64 product = quint64(generator.generate()) * bound;
+    quint64 product = quint64(words.next()) * bound;
     quint32 low = quint32(product);
     if (low < bound) {
         const quint32 threshold = quint32(-bound) % bound;
         while (low < threshold) {
-            product = quint64(generator.generate()) * bound;
+            product = quint64(words.next()) * bound;
             low = quint32(product);
         }
     }
@@ -112,10 +137,10 @@ std::vector<int> TransformPseudonym::shuffledOrder(int count, quint32 seed)
     if (count <= 0)
         return order;
     order.reserve(size_t(count));
-    QRandomGenerator generator(&seed, 1);
+    GeneratedWords words(seed);
     RemainingRanks remaining(count);
     while (remaining.total() > 1) {
-        const int position = int(uniformBelow(generator, quint32(remaining.total())));
+        const int position = int(uniformBelow(words, quint32(remaining.total())));
         order.push_back(remaining.take(position));
     }
     order.push_back(remaining.take(0));
@@ -134,13 +159,13 @@ namespace {
 
 // Each row's value numbered by its place among the sorted distinct values; distinctCount tells
 // how many there are.
-std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column,
+FilledVector<int> distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column,
                                       int &distinctCount)
 {
     const int rowCount = input.rowCount();
     // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
     // together and the distinct values come out sorted, whatever the hashing.
-    std::vector<const QString *> cells(static_cast<size_t>(rowCount));
+    FilledVector<const QString *> cells(static_cast<size_t>(rowCount));
     FormatSupport::forRowRangesReporting(
         rowCount, [&](int r) { DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2); },
         [&](int begin, int end, int) {
@@ -148,8 +173,8 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
                 cells[size_t(r)] = &input.cell(RowIndex(r), column);
         });
     // Rows of equal values are equal under the order, so any sort numbers them alike.
-    std::vector<int> rowOrder;
-    std::vector<unsigned char> differs;
+    FilledVector<int> rowOrder;
+    FilledVector<unsigned char> differs;
     Parallel::sortByText(
         rowCount, [&](int r) -> const QString & { return *cells[size_t(r)]; }, Qt::CaseSensitive, rowOrder,
         differs);
@@ -171,7 +196,7 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
     for (int part = 0; part < parts; ++part)
         valuesBefore[size_t(part) + 1] += valuesBefore[size_t(part)];
     distinctCount = valuesBefore.back();
-    std::vector<int> rowValue(size_t(rowCount), 0);
+    FilledVector<int> rowValue(static_cast<size_t>(rowCount));
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         int value = valuesBefore[size_t(part)] - 1;
         for (qint64 i = begin; i < end; ++i) {
@@ -182,37 +207,67 @@ std::vector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Col
     return rowValue;
 }
 
-// The pseudonym of each distinct value: the prefix and the value's place in the seeded shuffle
-// order, counted from start and padded with zeros to width digits.
-QVector<QString> pseudonymTexts(Transform &kind, const std::vector<int> &order, qint64 start,
-                                const QString &prefix, int width)
+// The pseudonym of the value that takes rank k: the prefix and k counted from start, padded with
+// zeros to width digits.
+QString pseudonymText(qint64 k, qint64 start, const QString &prefix, int width)
+{
+    const QString number = QString::number(k + start);
+    QString pseudonym;
+    pseudonym.reserve(prefix.size() + std::max(width, number.size()));
+    pseudonym.append(prefix);
+    for (int pad = number.size(); pad < width; ++pad)
+        pseudonym.append(QLatin1Char('0'));
+    pseudonym.append(number);
+    return pseudonym;
+}
+
+// The texts of the ranks, made empty and dropped again by ranges on the cores: a million texts
+// made or dropped one after another on one thread cost as much as the shuffle.
+class RankTexts
+{
+public:
+    explicit RankTexts(int count)
+        : m_count(std::max(count, 0)), m_texts(static_cast<QString *>(::operator new(sizeof(QString) * size_t(m_count))))
+    {
+        QString *const texts = m_texts;
+        Parallel::forRanges(m_count, Parallel::minimumRowsPerRange, [texts](qint64 begin, qint64 end, int) {
+            for (qint64 k = begin; k < end; ++k)
+                new (texts + k) QString();
+        });
+    }
+    ~RankTexts()
+    {
+        QString *const texts = m_texts;
+        Parallel::forRanges(m_count, Parallel::minimumRowsPerRange, [texts](qint64 begin, qint64 end, int) {
+            for (qint64 k = begin; k < end; ++k)
+                texts[k].~QString();
+        });
+        ::operator delete(m_texts);
+    }
+    RankTexts(const RankTexts &) = delete;
+    RankTexts &operator=(const RankTexts &) = delete;
+
+    QString *texts() { return m_texts; }
+
+private:
+    int m_count;
+    QString *m_texts;
+};
+
+// Each distinct value's place in the shuffled order, on the cores, after the progress a loop over
+// the order reports.
+FilledVector<int> ranksOfValues(Transform &kind, const std::vector<int> &order)
 {
     const int distinctCount = int(order.size());
-    // Each value's place in the order, on the cores, after the progress a loop over the order
-    // reports.
     for (int k = 0; k < distinctCount; k += 1000)
         emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
-    std::vector<qint64> rankOfValue(size_t(distinctCount), 0);
+    // Every value takes one rank: each place is written once.
+    FilledVector<int> rankOfValue(static_cast<size_t>(distinctCount));
     Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 k = begin; k < end; ++k)
-            rankOfValue[size_t(order[size_t(k)])] = k;
+            rankOfValue[size_t(order[size_t(k)])] = int(k);
     });
-
-    // Each distinct value's text is built once, on the cores, and shared by its rows.
-    QVector<QString> pseudonyms(distinctCount);
-    QString *texts = pseudonyms.data();
-    Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 i = begin; i < end; ++i) {
-            const QString number = QString::number(rankOfValue[size_t(i)] + start);
-            QString &pseudonym = texts[i];
-            pseudonym.reserve(prefix.size() + std::max(width, number.size()));
-            pseudonym.append(prefix);
-            for (int pad = number.size(); pad < width; ++pad)
-                pseudonym.append(QLatin1Char('0'));
-            pseudonym.append(number);
-        }
-    });
-    return pseudonyms;
+    return rankOfValue;
 }
 
 } // namespace
@@ -239,22 +294,30 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const int width = numberWidth(rowCount);
 
         int distinctCount = 0;
-        const std::vector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
-        // The shuffle draws in order on one thread; the input's rows are copied on the other
-        // cores meanwhile, and take their pseudonyms once those are made.
+        const FilledVector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
+        // The shuffle draws in order on one thread. Meanwhile the other cores copy the input's
+        // rows and write the text of every rank, a share of the ranks to each range of rows;
+        // each row then takes the text of its value's rank, one text shared by a value's rows.
         DerivedColumnSupport::ParallelColumnBuilder builder(source);
         std::vector<int> order;
+        RankTexts textOfRank(distinctCount);
+        QString *const texts = textOfRank.texts();
+        // The ranks whose texts the rows before a row's range write.
+        auto rankAt = [&](qint64 row) { return rowCount == 0 ? 0 : row * distinctCount / rowCount; };
         Parallel::alongside([&] { order = shuffledOrder(distinctCount, seed); }, rowCount,
                             Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                                 for (int r = int(begin); r < end; ++r)
                                     builder.copyRow(r);
+                                const qint64 lastRank = rankAt(end);
+                                for (qint64 k = rankAt(begin); k < lastRank; ++k)
+                                    texts[k] = pseudonymText(k, start, prefix, width);
                             });
-        const QVector<QString> pseudonyms = pseudonymTexts(*this, order, start, prefix, width);
+        const FilledVector<int> rankOfValue = ranksOfValues(*this, order);
         FormatSupport::forRowRangesReporting(
             rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4); },
             [&](int begin, int end, int) {
                 for (int r = begin; r < end; ++r)
-                    builder.addCell(r, pseudonyms.at(rowValue[size_t(r)]));
+                    builder.addCell(r, texts[rankOfValue[size_t(rowValue[size_t(r)])]]);
             });
         rows = rowCount;
         out = builder.finish();

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/StaticTexts.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -260,14 +261,25 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     // values beyond them) or, for dates, from the first date.
     int updates = 0;
     FormatSupport::Examples invalid;
-    std::vector<qint64> present;
     bool allShared = !dates;
-    for (const Part &part : parts.inRowOrder()) {
+    for (const Part &part : parts.inRowOrder())
         allShared = allShared && part.allShared;
+    // Values the reader shares lie below its limit: a bit for each tells the distinct ones in
+    // order, without a sort.
+    std::vector<qint64> present;
+    std::vector<quint64> presentBits(allShared ? size_t(StaticTexts::numberLimit + 63) / 64 : 0, 0);
+    bool presentInRowOrder = true;
+    const Part *previous = nullptr;
+    for (const Part &part : parts.inRowOrder()) {
         invalid.append(part.invalid);
         if (part.values.empty())
             continue;
-        present.insert(present.end(), part.values.begin(), part.values.end());
+        if (allShared) {
+            presentInRowOrder = presentInRowOrder && (!previous || previous->values.back() <= part.values.front());
+            previous = &part;
+        } else {
+            present.insert(present.end(), part.values.begin(), part.values.end());
+        }
         if (minimumFromData && (!minimumSet || part.smallest < minimum)) {
             minimum = part.smallest;
             minimumSet = true;
@@ -279,11 +291,31 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             ++updates;
         }
     }
-    // Values read from rows already in order (ids that ascend) need no sort.
-    const bool presentInRowOrder = std::is_sorted(present.begin(), present.end());
-    if (!presentInRowOrder)
-        Parallel::sort(present, std::less<qint64>(), false);
-    present.erase(std::unique(present.begin(), present.end()), present.end());
+    if (allShared) {
+        std::vector<const Part *> withValues;
+        for (const Part &part : parts.inRowOrder()) {
+            if (!part.values.empty())
+                withValues.push_back(&part);
+        }
+        std::vector<unsigned char> partInOrder(withValues.size(), 1);
+        Parallel::forRanges(qint64(withValues.size()), 1, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i) {
+                const std::vector<qint64> &values = withValues[size_t(i)]->values;
+                partInOrder[size_t(i)] = std::is_sorted(values.begin(), values.end()) ? 1 : 0;
+                for (const qint64 value : values)
+                    __atomic_fetch_or(&presentBits[size_t(value) / 64], quint64(1) << (value % 64), __ATOMIC_RELAXED);
+            }
+        });
+        presentInRowOrder = presentInRowOrder
+                            && std::all_of(partInOrder.begin(), partInOrder.end(), [](unsigned char ordered) { return ordered != 0; });
+        present = Parallel::setBits(presentBits);
+    } else {
+        // Values read from rows already in order (ids that ascend) need no sort.
+        presentInRowOrder = std::is_sorted(present.begin(), present.end());
+        if (!presentInRowOrder)
+            Parallel::sort(present, std::less<qint64>(), false);
+        present.erase(std::unique(present.begin(), present.end()), present.end());
+    }
 
     const bool established = updates > 0 || (!minimumFromData && !maximumFromData);
     bool usable = established;

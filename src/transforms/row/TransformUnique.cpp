@@ -345,6 +345,10 @@ public:
     GroupRows(const int *groupOfRow, int rowCount, int groupCount, bool withMembers)
         : m_start(size_t(groupCount) + 1, 0), m_first(size_t(groupCount), -1)
     {
+        if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1) {
+            groupOnCores(groupOfRow, rowCount, withMembers);
+            return;
+        }
         for (int r = 0; r < rowCount; ++r) {
             const int g = groupOfRow[r];
             if (m_start[size_t(g) + 1]++ == 0)
@@ -352,12 +356,8 @@ public:
         }
         for (size_t g = 1; g < m_start.size(); ++g)
             m_start[g] += m_start[g - 1];
-        if (!withMembers)
-            return;
-        m_members.resize(size_t(rowCount));
-        std::vector<int> next(m_start.begin(), m_start.end() - 1);
-        for (int r = 0; r < rowCount; ++r)
-            m_members[size_t(next[size_t(groupOfRow[r])]++)] = r;
+        if (withMembers)
+            listMembers(groupOfRow, rowCount);
     }
 
     // Without members: each group's first row and number of rows.
@@ -378,9 +378,61 @@ public:
     }
 
 private:
+    // As the constructor's pass over the rows makes them, on every core. Groups are numbered in
+    // the order of their first rows, so a row is the first of its group when its group is above
+    // every group before it. Each group's size is a sum, the same in any order.
+    void groupOnCores(const int *groupOfRow, int rowCount, bool withMembers)
+    {
+        const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
+        std::vector<int> highestOfPart(size_t(parts), -1);
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            int highest = -1;
+            for (qint64 r = begin; r < end; ++r) {
+                const int g = groupOfRow[r];
+                highest = std::max(highest, g);
+                __atomic_fetch_add(&m_start[size_t(g) + 1], 1, __ATOMIC_RELAXED);
+            }
+            highestOfPart[size_t(part)] = highest;
+        });
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            int highest = -1;
+            for (int earlier = 0; earlier < part; ++earlier)
+                highest = std::max(highest, highestOfPart[size_t(earlier)]);
+            for (qint64 r = begin; r < end; ++r) {
+                const int g = groupOfRow[r];
+                if (g > highest) {
+                    m_first[size_t(g)] = int(r);
+                    highest = g;
+                }
+            }
+        });
+        for (size_t g = 1; g < m_start.size(); ++g)
+            m_start[g] += m_start[g - 1];
+        if (withMembers)
+            listMembers(groupOfRow, rowCount);
+    }
+
+    // Each group's rows in row order, one pass placing each row after the earlier rows of its
+    // group (a stable sort of the rows by group on the cores measured slower).
+    void listMembers(const int *groupOfRow, int rowCount)
+    {
+        m_members.resize(size_t(rowCount));
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        for (int r = 0; r < rowCount; ++r)
+            m_members[size_t(next[size_t(groupOfRow[r])]++)] = r;
+    }
+
     std::vector<int> m_start;
     std::vector<int> m_first;
     std::vector<int> m_members;
+};
+
+// Numbers written where an array of them starts, for what fills a vector of them.
+struct IntArray
+{
+    int *numbers;
+    void resize(size_t) {}
+    int &operator[](size_t i) { return numbers[i]; }
 };
 
 // Each row's group, groups numbered in the order of their first rows.
@@ -402,6 +454,20 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
     int groupCount = 0;
     std::unique_ptr<int[]> groupOfRow;
     auto group = [&](auto groupsOfKeys, auto keyOf) {
+        if (!drilldown) {
+            // The rows' first rows found block by block, then the groups numbered on every core.
+            for (qint64 begin = 0; begin < rowCount; begin += Parallel::rowsPerStep()) {
+                const qint64 end = std::min<qint64>(rowCount, begin + Parallel::rowsPerStep());
+                groupsOfKeys.addRows(int(begin), int(end), keyOf);
+                for (qint64 r = (begin + 999) / 1000 * 1000; r < end; r += 1000)
+                    emit kind.processed(0.5 * double(r) / rowCount);
+            }
+            groupOfRow.reset(new int[size_t(rowCount)]);
+            IntArray numbers{groupOfRow.get()};
+            groupCount = Parallel::numberGroups(
+                rowCount, [&groupsOfKeys](qint64 r) { return qint64(groupsOfKeys.firstRow(int(r))); }, numbers);
+            return;
+        }
         // Each row's first row gives way to its group's number in place: a first row comes
         // before the rows of its group, so it has its number by then.
         int *groupOf = groupsOfKeys.firstRows();

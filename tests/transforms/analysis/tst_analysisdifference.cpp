@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformDiff.h"
 
+#include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -254,6 +255,64 @@ private slots:
         const RunOutcome parallel = runOnThreads(*pair->kind, {&pair->top, &pair->bottom}, 0);
         QVERIFY(single.rows.size() > 100);
         compareOutcomes(parallel, single);
+    }
+
+    void numberKeysAsOtherTexts_data()
+    {
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("wordAmongNumbers");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("numbers") << true << false << 0;
+        QTest::newRow("numbers, without case") << false << false << 0;
+        QTest::newRow("numbers, one thread") << true << false << 1;
+        QTest::newRow("a word among the numbers") << true << true << 0;
+    }
+
+    // Keys of whole numbers (ids), repeated, in one table only, some of their digits stored
+    // apart, are linked and reported as keys of other texts that are equal where the numbers are:
+    // the same differences in the same order, the keys first met in the top table first.
+    void numberKeysAsOtherTexts()
+    {
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, wordAmongNumbers);
+        QFETCH(int, threads);
+        auto tables = [&](const QString &suffix) {
+            Dataset top;
+            Dataset bottom;
+            top.setColumnCount(3);
+            bottom.setColumnCount(3);
+            top.setHeader({"a", "k", "b"});
+            bottom.setHeader({"a", "k", "b"});
+            Dataset::Rows topRows;
+            Dataset::Rows bottomRows;
+            for (int r = 0; r < 2500; ++r) {
+                const QString topKey = StaticTexts::number(r % 900);
+                topRows.append({QString::number(r % 13), topKey + suffix, QStringLiteral("x%1").arg(r % 5)});
+                if (r >= 2400)
+                    continue;
+                QString bottomKey = StaticTexts::number((r * 7) % 1000);
+                if (r % 5 == 0)
+                    bottomKey = QString(bottomKey.constData(), bottomKey.size());
+                if (wordAmongNumbers && r == 1500)
+                    bottomKey = QStringLiteral("n/a");
+                bottomRows.append({QString::number(r % 11), bottomKey + suffix, QStringLiteral("x%1").arg(r % 5)});
+            }
+            top.setRows(std::move(topRows));
+            bottom.setRows(std::move(bottomRows));
+            auto pair = makePair(top, bottom);
+            useKeys(*pair, "k", "k");
+            setValue(*pair->kind, "Case_Sensitive", caseSensitive);
+            return pair;
+        };
+        auto numbers = tables(QString());
+        auto words = tables(QStringLiteral("z"));
+        const RunOutcome numbered = runOnThreads(*numbers->kind, {&numbers->top, &numbers->bottom}, threads, 100);
+        RunOutcome expected = runOnThreads(*words->kind, {&words->top, &words->bottom}, threads, 100);
+        // The key, the report's last column, without its letter.
+        for (QString &row : expected.rows)
+            row.chop(row.endsWith(QLatin1Char('z')) ? 1 : 0);
+        QVERIFY(numbered.rows.size() > 1000);
+        compareOutcomes(numbered, expected);
     }
 };
 

@@ -289,12 +289,23 @@ private slots:
         QVERIFY(single.rows.contains(QStringLiteral("Distinct values,7")));
     }
 
+    void sharedNumbersByTheirValues_data()
+    {
+        QTest::addColumn<bool>("withOthers");
+        QTest::addColumn<QString>("distinct");
+        QTest::newRow("with other texts") << true << QStringLiteral("Distinct values,28842");
+        // Every cell a number's plain digits: numbered by ranges of rows on the cores.
+        QTest::newRow("numbers only") << false << QStringLiteral("Distinct values,30011");
+    }
+
     // A column of the reader's shared number texts, some of the same numbers stored apart (first
     // met so, too), and other texts: plain digits with a leading zero, signs, beyond the shared
     // numbers, spaces, fractions, empty. Every metric, with dates and statistics, on one thread
     // and on every core, is that of the same texts each stored apart.
     void sharedNumbersByTheirValues()
     {
+        QFETCH(bool, withOthers);
+        QFETCH(QString, distinct);
         const QStringList others = {"007", "-5", "1000000", "", "x", " 12", "0", "999999", "12.5", "00"};
         QStringList shared;
         QStringList apart;
@@ -302,7 +313,7 @@ private slots:
             QString value = StaticTexts::number((r * 7919) % 30011);
             if (r % 13 == 5)
                 value = QString(value.constData(), value.size());
-            if (r % 17 == 3)
+            if (withOthers && r % 17 == 3)
                 value = others.at((r / 17) % others.size());
             shared.append(value);
             apart.append(QString(value.constData(), value.size()));
@@ -319,7 +330,7 @@ private slots:
         compareOutcomes(runOnThreads(*sharedKind, sharedNode, 1, 2048), expected);
         compareOutcomes(runOnThreads(*sharedKind, sharedNode, 0, 2048), expected);
         compareOutcomes(runOnThreads(*sharedKind, sharedNode, 0, 0), expected);
-        QVERIFY(expected.rows.contains(QStringLiteral("Distinct values,28842")));
+        QVERIFY(expected.rows.contains(distinct));
     }
 };
 

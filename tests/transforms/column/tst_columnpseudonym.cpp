@@ -7,6 +7,7 @@
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -113,7 +114,7 @@ private slots:
     void takingRanksMatchesFindingAndRemovingThem_data()
     {
         QTest::addColumn<int>("size");
-        for (int size : {1, 2, 3, 63, 64, 65, 1000, 4097})
+        for (int size : {1, 2, 3, 63, 64, 65, 511, 512, 513, 1000, 4097, 9000})
             QTest::newRow(qPrintable(QString::number(size))) << size;
     }
 
@@ -136,6 +137,39 @@ private slots:
             QCOMPARE(taken.take(k), expected);
             QCOMPARE(taken.total(), found.total());
         }
+    }
+
+    void shuffleIsTheGeneratorsDrawsInTurn_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("two") << 2 << quint32(3);
+        QTest::newRow("fewer than a block of numbers") << 200 << quint32(999999);
+        QTest::newRow("several blocks of numbers and of ranks") << 5000 << quint32(0);
+        QTest::newRow("another seed") << 5000 << quint32(123456);
+    }
+
+    // Documents keep their seeds, so the shuffle must stay the one that draws the generator's
+    // numbers one at a time: each a uniform place among the ranks left (multiply and shift, the
+    // biased low draws rejected), the rank there taken out.
+    void shuffleIsTheGeneratorsDrawsInTurn()
+    {
+        QFETCH(int, count);
+        QFETCH(quint32, seed);
+        QRandomGenerator generator(&seed, 1);
+        OrderStatisticTree left(count);
+        left.fill();
+        std::vector<int> expected;
+        while (left.total() > 0) {
+            const quint32 bound = quint32(left.total());
+            quint64 product = quint64(generator.generate()) * bound;
+            while (quint32(product) < quint32(-bound) % bound)
+                product = quint64(generator.generate()) * bound;
+            const int rank = left.kth(int(product >> 32));
+            left.add(rank, -1);
+            expected.push_back(rank);
+        }
+        QCOMPARE(TransformPseudonym::shuffledOrder(count, seed), expected);
     }
 
     // Values take their places in code-unit order before the shuffle hands out the numbers.

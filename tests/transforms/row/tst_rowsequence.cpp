@@ -1,7 +1,9 @@
 #include "transforms/row/TransformSequence.h"
 
+#include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -92,6 +94,55 @@ private slots:
         QCOMPARE(out.header(), (QStringList{"n", "v"}));
         QCOMPARE(out.columnIds(), node.dataset().columnIds());
         QVERIFY(kind->warnings().isEmpty());
+    }
+
+    void sharedIdsAsTheirTextsApart_data()
+    {
+        QTest::addColumn<int>("gapEvery"); // 0: nothing missing
+        QTest::addColumn<bool>("restart"); // the last rows start again from lower ids
+        QTest::addColumn<QString>("order");
+        QTest::newRow("in row order") << 0 << false << "Ascending";
+        QTest::newRow("in order in each range, not across them") << 0 << true << "Ascending";
+        QTest::newRow("missing ids") << 7 << true << "Ascending";
+        QTest::newRow("missing ids, descending") << 7 << false << "Descending";
+    }
+
+    // Ids that are the reader's shared numbers, repeated and out of order across ranges of rows,
+    // are found, ordered and filled in as the same digits stored apart are, on every core as on
+    // one thread.
+    void sharedIdsAsTheirTextsApart()
+    {
+        QFETCH(int, gapEvery);
+        QFETCH(bool, restart);
+        QFETCH(QString, order);
+        Dataset::Rows sharedRows;
+        Dataset::Rows apartRows;
+        for (int r = 0; r < 3000; ++r) {
+            int id = restart && r >= 2500 ? r - 2500 + 1 : r / 2 + 1;
+            if (gapEvery > 0 && id % gapEvery == 0)
+                ++id;
+            const QString shared = StaticTexts::number(id);
+            const QString letter(QChar('a' + r % 26));
+            sharedRows.append(QStringList{shared, letter});
+            apartRows.append(QStringList{QString(shared.constData(), shared.size()), letter});
+        }
+        auto table = [](Dataset::Rows rows) {
+            Dataset d;
+            d.setColumnCount(2);
+            d.setHeader({"n", "v"});
+            d.setRows(std::move(rows));
+            return d;
+        };
+        TableNode sharedNode(table(sharedRows));
+        TableNode apartNode(table(apartRows));
+        auto sharedKind = sequence(sharedNode, QStringLiteral("n"));
+        auto apartKind = sequence(apartNode, QStringLiteral("n"));
+        setValue(*sharedKind, "Order", order);
+        setValue(*apartKind, "Order", order);
+        const RunOutcome expected = runOnThreads(*apartKind, apartNode, 1, 100);
+        compareOutcomes(runOnThreads(*sharedKind, sharedNode, 0, 100), expected);
+        compareOutcomes(runOnThreads(*sharedKind, sharedNode, 1, 100), expected);
+        QCOMPARE(expected.result == QStringLiteral("No changes"), gapEvery == 0);
     }
 
     void userBoundsLeaveOuterRowsBlank()

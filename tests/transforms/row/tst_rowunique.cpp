@@ -235,14 +235,18 @@ private slots:
         QTest::addColumn<QList<int>>("options");
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("count");
+        QTest::addColumn<bool>("drilldown");
 
         // Columns: key, second key, amount, word.
-        QTest::newRow("one key, sum and count") << QList<int>{0, 1, 3, 2} << true << true;
-        QTest::newRow("one key folded, average, concat")
-            << QList<int>{0, 9, 6, 8} << false << false;
-        QTest::newRow("two keys, sum, concat") << QList<int>{0, 0, 3, 7} << true << true;
-        QTest::newRow("two keys folded, maximum, count distinct")
-            << QList<int>{0, 0, 4, 11} << false << true;
+        QTest::newRow("one key, sum and count") << QList<int>{0, 1, 3, 2} << true << true << true;
+        QTest::newRow("one key folded, average, concat") << QList<int>{0, 9, 6, 8} << false << false << true;
+        QTest::newRow("two keys, sum, concat") << QList<int>{0, 0, 3, 7} << true << true << true;
+        QTest::newRow("two keys folded, maximum, count distinct") << QList<int>{0, 0, 4, 11} << false << true << true;
+        // Without a drill-down the groups are numbered, counted and listed on the cores.
+        QTest::newRow("two keys, sum, concat, no drill-down") << QList<int>{0, 0, 3, 7} << true << true << false;
+        QTest::newRow("two keys, maximum, count distinct, no drill-down")
+            << QList<int>{0, 0, 4, 11} << true << true << false;
+        QTest::newRow("one key folded, first and count, no drill-down") << QList<int>{0, 1, 1, 1} << false << true << false;
     }
 
     // Equal keys lie in different ranges and blocks of rows; the groups, their order, the sums
@@ -253,6 +257,7 @@ private slots:
         QFETCH(QList<int>, options);
         QFETCH(bool, caseSensitive);
         QFETCH(bool, count);
+        QFETCH(bool, drilldown);
 
         const QStringList keys = {"a", "A", "b", "B", "", "c"};
         const QStringList amounts = {"0.1", "0.2", "", "x", "1e3", "-7.25", "$3", "0.3"};
@@ -268,7 +273,7 @@ private slots:
         setOptions(*kind, node, options);
         setValue(*kind, "Case_Sensitive", caseSensitive);
         setValue(*kind, "Count", count);
-        setValue(*kind, "Drilldown", true);
+        setValue(*kind, "Drilldown", drilldown);
 
         const RunOutcome single = runOnThreads(*kind, node, 1);
         const RunOutcome parallel = runOnThreads(*kind, node, 0);
