@@ -1,6 +1,7 @@
 #include "transforms/column/TransformGather.h"
 
 #include "data/Dataset.h"
+#include "data/RowPrefetch.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
@@ -119,6 +120,9 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
                 QStringList &ownKeys = keysOfPart[size_t(part)];
                 if (ownKeys.isEmpty())
                     ownKeys = DerivedColumnSupport::ownCopies(keys);
+                // Rows past the range are other threads' to take apart when the table is taken.
+                if (!own)
+                    prefetchRows(inRows, r);
                 const QStringList &row = inRows.at(r);
                 for (int i = own ? 1 : 0; i < gathered.size(); ++i) {
                     QStringList &longRowOf = longRow[i];

@@ -7,6 +7,7 @@
 #include "data/Parallel.h"
 #include "data/RegexMatcher.h"
 #include "data/RowCopies.h"
+#include "data/RowPrefetch.h"
 #include "data/UninitialisedAllocator.h"
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/column/DerivedColumnSupport.h"
@@ -497,6 +498,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             QVector<QString> &store = parts[size_t(part)].store;
             for (qint64 i = begin; i < end; ++i) {
+                // Rows past the range are other threads' to take apart when the table is taken.
+                if (!taken)
+                    prefetchRows(inRows, int(first + i));
                 const QStringList &row = inRows.at(int(first + i));
                 const qint64 firstRow = firstNewRow[size_t(i)];
                 const qint64 lastRow = firstNewRow[size_t(i) + 1];
@@ -587,8 +591,10 @@ void splitIntoColumns(Transform &kind, const Dataset &in, Dataset::Rows *taken, 
             QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
             QStringList &row = firstRow[int(r)];
             row.reserve(width);
-            if (!taken)
+            if (!taken) {
+                prefetchRows(inRows, int(r));
                 row.append(inRows.at(int(r)));
+            }
             const int at = row.size();
             row.append(empties);
             const int first = firstPiece[size_t(r)];

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
@@ -348,6 +349,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                  g != starts.end() - 1 && *g < end; ++g) {
                 const int first = *g;
                 const int last = *(g + 1);
+                prefetchRows(inRows, first);
                 QStringList &row = firstRow[int(g - starts.begin())];
                 if (last == first + 1 && keptWidth == width && inRows.at(first).size() == width) {
                     row = inRows.at(first);

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowPrefetch.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
@@ -171,6 +172,7 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
         out.setRows(FormatSupport::rowsByRanges(
             *this, rowCount, boundaries.size() - 1, [&](int r, Dataset::Rows::iterator piece, int) {
                 if (!own) {
+                    prefetchRows(inRows, r);
                     const QStringList &row = inRows.at(r);
                     for (int i = 0; i + 1 < boundaries.size(); ++i, ++piece) {
                         const int from = boundaries.at(i);
