@@ -37,6 +37,22 @@ class TstReadDelimited : public QObject
     Q_OBJECT
 
 private:
+    // Reads the unquoted text in blocks of 16 KiB on three threads into rows, weighing the heap at
+    // every block merged into the table; answers the most it held above what it held before.
+    static qint64 peakHeapReadingInBlocks(QByteArray &text, ReadRows &rows)
+    {
+        qint64 peak = 0;
+        const ReadInBlocks inBlocks(16384, 3);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        const qint64 before = heapBytesInUse();
+        DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows,
+                                       [&](qint64, qint64) { peak = std::max(peak, heapBytesInUse() - before); });
+        rows.finish();
+        return peak;
+    }
+
     enum Path { FromText, FromUtf8Bytes };
 
     static Rows parse(Path path, const QString &text, bool quoted, QChar delimiter, bool ignoreRepeated,
@@ -827,18 +843,7 @@ private slots:
         for (int r = 0; r < rowCount; ++r)
             text += QByteArray::number(r) + ",x\n";
         ReadRows rows(false, false, false);
-        qint64 before = 0;
-        qint64 peak = 0;
-        {
-            const ReadInBlocks inBlocks(16384, 3);
-            QBuffer buffer(&text);
-            buffer.open(QIODevice::ReadOnly);
-            TextSource source(&buffer, nullptr, true);
-            before = heapBytesInUse();
-            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows,
-                                           [&](qint64, qint64) { peak = std::max(peak, heapBytesInUse() - before); });
-            rows.finish();
-        }
+        const qint64 peak = peakHeapReadingInBlocks(text, rows);
         const Rows &got = rows.rows();
         QCOMPARE(got.size(), rowCount);
         for (int r = 0; r < rowCount; r += 997)
@@ -860,17 +865,7 @@ private slots:
         for (int r = 0; r < rowCount; ++r)
             text += "w" + QByteArray::number(r) + ",x\n";
         ReadRows rows(false, false, false);
-        qint64 peak = 0;
-        {
-            const ReadInBlocks inBlocks(16384, 3);
-            QBuffer buffer(&text);
-            buffer.open(QIODevice::ReadOnly);
-            TextSource source(&buffer, nullptr, true);
-            const qint64 before = heapBytesInUse();
-            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), rows,
-                                           [&](qint64, qint64) { peak = std::max(peak, heapBytesInUse() - before); });
-            rows.finish();
-        }
+        const qint64 peak = peakHeapReadingInBlocks(text, rows);
         const Rows &got = rows.rows();
         QCOMPARE(got.size(), rowCount);
         for (int r = 0; r < rowCount; r += 997)
