@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <utility>
 #include <vector>
 
 class DataNode;
@@ -124,6 +126,51 @@ Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fil
 template <typename MakeCells>
 Dataset withColumnByRanges(Transform &transform, InputTable &input, MakeCells makeCells);
 
+// The cells a range of rows changes, row by row: row(r) gives row r as it stands, and set() gives
+// cells of it new texts. Where the table's rows are shared with a table kept as it was, a row
+// with changes is made anew at its first and only copy with its new cells in place, and a row
+// without shares its former storage: the kept table's rows and the texts replaced are not
+// written. Otherwise the new cells are put in place.
+class RowChanges
+{
+public:
+    // own: where the rows of a table whose rows are shared are made anew (its first row), or
+    // null to change the table's own rows in place. end: the end of the range.
+    RowChanges(Dataset &table, Dataset::Rows::iterator own, bool shared, int end)
+        : m_table(table), m_own(own), m_shared(shared), m_end(end)
+    {
+    }
+    RowChanges(const RowChanges &) = delete;
+    RowChanges &operator=(const RowChanges &) = delete;
+
+    // Ends the row before and gives row r, the next row of the range.
+    inline const QStringList &row(int r);
+    // A new text for a cell of the row at hand.
+    void set(int column, QString text)
+    {
+        m_ascending = m_ascending && (m_cells.isEmpty() || m_cells.last().first < column);
+        m_cells.append(std::make_pair(column, std::move(text)));
+    }
+    // Ends the row at hand; the range's last is ended by whoever made this.
+    inline void end();
+
+private:
+    Dataset &m_table;
+    const Dataset::Rows::iterator m_own;
+    const bool m_shared;
+    const int m_end;
+    int m_row = -1;
+    bool m_ascending = true;
+    QVarLengthArray<std::pair<int, QString>, 4> m_cells;
+};
+
+// Runs work(begin, end, part, changes) over the table's rows as forRowRanges does, changes a
+// RowChanges of the range's own through which work reads each of its rows in order and sets
+// their new cells. Calling thread only; an exception leaves a table whose rows were shared as it
+// was.
+template <typename Work>
+void changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel = true);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -145,11 +192,14 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include "transform/Transform.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
+#include "data/CountedText.h"
+#include "data/TextIdentityCache.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
@@ -273,6 +323,97 @@ Dataset FormatSupport::withColumnByRanges(Transform &transform, InputTable &inpu
     return builder.finish();
 }
 
+inline const QStringList &FormatSupport::RowChanges::row(int r)
+{
+    end();
+    m_row = r;
+    const Dataset::Rows &rows = m_table.rows();
+    // Every shared row read may be copied, so its texts are asked for early; rows of a list
+    // being changed are looked at only up to the range's end, the rows past it being other
+    // threads' to change.
+    if (m_shared)
+        prefetchRows(rows, r);
+    else
+        prefetchRowsToCopy(rows, r, m_end);
+    return rows.at(r);
+}
+
+inline void FormatSupport::RowChanges::end()
+{
+    if (m_row < 0)
+        return;
+    const int r = m_row;
+    m_row = -1;
+    if (!m_shared) {
+        if (m_cells.isEmpty())
+            return;
+        QStringList &row = m_table.rowRef(RowIndex(r));
+        for (auto &cell : m_cells)
+            row[cell.first] = std::move(cell.second);
+        m_cells.clear();
+        m_ascending = true;
+        return;
+    }
+    const QStringList &from = m_table.rows().at(r);
+    QStringList &to = m_own[r];
+    if (m_cells.isEmpty()) {
+        to = from;
+        return;
+    }
+    if (!m_ascending) {
+        // Cells set out of order (or one twice): the copy, then each in turn.
+        RowCopies::copyInto(to, from, 0);
+        for (auto &cell : m_cells)
+            to[cell.first] = std::move(cell.second);
+        m_cells.clear();
+        m_ascending = true;
+        return;
+    }
+    // The row's slots taken at once and each text put in its place: kept texts copied, new ones
+    // moved in, as a count written for every copy of a text many rows share is a wait on the
+    // other cores.
+    static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
+                      && !QTypeInfo<QString>::isStatic,
+                  "a row keeps each text in its slot");
+    const int size = from.size();
+    to.reserve(size);
+    void **places = reinterpret_cast<QListData &>(to).append(size);
+    auto *cell = m_cells.begin();
+    auto *const last = m_cells.end();
+    for (int c = 0; c < size; ++c) {
+        if (cell != last && cell->first == c) {
+            new (places + c) QString(std::move(cell->second));
+            ++cell;
+        } else {
+            new (places + c) QString(from.at(c));
+        }
+    }
+    m_cells.clear();
+}
+
+template <typename Work>
+void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel)
+{
+    const int rows = dataset.rowCount();
+    if (rows == 0)
+        return;
+    // A list shared with a kept table stays as it is until every row of the new one is made,
+    // each by the thread of its range.
+    const bool shared = !dataset.rows().isDetached();
+    Dataset::Rows own = shared ? RowCopies::emptyRows(rows) : Dataset::Rows();
+    const Dataset::Rows::iterator first = shared ? own.begin() : Dataset::Rows::iterator();
+    forRowRanges(
+        transform, rows,
+        [&](int begin, int end, int part) {
+            RowChanges changes(dataset, first, shared, end);
+            work(begin, end, part, changes);
+            changes.end();
+        },
+        parallel);
+    if (shared)
+        dataset.setRows(std::move(own));
+}
+
 template <typename Convert>
 void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
                                  const QList<ColumnIndex> &columns, Convert convert,
@@ -281,9 +422,6 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
     const int rows = dataset.rowCount();
     if (rows == 0 || columns.isEmpty())
         return;
-    // The table's list of rows is made its own here, so that the threads below only ever touch
-    // rows of their own ranges.
-    RowCopies::makeOwn(dataset);
     struct Part
     {
         qint64 changed = 0;
@@ -291,18 +429,23 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
         DerivedColumnSupport::CellSharer sharer;
     };
     std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rows)));
-    forRowRanges(
-        transform, rows,
-        [&](int begin, int end, int partIndex) {
+    changeRowsByRanges(
+        transform, dataset,
+        [&](int begin, int end, int partIndex, RowChanges &changes) {
             Part &part = parts[size_t(partIndex)];
             Convert local = convert;
             for (int r = begin; r < end; ++r) {
-                // A row shared with a kept table is copied at its first change.
-                prefetchRowsToCopy(dataset.rows(), r, end);
+                const QStringList &row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    const QString &value = dataset.cell(RowIndex(r), column);
-                    storeConverted(dataset, RowIndex(r), column, local(value), value, part.sharer, part.changed,
-                                   part.unchanged);
+                    const QString &value = row.at(column.value());
+                    QString converted = local(value);
+                    if (converted == value) {
+                        ++part.unchanged;
+                        continue;
+                    }
+                    part.sharer.intern(converted);
+                    changes.set(column.value(), std::move(converted));
+                    ++part.changed;
                 }
             }
         },
@@ -318,29 +461,98 @@ void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
                                        const QList<ColumnIndex> &columns, Convert convert,
                                        qint64 &changed, qint64 &unchanged)
 {
-    // Each range of rows keeps its own cache. Columns of distinct values (codes, addresses) would
-    // only fill it, and hashing each cell costs about what converting it does: a range whose
-    // first cells mostly miss the cache converts the rest without it.
+    const int rows = dataset.rowCount();
+    if (rows == 0 || columns.isEmpty())
+        return;
+    // Each range of rows keeps its own caches: of what a text's storage turned into (the table
+    // shares the storage of equal texts, so most repeats are found by one pointer, and their new
+    // texts handed out through counts of the range's own), and behind it of what the characters
+    // turned into. Columns of distinct values (codes, addresses) would only fill them, and
+    // hashing each cell costs about what converting it does: a range whose first cells mostly
+    // miss converts the rest without them.
     constexpr int maxCached = 50000;
     constexpr int trialLookups = 4096;
-    auto cached = [convert, cache = QHash<QString, QString>(), lookups = 0, hits = 0,
-                   caching = true](const QString &value) mutable {
-        if (!caching)
-            return convert(value);
-        const auto found = cache.constFind(value);
-        ++lookups;
-        if (found != cache.cend()) {
-            ++hits;
-            return *found;
-        }
-        QString converted = convert(value);
-        if (lookups == trialLookups && hits < trialLookups / 16) {
-            caching = false;
-            cache = QHash<QString, QString>();
-        } else if (cache.size() < maxCached) {
-            cache.insert(value, converted);
-        }
-        return converted;
+    struct Part
+    {
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+        DerivedColumnSupport::CellSharer sharer;
     };
-    rewriteCells(transform, dataset, columns, cached, changed, unchanged);
+    struct Known
+    {
+        QString text;
+        bool changes;
+        quint8 spare;
+    };
+    std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rows)));
+    changeRowsByRanges(
+        transform, dataset,
+        [&](int begin, int end, int partIndex, RowChanges &changes) {
+            Part &part = parts[size_t(partIndex)];
+            Convert local = convert;
+            std::vector<Known> known;
+            TextIdentityCache<int> byStorage(maxCached);
+            QHash<QString, QString> byCharacters;
+            int lookups = 0;
+            int hits = 0;
+            bool caching = true;
+            for (int r = begin; r < end; ++r) {
+                const QStringList &row = changes.row(r);
+                for (const ColumnIndex column : columns) {
+                    const QString &value = row.at(column.value());
+                    if (caching) {
+                        ++lookups;
+                        if (const int *index = byStorage.find(value)) {
+                            ++hits;
+                            Known &entry = known[size_t(*index)];
+                            if (entry.changes) {
+                                changes.set(column.value(), CountedText::copy(entry.text, entry.spare));
+                                ++part.changed;
+                            } else {
+                                ++part.unchanged;
+                            }
+                            continue;
+                        }
+                    }
+                    QString converted;
+                    const auto found = caching ? byCharacters.constFind(value) : byCharacters.cend();
+                    if (found != byCharacters.cend()) {
+                        ++hits;
+                        converted = *found;
+                    } else {
+                        converted = local(value);
+                    }
+                    const bool changesValue = converted != value;
+                    if (changesValue)
+                        part.sharer.intern(converted);
+                    if (caching) {
+                        if (lookups >= trialLookups && hits < trialLookups / 16) {
+                            caching = false;
+                            byStorage.clear();
+                            byCharacters = QHash<QString, QString>();
+                        } else {
+                            if (found == byCharacters.cend() && byCharacters.size() < maxCached)
+                                byCharacters.insert(value, converted);
+                            if (byStorage.size() < maxCached) {
+                                byStorage.insert(value, int(known.size()));
+                                known.push_back({converted, changesValue, 0});
+                            }
+                        }
+                    }
+                    if (changesValue) {
+                        changes.set(column.value(), std::move(converted));
+                        ++part.changed;
+                    } else {
+                        ++part.unchanged;
+                    }
+                }
+            }
+            for (Known &entry : known)
+                CountedText::giveBack(entry.text, entry.spare);
+        },
+        true);
+    for (const Part &part : parts) {
+        changed += part.changed;
+        unchanged += part.unchanged;
+    }
 }
