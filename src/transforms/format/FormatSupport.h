@@ -414,10 +414,16 @@ void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, W
         dataset.setRows(std::move(own));
 }
 
-template <typename Convert>
-void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
-                                 const QList<ColumnIndex> &columns, Convert convert,
-                                 qint64 &changed, qint64 &unchanged, bool parallel)
+namespace FormatSupport {
+namespace detail {
+
+// What rewriteCells and rewriteCellsCached share: every selected cell of every row given to a
+// rewriter of each range's own, made by makeRewriter() on its thread, which tells whether the cell
+// changes and puts its new text in place (each part of the ranges counting changes and sharing
+// equal new texts).
+template <typename MakeRewriter>
+void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
+                     MakeRewriter makeRewriter, qint64 &changed, qint64 &unchanged, bool parallel)
 {
     const int rows = dataset.rowCount();
     if (rows == 0 || columns.isEmpty())
@@ -433,19 +439,17 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
         transform, dataset,
         [&](int begin, int end, int partIndex, RowChanges &changes) {
             Part &part = parts[size_t(partIndex)];
-            Convert local = convert;
+            auto rewriter = makeRewriter();
+            QString converted;
             for (int r = begin; r < end; ++r) {
                 const QStringList &row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    const QString &value = row.at(column.value());
-                    QString converted = local(value);
-                    if (converted == value) {
+                    if (rewriter(row.at(column.value()), converted, part.sharer)) {
+                        changes.set(column.value(), std::move(converted));
+                        ++part.changed;
+                    } else {
                         ++part.unchanged;
-                        continue;
                     }
-                    part.sharer.intern(converted);
-                    changes.set(column.value(), std::move(converted));
-                    ++part.changed;
                 }
             }
         },
@@ -456,103 +460,112 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
     }
 }
 
+// A range's rewriter that remembers what it converted. Each range keeps its own caches: of what
+// a text's storage turned into (the table shares the storage of equal texts, so most repeats are
+// found by one pointer, and their new texts handed out through counts of the range's own), and
+// behind it of what the characters turned into. Columns of distinct values (codes, addresses)
+// would only fill them, and hashing each cell costs about what converting it does: a range whose
+// first cells mostly miss converts the rest without them.
 template <typename Convert>
-void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
-                                       const QList<ColumnIndex> &columns, Convert convert,
-                                       qint64 &changed, qint64 &unchanged)
+class CachedRewriter
 {
-    const int rows = dataset.rowCount();
-    if (rows == 0 || columns.isEmpty())
-        return;
-    // Each range of rows keeps its own caches: of what a text's storage turned into (the table
-    // shares the storage of equal texts, so most repeats are found by one pointer, and their new
-    // texts handed out through counts of the range's own), and behind it of what the characters
-    // turned into. Columns of distinct values (codes, addresses) would only fill them, and
-    // hashing each cell costs about what converting it does: a range whose first cells mostly
-    // miss converts the rest without them.
-    constexpr int maxCached = 50000;
-    constexpr int trialLookups = 4096;
-    struct Part
+public:
+    explicit CachedRewriter(const Convert &convert) : m_convert(convert) {}
+    CachedRewriter(CachedRewriter &&) = default;
+    ~CachedRewriter()
     {
-        qint64 changed = 0;
-        qint64 unchanged = 0;
-        DerivedColumnSupport::CellSharer sharer;
-    };
+        for (Known &entry : m_known)
+            CountedText::giveBack(entry.text, entry.spare);
+    }
+
+    bool operator()(const QString &value, QString &into, DerivedColumnSupport::CellSharer &sharer)
+    {
+        if (m_caching) {
+            ++m_lookups;
+            if (const int *index = m_byStorage.find(value)) {
+                ++m_hits;
+                Known &entry = m_known[size_t(*index)];
+                if (entry.changes)
+                    into = CountedText::copy(entry.text, entry.spare);
+                return entry.changes;
+            }
+        }
+        const auto found = m_caching ? m_byCharacters.constFind(value) : m_byCharacters.cend();
+        if (found != m_byCharacters.cend()) {
+            ++m_hits;
+            into = *found;
+        } else {
+            into = m_convert(value);
+        }
+        const bool changes = into != value;
+        if (changes)
+            sharer.intern(into);
+        if (m_caching) {
+            if (m_lookups >= trialLookups && m_hits < trialLookups / 16) {
+                m_caching = false;
+                m_byStorage.clear();
+                m_byCharacters = QHash<QString, QString>();
+            } else {
+                if (found == m_byCharacters.cend() && m_byCharacters.size() < maxCached)
+                    m_byCharacters.insert(value, into);
+                if (m_byStorage.size() < maxCached) {
+                    m_byStorage.insert(value, int(m_known.size()));
+                    m_known.push_back({into, changes, 0});
+                }
+            }
+        }
+        return changes;
+    }
+
+private:
+    static constexpr int maxCached = 50000;
+    static constexpr int trialLookups = 4096;
+
     struct Known
     {
         QString text;
         bool changes;
         quint8 spare;
     };
-    std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rows)));
-    changeRowsByRanges(
-        transform, dataset,
-        [&](int begin, int end, int partIndex, RowChanges &changes) {
-            Part &part = parts[size_t(partIndex)];
-            Convert local = convert;
-            std::vector<Known> known;
-            TextIdentityCache<int> byStorage(maxCached);
-            QHash<QString, QString> byCharacters;
-            int lookups = 0;
-            int hits = 0;
-            bool caching = true;
-            for (int r = begin; r < end; ++r) {
-                const QStringList &row = changes.row(r);
-                for (const ColumnIndex column : columns) {
-                    const QString &value = row.at(column.value());
-                    if (caching) {
-                        ++lookups;
-                        if (const int *index = byStorage.find(value)) {
-                            ++hits;
-                            Known &entry = known[size_t(*index)];
-                            if (entry.changes) {
-                                changes.set(column.value(), CountedText::copy(entry.text, entry.spare));
-                                ++part.changed;
-                            } else {
-                                ++part.unchanged;
-                            }
-                            continue;
-                        }
-                    }
-                    QString converted;
-                    const auto found = caching ? byCharacters.constFind(value) : byCharacters.cend();
-                    if (found != byCharacters.cend()) {
-                        ++hits;
-                        converted = *found;
-                    } else {
-                        converted = local(value);
-                    }
-                    const bool changesValue = converted != value;
-                    if (changesValue)
-                        part.sharer.intern(converted);
-                    if (caching) {
-                        if (lookups >= trialLookups && hits < trialLookups / 16) {
-                            caching = false;
-                            byStorage.clear();
-                            byCharacters = QHash<QString, QString>();
-                        } else {
-                            if (found == byCharacters.cend() && byCharacters.size() < maxCached)
-                                byCharacters.insert(value, converted);
-                            if (byStorage.size() < maxCached) {
-                                byStorage.insert(value, int(known.size()));
-                                known.push_back({converted, changesValue, 0});
-                            }
-                        }
-                    }
-                    if (changesValue) {
-                        changes.set(column.value(), std::move(converted));
-                        ++part.changed;
-                    } else {
-                        ++part.unchanged;
-                    }
-                }
-            }
-            for (Known &entry : known)
-                CountedText::giveBack(entry.text, entry.spare);
+
+    Convert m_convert;
+    std::vector<Known> m_known;
+    TextIdentityCache<int> m_byStorage{maxCached};
+    QHash<QString, QString> m_byCharacters;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_caching = true;
+};
+
+} // namespace detail
+} // namespace FormatSupport
+
+template <typename Convert>
+void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
+                                 const QList<ColumnIndex> &columns, Convert convert,
+                                 qint64 &changed, qint64 &unchanged, bool parallel)
+{
+    detail::rewriteEachCell(
+        transform, dataset, columns,
+        [&convert] {
+            return [local = convert](const QString &value, QString &into,
+                                     DerivedColumnSupport::CellSharer &sharer) mutable {
+                into = local(value);
+                if (into == value)
+                    return false;
+                sharer.intern(into);
+                return true;
+            };
         },
-        true);
-    for (const Part &part : parts) {
-        changed += part.changed;
-        unchanged += part.unchanged;
-    }
+        changed, unchanged, parallel);
+}
+
+template <typename Convert>
+void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
+                                       const QList<ColumnIndex> &columns, Convert convert,
+                                       qint64 &changed, qint64 &unchanged)
+{
+    detail::rewriteEachCell(
+        transform, dataset, columns, [&convert] { return detail::CachedRewriter<Convert>(convert); }, changed,
+        unchanged, true);
 }
