@@ -36,22 +36,25 @@ enum ValueKind
 // One distinct value of the column, typed once however often it occurs. Its rows are kept as
 // a linked list through the positions of the rows given, not as a list per value. The text is
 // the cell it was first seen in: a copy would write the shared count of a million texts, and
-// again when the entries go.
+// again when the entries go. A column of distinct values has an entry per row, all of them new
+// memory: 32 bytes each, the number or the day in one field (kind tells which).
 struct Entry
 {
     const QString *text;
-    ValueKind kind;
+    union {
+        double number;
+        qint64 julianDay;
+    };
     int length;
-    double number;
-    qint64 julianDay;
     int count;
     int firstPosition;
-    int lastPosition;
+    ValueKind kind;
 };
+static_assert(sizeof(Entry) == 32, "an entry fills half a cache line");
 
 Entry newEntry(const QString &text, int position)
 {
-    return Entry{&text, TextValue, text.size(), 0, 0, 0, position, -1};
+    return Entry{&text, {0}, text.size(), 0, position, TextValue};
 }
 
 // Figures that ranges of positions add up apart, joined in position order.
@@ -221,7 +224,10 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         // each, in one pass that reads none of their texts, the numbers known without parsing
         // (while the other columns keep the cores busy). A text of the same characters stored
         // elsewhere takes the same slot; any other text is found by its characters.
-        std::vector<int> entryOfValue(static_cast<size_t>(StaticTexts::numberLimit), -1);
+        // Each value's entry, once a bit tells that the value has come: only the values met are
+        // written, so that a column of small numbers touches a page or two of the array.
+        std::unique_ptr<int[]> entryOfValue(new int[size_t(StaticTexts::numberLimit)]);
+        std::vector<quint64> valueMet((size_t(StaticTexts::numberLimit) + 63) / 64, 0);
         QHash<QString, int> entryOfText;
         // Room for an entry per row, which takes memory only as far as entries are made: a
         // column of distinct numbers would otherwise copy its entries as they grow.
@@ -233,6 +239,12 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             const bool shared = StaticTexts::numberAt(cell, value);
             int *entry = nullptr;
             if (shared || StaticTexts::plainNumber(cell, value)) {
+                quint64 &word = valueMet[size_t(value) / 64];
+                const quint64 bit = quint64(1) << (value % 64);
+                if ((word & bit) == 0) {
+                    word |= bit;
+                    entryOfValue[size_t(value)] = -1;
+                }
                 entry = &entryOfValue[size_t(value)];
             } else {
                 auto found = entryOfText.find(cell);
@@ -243,7 +255,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             if (*entry < 0) {
                 *entry = int(entries.size());
                 if (shared) {
-                    entries.push_back(Entry{&cell, NumberValue, digitCount(value), double(value), 0, 0, p, -1});
+                    entries.push_back(Entry{&cell, {double(value)}, digitCount(value), 0, p, NumberValue});
                 } else {
                     entries.push_back(newEntry(cell, p));
                     typeEntry(entries.back(), locale, readDateFormat);
@@ -254,6 +266,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         typed = true;
     } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<QString> groups(given);
+        groups.expectGroups(given);
         for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
                            [&cellAhead](int p, QString &) -> const QString & { return cellAhead(p); });
@@ -303,12 +316,17 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                 __atomic_fetch_add(&entries[size_t(entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
         });
     } else {
+        // Each entry's last position so far, for linking its rows.
+        std::vector<int> lastPosition(listDuplicates ? entries.size() : 0, -1);
         for (int p = 0; p < given; ++p) {
-            Entry &entry = entries[size_t(entryOf[size_t(p)])];
-            ++entry.count;
-            if (listDuplicates && entry.lastPosition >= 0)
-                nextPosition[size_t(entry.lastPosition)] = p;
-            entry.lastPosition = p;
+            const int e = entryOf[size_t(p)];
+            ++entries[size_t(e)].count;
+            if (listDuplicates) {
+                int &last = lastPosition[size_t(e)];
+                if (last >= 0)
+                    nextPosition[size_t(last)] = p;
+                last = p;
+            }
         }
     }
 

@@ -113,6 +113,12 @@ public:
     {
     }
 
+    // About how many groups the rows will make in all, told before any row is added: each share
+    // then takes room for its part at once, on the thread that fills it, rather than growing its
+    // index step by step (each step a new array and every key placed again). For a caller that
+    // expects nearly a group per row.
+    void expectGroups(int groups) { m_expectedGroups = std::max(groups, 0); }
+
     // Groups rows [begin, end), which follow the rows added before.
     template <typename KeyOf>
     void addRows(int begin, int end, KeyOf keyOf)
@@ -123,10 +129,8 @@ public:
         if (count > m_hashCapacity) {
             m_hashes.reset(new uint[size_t(count)]);
             // A key of cells is viewed where its storages are, and never built.
-            if constexpr (!cellsOfRows) {
+            if constexpr (!cellsOfRows)
                 m_views.reset(new View[size_t(count)]);
-                m_builtKeyOf.reset(new const Key *[size_t(count)]);
-            }
             m_hashCapacity = count;
         }
         // Every row's key of cells has as many.
@@ -142,6 +146,7 @@ public:
             BuiltKeys &built = m_builtKeys[size_t(part)];
             built.from = from;
             built.keys.clear();
+            built.keyOf.clear();
             if constexpr (cellsOfRows)
                 built.cells.resize(size_t(to - from) * size_t(keyCells));
             Key scratch;
@@ -152,17 +157,19 @@ public:
                 if constexpr (cellsOfRows) {
                     KeyView::of(key, built.cells.data() + size_t(i - from) * size_t(keyCells));
                 } else if (&key == &scratch) {
-                    // Only a range that builds keys keeps a slot for each of its rows; the slots
-                    // are made once, so the views into them hold for the block.
-                    if (built.keys.empty())
+                    // Only a range that builds keys keeps a slot for each of its rows, and tells
+                    // which rows' keys were built; the slots are made once, so the views into them
+                    // hold for the block.
+                    if (built.keys.empty()) {
                         built.keys.resize(size_t(to - from));
+                        built.keyOf.assign(size_t(to - from), nullptr);
+                    }
                     Key &kept = built.keys[size_t(i - from)];
                     kept = std::move(scratch);
                     m_views[size_t(i)] = KeyView::of(kept);
-                    m_builtKeyOf[size_t(i)] = &kept;
+                    built.keyOf[size_t(i - from)] = &kept;
                 } else {
                     m_views[size_t(i)] = KeyView::of(key);
-                    m_builtKeyOf[size_t(i)] = nullptr;
                 }
                 m_firstRow[size_t(row)] = row;
             }
@@ -174,16 +181,26 @@ public:
             Key scratch;
             for (qint64 s = from; s < to; ++s) {
                 Shard &shard = m_shards[size_t(s)];
+                if (m_expectedGroups > 0 && shard.isEmpty())
+                    shard.reserve(size_t(m_expectedGroups) / shardCount + 1);
+                // The range of the rows being looked at, which follow one another.
+                int part = 0;
+                qint64 partEnd = Parallel::rangeBegin(count, parts, 1);
                 for (int i = 0; i < count; ++i) {
                     const uint hash = m_hashes[size_t(i)];
                     if ((quint64(hash) * shardCount) >> 32 != quint64(s))
                         continue;
+                    while (i >= partEnd)
+                        partEnd = Parallel::rangeBegin(count, parts, ++part + 1);
                     const int row = begin + i;
                     int first;
-                    if constexpr (cellsOfRows)
+                    if constexpr (cellsOfRows) {
                         first = shard.findOrAdd(hash, cellsView(i, parts, count, keyCells), nullptr, row, keyOf, scratch);
-                    else
-                        first = shard.findOrAdd(hash, m_views[size_t(i)], m_builtKeyOf[size_t(i)], row, keyOf, scratch);
+                    } else {
+                        const BuiltKeys &range = m_builtKeys[size_t(part)];
+                        const Key *built = range.keyOf.empty() ? nullptr : range.keyOf[size_t(i - range.from)];
+                        first = shard.findOrAdd(hash, m_views[size_t(i)], built, row, keyOf, scratch);
+                    }
                     if (first != row)
                         m_firstRow[size_t(row)] = first;
                 }
@@ -205,6 +222,13 @@ private:
     class Shard
     {
     public:
+        bool isEmpty() const { return m_groups.empty(); }
+        void reserve(size_t groups)
+        {
+            m_slots.reserve(groups);
+            m_groups.reserve(groups);
+        }
+
         // builtKey: the key when it was built rather than found in the table, kept for the group
         // it may start.
         template <typename KeyOf>
@@ -292,6 +316,8 @@ private:
     {
         qint64 from = 0;
         std::vector<Key> keys;
+        // With keys: the key built for each row, null where the key was one of the table's.
+        std::vector<const Key *> keyOf;
         std::vector<const QStringData *> cells;
     };
 
@@ -312,8 +338,8 @@ private:
     // The hashes and the built keys of the block being added.
     std::unique_ptr<uint[]> m_hashes;
     std::unique_ptr<View[]> m_views;
-    std::unique_ptr<const Key *[]> m_builtKeyOf;
     int m_hashCapacity = 0;
+    int m_expectedGroups = 0;
     std::vector<BuiltKeys> m_builtKeys;
 };
 

@@ -35,4 +35,24 @@ void makeOwn(Dataset &table)
     table.setRows(std::move(rows));
 }
 
+void dropRows(Dataset::Rows &rows, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, rows.size());
+    if (from >= to)
+        return;
+    if (!rows.isDetached()) {
+        Dataset::Rows others = rows.mid(0, from);
+        others.append(rows.mid(to));
+        rows = std::move(others);
+        return;
+    }
+    const Dataset::Rows::iterator first = rows.begin() + from;
+    Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&first](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            QStringList().swap(first[int(r)]);
+    });
+    rows.erase(first, first + (to - from));
+}
+
 } // namespace RowCopies

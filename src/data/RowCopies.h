@@ -95,4 +95,10 @@ void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
 // thread only.
 void makeOwn(Dataset &table);
 
+// Drops the rows [from, to) of the list, the others keeping their order: a list of its own has
+// them freed by ranges on the cores (each row's block and the texts only it held) before they
+// leave it; a list shared with another table is made anew of the others, freeing nothing.
+// Calling thread only.
+void dropRows(Dataset::Rows &rows, int from, int to);
+
 } // namespace RowCopies

@@ -21,10 +21,13 @@ std::vector<int> firstRowsByLookup(const std::vector<QStringList> &keys)
     return first;
 }
 
+// expected: the groups told to KeyGroups before the rows, 0 for none.
 template <typename Key, typename KeyOf>
-std::vector<int> firstRowsByGroups(int rowCount, int block, KeyOf keyOf)
+std::vector<int> firstRowsByGroups(int rowCount, int block, KeyOf keyOf, int expected = 0)
 {
     KeyGroups<Key> groups(rowCount);
+    if (expected > 0)
+        groups.expectGroups(expected);
     for (int begin = 0; begin < rowCount; begin += block)
         groups.addRows(begin, std::min(rowCount, begin + block), keyOf);
     std::vector<int> first;
@@ -138,6 +141,29 @@ private slots:
                                                 return scratch;
                                             }),
                  firstRowsByLookup(foldedKeys));
+        // Room for a group per row told before, or for far fewer groups than come.
+        for (int expected : {rowCount, 2})
+            QCOMPARE(firstRowsByGroups<QString>(
+                         rowCount, block, [&](int r, QString &) -> const QString & { return cellOf(r); }, expected),
+                     firstRowsByLookup(cellKeys));
+        // Some keys built in scratch and the others the table's, in every range.
+        QCOMPARE(firstRowsByGroups<QString>(rowCount, block,
+                                            [&](int r, QString &scratch) -> const QString & {
+                                                if (r % 3 != 0)
+                                                    return cellOf(r);
+                                                scratch = QString(cellOf(r).constData(), cellOf(r).size());
+                                                return scratch;
+                                            }),
+                 firstRowsByLookup(cellKeys));
+        QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
+                                                [&](int r, QStringList &scratch) -> const QStringList & {
+                                                    if (r % 2 == 0)
+                                                        return rows[size_t(r)];
+                                                    scratch = rows[size_t(r)];
+                                                    scratch.detach();
+                                                    return scratch;
+                                                }),
+                 firstRowsByLookup(rowKeys));
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &) -> const QStringList & { return rows[size_t(r)]; }),
                  firstRowsByLookup(rowKeys));

@@ -219,6 +219,19 @@ private slots:
             << "Sort" << QStringList{"Columns=@Amount", "Rank_Add=1", "Rank_Types=Dense", "Rank_By=@Country"} << true << true;
         QTest::newRow("sort, rows in order already") << "Sort" << QStringList{"Columns=@Id"} << true << true;
 
+        // A slice keeps the taken table's rows where they are and frees the others; where the run
+        // keeps the table to its end it takes it only when most of its rows stay.
+        const QStringList toId100{"From_Mode=Start", "To_Mode=Next row where", "To_Column=@Id", "To_Operation==   Equal to",
+                                  "To_Value=100"};
+        QTest::newRow("slice, keep") << "Slice" << toId100 << true << true;
+        QTest::newRow("slice, keep most, table kept to the end") << "Slice" << toId100 << true << false;
+        const QStringList cordoToId20{"From_Column=@Country", "From_Operation==   Equal to", "From_Value=Cordo",
+                                      "To_Mode=Next row where", "To_Column=@Id", "To_Operation==   Equal to", "To_Value=20"};
+        QTest::newRow("slice, keep few") << "Slice" << cordoToId20 << true << true;
+        QTest::newRow("slice, keep few, table kept to the end") << "Slice" << cordoToId20 << false << false;
+        QTest::newRow("slice, remove") << "Slice" << (cordoToId20 + QStringList{"Keep_Remove=Remove"}) << true << true;
+        QTest::newRow("slice, nothing found") << "Slice" << QStringList{"From_Column=@Country", "From_Value=nowhere", "Keep_Remove=Remove"} << false << true;
+
         QTest::newRow("case") << "Case" << QStringList{"Columns=@Name|@Country", "Case=Upper case"} << true << true;
         QTest::newRow("chop") << "Chop" << QStringList{"Columns=@Joined", "Length=3", "From=End"} << true << true;
         QTest::newRow("date format") << "Date_Format" << QStringList{"Columns=@Joined", "Output=d MMMM yyyy"} << true << true;

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 #include "data/StaticTexts.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/ValueLessThan.h"
@@ -15,6 +16,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +59,27 @@ struct KeyRows
 
     int firstOf(int key) const { return size_t(key) < first.size() ? first[size_t(key)] : -1; }
 };
+
+// Asks early for the first row of a key in each table: its list, or with texts set the texts of
+// the row (whose list was asked for before), characters and all.
+void prefetchKeyRows(const Dataset &top, const KeyRows &topRows, const Dataset &bottom, const KeyRows &bottomRows,
+                     int key, bool texts)
+{
+    const std::pair<const Dataset *, int> sides[] = {{&top, topRows.firstOf(key)}, {&bottom, bottomRows.firstOf(key)}};
+    for (const auto &side : sides) {
+        if (side.second < 0)
+            continue;
+        const QStringList &row = side.first->row(RowIndex(side.second));
+        if (texts) {
+            prefetchTexts(row, true);
+        } else {
+            const void *block;
+            std::memcpy(&block, &row, sizeof block);
+            prefetch(block);
+            prefetch(static_cast<const char *>(block) + 64);
+        }
+    }
+}
 
 // Links the rows of each key in each table, given the key of every row (the top table's rows
 // first, then the bottom's; keys below keyCount). Each thread takes a range of the keys and walks
@@ -331,6 +355,10 @@ void compareByRowNumbers(Report &report, const Dataset &top, const Dataset &bott
     findInRanges(
         sharedRows, report.room(),
         [&](int r, std::vector<Found> &found) {
+            // The texts of rows of two tables read apart are in storages of their own, compared
+            // by their characters: asked for ahead, so that their misses overlap.
+            prefetchRows(top, r, true);
+            prefetchRows(bottom, r, true);
             findChangedValues(top.row(RowIndex(r)), bottom.row(RowIndex(r)), sharedColumns, r, r, -1, found);
         },
         [&](const Found &found) {
@@ -444,6 +472,14 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
     findInRanges(
         qint64(order.size()), report.room(),
         [&](int position, std::vector<Found> &found) {
+            // The rows of the key eight places on are asked for, and the texts of those of the
+            // key four places on (as prefetchRows does for rows in turn): texts of two tables
+            // read apart are compared by their characters, and their misses then overlap.
+            const size_t keys = order.size();
+            if (size_t(position) + 8 < keys)
+                prefetchKeyRows(top, numbered.topRows, bottom, numbered.bottomRows, order[size_t(position) + 8], false);
+            if (size_t(position) + 4 < keys)
+                prefetchKeyRows(top, numbered.topRows, bottom, numbered.bottomRows, order[size_t(position) + 4], true);
             const int index = order[size_t(position)];
             int t = numbered.topRows.firstOf(index);
             int b = numbered.bottomRows.firstOf(index);

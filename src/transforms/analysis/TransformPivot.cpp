@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DistinctTexts.h"
 #include "data/HashSlots.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
@@ -120,21 +121,21 @@ struct Summary
     }
 };
 
+// The first cells of a key column looked at to tell whether the reader shares its texts.
+constexpr int keyStorageTrial = 16384;
+
 // Gives every distinct combination of texts in a list of columns a dense number, in the order
 // the combinations first come among the rows numbered, without building a list per row: each
-// column's rows are grouped by equal texts on the cores (a group known by its first row), and a
-// combination is numbered by chaining the groups of its parts. A key's texts are read back from
-// the first row numbered with it.
+// column's rows are grouped by equal texts on the cores, and a combination is numbered by
+// chaining the groups of its parts. A key's texts are read back from the first row numbered
+// with it.
 class KeyNumbers
 {
 public:
     explicit KeyNumbers(const QList<ColumnIndex> &columns, int rowCount)
-        : m_columns(columns), m_chains(size_t(columns.size()))
+        : m_columns(columns), m_levels(size_t(columns.size())), m_chains(size_t(columns.size())),
+          m_rowCount(rowCount)
     {
-        for (int level = 0; level < columns.size(); ++level)
-            m_groups.push_back(std::make_unique<KeyGroups<QString>>(rowCount));
-        if (columns.size() == 1)
-            m_numberOfGroup.assign(size_t(rowCount), -1);
     }
 
     // Groups the rows [begin, end), which follow the rows grouped before; number() may then be
@@ -142,9 +143,29 @@ public:
     void group(const Dataset &in, int begin, int end)
     {
         for (int level = 0; level < m_columns.size(); ++level) {
-            const ColumnIndex column = m_columns.at(level);
-            m_groups[size_t(level)]->addRows(
-                begin, end, [&](int r, QString &) -> const QString & { return in.cell(RowIndex(r), column); });
+            const int column = m_columns.at(level).value();
+            auto cellAt = [&in, column](int r) -> const QString & { return in.cell(RowIndex(r), ColumnIndex(column)); };
+            Level &of = m_levels[size_t(level)];
+            if (!of.groups && !of.texts) {
+                // A column whose texts the reader shares (few values) is numbered by their
+                // storages, into a number per row; one of mostly distinct values by its texts'
+                // characters. Either way a group is known by its first row's text.
+                if (DistinctTexts::mostlyApart(m_rowCount, keyStorageTrial, cellAt)) {
+                    of.groups = std::make_unique<KeyGroups<QString>>(m_rowCount);
+                } else {
+                    of.texts = std::make_unique<DistinctTexts>();
+                    of.numberOfRow.reset(new int[size_t(std::max(m_rowCount, 1))]);
+                }
+            }
+            if (of.groups) {
+                of.groups->addRows(begin, end, [&cellAt](int r, QString &) -> const QString & { return cellAt(r); });
+            } else {
+                of.texts->add(begin, end, cellAt, of.numberOfRow.get() + begin);
+            }
+        }
+        if (m_columns.size() == 1) {
+            const Level &only = m_levels.front();
+            m_numberOfGroup.resize(only.groups ? size_t(m_rowCount) : size_t(only.texts->size()), -1);
         }
     }
 
@@ -156,7 +177,7 @@ public:
                 m_firstRows.push_back(row);
             return 0;
         }
-        const int firstOfText = m_groups[0]->firstRow(row);
+        const int firstOfText = m_levels.front().groupOf(row);
         if (levels == 1) {
             int &number = m_numberOfGroup[size_t(firstOfText)];
             if (number < 0) {
@@ -168,7 +189,7 @@ public:
         int id = firstOfText;
         bool added = false;
         for (int level = 1; level < levels; ++level) {
-            const int part = m_groups[size_t(level)]->firstRow(row);
+            const int part = m_levels[size_t(level)].groupOf(row);
             const quint64 chained = (quint64(quint32(id)) << 32) | quint32(part);
             auto &chain = m_chains[size_t(level)];
             auto found = chain.constFind(chained);
@@ -194,12 +215,24 @@ public:
     }
 
 private:
+    // The groups of one key column's texts: each row's group is known by a number of its own
+    // text's group (the group's first row, or the text's number in the order texts first come).
+    struct Level
+    {
+        std::unique_ptr<KeyGroups<QString>> groups;
+        std::unique_ptr<DistinctTexts> texts;
+        std::unique_ptr<int[]> numberOfRow;
+
+        int groupOf(int row) const { return groups ? groups->firstRow(row) : numberOfRow[size_t(row)]; }
+    };
+
     QList<ColumnIndex> m_columns;
-    std::vector<std::unique_ptr<KeyGroups<QString>>> m_groups;
-    // With one column: the key number of each group, by its first row.
+    std::vector<Level> m_levels;
+    // With one column: the key number of each group, by its group's number.
     std::vector<int> m_numberOfGroup;
     std::vector<QHash<quint64, int>> m_chains;
     std::vector<int> m_firstRows;
+    int m_rowCount;
 };
 
 QList<ColumnIndex> resolveColumns(const Parameter *parameter, const Dataset &in)

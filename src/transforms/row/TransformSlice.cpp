@@ -1,12 +1,20 @@
 #include "transforms/row/TransformSlice.h"
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "data/RowCopies.h"
+#include "data/RowPrefetch.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
 #include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -56,10 +64,51 @@ public:
         m_dateFormats = Transform::detectDateFormats(in, columns);
     }
 
-    bool matches(int row) const
+    // Safe from several threads at once, each with a locale of its own.
+    bool matches(int row, const QLocale &locale) const
     {
-        return m_terms.matchesRowUncached(m_in, m_references, row, m_dateFormats,
-                                          m_caseSensitive);
+        return m_terms.matchesRowInLocale(m_in, m_references, row, m_dateFormats, m_caseSensitive, locale);
+    }
+
+    // The first of the tests [0, span) that holds, test t looking at row rowOf(t), or -1.
+    // progress(t) is called on the calling thread, in order, for every test up to the one found
+    // (every test when none holds), as a pass testing the rows in turn would call it. The first
+    // rows are tested here, in case the row is near; the rest a block at a time on the cores,
+    // each range stopping at its first match or once an earlier range has one.
+    template <typename RowOf, typename Progress>
+    int firstMatch(int span, RowOf rowOf, Progress progress) const
+    {
+        const QLocale locale;
+        const qint64 override = Parallel::minimumRangeOverride();
+        const int alone = int(std::min<qint64>(span, override > 0 ? override : Parallel::minimumRowsPerRange));
+        for (int t = 0; t < alone; ++t) {
+            progress(t);
+            if (matches(rowOf(t), locale))
+                return t;
+        }
+        // The lazy index of the columns' ids is made here, before the threads read it.
+        m_in.indexOfColumnId(ColumnId());
+        for (qint64 block = alone; block < span; block += Parallel::rowsPerStep()) {
+            const qint64 blockEnd = std::min<qint64>(span, block + Parallel::rowsPerStep());
+            std::atomic<qint64> found{blockEnd};
+            Parallel::forRanges(blockEnd - block, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                const QLocale own;
+                for (qint64 t = block + begin; t < block + end && t < found.load(std::memory_order_relaxed); ++t) {
+                    if (matches(rowOf(int(t)), own)) {
+                        qint64 known = found.load(std::memory_order_relaxed);
+                        while (t < known && !found.compare_exchange_weak(known, t, std::memory_order_relaxed)) {
+                        }
+                        return;
+                    }
+                }
+            });
+            const qint64 last = std::min(found.load(), blockEnd - 1);
+            for (qint64 t = block; t <= last; ++t)
+                progress(int(t));
+            if (found.load() < blockEnd)
+                return int(found.load());
+        }
+        return -1;
     }
 
 private:
@@ -217,18 +266,15 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
             const EndTest test(in, p.value(QLatin1String(key::FromColumn)),
                                p.value(QLatin1String(key::FromOperation)),
                                p.value(QLatin1String(key::FromValue)), caseSensitive);
-            from = -1;
-            for (int tested = 0; tested < n; ++tested) {
-                if (tested % 1000 == 0)
-                    emit processed(0.33 * tested / n);
-                const int r = fromMode == 1 ? tested : n - 1 - tested;
-                if (test.matches(r)) {
-                    from = r;
-                    break;
-                }
-            }
-            if (from < 0)
+            const int tested = test.firstMatch(
+                n, [&](int t) { return fromMode == 1 ? t : n - 1 - t; },
+                [&](int t) {
+                    if (t % 1000 == 0)
+                        emit processed(0.33 * t / n);
+                });
+            if (tested < 0)
                 return noSlice();
+            from = fromMode == 1 ? tested : n - 1 - tested;
         }
         const int start = p.value(QLatin1String(key::FromIncludeFirst))->boolValue() ? from : from + 1;
         if (start >= n)
@@ -240,34 +286,56 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
             const EndTest test(in, p.value(QLatin1String(key::ToColumn)),
                                p.value(QLatin1String(key::ToOperation)), p.value(QLatin1String(key::ToValue)),
                                caseSensitive);
-            to = -1;
             const int first = toMode == 1 ? start + 1 : start;
             const int span = n - first;
-            for (int tested = 0; tested < span; ++tested) {
-                if (tested % 1000 == 0)
-                    emit processed(0.33 + 0.34 * tested / span);
-                const int r = toMode == 1 ? first + tested : n - 1 - tested;
-                if (test.matches(r)) {
-                    to = r;
-                    break;
-                }
-            }
-            if (to < 0)
+            const int tested = test.firstMatch(
+                span, [&](int t) { return toMode == 1 ? first + t : n - 1 - t; },
+                [&](int t) {
+                    if (t % 1000 == 0)
+                        emit processed(0.33 + 0.34 * t / span);
+                });
+            if (tested < 0)
                 return noSlice();
+            to = toMode == 1 ? first + tested : n - 1 - tested;
         }
         const int end = p.value(QLatin1String(key::ToIncludeLast))->boolValue() ? to : to - 1;
         if (end < start)
             return noSlice();
 
-        KeptRows kept(in.columnCount());
-        for (int i = 0; i < n; ++i) {
-            if (i % 1000 == 0)
-                emit processed(0.67 + 0.33 * i / n);
-            const bool inSlice = i >= start && i <= end;
-            if (inSlice == keep)
-                kept.append(in.row(i));
+        for (int i = 0; i < n; i += 1000)
+            emit processed(0.67 + 0.33 * i / n);
+        // The rows kept are one or two runs of the input's: [start, end] kept, or those before
+        // and after it.
+        const int sliced = end - start + 1;
+        const int keptCount = keep ? sliced : n - sliced;
+        // A table taken over gives its rows where they are and frees the others; where the run
+        // would keep it to its end anyway, that pays only when most rows stay.
+        DataNode *node = inputs.first();
+        InputTable input(node, node->isClearedAfterOffer() || 2 * qint64(keptCount) >= n);
+        if (input.own()) {
+            Dataset::Rows rows = input.takeRows();
+            if (keep) {
+                RowCopies::dropRows(rows, end + 1, n);
+                RowCopies::dropRows(rows, 0, start);
+            } else {
+                RowCopies::dropRows(rows, start, end + 1);
+            }
+            out.setRows(std::move(rows));
+            return;
         }
-        kept.moveInto(out);
+        const int firstRun = keep ? start : 0;
+        const int firstRunRows = keep ? sliced : start;
+        const KeptRows kept(in.columnCount());
+        Dataset::Rows rows = RowCopies::emptyRows(keptCount);
+        const Dataset::Rows::iterator first = rows.begin();
+        Parallel::forRanges(keptCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 stop, int) {
+            for (qint64 i = begin; i < stop; ++i) {
+                const int r = i < firstRunRows ? firstRun + int(i) : end + 1 + int(i) - firstRunRows;
+                prefetchRowList(in.rows(), r);
+                first[int(i)] = kept.fitted(in.row(r));
+            }
+        });
+        out.setRows(std::move(rows));
     }();
 
     if (in.hasHeader())

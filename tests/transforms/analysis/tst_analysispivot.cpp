@@ -92,6 +92,61 @@ private slots:
         compareOutcomes(runOnThreads(*kind, node, 0, 50), single);
     }
 
+    // A key column whose texts each have a storage of their own is grouped by their characters,
+    // one whose equal texts share a storage by the storages: the same texts give the same table,
+    // drill-down, problems and progress either way, with one key column or two.
+    void keysStoredApartGroupAsShared_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("function");
+
+        QTest::newRow("sum, one key each") << QStringList{"Code"} << QStringList{"Year"} << "Sum";
+        QTest::newRow("median, two row keys") << QStringList{"Region", "Code"} << QStringList{} << "Median";
+    }
+
+    void keysStoredApartGroupAsShared()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, function);
+
+        // More rows than the cells looked at to tell how a column is stored.
+        Dataset apart = makeTable({"Region,Code,Year,Sales"});
+        Dataset shared = apart;
+        QHash<QString, QString> pool;
+        Dataset::Rows apartRows;
+        Dataset::Rows sharedRows;
+        for (int r = 0; r < 20000; ++r) {
+            const QStringList texts{r % 13 == 0 ? QString() : QStringLiteral("R%1").arg(r % 5),
+                                    QStringLiteral("c%1").arg(r * 7 % 40), QString::number(2000 + r % 7),
+                                    r % 97 == 3 ? QStringLiteral("n/a") : QString::number(0.25 * (r % 23))};
+            QStringList own;
+            QStringList pooled;
+            for (const QString &text : texts) {
+                own.append(QString(text.constData(), text.size()));
+                pooled.append(pool.insert(text, pool.value(text, text)).value());
+            }
+            apartRows.append(own);
+            sharedRows.append(pooled);
+        }
+        apart.setRows(std::move(apartRows));
+        shared.setRows(std::move(sharedRows));
+        QVERIFY(apart.cell(RowIndex(1), ColumnIndex(1)).constData() != apart.cell(RowIndex(41), ColumnIndex(1)).constData());
+        QCOMPARE(shared.cell(RowIndex(1), ColumnIndex(1)).constData(), shared.cell(RowIndex(41), ColumnIndex(1)).constData());
+
+        RunOutcome outcomes[2];
+        for (int stored = 0; stored < 2; ++stored) {
+            TableNode node(stored == 0 ? apart : shared);
+            auto kind = makePivot(node, rows, columns, "Sales", function);
+            setValue(*kind, "Drilldown", true);
+            outcomes[stored] = runOnThreads(*kind, node, 0, 500);
+        }
+        QVERIFY(outcomes[1].rows.size() > 4);
+        QVERIFY(!outcomes[1].warnings.isEmpty());
+        compareOutcomes(outcomes[0], outcomes[1]);
+    }
+
     // A median needs every number of its cell or total: each total the table shows has them all.
     void medianTotals_data()
     {

@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -151,6 +152,79 @@ private slots:
         QCOMPARE(out.columnCount(), 2);
         QCOMPARE(out.header(), (QStringList{"a", "b"}));
         QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    // The ends are searched, and the rows kept, on the cores: on a table cut into many blocks and
+    // ranges, with matches in the rows tested first, in two ranges of one block and in none, the
+    // rows, message and progress are those of one thread.
+    void everyCoreGivesTheResultOfOne_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("fromMode");
+        QTest::addColumn<QString>("fromColumn");
+        QTest::addColumn<QString>("fromValue");
+        QTest::addColumn<QString>("toMode");
+        QTest::addColumn<QString>("toColumn");
+        QTest::addColumn<QString>("toValue");
+        QTest::addColumn<int>("firstKept");
+        QTest::addColumn<int>("keptRows");
+
+        QTest::newRow("start to next b") << "Keep" << "Start" << "tag" << "" << "Next row where" << "tag" << "b" << 0 << 1121;
+        QTest::newRow("first a to last b") << "Keep" << "First row where" << "tag" << "a" << "Last row where" << "tag" << "b"
+                                           << 3 << 3998;
+        QTest::newRow("remove b to next b") << "Remove" << "First row where" << "tag" << "b" << "Next row where" << "tag"
+                                            << "b" << 0 << 4889;
+        QTest::newRow("last row to end") << "Keep" << "First row where" << "tag" << "c" << "End" << "tag" << "" << 4999 << 1;
+        QTest::newRow("no from row") << "Keep" << "First row where" << "tag" << "d" << "End" << "tag" << "" << -1 << 0;
+        QTest::newRow("no to row, remove") << "Remove" << "Last row where" << "tag" << "a" << "Next row where" << "tag"
+                                           << "d" << 0 << 5000;
+        QTest::newRow("number far down to the end") << "Keep" << "First row where" << "i" << "4321" << "End" << "tag" << ""
+                                                    << 4321 << 679;
+        QTest::newRow("start to last e") << "Keep" << "Start" << "tag" << "" << "Last row where" << "tag" << "e" << 0 << 102;
+    }
+
+    void everyCoreGivesTheResultOfOne()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, fromMode);
+        QFETCH(QString, fromColumn);
+        QFETCH(QString, fromValue);
+        QFETCH(QString, toMode);
+        QFETCH(QString, toColumn);
+        QFETCH(QString, toValue);
+        QFETCH(int, firstKept);
+        QFETCH(int, keptRows);
+
+        QStringList lines{QStringLiteral("i,tag")};
+        for (int i = 0; i < 5000; ++i) {
+            const QString tag = i == 3 || i == 60           ? QStringLiteral("a")
+                                : i == 1120 || i == 1230 || i == 4000 ? QStringLiteral("b")
+                                : i == 4999                 ? QStringLiteral("c")
+                                : i == 100 || i == 101      ? QStringLiteral("e")
+                                                            : QString();
+            lines.append(QStringLiteral("%1,%2").arg(i).arg(tag));
+        }
+        TableNode node(makeTable(lines));
+        RunOutcome outcomes[2];
+        for (int threads : {1, 0}) {
+            auto kind = makeKind<TransformSlice>(node);
+            setValue(*kind, "Keep_Remove", mode);
+            setValue(*kind, "From_Mode", fromMode);
+            setValue(*kind, "From_Operation", op(int(FilterOperator::EqualTo)));
+            setValue(*kind, "From_Value", fromValue);
+            setColumn(*kind, "From_Column", node, fromColumn);
+            setValue(*kind, "To_Mode", toMode);
+            setValue(*kind, "To_Operation", op(int(FilterOperator::EqualTo)));
+            setValue(*kind, "To_Value", toValue);
+            setColumn(*kind, "To_Column", node, toColumn);
+            outcomes[threads == 0 ? 1 : 0] = runOnThreads(*kind, node, threads, 50);
+        }
+        const RunOutcome &single = outcomes[0];
+        QCOMPARE(single.rows.size(), keptRows);
+        if (keptRows > 0)
+            QVERIFY2(single.rows.first().startsWith(QString::number(firstKept)), qPrintable(single.rows.first()));
+        QVERIFY(single.progress.size() >= 5);
+        compareOutcomes(outcomes[1], single);
     }
 
     void valueHiddenForEmptinessTests()
