@@ -111,6 +111,44 @@ bool mayBeBoolean(const QString &text)
     return n >= 4 && (n <= 5 || text.at(0).isSpace() || text.at(n - 1).isSpace());
 }
 
+// Whether the text holds a character that no locale reads in a number: none is a digit, sign,
+// separator, exponent, percent or currency sign, nor a letter (the words of infinity and
+// not-a-number). Such a text is told to be no number without the locale's parse, the dearest step
+// of typing a column of addresses or codes, whose values hardly repeat.
+bool holdsNonNumberCharacter(const QString &text)
+{
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+        case '@':
+        case '_':
+        case ':':
+        case '/':
+        case '\\':
+        case '#':
+        case '&':
+        case '?':
+        case '!':
+        case '"':
+        case '<':
+        case '>':
+        case '=':
+        case '|':
+        case '~':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '*':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // The kind of an entry's value (and its number or day), read once however often it occurs.
 void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
 {
@@ -120,7 +158,8 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
         return;
     }
     bool ok = false;
-    entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
+    if (!holdsNonNumberCharacter(value))
+        entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
     if (ok) {
         entry.kind = NumberValue;
         return;

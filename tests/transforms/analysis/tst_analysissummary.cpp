@@ -137,6 +137,38 @@ private slots:
         QCOMPARE(summarise(values, false, false).value(metric), expected);
     }
 
+    // Texts holding characters that no locale reads in a number are told apart without the
+    // locale's parse: in every locale the numbers counted are the texts the parse reads, beside
+    // numbers written with that locale's own digits, signs and separators.
+    void nonNumberCharactersInEveryLocale()
+    {
+        const QLocale before;
+        const QString marks = QStringLiteral("@_:/\\#&?!\"<>=|~[]{}()*");
+        int locales = 0;
+        for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry)) {
+            QLocale::setDefault(locale);
+            const QString number = locale.toString(-1234.5, 'f', 1);
+            const QString whole = locale.toString(12);
+            QStringList values{number, whole, locale.toString(3.5e7, 'e', 2)};
+            for (const QChar mark : marks)
+                values << number + mark << mark + whole << whole.left(1) + mark + whole.mid(1) << QString(mark);
+            Dataset table = columnTable(values);
+            ColumnSummary summary;
+            table.columnSummary(summary, ColumnIndex(0), table.rowIndexes(), 0, true, false, false, false, {}, 0, false);
+            int numbers = 0;
+            for (const QString &value : qAsConst(values)) {
+                bool ok = false;
+                parseDoubleWithLocale(locale, value, false, true, &ok);
+                numbers += ok ? 1 : 0;
+            }
+            QVERIFY2(numbers >= 2, qPrintable(locale.name()));
+            QVERIFY2(summary.numericCount == numbers, qPrintable(locale.name()));
+            ++locales;
+        }
+        QLocale::setDefault(before);
+        QVERIFY(locales > 100);
+    }
+
     void statistics()
     {
         const QHash<QString, QString> metrics = summarise({"2", "4", "4", "4", "5", "5", "7", "9"}, false, true);
