@@ -193,17 +193,18 @@ bool isWhole(double x)
     return int(std::floor(x)) == int(std::ceil(x));
 }
 
-} // namespace
-
-void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
-                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                            bool computeStatistics, const QStringList &dateFormats,
-                            int maxRowsPerMetric, bool listDuplicates) const
+// The summary of the column over `given` rows, position p being row rowAt(p).
+template <typename RowAt>
+void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int given, RowAt rowAt,
+                     int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                     bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
+                     bool listDuplicates)
 {
+    const Dataset::Rows &tableRows = table.rows();
     summary = ColumnSummary();
-    summary.sampled = rows.size() < m_rows.size();
+    summary.sampled = given < tableRows.size();
     if (checkDates)
-        detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
+        table.detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
     const bool readDates = checkDates && !summary.dateFormat.isEmpty();
 
     // Rows per metric gathered in plain arrays (a table lookup per cell and metric would cost more
@@ -220,7 +221,6 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             list.push_back(row);
     };
 
-    const int given = rows.size();
     const int c = column.value();
     std::vector<Entry, UninitialisedAllocator<Entry>> entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
@@ -236,11 +236,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     FilledVector<int> entryOf(static_cast<size_t>(given));
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
     bool typed = false;
-    auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
+    auto cellAt = [&](int p) -> const QString & { return tableRows.at(rowAt(p)).at(c); };
     // For a walk over the rows in turn: the list of a row ahead is asked for.
     auto listAhead = [&](int p) {
         if (p + 8 < given)
-            prefetch(*reinterpret_cast<void *const *>(&m_rows.at(rows.at(p + 8).value())));
+            prefetch(*reinterpret_cast<void *const *>(&tableRows.at(rowAt(p + 8))));
     };
     auto cellAhead = [&](int p) -> const QString & {
         listAhead(p);
@@ -373,7 +373,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     // positions on the cores, joined in order.
     auto addFigures = [&](Figures &figures, int p, auto &&record) {
         ColumnSummary &summary = figures.summary;
-        const int row = rows.at(p).value();
+        const int row = rowAt(p);
         const Entry &entry = entries[size_t(entryOf[size_t(p)])];
         const int length = entry.length;
         if (length < summary.minLengthIncludingEmpty) {
@@ -506,7 +506,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         QList<RowIndex> list;
         list.reserve(entry.count);
         for (int p = entry.firstPosition; p >= 0; p = nextPosition[size_t(p)])
-            list.append(rows.at(p));
+            list.append(RowIndex(rowAt(p)));
         if (!std::is_sorted(list.begin(), list.end()))
             std::sort(list.begin(), list.end());
         return list;
@@ -618,7 +618,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     if (rowsOfUniques) {
         for (const Entry &entry : entries) {
             if (entry.count == 1)
-                record(SummaryUnique, rows.at(entry.firstPosition).value(), false);
+                record(SummaryUnique, rowAt(entry.firstPosition), false);
             else if (listDuplicates)
                 summary.duplicates.insert(*entry.text, rowsOf(entry));
         }
@@ -678,4 +678,25 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         if (summary.meanValid && summary.medianValid && summary.stdDevValid)
             summary.skew = pearsonSkewness(summary.mean, summary.median, summary.stdDev, &summary.skewValid);
     }
+}
+
+} // namespace
+
+void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
+                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                            bool computeStatistics, const QStringList &dateFormats,
+                            int maxRowsPerMetric, bool listDuplicates) const
+{
+    summariseColumn(*this, summary, column, rows.size(), [&rows](int p) { return rows.at(p).value(); }, topCount,
+                    mostFrequentFirst, makeMostFrequentText, checkDates, computeStatistics, dateFormats,
+                    maxRowsPerMetric, listDuplicates);
+}
+
+void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, int topCount, bool mostFrequentFirst,
+                            bool makeMostFrequentText, bool checkDates, bool computeStatistics,
+                            const QStringList &dateFormats, int maxRowsPerMetric, bool listDuplicates) const
+{
+    summariseColumn(*this, summary, column, rowCount(), [](int p) { return p; }, topCount, mostFrequentFirst,
+                    makeMostFrequentText, checkDates, computeStatistics, dateFormats, maxRowsPerMetric,
+                    listDuplicates);
 }

@@ -223,6 +223,30 @@ private slots:
             QCOMPARE(none.value(metric), QStringLiteral("N/A"));
     }
 
+    // A summary over every row, without a list of them, is the summary over the list of every row:
+    // figures, top values, the rows of each metric and the duplicates with their rows.
+    void everyRowAsTheListOfThem()
+    {
+        const Dataset table = columnTable({"b", "7", "", "2024-01-05", "x y", "7", "b", "TRUE", "-3.5", "", "b",
+                                           "2024-01-07", "7", "zz"});
+        for (int recorded : {0, -1, 2}) {
+            ColumnSummary listed;
+            ColumnSummary all;
+            table.columnSummary(listed, ColumnIndex(0), table.rowIndexes(), 3, true, true, true, true, {"yyyy-MM-dd"},
+                                recorded, true);
+            table.columnSummary(all, ColumnIndex(0), 3, true, true, true, true, {"yyyy-MM-dd"}, recorded, true);
+            QCOMPARE(TransformSummary::metricTexts(all, table.rowCount(), true, true),
+                     TransformSummary::metricTexts(listed, table.rowCount(), true, true));
+            QCOMPARE(all.topValues, listed.topValues);
+            QCOMPARE(all.topRawValues, listed.topRawValues);
+            QCOMPARE(all.metricRows, listed.metricRows);
+            QCOMPARE(all.duplicates, listed.duplicates);
+            QCOMPARE(all.sampled, false);
+            QVERIFY(!all.duplicates.isEmpty());
+            QCOMPARE(all.metricRows.isEmpty(), recorded == 0);
+        }
+    }
+
     void emptyInputs()
     {
         // No rows: counts are 0 and length metrics "N/A".
