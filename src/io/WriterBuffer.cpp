@@ -5,6 +5,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 
 #ifdef Q_OS_LINUX
@@ -15,6 +16,11 @@ namespace {
 
 // Text is sent to the disk in steps of this many bytes.
 std::atomic<qint64> stepToDisk{qint64(32) << 20};
+
+// Text written is handed to the disk at least this often, whatever the step: the sync before the
+// file takes the old one's place then waits for a few megabytes at most rather than for up to a
+// step of them, which the disk could have taken while the rest was made.
+constexpr qint64 mostUnsent = qint64(4) << 20;
 
 } // namespace
 
@@ -87,7 +93,7 @@ void WriterBuffer::writeToDevice(const char *data, qint64 size)
     // Only starts the writing to the disk; the sync at the end still waits for all of it. The
     // last bytes may still be in the device's buffer: asking for them too costs nothing.
     const qint64 step = diskStep();
-    if (m_syncedHandle >= 0 && m_writtenBytes - m_sentToDisk >= step) {
+    if (m_syncedHandle >= 0 && m_writtenBytes - m_sentToDisk >= std::min(step, mostUnsent)) {
         ::sync_file_range(m_syncedHandle, m_sentToDisk, m_writtenBytes - m_sentToDisk, SYNC_FILE_RANGE_WRITE);
         m_sentToDisk = m_writtenBytes;
         // What was sent two steps before is on the disk, or nearly: once it is, its pages leave
