@@ -215,10 +215,6 @@ public:
                        bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
                        bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
                        bool listDuplicates = true) const;
-    // The same over every row of the table, without a list of them.
-    void columnSummary(ColumnSummary &summary, ColumnIndex column, int topCount, bool mostFrequentFirst,
-                       bool makeMostFrequentText, bool checkDates, bool computeStatistics,
-                       const QStringList &dateFormats, int maxRowsPerMetric, bool listDuplicates = true) const;
 
     // Character classes of every column over the given rows, three example rows per class.
     CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;

@@ -1,4 +1,6 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
+#include "data/DatasetSummary.h"
+
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/DistinctTexts.h"
@@ -692,11 +694,12 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
                     maxRowsPerMetric, listDuplicates);
 }
 
-void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, int topCount, bool mostFrequentFirst,
-                            bool makeMostFrequentText, bool checkDates, bool computeStatistics,
-                            const QStringList &dateFormats, int maxRowsPerMetric, bool listDuplicates) const
+void columnSummaryOfEveryRow(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int topCount,
+                             bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                             bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
+                             bool listDuplicates)
 {
-    summariseColumn(*this, summary, column, rowCount(), [](int p) { return p; }, topCount, mostFrequentFirst,
+    summariseColumn(table, summary, column, table.rowCount(), [](int p) { return p; }, topCount, mostFrequentFirst,
                     makeMostFrequentText, checkDates, computeStatistics, dateFormats, maxRowsPerMetric,
                     listDuplicates);
 }

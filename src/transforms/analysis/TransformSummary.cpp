@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DatasetSummary.h"
 #include "data/DistinctTexts.h"
 #include "data/Parallel.h"
 #include "settings/Settings.h"
@@ -205,8 +206,8 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     std::vector<ColumnSummary> summaries(static_cast<size_t>(n));
     auto summarise = [&](qint64 begin, qint64 end, int) {
         for (qint64 i = begin; i < end; ++i)
-            in.columnSummary(summaries[size_t(i)], chosen.at(int(i)), 0, true, true, dates, statistics, dateFormats, 0,
-                             false);
+            columnSummaryOfEveryRow(in, summaries[size_t(i)], chosen.at(int(i)), 0, true, true, dates, statistics,
+                                    dateFormats, 0, false);
     };
     if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
         for (int i = 0; i < n; ++i)

@@ -1,6 +1,7 @@
 #include "transforms/analysis/TransformSummary.h"
 
 #include "data/Conversion.h"
+#include "data/DatasetSummary.h"
 #include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
@@ -234,7 +235,7 @@ private slots:
             ColumnSummary all;
             table.columnSummary(listed, ColumnIndex(0), table.rowIndexes(), 3, true, true, true, true, {"yyyy-MM-dd"},
                                 recorded, true);
-            table.columnSummary(all, ColumnIndex(0), 3, true, true, true, true, {"yyyy-MM-dd"}, recorded, true);
+            columnSummaryOfEveryRow(table, all, ColumnIndex(0), 3, true, true, true, true, {"yyyy-MM-dd"}, recorded, true);
             QCOMPARE(TransformSummary::metricTexts(all, table.rowCount(), true, true),
                      TransformSummary::metricTexts(listed, table.rowCount(), true, true));
             QCOMPARE(all.topValues, listed.topValues);
