@@ -751,9 +751,10 @@ struct Block
         : bytes(buffer), offset(from), length(size), rows(whole.partOfSameRead(thread)),
           finished(done.get_future())
     {
-        // The part's list is made here, on the reading thread, which also lets it go once the
-        // part is merged: the same memory then serves the parts that follow.
-        rows->expectRows(expectedRows);
+        // The part's room is made here, on the reading thread: slots of the table's list, or a
+        // list of its own, which this thread also lets go once the part is merged, so that the
+        // same memory then serves the parts that follow.
+        whole.expectRowsOfPart(*rows, expectedRows);
     }
 
     // textAllRead: set once the reading thread has read the last of the text.
@@ -832,7 +833,8 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     }
     // A sixteenth more, as the rows of a text differ in length.
     auto expectedRows = [&](qint64 bytes) { return qint64(rowsPerByte * double(bytes) * 17 / 16) + 16; };
-    rows.expectRows(expectedRows(source.totalLength()));
+    // Each block is given slots for its own estimate, so a few more for each block.
+    rows.expectRows(expectedRows(source.totalLength()) + 32 * (source.totalLength() / blockBytes + 2));
     rows.setPartsTextLength(source.totalLength());
     std::deque<std::unique_ptr<Block<Parser>>> running;
     qint64 merged = 0;

@@ -624,7 +624,9 @@ public:
     // The values put off while the part was parsed: each shard of the shared table is locked
     // once for all of its values, and the lookups, which mostly miss the cache, overlap rather
     // than wait on one another and on a lock each.
-    void resolveDeferred(QList<QStringList> &rows)
+    // rowAt(i) is the part's row i.
+    template <typename RowAt>
+    void resolveDeferred(const RowAt &rowAt)
     {
         if (m_deferred.empty())
             return;
@@ -668,7 +670,7 @@ public:
             });
         }
         for (size_t i = 0; i < m_deferred.size(); ++i)
-            rows[int(m_deferred[i].row)][int(m_deferred[i].column)].swap(texts[i]);
+            rowAt(int(m_deferred[i].row))[int(m_deferred[i].column)].swap(texts[i]);
         // Counted in row order, outside every lock, as giving a column up locks all shards.
         for (size_t i = 0; i < m_deferred.size(); ++i) {
             const int column = int(m_deferred[i].column);
@@ -882,6 +884,8 @@ ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
 
 ReadRows::~ReadRows() = default;
 
+std::atomic<qint64> ReadRows::s_rowsFromListsApart{0};
+
 std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
 {
     if (!m_shared)
@@ -905,6 +909,8 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
 
 void ReadRows::endParts()
 {
+    if (m_inSlots)
+        settleSlots();
     // The tables hold a reference to each of hundreds of thousands of texts scattered over the
     // rows: dropping them waits on memory, so every core drops its share.
     std::vector<std::shared_ptr<Tables>> threadTables;
@@ -930,7 +936,7 @@ void ReadRows::startPart()
 
 void ReadRows::endPart()
 {
-    m_tables->resolveDeferred(m_rows);
+    m_tables->resolveDeferred([this](int i) -> QStringList & { return rowAt(i); });
     if (m_sink)
         m_sinkPart = m_sink->partRead(m_rows, m_columnCount);
 }
@@ -954,7 +960,56 @@ void ReadRows::appendRows(ReadRows &next)
         const std::unique_ptr<RowSink::Part> part = std::move(next.m_sinkPart);
         m_sink->takeRows(m_rows, next.m_rows, part.get(), m_columnCount);
     }
+    // Parts without slots come after every part with slots: once those are all appended, rows
+    // follow at the list's end again.
+    if (m_inSlots && !next.m_slots && m_partsInSlots == 0)
+        settleSlots();
+    if (m_inSlots) {
+        const int count = next.rowCount();
+        const int pending = m_pending.size();
+        const bool hadSlots = next.m_slots != nullptr;
+        // The rows in place so far end before the part's slots, and its slots end before the next
+        // part's: the rows kept aside, then the part's, those beyond its slots too, move into
+        // place where they fit before that end. The slots they leave, and those between, hold
+        // empty lists. A part with more rows than it was given slots is most often taken in by
+        // the room its predecessors left.
+        if (hadSlots && qint64(m_rowsInPlace) + pending + count <= qint64(next.m_slotsStart) + next.m_slotsRoom) {
+            QStringList *const list = next.m_slots - next.m_slotsStart;
+            const int to = m_rowsInPlace + pending;
+            // Each row to a slot left empty, or left by a row of the part moved already.
+            if (to <= next.m_slotsStart) {
+                for (int i = 0; i < count; ++i) {
+                    if (list + to + i != &next.rowAt(i))
+                        list[to + i].swap(next.rowAt(i));
+                }
+            } else {
+                for (int i = count - 1; i >= 0; --i)
+                    list[to + i].swap(next.rowAt(i));
+            }
+            s_rowsFromListsApart += next.m_rows.size();
+            for (int i = 0; i < pending; ++i)
+                list[m_rowsInPlace + i].swap(m_pending[i]);
+            m_pending.clear();
+            m_rowsInPlace = to + count;
+        } else {
+            // Kept aside, in order, until they fit or no part writes into the list any more.
+            s_rowsFromListsApart += count;
+            for (int i = 0; i < count; ++i) {
+                m_pending.append(QStringList());
+                m_pending.last().swap(next.rowAt(i));
+            }
+        }
+        next.m_rows.clear();
+        next.m_slots = nullptr;
+        next.m_slotsRoom = 0;
+        next.m_slotsUsed = 0;
+        if (hadSlots)
+            --m_partsInSlots;
+        if (m_partsInSlots == 0 && (!m_pending.isEmpty() || m_slotsClosed))
+            settleSlots();
+    }
     if (!next.m_rows.isEmpty()) {
+        s_rowsFromListsApart += next.m_rows.size();
         if (m_rows.isEmpty() && !m_rowsReserved) {
             m_rows.swap(next.m_rows);
         } else {
@@ -988,7 +1043,7 @@ constexpr int firstRowLookedUpColumns = 65536;
 
 bool ReadRows::firstRowPastLookups(int column) const
 {
-    return column >= firstRowLookedUpColumns && m_rows.isEmpty();
+    return column >= firstRowLookedUpColumns && rowCount() == 0;
 }
 
 QString ReadRows::intern(int column, const char *utf8, int length)
@@ -1001,7 +1056,7 @@ QString ReadRows::intern(int column, const char *utf8, int length)
         return m_tables->intern(column, utf8, length);
     }
     bool deferred = false;
-    QString text = m_tables->internShared(column, utf8, length, quint32(m_rows.size()), deferred);
+    QString text = m_tables->internShared(column, utf8, length, quint32(rowCount()), deferred);
     // The cell is filled in at the end of the part; the row has text all the same.
     if (deferred)
         m_rowHasText = true;
@@ -1019,7 +1074,7 @@ void ReadRows::readOnlyColumns(std::vector<char> flags, int allBelowWidth)
 {
     m_readColumns = std::make_shared<const std::vector<char>>(std::move(flags));
     m_readAllBelowWidth = allBelowWidth;
-    m_skipsColumns = !m_rows.isEmpty();
+    m_skipsColumns = rowCount() > 0;
 }
 
 void ReadRows::appendUnread(bool hasText)
@@ -1243,8 +1298,12 @@ void ReadRows::endRow()
         m_columnCount = m_row.size();
     if (m_row.size() < m_shortestRow)
         m_shortestRow = m_row.size();
-    m_rows.append(QStringList());
-    m_rows.last().swap(m_row);
+    if (m_slotsUsed < m_slotsRoom) {
+        m_slots[m_slotsUsed++].swap(m_row);
+    } else {
+        m_rows.append(QStringList());
+        m_rows.last().swap(m_row);
+    }
     m_row.reserve(m_columnCount + m_rowRoom);
     m_rowHasText = false;
     if (!m_skipsColumns && values < m_readAllBelowWidth)
@@ -1256,7 +1315,7 @@ void ReadRows::endRow()
             stopTesting();
     }
     if (m_tables->deferredBatchFull())
-        m_tables->resolveDeferred(m_rows);
+        m_tables->resolveDeferred([this](int i) -> QStringList & { return rowAt(i); });
 }
 
 void ReadRows::finish()
@@ -1281,6 +1340,55 @@ void ReadRows::expectRows(qint64 count)
     constexpr qint64 mostRows = (qint64(1) << 28) - 64;
     m_rows.reserve(int(std::min(count, mostRows)));
     m_rowsReserved = true;
+    m_reservedRows = int(std::min(count, mostRows));
+}
+
+// A part's slots are read by their place in the list: its entries stand side by side.
+static_assert(!QTypeInfo<QStringList>::isLarge && !QTypeInfo<QStringList>::isStatic,
+              "a list of rows holds each row in place");
+
+void ReadRows::expectRowsOfPart(ReadRows &part, qint64 count)
+{
+    // Slots only from the list's reserved room: the list is never reallocated while parts write
+    // into it. Once a part is refused, so are all after it, so that a part without slots is
+    // appended only once every part with slots has been.
+    if (!m_slotsClosed && !m_sink && m_rowsReserved && count > 0
+        && count <= qint64(m_reservedRows) - qint64(m_rows.size())) {
+        if (!m_inSlots) {
+            m_inSlots = true;
+            m_rowsInPlace = m_rows.size();
+        }
+        const int start = m_rows.size();
+        // Empty lists, appended many at a time.
+        QList<QStringList> empty;
+        for (int i = 0; i < std::min(int(count), 4096); ++i)
+            empty.append(QStringList());
+        for (qint64 left = count; left > 0; left -= empty.size()) {
+            if (left < empty.size())
+                empty.erase(empty.begin() + int(left), empty.end());
+            m_rows.append(empty);
+        }
+        part.m_slots = &m_rows[start];
+        part.m_slotsStart = start;
+        part.m_slotsRoom = int(count);
+        part.m_slotsUsed = 0;
+        ++m_partsInSlots;
+        return;
+    }
+    m_slotsClosed = true;
+    part.expectRows(count);
+}
+
+void ReadRows::settleSlots()
+{
+    m_rows.erase(m_rows.begin() + m_rowsInPlace, m_rows.end());
+    for (QStringList &row : m_pending) {
+        m_rows.append(QStringList());
+        m_rows.last().swap(row);
+    }
+    m_pending.clear();
+    // Rows follow at the list's end, or the slots of parts made next.
+    m_inSlots = false;
 }
 
 void ReadRows::handRestToSink()

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QList>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -64,6 +65,17 @@ public:
     // Takes over the rows of the part read next, as if they had been read here (the calling
     // thread, once the part's thread is done).
     void appendRows(ReadRows &next);
+    // Room for about count rows of part, a part of this read made next (parts are appended in
+    // the order they are made), on the calling thread. Where this read keeps its rows and its list
+    // has room set aside for them (expectRows), the part gets slots of this list and writes its
+    // rows straight there, rows beyond them to a list of its own; appending the part moves them
+    // into place. Else the part makes room in a list of its own. Either way the rows are those of
+    // the part: a list of the part's own beside this read's would hold every row twice over while
+    // the parts are appended.
+    void expectRowsOfPart(ReadRows &part, qint64 count);
+    // Rows of parts that stood in a list apart (of the part's own, or kept aside until they fit
+    // into place) before they were appended, over every read since the start: for tests.
+    static qint64 rowsAppendedFromListsApart() { return s_rowsFromListsApart.load(); }
 
     // From the second row kept on, the values of the columns not flagged here are still parsed,
     // counted and cleaned far enough to tell whether they are empty (empty rows are dropped
@@ -107,6 +119,7 @@ public:
     // Pads every row to the widest row's number of values.
     void finish();
 
+    // Once the read is done (a read in parts: once endParts has been called).
     const QList<QStringList> &rows() const { return m_rows; }
     QList<QStringList> takeRows();
     int columnCount() const { return m_columnCount; }
@@ -152,6 +165,13 @@ private:
     }
     // A value of a column not read: only whether it held text counts.
     void appendUnread(bool hasText);
+    // The rows read so far, of a part in the slots of the whole read's list first.
+    int rowCount() const { return m_slotsUsed + m_rows.size(); }
+    QStringList &rowAt(int i) { return i < m_slotsUsed ? m_slots[i] : m_rows[i - m_slotsUsed]; }
+    // The whole read's list past the rows in place holds no slot any more: with pending (rows of
+    // parts that could not be moved into their place) appended to it, it is as if every part had
+    // been appended to the list.
+    void settleSlots();
 
     bool m_trim;
     bool m_simplify;
@@ -181,6 +201,22 @@ private:
     std::unique_ptr<HeldRow> m_held;
     bool m_testing = false;
     qint64 m_rowsLeftOut = 0;
+    // A part writing into slots of the whole read's list: the first slot, where it stands in that
+    // list, and how many there are and are used.
+    QStringList *m_slots = nullptr;
+    int m_slotsStart = 0;
+    int m_slotsRoom = 0;
+    int m_slotsUsed = 0;
+    // The whole read while parts have slots in its list: the rows in place at its front, how many
+    // rows the list was reserved for, the parts with slots not yet appended, rows of parts kept
+    // aside until those are, and whether slots are still given out.
+    bool m_inSlots = false;
+    int m_rowsInPlace = 0;
+    int m_reservedRows = 0;
+    int m_partsInSlots = 0;
+    QList<QStringList> m_pending;
+    bool m_slotsClosed = false;
+    static std::atomic<qint64> s_rowsFromListsApart;
     RowSink *m_sink = nullptr;
     std::unique_ptr<RowSink::Part> m_sinkPart;
 };

@@ -854,6 +854,50 @@ private slots:
         QVERIFY2(perRow < 63, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
     }
 
+    // A read in blocks writes the blocks' rows straight into the table's list: they stood in
+    // lists of the blocks' own beside it, all at once where every block is parsed before the first
+    // is merged (8 bytes a row more, and in the allocator of a run for a second longer). Rows
+    // beyond the room a block was given are kept aside until they fit, further on. The table is
+    // that of one thread either way.
+    void rowsWrittenIntoTheTablesList_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("blockBytes");
+        QTest::addColumn<bool>("allInPlace");
+        QByteArray alike;
+        for (int r = 0; r < 140000; ++r)
+            alike += QByteArray::number(1000000 + r) + ",x\n";
+        QTest::newRow("rows alike, blocks merged as they come") << alike << 16384 << true;
+        QTest::newRow("rows alike, every block parsed before the first is merged") << alike << (1 << 18) << true;
+        // The first piece promises fewer rows than the first block holds.
+        QByteArray numbers;
+        for (int r = 0; r < 140000; ++r)
+            numbers += QByteArray::number(r) + ",x\n";
+        QTest::newRow("first rows shorter than the first piece's") << numbers << 16384 << false;
+        QByteArray longThenShort;
+        for (int r = 0; longThenShort.size() < TextSource::chunkBytes + 100000; ++r)
+            longThenShort += QByteArray::number(r) + ',' + QByteArray(100 + r % 70, 'l') + "\n";
+        for (int r = 0; r < 150000; ++r)
+            longThenShort += QByteArray::number(r % 5000) + ",s\n";
+        QTest::newRow("later rows far shorter than the first piece's") << longThenShort << 65536 << false;
+    }
+    void rowsWrittenIntoTheTablesList()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, blockBytes);
+        QFETCH(bool, allInPlace);
+        const qint64 before = ReadRows::rowsAppendedFromListsApart();
+        QString blocks;
+        {
+            const ReadInBlocks inBlocks(blockBytes, 3);
+            blocks = readOutcome(text, false, false, false, false, false);
+        }
+        const qint64 apart = ReadRows::rowsAppendedFromListsApart() - before;
+        QCOMPARE(apart == 0, allInPlace);
+        const ReadInBlocks noBlocks(0, 1);
+        QVERIFY(blocks == readOutcome(text, false, false, false, false, false));
+    }
+
     // The table of texts the blocks share takes room in proportion to the text: a column of new
     // values reached every one of its 64 shards before it was given up, and each shard took 4,096
     // slots of 32 bytes for its first text, 8 MiB beside a table of a few. The heap is weighed at
