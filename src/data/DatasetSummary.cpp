@@ -254,10 +254,13 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
     auto mostlySharedNumbers = [&] {
         if (!plainDigits || given < addressTrial)
             return false;
+        // Cells from all over the column: ids that count up pass the limit of the shared numbers
+        // after the first million rows, and every text beyond it would go through the pass's
+        // lookup of other texts, one after another.
         int shared = 0;
         int value = 0;
-        for (int p = 0; p < addressTrial; ++p)
-            shared += StaticTexts::numberAt(cellAt(p), value) ? 1 : 0;
+        for (int i = 0; i < addressTrial; ++i)
+            shared += StaticTexts::numberAt(cellAt(int(qint64(i) * given / addressTrial)), value) ? 1 : 0;
         return shared > addressTrial / 2;
     };
     if (mostlySharedNumbers()) {

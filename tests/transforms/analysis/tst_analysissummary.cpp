@@ -349,10 +349,14 @@ private slots:
     void sharedNumbersByTheirValues_data()
     {
         QTest::addColumn<bool>("withOthers");
+        // The second half of the rows numbers beyond the shared ones, as ids counting up past them.
+        QTest::addColumn<bool>("beyondAfter");
         QTest::addColumn<QString>("distinct");
-        QTest::newRow("with other texts") << true << QStringLiteral("Distinct values,28842");
+        QTest::newRow("with other texts") << true << false << QStringLiteral("Distinct values,28842");
         // Every cell a number's plain digits: numbered by ranges of rows on the cores.
-        QTest::newRow("numbers only") << false << QStringLiteral("Distinct values,30011");
+        QTest::newRow("numbers only") << false << false << QStringLiteral("Distinct values,30011");
+        QTest::newRow("beyond the shared numbers after the first rows") << false << true
+                                                                          << QStringLiteral("Distinct values,40000");
     }
 
     // A column of the reader's shared number texts, some of the same numbers stored apart (first
@@ -362,6 +366,7 @@ private slots:
     void sharedNumbersByTheirValues()
     {
         QFETCH(bool, withOthers);
+        QFETCH(bool, beyondAfter);
         QFETCH(QString, distinct);
         const QStringList others = {"007", "-5", "1000000", "", "x", " 12", "0", "999999", "12.5", "00"};
         QStringList shared;
@@ -372,6 +377,8 @@ private slots:
                 value = QString(value.constData(), value.size());
             if (withOthers && r % 17 == 3)
                 value = others.at((r / 17) % others.size());
+            if (beyondAfter && r >= 20000)
+                value = QString::number(StaticTexts::numberLimit + r);
             shared.append(value);
             apart.append(QString(value.constData(), value.size()));
         }
