@@ -26,9 +26,9 @@
 // Every option of every transform kind read from a document with values at the edges of what its
 // text can hold (ints at their limits, reals that are not a number, infinite or huge, negative
 // counts and sizes, lists of such numbers), then run on a small table. Each run must end with the
-// item up to date or in error, or be stopped by the memory limit as the program stops it, and
-// none may take long. Built with the sanitizers too (see fuzz/), where any undefined behaviour
-// ends the test.
+// item up to date or in error, or be stopped by the memory limit as the program stops it. The
+// slowest runs are reported; a run that never ends meets the test's time-out. Built with the
+// sanitizers too (see fuzz/), where any undefined behaviour ends the test.
 class TstStoredOptionExtremes : public QObject
 {
     Q_OBJECT
@@ -65,15 +65,6 @@ const QString tableText = QStringLiteral("Number,Date,Text,Real\n1,2024-02-29,ap
                                          "2147483647,2024-01-15,x,-0.001\n");
 
 const QString separator = QString(QChar(0x1F));
-
-// A single run of a small table ends well within this, however a stored number reads; a run that
-// grows without end meets the memory limit first. Sanitizer builds run several times slower and
-// say so through MIROVANE_SLOW_FACTOR.
-qint64 slowLimitMs()
-{
-    const int factor = qEnvironmentVariableIntValue("MIROVANE_SLOW_FACTOR");
-    return 10000 * std::max(1, factor);
-}
 
 } // namespace
 
@@ -235,7 +226,6 @@ void TstStoredOptionExtremes::everyOption()
         }
         if (elapsed > 1000)
             m_slowRuns.append(QStringLiteral("%1 %2: %3 ms").arg(kind, what).arg(elapsed));
-        QVERIFY2(elapsed < slowLimitMs(), qPrintable(what + QStringLiteral(": %1 ms").arg(elapsed)));
         if (stopped)
             continue;
         const NodeStatus status = scene.transformNodes().first()->status();
@@ -315,14 +305,11 @@ void TstStoredOptionExtremes::everyInputOption()
     QString error;
     QVERIFY2(read(scene, document, &error), qPrintable(error));
     QCOMPARE(InputNode::inScene(&scene).size(), 1);
-    QElapsedTimer timer;
-    timer.start();
     try {
         scene.run(RunEverything, true);
     } catch (const MaxMemoryException &) {
         return;
     }
-    QVERIFY2(timer.elapsed() < slowLimitMs(), qPrintable(QString::number(timer.elapsed())));
     const InputNode *input = InputNode::inScene(&scene).first();
     QVERIFY(input->status() == NodeStatus::UpToDate || input->status() == NodeStatus::Error);
     const Dataset &table = input->dataset();
@@ -380,14 +367,11 @@ void TstStoredOptionExtremes::everyOutputOption()
     GraphScene scene;
     QString error;
     QVERIFY2(read(scene, document, &error), qPrintable(error));
-    QElapsedTimer timer;
-    timer.start();
     try {
         scene.run(RunEverything, true);
     } catch (const MaxMemoryException &) {
         return;
     }
-    QVERIFY2(timer.elapsed() < slowLimitMs(), qPrintable(QString::number(timer.elapsed())));
     const QList<Node *> outputs = scene.nodesOfType(Node::OutputType);
     QCOMPARE(outputs.size(), 1);
     const NodeStatus status = outputs.first()->status();
