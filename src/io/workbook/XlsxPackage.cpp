@@ -591,6 +591,8 @@ public:
     }
     bool atEnd() const { return m_done == m_size; }
     bool broken() const { return m_broken; }
+    // Bytes of the whole part.
+    qint64 size() const { return m_size; }
     // Read to its end, intact.
     bool complete() const { return m_file && !m_broken && m_done == m_size; }
 
@@ -1173,10 +1175,20 @@ bool XlsxPackage::readStyles(const QString &partName)
 
 bool XlsxPackage::readSharedStrings(const QString &partName)
 {
+    std::vector<QString> &texts = m_book->m_texts;
+    if (s_partPieces && s_plainScanning) {
+        const size_t before = texts.size();
+        if (readSharedStringsInPieces(partName)) {
+            m_book->m_textIndexBuilt = false;
+            return true;
+        }
+        texts.resize(before);
+    }
     QByteArray bytes;
     if (!readEntry(partName, &bytes))
         return false;
-    std::vector<QString> &texts = m_book->m_texts;
+    ++s_wholePartsRead;
+    notePartBytesHeld(s_mostPartBytesHeld, bytes.size());
     if (s_plainScanning && !isUtf16(bytes)) {
         const size_t before = texts.size();
         PlainXmlScanner scanner(bytes.constData(), bytes.constData() + bytes.size());
@@ -1196,6 +1208,92 @@ bool XlsxPackage::readSharedStrings(const QString &partName)
         return fail(QStringLiteral("The workbook's shared strings are not valid XML: %1").arg(x.errorString()));
     m_book->m_textIndexBuilt = false;
     return true;
+}
+
+bool XlsxPackage::readSharedStringsInPieces(const QString &partName)
+{
+    const auto it = m_entryIndex.constFind(partName);
+    if (it == m_entryIndex.constEnd() || !m_zip)
+        return false;
+    PartPieces part(m_zip, zip_uint64_t(*it), MaxPartBytes, s_pieceBytes);
+    if (!part.isOpen())
+        return false;
+    std::vector<QString> &texts = m_book->m_texts;
+    QByteArray buffer;
+    // The part up to the end of its root's start tag, looked for again each time the bytes so
+    // far have doubled: each piece is read behind it, so that its names mean what they mean in
+    // the whole part.
+    QByteArray head;
+    QByteArray rootName;
+    for (int tried = 0;;) {
+        const bool complete = part.atEnd();
+        if ((buffer.size() >= 2 || complete) && isUtf16(buffer))
+            return false;
+        if (complete || buffer.size() >= 2 * tried) {
+            tried = buffer.size();
+            const int bom = buffer.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            PlainXmlScanner scanner(buffer.constData(), buffer.constData() + buffer.size());
+            PlainXmlScanner::TokenType token = PlainXmlScanner::NoToken;
+            while (!scanner.atEnd() && token != PlainXmlScanner::StartElement)
+                token = scanner.readNext();
+            if (token == PlainXmlScanner::StartElement) {
+                head = buffer.left(bom + int(scanner.offset()));
+                rootName = QByteArray(scanner.qualifiedName().data(), scanner.qualifiedName().size());
+                // Room for the texts the part says it holds, but for no more than one text in 16
+                // bytes of it, so never more than half its size: a part of shorter texts grows
+                // the list as it goes.
+                const auto attributes = scanner.attributes();
+                QString said = attributes.value(QLatin1String("uniqueCount"));
+                if (said.isEmpty())
+                    said = attributes.value(QLatin1String("count"));
+                const qint64 count = std::min(said.toLongLong(), part.size() / 16);
+                if (count > 0)
+                    texts.reserve(texts.size() + size_t(count));
+                break;
+            }
+            if (complete)
+                return false;
+        }
+        if (!part.readTo(buffer))
+            return false;
+        notePartBytesHeld(s_mostPartBytesHeld, buffer.size());
+    }
+    // Pieces end after an si element's end tag (of the root's prefix), and are read as the whole
+    // part would be with the root closed after them. Whatever falls otherwise (an si held in
+    // another element, such an end tag inside a CDATA section) makes a piece unusual, and the
+    // part is read whole.
+    const int colon = rootName.indexOf(':');
+    const QByteArray cutAfter = "</" + (colon < 0 ? QByteArray() : rootName.left(colon + 1)) + "si>";
+    const QByteArray rootEnd = "</" + rootName + ">";
+    int from = head.size();
+    for (;;) {
+        const bool last = part.atEnd();
+        const int cut = last ? buffer.size() : buffer.lastIndexOf(cutAfter);
+        if (cut >= from) {
+            const int end = last ? cut : cut + cutAfter.size();
+            QByteArray piece;
+            piece.reserve(head.size() + end - from + rootEnd.size());
+            piece += head;
+            piece.append(buffer.constData() + from, end - from);
+            if (!last)
+                piece += rootEnd;
+            notePartBytesHeld(s_mostPartBytesHeld, buffer.size() + piece.size());
+            PlainXmlScanner scanner(piece.constData(), piece.constData() + piece.size());
+            readSharedTexts(scanner, texts);
+            if (scanner.isUnusual())
+                return false;
+            if (last)
+                return part.complete();
+            buffer.remove(0, end);
+            from = 0;
+        }
+        const int wanted = buffer.size() + 1;
+        while (buffer.size() < wanted && part.readTo(buffer)) {
+        }
+        if (part.broken())
+            return false;
+        notePartBytesHeld(s_mostPartBytesHeld, buffer.size());
+    }
 }
 
 bool XlsxPackage::loadSheet(int index)
