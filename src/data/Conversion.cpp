@@ -1,7 +1,10 @@
 #include "data/Conversion.h"
 
+#include "data/FixedText.h"
+
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -324,6 +327,37 @@ QString formatDouble(double value, bool withGroupSeparator, int precision, bool 
     return formatDoubleWithLocale(QLocale(), value, withGroupSeparator, precision, trimZeros);
 }
 
+bool fixedTextWithoutGroups(const QLocale &locale, double value, int precision, QString &text)
+{
+    // std::to_chars rounds the exact binary value to the nearest as the locale does, but an exact
+    // tie it rounds to even where the locale rounds away from zero. value * 10^p ends in exactly
+    // .5 only when value's lowest set bit is 2^-(p + 1) (5^p, being odd, moves no bit): those go to
+    // the locale.
+    if (precision < 0 || precision > 15 || !std::isfinite(value) || value == 0 || std::fabs(value) >= 1e15
+        || locale.zeroDigit() != QLatin1Char('0'))
+        return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const quint64 mantissa = quint64(std::ldexp(fraction, 53));
+    if (exponent - 53 + int(qCountTrailingZeroBits(mantissa)) == -(precision + 1))
+        return false;
+    char digits[48];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    if (written.ec != std::errc())
+        return false;
+    const int length = int(written.ptr - digits);
+    const QChar point = locale.decimalPoint();
+    const QChar minus = locale.negativeSign();
+    text.resize(length);
+    QChar *out = text.data();
+    for (int i = 0; i < length; ++i) {
+        const char c = digits[i];
+        out[i] = c == '.' ? point : (c == '-' ? minus : QChar(QLatin1Char(c)));
+    }
+    return true;
+}
+
 QString formatDoubleWithLocale(const QLocale &locale, double value, bool withGroupSeparator,
                                int precision, bool trimZeros)
 {
@@ -339,9 +373,12 @@ QString formatDoubleWithLocale(const QLocale &locale, double value, bool withGro
                 precision = 0;
         }
     }
-    QString text = locale.toString(value, 'f', precision);
-    if (std::isnan(value) || text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("NaN");
+    QString text;
+    if (withGroupSeparator || !fixedTextWithoutGroups(locale, value, precision, text)) {
+        text = locale.toString(value, 'f', precision);
+        if (std::isnan(value) || text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("NaN");
+    }
     const QChar point = locale.decimalPoint();
     if (trimZeros && text.contains(point)) {
         int end = text.size();

@@ -1,6 +1,9 @@
 #include "data/Conversion.h"
+#include "data/FixedText.h"
 
 #include "testmain.h"
+
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <limits>
@@ -222,6 +225,66 @@ private slots:
         QFETCH(bool, trim);
         QFETCH(QString, expected);
         QCOMPARE(::formatDouble(value, groups, precision, trim), expected);
+    }
+
+    void fixedTextIsTheLocales_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German (decimal comma)") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("French (space groups)") << QLocale(QLocale::French, QLocale::France);
+        QTest::newRow("Swedish (minus sign)") << QLocale(QLocale::Swedish, QLocale::Sweden);
+        QTest::newRow("Swiss German (apostrophe groups)") << QLocale(QLocale::German, QLocale::Switzerland);
+        QTest::newRow("Arabic (other digits)") << QLocale(QLocale::Arabic, QLocale::Egypt);
+    }
+
+    // The fixed digits made without the locale's formatting are the locale's to the last digit:
+    // random values of every size, quotients like a column's, exact ties (which go to the locale),
+    // negatives, values that round to zero, at every precision from 0 to 15.
+    void fixedTextIsTheLocales()
+    {
+        QFETCH(QLocale, locale);
+        QRandomGenerator random(20261215);
+        QVector<double> values = {0.5, 1.5, 2.5, 0.125, 0.375, 1e-20, 4e-16, 999999999999999.9, 1e15, 1e16,
+                                  123456789012345.0, 0.1, 0.7, 1.0 / 3, 2.0 / 3, 16675.0 / 12, 1e-7, 5e-324,
+                                  std::numeric_limits<double>::min(), 0.0};
+        for (int i = 0; i < 3000; ++i) {
+            // Random bits at random sizes.
+            const double mantissa = double(random.generate64() >> 11) / double(quint64(1) << 53);
+            values.append(std::ldexp(mantissa, random.bounded(-60, 52)));
+            // A quotient of whole numbers, as a computed column makes.
+            values.append(double(random.bounded(1, 200000)) / double(random.bounded(1, 1000)));
+        }
+        for (int precision = 0; precision <= 15; ++precision) {
+            // Exact ties at the last digit kept: an odd number of halves of that digit.
+            for (int i = 0; i < 40; ++i)
+                values.append(std::ldexp(double(2 * random.bounded(0, 100000) + 1), -(precision + 1)));
+        }
+        const int count = values.size();
+        for (int i = 0; i < count; ++i)
+            values.append(-values.at(i));
+        const bool plainDigits = locale.zeroDigit() == QLatin1Char('0');
+        int made = 0;
+        for (int precision = 0; precision <= 15; ++precision) {
+            for (const double value : qAsConst(values)) {
+                const QString expected = locale.toString(value, 'f', precision).remove(locale.groupSeparator());
+                QString text = QStringLiteral("unchanged");
+                if (fixedTextWithoutGroups(locale, value, precision, text)) {
+                    ++made;
+                    QVERIFY2(plainDigits, qPrintable(expected));
+                    if (text != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1 at %2: %3, the locale's %4")
+                                             .arg(value, 0, 'g', 17)
+                                             .arg(precision)
+                                             .arg(text, expected)));
+                } else {
+                    QCOMPARE(text, QStringLiteral("unchanged"));
+                }
+            }
+        }
+        // Most values take the quick path where the locale writes plain digits.
+        QVERIFY(plainDigits ? made > values.size() * 16 * 9 / 10 : made == 0);
     }
 
     void otherFormats()

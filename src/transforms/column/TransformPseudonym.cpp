@@ -71,6 +71,16 @@ quint32 uniformBelow(GeneratedWords &words, quint32 bound)
     return quint32(product >> 32);
 }
 
+// The shuffle's draws in turn, each a uniform place among the ranks still there.
+void drawShuffle(DeferredRanks &takes, quint32 seed)
+{
+    GeneratedWords words(seed);
+    while (takes.total() > 1)
+        takes.take(int(uniformBelow(words, quint32(takes.total()))));
+    if (takes.total() == 1)
+        takes.take(0);
+}
+
 } // namespace
 
 QSet<QString> TransformPseudonym::keywords() const
@@ -136,14 +146,10 @@ std::vector<int> TransformPseudonym::shuffledOrder(int count, quint32 seed)
     std::vector<int> order;
     if (count <= 0)
         return order;
-    order.reserve(size_t(count));
-    GeneratedWords words(seed);
-    RemainingRanks remaining(count);
-    while (remaining.total() > 1) {
-        const int position = int(uniformBelow(words, quint32(remaining.total())));
-        order.push_back(remaining.take(position));
-    }
-    order.push_back(remaining.take(0));
+    DeferredRanks takes(count);
+    drawShuffle(takes, seed);
+    order.resize(size_t(count));
+    takes.resolve([&order](int turn, int rank) { order[size_t(turn)] = rank; });
     return order;
 }
 
@@ -254,19 +260,15 @@ private:
     QString *m_texts;
 };
 
-// Each distinct value's place in the shuffled order, on the cores, after the progress a loop over
-// the order reports.
-FilledVector<int> ranksOfValues(Transform &kind, const std::vector<int> &order)
+// Each distinct value's place in the shuffled order, its ranks found on the cores, after the
+// progress a loop over the order reports.
+FilledVector<int> ranksOfValues(Transform &kind, const DeferredRanks &takes, int distinctCount)
 {
-    const int distinctCount = int(order.size());
     for (int k = 0; k < distinctCount; k += 1000)
         emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
     // Every value takes one rank: each place is written once.
     FilledVector<int> rankOfValue(static_cast<size_t>(distinctCount));
-    Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 k = begin; k < end; ++k)
-            rankOfValue[size_t(order[size_t(k)])] = int(k);
-    });
+    takes.resolve([&rankOfValue](int turn, int value) { rankOfValue[size_t(value)] = turn; });
     return rankOfValue;
 }
 
@@ -295,16 +297,18 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
 
         int distinctCount = 0;
         const FilledVector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
-        // The shuffle draws in order on one thread. Meanwhile the other cores copy the input's
-        // rows and write the text of every rank, a share of the ranks to each range of rows;
-        // each row then takes the text of its value's rank, one text shared by a value's rows.
+        // The shuffle draws in order on one thread, each draw noted by its block of ranks.
+        // Meanwhile the other cores copy the input's rows and write the text of every rank, a
+        // share of the ranks to each range of rows. The blocks then find their ranks on the
+        // cores, and each row takes the text of its value's rank, one text shared by a value's
+        // rows.
         DerivedColumnSupport::ParallelColumnBuilder builder(source);
-        std::vector<int> order;
+        DeferredRanks takes(distinctCount);
         RankTexts textOfRank(distinctCount);
         QString *const texts = textOfRank.texts();
         // The ranks whose texts the rows before a row's range write.
         auto rankAt = [&](qint64 row) { return rowCount == 0 ? 0 : row * distinctCount / rowCount; };
-        Parallel::alongside([&] { order = shuffledOrder(distinctCount, seed); }, rowCount,
+        Parallel::alongside([&] { drawShuffle(takes, seed); }, rowCount,
                             Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                                 for (int r = int(begin); r < end; ++r)
                                     builder.copyRow(r);
@@ -312,7 +316,7 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
                                 for (qint64 k = rankAt(begin); k < lastRank; ++k)
                                     texts[k] = pseudonymText(k, start, prefix, width);
                             });
-        const FilledVector<int> rankOfValue = ranksOfValues(*this, order);
+        const FilledVector<int> rankOfValue = ranksOfValues(*this, takes, distinctCount);
         FormatSupport::forRowRangesReporting(
             rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4); },
             [&](int begin, int end, int) {

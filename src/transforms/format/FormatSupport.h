@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <utility>
 #include <vector>
 
 class DataNode;
@@ -124,6 +126,51 @@ Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fil
 template <typename MakeCells>
 Dataset withColumnByRanges(Transform &transform, InputTable &input, MakeCells makeCells);
 
+// The cells a range of rows changes, row by row: row(r) gives row r as it stands, and set() gives
+// cells of it new texts. Where the table's rows are shared with a table kept as it was, a row
+// with changes is made anew at its first and only copy with its new cells in place, and a row
+// without shares its former storage: the kept table's rows and the texts replaced are not
+// written. Otherwise the new cells are put in place.
+class RowChanges
+{
+public:
+    // own: where the rows of a table whose rows are shared are made anew (its first row), or
+    // null to change the table's own rows in place. end: the end of the range.
+    RowChanges(Dataset &table, Dataset::Rows::iterator own, bool shared, int end)
+        : m_table(table), m_own(own), m_shared(shared), m_end(end)
+    {
+    }
+    RowChanges(const RowChanges &) = delete;
+    RowChanges &operator=(const RowChanges &) = delete;
+
+    // Ends the row before and gives row r, the next row of the range.
+    inline const QStringList &row(int r);
+    // A new text for a cell of the row at hand.
+    void set(int column, QString text)
+    {
+        m_ascending = m_ascending && (m_cells.isEmpty() || m_cells.last().first < column);
+        m_cells.append(std::make_pair(column, std::move(text)));
+    }
+    // Ends the row at hand; the range's last is ended by whoever made this.
+    inline void end();
+
+private:
+    Dataset &m_table;
+    const Dataset::Rows::iterator m_own;
+    const bool m_shared;
+    const int m_end;
+    int m_row = -1;
+    bool m_ascending = true;
+    QVarLengthArray<std::pair<int, QString>, 4> m_cells;
+};
+
+// Runs work(begin, end, part, changes) over the table's rows as forRowRanges does, changes a
+// RowChanges of the range's own through which work reads each of its rows in order and sets
+// their new cells. Calling thread only; an exception leaves a table whose rows were shared as it
+// was.
+template <typename Work>
+void changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel = true);
+
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
 // rows run on the cores, each with its own copy of convert, unless parallel is false (a
@@ -145,11 +192,14 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include "transform/Transform.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
+#include "data/CountedText.h"
+#include "data/TextIdentityCache.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
@@ -273,17 +323,111 @@ Dataset FormatSupport::withColumnByRanges(Transform &transform, InputTable &inpu
     return builder.finish();
 }
 
-template <typename Convert>
-void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
-                                 const QList<ColumnIndex> &columns, Convert convert,
-                                 qint64 &changed, qint64 &unchanged, bool parallel)
+inline const QStringList &FormatSupport::RowChanges::row(int r)
+{
+    end();
+    m_row = r;
+    const Dataset::Rows &rows = m_table.rows();
+    // Every shared row read may be copied, so its texts are asked for early; rows of a list
+    // being changed are looked at only up to the range's end, the rows past it being other
+    // threads' to change.
+    if (m_shared)
+        prefetchRows(rows, r);
+    else
+        prefetchRowsToCopy(rows, r, m_end);
+    return rows.at(r);
+}
+
+inline void FormatSupport::RowChanges::end()
+{
+    if (m_row < 0)
+        return;
+    const int r = m_row;
+    m_row = -1;
+    if (!m_shared) {
+        if (m_cells.isEmpty())
+            return;
+        QStringList &row = m_table.rowRef(RowIndex(r));
+        for (auto &cell : m_cells)
+            row[cell.first] = std::move(cell.second);
+        m_cells.clear();
+        m_ascending = true;
+        return;
+    }
+    const QStringList &from = m_table.rows().at(r);
+    QStringList &to = m_own[r];
+    if (m_cells.isEmpty()) {
+        to = from;
+        return;
+    }
+    if (!m_ascending) {
+        // Cells set out of order (or one twice): the copy, then each in turn.
+        RowCopies::copyInto(to, from, 0);
+        for (auto &cell : m_cells)
+            to[cell.first] = std::move(cell.second);
+        m_cells.clear();
+        m_ascending = true;
+        return;
+    }
+    // The row's slots taken at once and each text put in its place: kept texts copied, new ones
+    // moved in, as a count written for every copy of a text many rows share is a wait on the
+    // other cores.
+    static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
+                      && !QTypeInfo<QString>::isStatic,
+                  "a row keeps each text in its slot");
+    const int size = from.size();
+    to.reserve(size);
+    void **places = reinterpret_cast<QListData &>(to).append(size);
+    auto *cell = m_cells.begin();
+    auto *const last = m_cells.end();
+    for (int c = 0; c < size; ++c) {
+        if (cell != last && cell->first == c) {
+            new (places + c) QString(std::move(cell->second));
+            ++cell;
+        } else {
+            new (places + c) QString(from.at(c));
+        }
+    }
+    m_cells.clear();
+}
+
+template <typename Work>
+void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel)
+{
+    const int rows = dataset.rowCount();
+    if (rows == 0)
+        return;
+    // A list shared with a kept table stays as it is until every row of the new one is made,
+    // each by the thread of its range.
+    const bool shared = !dataset.rows().isDetached();
+    Dataset::Rows own = shared ? RowCopies::emptyRows(rows) : Dataset::Rows();
+    const Dataset::Rows::iterator first = shared ? own.begin() : Dataset::Rows::iterator();
+    forRowRanges(
+        transform, rows,
+        [&](int begin, int end, int part) {
+            RowChanges changes(dataset, first, shared, end);
+            work(begin, end, part, changes);
+            changes.end();
+        },
+        parallel);
+    if (shared)
+        dataset.setRows(std::move(own));
+}
+
+namespace FormatSupport {
+namespace detail {
+
+// What rewriteCells and rewriteCellsCached share: every selected cell of every row given to a
+// rewriter of each range's own, made by makeRewriter() on its thread, which tells whether the cell
+// changes and puts its new text in place (each part of the ranges counting changes and sharing
+// equal new texts).
+template <typename MakeRewriter>
+void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
+                     MakeRewriter makeRewriter, qint64 &changed, qint64 &unchanged, bool parallel)
 {
     const int rows = dataset.rowCount();
     if (rows == 0 || columns.isEmpty())
         return;
-    // The table's list of rows is made its own here, so that the threads below only ever touch
-    // rows of their own ranges.
-    RowCopies::makeOwn(dataset);
     struct Part
     {
         qint64 changed = 0;
@@ -291,18 +435,21 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
         DerivedColumnSupport::CellSharer sharer;
     };
     std::vector<Part> parts(size_t(DerivedColumnSupport::partCount(rows)));
-    forRowRanges(
-        transform, rows,
-        [&](int begin, int end, int partIndex) {
+    changeRowsByRanges(
+        transform, dataset,
+        [&](int begin, int end, int partIndex, RowChanges &changes) {
             Part &part = parts[size_t(partIndex)];
-            Convert local = convert;
+            auto rewriter = makeRewriter();
+            QString converted;
             for (int r = begin; r < end; ++r) {
-                // A row shared with a kept table is copied at its first change.
-                prefetchRowsToCopy(dataset.rows(), r, end);
+                const QStringList &row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    const QString &value = dataset.cell(RowIndex(r), column);
-                    storeConverted(dataset, RowIndex(r), column, local(value), value, part.sharer, part.changed,
-                                   part.unchanged);
+                    if (rewriter(row.at(column.value()), converted, part.sharer)) {
+                        changes.set(column.value(), std::move(converted));
+                        ++part.changed;
+                    } else {
+                        ++part.unchanged;
+                    }
                 }
             }
         },
@@ -313,34 +460,112 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
     }
 }
 
+// A range's rewriter that remembers what it converted. Each range keeps its own caches: of what
+// a text's storage turned into (the table shares the storage of equal texts, so most repeats are
+// found by one pointer, and their new texts handed out through counts of the range's own), and
+// behind it of what the characters turned into. Columns of distinct values (codes, addresses)
+// would only fill them, and hashing each cell costs about what converting it does: a range whose
+// first cells mostly miss converts the rest without them.
+template <typename Convert>
+class CachedRewriter
+{
+public:
+    explicit CachedRewriter(const Convert &convert) : m_convert(convert) {}
+    CachedRewriter(CachedRewriter &&) = default;
+    ~CachedRewriter()
+    {
+        for (Known &entry : m_known)
+            CountedText::giveBack(entry.text, entry.spare);
+    }
+
+    bool operator()(const QString &value, QString &into, DerivedColumnSupport::CellSharer &sharer)
+    {
+        if (m_caching) {
+            ++m_lookups;
+            if (const int *index = m_byStorage.find(value)) {
+                ++m_hits;
+                Known &entry = m_known[size_t(*index)];
+                if (entry.changes)
+                    into = CountedText::copy(entry.text, entry.spare);
+                return entry.changes;
+            }
+        }
+        const auto found = m_caching ? m_byCharacters.constFind(value) : m_byCharacters.cend();
+        if (found != m_byCharacters.cend()) {
+            ++m_hits;
+            into = *found;
+        } else {
+            into = m_convert(value);
+        }
+        const bool changes = into != value;
+        if (changes)
+            sharer.intern(into);
+        if (m_caching) {
+            if (m_lookups >= trialLookups && m_hits < trialLookups / 16) {
+                m_caching = false;
+                m_byStorage.clear();
+                m_byCharacters = QHash<QString, QString>();
+            } else {
+                if (found == m_byCharacters.cend() && m_byCharacters.size() < maxCached)
+                    m_byCharacters.insert(value, into);
+                if (m_byStorage.size() < maxCached) {
+                    m_byStorage.insert(value, int(m_known.size()));
+                    m_known.push_back({into, changes, 0});
+                }
+            }
+        }
+        return changes;
+    }
+
+private:
+    static constexpr int maxCached = 50000;
+    static constexpr int trialLookups = 4096;
+
+    struct Known
+    {
+        QString text;
+        bool changes;
+        quint8 spare;
+    };
+
+    Convert m_convert;
+    std::vector<Known> m_known;
+    TextIdentityCache<int> m_byStorage{maxCached};
+    QHash<QString, QString> m_byCharacters;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_caching = true;
+};
+
+} // namespace detail
+} // namespace FormatSupport
+
+template <typename Convert>
+void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
+                                 const QList<ColumnIndex> &columns, Convert convert,
+                                 qint64 &changed, qint64 &unchanged, bool parallel)
+{
+    detail::rewriteEachCell(
+        transform, dataset, columns,
+        [&convert] {
+            return [local = convert](const QString &value, QString &into,
+                                     DerivedColumnSupport::CellSharer &sharer) mutable {
+                into = local(value);
+                if (into == value)
+                    return false;
+                sharer.intern(into);
+                return true;
+            };
+        },
+        changed, unchanged, parallel);
+}
+
 template <typename Convert>
 void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
                                        const QList<ColumnIndex> &columns, Convert convert,
                                        qint64 &changed, qint64 &unchanged)
 {
-    // Each range of rows keeps its own cache. Columns of distinct values (codes, addresses) would
-    // only fill it, and hashing each cell costs about what converting it does: a range whose
-    // first cells mostly miss the cache converts the rest without it.
-    constexpr int maxCached = 50000;
-    constexpr int trialLookups = 4096;
-    auto cached = [convert, cache = QHash<QString, QString>(), lookups = 0, hits = 0,
-                   caching = true](const QString &value) mutable {
-        if (!caching)
-            return convert(value);
-        const auto found = cache.constFind(value);
-        ++lookups;
-        if (found != cache.cend()) {
-            ++hits;
-            return *found;
-        }
-        QString converted = convert(value);
-        if (lookups == trialLookups && hits < trialLookups / 16) {
-            caching = false;
-            cache = QHash<QString, QString>();
-        } else if (cache.size() < maxCached) {
-            cache.insert(value, converted);
-        }
-        return converted;
-    };
-    rewriteCells(transform, dataset, columns, cached, changed, unchanged);
+    detail::rewriteEachCell(
+        transform, dataset, columns, [&convert] { return detail::CachedRewriter<Convert>(convert); }, changed,
+        unchanged, true);
 }

@@ -148,13 +148,19 @@ QHash<QString, Conversion> conversions(const Dataset &table, const QList<ColumnI
 {
     const int rows = table.rowCount();
     std::vector<QSet<QString>> seen(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    // A text whose storage the range met before is not hashed again: the table shares the
+    // storage of equal texts, so most cells are known by one pointer.
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         QSet<QString> &texts = seen[size_t(part)];
+        TextIdentityCache<bool> met(maxKnownTexts);
         for (int r = int(begin); r < int(end); ++r) {
+            prefetchRowList(table, r);
             for (const ColumnIndex column : columns) {
                 const QString &text = table.cell(r, column);
-                if (!text.isEmpty())
-                    texts.insert(text);
+                if (text.isEmpty() || met.find(text))
+                    continue;
+                texts.insert(text);
+                met.insert(text, true);
             }
         }
     });
@@ -230,41 +236,48 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
         qint64 changed = 0;
         FormatSupport::Examples nonDates;
     };
-    const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
-        *this, out, [&](int begin, int end, Part &part) {
+    FormatSupport::StepParts<Part> stepParts(rows);
+    FormatSupport::changeRowsByRanges(
+        *this, out, [&](int begin, int end, int partIndex, FormatSupport::RowChanges &changes) {
+            Part &part = stepParts.of(begin, partIndex);
             const QString empty;
             struct Known
             {
                 const Conversion *conversion;
                 quint8 spare;
+                // Whether the text becomes another: a date written as it was stays.
+                bool changes;
             };
             std::vector<Known> known;
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
             for (int r = begin; r < end; ++r) {
-                // A row shared with a kept table is copied at its first change.
-                prefetchRowsToCopy(out.rows(), r, end);
+                const QStringList &row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    const QString &text = out.cell(r, column);
+                    const QString &text = row.at(column.value());
                     if (text.isEmpty())
                         continue;
                     const Conversion *found = nullptr;
                     // Null past the bound of known texts: the new text is then copied as usual.
                     quint8 *spare = nullptr;
+                    bool changesText = false;
                     if (const int *index = knownByStorage.find(text)) {
-                        found = known[size_t(*index)].conversion;
-                        spare = &known[size_t(*index)].spare;
+                        Known &entry = known[size_t(*index)];
+                        found = entry.conversion;
+                        spare = &entry.spare;
+                        changesText = entry.changes;
                     } else {
                         found = &cache.constFind(text).value();
+                        changesText = found->isDate && found->text != text;
                         if (knownByStorage.size() < maxKnownTexts) {
                             knownByStorage.insert(text, int(known.size()));
-                            known.push_back({found, 0});
+                            known.push_back({found, 0, changesText});
                             spare = &known.back().spare;
                         }
                     }
                     if (found->isDate) {
-                        if (found->text != text) {
-                            out.rowRef(RowIndex(r))[column.value()] =
-                                spare ? CountedText::copy(found->text, *spare) : found->text;
+                        if (changesText) {
+                            changes.set(column.value(),
+                                        spare ? CountedText::copy(found->text, *spare) : found->text);
                             ++part.changed;
                         }
                         continue;
@@ -279,7 +292,7 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                     else if (action == 2)
                         replacement = &userValue;
                     if (replacement && *replacement != text) {
-                        out.rowRef(RowIndex(r))[column.value()] = *replacement;
+                        changes.set(column.value(), *replacement);
                         ++part.changed;
                     }
                 }
@@ -287,6 +300,7 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             for (Known &entry : known)
                 CountedText::giveBack(entry.conversion->text, entry.spare);
         });
+    const std::vector<Part> &parts = stepParts.inRowOrder();
     qint64 changed = 0;
     FormatSupport::Examples all;
     for (const Part &part : parts) {

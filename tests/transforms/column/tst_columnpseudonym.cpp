@@ -1,5 +1,6 @@
 #include "transforms/column/TransformPseudonym.h"
 
+#include "data/Parallel.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
@@ -147,11 +148,14 @@ private slots:
         QTest::newRow("fewer than a block of numbers") << 200 << quint32(999999);
         QTest::newRow("several blocks of numbers and of ranks") << 5000 << quint32(0);
         QTest::newRow("another seed") << 5000 << quint32(123456);
+        QTest::newRow("blocks larger than the smallest, the last short") << 40001 << quint32(31);
+        QTest::newRow("many blocks") << 200000 << quint32(77);
     }
 
     // Documents keep their seeds, so the shuffle must stay the one that draws the generator's
     // numbers one at a time: each a uniform place among the ranks left (multiply and shift, the
-    // biased low draws rejected), the rank there taken out.
+    // biased low draws rejected), the rank there taken out. The ranks are found by blocks on the
+    // cores: on one thread and on all, the same.
     void shuffleIsTheGeneratorsDrawsInTurn()
     {
         QFETCH(int, count);
@@ -169,6 +173,10 @@ private slots:
             left.add(rank, -1);
             expected.push_back(rank);
         }
+        Parallel::setThreadLimit(1);
+        const std::vector<int> oneThread = TransformPseudonym::shuffledOrder(count, seed);
+        Parallel::setThreadLimit(0);
+        QCOMPARE(oneThread, expected);
         QCOMPARE(TransformPseudonym::shuffledOrder(count, seed), expected);
     }
 

@@ -1,0 +1,91 @@
+#include "ThreadLimit.h"
+#include "testmain.h"
+#include "transforms/TransformTestSupport.h"
+#include "transforms/format/FormatSupport.h"
+#include "transforms/format/TransformCase.h"
+
+#include <atomic>
+
+// Rows changed by ranges: a table whose rows a kept table shares gets new rows only where cells
+// change, each with its new cells in their columns and its other texts shared; the kept table
+// stays as it was. A table of its own is changed where it is.
+class TstFormatRowChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useScratchSettings(m_folder); }
+
+    void changedRowsHoldTheirNewCells_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("kept, one thread") << true << 1;
+        QTest::newRow("kept, every core") << true << 0;
+        QTest::newRow("own, one thread") << false << 1;
+        QTest::newRow("own, every core") << false << 0;
+    }
+
+    void changedRowsHoldTheirNewCells()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, threads);
+        QList<QStringList> columns;
+        for (int c = 0; c < 4; ++c) {
+            QStringList texts;
+            for (int r = 0; r < 300; ++r)
+                texts.append(QStringLiteral("c%1r%2").arg(c).arg(r));
+            columns.append(texts);
+        }
+        const Dataset original = makeColumns(columns);
+        TableNode node(original);
+        auto kind = makeKind<TransformCase>(node);
+        Dataset table = original;
+        if (!kept)
+            table.rowRef(RowIndex(0));
+        QCOMPARE(table.rows().isDetached(), !kept);
+        // Every third row keeps its cells; the next changes one, the next two, set out of order.
+        auto newText = [](int r, int c) { return QStringLiteral("new %1,%2").arg(r).arg(c); };
+        std::atomic<int> misread{0};
+        {
+            const ThreadLimit limit(threads, 3);
+            FormatSupport::changeRowsByRanges(*kind, table, [&](int begin, int end, int, FormatSupport::RowChanges &changes) {
+                for (int r = begin; r < end; ++r) {
+                    const QStringList &row = changes.row(r);
+                    if (row.at(2) != original.cell(RowIndex(r), ColumnIndex(2)))
+                        ++misread;
+                    if (r % 3 == 1) {
+                        changes.set(1, newText(r, 1));
+                    } else if (r % 3 == 2) {
+                        changes.set(3, newText(r, 3));
+                        changes.set(0, newText(r, 0));
+                    }
+                }
+            });
+        }
+        QCOMPARE(misread.load(), 0);
+        QCOMPARE(table.rowCount(), original.rowCount());
+        for (int r = 0; r < table.rowCount(); ++r) {
+            const QStringList &row = table.row(RowIndex(r));
+            const QStringList &before = original.row(RowIndex(r));
+            QCOMPARE(row.size(), 4);
+            for (int c = 0; c < 4; ++c) {
+                const bool changes = (r % 3 == 1 && c == 1) || (r % 3 == 2 && (c == 0 || c == 3));
+                QCOMPARE(row.at(c), changes ? newText(r, c) : before.at(c));
+                if (!changes)
+                    QVERIFY(row.at(c).constData() == before.at(c).constData());
+            }
+            // A kept table's row that changes nothing is shared, not copied.
+            if (kept && r % 3 == 0)
+                QVERIFY(row.constBegin() == before.constBegin());
+        }
+        for (int r = 0; r < original.rowCount(); ++r)
+            QCOMPARE(original.cell(RowIndex(r), ColumnIndex(1)), QStringLiteral("c1r%1").arg(r));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstFormatRowChanges)
+#include "tst_formatrowchanges.moc"
