@@ -1,4 +1,6 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
+#include "data/DatasetSummary.h"
+
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/DistinctTexts.h"
@@ -111,6 +113,44 @@ bool mayBeBoolean(const QString &text)
     return n >= 4 && (n <= 5 || text.at(0).isSpace() || text.at(n - 1).isSpace());
 }
 
+// Whether the text holds a character that no locale reads in a number: none is a digit, sign,
+// separator, exponent, percent or currency sign, nor a letter (the words of infinity and
+// not-a-number). Such a text is told to be no number without the locale's parse, the dearest step
+// of typing a column of addresses or codes, whose values hardly repeat.
+bool holdsNonNumberCharacter(const QString &text)
+{
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+        case '@':
+        case '_':
+        case ':':
+        case '/':
+        case '\\':
+        case '#':
+        case '&':
+        case '?':
+        case '!':
+        case '"':
+        case '<':
+        case '>':
+        case '=':
+        case '|':
+        case '~':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '*':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // The kind of an entry's value (and its number or day), read once however often it occurs.
 void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
 {
@@ -120,7 +160,8 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
         return;
     }
     bool ok = false;
-    entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
+    if (!holdsNonNumberCharacter(value))
+        entry.number = parseDoubleWithLocale(locale, value, false, true, &ok);
     if (ok) {
         entry.kind = NumberValue;
         return;
@@ -154,17 +195,18 @@ bool isWhole(double x)
     return int(std::floor(x)) == int(std::ceil(x));
 }
 
-} // namespace
-
-void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
-                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                            bool computeStatistics, const QStringList &dateFormats,
-                            int maxRowsPerMetric, bool listDuplicates) const
+// The summary of the column over `given` rows, position p being row rowAt(p).
+template <typename RowAt>
+void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int given, RowAt rowAt,
+                     int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                     bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
+                     bool listDuplicates)
 {
+    const Dataset::Rows &tableRows = table.rows();
     summary = ColumnSummary();
-    summary.sampled = rows.size() < m_rows.size();
+    summary.sampled = given < tableRows.size();
     if (checkDates)
-        detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
+        table.detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
     const bool readDates = checkDates && !summary.dateFormat.isEmpty();
 
     // Rows per metric gathered in plain arrays (a table lookup per cell and metric would cost more
@@ -181,7 +223,6 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
             list.push_back(row);
     };
 
-    const int given = rows.size();
     const int c = column.value();
     std::vector<Entry, UninitialisedAllocator<Entry>> entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
@@ -197,11 +238,11 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     FilledVector<int> entryOf(static_cast<size_t>(given));
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
     bool typed = false;
-    auto cellAt = [&](int p) -> const QString & { return m_rows.at(rows.at(p).value()).at(c); };
+    auto cellAt = [&](int p) -> const QString & { return tableRows.at(rowAt(p)).at(c); };
     // For a walk over the rows in turn: the list of a row ahead is asked for.
     auto listAhead = [&](int p) {
         if (p + 8 < given)
-            prefetch(*reinterpret_cast<void *const *>(&m_rows.at(rows.at(p + 8).value())));
+            prefetch(*reinterpret_cast<void *const *>(&tableRows.at(rowAt(p + 8))));
     };
     auto cellAhead = [&](int p) -> const QString & {
         listAhead(p);
@@ -213,10 +254,13 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     auto mostlySharedNumbers = [&] {
         if (!plainDigits || given < addressTrial)
             return false;
+        // Cells from all over the column: ids that count up pass the limit of the shared numbers
+        // after the first million rows, and every text beyond it would go through the pass's
+        // lookup of other texts, one after another.
         int shared = 0;
         int value = 0;
-        for (int p = 0; p < addressTrial; ++p)
-            shared += StaticTexts::numberAt(cellAt(p), value) ? 1 : 0;
+        for (int i = 0; i < addressTrial; ++i)
+            shared += StaticTexts::numberAt(cellAt(int(qint64(i) * given / addressTrial)), value) ? 1 : 0;
         return shared > addressTrial / 2;
     };
     if (mostlySharedNumbers()) {
@@ -334,7 +378,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     // positions on the cores, joined in order.
     auto addFigures = [&](Figures &figures, int p, auto &&record) {
         ColumnSummary &summary = figures.summary;
-        const int row = rows.at(p).value();
+        const int row = rowAt(p);
         const Entry &entry = entries[size_t(entryOf[size_t(p)])];
         const int length = entry.length;
         if (length < summary.minLengthIncludingEmpty) {
@@ -467,7 +511,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         QList<RowIndex> list;
         list.reserve(entry.count);
         for (int p = entry.firstPosition; p >= 0; p = nextPosition[size_t(p)])
-            list.append(rows.at(p));
+            list.append(RowIndex(rowAt(p)));
         if (!std::is_sorted(list.begin(), list.end()))
             std::sort(list.begin(), list.end());
         return list;
@@ -579,7 +623,7 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
     if (rowsOfUniques) {
         for (const Entry &entry : entries) {
             if (entry.count == 1)
-                record(SummaryUnique, rows.at(entry.firstPosition).value(), false);
+                record(SummaryUnique, rowAt(entry.firstPosition), false);
             else if (listDuplicates)
                 summary.duplicates.insert(*entry.text, rowsOf(entry));
         }
@@ -639,4 +683,26 @@ void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QL
         if (summary.meanValid && summary.medianValid && summary.stdDevValid)
             summary.skew = pearsonSkewness(summary.mean, summary.median, summary.stdDev, &summary.skewValid);
     }
+}
+
+} // namespace
+
+void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
+                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                            bool computeStatistics, const QStringList &dateFormats,
+                            int maxRowsPerMetric, bool listDuplicates) const
+{
+    summariseColumn(*this, summary, column, rows.size(), [&rows](int p) { return rows.at(p).value(); }, topCount,
+                    mostFrequentFirst, makeMostFrequentText, checkDates, computeStatistics, dateFormats,
+                    maxRowsPerMetric, listDuplicates);
+}
+
+void columnSummaryOfEveryRow(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int topCount,
+                             bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
+                             bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
+                             bool listDuplicates)
+{
+    summariseColumn(table, summary, column, table.rowCount(), [](int p) { return p; }, topCount, mostFrequentFirst,
+                    makeMostFrequentText, checkDates, computeStatistics, dateFormats, maxRowsPerMetric,
+                    listDuplicates);
 }

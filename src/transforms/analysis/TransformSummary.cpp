@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DatasetSummary.h"
 #include "data/DistinctTexts.h"
 #include "data/Parallel.h"
 #include "settings/Settings.h"
@@ -199,15 +200,14 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     const int n = chosen.size();
     out.resize(names.size(), n);
     const QStringList dateFormats = dates ? Settings::current()->dateFormats() : QStringList();
-    const QList<RowIndex> rows = in.rowIndexes();
 
     // Each column is summed up on its own: the columns of a table large enough to split are
     // worked on at once, on the cores, after the progress a column-by-column pass reports.
     std::vector<ColumnSummary> summaries(static_cast<size_t>(n));
     auto summarise = [&](qint64 begin, qint64 end, int) {
         for (qint64 i = begin; i < end; ++i)
-            in.columnSummary(summaries[size_t(i)], chosen.at(int(i)), rows, 0, true, true, dates, statistics,
-                             dateFormats, 0, false);
+            columnSummaryOfEveryRow(in, summaries[size_t(i)], chosen.at(int(i)), 0, true, true, dates, statistics,
+                                    dateFormats, 0, false);
     };
     if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
         for (int i = 0; i < n; ++i)

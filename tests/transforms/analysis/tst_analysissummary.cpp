@@ -1,6 +1,7 @@
 #include "transforms/analysis/TransformSummary.h"
 
 #include "data/Conversion.h"
+#include "data/DatasetSummary.h"
 #include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
@@ -137,6 +138,38 @@ private slots:
         QCOMPARE(summarise(values, false, false).value(metric), expected);
     }
 
+    // Texts holding characters that no locale reads in a number are told apart without the
+    // locale's parse: in every locale the numbers counted are the texts the parse reads, beside
+    // numbers written with that locale's own digits, signs and separators.
+    void nonNumberCharactersInEveryLocale()
+    {
+        const QLocale before;
+        const QString marks = QStringLiteral("@_:/\\#&?!\"<>=|~[]{}()*");
+        int locales = 0;
+        for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry)) {
+            QLocale::setDefault(locale);
+            const QString number = locale.toString(-1234.5, 'f', 1);
+            const QString whole = locale.toString(12);
+            QStringList values{number, whole, locale.toString(3.5e7, 'e', 2)};
+            for (const QChar mark : marks)
+                values << number + mark << mark + whole << whole.left(1) + mark + whole.mid(1) << QString(mark);
+            Dataset table = columnTable(values);
+            ColumnSummary summary;
+            table.columnSummary(summary, ColumnIndex(0), table.rowIndexes(), 0, true, false, false, false, {}, 0, false);
+            int numbers = 0;
+            for (const QString &value : qAsConst(values)) {
+                bool ok = false;
+                parseDoubleWithLocale(locale, value, false, true, &ok);
+                numbers += ok ? 1 : 0;
+            }
+            QVERIFY2(numbers >= 2, qPrintable(locale.name()));
+            QVERIFY2(summary.numericCount == numbers, qPrintable(locale.name()));
+            ++locales;
+        }
+        QLocale::setDefault(before);
+        QVERIFY(locales > 100);
+    }
+
     void statistics()
     {
         const QHash<QString, QString> metrics = summarise({"2", "4", "4", "4", "5", "5", "7", "9"}, false, true);
@@ -189,6 +222,30 @@ private slots:
         for (const char *metric : {"Format date", "Min date", "Max date", "Range date", "Distinct dates",
                                    "Missing dates"})
             QCOMPARE(none.value(metric), QStringLiteral("N/A"));
+    }
+
+    // A summary over every row, without a list of them, is the summary over the list of every row:
+    // figures, top values, the rows of each metric and the duplicates with their rows.
+    void everyRowAsTheListOfThem()
+    {
+        const Dataset table = columnTable({"b", "7", "", "2024-01-05", "x y", "7", "b", "TRUE", "-3.5", "", "b",
+                                           "2024-01-07", "7", "zz"});
+        for (int recorded : {0, -1, 2}) {
+            ColumnSummary listed;
+            ColumnSummary all;
+            table.columnSummary(listed, ColumnIndex(0), table.rowIndexes(), 3, true, true, true, true, {"yyyy-MM-dd"},
+                                recorded, true);
+            columnSummaryOfEveryRow(table, all, ColumnIndex(0), 3, true, true, true, true, {"yyyy-MM-dd"}, recorded, true);
+            QCOMPARE(TransformSummary::metricTexts(all, table.rowCount(), true, true),
+                     TransformSummary::metricTexts(listed, table.rowCount(), true, true));
+            QCOMPARE(all.topValues, listed.topValues);
+            QCOMPARE(all.topRawValues, listed.topRawValues);
+            QCOMPARE(all.metricRows, listed.metricRows);
+            QCOMPARE(all.duplicates, listed.duplicates);
+            QCOMPARE(all.sampled, false);
+            QVERIFY(!all.duplicates.isEmpty());
+            QCOMPARE(all.metricRows.isEmpty(), recorded == 0);
+        }
     }
 
     void emptyInputs()
@@ -292,10 +349,14 @@ private slots:
     void sharedNumbersByTheirValues_data()
     {
         QTest::addColumn<bool>("withOthers");
+        // The second half of the rows numbers beyond the shared ones, as ids counting up past them.
+        QTest::addColumn<bool>("beyondAfter");
         QTest::addColumn<QString>("distinct");
-        QTest::newRow("with other texts") << true << QStringLiteral("Distinct values,28842");
+        QTest::newRow("with other texts") << true << false << QStringLiteral("Distinct values,28842");
         // Every cell a number's plain digits: numbered by ranges of rows on the cores.
-        QTest::newRow("numbers only") << false << QStringLiteral("Distinct values,30011");
+        QTest::newRow("numbers only") << false << false << QStringLiteral("Distinct values,30011");
+        QTest::newRow("beyond the shared numbers after the first rows") << false << true
+                                                                          << QStringLiteral("Distinct values,40000");
     }
 
     // A column of the reader's shared number texts, some of the same numbers stored apart (first
@@ -305,6 +366,7 @@ private slots:
     void sharedNumbersByTheirValues()
     {
         QFETCH(bool, withOthers);
+        QFETCH(bool, beyondAfter);
         QFETCH(QString, distinct);
         const QStringList others = {"007", "-5", "1000000", "", "x", " 12", "0", "999999", "12.5", "00"};
         QStringList shared;
@@ -315,6 +377,8 @@ private slots:
                 value = QString(value.constData(), value.size());
             if (withOthers && r % 17 == 3)
                 value = others.at((r / 17) % others.size());
+            if (beyondAfter && r >= 20000)
+                value = QString::number(StaticTexts::numberLimit + r);
             shared.append(value);
             apart.append(QString(value.constData(), value.size()));
         }
