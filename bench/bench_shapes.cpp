@@ -148,8 +148,12 @@ Reader storedOption(ParameterKind kind)
             outcome.message = QStringLiteral("no option of kind %1").arg(int(kind));
             return outcome;
         }
-        const QString stored = QString::fromUtf8(file.readAll());
-        parameter->fromString(stored, 83);
+        {
+            // A document's reader holds the stored text while the option decodes it, and lets it
+            // go before the option is ever written back: so here.
+            const QString stored = QString::fromUtf8(file.readAll());
+            parameter->fromString(stored, 83);
+        }
         outcome.ok = true;
         outcome.rows = parameter->toString().size();
         return outcome;

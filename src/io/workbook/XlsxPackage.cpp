@@ -555,12 +555,15 @@ public:
     PartPieces(zip *archive, zip_uint64_t index, qint64 maxBytes, int pieceBytes)
         : m_pieceBytes(pieceBytes)
     {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > maxBytes)
-            return;
-        m_size = qint64(st.size);
-        m_file = zip_fopen_index(archive, index, 0);
+        open(archive, index, maxBytes);
+    }
+    // The part of that name among the package's entries; not open when there is none.
+    PartPieces(zip *archive, const QHash<QString, int> &entries, const QString &name, qint64 maxBytes, int pieceBytes)
+        : m_pieceBytes(pieceBytes)
+    {
+        const auto it = entries.constFind(name);
+        if (archive && it != entries.constEnd())
+            open(archive, zip_uint64_t(*it), maxBytes);
     }
     ~PartPieces()
     {
@@ -591,16 +594,56 @@ public:
     }
     bool atEnd() const { return m_done == m_size; }
     bool broken() const { return m_broken; }
+    // Bytes of the whole part.
+    qint64 size() const { return m_size; }
     // Read to its end, intact.
     bool complete() const { return m_file && !m_broken && m_done == m_size; }
 
 private:
+    void open(zip *archive, zip_uint64_t index, qint64 maxBytes)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > maxBytes)
+            return;
+        m_size = qint64(st.size);
+        m_file = zip_fopen_index(archive, index, 0);
+    }
+
     zip_file_t *m_file = nullptr;
     qint64 m_size = 0;
     qint64 m_done = 0;
     int m_pieceBytes;
     bool m_broken = false;
 };
+
+// What a look at the first bytes of a part found: what it looks for, or its absence, or not yet.
+enum class Looked { Found, Absent, NotYet };
+
+// Reads pieces of part into buffer until look(complete) finds in it what it looks for, looking
+// again each time the bytes so far have doubled, and once the part is read whole (complete);
+// false when it is absent, the part is UTF-16, or the part breaks off. held is told of each
+// piece read.
+template <typename Look, typename Held>
+bool readPiecesUntilFound(PartPieces &part, QByteArray &buffer, const Look &look, const Held &held)
+{
+    for (int tried = 0;;) {
+        const bool complete = part.atEnd();
+        if ((buffer.size() >= 2 || complete) && isUtf16(buffer))
+            return false;
+        if (complete || buffer.size() >= 2 * tried) {
+            tried = buffer.size();
+            const Looked looked = look(complete);
+            if (looked == Looked::Found)
+                return true;
+            if (looked == Looked::Absent || complete)
+                return false;
+        }
+        if (!part.readTo(buffer))
+            return false;
+        held();
+    }
+}
 
 // Reads a relationships part as it is inflated, handing each relationship to add, as long as the
 // part keeps to the form writers produce: the usual declaration, the root in its namespace, and
@@ -1173,10 +1216,20 @@ bool XlsxPackage::readStyles(const QString &partName)
 
 bool XlsxPackage::readSharedStrings(const QString &partName)
 {
+    std::vector<QString> &texts = m_book->m_texts;
+    if (s_partPieces && s_plainScanning) {
+        const size_t before = texts.size();
+        if (readSharedStringsInPieces(partName)) {
+            m_book->m_textIndexBuilt = false;
+            return true;
+        }
+        texts.resize(before);
+    }
     QByteArray bytes;
     if (!readEntry(partName, &bytes))
         return false;
-    std::vector<QString> &texts = m_book->m_texts;
+    ++s_wholePartsRead;
+    notePartBytesHeld(s_mostPartBytesHeld, bytes.size());
     if (s_plainScanning && !isUtf16(bytes)) {
         const size_t before = texts.size();
         PlainXmlScanner scanner(bytes.constData(), bytes.constData() + bytes.size());
@@ -1196,6 +1249,79 @@ bool XlsxPackage::readSharedStrings(const QString &partName)
         return fail(QStringLiteral("The workbook's shared strings are not valid XML: %1").arg(x.errorString()));
     m_book->m_textIndexBuilt = false;
     return true;
+}
+
+bool XlsxPackage::readSharedStringsInPieces(const QString &partName)
+{
+    PartPieces part(m_zip, m_entryIndex, partName, MaxPartBytes, s_pieceBytes);
+    if (!part.isOpen())
+        return false;
+    std::vector<QString> &texts = m_book->m_texts;
+    QByteArray buffer;
+    // The part up to the end of its root's start tag: each piece is read behind it, so that its
+    // names mean what they mean in the whole part.
+    QByteArray head;
+    QByteArray rootName;
+    const auto findRoot = [&](bool) {
+        const int bom = buffer.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        PlainXmlScanner scanner(buffer.constData(), buffer.constData() + buffer.size());
+        PlainXmlScanner::TokenType token = PlainXmlScanner::NoToken;
+        while (!scanner.atEnd() && token != PlainXmlScanner::StartElement)
+            token = scanner.readNext();
+        if (token != PlainXmlScanner::StartElement)
+            return Looked::NotYet;
+        head = buffer.left(bom + int(scanner.offset()));
+        rootName = QByteArray(scanner.qualifiedName().data(), scanner.qualifiedName().size());
+        // Room for the texts the part says it holds, but for no more than one text in 16 bytes
+        // of it, so never more than half its size: a part of shorter texts grows the list as it
+        // goes.
+        const auto attributes = scanner.attributes();
+        QString said = attributes.value(QLatin1String("uniqueCount"));
+        if (said.isEmpty())
+            said = attributes.value(QLatin1String("count"));
+        const qint64 count = std::min(said.toLongLong(), part.size() / 16);
+        if (count > 0)
+            texts.reserve(texts.size() + size_t(count));
+        return Looked::Found;
+    };
+    if (!readPiecesUntilFound(part, buffer, findRoot, [&] { notePartBytesHeld(s_mostPartBytesHeld, buffer.size()); }))
+        return false;
+    // Pieces end after an si element's end tag (of the root's prefix), and are read as the whole
+    // part would be with the root closed after them. Whatever falls otherwise (an si held in
+    // another element, such an end tag inside a CDATA section) makes a piece unusual, and the
+    // part is read whole.
+    const int colon = rootName.indexOf(':');
+    const QByteArray cutAfter = "</" + (colon < 0 ? QByteArray() : rootName.left(colon + 1)) + "si>";
+    const QByteArray rootEnd = "</" + rootName + ">";
+    int from = head.size();
+    for (;;) {
+        const bool last = part.atEnd();
+        const int cut = last ? buffer.size() : buffer.lastIndexOf(cutAfter);
+        if (cut >= from) {
+            const int end = last ? cut : cut + cutAfter.size();
+            QByteArray piece;
+            piece.reserve(head.size() + end - from + rootEnd.size());
+            piece += head;
+            piece.append(buffer.constData() + from, end - from);
+            if (!last)
+                piece += rootEnd;
+            notePartBytesHeld(s_mostPartBytesHeld, buffer.size() + piece.size());
+            PlainXmlScanner scanner(piece.constData(), piece.constData() + piece.size());
+            readSharedTexts(scanner, texts);
+            if (scanner.isUnusual())
+                return false;
+            if (last)
+                return part.complete();
+            buffer.remove(0, end);
+            from = 0;
+        }
+        const int wanted = buffer.size() + 1;
+        while (buffer.size() < wanted && part.readTo(buffer)) {
+        }
+        if (part.broken())
+            return false;
+        notePartBytesHeld(s_mostPartBytesHeld, buffer.size());
+    }
 }
 
 bool XlsxPackage::loadSheet(int index)
@@ -1419,37 +1545,26 @@ bool XlsxPackage::readSheet(int index)
 
 bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest)
 {
-    const auto it = m_entryIndex.constFind(partName);
-    if (it == m_entryIndex.constEnd() || !m_zip)
-        return false;
-    PartPieces part(m_zip, zip_uint64_t(*it), MaxPartBytes, s_pieceBytes);
+    PartPieces part(m_zip, m_entryIndex, partName, MaxPartBytes, s_pieceBytes);
     if (!part.isOpen())
         return false;
     const auto readPiece = [&part](QByteArray &buffer) { return part.readTo(buffer); };
     QByteArray piece;
     const auto noteHeld = [&] { notePartBytesHeld(s_mostPartBytesHeld, piece.size() + rest->size()); };
 
-    // The start tag of the cell table, looked for again each time the bytes so far have doubled.
+    // The start tag of the cell table.
     int elementStart = 0, contentStart = 0;
     bool selfClosing = false;
     QByteArray prefix;
-    for (int tried = 0;;) {
-        const bool complete = part.atEnd();
-        if ((piece.size() >= 2 || complete) && isUtf16(piece))
-            return false;
-        if (complete || piece.size() >= 2 * tried) {
-            tried = piece.size();
-            const SheetDataScanner::Start start =
-                SheetDataScanner::locateStart(piece, complete, &elementStart, &contentStart, &selfClosing, &prefix);
-            if (start == SheetDataScanner::Start::Found)
-                break;
-            if (start == SheetDataScanner::Start::Absent)
-                return false;
-        }
-        if (!readPiece(piece))
-            return false;
-        noteHeld();
-    }
+    const auto findTable = [&](bool complete) {
+        const SheetDataScanner::Start start =
+            SheetDataScanner::locateStart(piece, complete, &elementStart, &contentStart, &selfClosing, &prefix);
+        return start == SheetDataScanner::Start::Found    ? Looked::Found
+               : start == SheetDataScanner::Start::Absent ? Looked::Absent
+                                                          : Looked::NotYet;
+    };
+    if (!readPiecesUntilFound(part, piece, findTable, noteHeld))
+        return false;
     *rest = piece.left(elementStart) + '<' + prefix + "sheetData/>";
     piece.remove(0, contentStart);
 

@@ -34,9 +34,10 @@ public:
     // Parts in the plain form that writers produce are read straight from their bytes; off, every
     // part goes through the general XML reader. For tests that compare the two.
     static void setPlainScanning(bool on) { s_plainScanning = on; }
-    // A sheet's part and its relationships are inflated a piece at a time and read as they come,
-    // so that neither is held whole beside what is made of it; off, or with anything the pieces
-    // cannot read exactly as the whole part reads, a part is inflated whole first. For tests that
+    // A sheet's part, its relationships and the shared strings are inflated a piece at a time and
+    // read as they come, so that none is held whole beside what is made of it; off, or with
+    // anything the pieces cannot read exactly as the whole part reads, a part is inflated whole
+    // first. For tests that
     // compare the two: the piece size, the most bytes of such a part held at once, and how many
     // such parts were read whole, since the last reset.
     static constexpr int DefaultPieceBytes = 1 << 20;
@@ -85,6 +86,9 @@ private:
     bool readWorkbook(const QString &partName);
     bool readStyles(const QString &partName);
     bool readSharedStrings(const QString &partName);
+    // Appends the texts of the shared strings as the part is inflated; false when the part must
+    // be read whole (the texts appended are then to be taken back).
+    bool readSharedStringsInPieces(const QString &partName);
     bool readSheet(int index);
     // Reads the cell table of a sheet's part into sheet as the part is inflated, leaving in rest
     // the part with an empty table in its place, as the whole part's reading leaves it; false when

@@ -1,3 +1,4 @@
+#include "HeapBytes.h"
 #include "io/workbook/PlainXmlScanner.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/Worksheet.h"
@@ -388,6 +389,102 @@ private slots:
             QCOMPARE(describe(path, m_dir.filePath(QStringLiteral("pieced.xlsx")), true, pieceBytes), whole);
             QCOMPARE(XlsxPackage::wholePartsRead() == 0, pieced);
         }
+    }
+
+    // The shared strings read a piece at a time as they are inflated give what the whole part
+    // gives, whatever the size of the pieces; "pieced" tells whether pieces of a byte could read
+    // it, or left it to be read whole (larger pieces may find no end tag where none should be).
+    void sharedStringsReadInPiecesAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("sharedStrings");
+        QTest::addColumn<bool>("pieced");
+        const QByteArray six = "<si><t>one</t></si><si><t>two</t></si><si><t>three</t></si><si><t>four</t></si>"
+                               "<si><t>five</t></si><si><t>six</t></si>";
+        QTest::newRow("plain") << strings(six) << true;
+        QTest::newRow("rich and phonetic runs, references, CDATA, empty texts")
+            << strings("<si><r><rPr><b/></rPr><t>a</t></r><r><t xml:space=\"preserve\"> b&amp;</t></r></si>"
+                       "<si><t>\xE6\x9D\xB1</t><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si><si/><si><t/></si>"
+                       "<si><t><![CDATA[<c> ]]></t></si><si><t>&#x1F600;_x0041_</t></si>")
+            << true;
+        QTest::newRow("prefixed names, byte-order mark")
+            << QByteArray("\xEF\xBB\xBF<x:sst xmlns:x=\"" + MainNs + "\" uniqueCount=\"3\"><x:si><x:t>p</x:t></x:si>"
+                          "<x:si><x:r><x:t>q</x:t></x:r></x:si><x:si><x:t>r</x:t></x:si></x:sst>")
+            << true;
+        QTest::newRow("spaces between texts, no declaration")
+            << QByteArray("\n<sst xmlns=\"" + MainNs + "\">\n  <si><t>a</t></si>\n  <si><t>b</t></si>\n</sst>\n") << true;
+        QTest::newRow("other children after the texts")
+            << strings(six + "<extLst><ext uri=\"{1}\"><x/></ext></extLst>") << true;
+        QTest::newRow("counts far above the texts") << QByteArray(strings(six)).replace("\"9\"", "\"2000000000\"") << true;
+        QTest::newRow("counts below the texts, not numbers")
+            << QByteArray(strings(six)).replace("count=\"9\"", "count=\"1\"").replace("uniqueCount=\"9\"", "uniqueCount=\"x\"")
+            << true;
+        QTest::newRow("self-closing table") << QByteArray("<sst xmlns=\"" + MainNs + "\" count=\"4\"/>") << true;
+        // Its end tag where no text ends: left to the whole part.
+        QTest::newRow("end tag in CDATA")
+            << strings(six.repeated(3) + "<si><t><![CDATA[x</si>y]]></t></si>" + six) << false;
+        QTest::newRow("end tag in a comment") << strings("<si><t>a</t></si><!-- </si> -->" + six) << false;
+        QTest::newRow("texts held in another element")
+            << strings(six + "<extLst><ext><si><t>odd</t></si></ext></extLst>") << false;
+        QTest::newRow("truncated") << strings(six).left(150) << false;
+        QTest::newRow("text after the root") << strings(six) + "x" << false;
+        QTest::newRow("UTF-16")
+            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(QString::fromUtf8(strings(six)).utf16()), strings(six).size() * 2)
+            << false;
+    }
+
+    void sharedStringsReadInPiecesAsWhole()
+    {
+        QFETCH(QByteArray, sharedStrings);
+        QFETCH(bool, pieced);
+        const QString path = m_dir.filePath(QStringLiteral("strings.xlsx"));
+        writePackage(path, sharedStrings, sheet(QByteArray()), QByteArray());
+        const QString whole = describe(path, m_dir.filePath(QStringLiteral("whole.xlsx")), true, 0);
+        for (int pieceBytes : {1, 2, 7, 64, XlsxPackage::DefaultPieceBytes}) {
+            XlsxPackage::resetPartCounts();
+            QCOMPARE(describe(path, m_dir.filePath(QStringLiteral("pieced.xlsx")), true, pieceBytes), whole);
+            if (pieceBytes == 1)
+                QCOMPARE(XlsxPackage::wholePartsRead() == 0, pieced);
+        }
+    }
+
+    // A large shared-string part is never held whole, and the room its counts ask for is taken
+    // only as far as its size bears out: counts of two thousand million once asked for 16 GB.
+    void sharedStringsHeldInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("counts");
+        QTest::newRow("true counts") << QByteArray("count=\"40000\" uniqueCount=\"40000\"");
+        QTest::newRow("no counts") << QByteArray();
+        QTest::newRow("counts far above the texts") << QByteArray("count=\"2000000000\" uniqueCount=\"2000000000\"");
+    }
+    void sharedStringsHeldInPieces()
+    {
+        QFETCH(QByteArray, counts);
+        QByteArray texts;
+        for (int i = 0; i < 40000; ++i)
+            texts += "<si><t>text " + QByteArray::number(i) + "</t></si>";
+        const QByteArray part = Decl + "<sst xmlns=\"" + MainNs + "\" " + counts + ">" + texts + "</sst>";
+        const QString path = m_dir.filePath(QStringLiteral("strings.xlsx"));
+        writePackage(path, part, sheet(QByteArray()), QByteArray());
+        XlsxPackage::setPartPieces(true, 64 * 1024);
+        const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
+        XlsxPackage::resetPartCounts();
+        const qint64 before = heapBytesInUse();
+        auto book = xlCreateXMLBookW();
+        QVERIFY(book->load(path));
+        const qint64 held = heapBytesInUse() - before;
+        Worksheet *sheet = book->sheetAt(0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->readText(5, 0), QStringLiteral("text 5"));
+        QVERIFY2(XlsxPackage::mostPartBytesHeld() < part.size() / 4,
+                 qPrintable(QStringLiteral("%1 of %2 bytes held").arg(XlsxPackage::mostPartBytesHeld()).arg(part.size())));
+        QCOMPARE(XlsxPackage::wholePartsRead(), 0);
+        // Each text of up to 10 characters takes 48 bytes and its place in the list 8: about 2.2 MB.
+        QVERIFY2(held < 6 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
+        // Read whole, as before, the part is held at once.
+        XlsxPackage::setPartPieces(false);
+        XlsxPackage::resetPartCounts();
+        QVERIFY(xlCreateXMLBookW()->load(path));
+        QCOMPARE(XlsxPackage::mostPartBytesHeld(), qint64(part.size()));
     }
 
     // Mutated sheets and relationships (tokens put in, bytes taken out, parts cut short) read
