@@ -982,15 +982,16 @@ void ReadSession::bindParameters()
             if (!parameter)
                 continue;
             QString value = pair.second;
-            const QString decoded = percentDecode(value);
+            // Older documents named two choices differently; only those options are decoded to tell.
             if (m_version <= 58 && displayName == QLatin1String("Split Col") && pair.first == QLatin1String("Delimiter_Type")) {
+                const QString decoded = percentDecode(value);
                 if (decoded == QLatin1String("Text "))
                     value = percentEncode(QStringLiteral("Text delimiter"));
                 else if (decoded == QLatin1String("Regex "))
                     value = percentEncode(QStringLiteral("Regex delimiter"));
             }
             if (m_version <= 67 && displayName == QLatin1String("Calculate") && pair.first == QLatin1String("Operation")
-                && decoded == QLatin1String("JulianDay"))
+                && percentDecode(value) == QLatin1String("JulianDay"))
                 value = QStringLiteral("DateToJulianDay");
             parameter->setPending(value, m_version);
         }
