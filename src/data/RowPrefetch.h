@@ -22,16 +22,21 @@ inline void prefetch(const void *address)
 #endif
 }
 
+// The block of one row's list: its header and first cells.
+inline void prefetchList(const QStringList &texts)
+{
+    static_assert(sizeof(QStringList) == sizeof(void *), "a list is one pointer to its shared block");
+    const void *block;
+    std::memcpy(&block, &texts, sizeof block);
+    prefetch(block);
+    prefetch(static_cast<const char *>(block) + 64);
+}
+
 // Only the list of row r + 8, for a loop that reads one cell of each row.
 inline void prefetchRowList(const Dataset::Rows &rows, int row)
 {
-    static_assert(sizeof(QStringList) == sizeof(void *), "a list is one pointer to its shared block");
-    if (row + 8 < rows.size()) {
-        const void *block;
-        std::memcpy(&block, &rows.at(row + 8), sizeof block);
-        prefetch(block);
-        prefetch(static_cast<const char *>(block) + 64);
-    }
+    if (row + 8 < rows.size())
+        prefetchList(rows.at(row + 8));
 }
 
 inline void prefetchRowList(const Dataset &dataset, int row)

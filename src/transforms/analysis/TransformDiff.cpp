@@ -16,7 +16,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -70,14 +69,10 @@ void prefetchKeyRows(const Dataset &top, const KeyRows &topRows, const Dataset &
         if (side.second < 0)
             continue;
         const QStringList &row = side.first->row(RowIndex(side.second));
-        if (texts) {
+        if (texts)
             prefetchTexts(row, true);
-        } else {
-            const void *block;
-            std::memcpy(&block, &row, sizeof block);
-            prefetch(block);
-            prefetch(static_cast<const char *>(block) + 64);
-        }
+        else
+            prefetchList(row);
     }
 }
 
