@@ -372,6 +372,55 @@ private slots:
         QCOMPARE(taken.error, copied.error);
     }
 
+    // Offered its table, a grouping that combines cells makes each group's row of the group's
+    // first row where it is, and changes its other cells there: the same result as from a copy.
+    // A run that keeps the table to its end gives it only where most rows stay.
+    void uniqueMakesGroupRowsOfTakenRows_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("clearedAfter");
+        QTest::addColumn<bool>("takes");
+        // Result rows that are top rows where they were; -1 where that depends on the room the
+        // fixture's rows happen to have, or where rows are shared rather than moved.
+        QTest::addColumn<int>("movedRows");
+
+        // 17 names, 6 countries (5 in any case), 130 ids.
+        const QStringList byName{"Column_Options=1|0|7|4|5", "Count=1"};
+        QTest::newRow("by name: joined, largest, smallest date, count") << byName << 1 << true << true << 17;
+        QTest::newRow("by name, kept to the end: few rows stay") << byName << 1 << false << false << 0;
+        QTest::newRow("by id, kept to the end: every row stays")
+            << QStringList{"Column_Options=0|1|1|4|1", "Count=1"} << 1 << false << true << 130;
+        QTest::newRow("by country in any case: distinct joined, sum, count, no room")
+            << QStringList{"Column_Options=1|8|0|3|1", "Case_Sensitive=0", "Count=1"} << 0 << true << true << -1;
+        QTest::newRow("by country and name: average, last non-empty")
+            << QStringList{"Column_Options=1|0|0|6|10"} << 0 << true << true << -1;
+        QTest::newRow("by country alone: sum, count")
+            << QStringList{"Column_Options=1|1|0|3|1", "Count=1"} << 1 << true << true << 6;
+        QTest::newRow("every other column the first row's")
+            << QStringList{"Column_Options=1|0|1|1|1"} << 1 << true << false << -1;
+    }
+
+    void uniqueMakesGroupRowsOfTakenRows()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, room);
+        QFETCH(bool, clearedAfter);
+        QFETCH(bool, takes);
+        QFETCH(int, movedRows);
+
+        const TakenRun copied = runOnce(QStringLiteral("Unique"), options, false);
+        const TakenRun taken = runOnce(QStringLiteral("Unique"), options, true, clearedAfter, room);
+        QCOMPARE(taken.inputTaken, takes);
+        if (movedRows >= 0) {
+            QCOMPARE(taken.movedRows, movedRows);
+            QCOMPARE(copied.movedRows, 0);
+        }
+        QVERIFY(!copied.outcome.rows.isEmpty());
+        compareOutcomes(taken.outcome, copied.outcome);
+        QCOMPARE(taken.error, copied.error);
+    }
+
 private:
     QTemporaryDir m_folder;
 };

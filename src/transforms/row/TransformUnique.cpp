@@ -828,10 +828,22 @@ CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColu
     return groups;
 }
 
-// One row per group, made by the columns' options, with the group's size when asked.
+// Whether every column keeps its first row's cell and no count is added: each group's row is then
+// its first row as it is.
+bool keepsFirstRows(const std::vector<int> &optionOfIndex, bool addCount)
+{
+    return !addCount && std::all_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
+        return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
+    });
+}
+
+// One row per group, made by the columns' options, with the group's size when asked. own: the
+// input's table when it was taken over (in is then that table), whose group's first rows become
+// the groups' rows where they are, their other cells changed; null to make every row anew.
 void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups,
                      const ColumnAggregates &columns, const std::vector<QVector<QString>> &numberResults,
-                     const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out)
+                     const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out,
+                     Dataset *own = nullptr)
 {
     const int columnCount = in.columnCount();
     const int groupCount = int(groups.size());
@@ -840,11 +852,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     KeptRows groupRows(out.columnCount(), groupCount);
     // Where every column keeps the first row's cell, a group's row is its first row as it is,
     // shared with the input instead of built cell by cell.
-    const bool keepsFirstRows =
-        !addCount && std::all_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
-            return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
-        });
-    if (keepsFirstRows) {
+    if (keepsFirstRows(optionOfIndex, addCount)) {
         for (int g = 0; g < groupCount; ++g) {
             if (g % 1000 == 0)
                 emit kind.processed(0.5 + 0.5 * g / groupCount);
@@ -853,47 +861,75 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         groupRows.moveInto(out);
         return;
     }
+    // The cell of column c, not kept from the first row, of group g.
+    auto combined = [&](int g, int c, int option, QStringList &values, const NumberReader &reader) -> QString {
+        if (!numberResults[size_t(c)].isEmpty())
+            return numberResults[size_t(c)].at(g);
+        const bool largest = option == enumToInt(AggregateFunction::Maximum);
+        if ((largest || option == enumToInt(AggregateFunction::Minimum)) && dateFormatOfIndex[c].isEmpty()) {
+            // As the largest or smallest of the members' texts is found, read in their rows
+            // rather than copied into a list: the first of equal numbers.
+            const GroupRows::Members members = groups[size_t(g)];
+            const int best = extremeIndex(int(members.last - members.first), largest, [&](int i, double &value) {
+                return reader.read(in.row(members.first[i]), c, value);
+            });
+            return best < 0 ? QString() : in.row(members.first[best]).at(c);
+        }
+        values.clear();
+        for (int r : groups[size_t(g)]) {
+            const QStringList &row = in.row(r);
+            values.append(c < row.size() ? row.at(c) : QString());
+        }
+        return TransformUnique::aggregate(reader.locale(), option, values, delimiter, ignoreEmpty,
+                                          dateFormatOfIndex[c]);
+    };
+    auto keepsFirst = [&](int c) {
+        const int option = optionOfIndex[size_t(c)];
+        return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
+    };
+    // Counts below the shared numbers' limit take the reader's shared text of the number: the
+    // same characters, without a block of their own.
+    auto countText = [&](int g) {
+        const int count = groups.rowCount(size_t(g));
+        return count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count);
+    };
     auto groupRow = [&](int g, QStringList &values, const NumberReader &reader) {
+        if (own) {
+            // The group's first row, fitted to the input's width, its combined cells replaced
+            // one column at a time: a column's cell is combined from the members' cells of that
+            // column alone, this row's among them, before it is replaced. No other group reads
+            // this group's rows.
+            QStringList &row = own->rowRef(RowIndex(groups.firstRow(size_t(g))));
+            if (row.size() > columnCount)
+                row.erase(row.begin() + columnCount, row.end());
+            while (row.size() < columnCount)
+                row.append(QString());
+            for (int c = 0; c < columnCount; ++c) {
+                if (keepsFirst(c))
+                    continue;
+                QString cell = combined(g, c, optionOfIndex[size_t(c)], values, reader);
+                row[c] = std::move(cell);
+            }
+            if (addCount)
+                row.append(countText(g));
+            return std::move(row);
+        }
         const QStringList &first = in.row(groups.firstRow(size_t(g)));
         QStringList outRow;
         outRow.reserve(columnCount + 1);
         for (int c = 0; c < columnCount; ++c) {
-            const int option = optionOfIndex[size_t(c)];
-            if (option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst) {
+            if (keepsFirst(c))
                 outRow.append(c < first.size() ? first.at(c) : QString());
-                continue;
-            }
-            if (!numberResults[size_t(c)].isEmpty()) {
-                outRow.append(numberResults[size_t(c)].at(g));
-                continue;
-            }
-            const bool largest = option == enumToInt(AggregateFunction::Maximum);
-            if ((largest || option == enumToInt(AggregateFunction::Minimum)) && dateFormatOfIndex[c].isEmpty()) {
-                // As the largest or smallest of the members' texts is found, read in their rows
-                // rather than copied into a list: the first of equal numbers.
-                const GroupRows::Members members = groups[size_t(g)];
-                const int best = extremeIndex(int(members.last - members.first), largest, [&](int i, double &value) {
-                    return reader.read(in.row(members.first[i]), c, value);
-                });
-                outRow.append(best < 0 ? QString() : in.row(members.first[best]).at(c));
-                continue;
-            }
-            values.clear();
-            for (int r : groups[size_t(g)]) {
-                const QStringList &row = in.row(r);
-                values.append(c < row.size() ? row.at(c) : QString());
-            }
-            outRow.append(TransformUnique::aggregate(reader.locale(), option, values, delimiter, ignoreEmpty,
-                                                     dateFormatOfIndex[c]));
+            else
+                outRow.append(combined(g, c, optionOfIndex[size_t(c)], values, reader));
         }
-        if (addCount) {
-            // Counts below the shared numbers' limit take the reader's shared text of the number:
-            // the same characters, without a block of their own.
-            const int count = groups.rowCount(size_t(g));
-            outRow.append(count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count));
-        }
+        if (addCount)
+            outRow.append(countText(g));
         return groupRows.fitted(outRow);
     };
+    // The taken table's list of rows is its own before threads change rows of it.
+    if (own && own->hasRows())
+        own->rowRef(RowIndex(0));
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
@@ -955,6 +991,12 @@ void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &rea
 }
 
 } // namespace
+
+int TransformUnique::cellsAddedInPlace(int input, const QList<int> &) const
+{
+    const std::unique_ptr<Parameter> count = settledOption(key::Count);
+    return input != 0 ? -1 : count && count->boolValue() ? 1 : 0;
+}
 
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 {
@@ -1030,17 +1072,33 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
                            && groupingOf(keyColumns, caseSensitive, optionOfIndex) == groupingGiven(),
                        return Dataset());
         appendGroupsRead(*this, in, *groupedAhead, groupingGiven(), columns, delimiter, ignoreEmpty, addCount, out);
-    } else if (!readsMembers && keyColumns.size() == 1 && caseSensitive
-               && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
-        CountedGroups counted = groupAndAddBySteps(*this, in, keyColumns.first(), optionOfIndex, drilldown, out);
-        const GroupRows groups(std::move(counted.firstRows), counted.sizes);
-        appendGroupRows(*this, in, groups, columns, counted.numberResults, delimiter, ignoreEmpty, addCount, out);
     } else {
-        RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
-        const std::vector<QVector<QString>> numberResults = numberAggregates(in, optionOfIndex, rowGroups);
-        const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
-        rowGroups.groupOfRow.reset();
-        appendGroupRows(*this, in, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
+        // Once grouped, an input's table offered to this kind is taken over where each group's row
+        // is made of its first row rather than shared: the first rows then become the result's
+        // rows where they are. A run that keeps the table to its end (the process ends without
+        // freeing it) gives it only where most rows stay, as what is left is then freed here.
+        auto takeInput = [&](int groupCount) {
+            DataNode *node = inputs.first();
+            const bool take = !keepsFirstRows(optionOfIndex, addCount)
+                              && (node->isClearedAfterOffer() || 2 * qint64(groupCount) >= rowCount);
+            return std::make_unique<InputTable>(node, take);
+        };
+        if (!readsMembers && keyColumns.size() == 1 && caseSensitive
+            && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
+            CountedGroups counted = groupAndAddBySteps(*this, in, keyColumns.first(), optionOfIndex, drilldown, out);
+            const GroupRows groups(std::move(counted.firstRows), counted.sizes);
+            const std::unique_ptr<InputTable> source = takeInput(groups.size());
+            appendGroupRows(*this, source->table(), groups, columns, counted.numberResults, delimiter, ignoreEmpty,
+                            addCount, out, source->own());
+        } else {
+            RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
+            const std::vector<QVector<QString>> numberResults = numberAggregates(in, optionOfIndex, rowGroups);
+            const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
+            rowGroups.groupOfRow.reset();
+            const std::unique_ptr<InputTable> source = takeInput(groups.size());
+            appendGroupRows(*this, source->table(), groups, columns, numberResults, delimiter, ignoreEmpty, addCount,
+                            out, source->own());
+        }
     }
 
     const qint64 removed = (groupedAhead ? groupedAhead->rows : rowCount) - out.rowCount();

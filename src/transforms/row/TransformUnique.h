@@ -28,6 +28,9 @@ public:
     // that keeps the first row's cell only when it is used below.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QList<EnabledOption> parameterEnabledStates() const override;
+    // Offered its table, it makes each group's row of the group's first row where it is, the
+    // count added to it when asked.
+    int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
 
     // Grouped ahead: the key columns, and the columns summed or averaged, every other column
     // keeping its first row's cell, without drilldown.
