@@ -374,7 +374,7 @@ private slots:
 
     // Offered its table, a grouping that combines cells makes each group's row of the group's
     // first row where it is, and changes its other cells there: the same result as from a copy.
-    // A run that keeps the table to its end gives it only where most rows stay.
+    // A run that keeps the table to its end keeps its rows as they were read.
     void uniqueMakesGroupRowsOfTakenRows_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -388,9 +388,10 @@ private slots:
         // 17 names, 6 countries (5 in any case), 130 ids.
         const QStringList byName{"Column_Options=1|0|7|4|5", "Count=1"};
         QTest::newRow("by name: joined, largest, smallest date, count") << byName << 1 << true << true << 17;
-        QTest::newRow("by name, kept to the end: few rows stay") << byName << 1 << false << false << 0;
-        QTest::newRow("by id, kept to the end: every row stays")
-            << QStringList{"Column_Options=0|1|1|4|1", "Count=1"} << 1 << false << true << 130;
+        QTest::newRow("by name, kept to the end") << byName << 1 << false << false << 0;
+        const QStringList byId{"Column_Options=0|1|1|4|1", "Count=1"};
+        QTest::newRow("by id: every row stays") << byId << 1 << true << true << 130;
+        QTest::newRow("by id, kept to the end") << byId << 1 << false << false << 0;
         QTest::newRow("by country in any case: distinct joined, sum, count, no room")
             << QStringList{"Column_Options=1|8|0|3|1", "Case_Sensitive=0", "Count=1"} << 0 << true << true << -1;
         QTest::newRow("by country and name: average, last non-empty")

@@ -1075,19 +1075,18 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     } else {
         // Once grouped, an input's table offered to this kind is taken over where each group's row
         // is made of its first row rather than shared: the first rows then become the result's
-        // rows where they are. A run that keeps the table to its end (the process ends without
-        // freeing it) gives it only where most rows stay, as what is left is then freed here.
-        auto takeInput = [&](int groupCount) {
+        // rows where they are. Only a run that frees the table right after gives it: one that
+        // keeps it to its end keeps its rows as they were read.
+        auto takeInput = [&]() {
             DataNode *node = inputs.first();
-            const bool take = !keepsFirstRows(optionOfIndex, addCount)
-                              && (node->isClearedAfterOffer() || 2 * qint64(groupCount) >= rowCount);
+            const bool take = !keepsFirstRows(optionOfIndex, addCount) && node->isClearedAfterOffer();
             return std::make_unique<InputTable>(node, take);
         };
         if (!readsMembers && keyColumns.size() == 1 && caseSensitive
             && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOfKey)) {
             CountedGroups counted = groupAndAddBySteps(*this, in, keyColumns.first(), optionOfIndex, drilldown, out);
             const GroupRows groups(std::move(counted.firstRows), counted.sizes);
-            const std::unique_ptr<InputTable> source = takeInput(groups.size());
+            const std::unique_ptr<InputTable> source = takeInput();
             appendGroupRows(*this, source->table(), groups, columns, counted.numberResults, delimiter, ignoreEmpty,
                             addCount, out, source->own());
         } else {
@@ -1095,7 +1094,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
             const std::vector<QVector<QString>> numberResults = numberAggregates(in, optionOfIndex, rowGroups);
             const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
             rowGroups.groupOfRow.reset();
-            const std::unique_ptr<InputTable> source = takeInput(groups.size());
+            const std::unique_ptr<InputTable> source = takeInput();
             appendGroupRows(*this, source->table(), groups, columns, numberResults, delimiter, ignoreEmpty, addCount,
                             out, source->own());
         }
