@@ -210,10 +210,13 @@ bool numberAt(const QString &text, int &value)
     return true;
 }
 
-bool plainNumber(const QString &text, int &value)
+namespace {
+
+// The value of a text of at most maxDigits digits and no leading zero.
+bool plainDigits(const QString &text, int maxDigits, int &value)
 {
     const int n = text.size();
-    if (n == 0 || n > 6 || (n > 1 && text.at(0) == QLatin1Char('0')))
+    if (n == 0 || n > maxDigits || (n > 1 && text.at(0) == QLatin1Char('0')))
         return false;
     int read = 0;
     for (const QChar ch : text) {
@@ -224,6 +227,18 @@ bool plainNumber(const QString &text, int &value)
     }
     value = read;
     return true;
+}
+
+} // namespace
+
+bool plainNumber(const QString &text, int &value)
+{
+    return plainDigits(text, 6, value);
+}
+
+bool plainWholeNumber(const QString &text, int &value)
+{
+    return plainDigits(text, 9, value);
 }
 
 bool isStatic(const QString &text)

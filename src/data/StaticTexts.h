@@ -30,6 +30,8 @@ bool numberAt(const QString &text, int &value);
 // When the text has the characters of one of these numbers, wherever they are kept (digits only,
 // no leading zero, below numberLimit), its value.
 bool plainNumber(const QString &text, int &value);
+// The same for whole numbers of up to nine digits: below a billion.
+bool plainWholeNumber(const QString &text, int &value);
 // Whether the text's storage is static (a literal or a shared text of these): kept for the life
 // of the process, so that a pool holding it too would save nothing.
 bool isStatic(const QString &text);

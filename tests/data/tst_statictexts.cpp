@@ -134,11 +134,39 @@ private slots:
         int read = -1;
         QCOMPARE(StaticTexts::plainNumber(text, read), value >= 0);
         QCOMPARE(read, value);
+        // Read as a whole number of up to nine digits, the same value.
+        if (value >= 0) {
+            int whole = -1;
+            QVERIFY(StaticTexts::plainWholeNumber(text, whole));
+            QCOMPARE(whole, value);
+        }
         if (value >= 0) {
             QCOMPARE(StaticTexts::number(value), text);
             QVERIFY(StaticTexts::plainNumber(StaticTexts::number(value), read));
             QCOMPARE(read, value);
         }
+    }
+
+    void plainWholeNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1: none
+        QTest::newRow("past the shared numbers") << "1000000" << 1000000;
+        QTest::newRow("largest") << "999999999" << 999999999;
+        QTest::newRow("ten digits") << "1000000000" << -1;
+        QTest::newRow("leading zero") << "0123456789" << -1;
+        QTest::newRow("sign") << "-1000000" << -1;
+        QTest::newRow("a letter among the digits") << "12345x789" << -1;
+    }
+
+    // Numbers of up to nine digits, written plainly, read as their values; no other text does.
+    void plainWholeNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        int read = -1;
+        QCOMPARE(StaticTexts::plainWholeNumber(text, read), value >= 0);
+        QCOMPARE(read, value);
     }
 
     // Texts are made together with their neighbours: every number, and every day of the months

@@ -401,15 +401,19 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     // Each row's key numbered in the order the keys first come, and each key's text taken from its
     // first row, on the cores; then the rows of each key linked. Keys that are all whole numbers
     // the reader shares (ids), or their digits, are numbered by their values, without a text read
-    // or hashed; other keys are grouped by their texts.
+    // or hashed; other keys are grouped by their texts. Ids past the shared numbers are numbered
+    // by their values too, up to twice the rows beyond them: each range marks the values it meets
+    // in a bit per value below the limit.
     FilledVector<int> keyOfRow;
     std::vector<int> firstRows;
+    constexpr qint64 mostValues = qint64(1) << 27;
+    const int limit = int(std::min(mostValues, StaticTexts::numberLimit + 2 * qint64(total)));
     const bool byValues = numberByValues(
-        total, StaticTexts::numberLimit,
+        total, limit,
         [&](qint64 row, int &value) {
             const QString &key = row < topCount ? top.cell(RowIndex(int(row)), topColumn)
                                                 : bottom.cell(RowIndex(int(row) - topCount), bottomColumn);
-            return StaticTexts::numberAt(key, value) || StaticTexts::plainNumber(key, value);
+            return StaticTexts::numberAt(key, value) || StaticTexts::plainWholeNumber(key, value);
         },
         keyOfRow, firstRows);
     if (!byValues) {

@@ -262,10 +262,16 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("wordAmongNumbers");
         QTest::addColumn<int>("threads");
-        QTest::newRow("numbers") << true << false << 0;
-        QTest::newRow("numbers, without case") << false << false << 0;
-        QTest::newRow("numbers, one thread") << true << false << 1;
-        QTest::newRow("a word among the numbers") << true << true << 0;
+        // The keys count from here: 0 for the reader's shared numbers, else plain digits of
+        // their own.
+        QTest::addColumn<int>("base");
+        QTest::newRow("numbers") << true << false << 0 << 0;
+        QTest::newRow("numbers, without case") << false << false << 0 << 0;
+        QTest::newRow("numbers, one thread") << true << false << 1 << 0;
+        QTest::newRow("a word among the numbers") << true << true << 0 << 0;
+        QTest::newRow("numbers past the shared ones") << true << false << 0 << 999500;
+        QTest::newRow("numbers past the shared ones, one thread") << true << false << 1 << 999500;
+        QTest::newRow("numbers of nine digits") << true << false << 0 << 999998000;
     }
 
     // Keys of whole numbers (ids), repeated, in one table only, some of their digits stored
@@ -276,6 +282,8 @@ private slots:
         QFETCH(bool, caseSensitive);
         QFETCH(bool, wordAmongNumbers);
         QFETCH(int, threads);
+        QFETCH(int, base);
+        auto key = [base](int n) { return base == 0 ? StaticTexts::number(n) : QString::number(base + n); };
         auto tables = [&](const QString &suffix) {
             Dataset top;
             Dataset bottom;
@@ -286,11 +294,11 @@ private slots:
             Dataset::Rows topRows;
             Dataset::Rows bottomRows;
             for (int r = 0; r < 2500; ++r) {
-                const QString topKey = StaticTexts::number(r % 900);
+                const QString topKey = key(r % 900);
                 topRows.append({QString::number(r % 13), topKey + suffix, QStringLiteral("x%1").arg(r % 5)});
                 if (r >= 2400)
                     continue;
-                QString bottomKey = StaticTexts::number((r * 7) % 1000);
+                QString bottomKey = key((r * 7) % 1000);
                 if (r % 5 == 0)
                     bottomKey = QString(bottomKey.constData(), bottomKey.size());
                 if (wordAmongNumbers && r == 1500)
