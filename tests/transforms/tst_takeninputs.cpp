@@ -62,6 +62,9 @@ Dataset people(int room)
     return table;
 }
 
+// Result rows that are the top's rows because they are shared with it, as in a run on a copy.
+constexpr int sharedRows = -2;
+
 // A run of the kind on every core, in ranges of a few rows, on tables of its own: the top one
 // offered or not, its rows made with room for `room` more cells. movedRows: how many rows of the
 // result are top rows grown where they were.
@@ -362,14 +365,7 @@ private slots:
         QFETCH(bool, takes);
         QFETCH(int, movedRows);
 
-        const TakenRun copied = runOnce(QStringLiteral("Split"), options, false);
-        const TakenRun taken = runOnce(QStringLiteral("Split"), options, true, clearedAfter, room);
-        QCOMPARE(taken.inputTaken, takes);
-        if (movedRows >= 0)
-            QCOMPARE(taken.movedRows, movedRows);
-        QCOMPARE(copied.movedRows, 0);
-        compareOutcomes(taken.outcome, copied.outcome);
-        QCOMPARE(taken.error, copied.error);
+        compareTakenRun(QStringLiteral("Split"), options, room, clearedAfter, takes, movedRows);
     }
 
     // Offered its table, a grouping that combines cells makes each group's row of the group's
@@ -382,7 +378,7 @@ private slots:
         QTest::addColumn<bool>("clearedAfter");
         QTest::addColumn<bool>("takes");
         // Result rows that are top rows where they were; -1 where that depends on the room the
-        // fixture's rows happen to have, or where rows are shared rather than moved.
+        // fixture's rows happen to have.
         QTest::addColumn<int>("movedRows");
 
         // 17 names, 6 countries (5 in any case), 130 ids.
@@ -399,7 +395,7 @@ private slots:
         QTest::newRow("by country alone: sum, count")
             << QStringList{"Column_Options=1|1|0|3|1", "Count=1"} << 1 << true << true << 6;
         QTest::newRow("every other column the first row's")
-            << QStringList{"Column_Options=1|0|1|1|1"} << 1 << true << false << -1;
+            << QStringList{"Column_Options=1|0|1|1|1"} << 1 << true << false << sharedRows;
     }
 
     void uniqueMakesGroupRowsOfTakenRows()
@@ -410,11 +406,24 @@ private slots:
         QFETCH(bool, takes);
         QFETCH(int, movedRows);
 
-        const TakenRun copied = runOnce(QStringLiteral("Unique"), options, false);
-        const TakenRun taken = runOnce(QStringLiteral("Unique"), options, true, clearedAfter, room);
+        compareTakenRun(QStringLiteral("Unique"), options, room, clearedAfter, takes, movedRows);
+    }
+
+private:
+    // The kind's run on a taken table against its run on a copy: the same outcome, the table
+    // taken or not, and as many result rows that are top rows where they were (-1: not counted),
+    // where the run on a copy has none; or, for sharedRows, the rows both runs share with the top.
+    static void compareTakenRun(const QString &kind, const QStringList &options, int room, bool clearedAfter,
+                                bool takes, int movedRows)
+    {
+        const TakenRun copied = runOnce(kind, options, false);
+        const TakenRun taken = runOnce(kind, options, true, clearedAfter, room);
         QCOMPARE(taken.inputTaken, takes);
-        if (movedRows >= 0) {
-            QCOMPARE(taken.movedRows, movedRows);
+        if (movedRows == sharedRows) {
+            QCOMPARE(taken.movedRows, copied.movedRows);
+        } else {
+            if (movedRows >= 0)
+                QCOMPARE(taken.movedRows, movedRows);
             QCOMPARE(copied.movedRows, 0);
         }
         QVERIFY(!copied.outcome.rows.isEmpty());
@@ -422,7 +431,6 @@ private slots:
         QCOMPARE(taken.error, copied.error);
     }
 
-private:
     QTemporaryDir m_folder;
 };
 
