@@ -244,6 +244,23 @@ int main(int argc, char *argv[])
             t.print("compare 200,000 rows, 1% cells differ, by id",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
+        {
+            // The whole table against a copy with 1 % of its cells changed, by rows.
+            Dataset whole = table;
+            for (int row = 0; row < whole.rowCount(); ++row) {
+                for (int column = 1; column < whole.columnCount(); ++column) {
+                    if ((row * 31 + column * 7) % 100 == 0)
+                        whole.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
+                }
+            }
+            Timed t;
+            DatasetComparison result = DatasetComparison::byRowNumbers(table, whole);
+            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
+            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
+            result.mark(&left, &right);
+            t.print("compare all rows, 1% cells differ, by rows",
+                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+        }
         const Dataset next = firstRows(table, 200000, 200000);
         Timed t;
         DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
