@@ -68,6 +68,30 @@ Dataset firstRows(const Dataset &table, int from, int count)
     return part;
 }
 
+// The table with 1 % of its cells (never the first column's) reading "changed".
+Dataset withChangedCells(const Dataset &table)
+{
+    Dataset changed = table;
+    for (int row = 0; row < changed.rowCount(); ++row) {
+        for (int column = 1; column < changed.columnCount(); ++column) {
+            if ((row * 31 + column * 7) % 100 == 0)
+                changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
+        }
+    }
+    return changed;
+}
+
+// Aligning two tables by rows, comparing them and marking both views' models, as the dialog does.
+void compareByRows(const char *label, const Dataset &left, const Dataset &right)
+{
+    Timed t;
+    DatasetComparison result = DatasetComparison::byRowNumbers(left, right);
+    DataTableModel leftModel(nullptr, &result.left, nullptr, nullptr);
+    DataTableModel rightModel(nullptr, &result.right, nullptr, nullptr);
+    result.mark(&leftModel, &rightModel);
+    t.print(label, QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -217,23 +241,9 @@ int main(int argc, char *argv[])
     }
     if (want("compare")) {
         const Dataset first = firstRows(table, 0, 200000);
-        Dataset changed = first;
-        for (int row = 0; row < changed.rowCount(); ++row) {
-            for (int column = 1; column < changed.columnCount(); ++column) {
-                if ((row * 31 + column * 7) % 100 == 0)
-                    changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
-            }
-        }
+        const Dataset changed = withChangedCells(first);
         // Aligning, comparing and marking both views' models, as the dialog does.
-        {
-            Timed t;
-            DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
-            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
-            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
-            result.mark(&left, &right);
-            t.print("compare 200,000 rows, 1% cells differ, by rows",
-                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
-        }
+        compareByRows("compare 200,000 rows, 1% cells differ, by rows", first, changed);
         {
             Timed t;
             DatasetComparison result =
@@ -244,23 +254,7 @@ int main(int argc, char *argv[])
             t.print("compare 200,000 rows, 1% cells differ, by id",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
-        {
-            // The whole table against a copy with 1 % of its cells changed, by rows.
-            Dataset whole = table;
-            for (int row = 0; row < whole.rowCount(); ++row) {
-                for (int column = 1; column < whole.columnCount(); ++column) {
-                    if ((row * 31 + column * 7) % 100 == 0)
-                        whole.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
-                }
-            }
-            Timed t;
-            DatasetComparison result = DatasetComparison::byRowNumbers(table, whole);
-            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
-            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
-            result.mark(&left, &right);
-            t.print("compare all rows, 1% cells differ, by rows",
-                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
-        }
+        compareByRows("compare all rows, 1% cells differ, by rows", table, withChangedCells(table));
         const Dataset next = firstRows(table, 200000, 200000);
         Timed t;
         DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
