@@ -46,6 +46,9 @@ int retryDelayMs = 2000;
 
 const QString automaticEncoding = QStringLiteral("Automatic");
 
+// The fewest rows whose texts a read table shares through its columns' pools.
+constexpr int pooledRowsMinimum = 64;
+
 // Appends the rows a reader made, each cut or filled to the table's column count, skipping empty
 // ones when asked. The rows are taken: each list goes into the table as it is, so the table and
 // the reader's rows are never both in memory. A table of one row gets no string pool per column:
@@ -89,13 +92,18 @@ void appendReadRows(Dataset &table, RowList &rows, bool ignoreEmptyRows)
         rows = RowList();
         return;
     }
+    // A column's pool pays for itself once its texts repeat. In a table of few rows (a few wide
+    // records) every column would keep a pool of a text or two, which costs more than the texts
+    // it could share, and for as long as the read runs.
+    const bool pooled = rows.size() >= pooledRowsMinimum;
     Dataset::Rows taken;
     taken.reserve(rows.size());
     for (QStringList &row : rows) {
         if (ignoreEmptyRows && Dataset::isRowEmpty(row))
             continue;
         QStringList texts = fitted(row);
-        table.internRow(texts);
+        if (pooled)
+            table.internRow(texts);
         taken.append(std::move(texts));
     }
     rows = RowList();

@@ -31,6 +31,14 @@ QString cleaned(QString text, const Options &options)
     return text;
 }
 
+// A value stays in its cell for as long as the table does: no room beyond its characters.
+QString exactSize(QString text)
+{
+    if (text.capacity() > text.size())
+        text.squeeze();
+    return text;
+}
+
 QString scalarText(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -41,19 +49,32 @@ QString scalarText(const QJsonValue &value)
         const QVariant variant = value.toVariant();
         if (variant.userType() == QMetaType::LongLong) {
             const qlonglong integer = variant.toLongLong();
-            // Where the locale writes digits as they are, a small whole number is the shared
-            // text of its digits.
-            if (integer >= 0 && integer < StaticTexts::numberLimit && QLocale().zeroDigit() == QLatin1Char('0'))
-                return StaticTexts::number(int(integer));
-            return formatInteger(integer, false);
+            // Where the locale writes digits as they are, a whole number at or above zero is its
+            // digits: a small one the shared text of them, a larger one a text of just their
+            // length (the locale's form without its group separators kept the room they took).
+            if (integer >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+                if (integer < StaticTexts::numberLimit)
+                    return StaticTexts::number(int(integer));
+                return QString::number(integer);
+            }
+            return exactSize(formatInteger(integer, false));
         }
-        return formatDouble(value.toDouble(), false, -1, true);
+        return exactSize(formatDouble(value.toDouble(), false, -1, true));
     }
     case QJsonValue::String:
         return value.toString();
     default:
         return QString();
     }
+}
+
+// A plain value's text in its cell: cleaned, and shared where it is a common value.
+QString cellText(const QJsonValue &value, const Options &options)
+{
+    QString text = cleaned(scalarText(value), options);
+    if (value.type() == QJsonValue::String)
+        InputText::shareCommon(text);
+    return text;
 }
 
 // The column path of a node: empty at depth 0 and 1 and for an object at depth 2; otherwise the
@@ -160,7 +181,7 @@ public:
         if (item->kind == QJsonValue::Null)
             return QStringLiteral("null");
         if (item->kind >= QJsonValue::Bool && item->kind <= QJsonValue::String)
-            return cleaned(scalarText(item->value), m_options);
+            return cellText(item->value, m_options);
         return QString();
     }
     static bool hasChildren(const JsonItem *item)
@@ -522,7 +543,7 @@ void jsonToTree(const QJsonValue &value, const QString &name, TreeNode *parent, 
     case QJsonValue::Double:
     case QJsonValue::String:
         // Values are not pooled here: the table shares equal cell texts when the rows go in.
-        new TreeNode(parent, nodeName, cleaned(scalarText(value), options), int(value.type()));
+        new TreeNode(parent, nodeName, cellText(value, options), int(value.type()));
         return;
     case QJsonValue::Array: {
         auto *node = new TreeNode(parent, nodeName, QString(), QJsonValue::Array);

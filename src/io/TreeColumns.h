@@ -15,7 +15,10 @@
 // positions (no node per name) in slots of 32 bits: the position (plus one, so that an empty
 // slot is 0) in as many low bits as the slots need to number every position they can hold, and
 // the upper bits of the name's hash above it, which spare almost every comparison of names. A
-// record of a million keys costs a few bytes a name beside the names themselves.
+// record of a million keys costs a few bytes a name beside the names themselves. The slots are
+// as many as the names ask for, not a power of two: a name's first slot is its hash's low bits
+// scaled to their count, so a reserve for a record's children makes no more than a third again
+// as many slots as names, where rounding up to a power of two made up to twice that.
 class TreeColumns
 {
 public:
@@ -47,10 +50,8 @@ public:
     void reserve(int count)
     {
         m_names.reserve(count);
-        size_t wanted = std::max(m_slots.size(), minimumSlots);
-        while (100 * size_t(count) > fullPercent * wanted)
-            wanted *= 2;
-        if (wanted != m_slots.size())
+        const size_t wanted = std::max(minimumSlots, size_t(count) * 100 / fullPercent + 1);
+        if (wanted > m_slots.size())
             rebuild(wanted);
     }
 
@@ -65,37 +66,45 @@ private:
                                    : quint32(position + 1);
     }
 
+    // The first slot to look at for the hash: its low bits (those the slot does not keep) scaled
+    // to the number of slots.
+    size_t home(uint hash) const
+    {
+        return size_t((quint64(hash & m_positionMask) * m_slots.size()) >> m_positionBits);
+    }
+
+    size_t nextSlot(size_t at) const { return at + 1 == m_slots.size() ? 0 : at + 1; }
+
     // The position of the name, or -1 with at the empty slot where it would go.
     int find(const QString &name, uint hash, size_t &at) const
     {
         if (m_slots.empty())
             return -1;
-        const size_t mask = m_slots.size() - 1;
         const quint32 upper = slot(hash, -1);
-        for (at = hash & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+        for (at = home(hash); m_slots[at] != 0; at = nextSlot(at)) {
             const quint32 candidate = m_slots[at];
-            if ((candidate & ~quint32(mask)) != upper)
+            if ((candidate & ~m_positionMask) != upper)
                 continue;
-            const int position = int(candidate & quint32(mask)) - 1;
+            const int position = int(candidate & m_positionMask) - 1;
             if (m_names.at(position) == name)
                 return position;
         }
         return -1;
     }
 
-    // Slots of that count (a power of two), filled again from the names' hashes.
+    // That many slots, filled again from the names' hashes.
     void rebuild(size_t count)
     {
         m_slots.assign(count, 0);
         m_positionBits = 0;
-        while ((size_t(1) << m_positionBits) < count)
+        while (m_positionBits < 32 && (quint64(1) << m_positionBits) < count)
             ++m_positionBits;
-        const size_t mask = count - 1;
+        m_positionMask = m_positionBits < 32 ? (quint32(1) << m_positionBits) - 1 : ~quint32(0);
         for (int position = 0; position < m_names.size(); ++position) {
             const uint hash = StringPool::hash(m_names.at(position));
-            size_t at = hash & mask;
+            size_t at = home(hash);
             while (m_slots[at] != 0)
-                at = (at + 1) & mask;
+                at = nextSlot(at);
             m_slots[at] = slot(hash, position);
         }
     }
@@ -103,6 +112,7 @@ private:
     QStringList m_names;
     std::vector<quint32> m_slots;
     int m_positionBits = 0;
+    quint32 m_positionMask = 0;
 };
 
 using TreeRows = QVector<QStringList>;

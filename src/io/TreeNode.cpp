@@ -1,5 +1,7 @@
 #include "io/TreeNode.h"
 
+#include "io/InputText.h"
+
 #include <QStringList>
 
 qint64 TreeNode::treeNodeCount = 0;
@@ -104,4 +106,10 @@ void TreeNode::adoptChildren(const QList<TreeNode *> &children)
         child->m_parent = this;
         m_children.append(child);
     }
+}
+
+void TreeNode::settleValue()
+{
+    if (!InputText::shareCommon(m_value))
+        m_value.squeeze();
 }

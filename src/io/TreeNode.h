@@ -29,7 +29,9 @@ public:
     void setName(const QString &name) { m_name = name; }
     void setValue(const QString &value) { m_value = value; }
     void appendValue(const QString &text) { m_value += text; }
-    void squeezeValue() { m_value.squeeze(); }
+    // Once the value is whole: the shared text of a common value (InputText::shareCommon), or the
+    // value's characters without room beyond them.
+    void settleValue();
 
     QList<TreeNode *> children() const { return m_children; }
     // Read-only view of the children for the hot loops that must not copy the list.

@@ -92,7 +92,7 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress)
         QString value = std::move(line);
         value.remove(0, colon + 1);
         InputText::clean(value, trim, simplify);
-        if (value.size() * 2 < value.capacity())
+        if (!InputText::shareCommon(value) && value.size() * 2 < value.capacity())
             value.squeeze();
         const int column = columns.add(name);
         while (record.size() < columns.size())

@@ -356,6 +356,8 @@ public:
         name = nodeName(parent, std::move(name), kind == AttributeKind);
         shareName(m_names, name);
         value = cleanValue(std::move(value));
+        if (InputText::shareCommon(value))
+            return;
         // Attribute values repeat (types, flags, units) until they show themselves new each time.
         if (kind == AttributeKind && !value.isEmpty() && value.size() <= sharedValueLength)
             m_attributeValues.internWhileReading(value);
@@ -423,7 +425,7 @@ public:
             case QXmlStreamReader::EndElement:
                 flushText();
                 // Text around its children grew as it came; the value keeps its size only.
-                stack.back()->squeezeValue();
+                stack.back()->settleValue();
                 stack.pop_back();
                 break;
             case QXmlStreamReader::Characters:

@@ -452,6 +452,55 @@ private slots:
         QVERIFY2(perColumn < 56, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
     }
 
+    // A read table shares the equal texts of a column through the column's pool only where its
+    // rows are many enough to repeat them: a few wide records would keep a pool of a text or two
+    // in each of their columns, which costs more than the texts themselves.
+    void readColumnsPooledWhenTall_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<bool>("pooled");
+        QTest::newRow("two wide records") << 2 << 20000 << false;
+        QTest::newRow("a few records") << 10 << 3 << false;
+        QTest::newRow("many narrow records") << 1000 << 3 << true;
+    }
+
+    void readColumnsPooledWhenTall()
+    {
+        QFETCH(int, records);
+        QFETCH(int, keys);
+        QFETCH(bool, pooled);
+        QString text = QStringLiteral("[");
+        for (int r = 0; r < records; ++r) {
+            text += r ? QStringLiteral(",{") : QStringLiteral("{");
+            for (int k = 0; k < keys; ++k)
+                text += QStringLiteral("%1\"k%2\":\"v%3\"").arg(k ? QStringLiteral(",") : QString()).arg(k).arg(k % 7);
+            text += QLatin1Char('}');
+        }
+        text += QLatin1Char(']');
+        InputNode node(int(FileType::Json), text);
+        Dataset table;
+        QVERIFY(node.readJson(table, text));
+        QCOMPARE(table.columnCount(), keys);
+        QCOMPARE(table.stringPools().size(), pooled ? keys : 0);
+        const QHash<QString, ColumnIndex> columnOf = table.columnNameIndex();
+        QList<RowIndex> recordRows;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (!table.isRowEmptyAt(RowIndex(r)))
+                recordRows.append(RowIndex(r));
+        }
+        QCOMPARE(recordRows.size(), records);
+        for (int k = 0; k < keys; k += 997) {
+            const ColumnIndex column = columnOf.value(QStringLiteral("k%1").arg(k));
+            for (RowIndex r : qAsConst(recordRows))
+                QCOMPARE(table.cell(r, column), QStringLiteral("v%1").arg(k % 7));
+            // Pooled, the column's equal texts are one.
+            const bool shared = table.cell(recordRows.first(), column).constData()
+                                == table.cell(recordRows.last(), column).constData();
+            QCOMPARE(shared, pooled);
+        }
+    }
+
     // What a schema renames stays as read.
     void columnsAsReadBeforeTheSchema()
     {

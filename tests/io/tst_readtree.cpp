@@ -1,7 +1,9 @@
 #include "io/JsonReader.h"
 #include "io/TreeNode.h"
+#include "io/VCardReader.h"
 #include "io/XmlReader.h"
 
+#include "data/StaticTexts.h"
 #include "data/StringPool.h"
 
 #include <QJsonArray>
@@ -319,6 +321,113 @@ private slots:
         QCOMPARE(checked, columns);
     }
 
+    // A number's cell keeps the text it reads as and no room beyond it: the locale's form with its
+    // group separators taken out kept the room they took, a cell in every column of a wide record.
+    // A whole number below a million is the text every table shares for it.
+    void jsonNumbersHoldNoSpareRoom_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("small whole number") << QStringLiteral("999999") << QStringLiteral("999999") << true;
+        QTest::newRow("large whole number") << QStringLiteral("1234567") << QStringLiteral("1234567") << false;
+        QTest::newRow("beyond double precision") << QStringLiteral("9007199254740993")
+                                                 << QStringLiteral("9007199254740993") << false;
+        QTest::newRow("negative whole number") << QStringLiteral("-1234567") << QStringLiteral("-1234567") << false;
+        QTest::newRow("fraction") << QStringLiteral("1234567.25") << QStringLiteral("1234567.25") << false;
+        QTest::newRow("exponent") << QStringLiteral("1.5e10") << QStringLiteral("15000000000") << false;
+    }
+
+    void jsonNumbersHoldNoSpareRoom()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, text);
+        QFETCH(bool, shared);
+        // In a record and as an element of a top-level array, which are read apart.
+        const QStringList documents{"[{\"a\":[" + number + "," + number + "]}]", "[" + number + "," + number + "]"};
+        for (const QString &document : documents) {
+            TreeColumns columns;
+            TreeRows rows;
+            QString error;
+            QVERIFY2(JsonReader::read(document, JsonReader::Options(), columns, rows, error), qPrintable(error));
+            int cells = 0;
+            for (const QStringList &row : qAsConst(rows)) {
+                for (const QString &cell : row) {
+                    if (cell.isEmpty())
+                        continue;
+                    ++cells;
+                    QCOMPARE(cell, text);
+                    QCOMPARE(StaticTexts::isStatic(cell), shared);
+                    if (!shared)
+                        QVERIFY2(cell.capacity() == cell.size(),
+                                 qPrintable(QStringLiteral("%1 of room for %2").arg(cell.capacity()).arg(cell)));
+                }
+            }
+            QCOMPARE(cells, 2);
+        }
+    }
+
+    // A value that is a whole number below a million or a date year-month-day is the one text
+    // every table shares for it, in whichever part of a document it stands; any other value is
+    // kept as read.
+    void commonValuesShared_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("zero") << QStringLiteral("0") << true;
+        QTest::newRow("number") << QStringLiteral("123456") << true;
+        QTest::newRow("date") << QStringLiteral("2024-02-29") << true;
+        QTest::newRow("a million") << QStringLiteral("1000000") << false;
+        QTest::newRow("leading zero") << QStringLiteral("0123") << false;
+        QTest::newRow("negative") << QStringLiteral("-5") << false;
+        QTest::newRow("date out of range") << QStringLiteral("2024-13-01") << false;
+        QTest::newRow("date-like of other digits") << QStringLiteral("20240-2-29") << false;
+        QTest::newRow("letters") << QStringLiteral("12a") << false;
+        QTest::newRow("other digits") << QString::fromUtf8("\u0661\u0662") << false;
+        QTest::newRow("digits of a wider character") << QString(QChar(0x0131)) << false;
+    }
+
+    void commonValuesShared()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, shared);
+        struct Case
+        {
+            bool json;
+            QString text;
+            QString column;
+        };
+        const QList<Case> cases{
+            {true, "[{\"a\":\"" + value + "\"}]", QStringLiteral("a")},
+            {true, "[{\"a\":[\"" + value + "\",\"" + value + "\"]}]", QStringLiteral("a.1")},
+            {false, "<r><e><a>" + value + "</a></e></r>", QStringLiteral("a")},
+            {false, "<r><e><a>" + value + "<b/></a></e></r>", QStringLiteral("a")},
+            {false, "<r><e a=\"" + value + "\"/></r>", QStringLiteral("_a")},
+            {false, "<r><e><![CDATA[" + value + "]]></e></r>", QStringLiteral("#cdata-section")},
+        };
+        for (const Case &c : cases) {
+            TreeColumns columns;
+            TreeRows rows;
+            QString error;
+            QVERIFY2(c.json ? JsonReader::read(c.text, JsonReader::Options(), columns, rows, error)
+                            : XmlReader::read(c.text, XmlReader::Options(), columns, rows, error),
+                     qPrintable(error));
+            const int column = columns.indexOf(c.column);
+            QVERIFY2(column >= 0, qPrintable(c.text));
+            // A top-level array's rows start with one of its own.
+            QVERIFY(!rows.isEmpty());
+            const QString cell = rows.last().at(column);
+            QCOMPARE(cell, value);
+            QVERIFY2(StaticTexts::isStatic(cell) == shared, qPrintable(c.text));
+        }
+        const VCardReader::Result card =
+            VCardReader::read("BEGIN:VCARD\nVERSION:3.0\nBDAY:" + value + "\nEND:VCARD\n", true, true);
+        QCOMPARE(card.columns, QStringList{QStringLiteral("BDAY")});
+        QCOMPARE(card.records.size(), 1);
+        QCOMPARE(card.records.first().first(), value);
+        QCOMPARE(StaticTexts::isStatic(card.records.first().first()), shared);
+    }
+
     // An XML record of very many columns holds, at its read's peak, little more than its names, values
     // and their lists: an element's long attribute list is not a node per attribute, the stream
     // reader keeps no copy of the list, and the lists and the index of the names are made once
@@ -330,12 +439,18 @@ private slots:
         QTest::addColumn<QString>("head");
         QTest::addColumn<QString>("tail");
         QTest::addColumn<qint64>("limit");
-        // Bytes a column at the peak (glibc's heap), before these changes and now: attributes
-        // 204 and 127, repeated children 173 and 159.
+        QTest::addColumn<int>("first");
+        // Bytes a column at the peak (glibc's heap), before these changes, then with the lists and
+        // the index made at once, and now with an index of a third more slots than names rather
+        // than up to twice as many: attributes 204, 127 and 111, repeated children 173, 159 and
+        // 143. Values below a million hold no text of their own: 95 bytes a column (143 before).
         QTest::newRow("xml attributes") << QStringLiteral(" a%1=\"v\"") << QStringLiteral("<r><e")
-                                        << QStringLiteral("/></r>") << qint64(160);
+                                        << QStringLiteral("/></r>") << qint64(120) << 1000000;
         QTest::newRow("xml repeated children") << QStringLiteral("<c>%1</c>") << QStringLiteral("<r><e>")
-                                               << QStringLiteral("</e></r>") << qint64(166);
+                                               << QStringLiteral("</e></r>") << qint64(150) << 1000000;
+        QTest::newRow("xml repeated children of small numbers")
+            << QStringLiteral("<c>%1</c>") << QStringLiteral("<r><e>") << QStringLiteral("</e></r>") << qint64(105)
+            << 0;
     }
 
     void wideRecordPeakPerColumn()
@@ -344,10 +459,11 @@ private slots:
         QFETCH(QString, head);
         QFETCH(QString, tail);
         QFETCH(qint64, limit);
+        QFETCH(int, first);
         const int count = 200000;
         QString text = head;
         for (int i = 0; i < count; ++i)
-            text += piece.arg(i + 1000000);
+            text += piece.arg(i + first);
         text += tail;
         text.squeeze();
         const qint64 handed = text.size() * qint64(sizeof(QChar));
@@ -363,11 +479,43 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QVERIFY(columns.size() >= count);
         QCOMPARE(rows.first().size(), columns.size());
-        QCOMPARE(rows.first().last(), piece.contains(QLatin1Char('=')) ? QStringLiteral("v") : QStringLiteral("1199999"));
+        QCOMPARE(rows.first().last(),
+                 piece.contains(QLatin1Char('=')) ? QStringLiteral("v") : QString::number(first + count - 1));
         // The text handed over goes during the read; counted back so that only what the read
         // makes is weighed.
         const qint64 perColumn = (peak - before + handed) / count;
         QVERIFY2(perColumn < limit, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
+    // Made ready for a record's children, the index takes a slot and a third for each of them,
+    // whatever their count: rounded up to a power of two it took up to twice as many (18.5 bytes
+    // a column in all for these counts, and 13.3 now beside the 8 of the list of names).
+    void treeColumnsReservedInProportion_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("100,000") << 100000;
+        QTest::newRow("200,000") << 200000;
+        QTest::newRow("400,000") << 400000;
+    }
+
+    void treeColumnsReservedInProportion()
+    {
+        QFETCH(int, count);
+        const qint64 before = heapBytesInUse();
+        TreeColumns columns;
+        columns.reserve(count);
+        const double perColumn = double(heapBytesInUse() - before) / count;
+        QVERIFY2(perColumn < 14.0, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+        // Every name is found at its place, the reserve filled and outgrown.
+        QStringList names;
+        for (int i = 0; i < count + count / 2; ++i)
+            names.append(QStringLiteral("c.%1").arg(i));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(columns.add(names.at(i)), i);
+        for (int i = 0; i < names.size(); i += 7)
+            QCOMPARE(columns.indexOf(names.at(i)), i);
+        QCOMPARE(columns.indexOf(QStringLiteral("c")), -1);
+        QCOMPARE(columns.size(), names.size());
     }
 
     // The index of a record's column names finds every name at its position through growth and
@@ -396,9 +544,9 @@ private slots:
         QCOMPARE(columns.indexOf(QStringLiteral("n999999")), -1);
         QCOMPARE(columns.size(), count);
         // The names are shared with the list above: what is held is the list of names (8 bytes a
-        // name, with room to grow) and the index of 524,288 slots: 21 bytes a column, 31 when a
-        // slot took 8 bytes.
-        QVERIFY2(perColumn < 25, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+        // name, with room to grow) and the index of 266,668 slots: 15 bytes a column; 21 when the
+        // slots were a power of two (524,288), 31 when a slot took 8 bytes as well.
+        QVERIFY2(perColumn < 18, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
     }
 
     void jsonErrors()
@@ -480,8 +628,10 @@ private slots:
             const QStringList &row = rows.at(i);
             QCOMPARE(row.at(columns.indexOf(QStringLiteral("a"))), QString::number(i));
             QCOMPARE(row.at(columns.indexOf(QStringLiteral("b"))), QStringLiteral("x%1y&z").arg(i));
+            // A number below a million is the text every table shares for it, no room of its own.
             for (const QString &cell : row)
-                QVERIFY2(cell.capacity() == cell.size(), qPrintable(cell));
+                QVERIFY2(StaticTexts::isStatic(cell) || cell.capacity() == cell.size(), qPrintable(cell));
+            QVERIFY(StaticTexts::isStatic(row.at(columns.indexOf(QStringLiteral("a")))));
         }
     }
 
