@@ -1,28 +1,37 @@
 // Speed of the exploration dialogs' computations on generated data, single-threaded:
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_explore bench-data/people-1000000.csv
-// Column values (sampled and whole), character classes, duplicate search (exact, fuzzy, Stop)
-// and the key comparison of two halves, with the heap they take above the table.
+// Column values (sampled and whole), character classes, the column values window stepped through
+// on all rows, duplicate search (exact, fuzzy, Stop) and the key comparison of two halves, with the
+// heap they take above the table.
 #include "app/ProcessStart.h"
 #include "BenchSupport.h"
 
 #include "data/CharacterClassCounts.h"
 #include "data/ColumnSummary.h"
+#include "explore/ColFrequenciesDialog.h"
 #include "explore/ColumnValues.h"
 #include "explore/DatasetComparison.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/DiffsOverview.h"
 #include "explore/ExploreKeysDialog.h"
 #include "explore/SamplingComboBox.h"
+#include "graph/GraphScene.h"
+#include "graph/TransformNode.h"
 #include "panels/DataTableModel.h"
+#include "settings/Settings.h"
+#include "transforms/AllTransforms.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/TransformDedupe.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <malloc.h>
 
@@ -59,6 +68,30 @@ Dataset firstRows(const Dataset &table, int from, int count)
     return part;
 }
 
+// The table with 1 % of its cells (never the first column's) reading "changed".
+Dataset withChangedCells(const Dataset &table)
+{
+    Dataset changed = table;
+    for (int row = 0; row < changed.rowCount(); ++row) {
+        for (int column = 1; column < changed.columnCount(); ++column) {
+            if ((row * 31 + column * 7) % 100 == 0)
+                changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
+        }
+    }
+    return changed;
+}
+
+// Aligning two tables by rows, comparing them and marking both views' models, as the dialog does.
+void compareByRows(const char *label, const Dataset &left, const Dataset &right)
+{
+    Timed t;
+    DatasetComparison result = DatasetComparison::byRowNumbers(left, right);
+    DataTableModel leftModel(nullptr, &result.left, nullptr, nullptr);
+    DataTableModel rightModel(nullptr, &result.right, nullptr, nullptr);
+    result.mark(&leftModel, &rightModel);
+    t.print(label, QStringLiteral("%1 rows differ").arg(result.rowDifferences));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -72,7 +105,7 @@ int main(int argc, char *argv[])
     const Dataset &table = people->dataset();
     const QStringList dateFormats{QStringLiteral("yyyy-MM-dd")};
     // An optional second argument runs only the parts whose name holds it: values, characters,
-    // duplicates, compare or keys.
+    // dialog, duplicates, compare, keys or tree.
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     auto want = [&only](const char *part) { return only.isEmpty() || QString::fromLatin1(part).contains(only); };
     const int income = table.header().indexOf(QStringLiteral("income"));
@@ -115,6 +148,58 @@ int main(int argc, char *argv[])
         const CharacterClassCounts counts = wide.characterClassCounts(SamplingComboBox::sampleRows(100000, 100000));
         t.print("characters, 100,000 rows x 50 columns", QString::number(counts.total(CharacterClassAll)));
     }
+    if (want("characters")) {
+        // The Characters view with "All rows" chosen.
+        Timed t;
+        const CharacterClassCounts counts =
+            table.characterClassCounts(SamplingComboBox::sampleRows(table.rowCount(), table.rowCount()));
+        t.print("characters, all rows x 9 columns", QString::number(counts.total(CharacterClassAll)));
+    }
+    if (want("dialog")) {
+        // The column values window on all rows, as a user steps through it: open it on a column,
+        // tick "%" off and on, add the statistics, step to the next column.
+        Settings::current()->setSampleComboIndex(100);
+        Settings::current()->setShowPercentagesInColFrequencies(true);
+        const int first = table.header().indexOf(QStringLiteral("first"));
+        Timed open;
+        ColFrequenciesDialog dialog(nullptr, table, first);
+        dialog.show();
+        QCoreApplication::processEvents();
+        open.print("column values window, first, all rows: open", dialog.samplingCombo()->currentText());
+        auto *percent = dialog.findChild<QCheckBox *>(QStringLiteral("m_frequenciesPercentageCheckBox"));
+        auto *statistics = dialog.findChild<QCheckBox *>(QStringLiteral("m_includeStatsCheckBox"));
+        auto *next = dialog.findChild<QToolButton *>(QStringLiteral("m_nextToolButton"));
+        {
+            Timed t;
+            percent->setChecked(false);
+            percent->setChecked(true);
+            QCoreApplication::processEvents();
+            t.print("column values window: '%' off and on again");
+        }
+        {
+            Timed t;
+            statistics->setChecked(true);
+            QCoreApplication::processEvents();
+            t.print("column values window: statistics ticked");
+        }
+        {
+            Timed t;
+            next->click();
+            QCoreApplication::processEvents();
+            t.print("column values window: next column (last), with statistics");
+        }
+        {
+            const int from = dialog.shownColumn();
+            Timed t;
+            for (int column = from; column + 1 < table.columnCount(); ++column) {
+                next->click();
+                QCoreApplication::processEvents();
+            }
+            t.print("column values window: on through the other columns",
+                    QStringLiteral("%1 columns").arg(table.columnCount() - 1 - from));
+        }
+        statistics->setChecked(false);
+    }
     if (want("duplicates")) {
         QList<int> all;
         for (int c = 1; c <= table.columnCount(); ++c)
@@ -156,23 +241,9 @@ int main(int argc, char *argv[])
     }
     if (want("compare")) {
         const Dataset first = firstRows(table, 0, 200000);
-        Dataset changed = first;
-        for (int row = 0; row < changed.rowCount(); ++row) {
-            for (int column = 1; column < changed.columnCount(); ++column) {
-                if ((row * 31 + column * 7) % 100 == 0)
-                    changed.setCell(RowIndex(row), ColumnIndex(column), QStringLiteral("changed"));
-            }
-        }
+        const Dataset changed = withChangedCells(first);
         // Aligning, comparing and marking both views' models, as the dialog does.
-        {
-            Timed t;
-            DatasetComparison result = DatasetComparison::byRowNumbers(first, changed);
-            DataTableModel left(nullptr, &result.left, nullptr, nullptr);
-            DataTableModel right(nullptr, &result.right, nullptr, nullptr);
-            result.mark(&left, &right);
-            t.print("compare 200,000 rows, 1% cells differ, by rows",
-                    QStringLiteral("%1 rows differ").arg(result.rowDifferences));
-        }
+        compareByRows("compare 200,000 rows, 1% cells differ, by rows", first, changed);
         {
             Timed t;
             DatasetComparison result =
@@ -183,6 +254,7 @@ int main(int argc, char *argv[])
             t.print("compare 200,000 rows, 1% cells differ, by id",
                     QStringLiteral("%1 rows differ").arg(result.rowDifferences));
         }
+        compareByRows("compare all rows, 1% cells differ, by rows", table, withChangedCells(table));
         const Dataset next = firstRows(table, 200000, 200000);
         Timed t;
         DatasetComparison result = DatasetComparison::byRowNumbers(first, next);
@@ -215,6 +287,34 @@ int main(int argc, char *argv[])
         model.setKeys(keys.shown, QStringLiteral("email"), QStringLiteral("email"));
         t.print("keys, first vs last 500,000 rows on email",
                 QStringLiteral("%1 keys, %2 in both").arg(keys.shown.size()).arg(keys.inBoth));
+
+        // The window itself over two items holding the halves: opened on email, then the show
+        // choice stepped through its three entries.
+        GraphScene scene;
+        const auto holding = [&scene](const Dataset &part) {
+            auto *node = new TransformNode(transformRegistry().create(QStringLiteral("Sort")).release());
+            scene.addNode(node);
+            node->dataset() = part;
+            node->setStatus(NodeStatus::UpToDate, false);
+            return node;
+        };
+        TransformNode *topNode = holding(top);
+        TransformNode *bottomNode = holding(bottom);
+        Settings::current()->setExploreKeysWindowIndex(0);
+        Settings::current()->setExploreKeysShowDuplicates(false);
+        Timed open;
+        ExploreKeysDialog dialog(nullptr, topNode, email + 1, bottomNode, email + 1, true);
+        dialog.show();
+        QCoreApplication::processEvents();
+        open.print("keys window, email on both halves: open",
+                   QStringLiteral("%1 keys shown").arg(dialog.keysModel()->rowCount()));
+        Timed shows;
+        for (int show : {1, 2, 0}) {
+            dialog.showCombo()->setCurrentIndex(show);
+            QCoreApplication::processEvents();
+        }
+        shows.print("keys window: show choice stepped through 3 entries",
+                    QStringLiteral("%1 keys shown").arg(dialog.keysModel()->rowCount()));
     }
     if (want("tree")) {
         // The drill-down tree of a column's duplicated values: 100,000 values of two rows each.

@@ -1,6 +1,9 @@
 #include "data/CharacterClassCounts.h"
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+
+#include <vector>
 
 namespace {
 
@@ -131,17 +134,38 @@ CharacterClassCounts::CharacterClassCounts(int columnCount, int exampleLimit)
     : m_exampleLimit(exampleLimit), m_counts(std::max(columnCount, 0))
 {}
 
-void CharacterClassCounts::add(RowIndex row, ColumnIndex column, int characterClass)
+void CharacterClassCounts::add(RowIndex row, ColumnIndex column, int characterClass, int characters)
 {
     const int c = column.value();
-    if (c < 0 || c >= m_counts.size() || !validClass(characterClass))
+    if (c < 0 || c >= m_counts.size() || !validClass(characterClass) || characters <= 0)
         return;
     Column &counts = m_counts[c];
-    ++counts.counts[size_t(characterClass)];
-    ++m_totals[size_t(characterClass)];
+    counts.counts[size_t(characterClass)] += characters;
+    m_totals[size_t(characterClass)] += characters;
     QList<RowIndex> &examples = counts.examples[size_t(characterClass)];
     if (examples.size() < m_exampleLimit && !examples.contains(row))
         examples.append(row);
+}
+
+void CharacterClassCounts::append(const CharacterClassCounts &later)
+{
+    const int columns = std::min(m_counts.size(), later.m_counts.size());
+    for (int c = 0; c < columns; ++c) {
+        Column &counts = m_counts[c];
+        const Column &more = later.m_counts.at(c);
+        for (int k = 0; k < CharacterClassSlots; ++k) {
+            counts.counts[size_t(k)] += more.counts[size_t(k)];
+            QList<RowIndex> &examples = counts.examples[size_t(k)];
+            for (RowIndex row : more.examples[size_t(k)]) {
+                if (examples.size() >= m_exampleLimit)
+                    break;
+                if (!examples.contains(row))
+                    examples.append(row);
+            }
+        }
+    }
+    for (int k = 0; k < CharacterClassSlots; ++k)
+        m_totals[size_t(k)] += later.m_totals[size_t(k)];
 }
 
 int CharacterClassCounts::count(ColumnIndex column, int characterClass) const
@@ -165,37 +189,95 @@ QList<RowIndex> CharacterClassCounts::exampleRows(ColumnIndex column, int charac
     return m_counts.at(c).examples[size_t(characterClass)];
 }
 
-CharacterClassCounts Dataset::characterClassCounts(const QList<RowIndex> &rows) const
+namespace {
+
+constexpr quint32 classBit(CharacterClass characterClass)
 {
-    CharacterClassCounts counts(m_columnCount, 3);
-    std::array<int, 8> classes{};
-    for (RowIndex row : rows) {
-        const QStringList &texts = m_rows.at(row.value());
-        const int width = std::min(texts.size(), m_columnCount);
+    return quint32(1) << classNumber(characterClass);
+}
+
+// The classes of every UTF-16 unit as bits, worked out once: the same as classifyCharacter gives,
+// without All, which every character has.
+const std::vector<quint32> &classBits()
+{
+    static const std::vector<quint32> bits = [] {
+        std::vector<quint32> table(0x10000, 0);
+        std::array<int, 8> classes{};
+        for (int u = 0; u < 0x10000; ++u) {
+            const int n = classifyCharacter(QChar(ushort(u)), classes);
+            for (int k = 0; k < n; ++k)
+                table[size_t(u)] |= quint32(1) << classes[size_t(k)];
+            table[size_t(u)] &= ~classBit(CharacterClass::All);
+        }
+        return table;
+    }();
+    return bits;
+}
+
+// Counts the characters of rows [begin, end) of the list into counts, cell by cell: each class
+// a cell holds is added once with its number of characters, so examples come in the rows' order.
+void countRows(const Dataset::Rows &table, int columnCount, const QList<RowIndex> &rows, qint64 begin, qint64 end,
+               CharacterClassCounts &counts)
+{
+    const std::vector<quint32> &bits = classBits();
+    const quint32 space = classBit(CharacterClass::Space);
+    const quint32 leading = classBit(CharacterClass::LeadingSpace);
+    const quint32 trailing = classBit(CharacterClass::TrailingSpace);
+    const quint32 doubled = classBit(CharacterClass::DoubleSpace);
+    std::array<int, CharacterClassSlots> cellCounts{};
+    for (qint64 i = begin; i < end; ++i) {
+        const RowIndex row = rows.at(int(i));
+        const QStringList &texts = table.at(row.value());
+        const int width = std::min(texts.size(), columnCount);
         for (int c = 0; c < width; ++c) {
             const QString &value = texts.at(c);
             const int length = value.size();
+            if (length == 0)
+                continue;
+            const QChar *characters = value.constData();
+            quint32 seen = 0;
             bool previousWasSpace = false;
-            for (int i = 0; i < length; ++i) {
-                int n = classifyCharacter(value.at(i), classes);
-                bool space = false;
-                for (int k = 0; k < n; ++k) {
-                    if (classes[size_t(k)] == classNumber(CharacterClass::Space))
-                        space = true;
-                }
-                if (space && i == 0) {
-                    classes[size_t(n++)] = classNumber(CharacterClass::LeadingSpace);
-                } else if (space) {
-                    if (i == length - 1)
-                        classes[size_t(n++)] = classNumber(CharacterClass::TrailingSpace);
+            for (int k = 0; k < length; ++k) {
+                quint32 mask = bits[characters[k].unicode()];
+                const bool isSpace = (mask & space) != 0;
+                if (isSpace && k == 0) {
+                    mask |= leading;
+                } else if (isSpace) {
+                    if (k == length - 1)
+                        mask |= trailing;
                     if (previousWasSpace)
-                        classes[size_t(n++)] = classNumber(CharacterClass::DoubleSpace);
+                        mask |= doubled;
                 }
-                for (int k = 0; k < n; ++k)
-                    counts.add(row, ColumnIndex(c), classes[size_t(k)]);
-                previousWasSpace = space;
+                seen |= mask;
+                for (quint32 rest = mask; rest != 0; rest &= rest - 1)
+                    ++cellCounts[size_t(__builtin_ctz(rest))];
+                previousWasSpace = isSpace;
             }
+            const ColumnIndex column(c);
+            for (quint32 rest = seen; rest != 0; rest &= rest - 1) {
+                const int characterClass = __builtin_ctz(rest);
+                counts.add(row, column, characterClass, cellCounts[size_t(characterClass)]);
+                cellCounts[size_t(characterClass)] = 0;
+            }
+            counts.add(row, column, CharacterClassAll, length);
         }
     }
+}
+
+} // namespace
+
+CharacterClassCounts Dataset::characterClassCounts(const QList<RowIndex> &rows) const
+{
+    const int exampleLimit = 3;
+    classBits();
+    std::vector<CharacterClassCounts> parts(
+        size_t(Parallel::rangeCount(rows.size(), Parallel::minimumRowsPerRange)),
+        CharacterClassCounts(m_columnCount, exampleLimit));
+    Parallel::forRanges(rows.size(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        countRows(m_rows, m_columnCount, rows, begin, end, parts[size_t(part)]);
+    });
+    CharacterClassCounts counts = std::move(parts.front());
+    for (size_t part = 1; part < parts.size(); ++part)
+        counts.append(parts[part]);
     return counts;
 }

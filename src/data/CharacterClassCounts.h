@@ -26,7 +26,11 @@ public:
     CharacterClassCounts() = default;
     CharacterClassCounts(int columnCount, int exampleLimit);
 
-    void add(RowIndex row, ColumnIndex column, int characterClass);
+    // Counts characters of a class in a cell of that row (one unless told); the row becomes an
+    // example while there are fewer than the limit.
+    void add(RowIndex row, ColumnIndex column, int characterClass, int characters = 1);
+    // Adds what was counted over rows that come after these: counts summed, examples kept in order.
+    void append(const CharacterClassCounts &later);
 
     int count(ColumnIndex column, int characterClass) const;
     int total(int characterClass) const;

@@ -231,9 +231,6 @@ int ColFrequenciesDialog::shownColumn() const
 void ColFrequenciesDialog::update()
 {
     WaitCursor wait;
-    UpdateBlocker frequencyUpdates(m_frequencyTable);
-    UpdateBlocker metricUpdates(m_metricTable);
-
     const int column = shownColumn();
     const QList<RowIndex> rows = m_sampleCombo->sampledRows();
     m_sampledCount = rows.size();
@@ -242,10 +239,17 @@ void ColFrequenciesDialog::update()
                                 m_topBottomComboBox->currentIndex() == 0, false,
                                 m_includeDatesCheckBox->isChecked(), m_includeStatsCheckBox->isChecked(),
                                 Settings::current()->dateFormats(), -1);
+        ++m_summariesWorkedOut;
     } else {
         m_summary = ColumnSummary();
     }
+    fillFrequencies();
+    fillMetrics();
+}
 
+void ColFrequenciesDialog::fillFrequencies()
+{
+    UpdateBlocker frequencyUpdates(m_frequencyTable);
     const QList<FrequencyLine> lines =
         ColumnValues::frequencyLines(m_summary, m_sampledCount, m_frequenciesPercentageCheckBox->isChecked());
     m_frequencyTable->clearContents();
@@ -277,12 +281,11 @@ void ColFrequenciesDialog::update()
     }
     m_frequencyTable->setCurrentItem(nullptr);
     m_frequencyTable->updateGeometry();
-
-    fillMetrics();
 }
 
 void ColFrequenciesDialog::fillMetrics()
 {
+    UpdateBlocker metricUpdates(m_metricTable);
     const int column = shownColumn();
     const QList<MetricLine> lines =
         column >= 0 && column < m_dataset.columnCount()
@@ -354,7 +357,8 @@ void ColFrequenciesDialog::onShowTopBottomChanged()
 
 void ColFrequenciesDialog::onFrequenciesPercentageToggled()
 {
-    update();
+    // Only the count texts change: the values stay as they were worked out.
+    fillFrequencies();
 }
 
 void ColFrequenciesDialog::onIncludeDatesToggled()

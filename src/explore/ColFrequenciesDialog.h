@@ -36,6 +36,8 @@ public:
     // The rows a double click on the line or metric would open; false when it opens nothing.
     bool frequencyDrilldownRows(int row, QList<RowIndex> *rows) const;
     int metricAt(int row) const { return m_metricMap.value(row, -1); }
+    // How many times the column's values were worked out since the dialog opened.
+    int summariesWorkedOut() const { return m_summariesWorkedOut; }
 
 protected slots:
     void onColChanged(int col);
@@ -55,6 +57,7 @@ protected slots:
 
 private:
     void update();
+    void fillFrequencies();
     void fillMetrics();
     void setNavigationButtons();
 
@@ -62,6 +65,7 @@ private:
     bool m_showWhitespace = false;
     ColumnSummary m_summary;
     int m_sampledCount = 0;
+    int m_summariesWorkedOut = 0;
     QHash<int, int> m_metricMap;
     BarDelegate *m_barDelegate = nullptr;
 

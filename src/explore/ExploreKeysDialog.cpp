@@ -1,6 +1,7 @@
 #include "explore/ExploreKeysDialog.h"
 
 #include "data/Conversion.h"
+#include "data/ParallelSort.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 #include "graph/Node.h"
@@ -35,7 +36,7 @@ QString countText(qint64 count)
         .arg(QStringLiteral("#aa0000"), formatInteger(count, true));
 }
 
-QHash<QString, int> countKeys(const Dataset &table, int column, bool caseSensitive)
+QHash<QString, int> keyCounts(const Dataset &table, int column, bool caseSensitive)
 {
     QHash<QString, int> counts;
     if (column < 0 || column >= table.columnCount())
@@ -72,12 +73,11 @@ bool NumericSortableTableWidgetItem::operator<(const QTableWidgetItem &other) co
     return text().toLongLong() < other.text().toLongLong();
 }
 
-KeyComparison KeyComparison::compute(const Dataset &top, int topColumn, const Dataset &bottom, int bottomColumn,
-                                     bool caseSensitive, int show)
+QVector<KeyComparison::Key> KeyComparison::countKeys(const Dataset &top, int topColumn, const Dataset &bottom,
+                                                     int bottomColumn, bool caseSensitive)
 {
-    KeyComparison result;
-    const QHash<QString, int> topCounts = countKeys(top, topColumn, caseSensitive);
-    const QHash<QString, int> bottomCounts = countKeys(bottom, bottomColumn, caseSensitive);
+    const QHash<QString, int> topCounts = keyCounts(top, topColumn, caseSensitive);
+    const QHash<QString, int> bottomCounts = keyCounts(bottom, bottomColumn, caseSensitive);
     QVector<Key> keys;
     keys.reserve(topCounts.size() + bottomCounts.size());
     for (auto it = topCounts.cbegin(); it != topCounts.cend(); ++it)
@@ -86,13 +86,23 @@ KeyComparison KeyComparison::compute(const Dataset &top, int topColumn, const Da
         if (!topCounts.contains(it.key()))
             keys.append({it.key(), 0, it.value()});
     }
-    // Listed by their labels, so the empty key sits where "(empty)" would.
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (!a.key.isEmpty() && !b.key.isEmpty())
-            return a.key < b.key;
-        const QString la = label(a.key), lb = label(b.key);
-        return la < lb || (la == lb && a.key.size() < b.key.size());
-    });
+    // Listed by their labels, so the empty key sits where "(empty)" would. The keys are distinct
+    // and no two have the same place, so sorting them on every core gives the one order.
+    Parallel::sort(
+        keys,
+        [](const Key &a, const Key &b) {
+            if (!a.key.isEmpty() && !b.key.isEmpty())
+                return a.key < b.key;
+            const QString la = label(a.key), lb = label(b.key);
+            return la < lb || (la == lb && a.key.size() < b.key.size());
+        },
+        false);
+    return keys;
+}
+
+KeyComparison KeyComparison::fromKeys(const QVector<Key> &keys, int show)
+{
+    KeyComparison result;
     for (const Key &key : keys) {
         const bool both = key.topCount > 0 && key.bottomCount > 0;
         if (both) {
@@ -113,6 +123,12 @@ KeyComparison KeyComparison::compute(const Dataset &top, int topColumn, const Da
             result.bottomDuplicates.append(key);
     }
     return result;
+}
+
+KeyComparison KeyComparison::compute(const Dataset &top, int topColumn, const Dataset &bottom, int bottomColumn,
+                                     bool caseSensitive, int show)
+{
+    return fromKeys(countKeys(top, topColumn, bottom, bottomColumn, caseSensitive), show);
 }
 
 void KeysTableModel::setKeys(const QVector<KeyComparison::Key> &keys, const QString &topColumn,
@@ -330,11 +346,26 @@ void ExploreKeysDialog::onUpdateResults()
         m_keyResultsLabel->clear();
         m_rowResultsLabel->clear();
     } else {
-        // Copies of their own, so the inputs may be replaced while we count.
+        // Copies of their own, so the inputs may be replaced while we count. The keys are counted
+        // again only when a column, the case or a table changed: the show choice merely filters them.
         const Dataset top = m_top->dataset();
         const Dataset bottom = m_bottom->dataset();
-        const KeyComparison result = KeyComparison::compute(top, topIndex - 1, bottom, bottomIndex - 1,
-                                                            caseSensitive(), m_showMatchesComboBox->currentIndex());
+        const bool same = m_counted.valid && m_counted.topColumn == topIndex &&
+                          m_counted.bottomColumn == bottomIndex && m_counted.caseSensitive == caseSensitive() &&
+                          m_counted.top.rows().isSharedWith(top.rows()) &&
+                          m_counted.bottom.rows().isSharedWith(bottom.rows());
+        if (!same) {
+            m_counted = CountedKeys();
+            m_counted.keys = KeyComparison::countKeys(top, topIndex - 1, bottom, bottomIndex - 1, caseSensitive());
+            m_counted.top = top;
+            m_counted.bottom = bottom;
+            m_counted.topColumn = topIndex;
+            m_counted.bottomColumn = bottomIndex;
+            m_counted.caseSensitive = caseSensitive();
+            m_counted.valid = true;
+            ++m_keyCountings;
+        }
+        const KeyComparison result = KeyComparison::fromKeys(m_counted.keys, m_showMatchesComboBox->currentIndex());
         m_keysModel->setKeys(result.shown, m_topColComboBox->currentText(), m_bottomColComboBox->currentText());
         fillDuplicates(m_topDuplicatesTableWidget, result.topDuplicates, true);
         fillDuplicates(m_bottomDuplicatesTableWidget, result.bottomDuplicates, false);

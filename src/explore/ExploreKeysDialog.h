@@ -42,7 +42,12 @@ struct KeyComparison
     qint64 topNonMatchingRows = 0;
     qint64 bottomNonMatchingRows = 0;
 
-    // show: 0 every key, 1 keys in both tables, 2 keys in one table only.
+    // The keys of both tables' columns with their counts, in key order.
+    static QVector<Key> countKeys(const Dataset &top, int topColumn, const Dataset &bottom, int bottomColumn,
+                                  bool caseSensitive);
+    // The comparison of counted keys. show: 0 every key, 1 keys in both tables, 2 keys in one
+    // table only.
+    static KeyComparison fromKeys(const QVector<Key> &keys, int show);
     static KeyComparison compute(const Dataset &top, int topColumn, const Dataset &bottom, int bottomColumn,
                                  bool caseSensitive, int show);
     static QString label(const QString &key) { return key.isEmpty() ? QStringLiteral("(empty)") : key; }
@@ -87,6 +92,8 @@ public:
     QLabel *keyResultsLabel() const { return m_keyResultsLabel; }
     QLabel *rowResultsLabel() const { return m_rowResultsLabel; }
     QComboBox *showCombo() const { return m_showMatchesComboBox; }
+    // How many times the keys of both tables were counted since the dialog opened.
+    int keyCountings() const { return m_keyCountings; }
 
 protected slots:
     void onUpdateResults();
@@ -94,6 +101,20 @@ protected slots:
 
 private:
     void fillDuplicates(QTableWidget *table, const QVector<KeyComparison::Key> &keys, bool top);
+
+    // The keys last counted, with what they were counted from.
+    struct CountedKeys
+    {
+        QVector<KeyComparison::Key> keys;
+        Dataset top;
+        Dataset bottom;
+        int topColumn = -1;
+        int bottomColumn = -1;
+        bool caseSensitive = false;
+        bool valid = false;
+    };
+    CountedKeys m_counted;
+    int m_keyCountings = 0;
 
     Node *m_top = nullptr;
     Node *m_bottom = nullptr;

@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 
 #include "testmain.h"
 
@@ -37,6 +38,23 @@ CharacterClassCounts countsOf(const QStringList &values)
     for (const QString &value : values)
         d.appendRow({value});
     return d.characterClassCounts(d.rowIndexes());
+}
+
+// Every count and example of every column and class, for comparing two countings.
+QStringList everything(const CharacterClassCounts &counts)
+{
+    QStringList lines;
+    for (int c = 0; c < counts.columnCount(); ++c) {
+        for (int k = 0; k <= All; ++k) {
+            QStringList examples;
+            for (RowIndex row : counts.exampleRows(c, k))
+                examples << QString::number(row.value());
+            lines << QStringLiteral("%1/%2: %3 [%4]").arg(c).arg(k).arg(counts.count(c, k)).arg(examples.join(','));
+        }
+    }
+    for (int k = 0; k <= All; ++k)
+        lines << QStringLiteral("total %1: %2").arg(k).arg(counts.total(k));
+    return lines;
 }
 
 } // namespace
@@ -116,6 +134,80 @@ private slots:
         QCOMPARE(five.count(0, Uppercase), 6);
         QVERIFY(five.exampleRows(0, Digit).isEmpty());
         QCOMPARE(five.count(5, Uppercase), 0);
+    }
+
+    // Every UTF-16 unit between two letters, one row each: the column's counts are the sums of
+    // what classifyCharacter says of each unit, and each class's examples its first three rows.
+    void everyUnitCountedAsClassified()
+    {
+        Dataset d;
+        d.setColumnCount(1);
+        for (int u = 0; u < 0x10000; ++u)
+            d.appendRow({QStringLiteral("x") + QChar(ushort(u)) + QStringLiteral("x")});
+        const CharacterClassCounts counts = d.characterClassCounts(d.rowIndexes());
+        QVector<int> expected(All + 1, 0);
+        QVector<QList<RowIndex>> examples(All + 1);
+        const QList<int> letter = classifyCharacter(QChar('x'));
+        for (int u = 0; u < 0x10000; ++u) {
+            QList<int> classes = classifyCharacter(QChar(ushort(u)));
+            for (int k : classes)
+                ++expected[k];
+            for (int k : letter)
+                expected[k] += 2;
+            for (int k = 0; k <= All; ++k) {
+                if ((classes.contains(k) || letter.contains(k)) && examples[k].size() < 3)
+                    examples[k].append(RowIndex(u));
+            }
+        }
+        for (int k = 0; k <= All; ++k) {
+            QCOMPARE(counts.count(0, k), expected.at(k));
+            QCOMPARE(counts.exampleRows(0, k), examples.at(k));
+        }
+        QCOMPARE(counts.total(All), 3 * 0x10000);
+    }
+
+    void sameOnEveryCore_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("every core, small ranges") << 0 << qint64(7);
+        QTest::newRow("two threads") << 2 << qint64(50);
+        QTest::newRow("ranges of the program") << 0 << qint64(0);
+    }
+
+    // Counts and examples are those of one thread whatever the ranges, with rows listed out of order
+    // and twice, and classes that first occur late in the list (their examples come from later
+    // ranges, or from several).
+    void sameOnEveryCore()
+    {
+        QFETCH(int, threads);
+        QFETCH(qint64, minimumRange);
+        Dataset d;
+        d.setColumnCount(3);
+        const int rowCount = 40000;
+        for (int r = 0; r < rowCount; ++r) {
+            const QString late = r > 30000 && r % 997 == 0 ? QStringLiteral("9;\t") : QStringLiteral("x");
+            const QString spaced = r % 13 == 0 ? QStringLiteral("  a  b ") : QStringLiteral("ab");
+            d.appendRow({QString::number(r), spaced, late + QChar(ushort(0x2000 + r % 300))});
+        }
+        QList<RowIndex> rows;
+        for (int r = rowCount - 1; r >= 0; r -= 3)
+            rows << RowIndex(r);
+        for (int r = 0; r < rowCount; r += 2)
+            rows << RowIndex(r);
+
+        Parallel::setThreadLimit(1);
+        const QStringList alone = everything(d.characterClassCounts(rows));
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(minimumRange);
+        QVERIFY(Parallel::rangeCount(rows.size(), Parallel::minimumRowsPerRange) > 1 || threads == 1);
+        QCOMPARE(everything(d.characterClassCounts(rows)), alone);
+    }
+
+    void cleanup()
+    {
+        Parallel::setThreadLimit(0);
+        Parallel::setMinimumRangeOverride(0);
     }
 };
 

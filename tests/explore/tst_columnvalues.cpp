@@ -219,9 +219,18 @@ void TestColumnValues::frequencyLinesAndCounts()
     QCOMPARE(frequencies->item(0, 0)->text(), QStringLiteral("v24"));
     QCOMPARE(frequencies->item(0, 1)->text(), QStringLiteral("3 /  1.50%"));
 
-    // Unchecking "%" removes the percentages.
+    // Unchecking "%" removes the percentages, without working the values out again; the metrics stay.
+    const int workedOut = dialog.summariesWorkedOut();
+    QCOMPARE(workedOut, 2);
+    const int metricLines = dialog.metricTable()->rowCount();
     dialog.findChild<QCheckBox *>(QStringLiteral("m_frequenciesPercentageCheckBox"))->setChecked(false);
     QCOMPARE(frequencies->item(0, 1)->text(), QStringLiteral("3"));
+    QCOMPARE(frequencies->item(20, 0)->text(), QStringLiteral("(5 other values)"));
+    dialog.findChild<QCheckBox *>(QStringLiteral("m_frequenciesPercentageCheckBox"))->setChecked(true);
+    QCOMPARE(frequencies->item(0, 1)->text(), QStringLiteral("3 /  1.50%"));
+    QCOMPARE(dialog.summariesWorkedOut(), workedOut);
+    QCOMPARE(dialog.metricTable()->rowCount(), metricLines);
+    QVERIFY(metricLines > 0);
 }
 
 void TestColumnValues::otherValuesAndLookalikesDrillRight()

@@ -1,9 +1,11 @@
+#include "data/Parallel.h"
 #include "explore/ExploreKeysDialog.h"
 #include "settings/Settings.h"
 
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
@@ -55,6 +57,10 @@ private slots:
     void countsSortNumerically();
     void noKeyColumnHidesResults();
     void markupInKeysShowsLiterally();
+    void showChoiceCountsKeysOnce();
+    void keyOrderOnEveryCore_data();
+    void keyOrderOnEveryCore();
+    void cleanup();
 
 private:
     QTemporaryDir m_dir;
@@ -183,3 +189,88 @@ void TestExploreKeys::markupInKeysShowsLiterally()
 
 MIROVANE_TEST_MAIN(TestExploreKeys)
 #include "tst_explorekeys.moc"
+
+void TestExploreKeys::cleanup()
+{
+    Parallel::setThreadLimit(0);
+    Parallel::setMinimumRangeOverride(0);
+}
+
+// Changing what is shown filters the keys already counted; a column, the case or a table that
+// changed counts them again. Whatever was counted, the dialog shows what a fresh count gives.
+void TestExploreKeys::showChoiceCountsKeysOnce()
+{
+    Settings::current()->setExploreKeysWindowIndex(0);
+    auto top = keyNode("top", {"A", "a", "B", "", "(empty)"});
+    auto bottom = keyNode("bottom", {"b", "C", "", "B"});
+    ExploreKeysDialog dialog(nullptr, top.get(), 1, bottom.get(), 1, true);
+    QCOMPARE(dialog.keyCountings(), 1);
+    const auto fresh = [&](bool caseSensitive, int show) {
+        KeysTableModel model;
+        model.setKeys(KeyComparison::compute(top->dataset(), 0, bottom->dataset(), 0, caseSensitive, show).shown,
+                      QStringLiteral("key"), QStringLiteral("key"));
+        return shownKeys(&model);
+    };
+    for (int show : {1, 2, 0, 2}) {
+        dialog.showCombo()->setCurrentIndex(show);
+        QCOMPARE(shownKeys(dialog.keysModel()), fresh(true, show));
+    }
+    QCOMPARE(dialog.keyCountings(), 1);
+
+    dialog.findChild<QCheckBox *>()->setChecked(false);
+    QCOMPARE(dialog.keyCountings(), 2);
+    QCOMPARE(shownKeys(dialog.keysModel()), fresh(false, 2));
+    dialog.showCombo()->setCurrentIndex(1);
+    QCOMPARE(shownKeys(dialog.keysModel()), fresh(false, 1));
+    QCOMPARE(dialog.keyCountings(), 2);
+
+    // The top item ran again meanwhile: its new table is counted.
+    top->dataset().setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("C"));
+    dialog.showCombo()->setCurrentIndex(0);
+    QCOMPARE(dialog.keyCountings(), 3);
+    QCOMPARE(shownKeys(dialog.keysModel()), fresh(false, 0));
+    QCOMPARE(dialog.keysModel()->index(0, 0).data().toString(), QStringLiteral("(empty)"));
+    Settings::current()->setExploreKeysWindowIndex(0);
+}
+
+void TestExploreKeys::keyOrderOnEveryCore_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<qint64>("minimumRange");
+    QTest::newRow("every core, small ranges") << 0 << qint64(5);
+    QTest::newRow("three threads") << 3 << qint64(40);
+}
+
+// Keys sorted on several cores come in the order of one thread, the empty key and "(empty)"
+// included, with the same counts.
+void TestExploreKeys::keyOrderOnEveryCore()
+{
+    QFETCH(int, threads);
+    QFETCH(qint64, minimumRange);
+    QStringList topKeys{"", "(empty)", "(empty", "(", "Z"};
+    QStringList bottomKeys{"", "(empty)x", "a"};
+    for (int i = 0; i < 600; ++i) {
+        topKeys << QStringLiteral("k%1").arg((i * 7919) % 701);
+        bottomKeys << QStringLiteral("K%1").arg((i * 104729) % 499) << QStringLiteral("k%1").arg(i % 50);
+    }
+    auto top = keyNode("top", topKeys);
+    auto bottom = keyNode("bottom", bottomKeys);
+    const auto listed = [](const QVector<KeyComparison::Key> &keys) {
+        QStringList lines;
+        for (const KeyComparison::Key &key : keys)
+            lines << QStringLiteral("%1|%2|%3").arg(key.key).arg(key.topCount).arg(key.bottomCount);
+        return lines;
+    };
+    for (bool caseSensitive : {true, false}) {
+        Parallel::setThreadLimit(1);
+        const QStringList alone =
+            listed(KeyComparison::countKeys(top->dataset(), 0, bottom->dataset(), 0, caseSensitive));
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(minimumRange);
+        QVERIFY(Parallel::rangeCount(alone.size(), Parallel::minimumRowsPerRange) > 1);
+        QCOMPARE(listed(KeyComparison::countKeys(top->dataset(), 0, bottom->dataset(), 0, caseSensitive)), alone);
+        QCOMPARE(alone.indexOf(QStringLiteral("|1|1")) + 1, alone.indexOf(QStringLiteral("(empty)|1|0")));
+        QCOMPARE(alone.first(), QStringLiteral("(|1|0"));
+        Parallel::setMinimumRangeOverride(0);
+    }
+}
