@@ -268,7 +268,8 @@ QString fileName(const Shape &shape, qint64 bytes)
     return name;
 }
 
-// In the child: reads the file made for the shape and prints "ms peakKiB ok rows columns message".
+// In the child: reads the file made for the shape and prints "microseconds peakKiB ok rows columns
+// message".
 int readOne(const QList<Shape> &shapes, int index, const QString &path)
 {
     const Shape &shape = shapes.at(index);
