@@ -19,6 +19,16 @@ double wrappedAngle(double angle)
     return graph_detail::wrapAngle(angle);
 }
 
+// The base class measures the arrow's area with its pen (paint() draws with a pen of its own): one
+// pen, shared by every arrow of that colour, rather than a pen and a brush made for each.
+const QPen &areaPen(const QColor &color)
+{
+    static QPen pen(QBrush(Qt::black), 15, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    if (pen.color() != color)
+        pen = QPen(QBrush(color), 15, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    return pen;
+}
+
 } // namespace
 
 Connection::Connection(Node *start, Node *end)
@@ -160,9 +170,7 @@ void Connection::updatePath()
         return;
     GraphScene *graph = qobject_cast<GraphScene *>(scene());
     const double thickness = graph ? graph->connectionThickness() : 1.0;
-    QPen pen(QBrush(graph ? graph->color(ColorRole::Arrow, true) : QColor(Qt::black)), 15, Qt::SolidLine, Qt::RoundCap,
-             Qt::MiterJoin);
-    setPen(pen);
+    setPen(areaPen(graph ? graph->color(ColorRole::Arrow, true) : QColor(Qt::black)));
 
     QPointF s = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, 0));
     QPointF e = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, 0));

@@ -19,6 +19,7 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -27,6 +28,46 @@
 #include <cmath>
 
 namespace {
+
+// The drop shadow of the items, in screen pixels: how far it is blurred, and how far it falls to
+// the lower right.
+constexpr double ShadowBlurRadius = 40;
+constexpr double ShadowOffset = 8;
+
+// An item's drop shadow is an object of its own, and an item that is never shown (a run from the
+// command line, a document read by a batch, an undo step's copy) has no use for it: the items get
+// theirs when a paint of the area around them starts. An item outside the area may cast its
+// shadow into it, so the area is widened by the shadow's reach, which is measured on the screen.
+void giveShadowsToPaint(GraphScene *graph, const QTransform &toDevice, const QRectF &rect)
+{
+    const double scale = std::min(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
+    if (!(scale > 0))
+        return;
+    const double reach = (ShadowBlurRadius + ShadowOffset) / scale;
+    const QRectF around = rect.adjusted(-reach, -reach, reach, reach);
+    QColor color;
+    bool colorKnown = false;
+    for (QGraphicsItem *item : graph->items(around, Qt::IntersectsItemBoundingRect, Qt::SortOrder(-1))) {
+        if (item->graphicsEffect() || !dynamic_cast<Node *>(item))
+            continue;
+        if (!colorKnown) {
+            color = graph->color(ColorRole::Shadow, true);
+            colorKnown = true;
+        }
+        // Shown or not from the start, so that the scene's index files the item once by its final
+        // area; the item shades it from then on as it paints.
+        auto *shadow = new QGraphicsDropShadowEffect();
+        shadow->setBlurRadius(ShadowBlurRadius);
+        shadow->setOffset(ShadowOffset, ShadowOffset);
+        if (color.isValid()) {
+            QColor shade = color;
+            shade.setAlpha(180);
+            shadow->setColor(shade);
+        }
+        shadow->setEnabled(color.isValid());
+        item->setGraphicsEffect(shadow);
+    }
+}
 
 // Two coordinates equal up to the toolkit's fuzzy comparison of points.
 bool fuzzyEqualCoordinate(double a, double b)
@@ -477,6 +518,9 @@ void GraphScene::onPosChanged(const QList<Node *> &moved)
 
 void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
 {
+    // Every paint of the scene draws the background first, then the items of the same area: those
+    // get their shadow now, so that their first paint shows it as every later one does.
+    giveShadowsToPaint(this, painter->worldTransform(), rect);
     QGraphicsScene::drawBackground(painter, rect);
     if (!m_gridSnapping || nodes(false).isEmpty())
         return;

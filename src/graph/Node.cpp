@@ -5,6 +5,7 @@
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/ItemRepaint.h"
 #include "graph/MaxMemoryException.h"
 #include "graph/NoteNode.h"
 #include "graph/TimingBar.h"
@@ -16,7 +17,6 @@
 #include <QGraphicsView>
 #include <QApplication>
 #include <QCursor>
-#include <QGraphicsDropShadowEffect>
 #include <QTimerEvent>
 #include <QGraphicsSceneMouseEvent>
 
@@ -62,9 +62,6 @@ Node::Node(int id, const QString &comment, const QString &alias)
     setId(id);
     m_alias = alias.trimmed();
     m_comment = comment;
-    m_shadow = new QGraphicsDropShadowEffect();
-    m_shadow->setBlurRadius(40);
-    setGraphicsEffect(m_shadow);
 }
 
 Node::~Node()
@@ -263,9 +260,9 @@ void Node::setStatus(NodeStatus status, bool propagate)
     if (!propagate) {
         if (status != m_status) {
             m_status = status;
-            update();
+            repaintIfShown(this);
             for (Connection *connection : connections(Outgoing))
-                connection->update();
+                repaintIfShown(connection);
         }
         return;
     }
@@ -783,7 +780,7 @@ void Node::onProcessed(double fractionProcessed)
         return;
     if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - m_progress) >= 0.02) {
         setProgress(fractionProcessed);
-        update();
+        repaintIfShown(this);
         if (GraphScene *graph = m_listeningScene.data())
             graph->onProcessed(this, fractionProcessed);
         emit processed(this, fractionProcessed);

@@ -7,6 +7,7 @@
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/ItemRepaint.h"
 #include "graph/NoteNode.h"
 #include "settings/Colors.h"
 #include "settings/Fonts.h"
@@ -30,6 +31,15 @@ int roundHalfAway(double value)
 }
 
 } // namespace
+
+void repaintIfShown(QGraphicsItem *item)
+{
+    const QGraphicsScene *graph = item ? item->scene() : nullptr;
+    if (graph && graph->views().isEmpty() && !item->graphicsEffect())
+        return;
+    if (item)
+        item->update();
+}
 
 QRectF Node::boundingRect() const
 {
@@ -115,6 +125,10 @@ NodeStatusIcon Node::statusIcon() const
 // area still stands.
 void Node::shadeShadow(QColor color)
 {
+    // The scene gives an item its shadow before the item is first painted (see
+    // GraphScene::drawBackground); painted by other means, it goes without.
+    if (!m_shadow)
+        m_shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
     if (!m_shadow)
         return;
     const bool shown = color.isValid();

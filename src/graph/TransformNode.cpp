@@ -3,6 +3,7 @@
 #include "data/ColorShade.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/ItemRepaint.h"
 #include "graph/RunMode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -279,7 +280,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         dataset().releaseStringPools();
         for (Node *output : outputNodes(true))
             output->inputsChanged();
-        update();
+        repaintIfShown(this);
         if (releaseInputs)
             releaseUpstreamData();
         else

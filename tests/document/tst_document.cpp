@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +125,23 @@ QString documentWith(int version, const QString &body, bool withMeta = true)
     return text + body + QStringLiteral("\n</root>\n");
 }
 
+// count transforms of the given kind on a grid, each connected to the next.
+QString chainBody(int count, const QString &kind)
+{
+    QString body = QStringLiteral("<transforms>");
+    QString links = QStringLiteral("<connections>");
+    for (int i = 1; i <= count; ++i) {
+        body += QStringLiteral("<transform id=\"%1\" name=\"%2\" pos_v12=\"%3\x1f%4\"/>")
+                    .arg(i)
+                    .arg(kind)
+                    .arg(i % 100 * 250)
+                    .arg(i / 100 * 150);
+        if (i > 1)
+            links += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>").arg(i - 1).arg(i);
+    }
+    return body + QStringLiteral("</transforms>") + links + QStringLiteral("</connections>");
+}
+
 } // namespace
 
 class TstDocument : public QObject
@@ -164,6 +183,8 @@ private slots:
     void outputElementDefaults();
     void writingOrder();
     void chainReadHoldsLittleBesideItsItems();
+    void itemsReadTakeLittleRoom_data();
+    void itemsReadTakeLittleRoom();
 
 private:
     bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr);
@@ -1164,18 +1185,7 @@ void TstDocument::writingOrder()
 void TstDocument::chainReadHoldsLittleBesideItsItems()
 {
     const int count = 20000;
-    QString body = QStringLiteral("<transforms>");
-    QString links = QStringLiteral("<connections>");
-    for (int i = 1; i <= count; ++i) {
-        body += QStringLiteral("<transform id=\"%1\" name=\"HeapProbe\" pos_v12=\"%2\x1f%3\"/>")
-                    .arg(i)
-                    .arg(i % 100 * 250)
-                    .arg(i / 100 * 150);
-        if (i > 1)
-            links += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>").arg(i - 1).arg(i);
-    }
-    const QString path =
-        writeText("chain.transform", documentWith(83, body + "</transforms>" + links + "</connections>"));
+    const QString path = writeText("chain.transform", documentWith(83, chainBody(count, QStringLiteral("HeapProbe"))));
     GraphScene scene;
     DocumentReader::Result result;
     HeapProbeKind::s_mostHeld = 0;
@@ -1190,6 +1200,50 @@ void TstDocument::chainReadHoldsLittleBesideItsItems()
     QCOMPARE(firstInputs.first()->id(), 1);
     const qint64 besideItems = (HeapProbeKind::s_mostHeld - kept) / count;
     QVERIFY2(besideItems < 350, qPrintable(QStringLiteral("%1 bytes an item beside the items").arg(besideItems)));
+}
+
+void TstDocument::itemsReadTakeLittleRoom_data()
+{
+    QTest::addColumn<bool>("chain");
+    QTest::addColumn<int>("mostBytes");
+    // About 890 and 4,210 bytes here; with its drop shadow (three objects of their own, about 530
+    // bytes) and a pen and a brush for each connection (180), about 1,410 and 4,930.
+    QTest::newRow("notes") << false << 1100;
+    QTest::newRow("chain of transforms") << true << 4600;
+}
+
+// What each item of a large document holds once read into a scene that no view shows, as a run from
+// the command line or a batch reads it: the item, and for a transform its options and its connection.
+void TstDocument::itemsReadTakeLittleRoom()
+{
+    QFETCH(bool, chain);
+    QFETCH(int, mostBytes);
+    const int count = 20000;
+    QString body;
+    if (chain) {
+        body = chainBody(count, QStringLiteral("Filter"));
+    } else {
+        body = QStringLiteral("<notes>");
+        for (int i = 1; i <= count; ++i)
+            body += QStringLiteral("<note id=\"%1\" x=\"%2\" y=\"%3\"><text>n</text></note>")
+                        .arg(i)
+                        .arg(i % 100 * 250)
+                        .arg(i / 100 * 150);
+        body += QStringLiteral("</notes>");
+    }
+    const QString path = writeText(QStringLiteral("items.transform"), documentWith(83, body));
+    const qint64 before = heapBytesInUse();
+    {
+        GraphScene scene;
+        DocumentReader::Result result;
+        QVERIFY(read(scene, path, &result));
+        const qint64 perItem = (heapBytesInUse() - before) / count;
+        const QList<Node *> nodes = scene.nodesInAnyOrder();
+        QCOMPARE(nodes.size(), count);
+        QCOMPARE(scene.connections().size(), chain ? count - 1 : 0);
+        QVERIFY(std::none_of(nodes.begin(), nodes.end(), [](Node *node) { return node->graphicsEffect(); }));
+        QVERIFY2(perItem < mostBytes, qPrintable(QStringLiteral("%1 bytes an item").arg(perItem)));
+    }
 }
 
 MIROVANE_TEST_MAIN(TstDocument)

@@ -68,6 +68,7 @@ private slots:
     void notesFollowMovedItem();
     void selectionRaisesItem();
     void timingBarAndIconPixmap();
+    void shadowsAreMadeForWhatIsPainted();
     void deletedItemIsNotFoundWhereItsShadowWas_data();
     void deletedItemIsNotFoundWhereItsShadowWas();
 
@@ -355,6 +356,42 @@ void TstGraphDraw::timingBarAndIconPixmap()
     QCOMPARE(pixmap.size(), QSize(32, 32));
     QCOMPARE(pixmap.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(pixmap.pixelColor(5, 16), QColor(0xAA, 0x00, 0x00));
+}
+
+// Items get their drop shadow from the scene when a paint may show them: a scene no view shows
+// holds none, an item just outside the painted area casts its shadow into it, and the first paint
+// already looks as every later one.
+void TstGraphDraw::shadowsAreMadeForWhatIsPainted()
+{
+    Settings::current()->setColorScheme(ColorScheme::Modern);
+    GraphScene scene;
+    FakeNode *shown = addAt(scene, QStringLiteral("S"), QPointF(0, 0));
+    FakeNode *beside = addAt(scene, QStringLiteral("B"), QPointF(-220, 0));
+    FakeNode *far = addAt(scene, QStringLiteral("F"), QPointF(2000, 0));
+    scene.updateSceneRect();
+    for (FakeNode *node : {shown, beside, far})
+        QVERIFY(!node->graphicsEffect());
+
+    const QRectF area(-10, -10, 250, 150);
+    const QImage first = render(scene, area);
+    QVERIFY(shown->graphicsEffect() && shown->graphicsEffect()->isEnabled());
+    QVERIFY(beside->graphicsEffect());
+    QVERIFY(!far->graphicsEffect());
+    QCOMPARE(render(scene, area), first);
+    // Below the box's lower right corner, where only the shadow falls, darker than the ground.
+    const QPoint corner(190, 100);
+    QVERIFY(qGray(first.pixel(corner + QPoint(4, 4))) < qGray(first.pixel(245, 5)));
+
+    // Zoomed out, the shadow reaches further on the canvas: at a quarter, four times its 48 pixels.
+    const auto renderQuarter = [&](const QRectF &part) {
+        QImage image((part.size() / 4).toSize(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), part.size() / 4), part);
+    };
+    renderQuarter(QRectF(1000, 0, 788, 92));
+    QVERIFY(!far->graphicsEffect());
+    renderQuarter(QRectF(1000, 0, 820, 92));
+    QVERIFY(far->graphicsEffect());
 }
 
 void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas_data()

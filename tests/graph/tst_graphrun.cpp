@@ -8,6 +8,8 @@
 #include "FakeNode.h"
 #include "testmain.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -96,6 +98,8 @@ private slots:
     void progressThrottle();
     void memoryLimit_data();
     void memoryLimit();
+    void repaintsAskedOnlyWhereShown_data();
+    void repaintsAskedOnlyWhereShown();
 
 private:
     QTemporaryDir m_dir;
@@ -547,6 +551,43 @@ void TstGraphRun::memoryLimit()
     QCOMPARE(thrown, expectThrow);
     QCOMPARE(m_prompter.asked, expectedAsks);
     QCOMPARE(Settings::current()->maxMemoryUsage(), expectedLimit);
+}
+
+void TstGraphRun::repaintsAskedOnlyWhereShown_data()
+{
+    QTest::addColumn<bool>("paintedBefore");
+    QTest::newRow("never painted") << false;
+    QTest::newRow("painted before") << true;
+}
+
+// A run lets the event loop turn after every item it processes, and at each turn where some item
+// asked to be repainted, the scene looks over every one of its items: on a document of a hundred
+// thousand items run from the command line, that made the run take the square of their count. In a
+// scene no view shows, items never painted ask for nothing; painted ones (now holding their shadow)
+// still ask at every change, so that nothing they painted is taken for current.
+void TstGraphRun::repaintsAskedOnlyWhereShown()
+{
+    QFETCH(bool, paintedBefore);
+    Graph g;
+    const int count = 40;
+    Node *previous = g.add(QStringLiteral("0"), QPointF(0, 0));
+    for (int i = 1; i < count; ++i)
+        previous = g.addBelow(QString::number(i), QPointF(250 * i, 0), {previous});
+    if (paintedBefore) {
+        QImage image(200, 20, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        g.scene.render(&painter, QRectF(0, 0, 200, 20), QRectF(-50, -50, 250 * count, 200));
+    }
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&g.scene, &QGraphicsScene::changed);
+    QObject::connect(&g.scene, &GraphScene::nodeProcessed, [] { QCoreApplication::processEvents(); });
+    g.scene.run(RunEverything, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(g.journal.size(), count);
+    if (paintedBefore)
+        QVERIFY2(changed.count() >= count, qPrintable(QString::number(changed.count())));
+    else
+        QVERIFY2(changed.count() <= 1, qPrintable(QString::number(changed.count())));
 }
 
 MIROVANE_TEST_MAIN(TstGraphRun)
