@@ -1,6 +1,9 @@
 #include "transform/DataNode.h"
 
 #include "data/Dataset.h"
+#include "data/RowCopies.h"
+
+#include <exception>
 
 Dataset DataNode::takeDataset()
 {
@@ -30,7 +33,15 @@ InputTable::InputTable(DataNode *node, bool mayTake)
     }
 }
 
-InputTable::~InputTable() = default;
+InputTable::~InputTable()
+{
+    // A kind that took its input's table over often leaves most of its rows behind (those it did
+    // not keep or move): they are freed here, by ranges on the cores, rather than row after row.
+    if (m_taken && m_taken->hasRows() && std::uncaught_exceptions() == 0) {
+        Dataset::Rows rows = takeRows();
+        RowCopies::dropRows(rows, 0, rows.size());
+    }
+}
 
 QList<QStringList> InputTable::takeRows()
 {
