@@ -522,7 +522,7 @@ void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
     // get their shadow now, so that their first paint shows it as every later one does.
     giveShadowsToPaint(this, painter->worldTransform(), rect);
     QGraphicsScene::drawBackground(painter, rect);
-    if (!m_gridSnapping || nodes(false).isEmpty())
+    if (!m_gridSnapping || nodesInAnyOrder().isEmpty())
         return;
     painter->save();
     const QColor dot = isLightColor(backgroundBrush().color()) ? QColor(Qt::lightGray)
