@@ -8,7 +8,6 @@
 #include "transforms/merge/MergeSupport.h"
 
 #include "data/Parallel.h"
-#include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 
 #include <QHash>
@@ -523,12 +522,6 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
                 row.append(QString());
         }
         rows.append(std::move(row));
-    }
-    if (ownTop && topRows > count) {
-        // The top rows past the bottom's are not joined: freed on the cores rather than one by one
-        // as the table taken over goes.
-        Dataset::Rows rest = topInput.takeRows();
-        RowCopies::dropRows(rest, 0, rest.size());
     }
     result.setRows(std::move(rows));
     if (result.columnCount() > 0) {

@@ -928,8 +928,8 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         return groupRows.fitted(outRow);
     };
     // The taken table's list of rows is its own before threads change rows of it.
-    if (own && own->hasRows())
-        own->rowRef(RowIndex(0));
+    if (own)
+        RowCopies::makeOwn(*own);
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
