@@ -116,12 +116,14 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         const Dataset::Rows &inRows = own ? taken : in.rows();
         std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
         out.setRows(FormatSupport::rowsByRanges(
-            *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int part) {
+            *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int part, int end) {
                 QStringList &ownKeys = keysOfPart[size_t(part)];
                 if (ownKeys.isEmpty())
                     ownKeys = DerivedColumnSupport::ownCopies(keys);
-                // Rows past the range are other threads' to take apart when the table is taken.
-                if (!own)
+                // Rows past the range are other threads' to take apart when the table is taken:
+                // a taken row's texts, which its other long rows copy, are asked for early only
+                // while the rows looked at are the range's own.
+                if (!own || r + 8 < end)
                     prefetchRows(inRows, r);
                 const QStringList &row = inRows.at(r);
                 for (int i = own ? 1 : 0; i < gathered.size(); ++i) {

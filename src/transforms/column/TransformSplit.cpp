@@ -498,8 +498,10 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             QVector<QString> &store = parts[size_t(part)].store;
             for (qint64 i = begin; i < end; ++i) {
-                // Rows past the range are other threads' to take apart when the table is taken.
-                if (!taken)
+                // Rows past the range are other threads' to take apart when the table is taken:
+                // a taken row's texts are asked for early only while the rows looked at are the
+                // range's own, as most are copied into the row's other new rows.
+                if (!taken || i + 8 < end)
                     prefetchRows(inRows, int(first + i));
                 const QStringList &row = inRows.at(int(first + i));
                 const qint64 firstRow = firstNewRow[size_t(i)];

@@ -113,8 +113,9 @@ inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, Q
                            qint64 &unchanged);
 
 // Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
-// the rows rows[0] to rows[perRow - 1], empty until then, that row r makes. Progress and ranges
-// are those of forRowRanges over the count rows.
+// the rows rows[0] to rows[perRow - 1], empty until then, that row r makes. A fill that takes a
+// fourth argument is given the end of r's range, for looking ahead at its own range's rows only.
+// Progress and ranges are those of forRowRanges over the count rows.
 template <typename Fill>
 Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fill);
 
@@ -200,6 +201,7 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
@@ -296,8 +298,12 @@ Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int p
     forRowRanges(
         transform, count,
         [&](int begin, int end, int part) {
-            for (int r = begin; r < end; ++r)
-                fill(r, first + qint64(r) * perRow, part);
+            for (int r = begin; r < end; ++r) {
+                if constexpr (std::is_invocable_v<Fill &, int, Dataset::Rows::iterator, int, int>)
+                    fill(r, first + qint64(r) * perRow, part, end);
+                else
+                    fill(r, first + qint64(r) * perRow, part);
+            }
         },
         true);
     return rows;
