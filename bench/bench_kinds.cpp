@@ -367,6 +367,7 @@ QList<Case> cases()
         {"Slide", "city down", {{"Columns", "@city"}}},
         {"Sort", "country, income descending", {{"Columns", "@country|-@income"}}},
         {"Sort", "email", {{"Columns", "@email"}}},
+        {"Sort", "id", {{"Columns", "@id"}}},
         {"Split", "email at '.'", {{"Columns", "@email"}, {"Delimiter", "."}}},
         {"Split", "email at regex", {{"Columns", "@email"}, {"Delimiter_Type", "Regex delimiter"}, {"Delimiter", "[.%40]"}}},
         {"Split", "email at regex with lookahead", {{"Columns", "@email"}, {"Delimiter_Type", "Regex delimiter"}, {"Delimiter", "[.%40](?=[a-z])"}}},

@@ -168,7 +168,7 @@ void CharacterClassCounts::append(const CharacterClassCounts &later)
         m_totals[size_t(k)] += later.m_totals[size_t(k)];
 }
 
-int CharacterClassCounts::count(ColumnIndex column, int characterClass) const
+qint64 CharacterClassCounts::count(ColumnIndex column, int characterClass) const
 {
     const int c = column.value();
     if (c < 0 || c >= m_counts.size() || !validClass(characterClass))
@@ -176,7 +176,7 @@ int CharacterClassCounts::count(ColumnIndex column, int characterClass) const
     return m_counts.at(c).counts[size_t(characterClass)];
 }
 
-int CharacterClassCounts::total(int characterClass) const
+qint64 CharacterClassCounts::total(int characterClass) const
 {
     return validClass(characterClass) ? m_totals[size_t(characterClass)] : 0;
 }

@@ -32,15 +32,16 @@ public:
     // Adds what was counted over rows that come after these: counts summed, examples kept in order.
     void append(const CharacterClassCounts &later);
 
-    int count(ColumnIndex column, int characterClass) const;
-    int total(int characterClass) const;
+    // Counts are 64-bit: a table of some tens of millions of rows holds more than 2^31 characters.
+    qint64 count(ColumnIndex column, int characterClass) const;
+    qint64 total(int characterClass) const;
     QList<RowIndex> exampleRows(ColumnIndex column, int characterClass) const;
     int columnCount() const { return m_counts.size(); }
 
 private:
     struct Column
     {
-        std::array<int, CharacterClassSlots> counts{};
+        std::array<qint64, CharacterClassSlots> counts{};
         std::array<QList<RowIndex>, CharacterClassSlots> examples;
     };
     static bool validClass(int characterClass)
@@ -50,5 +51,5 @@ private:
 
     int m_exampleLimit = 3;
     QVector<Column> m_counts;
-    std::array<int, CharacterClassSlots> m_totals{};
+    std::array<qint64, CharacterClassSlots> m_totals{};
 };

@@ -97,7 +97,7 @@ struct SortKeyColumn
     FilledVector<int> distinctOfRow;
     bool ownValues = false;
     // The first values, typed already and in ascending order of distinct numbers: the whole
-    // numbers the reader shares (see valuesOfSharedNumbers).
+    // numbers written plainly (see valuesOfWholeNumbers).
     qint64 sharedNumbers = 0;
     // Per value: its place among the key's values in the key's order, equal values sharing a
     // place; usable when the values are strictly ordered (no NaN).
@@ -277,19 +277,23 @@ void valuesByStorage(SortKeyColumn &key, const Dataset::Rows &rows)
     });
 }
 
-// The values of a number key whose cells are nearly all whole numbers the reader shares
-// (StaticTexts), each known by where its text is kept: no text is read or grouped. The numbers
-// present are marked by ranges of rows on the cores and become the first values, in ascending
-// order; the other cells (empty ones, other numbers, words) are grouped by their texts after
-// them. False, with nothing kept, when the other cells are too many for that.
-bool valuesOfSharedNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
+// The values of a number key whose cells are nearly all whole numbers written plainly: those the
+// reader shares (StaticTexts) known by where their texts are kept, without a text read, others
+// (ids past the shared numbers) by their digits, up to StaticTexts::wholeNumberLimit; none is
+// grouped. The numbers present are marked by ranges of rows on the cores and become the first
+// values, in ascending order; the other cells (empty ones, other numbers, words) are grouped by
+// their texts after them. False, with nothing kept, when the other cells are too many for that.
+bool valuesOfWholeNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
 {
     const int n = rows.size();
     const int c = key.column;
     // Such texts read as their digits unless the locale writes digits of its own.
     if (QLocale().zeroDigit() != QLatin1Char('0'))
         return false;
-    auto isShared = [&rows, c](int r, int &number) { return StaticTexts::numberAt(rows.at(r).at(c), number); };
+    const int limit = StaticTexts::wholeNumberLimit(n);
+    auto isShared = [&rows, c, limit](int r, int &number) {
+        return StaticTexts::wholeNumberAt(rows.at(r).at(c), number) && number < limit;
+    };
     // The first rows tell whether the column is one of such numbers.
     const int trial = std::min(n, 16384);
     int othersInTrial = 0;
@@ -298,7 +302,7 @@ bool valuesOfSharedNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
     if (othersInTrial > trial / 64)
         return false;
 
-    constexpr int words = (StaticTexts::numberLimit + 63) / 64;
+    const int words = (limit + 63) / 64;
     const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
     std::vector<std::vector<quint64>> seenOfPart(static_cast<size_t>(parts));
     std::vector<std::vector<int>> othersOfPart(static_cast<size_t>(parts));
@@ -390,9 +394,10 @@ void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker 
     // every row as a value of its own: typing and ranking a row on the cores costs less than
     // finding the few rows that repeat its text, and equal values share a rank and a place all
     // the same.
-    // A number key of whole numbers the reader shares is typed by where its texts are kept.
+    // A number key of whole numbers written plainly is typed by their values (shared ones by
+    // where their texts are kept).
     const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
-    const bool sharedNumbers = large && key.kind == NumberKey && valuesOfSharedNumbers(key, rows);
+    const bool sharedNumbers = large && key.kind == NumberKey && valuesOfWholeNumbers(key, rows);
     const bool byRow =
         large && !sharedNumbers && key.kind != DateKey && !key.repeats && hardlyRepeated(rows, c, addressTrial);
     const bool shared =

@@ -231,9 +231,11 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
     const int parts = Parallel::rangeCount(given, Parallel::minimumRowsPerRange);
 
     // Pass 1: each position's value as an entry, the entries in the order their values first
-    // come. A large column whose first cells are mostly stored apart (values that rarely repeat
-    // are not interned) is grouped on every core by their characters; other columns are
-    // numbered by ranges of positions on every core, by storage where the cells share it.
+    // come. A large column of whole numbers written plainly (ids, also past the shared numbers)
+    // is numbered by their values on every core; a large column whose first cells are mostly
+    // stored apart (values that rarely repeat are not interned) is grouped on every core by
+    // their characters; other columns are numbered by ranges of positions on every core, by
+    // storage where the cells share it.
     // Every position is given its entry by whichever pass numbers it.
     FilledVector<int> entryOf(static_cast<size_t>(given));
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
@@ -263,6 +265,21 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             shared += StaticTexts::numberAt(cellAt(int(qint64(i) * given / addressTrial)), value) ? 1 : 0;
         return shared > addressTrial / 2;
     };
+    // Whether cells from all over the column are all whole numbers written plainly, shared or not
+    // (ids past the shared numbers), so that numbering them by value is likely to take them all.
+    auto sampledWholeNumbers = [&] {
+        if (!plainDigits || parts <= 1)
+            return false;
+        const int trial = std::min(given, addressTrial);
+        int value = 0;
+        for (int i = 0; i < trial; ++i) {
+            const QString &cell = cellAt(int(qint64(i) * given / trial));
+            if (!StaticTexts::wholeNumberAt(cell, value))
+                return false;
+        }
+        return true;
+    };
+    std::vector<int> firstPositions;
     if (mostlySharedNumbers()) {
         // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot
         // each, in one pass that reads none of their texts, the numbers known without parsing
@@ -307,6 +324,20 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             }
             entryOf[size_t(p)] = *entry;
         }
+        typed = true;
+    } else if (sampledWholeNumbers() && numberByWholeNumbers(given, cellAt, entryOf, firstPositions)) {
+        // Whole numbers past the shared ones: numbered by their values on every core, each
+        // entry made from its number, as the pass above makes those of shared numbers.
+        entries.resize(firstPositions.size());
+        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 e = begin; e < end; ++e) {
+                const int p = firstPositions[size_t(e)];
+                const QString &cell = cellAt(p);
+                int value = 0;
+                StaticTexts::wholeNumberAt(cell, value);
+                entries[size_t(e)] = Entry{&cell, {double(value)}, digitCount(value), 0, p, NumberValue};
+            }
+        });
         typed = true;
     } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<QString> groups(given);

@@ -3,6 +3,7 @@
 #include "data/HashSlots.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -424,4 +425,19 @@ bool numberByValues(qint64 count, int limit, ValueOf valueOf, Groups &groupOf, s
             groupOf[size_t(item)] = groupOfValue[size_t(groupOf[size_t(item)])];
     });
     return true;
+}
+
+// numberByValues for items whose texts are whole numbers written plainly (digits only, no leading
+// zero): the reader's shared numbers known by where they are kept, other texts by their digits.
+// Ids that count up past the shared numbers are taken too, up to twice the items beyond them, so
+// that a column of ten million ids is numbered without a text hashed. textOf(item) gives the
+// item's text and may be called from several threads at once. False, with nothing kept, when some
+// item is no such number or lies beyond.
+template <typename TextOf, typename Groups>
+bool numberByWholeNumbers(qint64 count, TextOf textOf, Groups &groupOf, std::vector<int> &firstItems)
+{
+    return numberByValues(
+        count, StaticTexts::wholeNumberLimit(count),
+        [&textOf](qint64 item, int &value) { return StaticTexts::wholeNumberAt(textOf(item), value); }, groupOf,
+        firstItems);
 }

@@ -1,5 +1,6 @@
 #include "data/StaticTexts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -239,6 +240,17 @@ bool plainNumber(const QString &text, int &value)
 bool plainWholeNumber(const QString &text, int &value)
 {
     return plainDigits(text, 9, value);
+}
+
+bool wholeNumberAt(const QString &text, int &value)
+{
+    return numberAt(text, value) || plainWholeNumber(text, value);
+}
+
+int wholeNumberLimit(qint64 count)
+{
+    constexpr qint64 mostValues = qint64(1) << 27;
+    return int(std::min(mostValues, numberLimit + 2 * std::max<qint64>(count, 0)));
 }
 
 bool isStatic(const QString &text)

@@ -32,6 +32,12 @@ bool numberAt(const QString &text, int &value);
 bool plainNumber(const QString &text, int &value);
 // The same for whole numbers of up to nine digits: below a billion.
 bool plainWholeNumber(const QString &text, int &value);
+// A whole number written plainly, shared or not: numberAt, else plainWholeNumber.
+bool wholeNumberAt(const QString &text, int &value);
+// The bound below which the whole numbers of count items are numbered by value, a bit or a slot
+// per value: the shared numbers and up to twice the items beyond them (ids that count up past
+// the shared numbers), at most 2^27.
+int wholeNumberLimit(qint64 count);
 // Whether the text's storage is static (a literal or a shared text of these): kept for the life
 // of the process, so that a pool holding it too would save nothing.
 bool isStatic(const QString &text);

@@ -170,10 +170,10 @@ void CharsWidget::refresh()
         for (int c = 0; c < dataset.columnCount(); ++c) {
             m_table->setItemDelegateForColumn(c, m_barDelegate);
             const ColumnIndex column(c);
-            const int total = counts.count(column, CharacterClassAll);
+            const qint64 total = counts.count(column, CharacterClassAll);
             for (int r = 0; r < classes.size(); ++r) {
                 const int characterClass = static_cast<int>(classes.at(r));
-                const int count = counts.count(column, characterClass);
+                const qint64 count = counts.count(column, characterClass);
                 if (count <= 0)
                     continue;
                 occurs[r] = true;

@@ -3,6 +3,9 @@
 
 #include "testmain.h"
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 enum
@@ -118,22 +121,22 @@ private slots:
     void countsAndExamples()
     {
         const CharacterClassCounts counts = countsOf({"A1, B"});
-        QCOMPARE(counts.count(0, Uppercase), 2);
-        QCOMPARE(counts.count(0, Digit), 1);
-        QCOMPARE(counts.count(0, Punctuation), 1);
-        QCOMPARE(counts.count(0, Comma), 1);
-        QCOMPARE(counts.count(0, Whitespace), 1);
-        QCOMPARE(counts.count(0, Space), 1);
-        QCOMPARE(counts.count(0, All), 5);
-        QCOMPARE(counts.total(All), 5);
-        QCOMPARE(counts.count(0, Lowercase), 0);
+        QCOMPARE(counts.count(0, Uppercase), qint64(2));
+        QCOMPARE(counts.count(0, Digit), qint64(1));
+        QCOMPARE(counts.count(0, Punctuation), qint64(1));
+        QCOMPARE(counts.count(0, Comma), qint64(1));
+        QCOMPARE(counts.count(0, Whitespace), qint64(1));
+        QCOMPARE(counts.count(0, Space), qint64(1));
+        QCOMPARE(counts.count(0, All), qint64(5));
+        QCOMPARE(counts.total(All), qint64(5));
+        QCOMPARE(counts.count(0, Lowercase), qint64(0));
         QCOMPARE(counts.columnCount(), 1);
 
         const CharacterClassCounts five = countsOf({"x", "Ab", "AA", "B", "C", "D"});
         QCOMPARE(five.exampleRows(0, Uppercase), (QList<RowIndex>{1, 2, 3}));
-        QCOMPARE(five.count(0, Uppercase), 6);
+        QCOMPARE(five.count(0, Uppercase), qint64(6));
         QVERIFY(five.exampleRows(0, Digit).isEmpty());
-        QCOMPARE(five.count(5, Uppercase), 0);
+        QCOMPARE(five.count(5, Uppercase), qint64(0));
     }
 
     // Every UTF-16 unit between two letters, one row each: the column's counts are the sums of
@@ -145,7 +148,7 @@ private slots:
         for (int u = 0; u < 0x10000; ++u)
             d.appendRow({QStringLiteral("x") + QChar(ushort(u)) + QStringLiteral("x")});
         const CharacterClassCounts counts = d.characterClassCounts(d.rowIndexes());
-        QVector<int> expected(All + 1, 0);
+        QVector<qint64> expected(All + 1, 0);
         QVector<QList<RowIndex>> examples(All + 1);
         const QList<int> letter = classifyCharacter(QChar('x'));
         for (int u = 0; u < 0x10000; ++u) {
@@ -163,7 +166,51 @@ private slots:
             QCOMPARE(counts.count(0, k), expected.at(k));
             QCOMPARE(counts.exampleRows(0, k), examples.at(k));
         }
-        QCOMPARE(counts.total(All), 3 * 0x10000);
+        QCOMPARE(counts.total(All), qint64(3 * 0x10000));
+    }
+
+    void countsPastTwoBillion_data()
+    {
+        QTest::addColumn<QVector<int>>("columns");
+        QTest::addColumn<QVector<int>>("characters");
+        QTest::addColumn<int>("ranges");
+        QTest::addColumn<qint64>("firstColumn");
+        QTest::addColumn<qint64>("total");
+        const qint64 most = std::numeric_limits<int>::max();
+        QTest::newRow("one column, one range") << QVector<int>{0, 0} << QVector<int>{int(most) - 5, 10} << 1
+                                               << most + 5 << most + 5;
+        QTest::newRow("one column, ranges merged")
+            << QVector<int>{0, 0} << QVector<int>{int(most) - 5, 10} << 2 << most + 5 << most + 5;
+        QTest::newRow("one column, four full cells over two ranges")
+            << QVector<int>{0, 0, 0, 0} << QVector<int>{int(most), int(most), int(most), int(most)} << 2 << 4 * most
+            << 4 * most;
+        QTest::newRow("two columns, each below the limit, ranges merged")
+            << QVector<int>{0, 1} << QVector<int>{int(most), int(most)} << 2 << most << 2 * most;
+    }
+
+    // Counts that pass the largest int, as a column or a table of some tens of millions of rows
+    // reach: within one range's counting and in the merge of the ranges' counts.
+    void countsPastTwoBillion()
+    {
+        QFETCH(QVector<int>, columns);
+        QFETCH(QVector<int>, characters);
+        QFETCH(int, ranges);
+        QFETCH(qint64, firstColumn);
+        QFETCH(qint64, total);
+        std::vector<CharacterClassCounts> parts(size_t(ranges), CharacterClassCounts(2, 3));
+        for (int i = 0; i < columns.size(); ++i) {
+            CharacterClassCounts &part = parts[size_t(i * ranges / columns.size())];
+            part.add(RowIndex(i), ColumnIndex(columns.at(i)), Uppercase, characters.at(i));
+            part.add(RowIndex(i), ColumnIndex(columns.at(i)), All, characters.at(i));
+        }
+        CharacterClassCounts counts = parts.front();
+        for (size_t p = 1; p < parts.size(); ++p)
+            counts.append(parts[p]);
+        for (int k : {int(Uppercase), int(All)}) {
+            QCOMPARE(counts.count(0, k), firstColumn);
+            QCOMPARE(counts.total(k), total);
+        }
+        QCOMPARE(counts.exampleRows(0, All).first(), RowIndex(0));
     }
 
     void sameOnEveryCore_data()

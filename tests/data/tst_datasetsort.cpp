@@ -365,22 +365,33 @@ private slots:
         QVERIFY(!own.sort(keys, {}, false, 0, 0, false, true, true, nullptr));
     }
 
-    // Whole numbers the reader shares are typed by where their texts are kept, the other cells of
-    // the column (empty ones, fractions, negative and large numbers, words, a shared number's
-    // digits stored apart) by their texts: the order is that of the same texts all stored apart,
-    // which are typed one by one, on every core and on one thread.
+    // Whole numbers the reader shares are typed by where their texts are kept, plain digits stored
+    // apart and ids past the shared numbers by their digits, the other cells of the column (empty
+    // ones, fractions, negative numbers, words, leading zeros) by their texts: the order is that of
+    // the same texts all stored apart, typed one by one on one thread, on every core and on one
+    // thread.
     void sharedNumbersSortAsTheirTexts_data()
     {
         QTest::addColumn<QList<int>>("sharedKeys");
         QTest::addColumn<int>("others"); // one row in this many holds another cell
         QTest::addColumn<int>("threads");
-        QTest::newRow("ascending") << QList<int>{1} << 200 << 0;
-        QTest::newRow("descending, then the row's group") << QList<int>{-1, 3} << 150 << 0;
-        QTest::newRow("group, then descending") << QList<int>{3, -1} << 100 << 0;
-        QTest::newRow("shared numbers only") << QList<int>{-1} << 0 << 0;
-        QTest::newRow("shared numbers only, ascending") << QList<int>{1} << 0 << 0;
-        QTest::newRow("too many others for the shared form") << QList<int>{1} << 5 << 0;
-        QTest::newRow("one thread") << QList<int>{-1, 3} << 150 << 1;
+        // From the tenth row on, one row in two holds a number from here on: 0 for none.
+        QTest::addColumn<int>("beyond");
+        const int limit = StaticTexts::numberLimit;
+        QTest::newRow("ascending") << QList<int>{1} << 200 << 0 << 0;
+        QTest::newRow("descending, then the row's group") << QList<int>{-1, 3} << 150 << 0 << 0;
+        QTest::newRow("group, then descending") << QList<int>{3, -1} << 100 << 0 << 0;
+        QTest::newRow("shared numbers only") << QList<int>{-1} << 0 << 0 << 0;
+        QTest::newRow("shared numbers only, ascending") << QList<int>{1} << 0 << 0 << 0;
+        QTest::newRow("too many others for the shared form") << QList<int>{1} << 5 << 0 << 0;
+        QTest::newRow("one thread") << QList<int>{-1, 3} << 150 << 1 << 0;
+        // Ids past the shared numbers, as a table of ten million rows holds them.
+        QTest::newRow("past the shared numbers") << QList<int>{1} << 0 << 0 << limit;
+        QTest::newRow("past the shared numbers, descending, with others")
+            << QList<int>{-1, 3} << 150 << 0 << limit;
+        QTest::newRow("past the shared numbers, one thread") << QList<int>{-1} << 0 << 1 << limit;
+        // Nine digits, beyond what numbering by value takes for so few rows.
+        QTest::newRow("nine digits") << QList<int>{1} << 0 << 0 << 900000000;
     }
 
     void sharedNumbersSortAsTheirTexts()
@@ -388,6 +399,7 @@ private slots:
         QFETCH(QList<int>, sharedKeys);
         QFETCH(int, others);
         QFETCH(int, threads);
+        QFETCH(int, beyond);
         const QStringList odd{"", "12.5", "-3", "1000001", "n/a", "007", "42", "0", "999999.0"};
         Dataset d;
         d.setColumnCount(4);
@@ -396,6 +408,8 @@ private slots:
         for (int i = 0; i < n; ++i) {
             state = state * 1664525u + 1013904223u;
             QString value = StaticTexts::number(int((state >> 8) % (i % 3 == 0 ? 50u : 1000000u)));
+            if (beyond > 0 && i >= n / 10 && i % 2 == 0)
+                value = QString::number(beyond + int((state >> 8) % 60000u));
             if (others > 0 && i >= 100 && i % others == 0)
                 value = odd.at((i / others) % odd.size());
             // The same digits, stored apart: never found by where they are kept.
@@ -411,7 +425,11 @@ private slots:
             const ThreadLimit limit(threads, 0);
             QVERIFY(d.sort(sharedKeys, {}, false, 0, 0, false, true, true, nullptr));
         }
-        apart.sort(apartKeys, {}, false, 0, 0, false, true, true, nullptr);
+        {
+            // One thread: a table of one range has every distinct text typed on its own.
+            const ThreadLimit limit(1, 0);
+            apart.sort(apartKeys, {}, false, 0, 0, false, true, true, nullptr);
+        }
         QCOMPARE(d.columnValues(3), apart.columnValues(3));
     }
 

@@ -5,7 +5,6 @@
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
-#include "data/StaticTexts.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/ValueLessThan.h"
 #include "settings/Settings.h"
@@ -406,14 +405,11 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     // in a bit per value below the limit.
     FilledVector<int> keyOfRow;
     std::vector<int> firstRows;
-    constexpr qint64 mostValues = qint64(1) << 27;
-    const int limit = int(std::min(mostValues, StaticTexts::numberLimit + 2 * qint64(total)));
-    const bool byValues = numberByValues(
-        total, limit,
-        [&](qint64 row, int &value) {
-            const QString &key = row < topCount ? top.cell(RowIndex(int(row)), topColumn)
-                                                : bottom.cell(RowIndex(int(row) - topCount), bottomColumn);
-            return StaticTexts::numberAt(key, value) || StaticTexts::plainWholeNumber(key, value);
+    const bool byValues = numberByWholeNumbers(
+        total,
+        [&](qint64 row) -> const QString & {
+            return row < topCount ? top.cell(RowIndex(int(row)), topColumn)
+                                  : bottom.cell(RowIndex(int(row) - topCount), bottomColumn);
         },
         keyOfRow, firstRows);
     if (!byValues) {

@@ -217,6 +217,20 @@ FilledVector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Co
 // zeros to width digits.
 QString pseudonymText(qint64 k, qint64 start, const QString &prefix, int width)
 {
+    if (k + start >= 0) {
+        // The digits written straight into the text, which is allocated once: a text of the
+        // number alone for each of a million ranks costs an allocation and a free more.
+        QChar digits[20];
+        int count = 0;
+        for (quint64 value = quint64(k + start); count == 0 || value > 0; value /= 10)
+            digits[19 - count++] = QChar(ushort('0' + value % 10));
+        const int zeros = std::max(width - count, 0);
+        QString pseudonym(prefix.size() + zeros + count, Qt::Uninitialized);
+        QChar *out = std::copy(prefix.constBegin(), prefix.constEnd(), pseudonym.data());
+        out = std::fill_n(out, zeros, QLatin1Char('0'));
+        std::copy(digits + 20 - count, digits + 20, out);
+        return pseudonym;
+    }
     const QString number = QString::number(k + start);
     QString pseudonym;
     pseudonym.reserve(prefix.size() + std::max(width, number.size()));

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
@@ -10,6 +11,7 @@
 #include "transforms/format/FormatSupport.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -336,15 +338,16 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
 
     // Pass 2: the groups' rows, made on the cores by the ranges of rows they start in, with
     // the progress of a row loop before each step.
-    Dataset::Rows rows;
-    rows.reserve(groupCount);
-    for (int g = 0; g < groupCount; ++g)
-        rows.append(QStringList());
+    // Each row's slots are taken at once and a text made in each: a row of a single input row
+    // is mostly empty cells, which then cost a store each rather than an append.
+    static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
+                      && !QTypeInfo<QString>::isStatic,
+                  "a row keeps each text in its slot");
+    Dataset::Rows rows = RowCopies::emptyRows(groupCount);
     const Dataset::Rows::iterator firstRow = rows.begin();
     FormatSupport::forRowRanges(
         *this, rowCount,
         [&](int begin, int end, int) {
-            const QString empty;
             for (auto g = std::lower_bound(starts.begin(), starts.end() - 1, begin);
                  g != starts.end() - 1 && *g < end; ++g) {
                 const int first = *g;
@@ -355,19 +358,21 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                     row = inRows.at(first);
                     continue;
                 }
+                if (keptWidth == 0)
+                    continue;
                 row.reserve(keptWidth);
+                void **const places = reinterpret_cast<QListData &>(row).append(keptWidth);
+                int made = 0;
                 int position = 0;
                 for (int r = first; r < last; ++r) {
                     for (const QString &cell : inRows.at(r)) {
                         if (!dropped(position))
-                            row.append(cell);
+                            new (places + made++) QString(cell);
                         ++position;
                     }
                 }
-                for (; position < width; ++position) {
-                    if (!dropped(position))
-                        row.append(empty);
-                }
+                for (; made < keptWidth; ++made)
+                    new (places + made) QString();
             }
         },
         true);

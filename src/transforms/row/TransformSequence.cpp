@@ -264,17 +264,21 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     bool allShared = !dates;
     for (const Part &part : parts.inRowOrder())
         allShared = allShared && part.allShared;
-    // Values the reader shares lie below its limit: a bit for each tells the distinct ones in
-    // order, without a sort.
+    // Whole numbers from 0 up to some more than the rows (the reader's shared numbers, ids past
+    // them): a bit for each tells the distinct ones in order, without a sort.
+    const qint64 bitLimit = StaticTexts::wholeNumberLimit(rowCount);
+    bool byBits = !dates;
+    for (const Part &part : parts.inRowOrder())
+        byBits = byBits && (part.values.empty() || (part.smallest >= 0 && part.largest < bitLimit));
     std::vector<qint64> present;
-    std::vector<quint64> presentBits(allShared ? size_t(StaticTexts::numberLimit + 63) / 64 : 0, 0);
+    std::vector<quint64> presentBits(byBits ? size_t(bitLimit + 63) / 64 : 0, 0);
     bool presentInRowOrder = true;
     const Part *previous = nullptr;
     for (const Part &part : parts.inRowOrder()) {
         invalid.append(part.invalid);
         if (part.values.empty())
             continue;
-        if (allShared) {
+        if (byBits) {
             presentInRowOrder = presentInRowOrder && (!previous || previous->values.back() <= part.values.front());
             previous = &part;
         } else {
@@ -291,7 +295,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             ++updates;
         }
     }
-    if (allShared) {
+    if (byBits) {
         std::vector<const Part *> withValues;
         for (const Part &part : parts.inRowOrder()) {
             if (!part.values.empty())

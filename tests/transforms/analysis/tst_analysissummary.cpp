@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSet>
 
 class TstAnalysisSummary : public QObject
 {
@@ -349,14 +350,28 @@ private slots:
     void sharedNumbersByTheirValues_data()
     {
         QTest::addColumn<bool>("withOthers");
-        // The second half of the rows numbers beyond the shared ones, as ids counting up past them.
-        QTest::addColumn<bool>("beyondAfter");
+        // From this row on, numbers beyond the shared ones, as ids counting up past them: the
+        // first such number, and how many rows each takes.
+        QTest::addColumn<int>("beyondFrom");
+        QTest::addColumn<qint64>("beyondFirst");
+        QTest::addColumn<int>("rowsEach");
+        // Empty: the count of the distinct texts.
         QTest::addColumn<QString>("distinct");
-        QTest::newRow("with other texts") << true << false << QStringLiteral("Distinct values,28842");
+        const qint64 limit = StaticTexts::numberLimit;
+        QTest::newRow("with other texts") << true << 40000 << limit << 1 << QStringLiteral("Distinct values,28842");
         // Every cell a number's plain digits: numbered by ranges of rows on the cores.
-        QTest::newRow("numbers only") << false << false << QStringLiteral("Distinct values,30011");
-        QTest::newRow("beyond the shared numbers after the first rows") << false << true
-                                                                          << QStringLiteral("Distinct values,40000");
+        QTest::newRow("numbers only") << false << 40000 << limit << 1 << QStringLiteral("Distinct values,30011");
+        QTest::newRow("beyond the shared numbers after the first rows")
+            << false << 20000 << limit << 1 << QStringLiteral("Distinct values,40000");
+        // Most ids past the shared numbers, as in a table of ten million rows, each met twice:
+        // numbered by their values.
+        QTest::newRow("mostly beyond, each twice") << false << 4000 << limit << 2 << QString();
+        // The same with other texts among them: grouped by their characters.
+        QTest::newRow("mostly beyond, with other texts") << true << 4000 << limit << 2 << QString();
+        // Nine digits, past what numbering by value takes for so few rows.
+        QTest::newRow("nine digits") << false << 4000 << qint64(999000000) << 3 << QString();
+        // Ten digits: no longer read as a whole number of the numbering.
+        QTest::newRow("ten digits") << false << 4000 << qint64(4000000000) << 1 << QString();
     }
 
     // A column of the reader's shared number texts, some of the same numbers stored apart (first
@@ -366,7 +381,9 @@ private slots:
     void sharedNumbersByTheirValues()
     {
         QFETCH(bool, withOthers);
-        QFETCH(bool, beyondAfter);
+        QFETCH(int, beyondFrom);
+        QFETCH(qint64, beyondFirst);
+        QFETCH(int, rowsEach);
         QFETCH(QString, distinct);
         const QStringList others = {"007", "-5", "1000000", "", "x", " 12", "0", "999999", "12.5", "00"};
         QStringList shared;
@@ -375,13 +392,15 @@ private slots:
             QString value = StaticTexts::number((r * 7919) % 30011);
             if (r % 13 == 5)
                 value = QString(value.constData(), value.size());
+            if (r >= beyondFrom)
+                value = QString::number(beyondFirst + (r - beyondFrom) / rowsEach);
             if (withOthers && r % 17 == 3)
                 value = others.at((r / 17) % others.size());
-            if (beyondAfter && r >= 20000)
-                value = QString::number(StaticTexts::numberLimit + r);
             shared.append(value);
             apart.append(QString(value.constData(), value.size()));
         }
+        if (distinct.isEmpty())
+            distinct = QStringLiteral("Distinct values,%1").arg(QSet<QString>(shared.begin(), shared.end()).size());
         TableNode sharedNode(columnTable(shared));
         TableNode apartNode(columnTable(apart));
         auto sharedKind = makeKind<TransformSummary>(sharedNode);

@@ -237,6 +237,44 @@ private slots:
         QCOMPARE(ids, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     }
 
+    // Every rank's text: the prefix, zeros to the width of the row count's digits, and the
+    // number counted from the start, which may pass that width.
+    void numberTexts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("padded") << 12 << 1 << QStringLiteral("ID-")
+                                << QStringList{"ID-01", "ID-02", "ID-03", "ID-04", "ID-05", "ID-06",
+                                               "ID-07", "ID-08", "ID-09", "ID-10", "ID-11", "ID-12"};
+        QTest::newRow("from zero") << 3 << 0 << QStringLiteral("x") << QStringList{"x0", "x1", "x2"};
+        QTest::newRow("past the width") << 3 << 998 << QStringLiteral("P")
+                                        << QStringList{"P1000", "P998", "P999"};
+        QTest::newRow("largest start") << 2 << 999999999 << QString()
+                                       << QStringList{"1000000000", "999999999"};
+        QTest::newRow("long prefix") << 11 << 7 << QStringLiteral("customer-")
+                                     << QStringList{"customer-07", "customer-08", "customer-09", "customer-10",
+                                                    "customer-11", "customer-12", "customer-13", "customer-14",
+                                                    "customer-15", "customer-16", "customer-17"};
+    }
+
+    void numberTexts()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, expected);
+
+        QStringList values;
+        for (int i = 0; i < count; ++i)
+            values.append(QStringLiteral("v%1").arg(i));
+        QStringList ids = pseudonymsOf(values, 11, start, prefix);
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, expected);
+    }
+
     void valuesCompareExactly()
     {
         const QStringList ids = pseudonymsOf({"Abc", "abc", "abc ", "", "", "abc"}, 3);

@@ -7,6 +7,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 class TstRowSequence : public QObject
 {
     Q_OBJECT
@@ -101,27 +105,41 @@ private slots:
         QTest::addColumn<int>("gapEvery"); // 0: nothing missing
         QTest::addColumn<bool>("restart"); // the last rows start again from lower ids
         QTest::addColumn<QString>("order");
-        QTest::newRow("in row order") << 0 << false << "Ascending";
-        QTest::newRow("in order in each range, not across them") << 0 << true << "Ascending";
-        QTest::newRow("missing ids") << 7 << true << "Ascending";
-        QTest::newRow("missing ids, descending") << 7 << false << "Descending";
+        QTest::addColumn<int>("base"); // the ids start after it
+        const int crossing = StaticTexts::numberLimit - 1000;
+        QTest::newRow("in row order") << 0 << false << "Ascending" << 0;
+        QTest::newRow("in order in each range, not across them") << 0 << true << "Ascending" << 0;
+        QTest::newRow("missing ids") << 7 << true << "Ascending" << 0;
+        QTest::newRow("missing ids, descending") << 7 << false << "Descending" << 0;
+        // Ids that count up past the shared numbers.
+        QTest::newRow("past the shared numbers") << 0 << true << "Ascending" << crossing;
+        QTest::newRow("past the shared numbers, missing ids") << 7 << true << "Ascending" << crossing;
+        QTest::newRow("past the shared numbers, missing ids, descending")
+            << 7 << false << "Descending" << crossing;
+        // Far past them: sorted rather than marked.
+        QTest::newRow("ten digits, missing ids") << 7 << true << "Ascending" << 2000000000;
     }
 
-    // Ids that are the reader's shared numbers, repeated and out of order across ranges of rows,
-    // are found, ordered and filled in as the same digits stored apart are, on every core as on
-    // one thread.
+    // Ids that are the reader's shared numbers (or count up past them), repeated and out of order
+    // across ranges of rows, are found, ordered and filled in as the same digits stored apart
+    // are, on every core as on one thread: every id in order, each missing one once.
     void sharedIdsAsTheirTextsApart()
     {
         QFETCH(int, gapEvery);
         QFETCH(bool, restart);
         QFETCH(QString, order);
+        QFETCH(int, base);
         Dataset::Rows sharedRows;
         Dataset::Rows apartRows;
+        std::vector<qint64> ids;
         for (int r = 0; r < 3000; ++r) {
             int id = restart && r >= 2500 ? r - 2500 + 1 : r / 2 + 1;
             if (gapEvery > 0 && id % gapEvery == 0)
                 ++id;
-            const QString shared = StaticTexts::number(id);
+            const qint64 value = qint64(base) + id;
+            ids.push_back(value);
+            const QString shared =
+                value < StaticTexts::numberLimit ? StaticTexts::number(int(value)) : QString::number(value);
             const QString letter(QChar('a' + r % 26));
             sharedRows.append(QStringList{shared, letter});
             apartRows.append(QStringList{QString(shared.constData(), shared.size()), letter});
@@ -143,6 +161,19 @@ private slots:
         compareOutcomes(runOnThreads(*sharedKind, sharedNode, 0, 100), expected);
         compareOutcomes(runOnThreads(*sharedKind, sharedNode, 1, 100), expected);
         QCOMPARE(expected.result == QStringLiteral("No changes"), gapEvery == 0);
+
+        // The ids of the rows and the missing ones, in the order asked for.
+        const std::set<qint64> present(ids.begin(), ids.end());
+        for (qint64 id = *present.begin(); id <= *present.rbegin(); ++id) {
+            if (present.count(id) == 0)
+                ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        if (order == QStringLiteral("Descending"))
+            std::reverse(ids.begin(), ids.end());
+        QCOMPARE(expected.rows.size(), int(ids.size()));
+        for (int r = 0; r < expected.rows.size(); ++r)
+            QCOMPARE(expected.rows.at(r).section(QLatin1Char(','), 0, 0), QString::number(ids[size_t(r)]));
     }
 
     void userBoundsLeaveOuterRowsBlank()
