@@ -4,6 +4,7 @@
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
+#include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 
 #include <QJsonArray>
@@ -198,9 +199,10 @@ public:
     // fault shows.
     bool piecesParse(const QByteArray &utf8) const;
     // visit(value) for the values of long array i, in order, a piece at a time; false (and no more
-    // visits) when a piece does not parse.
+    // visits) when a piece does not parse. Given the text as its only holder's (ownText), the
+    // whole pages of each piece go back to the system once its values are visited.
     template <typename Visit>
-    bool forEachValue(const QByteArray &utf8, int i, Visit visit) const
+    bool forEachValue(const QByteArray &utf8, int i, Visit visit, char *ownText = nullptr) const
     {
         const Array &array = m_arrays[size_t(i)];
         const char *const data = utf8.constData();
@@ -220,6 +222,8 @@ public:
             const QJsonArray values = document.array();
             for (const QJsonValue &value : values)
                 visit(value);
+            if (ownText)
+                giveBackPages(ownText + at, size_t(end - at));
             // Past the comma that ends the piece.
             at = end + 1;
         }
@@ -242,8 +246,9 @@ public:
     using Item = const JsonItem;
 
     JsonWalk(const Options &options, StringPool &names, qint64 firstSerial, const QByteArray *utf8 = nullptr,
-             const LongArrays *longArrays = nullptr)
-        : m_options(options), m_names(names), m_nextSerial(firstSerial), m_utf8(utf8), m_longArrays(longArrays)
+             const LongArrays *longArrays = nullptr, char *ownText = nullptr)
+        : m_options(options), m_names(names), m_nextSerial(firstSerial), m_utf8(utf8), m_longArrays(longArrays),
+          m_ownText(ownText)
     {
     }
 
@@ -283,10 +288,13 @@ public:
         } else if (item->longArray >= 0) {
             int i = 0;
             // Every piece parsed once already (LongArrays::piecesParse).
-            m_longArrays->forEachValue(*m_utf8, item->longArray, [&](const QJsonValue &value) {
-                visitChild(value, elementName(i, m_options), visit);
-                ++i;
-            });
+            m_longArrays->forEachValue(
+                *m_utf8, item->longArray,
+                [&](const QJsonValue &value) {
+                    visitChild(value, elementName(i, m_options), visit);
+                    ++i;
+                },
+                m_ownText);
         } else if (item->kind == QJsonValue::Array) {
             const QJsonArray array = item->value.toArray();
             for (int i = 0; i < array.size(); ++i)
@@ -349,6 +357,8 @@ private:
     qint64 m_nextSerial;
     const QByteArray *m_utf8;
     const LongArrays *m_longArrays;
+    // Each long array is visited once: the pieces read go back as they are.
+    char *m_ownText;
 };
 
 template <typename Walk>
@@ -444,9 +454,10 @@ void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, Tre
 // Gives the count of the value's nodes.
 qint64 flattenValue(const Progress &progress, const QJsonValue &value, int depth, const Options &options,
                     StringPool &names, TreeColumns &columns, TreeRows &out, double start, double span,
-                    const QByteArray *utf8 = nullptr, const LongArrays *longArrays = nullptr)
+                    const QByteArray *utf8 = nullptr, const LongArrays *longArrays = nullptr,
+                    char *ownText = nullptr)
 {
-    JsonWalk walk(options, names, depth + 1, utf8, longArrays);
+    JsonWalk walk(options, names, depth + 1, utf8, longArrays, ownText);
     JsonItem holder;
     holder.value = value;
     holder.serial = depth;
@@ -499,6 +510,24 @@ bool isJsonSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Past the string whose opening quote p is at, or null when it does not end. A quote ends it
+// unless an odd run of backslashes leads up to it.
+const char *pastString(const char *p, const char *end)
+{
+    ++p;
+    while (true) {
+        const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+        if (!quote)
+            return nullptr;
+        const char *run = quote;
+        while (run > p && run[-1] == '\\')
+            --run;
+        p = quote + 1;
+        if ((quote - run) % 2 == 0)
+            return p;
+    }
+}
+
 // Where each element of a top-level array lies in the text, found by a light scan that follows
 // strings and brackets: true with the elements' offsets and lengths when the text is one array
 // and nothing after it. The scan does not check the elements; a text it takes for an array may
@@ -513,21 +542,10 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
         while (p < end && isJsonSpace(*p))
             ++p;
     };
-    // Past the string whose opening quote p is at; false when it does not end. A quote ends it
-    // unless an odd run of backslashes leads up to it.
+    // Past the string whose opening quote p is at; false when it does not end.
     auto skipString = [&]() {
-        ++p;
-        while (true) {
-            const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
-            if (!quote)
-                return false;
-            const char *run = quote;
-            while (run > p && run[-1] == '\\')
-                --run;
-            p = quote + 1;
-            if ((quote - run) % 2 == 0)
-                return true;
-        }
+        p = pastString(p, end);
+        return p != nullptr;
     };
     skipSpace();
     if (p == end || *p != '[')
@@ -662,18 +680,9 @@ bool LongArrays::find(const QByteArray &utf8, int minimum)
             ++p;
         } else if (c == '"') {
             valueStarts(true);
-            // Past the closing quote: one that no odd run of backslashes leads up to.
-            for (++p;;) {
-                const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
-                if (!quote)
-                    return false;
-                const char *run = quote;
-                while (run > p && run[-1] == '\\')
-                    --run;
-                p = quote + 1;
-                if ((quote - run) % 2 == 0)
-                    break;
-            }
+            p = pastString(p, end);
+            if (!p)
+                return false;
         } else if (c == '[' || c == '{') {
             valueStarts(false);
             if (int(open.size()) >= maxDepth)
@@ -779,7 +788,8 @@ bool LongArrays::piecesParse(const QByteArray &utf8) const
 
 // A text of long arrays read with each parsed a piece at a time: the rows the text parsed whole
 // gives. False, with nothing added, when it has none or does not parse, to be read whole as before.
-bool readWithLongArrays(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+// True: the text is read, and the long arrays' pages of it are gone where nothing else held it.
+bool readWithLongArrays(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
                         const Progress &progress, StringPool &names)
 {
     LongArrays longArrays;
@@ -790,6 +800,7 @@ bool readWithLongArrays(const QByteArray &utf8, const Options &options, TreeColu
     if (parseError.error != QJsonParseError::NoError || !(document.isArray() || document.isObject())
         || !longArrays.piecesParse(utf8))
         return false;
+    char *const ownText = utf8.isDetached() ? utf8.data() : nullptr;
     // Held at once: the text's values but those of its long arrays, and a piece of them.
     qint64 nodes = 0;
     if (document.isArray()) {
@@ -797,10 +808,10 @@ bool readWithLongArrays(const QByteArray &utf8, const Options &options, TreeColu
         const int n = array.size();
         for (int i = 0; i < n; ++i)
             nodes += flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n,
-                                  &utf8, &longArrays);
+                                  &utf8, &longArrays, ownText);
     } else {
         nodes = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0, &utf8,
-                             &longArrays);
+                             &longArrays, ownText);
     }
     for (int i = 0; i < longArrays.size(); ++i)
         nodes -= longArrays.at(i).count - 1;

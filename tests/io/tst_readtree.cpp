@@ -396,6 +396,14 @@ private slots:
             const qint64 most = JsonReader::mostValuesParsedAtOnce();
             // A JSON line is parsed whole, as before.
             QVERIFY2(inPieces ? most < count / 8 : most > count, qPrintable(QString::number(most)));
+            // The pages of the text read go back only where the read alone holds it.
+            const QByteArray bytes = text.toUtf8();
+            QByteArray handed = bytes;
+            TreeColumns sharedColumns;
+            TreeRows sharedRows;
+            QVERIFY2(JsonReader::readUtf8(handed, options, sharedColumns, sharedRows, error), qPrintable(error));
+            QVERIFY(sharedRows == expectedRows);
+            QVERIFY(bytes == text.toUtf8());
         }
     }
 
