@@ -2,14 +2,17 @@
 //   python3 ../shared/bench/gen_data.py 1000000 --out bench-data
 //   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
 //   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
+//   build/bench_dataset --read FILE...   (only the memory of each file read as an input)
 // Reports bytes per cell of each file read as an input reads it (on every core; the memory the
-// allocator holds for it) beside its bytes per cell on disk; then, given the people table first,
+// allocator holds for it) beside its bytes per cell on disk, and where they go (the list of rows,
+// the rows' blocks, each column's texts, the shared number texts); then, given the people table first,
 // bytes per cell of a 20-column low-cardinality table (interning on and off), 1M-row sorts by a
 // number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
 // quoted text.
 #include "app/ProcessStart.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/StaticTexts.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -31,6 +34,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -122,6 +127,98 @@ double buildBytesPerCell(const QStringList &lines, int interning)
     }
 }
 
+// What the process has resident, from the proc filesystem: besides the allocator's memory it counts
+// the pages of the shared number texts, which live in a block of the program's own.
+size_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? size_t(fields.at(1).toLongLong()) * 4096 : 0;
+}
+
+// The bytes the allocator gives a block: what was asked for, rounded up to its size class.
+size_t blockBytes(const void *block)
+{
+#ifdef MIROVANE_FAST_ALLOCATOR
+    return mi_usable_size(block);
+#else
+    return malloc_usable_size(const_cast<void *>(block));
+#endif
+}
+
+// A list is one pointer to its block, whose header counts the slots it has room for.
+const QListData::Data *listBlock(const void *list)
+{
+    return *reinterpret_cast<const QListData::Data *const *>(list);
+}
+
+// Where the bytes of a table read from a file go: the list of rows, each row's block (its spare
+// slots and the allocator's rounding apart), the texts each column holds of its own, and the cells
+// that hold one of the shared texts of numbers and dates (kept once for the process). Each text
+// is counted once however many cells share it. The blocks' sum is the steady figure: the
+// allocator commits memory a whole segment (32 MiB) at a time for each thread that allocates, so
+// what it holds beyond the blocks moves by tens of megabytes from one read to the next.
+void accountTable(const QList<QStringList> &rows, int columns, const QStringList &names, double cells,
+                  size_t heldBytes)
+{
+    const size_t outer = rows.isEmpty() ? 0 : blockBytes(listBlock(&rows));
+    double rowBlocks = 0, rowSpare = 0, rowRounding = 0;
+    std::vector<double> textBytes(size_t(columns), 0.0), textRounding(size_t(columns), 0.0);
+    std::vector<qint64> ownTexts(size_t(columns), 0), sharedNumbers(size_t(columns), 0);
+    std::unordered_set<const void *> seen;
+    std::unordered_set<int> numberRuns;
+    for (const QStringList &row : rows) {
+        const int capacity = listBlock(&row)->alloc;
+        if (capacity == 0)
+            continue;
+        const size_t block = blockBytes(listBlock(&row));
+        const size_t asked = sizeof(QListData::Data) - sizeof(void *) + size_t(capacity) * sizeof(void *);
+        rowBlocks += double(block);
+        rowSpare += double(capacity - row.size()) * sizeof(void *);
+        rowRounding += double(block) - double(asked);
+        for (int c = 0; c < row.size() && c < columns; ++c) {
+            QStringData *text = const_cast<QString &>(row.at(c)).data_ptr();
+            if (text->ref.isStatic()) {
+                int value = 0;
+                if (StaticTexts::numberAt(row.at(c), value)) {
+                    numberRuns.insert(value >> 7);
+                    ++sharedNumbers[size_t(c)];
+                } else if (text->size > 0) {
+                    ++sharedNumbers[size_t(c)];
+                }
+                continue;
+            }
+            if (!seen.insert(text).second)
+                continue;
+            const size_t bytes = blockBytes(text);
+            ++ownTexts[size_t(c)];
+            textBytes[size_t(c)] += double(bytes);
+            textRounding[size_t(c)] += double(bytes) - double(size_t(text->offset) + size_t(text->alloc) * 2);
+        }
+    }
+    double texts = 0, rounding = 0;
+    QStringList perColumn;
+    for (int c = 0; c < columns; ++c) {
+        texts += textBytes[size_t(c)];
+        rounding += textRounding[size_t(c)];
+        perColumn.append(QStringLiteral("%1 %2 (%3 texts of its own, %4 cells of shared numbers and dates)")
+                             .arg(c < names.size() ? names.at(c) : QString::number(c + 1))
+                             .arg(textBytes[size_t(c)] / cells, 0, 'f', 2)
+                             .arg(ownTexts[size_t(c)])
+                             .arg(sharedNumbers[size_t(c)]));
+    }
+    std::printf("  list of rows %.2f; row blocks %.2f (spare slots %.2f, size-class rounding %.2f); texts %.2f "
+                "(rounding %.2f); blocks in all %.2f, the allocator holds %.2f more\n",
+                double(outer) / cells, rowBlocks / cells, rowSpare / cells, rowRounding / cells, texts / cells,
+                rounding / cells, (double(outer) + rowBlocks + texts) / cells,
+                (double(heldBytes) - double(outer) - rowBlocks - texts) / cells);
+    std::printf("  texts by column, bytes a cell: %s\n", qPrintable(perColumn.join(QStringLiteral("; "))));
+    std::printf("  shared number texts in %zu runs of 128 (%.1f MB of the process's block, outside the allocator)\n",
+                numberRuns.size(), double(numberRuns.size()) * 128 * 40 / 1e6);
+}
+
 // The file read as an input reads delimited text: the memory its table holds per cell, beside
 // what a cell takes in the file.
 void readBytesPerCell(const QString &path)
@@ -132,6 +229,7 @@ void readBytesPerCell(const QString &path)
         return;
     }
     const size_t before = heapInUse();
+    const size_t residentBefore = residentBytes();
     QElapsedTimer timer;
     timer.start();
     ReadRows rows(false, false, true);
@@ -143,10 +241,14 @@ void readBytesPerCell(const QString &path)
     const double seconds = timer.elapsed() / 1000.0;
     const double cells = double(rows.rows().size()) * rows.columnCount();
     const size_t after = heapInUse();
+    const size_t residentAfter = residentBytes();
     std::printf("read %s as an input (%lld rows x %d columns): %.2f s wall, %.1f bytes per cell in memory, "
-                "%.1f in the file\n",
+                "%.1f in the file; resident %.1f\n",
                 qPrintable(QFileInfo(path).fileName()), static_cast<long long>(rows.rows().size()),
-                rows.columnCount(), seconds, double(after - before) / cells, double(file.size()) / cells);
+                rows.columnCount(), seconds, double(after - before) / cells, double(file.size()) / cells,
+                (double(residentAfter) - double(residentBefore)) / cells);
+    accountTable(rows.rows(), rows.columnCount(), rows.rows().isEmpty() ? QStringList() : rows.rows().first(), cells,
+                 after - before);
 }
 
 Dataset loadPeople(const QString &path)
@@ -294,6 +396,11 @@ int main(int argc, char *argv[])
     qSetGlobalQHashSeed(0);
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (argc >= 3 && QByteArray(argv[1]) == "--read") {
+        for (int i = 2; i < argc; ++i)
+            readBytesPerCell(QString::fromLocal8Bit(argv[i]));
+        return 0;
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--columns") {
         const Dataset people = loadPeople(QString::fromLocal8Bit(argv[2]));
         timeAppendColumn(people);
