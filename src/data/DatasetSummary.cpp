@@ -266,55 +266,21 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         return shared > addressTrial / 2;
     };
     // Whether cells from all over the column are all whole numbers written plainly, shared or not
-    // (ids past the shared numbers), so that numbering them by value is likely to take them all;
-    // and whether those cells are mostly distinct.
-    std::vector<int> sampledValues;
+    // (ids past the shared numbers), so that numbering them by value is likely to take them all.
     auto sampledWholeNumbers = [&] {
         if (!plainDigits || parts <= 1)
             return false;
         const int trial = std::min(given, addressTrial);
-        sampledValues.reserve(size_t(trial));
         int value = 0;
         for (int i = 0; i < trial; ++i) {
             const QString &cell = cellAt(int(qint64(i) * given / trial));
             if (!StaticTexts::wholeNumberAt(cell, value))
                 return false;
-            sampledValues.push_back(value);
         }
         return true;
     };
-    const bool wholeNumbers = sampledWholeNumbers();
-    auto sampledMostlyDistinct = [&] {
-        std::sort(sampledValues.begin(), sampledValues.end());
-        const size_t distinct = size_t(std::unique(sampledValues.begin(), sampledValues.end()) - sampledValues.begin());
-        return distinct * 2 > sampledValues.size();
-    };
-    // Whole numbers numbered by their values on every core, each entry made from its number, as
-    // the pass of shared numbers below makes them; false, with nothing kept, when some cell is
-    // no such number.
     std::vector<int> firstPositions;
-    bool triedWholeNumbers = false;
-    auto numberedByWholeNumbers = [&] {
-        triedWholeNumbers = true;
-        if (!numberByWholeNumbers(given, cellAt, entryOf, firstPositions))
-            return false;
-        entries.resize(firstPositions.size());
-        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 e = begin; e < end; ++e) {
-                const int p = firstPositions[size_t(e)];
-                const QString &cell = cellAt(p);
-                int value = 0;
-                StaticTexts::wholeNumberAt(cell, value);
-                entries[size_t(e)] = Entry{&cell, {double(value)}, digitCount(value), 0, p, NumberValue};
-            }
-        });
-        return true;
-    };
-    if (wholeNumbers && sampledMostlyDistinct() && numberedByWholeNumbers()) {
-        // Mostly distinct whole numbers (ids), shared or not: on every core, where the pass of
-        // shared numbers would make an entry per row on one thread.
-        typed = true;
-    } else if (mostlySharedNumbers()) {
+    if (mostlySharedNumbers()) {
         // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot
         // each, in one pass that reads none of their texts, the numbers known without parsing
         // (while the other columns keep the cores busy). A text of the same characters stored
@@ -359,8 +325,19 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             entryOf[size_t(p)] = *entry;
         }
         typed = true;
-    } else if (wholeNumbers && !triedWholeNumbers && numberedByWholeNumbers()) {
-        // Whole numbers past the shared ones, repeated: numbered by their values on every core.
+    } else if (sampledWholeNumbers() && numberByWholeNumbers(given, cellAt, entryOf, firstPositions)) {
+        // Whole numbers past the shared ones: numbered by their values on every core, each
+        // entry made from its number, as the pass above makes those of shared numbers.
+        entries.resize(firstPositions.size());
+        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 e = begin; e < end; ++e) {
+                const int p = firstPositions[size_t(e)];
+                const QString &cell = cellAt(p);
+                int value = 0;
+                StaticTexts::wholeNumberAt(cell, value);
+                entries[size_t(e)] = Entry{&cell, {double(value)}, digitCount(value), 0, p, NumberValue};
+            }
+        });
         typed = true;
     } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<QString> groups(given);
