@@ -4,6 +4,7 @@
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
+#include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 
 #include <QJsonArray>
@@ -24,6 +25,8 @@ namespace JsonReader {
 namespace {
 
 const QString objectNameColumn = QStringLiteral("_ObjectName_");
+
+qint64 valuesParsedAtOnce = 0;
 
 QString cleaned(QString text, const Options &options)
 {
@@ -159,6 +162,80 @@ struct JsonItem
     QString name;
     qint64 serial = 0;
     int kind = -1;
+    // For an array that stands for a long array of the text (see LongArrays): its number.
+    int longArray = -1;
+};
+
+// Long arrays of plain values in a text, each parsed a piece at a time when it is flattened rather
+// than held whole beside the rows it makes (24 bytes a value, more than three times its text). The
+// text is parsed with each of them replaced by a stand-in: an array of one string, a character no
+// valid text holds unescaped (U+0001) and the long array's number, in a text that holds that
+// character nowhere. The stand-in is an array like the array it stands for, so an object's members
+// keep their order and an object's repeated keys their meaning.
+class LongArrays
+{
+public:
+    struct Array
+    {
+        int begin = 0; // past its '['
+        int end = 0;   // at its ']'
+        int count = 0;
+    };
+
+    // Whole values, up to a piece of about this many bytes, are parsed at once.
+    static constexpr int pieceBytes = 1 << 16;
+
+    // The long arrays of the text, of at least minimum values each; false when it has none, or
+    // when the text is not one whose arrays can be told apart this way.
+    bool find(const QByteArray &utf8, int minimum);
+    // The text with each long array replaced by its stand-in.
+    QByteArray standIns(const QByteArray &utf8) const;
+    // The number of the long array the value stands for, or -1.
+    int standsFor(const QJsonValue &value) const;
+    int size() const { return int(m_arrays.size()); }
+    const Array &at(int i) const { return m_arrays[size_t(i)]; }
+    // Whether every piece of every long array parses to as many values as it holds: true when the
+    // text read whole would parse (its stand-ins parsed), so that nothing is flattened before a
+    // fault shows.
+    bool piecesParse(const QByteArray &utf8) const;
+    // visit(value) for the values of long array i, in order, a piece at a time; false (and no more
+    // visits) when a piece does not parse. Given the text as its only holder's (ownText), the
+    // whole pages of each piece go back to the system once its values are visited.
+    template <typename Visit>
+    bool forEachValue(const QByteArray &utf8, int i, Visit visit, char *ownText = nullptr) const
+    {
+        const Array &array = m_arrays[size_t(i)];
+        const char *const data = utf8.constData();
+        QByteArray piece;
+        for (int at = array.begin; at < array.end;) {
+            int count = 0;
+            const int end = pieceEnd(utf8, at, array.end, count);
+            piece.resize(0);
+            piece.append('[');
+            piece.append(data + at, end - at);
+            piece.append(']');
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(piece, &error);
+            if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != count)
+                return false;
+            valuesParsedAtOnce = std::max(valuesParsedAtOnce, qint64(count));
+            const QJsonArray values = document.array();
+            for (const QJsonValue &value : values)
+                visit(value);
+            if (ownText)
+                giveBackPages(ownText + at, size_t(end - at));
+            // Past the comma that ends the piece.
+            at = end + 1;
+        }
+        return true;
+    }
+
+private:
+    // Where the piece of values starting at at ends (at a comma between values, or at end), with
+    // the count of its values.
+    static int pieceEnd(const QByteArray &utf8, int at, int end, int &count);
+
+    std::vector<Array> m_arrays;
 };
 
 // Nodes as jsonToTree would number, name and order them: a node's serial is its place in the
@@ -168,8 +245,10 @@ class JsonWalk
 public:
     using Item = const JsonItem;
 
-    JsonWalk(const Options &options, StringPool &names, qint64 firstSerial)
-        : m_options(options), m_names(names), m_nextSerial(firstSerial)
+    JsonWalk(const Options &options, StringPool &names, qint64 firstSerial, const QByteArray *utf8 = nullptr,
+             const LongArrays *longArrays = nullptr, char *ownText = nullptr)
+        : m_options(options), m_names(names), m_nextSerial(firstSerial), m_utf8(utf8), m_longArrays(longArrays),
+          m_ownText(ownText)
     {
     }
 
@@ -184,14 +263,18 @@ public:
             return cellText(item->value, m_options);
         return QString();
     }
-    static bool hasChildren(const JsonItem *item)
+    bool hasChildren(const JsonItem *item) const
     {
+        if (item->longArray >= 0)
+            return m_longArrays->at(item->longArray).count > 0;
         if (item->kind == QJsonValue::Array)
             return !item->value.toArray().isEmpty();
         return item->kind == QJsonValue::Object ? !item->value.toObject().isEmpty() : item->kind == -1;
     }
-    static int childCount(const JsonItem *item)
+    int childCount(const JsonItem *item) const
     {
+        if (item->longArray >= 0)
+            return m_longArrays->at(item->longArray).count;
         if (item->kind == QJsonValue::Array)
             return item->value.toArray().size();
         return item->kind == QJsonValue::Object ? item->value.toObject().size() : item->kind == -1 ? 1 : 0;
@@ -202,6 +285,16 @@ public:
     {
         if (item->kind == -1) {
             visitChild(item->value, QString(), visit);
+        } else if (item->longArray >= 0) {
+            int i = 0;
+            // Every piece parsed once already (LongArrays::piecesParse).
+            m_longArrays->forEachValue(
+                *m_utf8, item->longArray,
+                [&](const QJsonValue &value) {
+                    visitChild(value, elementName(i, m_options), visit);
+                    ++i;
+                },
+                m_ownText);
         } else if (item->kind == QJsonValue::Array) {
             const QJsonArray array = item->value.toArray();
             for (int i = 0; i < array.size(); ++i)
@@ -212,13 +305,17 @@ public:
         }
     }
 
-    // The nodes jsonToTree makes of the value.
-    static qint64 nodeCount(const QJsonValue &value)
+    // The nodes jsonToTree makes of the value (of the text it was parsed from, a long array's
+    // values counted for its stand-in).
+    qint64 nodeCount(const QJsonValue &value) const
     {
         switch (value.type()) {
         case QJsonValue::Undefined:
             return 0;
         case QJsonValue::Array: {
+            const int longArray = m_longArrays ? m_longArrays->standsFor(value) : -1;
+            if (longArray >= 0)
+                return 1 + m_longArrays->at(longArray).count;
             qint64 count = 1;
             const QJsonArray array = value.toArray();
             for (const QJsonValue &element : array)
@@ -250,12 +347,18 @@ private:
             shareName(m_names, child.name);
         child.serial = m_nextSerial++;
         child.kind = value.type() == QJsonValue::Null ? 0 : int(value.type());
+        if (m_longArrays && child.kind == QJsonValue::Array)
+            child.longArray = m_longArrays->standsFor(value);
         visit(&child);
     }
 
     const Options &m_options;
     StringPool &m_names;
     qint64 m_nextSerial;
+    const QByteArray *m_utf8;
+    const LongArrays *m_longArrays;
+    // Each long array is visited once: the pieces read go back as they are.
+    char *m_ownText;
 };
 
 template <typename Walk>
@@ -348,19 +451,24 @@ void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, Tre
 // Flattens one parsed value into rows that start as one empty row, as the tree jsonToTree makes
 // of it would be under depth holders (the root, and for an element of a top-level array the
 // element's root), but straight from the parsed value.
-void flattenValue(const Progress &progress, const QJsonValue &value, int depth, const Options &options,
-                  StringPool &names, TreeColumns &columns, TreeRows &out, double start, double span)
+// Gives the count of the value's nodes.
+qint64 flattenValue(const Progress &progress, const QJsonValue &value, int depth, const Options &options,
+                    StringPool &names, TreeColumns &columns, TreeRows &out, double start, double span,
+                    const QByteArray *utf8 = nullptr, const LongArrays *longArrays = nullptr,
+                    char *ownText = nullptr)
 {
-    JsonWalk walk(options, names, depth + 1);
+    JsonWalk walk(options, names, depth + 1, utf8, longArrays, ownText);
     JsonItem holder;
     holder.value = value;
     holder.serial = depth;
+    const qint64 nodes = walk.nodeCount(value);
     Flattener<JsonWalk> flattener{walk,  progress, columns, options.arraysAsRows, start, span,
-                                  std::max<qint64>(1, depth + 1 + JsonWalk::nodeCount(value))};
+                                  std::max<qint64>(1, depth + 1 + nodes)};
     TreeRows rows;
     rows.append(QStringList());
     flattener.flatten(&holder, depth, QString(), rows);
     out.append(rows);
+    return nodes;
 }
 
 // Takes the text: it goes once it is cut into lines, and each line once it is read.
@@ -390,7 +498,8 @@ bool readLines(QString text, const Options &options, TreeColumns &columns, TreeR
             rows.clear();
             return false;
         }
-        flattenValue(progress, document.object(), 0, options, names, columns, rows, double(i) / n, 1.0 / n);
+        valuesParsedAtOnce = std::max(valuesParsedAtOnce, flattenValue(progress, document.object(), 0, options, names,
+                                                                       columns, rows, double(i) / n, 1.0 / n));
         anyRead = true;
     }
     return anyRead;
@@ -399,6 +508,24 @@ bool readLines(QString text, const Options &options, TreeColumns &columns, TreeR
 bool isJsonSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Past the string whose opening quote p is at, or null when it does not end. A quote ends it
+// unless an odd run of backslashes leads up to it.
+const char *pastString(const char *p, const char *end)
+{
+    ++p;
+    while (true) {
+        const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+        if (!quote)
+            return nullptr;
+        const char *run = quote;
+        while (run > p && run[-1] == '\\')
+            --run;
+        p = quote + 1;
+        if ((quote - run) % 2 == 0)
+            return p;
+    }
 }
 
 // Where each element of a top-level array lies in the text, found by a light scan that follows
@@ -415,21 +542,10 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
         while (p < end && isJsonSpace(*p))
             ++p;
     };
-    // Past the string whose opening quote p is at; false when it does not end. A quote ends it
-    // unless an odd run of backslashes leads up to it.
+    // Past the string whose opening quote p is at; false when it does not end.
     auto skipString = [&]() {
-        ++p;
-        while (true) {
-            const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
-            if (!quote)
-                return false;
-            const char *run = quote;
-            while (run > p && run[-1] == '\\')
-                --run;
-            p = quote + 1;
-            if ((quote - run) % 2 == 0)
-                return true;
-        }
+        p = pastString(p, end);
+        return p != nullptr;
     };
     skipSpace();
     if (p == end || *p != '[')
@@ -519,9 +635,187 @@ bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &
             rows.clear();
             return false;
         }
-        flattenValue(progress, document.array().at(0), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
+        valuesParsedAtOnce = std::max(valuesParsedAtOnce, flattenValue(progress, document.array().at(0), 1, options,
+                                                                       names, columns, rows, double(i) / n, 1.0 / n));
     }
     utf8 = QByteArray();
+    return true;
+}
+
+// A character no valid text holds unescaped, nor escaped where it holds no "\u0001".
+constexpr char standInMark = '\x01';
+
+bool LongArrays::find(const QByteArray &utf8, int minimum)
+{
+    m_arrays.clear();
+    if (utf8.contains(standInMark) || utf8.contains("\\u0001"))
+        return false;
+    constexpr int maxDepth = 1024;
+    struct Open
+    {
+        char close;
+        int begin;
+        int count = 0;
+        // Plain values only, each after a comma (but the first), no comma after the last.
+        bool plain = true;
+        bool expectValue = true;
+    };
+    std::vector<Open> open;
+    const char *const begin = utf8.constData();
+    const char *const end = begin + utf8.size();
+    // A value starts in the array on top.
+    auto valueStarts = [&](bool isPlain) {
+        if (open.empty() || open.back().close != ']')
+            return;
+        Open &array = open.back();
+        if (!array.expectValue)
+            array.plain = false;
+        array.expectValue = false;
+        array.plain = array.plain && isPlain;
+        ++array.count;
+    };
+    for (const char *p = begin; p < end;) {
+        const char c = *p;
+        if (isJsonSpace(c)) {
+            ++p;
+        } else if (c == '"') {
+            valueStarts(true);
+            p = pastString(p, end);
+            if (!p)
+                return false;
+        } else if (c == '[' || c == '{') {
+            valueStarts(false);
+            if (int(open.size()) >= maxDepth)
+                return false;
+            Open opened;
+            opened.close = c == '[' ? ']' : '}';
+            opened.begin = int(p - begin) + 1;
+            open.push_back(opened);
+            ++p;
+        } else if (c == ']' || c == '}') {
+            if (open.empty() || open.back().close != c)
+                return false;
+            const Open closed = open.back();
+            open.pop_back();
+            // Not the top level's: that one is read by its elements, or whole.
+            if (c == ']' && !open.empty() && closed.plain && !(closed.expectValue && closed.count > 0)
+                && closed.count >= std::max(1, minimum))
+                m_arrays.push_back({closed.begin, int(p - begin), closed.count});
+            ++p;
+        } else if (c == ',') {
+            if (!open.empty() && open.back().close == ']') {
+                if (open.back().expectValue)
+                    open.back().plain = false;
+                open.back().expectValue = true;
+            }
+            ++p;
+        } else if (c == ':') {
+            ++p;
+        } else {
+            // A number, a literal, or whatever else the parser is left to judge.
+            valueStarts(true);
+            ++p;
+            while (p < end && !isJsonSpace(*p) && *p != ',' && *p != ']' && *p != '}' && *p != '[' && *p != '{'
+                   && *p != '"' && *p != ':')
+                ++p;
+        }
+    }
+    return open.empty() && !m_arrays.empty();
+}
+
+QByteArray LongArrays::standIns(const QByteArray &utf8) const
+{
+    QByteArray text;
+    int from = 0;
+    for (size_t i = 0; i < m_arrays.size(); ++i) {
+        text.append(utf8.constData() + from, m_arrays[i].begin - from);
+        text.append("\"\\u0001");
+        text.append(QByteArray::number(qulonglong(i)));
+        text.append('"');
+        from = m_arrays[i].end;
+    }
+    text.append(utf8.constData() + from, utf8.size() - from);
+    return text;
+}
+
+int LongArrays::standsFor(const QJsonValue &value) const
+{
+    if (!value.isArray())
+        return -1;
+    const QJsonArray array = value.toArray();
+    if (array.size() != 1 || !array.at(0).isString())
+        return -1;
+    const QString mark = array.at(0).toString();
+    if (mark.size() < 2 || mark.at(0) != QLatin1Char(standInMark))
+        return -1;
+    bool ok = false;
+    const int i = QStringView(mark).mid(1).toInt(&ok);
+    return ok && i >= 0 && size_t(i) < m_arrays.size() ? i : -1;
+}
+
+int LongArrays::pieceEnd(const QByteArray &utf8, int at, int end, int &count)
+{
+    const char *const data = utf8.constData();
+    const int wanted = int(std::min<qint64>(end, qint64(at) + pieceBytes));
+    count = 1;
+    for (int p = at; p < end; ++p) {
+        const char c = data[p];
+        if (c == '"') {
+            // Past the closing quote (the text's strings all end: find made sure).
+            for (++p;; ++p) {
+                if (data[p] == '\\')
+                    ++p;
+                else if (data[p] == '"')
+                    break;
+            }
+        } else if (c == ',') {
+            if (p >= wanted)
+                return p;
+            ++count;
+        }
+    }
+    return end;
+}
+
+bool LongArrays::piecesParse(const QByteArray &utf8) const
+{
+    for (size_t i = 0; i < m_arrays.size(); ++i) {
+        if (!forEachValue(utf8, int(i), [](const QJsonValue &) {}))
+            return false;
+    }
+    return true;
+}
+
+// A text of long arrays read with each parsed a piece at a time: the rows the text parsed whole
+// gives. False, with nothing added, when it has none or does not parse, to be read whole as before.
+// True: the text is read, and the long arrays' pages of it are gone where nothing else held it.
+bool readWithLongArrays(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+                        const Progress &progress, StringPool &names)
+{
+    LongArrays longArrays;
+    if (columns.size() > 0 || !rows.isEmpty() || !longArrays.find(utf8, options.longArray))
+        return false;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(longArrays.standIns(utf8), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !(document.isArray() || document.isObject())
+        || !longArrays.piecesParse(utf8))
+        return false;
+    char *const ownText = utf8.isDetached() ? utf8.data() : nullptr;
+    // Held at once: the text's values but those of its long arrays, and a piece of them.
+    qint64 nodes = 0;
+    if (document.isArray()) {
+        const QJsonArray array = document.array();
+        const int n = array.size();
+        for (int i = 0; i < n; ++i)
+            nodes += flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n,
+                                  &utf8, &longArrays, ownText);
+    } else {
+        nodes = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0, &utf8,
+                             &longArrays, ownText);
+    }
+    for (int i = 0; i < longArrays.size(); ++i)
+        nodes -= longArrays.at(i).count - 1;
+    valuesParsedAtOnce = std::max(valuesParsedAtOnce, nodes);
     return true;
 }
 
@@ -581,7 +875,10 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
     StringPool names;
     TreeNode::treeNodeCount = 0;
     error.clear();
+    valuesParsedAtOnce = 0;
     if (readArrayByElements(utf8, options, columns, rows, progress, names))
+        return true;
+    if (readWithLongArrays(utf8, options, columns, rows, progress, names))
         return true;
     TreeNode::treeNodeCount = 0;
     QJsonParseError parseError;
@@ -594,11 +891,12 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
             const QJsonArray array = document.array();
             const int n = array.size();
             for (int i = 0; i < n; ++i)
-                flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
+                valuesParsedAtOnce +=
+                    flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
             return true;
         }
         if (document.isObject()) {
-            flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0);
+            valuesParsedAtOnce = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0);
             return true;
         }
         error = QStringLiteral("Array or object expected at top-level in JSON");
@@ -614,6 +912,11 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
         error += QStringLiteral(" at offset %1").arg(parseError.offset);
     error += QLatin1Char('.');
     return false;
+}
+
+qint64 mostValuesParsedAtOnce()
+{
+    return valuesParsedAtOnce;
 }
 
 } // namespace JsonReader

@@ -21,6 +21,9 @@ struct Options
     bool arraysAsRows = false;
     bool trim = true;
     bool simplify = true;
+    // Arrays of at least this many plain values (below the top level) are parsed a piece at a
+    // time as they are flattened, never held whole in their parsed form.
+    int longArray = 4096;
 };
 
 using Progress = std::function<void(double)>;
@@ -40,5 +43,8 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
 // The same from UTF-8 bytes, which spares decoding a file only to encode it again.
 bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
               const Progress &progress = Progress());
+
+// The most values of the text held in parsed form at once in the last read that read any: for tests.
+qint64 mostValuesParsedAtOnce();
 
 } // namespace JsonReader

@@ -164,6 +164,11 @@ AdvisedMemory::~AdvisedMemory()
 
 void AdvisedMemory::giveBack(char *from, size_t bytes)
 {
+    giveBackPages(from, bytes);
+}
+
+void giveBackPages(char *from, size_t bytes)
+{
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(page - 1);
@@ -176,6 +181,7 @@ void AdvisedMemory::giveBack(char *from, size_t bytes)
 AdvisedMemory::AdvisedMemory(size_t bytes) : m_data(static_cast<char *>(std::malloc(bytes))), m_size(m_data ? bytes : 0) {}
 AdvisedMemory::~AdvisedMemory() { std::free(m_data); }
 void AdvisedMemory::giveBack(char *, size_t) {}
+void giveBackPages(char *, size_t) {}
 
 LargeReadMemory::LargeReadMemory(long long, Heap) {}
 void LargeReadMemory::endThreadHeapAdvice() {}

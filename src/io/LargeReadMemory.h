@@ -36,6 +36,10 @@ private:
     char *m_advisedEnd = nullptr;
 };
 
+// The whole pages of [from, from + bytes), a part of a block that the caller alone holds and will
+// not read again, go back to the system; they read as zeros if touched again.
+void giveBackPages(char *from, size_t bytes);
+
 // A block of memory taken straight from the system for buffers that a read fills again and
 // again, advised for huge pages where there are any: each fresh small page would cost a fault,
 // and a read that starts many threads at once is held up by the faults of the thread feeding

@@ -276,6 +276,137 @@ private slots:
         }
     }
 
+    // Long arrays of plain values are parsed a piece at a time: every text reads to the same table,
+    // with the same progress, or fails with the same message, whichever arrays are long.
+    void jsonLongArraysReadAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("array in a record") << R"({"a":[1,2,3]})";
+        QTest::newRow("array in the one element") << R"([{"a":[1,2,3],"b":"x","c":{"d":[4,5]}}])";
+        QTest::newRow("plain values of every kind")
+            << R"({"a":[true,false,null,-1.5e3,12345678901234567890,"2024-01-31"," x  y ","",0]})";
+        QTest::newRow("strings holding commas, quotes and brackets")
+            << "{\"a\":[\"x,y\",\"q\\\"],\",\"\\\\\",\",[{\",\"\\\\\\\",\\\"\",\"\\u00e9,\"]}";
+        QTest::newRow("white space everywhere") << " {\r\n \"a\" :\t[ 1 ,\n2 , \"3\" ] , \"b\" : [ ] }\n";
+        QTest::newRow("repeated keys, arrays first") << R"({"a":[1,2],"a":[3,4],"b":[5]})";
+        QTest::newRow("repeated keys, array then value") << R"({"a":[1,2],"a":5})";
+        QTest::newRow("repeated keys, value then array") << R"({"a":5,"a":[1,2]})";
+        QTest::newRow("key order and passes") << R"({"z":[1,2],"b":1,"a":{"x":[3,4],"w":"v"},"m":[{"q":[7]}]})";
+        QTest::newRow("arrays of arrays") << R"({"a":[[1,2],[3,[4,5]],[]],"b":[[6]]})";
+        QTest::newRow("keys with dots and blanks") << R"({"a.b":[1,2]," c ":["x","y"]})";
+        QTest::newRow("two records") << R"([{"a":[1,2]},{"a":[3],"b":[4,5,6]}])";
+        QTest::newRow("the mark escaped in a value") << "{\"a\":[1,\"\\u0001\"],\"b\":[\"\\u00010\"]}";
+        QTest::newRow("trailing comma") << R"({"a":[1,2,]})";
+        QTest::newRow("empty value") << R"({"a":[1,,2]})";
+        QTest::newRow("unclosed array") << R"({"a":[1,2})";
+        QTest::newRow("bad literal") << R"({"a":[1,tru]})";
+        QTest::newRow("bad number") << R"({"a":[1,2.]})";
+        QTest::newRow("bad string") << "{\"a\":[1,\"x\\q\"]}";
+        QTest::newRow("colon in an array") << R"({"a":[1:2]})";
+        QTest::newRow("text after the document") << R"({"a":[1,2]} x)";
+        QTest::newRow("json lines") << "{\"a\":[1,2]}\n{\"b\":[3]}\n";
+        QTest::newRow("bad second line") << "{\"a\":[1,2]}\n{\"b\":[3,]}\n";
+        // Over several pieces, with progress told along the way.
+        QString values;
+        for (int i = 0; i < 12000; ++i) {
+            if (i)
+                values += QLatin1Char(',');
+            values += i % 3 == 0 ? QStringLiteral("\"v,%1\\\"]\"").arg(i) : QString::number(i * 7);
+        }
+        // (Two arrays as rows make a row of every pair.)
+        QTest::newRow("long arrays") << "[{\"id\":7,\"list\":[" + values
+                                            + "],\"more\":[1,\"2\",null],\"tail\":{\"x\":null}}]";
+        QTest::newRow("long arrays, one bad value at the end")
+            << "{\"list\":[" + values + "],\"more\":[" + values + ",nul]}";
+    }
+
+    void jsonLongArraysReadAlike()
+    {
+        QFETCH(QString, text);
+        for (const bool longMode : {false, true}) {
+            JsonReader::Options whole;
+            whole.arraysAsRows = longMode;
+            whole.longArray = std::numeric_limits<int>::max();
+            TreeColumns expectedColumns;
+            TreeRows expectedRows;
+            QString expectedError;
+            QVector<double> expectedProgress;
+            const bool expectedOk = JsonReader::read(text, whole, expectedColumns, expectedRows, expectedError,
+                                                     [&](double f) { expectedProgress.append(f); });
+            for (const int longArray : {1, 2}) {
+                JsonReader::Options inPieces = whole;
+                inPieces.longArray = longArray;
+                TreeColumns columns;
+                TreeRows rows;
+                QString error;
+                QVector<double> progress;
+                QCOMPARE(JsonReader::read(text, inPieces, columns, rows, error,
+                                          [&](double f) { progress.append(f); }),
+                         expectedOk);
+                QCOMPARE(error, expectedError);
+                QCOMPARE(columns.names(), expectedColumns.names());
+                QCOMPARE(rows, expectedRows);
+                QCOMPARE(progress, expectedProgress);
+            }
+        }
+    }
+
+    // A record's long array is never held whole in its parsed form beside the names and values the
+    // table keeps (24 bytes a value or more, for as long as it was flattened): a piece of it at a
+    // time, and the rest of the text.
+    void jsonLongArrayHeldInPieces_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<bool>("inPieces");
+        QTest::newRow("in the one element") << QStringLiteral("[{\"a\":[") << QStringLiteral("],\"b\":[1]}]") << true;
+        QTest::newRow("in an object") << QStringLiteral("{\"o\":{\"a\":[") << QStringLiteral("]},\"b\":\"x\"}")
+                                      << true;
+        QTest::newRow("in a JSON line") << QStringLiteral("{\"a\":[") << QStringLiteral("]}\n{\"b\":1}") << false;
+    }
+
+    void jsonLongArrayHeldInPieces()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, tail);
+        QFETCH(bool, inPieces);
+        const int count = 200000;
+        QString text = head;
+        for (int i = 0; i < count; ++i)
+            text += (i ? QStringLiteral(",") : QString()) + QString::number(i);
+        text += tail;
+        for (const bool longMode : {false, true}) {
+            // Parsed whole, it was all held at once.
+            JsonReader::Options whole;
+            whole.arraysAsRows = longMode;
+            whole.longArray = std::numeric_limits<int>::max();
+            TreeColumns expectedColumns;
+            TreeRows expectedRows;
+            QString error;
+            QVERIFY2(JsonReader::read(text, whole, expectedColumns, expectedRows, error), qPrintable(error));
+            QVERIFY(JsonReader::mostValuesParsedAtOnce() > count);
+            JsonReader::Options options;
+            options.arraysAsRows = longMode;
+            TreeColumns columns;
+            TreeRows rows;
+            QVERIFY2(JsonReader::read(text, options, columns, rows, error), qPrintable(error));
+            QCOMPARE(columns.size(), expectedColumns.size());
+            QCOMPARE(rows.size(), expectedRows.size());
+            QVERIFY(rows == expectedRows);
+            const qint64 most = JsonReader::mostValuesParsedAtOnce();
+            // A JSON line is parsed whole, as before.
+            QVERIFY2(inPieces ? most < count / 8 : most > count, qPrintable(QString::number(most)));
+            // The pages of the text read go back only where the read alone holds it.
+            const QByteArray bytes = text.toUtf8();
+            QByteArray handed = bytes;
+            TreeColumns sharedColumns;
+            TreeRows sharedRows;
+            QVERIFY2(JsonReader::readUtf8(handed, options, sharedColumns, sharedRows, error), qPrintable(error));
+            QVERIFY(sharedRows == expectedRows);
+            QVERIFY(bytes == text.toUtf8());
+        }
+    }
+
     // A wide record keeps a column name per value: names made of a path or an attribute's name take
     // no more room than their characters (built by appending, each kept room to grow).
     void wideRecordNamesHoldNoSpareRoom_data()
