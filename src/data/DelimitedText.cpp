@@ -19,10 +19,10 @@ QChar delimiterReplacement(QChar delimiterCharacter)
     return delimiterCharacter == QLatin1Char(' ') ? QLatin1Char('_') : QLatin1Char(' ');
 }
 
-void appendDelimitedValue(QString &out, const QString &value, QChar d, OutputQuoting quoting,
+void appendDelimitedValue(QString &out, QStringView value, QChar d, OutputQuoting quoting,
                           int *replacedCount)
 {
-    const ushort *begin = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *begin = reinterpret_cast<const ushort *>(value.data());
     const ushort *end = begin + value.size();
     const ushort delimiter = d.unicode();
     // Every character that matters here is at most this; most text is above it and is passed
@@ -39,7 +39,7 @@ void appendDelimitedValue(QString &out, const QString &value, QChar d, OutputQuo
             return;
         }
         const QChar replacement = delimiterReplacement(d);
-        out.append(value.constData(), int(p - begin));
+        out.append(value.data(), int(p - begin));
         for (; p != end; ++p)
             out += special(*p) ? replacement : QChar(*p);
         if (replacedCount)

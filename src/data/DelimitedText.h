@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // How a table is laid out as delimited text: quoting, line ends and the quoting of one value. The
 // writers, the clipboard and the table's own text export share these, so a value reads back the same
@@ -20,7 +21,7 @@ QChar delimiterReplacement(QChar delimiterCharacter);
 
 // Appends one delimited value to out; the writers' inner loop. With quoting Never, replacedCount (may
 // be null) is raised once for every value in which a delimiter, CR or LF had to be replaced.
-void appendDelimitedValue(QString &out, const QString &value, QChar delimiterCharacter,
+void appendDelimitedValue(QString &out, QStringView value, QChar delimiterCharacter,
                           OutputQuoting quoting, int *replacedCount);
 
 // One delimited line without its line end.

@@ -157,11 +157,11 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     for (int r = 0; r < rows; ++r, ++row) {
         reportWriterProgress(options.progress, r, rows);
         prefetchRows(dataset, r);
-        const QStringList &values = dataset.row(RowIndex(r));
+        const RowView values = rowView(dataset, RowIndex(r));
         for (int c = 0; c < columns && c < values.size(); ++c) {
-            const QString &value = values.at(c);
-            if (value.isEmpty())
+            if (values.at(c).isEmpty())
                 continue;
+            const QString value = values.text(c);
             bool ok = false;
             switch (formats.at(c)) {
             case ExcelCellFormat::Boolean: {

@@ -36,9 +36,9 @@ public:
 
     // Writes one row object; its last line is left without line end so that the caller can
     // put a comma after it when another row follows.
-    void writeRow(const QStringList &values, const QVector<char> &flags)
+    void writeRow(RowView values, const QVector<char> &flags)
     {
-        m_values = &values;
+        m_values = values;
         m_flags = &flags;
         writeEntry(0, 1, false);
     }
@@ -88,10 +88,9 @@ private:
 
     void writeValue(int i, const ColumnTree::Entry &e)
     {
-        static const QString empty;
-        const QString &value = (e.valueColumn >= 0 && e.valueColumn < m_values->size())
-                                   ? m_values->at(e.valueColumn)
-                                   : empty;
+        const CellView cell = (e.valueColumn >= 0 && e.valueColumn < m_values.size()) ? m_values.at(e.valueColumn)
+                                                                                      : CellView();
+        const QStringView value = cell.chars();
         QString &text = m_out.text();
         switch (m_types.at(i)) {
         case JsonValueType::Boolean: {
@@ -100,14 +99,14 @@ private:
             if (ok)
                 text += b ? QLatin1String("true") : QLatin1String("false");
             else
-                issue(value, e.column, JsonValueType::Boolean);
+                issue(cell, e.column, JsonValueType::Boolean);
             break;
         }
         case JsonValueType::Number:
             if (isPlainNumberText(value))
                 text += value;
             else
-                issue(value, e.column, JsonValueType::Number);
+                issue(cell, e.column, JsonValueType::Number);
             break;
         case JsonValueType::RawData:
             text += value;
@@ -119,7 +118,7 @@ private:
         }
     }
 
-    void issue(const QString &value, int column, JsonValueType type)
+    void issue(CellView value, int column, JsonValueType type)
     {
         m_out.text() += QLatin1String("null");
         if (!m_issueCount)
@@ -127,7 +126,7 @@ private:
         ++*m_issueCount;
         if (*m_issueCount <= 5 && m_issues)
             m_issues->append(QStringLiteral("'%1' not of type %2 in column %3.")
-                                 .arg(value, jsonValueTypeName(type), QString::number(column + 1)));
+                                 .arg(value.toString(), jsonValueTypeName(type), QString::number(column + 1)));
     }
 
     WriterBuffer &m_out;
@@ -138,13 +137,13 @@ private:
     QStringList *m_issues;
     QVector<QString> m_keys;
     QVector<JsonValueType> m_types;
-    const QStringList *m_values = nullptr;
+    RowView m_values;
     const QVector<char> *m_flags = nullptr;
 };
 
 } // namespace
 
-void appendJsonEscaped(QString &out, const QString &text)
+void appendJsonEscaped(QString &out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
     for (const QChar c : text) {
@@ -178,11 +177,11 @@ QString jsonEscape(const QString &text)
     return out;
 }
 
-bool isPlainNumberText(const QString &text)
+bool isPlainNumberText(QStringView text)
 {
     // ^-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?$ on the trimmed text, matched by hand: it runs
     // once per cell of every Number column.
-    const QChar *p = text.constData();
+    const QChar *p = text.data();
     const QChar *end = p + text.size();
     while (p != end && p->isSpace())
         ++p;
@@ -217,9 +216,9 @@ bool isPlainNumberText(const QString &text)
     return p == end;
 }
 
-bool parseJsonBool(const QString &text, bool *ok)
+bool parseJsonBool(QStringView text, bool *ok)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     *ok = true;
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
@@ -245,8 +244,8 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     out.append(QLatin1Char('['));
     out.append(eol);
     bool first = true;
-    forEachRow(dataset, options.progress, [&](const QStringList &values) {
-        tree.markRow(values, options.removeEmpty, flags);
+    forEachRow(dataset, options.progress, [&](RowView values) {
+        tree.markRow(values.toList(), options.removeEmpty, flags);
         if (!(flags.at(0) & ColumnTree::Alive))
             return;
         if (!first) {

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 class Dataset;
@@ -19,9 +20,9 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &
 // JSON string escaping, without the enclosing quotes. Control characters without a short form
 // are written as \u00XX so that the result stays valid JSON.
 QString jsonEscape(const QString &text);
-void appendJsonEscaped(QString &out, const QString &text);
+void appendJsonEscaped(QString &out, QStringView text);
 
 // The tests of the JSON types: a plain decimal number, and a truth value ("true"/"false" in any
 // case, or a number of the default locale, non-zero being true).
-bool isPlainNumberText(const QString &text);
-bool parseJsonBool(const QString &text, bool *ok);
+bool isPlainNumberText(QStringView text);
+bool parseJsonBool(QStringView text, bool *ok);

@@ -24,7 +24,7 @@ const QLatin1String HtmlStyle(
     "border-color:gray;font-family:Verdana,sans-serif;}th{background-color:#E0E0E0;}td,th{padding:5px;}");
 
 // The escaping of QString::toHtmlEscaped, appended in place to spare a copy per cell.
-void appendHtmlEscaped(QString &out, const QString &text)
+void appendHtmlEscaped(QString &out, QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
@@ -38,7 +38,7 @@ void appendHtmlEscaped(QString &out, const QString &text)
 }
 
 // A "|" would end the table cell early, so it is written escaped.
-void appendMarkdownEscaped(QString &out, const QString &text)
+void appendMarkdownEscaped(QString &out, QStringView text)
 {
     for (const QChar c : text) {
         if (c == QLatin1Char('|'))
@@ -47,9 +47,9 @@ void appendMarkdownEscaped(QString &out, const QString &text)
     }
 }
 
-int markdownLength(const QString &text)
+int markdownLength(QStringView text)
 {
-    return text.size() + text.count(QLatin1Char('|'));
+    return int(text.size() + text.count(QLatin1Char('|')));
 }
 
 void appendIndent(WriterBuffer &out, int indentWidth, int level)
@@ -84,11 +84,11 @@ QString yamlDoubleQuoted(const QString &text)
 
 // True when the value goes out unchanged in every quoting mode but Always: it holds no double
 // quote, delimiter, CR or LF.
-bool isPlainDelimitedValue(const QString &value, QChar d)
+bool isPlainDelimitedValue(QStringView value, QChar d)
 {
     const ushort delimiter = d.unicode();
     const ushort highest = qMax<ushort>(delimiter, '"');
-    const ushort *p = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *p = reinterpret_cast<const ushort *>(value.data());
     const ushort *end = p + value.size();
     for (; p != end; ++p) {
         const ushort u = *p;
@@ -199,9 +199,9 @@ private:
 // Encodes a value that needs neither quotes nor replacements, as encodeUtf8 does, and returns the
 // end; null when the value holds the delimiter, a double quote, CR or LF (what was written is then
 // of no use). out must have room for three bytes per character.
-char *encodePlainUtf8(char *out, const QString &value, ushort delimiter)
+char *encodePlainUtf8(char *out, QStringView value, ushort delimiter)
 {
-    const ushort *src = reinterpret_cast<const ushort *>(value.constData());
+    const ushort *src = reinterpret_cast<const ushort *>(value.data());
     const ushort *const end = src + value.size();
 #ifdef __SSE2__
     const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
@@ -305,7 +305,7 @@ public:
     bool anyLookedUp() const { return m_lookedUp > 0; }
 
     // Writes the value's bytes at out and returns their end; null when they are not here.
-    char *find(int column, const QString &value, char *out)
+    char *find(int column, CellView value, char *out)
     {
         if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size())
             return nullptr;
@@ -337,7 +337,7 @@ public:
     }
 
     // Keeps the bytes just written for the value, when its column is still looked up.
-    void keep(int column, const QString &value, const char *begin, const char *end)
+    void keep(int column, CellView value, const char *begin, const char *end)
     {
         if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size()
             || m_columns[size_t(column)].off || end - begin > qint64(sizeof(Slot::bytes)))
@@ -367,7 +367,7 @@ private:
     };
     static_assert(sizeof(Slot::bytes) <= slack, "a found text is copied whole within the slack");
 
-    static const void *keyOf(const QString &value) { return const_cast<QString &>(value).data_ptr(); }
+    static const void *keyOf(CellView value) { return value.storageKey(); }
     static size_t slotOf(const void *key)
     {
         return size_t((quint64(quintptr(key)) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - setBits)) * ways;
@@ -391,24 +391,24 @@ struct Utf8RowFormat
     // scratch holds the text of a row that needs quotes or replacements; replaced counts those.
     // encoded, when given, holds texts of the table being written (not of other lists). after:
     // bytes that go between the last value and the line end (see cells).
-    void append(ByteBlock &out, const QStringList &values, QString &scratch, int *replaced,
+    void append(ByteBlock &out, RowView values, QString &scratch, int *replaced,
                 EncodedTexts *encoded = nullptr, const QByteArray &after = QByteArray()) const
     {
         const int n = values.size();
         if (quoting != OutputQuoting::Always) {
             // Most rows need no quoting and no replacement: encoded as they stand.
             qint64 length = qMax(0, n - 1) + eol.size();
-            for (const QString &value : values)
+            for (CellView value : values)
                 length += value.size();
             char *p = out.room(length * 3 + EncodedTexts::slack + after.size());
             const ushort d = delimiter.unicode();
             for (int i = 0; i < n && p; ++i) {
                 if (i > 0)
                     p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
-                const QString &value = values.at(i);
+                const CellView value = values.at(i);
                 char *end = encoded ? encoded->find(i, value, p) : nullptr;
                 if (!end) {
-                    end = encodePlainUtf8(p, value, d);
+                    end = encodePlainUtf8(p, value.chars(), d);
                     if (end && encoded)
                         encoded->keep(i, value, p, end);
                 }
@@ -424,7 +424,8 @@ struct Utf8RowFormat
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 scratch += delimiter;
-            appendDelimitedValue(scratch, values.at(i), delimiter, quoting, replaced);
+            const CellView value = values.at(i);
+            appendDelimitedValue(scratch, value.chars(), delimiter, quoting, replaced);
         }
         char *p = out.room((qint64(scratch.size()) + eol.size()) * 3 + after.size());
         p = appendBytes(encodeUtf8(p, scratch.constData(), scratch.size()), after);
@@ -433,12 +434,12 @@ struct Utf8RowFormat
 
     // The bytes of values that follow others in a row: each after a delimiter, encoded as append
     // encodes it (each value's bytes are its own, whatever its neighbours).
-    QByteArray cells(const QStringList &values, int *replaced) const
+    QByteArray cells(RowView values, int *replaced) const
     {
         QString text;
-        for (const QString &value : values) {
+        for (CellView value : values) {
             text += delimiter;
-            appendDelimitedValue(text, value, delimiter, quoting, replaced);
+            appendDelimitedValue(text, value.chars(), delimiter, quoting, replaced);
         }
         return text.toUtf8();
     }
@@ -473,9 +474,9 @@ qint64 rowsPerBlock(const Dataset &dataset)
     const int samples = qMin(rows, 64);
     qint64 characters = 0;
     for (int i = 0; i < samples; ++i) {
-        const QStringList &row = dataset.row(RowIndex(int(qint64(rows) * i / samples)));
+        const RowView row = rowView(dataset, RowIndex(int(qint64(rows) * i / samples)));
         characters += row.size(); // the delimiters and the line end
-        for (const QString &value : row)
+        for (CellView value : row)
             characters += value.size();
     }
     if (characters == 0)
@@ -504,7 +505,8 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
 
     QString headerScratch;
     if (writeHeader) {
-        format.append(blocks[0], dataset.columnNames(), headerScratch, replaced);
+        const QStringList names = dataset.columnNames();
+        format.append(blocks[0], RowView::of(names), headerScratch, replaced);
         out.writeBytes(blocks[0].data(), blocks[0].size());
     }
 
@@ -528,7 +530,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         const qint64 end = qMin(rows, (block + 1) * blockRows);
         for (qint64 r = block * blockRows; r < end; ++r) {
             prefetchRows(dataset, int(r), true);
-            format.append(bytes, dataset.row(RowIndex(int(r))), scratch.text, &count, encoded);
+            format.append(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
         }
         replacedByPart[size_t(part)] += count;
     };
@@ -641,13 +643,13 @@ void DelimitedUtf8Rows::append(const QStringList &values, int *replaced, const Q
 {
     EncodedTexts &encoded = d->scratch.encoded;
     encoded.startBlock(values.size());
-    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr,
-                     cellsAfter);
+    d->format.append(d->bytes, RowView::of(values), d->scratch.text, replaced,
+                     encoded.anyLookedUp() ? &encoded : nullptr, cellsAfter);
 }
 
 QByteArray DelimitedUtf8Rows::cells(const QStringList &cells, int *replaced) const
 {
-    return d->format.cells(cells, replaced);
+    return d->format.cells(RowView::of(cells), replaced);
 }
 
 const char *DelimitedUtf8Rows::data() const
@@ -728,15 +730,16 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
             *warning = replacedCharactersWarning(replaced, d);
         return;
     }
-    auto appendRow = [&](const QStringList &values) {
+    auto appendRow = [&](RowView values) {
         QString &text = out.text();
         const int n = values.size();
         // Most rows need no quoting and no replacement: they are copied in one piece.
         int length = qMax(0, n - 1) + eol.size();
         bool plain = options.quoting != OutputQuoting::Always;
         for (int i = 0; i < n && plain; ++i) {
-            plain = isPlainDelimitedValue(values.at(i), d);
-            length += values.at(i).size();
+            const CellView value = values.at(i);
+            plain = isPlainDelimitedValue(value.chars(), d);
+            length += value.size();
         }
         if (plain) {
             const int start = text.size();
@@ -745,8 +748,8 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
             for (int i = 0; i < n; ++i) {
                 if (i > 0)
                     *p++ = d;
-                const QString &value = values.at(i);
-                std::memcpy(static_cast<void *>(p), value.constData(), size_t(value.size()) * sizeof(QChar));
+                const CellView value = values.at(i);
+                std::memcpy(static_cast<void *>(p), value.chars().data(), size_t(value.size()) * sizeof(QChar));
                 p += value.size();
             }
             std::memcpy(static_cast<void *>(p), eol.constData(), size_t(eol.size()) * sizeof(QChar));
@@ -754,14 +757,17 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
             for (int i = 0; i < n; ++i) {
                 if (i > 0)
                     text += d;
-                appendDelimitedValue(text, values.at(i), d, options.quoting, &replaced);
+                const CellView value = values.at(i);
+                appendDelimitedValue(text, value.chars(), d, options.quoting, &replaced);
             }
             text += eol;
         }
         out.flushIfFull();
     };
-    if (options.writeHeader)
-        appendRow(dataset.columnNames());
+    if (options.writeHeader) {
+        const QStringList names = dataset.columnNames();
+        appendRow(RowView::of(names));
+    }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
     if (replaced > 0 && warning)
@@ -788,24 +794,26 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     line(1, QStringLiteral("<body>"));
     line(2, QStringLiteral("<table>"));
     line(3, QStringLiteral("<tbody>"));
-    auto cells = [&](const QStringList &values, QLatin1String open, QLatin1String close) {
+    auto cells = [&](RowView values, QLatin1String open, QLatin1String close) {
         line(4, QStringLiteral("<tr>"));
-        for (const QString &value : values) {
+        for (CellView value : values) {
             appendIndent(out, options.indentWidth, 5);
             out.append(open);
             if (options.htmlEncode)
-                appendHtmlEscaped(out.text(), value);
+                appendHtmlEscaped(out.text(), value.chars());
             else
-                out.append(value);
+                out.append(value.chars());
             out.append(close);
             out.append(eol);
         }
         line(4, QStringLiteral("</tr>"));
         out.flushIfFull();
     };
-    if (options.writeHeader)
-        cells(dataset.columnNames(), QLatin1String("<th>"), QLatin1String("</th>"));
-    forEachRow(dataset, options.progress, [&](const QStringList &values) {
+    if (options.writeHeader) {
+        const QStringList names = dataset.columnNames();
+        cells(RowView::of(names), QLatin1String("<th>"), QLatin1String("</th>"));
+    }
+    forEachRow(dataset, options.progress, [&](RowView values) {
         cells(values, QLatin1String("<td>"), QLatin1String("</td>"));
     });
     line(3, QStringLiteral("</tbody>"));
@@ -827,15 +835,17 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
     for (int c = 0; c < columns; ++c) {
         if (options.writeHeader)
             widths[c] = qMax(widths[c], markdownLength(names.at(c)));
-        for (int r = 0; r < rows; ++r)
-            widths[c] = qMax(widths[c], markdownLength(dataset.cell(RowIndex(r), ColumnIndex(c))));
+        for (int r = 0; r < rows; ++r) {
+            const CellView value = cellView(dataset, RowIndex(r), ColumnIndex(c));
+            widths[c] = qMax(widths[c], markdownLength(value.chars()));
+        }
     }
-    auto appendRow = [&](const QStringList &values) {
+    auto appendRow = [&](RowView values) {
         for (int c = 0; c < columns; ++c) {
-            const QString &value = c < values.size() ? values.at(c) : QString();
+            const CellView value = c < values.size() ? values.at(c) : CellView();
             out.append(QLatin1String("| "));
-            appendMarkdownEscaped(out.text(), value);
-            out.appendSpaces(widths.at(c) - markdownLength(value) + 1);
+            appendMarkdownEscaped(out.text(), value.chars());
+            out.appendSpaces(widths.at(c) - markdownLength(value.chars()) + 1);
         }
         out.append(QLatin1Char('|'));
         out.append(eol);
@@ -847,7 +857,7 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
         out.append(eol);
     }
     if (options.writeHeader) {
-        appendRow(names);
+        appendRow(RowView::of(names));
         for (int c = 0; c < columns; ++c) {
             out.append(QLatin1Char('|'));
             for (int i = 0; i < widths.at(c) + 2; ++i)
@@ -864,14 +874,16 @@ void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOpti
 {
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
-    auto appendRow = [&](const QStringList &values) {
-        for (const QString &value : values)
-            out.append(value);
+    auto appendRow = [&](RowView values) {
+        for (CellView value : values)
+            out.append(value.chars());
         out.append(eol);
         out.flushIfFull();
     };
-    if (options.writeHeader)
-        appendRow(dataset.columnNames());
+    if (options.writeHeader) {
+        const QStringList names = dataset.columnNames();
+        appendRow(RowView::of(names));
+    }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
 }
@@ -890,12 +902,12 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
         appendLine(out, QLatin1Char('#') + options.comment, eol);
     appendLine(out, QStringLiteral("---"), eol);
     const int columns = dataset.columnCount();
-    forEachRow(dataset, options.progress, [&](const QStringList &values) {
+    forEachRow(dataset, options.progress, [&](RowView values) {
         appendLine(out, QStringLiteral("-"), eol);
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.appendSpaces(options.indentWidth);
             out.append(names.at(c));
-            out.append(yamlValue(values.at(c)));
+            out.append(yamlValue(values.text(c)));
             out.append(eol);
         }
         out.flushIfFull();
@@ -909,14 +921,15 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions 
     const QString eol = lineEndingText(options.lineEnding);
     const QStringList names = defaultColumnNames(dataset);
     const int columns = dataset.columnCount();
-    forEachRow(dataset, options.progress, [&](const QStringList &values) {
+    forEachRow(dataset, options.progress, [&](RowView values) {
         appendLine(out, QStringLiteral("BEGIN:VCARD"), eol);
         appendLine(out, QStringLiteral("VERSION:3.0"), eol);
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.append(names.at(c));
             out.append(QLatin1Char(':'));
             // A CR left in a value would end the property line early, so it goes like LF.
-            for (const QChar ch : values.at(c).trimmed()) {
+            const CellView value = values.at(c);
+            for (const QChar ch : value.chars().trimmed()) {
                 if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
                     out.append(QLatin1Char(' '));
                 else if (ch == QLatin1Char(':'))

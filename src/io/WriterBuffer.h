@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/RowPrefetch.h"
+#include "data/TableAccess.h"
 #include "io/WriteProgress.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ public:
 
     QString &text() { return m_text; }
     void append(const QString &s) { m_text += s; }
+    void append(QStringView s) { m_text += s; }
     void append(QChar c) { m_text += c; }
     void appendSpaces(int n);
     // Hands the collected text on once it has grown large; call between rows.
@@ -78,6 +80,6 @@ void forEachRow(const Dataset &dataset, const WriteProgress &progress, WriteRow 
     for (int r = 0; r < rows; ++r) {
         reportWriterProgress(progress, r, rows);
         prefetchRows(dataset, r);
-        writeRow(dataset.row(RowIndex(r)));
+        writeRow(rowView(dataset, RowIndex(r)));
     }
 }

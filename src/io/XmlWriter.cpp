@@ -53,18 +53,17 @@ public:
         }
     }
 
-    void writeRow(const QStringList &values, const QVector<char> &flags, const QString &rowName, int depth)
+    void writeRow(RowView values, const QVector<char> &flags, const QString &rowName, int depth)
     {
-        m_values = &values;
+        m_values = values;
         m_flags = &flags;
         writeEntry(0, rowName, depth);
     }
 
 private:
-    const QString &valueOf(const ColumnTree::Entry &e) const
+    CellView valueOf(const ColumnTree::Entry &e) const
     {
-        static const QString empty;
-        return (e.valueColumn >= 0 && e.valueColumn < m_values->size()) ? m_values->at(e.valueColumn) : empty;
+        return (e.valueColumn >= 0 && e.valueColumn < m_values.size()) ? m_values.at(e.valueColumn) : CellView();
     }
 
     bool hasChildren(int i) const { return m_flags->at(i) & ColumnTree::HasChildren; }
@@ -90,7 +89,8 @@ private:
                 hasElements = true;
                 continue;
             }
-            const QString value = xmlEscaped(valueOf(m_tree.entry(child)));
+            const CellView cell = valueOf(m_tree.entry(child));
+            const QString value = xmlEscaped(cell.chars());
             const QString &attributeName = m_attributeNames.at(child);
             if (value.isEmpty() || attributeName.isEmpty())
                 continue;
@@ -101,7 +101,8 @@ private:
             else
                 attributes.append({attributeName, value});
         }
-        const QString ownValue = xmlEscaped(valueOf(e));
+        const CellView own = valueOf(e);
+        const QString ownValue = xmlEscaped(own.chars());
         if (hasElements && !ownValue.isEmpty()) {
             QString valueName = QStringLiteral("value");
             auto taken = [&]() {
@@ -167,7 +168,8 @@ private:
             text += QLatin1Char('<');
             text += name;
             text += QLatin1Char('>');
-            appendXmlEscaped(text, valueOf(m_tree.entry(child)));
+            const CellView value = valueOf(m_tree.entry(child));
+            appendXmlEscaped(text, value.chars());
             text += QLatin1String("</");
             text += name;
             text += QLatin1Char('>');
@@ -182,13 +184,13 @@ private:
     QVector<QString> m_elementNames;
     QVector<QString> m_attributeNames;
     QVector<QVector<int>> m_elementOrder;
-    const QStringList *m_values = nullptr;
+    RowView m_values;
     const QVector<char> *m_flags = nullptr;
 };
 
 } // namespace
 
-void appendXmlEscaped(QString &out, const QString &text)
+void appendXmlEscaped(QString &out, QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
@@ -204,7 +206,7 @@ void appendXmlEscaped(QString &out, const QString &text)
     }
 }
 
-QString xmlEscaped(const QString &text)
+QString xmlEscaped(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -254,7 +256,7 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
     QVector<char> flags;
     bool anyRow = false;
     for (int r = 0; r < rows && !anyRow; ++r) {
-        tree.markRow(dataset.row(RowIndex(r)), options.removeEmpty, flags);
+        tree.markRow(rowView(dataset, RowIndex(r)).toList(), options.removeEmpty, flags);
         anyRow = flags.at(0) & ColumnTree::Alive;
     }
 
@@ -283,8 +285,8 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
                 line(1, l);
         const int rowDepth = rootDepth + 1;
         const int wrappers = rowNames.size() - 1;
-        forEachRow(dataset, options.progress, [&](const QStringList &values) {
-            tree.markRow(values, options.removeEmpty, flags);
+        forEachRow(dataset, options.progress, [&](RowView values) {
+            tree.markRow(values.toList(), options.removeEmpty, flags);
             if (!(flags.at(0) & ColumnTree::Alive))
                 return;
             for (int w = 0; w < wrappers; ++w)

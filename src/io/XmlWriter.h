@@ -4,6 +4,7 @@
 #include "settings/IoOptions.h"
 
 #include <QString>
+#include <QStringView>
 
 class Dataset;
 class QTextStream;
@@ -18,5 +19,5 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
 // space becomes "-". Characters that XML 1.0 does not allow are dropped.
 QString cleanElementName(const QString &text, bool raw);
 // Escapes & " ' < > as entities and drops the characters XML 1.0 forbids.
-void appendXmlEscaped(QString &out, const QString &text);
-QString xmlEscaped(const QString &text);
+void appendXmlEscaped(QString &out, QStringView text);
+QString xmlEscaped(QStringView text);

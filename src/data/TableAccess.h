@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/CellView.h"
+#include "data/ColumnIndex.h"
+#include "data/Dataset.h"
+#include "data/RowEditor.h"
+#include "data/RowIndex.h"
+#include "data/RowView.h"
+#include "data/TableRow.h"
+
+#include <QString>
+
+#include <utility>
+
+// How code reads, changes, makes and passes on the rows of a table without knowing how the table
+// holds them (see README.md). Row and column arguments must lie inside the table. A view or an
+// editor stays valid while the table's rows are neither added, removed nor moved.
+
+// The cell's text to keep (shared with the table's where it holds the cell as text).
+inline QString cellCopy(const Dataset &table, RowIndex row, ColumnIndex column)
+{
+    return table.cell(row, column);
+}
+
+inline CellView cellView(const Dataset &table, RowIndex row, ColumnIndex column)
+{
+    return CellView::of(table.cell(row, column));
+}
+
+inline RowView rowView(const Dataset &table, RowIndex row)
+{
+    return RowView::of(table.row(row));
+}
+
+// Texts written through the editor are stored as given (not interned).
+inline RowEditor editRow(Dataset &table, RowIndex row)
+{
+    return RowEditor::of(table.rowRef(row));
+}
+
+// The row as a handle that shares it (no cell copied).
+inline TableRow sharedRow(const Dataset &table, RowIndex row)
+{
+    return TableRow(table.row(row));
+}
+
+// Takes the row as it is (not interned); it must hold the table's column count of cells, as a
+// RowBuilder of that count makes them.
+inline void appendTableRow(Dataset &table, TableRow row)
+{
+    Dataset::Rows rows = table.rows();
+    table.setRows(Dataset::Rows());
+    rows.append(std::move(row.m_cells));
+    table.setRows(std::move(rows));
+}
+
+// Takes the rows whole; each must hold the table's column count of cells.
+inline void setRowList(Dataset &table, RowList &&rows)
+{
+    table.setRows(std::move(rows.m_rows));
+}
+
+// The rows leave the table (its columns, header and ids stay).
+inline RowList takeRowList(Dataset &table)
+{
+    Dataset::Rows rows = table.rows();
+    table.setRows(Dataset::Rows());
+    return RowList(std::move(rows));
+}

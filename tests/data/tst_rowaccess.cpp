@@ -1,0 +1,304 @@
+#include "data/CellView.h"
+#include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/RowEditor.h"
+#include "data/RowView.h"
+#include "data/TableAccess.h"
+#include "data/TableRow.h"
+
+#include "testmain.h"
+
+namespace {
+
+Dataset table(int columns, const QList<QStringList> &rows)
+{
+    Dataset d;
+    d.setColumnCount(columns);
+    for (const QStringList &row : rows)
+        d.appendRow(row, true);
+    return d;
+}
+
+QList<QStringList> allRows(const Dataset &d)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < d.rowCount(); ++r)
+        rows.append(d.row(r));
+    return rows;
+}
+
+// Whether two texts are one storage (a copy that shares rather than a text made anew).
+bool sameStorage(QStringView a, QStringView b)
+{
+    return a.data() == b.data();
+}
+
+} // namespace
+
+class TstRowAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { optimizeForValue = 0; }
+
+    // Every way of reading a cell or a row gives what the list accessors give, the texts shared.
+    void readsAsTheListsDo_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QList<QStringList>>("rows");
+
+        QTest::newRow("no rows") << 3 << QList<QStringList>();
+        QTest::newRow("no columns") << 0 << QList<QStringList>{{}, {}};
+        QTest::newRow("null, empty and texts")
+            << 3 << QList<QStringList>{{QString(), QString(""), "a"}, {"1", "0123", "é ü"}, {"", "", ""}};
+        QTest::newRow("rows filled to the column count") << 4 << QList<QStringList>{{"x"}, {"a", "b", "c"}};
+        QTest::newRow("one column") << 1 << QList<QStringList>{{"only"}, {QString()}, {"last"}};
+    }
+
+    void readsAsTheListsDo()
+    {
+        QFETCH(int, columns);
+        QFETCH(QList<QStringList>, rows);
+        const Dataset d = table(columns, rows);
+        for (int r = 0; r < d.rowCount(); ++r) {
+            const RowView row = rowView(d, r);
+            QCOMPARE(row.size(), d.row(r).size());
+            QCOMPARE(row.size(), d.columnCount());
+            QCOMPARE(row.isEmpty(), d.row(r).isEmpty());
+            QCOMPARE(row.toList(), d.row(r));
+            QCOMPARE(row.hasOnlyEmptyCells(), d.isRowEmptyAt(r));
+            QVERIFY(row == RowView::of(d.row(r)));
+            int c = 0;
+            for (CellView cell : row) {
+                const QString &text = d.cell(r, c);
+                QCOMPARE(cell.chars(), QStringView(text));
+                QVERIFY(cell == text);
+                QVERIFY(cell == cellView(d, r, c));
+                QVERIFY(row.at(c) == row[c]);
+                QCOMPARE(cell.size(), text.size());
+                QCOMPARE(cell.isEmpty(), text.isEmpty());
+                QCOMPARE(qHash(cell, 7), qHash(text, 7));
+                QCOMPARE(cellCopy(d, r, c), text);
+                QCOMPARE(cellCopy(d, r, c).isNull(), text.isNull());
+                QVERIFY(sameStorage(cellCopy(d, r, c), text) || text.isEmpty());
+                QVERIFY(sameStorage(cell.toString(), text) || text.isEmpty());
+                QVERIFY(sameStorage(row.text(c), text) || text.isEmpty());
+                ++c;
+            }
+            QCOMPARE(c, d.columnCount());
+            QCOMPARE(row.end() - row.begin(), d.columnCount());
+        }
+    }
+
+    void emptyViews()
+    {
+        const CellView cell;
+        QVERIFY(cell.isEmpty());
+        QVERIFY(cell == QString());
+        const QString empty("");
+        QVERIFY(cell == CellView::of(empty));
+        QVERIFY(cell.toString().isEmpty());
+        const RowView row;
+        QCOMPARE(row.size(), 0);
+        QVERIFY(row.hasOnlyEmptyCells());
+        QVERIFY(row.begin() == row.end());
+        QVERIFY(row.toList().isEmpty());
+    }
+
+    // Comparisons of views order and match as the texts' own comparisons do.
+    void comparesAsTexts_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+
+        QTest::newRow("equal") << "abc" << "abc";
+        QTest::newRow("prefix") << "ab" << "abc";
+        QTest::newRow("case") << "Abc" << "abc";
+        QTest::newRow("null and empty") << QString() << QString("");
+        QTest::newRow("empty and text") << "" << "a";
+        QTest::newRow("digits") << "10" << "9";
+        QTest::newRow("beyond latin") << "zß" << "zé";
+    }
+
+    void comparesAsTexts()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        const CellView x = CellView::of(a);
+        const CellView y = CellView::of(b);
+        QCOMPARE(x == y, a == b);
+        QCOMPARE(x != y, a != b);
+        QCOMPARE(x == b, a == b);
+        QCOMPARE(a == y, a == b);
+        QCOMPARE(x < y, a < b);
+        QCOMPARE(y < x, b < a);
+        QCOMPARE(x == QLatin1String("abc"), a == QLatin1String("abc"));
+        QCOMPARE(qBound(-1, x.compare(y), 1), qBound(-1, a.compare(b), 1));
+        QCOMPARE(qBound(-1, x.compare(y, Qt::CaseInsensitive), 1), qBound(-1, a.compare(b, Qt::CaseInsensitive), 1));
+        QCOMPARE(x.startsWith(b), a.startsWith(b));
+        QCOMPARE(y.startsWith(a, Qt::CaseInsensitive), b.startsWith(a, Qt::CaseInsensitive));
+        QCOMPARE(y.endsWith(a), b.endsWith(a));
+        QCOMPARE(y.contains(a), b.contains(a));
+        QCOMPARE(qHash(x), qHash(a));
+        QCOMPARE(qHash(x) == qHash(y), qHash(a) == qHash(b));
+    }
+
+    // A change through the editor is the table's own: a copy kept of the table before it, and a row
+    // shared into another table, keep their texts.
+    void editorChangesOnlyItsTable_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("set") << "set" << QStringList{"a", "new", "c"};
+        QTest::newRow("take") << "take" << QStringList{"a", "", "c"};
+        QTest::newRow("append") << "append" << QStringList{"a", "b", "c", "new"};
+        QTest::newRow("insert") << "insert" << QStringList{"a", "new", "b", "c"};
+        QTest::newRow("remove") << "remove" << QStringList{"a", "c"};
+        QTest::newRow("cut") << "cut" << QStringList{"a"};
+        QTest::newRow("fill") << "fill" << QStringList{"a", "b", "c", "", ""};
+        QTest::newRow("same size") << "same size" << QStringList{"a", "b", "c"};
+    }
+
+    void editorChangesOnlyItsTable()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, expected);
+        Dataset d = table(3, {{"a", "b", "c"}, {"d", "e", "f"}});
+        const Dataset kept = d;
+        Dataset other = table(3, {});
+        appendTableRow(other, sharedRow(d, 0));
+
+        RowEditor row = editRow(d, 0);
+        if (operation == "set") {
+            row.setText(1, QStringLiteral("new"));
+        } else if (operation == "take") {
+            QCOMPARE(row.takeText(1), QStringLiteral("b"));
+        } else if (operation == "append") {
+            row.appendText(QStringLiteral("new"));
+        } else if (operation == "insert") {
+            row.insertText(1, QStringLiteral("new"));
+        } else if (operation == "remove") {
+            row.removeText(1);
+        } else if (operation == "cut") {
+            row.resize(1);
+        } else if (operation == "fill") {
+            row.resize(5);
+        } else {
+            row.resize(3);
+        }
+        QCOMPARE(d.row(0), expected);
+        QCOMPARE(row.size(), expected.size());
+        QCOMPARE(row.view().toList(), expected);
+        QCOMPARE(d.row(1), QStringList({"d", "e", "f"}));
+        QCOMPARE(kept.row(0), QStringList({"a", "b", "c"}));
+        QCOMPARE(other.row(0), QStringList({"a", "b", "c"}));
+    }
+
+    void editorReadsTheRow()
+    {
+        Dataset d = table(2, {{"a", "b"}});
+        RowEditor row = editRow(d, 0);
+        row.setText(0, QStringLiteral("x"));
+        QVERIFY(row.at(0) == QStringLiteral("x"));
+        QCOMPARE(row.text(1), QStringLiteral("b"));
+        QVERIFY(cellView(d, 0, 0) == QStringLiteral("x"));
+        QStringList outside{"p", "q"};
+        RowEditor free = RowEditor::of(outside);
+        free.setText(1, QStringLiteral("r"));
+        QCOMPARE(outside, QStringList({"p", "r"}));
+    }
+
+    // A row handed to another table is shared, not copied: the same texts, one storage.
+    void sharedRowsAreNotCopied()
+    {
+        const Dataset source = table(2, {{"one", "two"}, {"three", "four"}});
+        Dataset target = table(2, {});
+        for (int r = source.rowCount() - 1; r >= 0; --r)
+            appendTableRow(target, sharedRow(source, r));
+        QCOMPARE(allRows(target), QList<QStringList>({{"three", "four"}, {"one", "two"}}));
+        QCOMPARE(sharedRow(target, 0).size(), 2);
+        const CellView taken = cellView(target, 1, 0);
+        const CellView given = cellView(source, 0, 0);
+        QVERIFY(sameStorage(taken.chars(), given.chars()));
+        QCOMPARE(taken.storageKey(), given.storageKey());
+        // The list of cells itself is shared too: taking it again copies nothing.
+        QVERIFY(&target.row(1).at(0) == &source.row(0).at(0));
+    }
+
+    void rowListsMoveWhole()
+    {
+        Dataset d = table(2, {{"a", "b"}, {"c", "d"}});
+        const QList<QStringList> before = allRows(d);
+        const QString *first = &d.row(0).at(0);
+        RowList rows = takeRowList(d);
+        QCOMPARE(d.rowCount(), 0);
+        QCOMPARE(d.columnCount(), 2);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.view(1).toList(), before.at(1));
+        rows.append(rows.at(0));
+        QCOMPARE(rows.size(), 3);
+        Dataset other = table(2, {});
+        setRowList(other, std::move(rows));
+        QCOMPARE(allRows(other), before + QList<QStringList>{before.at(0)});
+        QVERIFY(&other.row(0).at(0) == first);
+        QVERIFY(RowList().isEmpty());
+    }
+
+    // Rows made by the builder are cut or filled to the column count, each of its own.
+    void builderMakesRowsOfTheColumnCount_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("exact") << 2 << QStringList{"a", "b"} << QStringList{"a", "b"};
+        QTest::newRow("short") << 3 << QStringList{"a"} << QStringList{"a", "", ""};
+        QTest::newRow("long") << 2 << QStringList{"a", "b", "c"} << QStringList{"a", "b"};
+        QTest::newRow("none given") << 2 << QStringList() << QStringList{"", ""};
+        QTest::newRow("no columns") << 0 << QStringList{"a"} << QStringList();
+    }
+
+    void builderMakesRowsOfTheColumnCount()
+    {
+        QFETCH(int, columns);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, expected);
+        RowBuilder builder(columns, 2);
+        QCOMPARE(builder.columnCount(), columns);
+        Dataset d = table(columns, {});
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString &cell : cells)
+                builder.append(cell);
+            QCOMPARE(builder.size(), cells.size());
+            appendTableRow(d, builder.finish());
+            QCOMPARE(builder.size(), 0);
+        }
+        QCOMPARE(allRows(d), QList<QStringList>({expected, expected}));
+        // Each finished row is a row of its own: a change to one leaves the other.
+        if (columns > 0) {
+            editRow(d, 0).setText(0, QStringLiteral("changed"));
+            QCOMPARE(d.row(1), expected);
+        }
+    }
+
+    void builderSharesTheTextsItCopies()
+    {
+        const Dataset source = table(3, {{"alpha", "", "gamma"}});
+        RowBuilder builder(4);
+        builder.append(rowView(source, 0));
+        builder.append(cellView(source, 0, 0));
+        builder.appendEmpty();
+        Dataset d = table(4, {});
+        appendTableRow(d, builder.finish());
+        QCOMPARE(d.row(0), QStringList({"alpha", "", "gamma", "alpha"}));
+        QCOMPARE(cellView(d, 0, 2).storageKey(), cellView(source, 0, 2).storageKey());
+        QCOMPARE(cellView(d, 0, 3).storageKey(), cellView(source, 0, 0).storageKey());
+        QVERIFY(cellView(d, 0, 3).storageKey() != cellView(source, 0, 2).storageKey());
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstRowAccess)
+#include "tst_rowaccess.moc"
