@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 
 #include "data/RowCopies.h"
+#include "data/TableAccess.h"
 
 #include <QSet>
 #include <QStringMatcher>
@@ -716,7 +717,7 @@ bool columnsEqual(const Dataset *a, ColumnIndex columnA, const Dataset *b, Colum
         columnB.value() >= b->columnCount())
         return false;
     for (int r = 0; r < a->rowCount(); ++r) {
-        if (a->cell(r, columnA) != b->cell(r, columnB))
+        if (cellView(*a, r, columnA) != cellView(*b, r, columnB))
             return false;
     }
     return true;
@@ -730,7 +731,7 @@ bool rowsEqual(const Dataset *a, RowIndex rowA, const Dataset *b, RowIndex rowB)
         rowB.value() >= b->rowCount())
         return false;
     for (int c = 0; c < a->columnCount(); ++c) {
-        if (a->cell(rowA, c) != b->cell(rowB, c))
+        if (cellView(*a, rowA, c) != cellView(*b, rowB, c))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "data/CharacterClassCounts.h"
 #include "data/Conversion.h"
 #include "data/SignalsBlocker.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
@@ -191,7 +192,7 @@ void CharsWidget::refresh()
                     tip += tr("\nExample(s):");
                     for (RowIndex row : examples)
                         tip += tr("\nRow %1: %2").arg(QString::number(row.value() + 1),
-                                                       elideText(dataset.cell(row, column), 128));
+                                                       elideText(cellCopy(dataset, row, column), 128));
                 }
                 item->setToolTip(plainToolTip(tip));
                 m_table->setItem(r, c, item);

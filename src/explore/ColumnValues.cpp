@@ -1,6 +1,7 @@
 #include "explore/ColumnValues.h"
 
 #include "data/Conversion.h"
+#include "data/TableAccess.h"
 
 #include <QCoreApplication>
 
@@ -88,7 +89,7 @@ QString exampleToolTip(const ColumnSummary &summary, const Dataset &dataset, Col
             const RowIndex row = rows.at(i);
             if (row.value() < 0 || row.value() >= dataset.rowCount())
                 continue;
-            lines << fill2(tr("row %1: '%2'"), QString::number(row.value() + 1), dataset.cell(row, column));
+            lines << fill2(tr("row %1: '%2'"), QString::number(row.value() + 1), cellCopy(dataset, row, column));
         }
     }
     if (lines.isEmpty())

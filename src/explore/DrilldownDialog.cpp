@@ -1,6 +1,7 @@
 #include "explore/DrilldownDialog.h"
 
 #include "data/Conversion.h"
+#include "data/TableAccess.h"
 #include "data/WaitCursor.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
@@ -114,10 +115,10 @@ QVariant DrilldownTableModel::data(const QModelIndex &index, int role) const
         return role == Qt::BackgroundRole ? QColor(0xFF, 0xC6, 0xC6) : QColor(Qt::black);
     }
     if (role == Qt::ToolTipRole)
-        return plainToolTip(m_table.cell(RowIndex(index.row()), ColumnIndex(index.column())));
+        return plainToolTip(cellCopy(m_table, RowIndex(index.row()), ColumnIndex(index.column())));
     if (role != Qt::DisplayRole)
         return QVariant();
-    return m_table.cell(RowIndex(index.row()), ColumnIndex(index.column()));
+    return cellCopy(m_table, RowIndex(index.row()), ColumnIndex(index.column()));
 }
 
 QVariant DrilldownTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,6 +1,7 @@
 #include "explore/RowValuesDialog.h"
 
 #include "data/Conversion.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
@@ -97,7 +98,7 @@ void RowValuesDialog::populate()
     const bool valid = row >= 0 && row < m_dataset.rowCount();
     for (int column = 0; column < columns; ++column) {
         const QString name = m_dataset.columnName(ColumnIndex(column));
-        const QString value = valid ? m_dataset.cell(RowIndex(row), ColumnIndex(column)) : QString();
+        const QString value = valid ? cellCopy(m_dataset, RowIndex(row), ColumnIndex(column)) : QString();
         auto makeItem = [this](const QString &raw, const QString &shownText) {
             QString shown = shownText;
             auto *item = new QTableWidgetItem;

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
@@ -42,7 +43,7 @@ void reportBadCells(const ParsedColumn &column, const Dataset &in, int row, Prob
     ++problems.count;
     if (problems.count < 5) {
         problems.lines.append(QStringLiteral("'%1' is not a numerical value in column '%2' row %3")
-                                  .arg(in.cell(RowIndex(row), column.index), column.name,
+                                  .arg(cellCopy(in, RowIndex(row), column.index), column.name,
                                        QString::number(row + 1)));
     }
 }

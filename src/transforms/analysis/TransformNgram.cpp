@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -88,7 +89,7 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
             continue;
         double value = 1;
         if (source.sumNumber > 0) {
-            const QString sumText = in.cell(RowIndex(r), source.sumColumn).trimmed();
+            const QString sumText = cellCopy(in, RowIndex(r), source.sumColumn).trimmed();
             bool ok = false;
             value = parseDoubleWithLocale(locale, sumText, true, true, &ok);
             if (!ok) {

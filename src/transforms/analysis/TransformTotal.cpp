@@ -5,6 +5,7 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -84,7 +85,7 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
                     ++part.totalled;
                 else if (part.problems.count())
                     part.problems.add(QStringLiteral("'%1' is not a numerical value in row %2")
-                                          .arg(in.cell(RowIndex(r), valueColumn), QString::number(r + 1)));
+                                          .arg(cellCopy(in, RowIndex(r), valueColumn), QString::number(r + 1)));
             }
         });
     AnalysisSupport::ProblemList problems(4);

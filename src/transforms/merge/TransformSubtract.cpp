@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
@@ -96,7 +97,7 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         ++removed;
         if (removed <= listedRemovals)
             addInfoMessage(QStringLiteral("Subtracted row %1 with key '%2'")
-.arg(QString::number(r + 1), top.cell(RowIndex(r), topColumn)));
+.arg(QString::number(r + 1), cellCopy(top, RowIndex(r), topColumn)));
     };
 
     Dataset::Rows rows;
