@@ -21,8 +21,11 @@
 // its own that starts the same way: this program again, given the case's number (--case N), reads
 // the file three times as above, runs the one case and hands its figures back. The read is then
 // measured per process, and each case's multiple is of the read in its own process, taken minutes
-// apart from the others' on a machine whose load changes; the table shows that read. --repeat N
-// runs each case N times (in N processes with --alone) and shows the middle of each figure.
+// apart from the others' on a machine whose load changes; the table shows that read, its processor
+// time (of every thread, the middle of the three) and the case's processor time as a multiple of
+// it, which a busy machine moves less than the wall times. --repeat N runs each case N times (in N
+// processes with --alone) and shows the middle of each figure.
+
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
 #include "BenchSupport.h"
@@ -179,9 +182,11 @@ QList<Case> cases();
 struct Figures
 {
     double read = 0;     // the read of the process the case ran in, seconds
+    double readCpu = 0;  // the processor time of that read's threads
     double seconds = 0;  // the case's wall time
     double multiple = 0; // the wall time as a multiple of the read, for the whole table
     double cpu = 0;      // the processor time of every thread
+    double cpuMultiple = 0; // the processor time as a multiple of the read's, for the whole table
     long peakMiB = 0;    // the peak above what the process held before the case
     QString result;      // the result's size and message
 };
@@ -198,7 +203,7 @@ struct Inputs
 };
 
 // Runs the case once and measures it; nothing, after saying why, when its kind can't be made.
-std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, double read)
+std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, double read, double readCpu)
 {
     std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
     DataNode *second = nullptr;
@@ -248,7 +253,10 @@ std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, doub
     figures.cpu = processCpuSeconds() - cpu;
     figures.peakMiB = (bench::statusKiB("VmHWM:") - before) / 1024;
     figures.read = read;
-    figures.multiple = figures.seconds / read * (c.rows > 0 ? double(in.rowCount) / c.rows : 1.0);
+    figures.readCpu = readCpu;
+    const double scale = c.rows > 0 ? double(in.rowCount) / c.rows : 1.0;
+    figures.multiple = figures.seconds / read * scale;
+    figures.cpuMultiple = readCpu > 0 ? figures.cpu / readCpu * scale : 0;
     figures.result = QStringLiteral("%1 x %2").arg(out.rowCount()).arg(out.columnCount());
     if (kind->hasError())
         figures.result += QStringLiteral(" ERROR ") + kind->warnings().join(QLatin1Char(' ')).left(100);
@@ -268,9 +276,11 @@ Figures middleOf(const std::vector<Figures> &runs)
     };
     Figures figures;
     figures.read = middle([](const Figures &f) { return f.read; });
+    figures.readCpu = middle([](const Figures &f) { return f.readCpu; });
     figures.seconds = middle([](const Figures &f) { return f.seconds; });
     figures.multiple = middle([](const Figures &f) { return f.multiple; });
     figures.cpu = middle([](const Figures &f) { return f.cpu; });
+    figures.cpuMultiple = middle([](const Figures &f) { return f.cpuMultiple; });
     figures.peakMiB = long(middle([](const Figures &f) { return f.peakMiB; }));
     figures.result = runs.front().result;
     return figures;
@@ -281,9 +291,11 @@ void printRow(const Case &c, const Figures &f, bool withRead)
     const QByteArray rows = c.rows > 0 ? QByteArray::number(c.rows) : QByteArray("all");
     std::printf("| %s | %s | %s | ", c.kind, c.label, rows.constData());
     if (withRead)
-        std::printf("%.3f | ", f.read);
-    std::printf("%.3f | %.2f | %.2f | %ld | %s |\n", f.seconds, f.multiple, f.cpu, f.peakMiB,
-                qPrintable(f.result));
+        std::printf("%.3f | %.2f | ", f.read, f.readCpu);
+    std::printf("%.3f | %.2f | %.2f | ", f.seconds, f.multiple, f.cpu);
+    if (withRead)
+        std::printf("%.2f | ", f.cpuMultiple);
+    std::printf("%ld | %s |\n", f.peakMiB, qPrintable(f.result));
     std::fflush(stdout);
 }
 
@@ -295,11 +307,13 @@ QByteArray figuresLine(const Figures &f)
     QString result = f.result;
     result.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return figuresTag
-           + QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+           + QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
                  .arg(f.read, 0, 'g', 17)
+                 .arg(f.readCpu, 0, 'g', 17)
                  .arg(f.seconds, 0, 'g', 17)
                  .arg(f.multiple, 0, 'g', 17)
                  .arg(f.cpu, 0, 'g', 17)
+                 .arg(f.cpuMultiple, 0, 'g', 17)
                  .arg(f.peakMiB)
                  .arg(result)
                  .toUtf8();
@@ -311,15 +325,17 @@ std::optional<Figures> figuresFrom(const QByteArray &output)
         if (!line.startsWith(figuresTag))
             continue;
         const QList<QByteArray> fields = line.mid(int(sizeof(figuresTag)) - 1).split('\t');
-        if (fields.size() < 6)
+        if (fields.size() < 8)
             return std::nullopt;
         Figures f;
         f.read = fields.at(0).toDouble();
-        f.seconds = fields.at(1).toDouble();
-        f.multiple = fields.at(2).toDouble();
-        f.cpu = fields.at(3).toDouble();
-        f.peakMiB = fields.at(4).toLong();
-        f.result = QString::fromUtf8(fields.at(5));
+        f.readCpu = fields.at(1).toDouble();
+        f.seconds = fields.at(2).toDouble();
+        f.multiple = fields.at(3).toDouble();
+        f.cpu = fields.at(4).toDouble();
+        f.cpuMultiple = fields.at(5).toDouble();
+        f.peakMiB = fields.at(6).toLong();
+        f.result = QString::fromUtf8(fields.at(7));
         return f;
     }
     return std::nullopt;
@@ -388,8 +404,9 @@ int main(int argc, char *argv[])
         std::printf("%s: each case in a process of its own, which reads the file three times (the middle "
                     "time is its read) and then runs the case; %d %s per case, middle figures\n\n",
                     qPrintable(arguments.at(0)), repeat, repeat == 1 ? "process" : "processes");
-        std::printf("| kind | options | rows | read s | s | x read | cpu s | peak MiB | result |\n"
-                    "|---|---|---:|---:|---:|---:|---:|---:|---|\n");
+        std::printf("| kind | options | rows | read s | read cpu s | s | x read | cpu s | cpu x read cpu | peak MiB "
+                    "| result |\n"
+                    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
         std::fflush(stdout);
         for (int number = 0; number < all.size(); ++number) {
             const Case &c = all.at(number);
@@ -416,15 +433,19 @@ int main(int argc, char *argv[])
     Settings::current()->setDateFormats(QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
 
     std::vector<double> reads;
+    std::vector<double> readCpus;
     Dataset people;
     for (int i = 0; i < 3; ++i) {
         people = Dataset();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = processCpuSeconds();
         people = readAsInput(arguments.at(0));
         reads.push_back(timer.nsecsElapsed() / 1e9);
+        readCpus.push_back(processCpuSeconds() - cpu);
     }
     const double read = bench::median(reads);
+    const double readCpu = bench::median(readCpus);
     if (people.rowCount() == 0) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(0)));
         return 1;
@@ -446,7 +467,7 @@ int main(int argc, char *argv[])
     inputs.otherPeople = &otherPeople;
     if (caseNumber >= 0) {
         // One case for the process that started this one.
-        const std::optional<Figures> figures = runCase(all.at(caseNumber), inputs, taken, read);
+        const std::optional<Figures> figures = runCase(all.at(caseNumber), inputs, taken, read, readCpu);
         if (!figures)
             return 1;
         std::fputs(figuresLine(*figures).constData(), stdout);
@@ -462,7 +483,7 @@ int main(int argc, char *argv[])
             continue;
         std::vector<Figures> runs;
         for (int run = 0; run < repeat; ++run) {
-            if (std::optional<Figures> figures = runCase(c, inputs, taken, read))
+            if (std::optional<Figures> figures = runCase(c, inputs, taken, read, readCpu))
                 runs.push_back(*figures);
         }
         if (!runs.empty())
