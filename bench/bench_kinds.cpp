@@ -3,6 +3,7 @@
 //   build/bench/bench_kinds DIR/people-1000000.csv DIR/countries.csv [name ...]
 //   build/bench/bench_kinds --list DIR/people-1000000.csv DIR/countries.csv
 //   build/bench/bench_kinds --taken DIR/people-1000000.csv DIR/countries.csv [name ...]
+//   build/bench/bench_kinds --alone [--taken] [--repeat N] DIR/people-1000000.csv DIR/countries.csv [name ...]
 // The file is read as a run reads it (on every core), three times; the middle time is the read. Each
 // case then runs its kind alone on the table in memory, with options a user would pick, once. A name
 // on the command line keeps the cases whose label contains it. Per case: the wall time, as a multiple
@@ -13,6 +14,17 @@
 // its kind, as a run offers a table to the last item that reads it: kinds that change rows in place
 // then do, and the peak counts from the case's own table held. That table's rows are read with the
 // room the kind asks for the cells it adds in place.
+//
+// Without --alone every case runs in this one process, one after another: each meets the memory
+// the cases before it freed (the allocator's free pages, or fresh pages the kernel must clear), so a
+// case's figures depend on which cases ran before it. With --alone each case runs in a process of
+// its own that starts the same way: this program again, given the case's number (--case N), reads
+// the file three times as above, runs the one case and hands its figures back. The read is then
+// measured per process, and each case's multiple is of the read in its own process, taken minutes
+// apart from the others' on a machine whose load changes; the table shows that read, its processor
+// time (of every thread, the middle of the three) and the case's processor time as a multiple of
+// it, which a busy machine moves less than the wall times. --repeat N runs each case N times (in N
+// processes with --alone) and shows the middle of each figure.
 
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
@@ -28,9 +40,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 #include <malloc.h>
 
@@ -164,6 +178,200 @@ void listOptions(const QList<DataNode *> &inputs)
 
 QList<Case> cases();
 
+// What one run of a case measured.
+struct Figures
+{
+    double read = 0;     // the read of the process the case ran in, seconds
+    double readCpu = 0;  // the processor time of that read's threads
+    double seconds = 0;  // the case's wall time
+    double multiple = 0; // the wall time as a multiple of the read, for the whole table
+    double cpu = 0;      // the processor time of every thread
+    double cpuMultiple = 0; // the processor time as a multiple of the read's, for the whole table
+    long peakMiB = 0;    // the peak above what the process held before the case
+    QString result;      // the result's size and message
+};
+
+// The tables a case reads, read once per process.
+struct Inputs
+{
+    QString peoplePath;
+    int rowCount = 0;
+    BenchNode *people = nullptr;
+    BenchNode *countries = nullptr;
+    BenchNode *pair = nullptr;
+    BenchNode *otherPeople = nullptr;
+};
+
+// Runs the case once and measures it; nothing, after saying why, when its kind can't be made.
+std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, double read, double readCpu)
+{
+    std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
+    DataNode *second = nullptr;
+    if (probe && (probe->minInputs() >= 2 || c.second == Second::People))
+        second = c.second == Second::Countries ? static_cast<DataNode *>(in.countries)
+                 : c.second == Second::Pair    ? in.pair
+                                               : static_cast<DataNode *>(in.otherPeople);
+    std::unique_ptr<BenchNode> part;
+    DataNode *first = in.people;
+    if (taken) {
+        // A table of the case's own, read afresh, so that the kind holds the only reference
+        // to its rows; its rows have the room a run would read them with for the kind.
+        QList<DataNode *> shared{in.people};
+        QList<int> widths{in.people->dataset().columnCount()};
+        if (second) {
+            shared.append(second);
+            widths.append(second->dataset().columnCount());
+        }
+        const std::unique_ptr<Transform> planned = makeKind(c, shared);
+        const int room = planned ? std::max(0, planned->cellsAddedInPlace(0, widths)) : 0;
+        Dataset own = readAsInput(in.peoplePath, room);
+        part = std::make_unique<BenchNode>(c.rows > 0 ? firstRows(own, c.rows) : std::move(own), 1);
+        part->setRowRoom(room);
+        part->setDatasetOffered(true);
+        first = part.get();
+    } else if (c.rows > 0) {
+        part = std::make_unique<BenchNode>(firstRows(in.people->dataset(), c.rows), 4);
+        first = part.get();
+    }
+    QList<DataNode *> inputs{first};
+    if (second)
+        inputs.append(second);
+    std::unique_ptr<Transform> kind = makeKind(c, inputs);
+    if (!kind)
+        return std::nullopt;
+    kind->clearMessages();
+    // What earlier cases freed goes back to the system, so that this case's peak shows.
+    malloc_trim(0);
+    const long before = bench::statusKiB("VmRSS:");
+    resetPeakMemory();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = processCpuSeconds();
+    Dataset out = kind->execute(inputs);
+    Figures figures;
+    figures.seconds = timer.nsecsElapsed() / 1e9;
+    figures.cpu = processCpuSeconds() - cpu;
+    figures.peakMiB = (bench::statusKiB("VmHWM:") - before) / 1024;
+    figures.read = read;
+    figures.readCpu = readCpu;
+    const double scale = c.rows > 0 ? double(in.rowCount) / c.rows : 1.0;
+    figures.multiple = figures.seconds / read * scale;
+    figures.cpuMultiple = readCpu > 0 ? figures.cpu / readCpu * scale : 0;
+    figures.result = QStringLiteral("%1 x %2").arg(out.rowCount()).arg(out.columnCount());
+    if (kind->hasError())
+        figures.result += QStringLiteral(" ERROR ") + kind->warnings().join(QLatin1Char(' ')).left(100);
+    else if (!kind->resultMessage().isEmpty())
+        figures.result += QStringLiteral(": ") + kind->resultMessage().left(60);
+    return figures;
+}
+
+// The figures of several runs of a case, each the middle of its own values; the first run's result.
+Figures middleOf(const std::vector<Figures> &runs)
+{
+    auto middle = [&runs](auto value) {
+        std::vector<double> values;
+        for (const Figures &run : runs)
+            values.push_back(double(value(run)));
+        return bench::median(values);
+    };
+    Figures figures;
+    figures.read = middle([](const Figures &f) { return f.read; });
+    figures.readCpu = middle([](const Figures &f) { return f.readCpu; });
+    figures.seconds = middle([](const Figures &f) { return f.seconds; });
+    figures.multiple = middle([](const Figures &f) { return f.multiple; });
+    figures.cpu = middle([](const Figures &f) { return f.cpu; });
+    figures.cpuMultiple = middle([](const Figures &f) { return f.cpuMultiple; });
+    figures.peakMiB = long(middle([](const Figures &f) { return f.peakMiB; }));
+    figures.result = runs.front().result;
+    return figures;
+}
+
+void printRow(const Case &c, const Figures &f, bool withRead)
+{
+    const QByteArray rows = c.rows > 0 ? QByteArray::number(c.rows) : QByteArray("all");
+    std::printf("| %s | %s | %s | ", c.kind, c.label, rows.constData());
+    if (withRead)
+        std::printf("%.3f | %.2f | ", f.read, f.readCpu);
+    std::printf("%.3f | %.2f | %.2f | ", f.seconds, f.multiple, f.cpu);
+    if (withRead)
+        std::printf("%.2f | ", f.cpuMultiple);
+    std::printf("%ld | %s |\n", f.peakMiB, qPrintable(f.result));
+    std::fflush(stdout);
+}
+
+// The line by which a process running one case hands its figures to the process that started it.
+const char figuresTag[] = "figures\t";
+
+QByteArray figuresLine(const Figures &f)
+{
+    QString result = f.result;
+    result.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return figuresTag
+           + QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                 .arg(f.read, 0, 'g', 17)
+                 .arg(f.readCpu, 0, 'g', 17)
+                 .arg(f.seconds, 0, 'g', 17)
+                 .arg(f.multiple, 0, 'g', 17)
+                 .arg(f.cpu, 0, 'g', 17)
+                 .arg(f.cpuMultiple, 0, 'g', 17)
+                 .arg(f.peakMiB)
+                 .arg(result)
+                 .toUtf8();
+}
+
+std::optional<Figures> figuresFrom(const QByteArray &output)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.startsWith(figuresTag))
+            continue;
+        const QList<QByteArray> fields = line.mid(int(sizeof(figuresTag)) - 1).split('\t');
+        if (fields.size() < 8)
+            return std::nullopt;
+        Figures f;
+        f.read = fields.at(0).toDouble();
+        f.readCpu = fields.at(1).toDouble();
+        f.seconds = fields.at(2).toDouble();
+        f.multiple = fields.at(3).toDouble();
+        f.cpu = fields.at(4).toDouble();
+        f.cpuMultiple = fields.at(5).toDouble();
+        f.peakMiB = fields.at(6).toLong();
+        f.result = QString::fromUtf8(fields.at(7));
+        return f;
+    }
+    return std::nullopt;
+}
+
+// Runs the case in a process of its own (this program again, given the case's number), which
+// reads the tables as a run of every case does and then runs the one case; nothing, after saying
+// why, when that process fails.
+std::optional<Figures> runCaseAlone(const Case &c, int number, bool taken, const QStringList &files)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QStringLiteral("--case"), QString::number(number)};
+    if (taken)
+        arguments.append(QStringLiteral("--taken"));
+    process.start(QCoreApplication::applicationFilePath(), arguments + files);
+    process.waitForFinished(-1);
+    const std::optional<Figures> figures = figuresFrom(process.readAllStandardOutput());
+    if (!figures)
+        std::fprintf(stderr, "%s %s: its process ended without figures (exit status %d)\n", c.kind, c.label,
+                     process.exitCode());
+    return figures;
+}
+
+// The value of the option key (given as "--key N") taken out of the arguments; fallback without it.
+int takeNumber(QStringList &arguments, const QString &key, int fallback)
+{
+    const int at = arguments.indexOf(key);
+    if (at < 0 || at + 1 >= arguments.size())
+        return fallback;
+    bool ok = false;
+    const int value = arguments.at(at + 1).toInt(&ok);
+    arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
+    return ok ? value : fallback;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -173,8 +381,49 @@ int main(int argc, char *argv[])
     QStringList arguments = app.arguments().mid(1);
     const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
     const bool taken = arguments.removeAll(QStringLiteral("--taken")) > 0;
+    const bool alone = arguments.removeAll(QStringLiteral("--alone")) > 0;
+    const int repeat = std::max(1, takeNumber(arguments, QStringLiteral("--repeat"), 1));
+    const int caseNumber = takeNumber(arguments, QStringLiteral("--case"), -1);
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: bench_kinds [--list] <people-N.csv> <countries.csv> [name ...]\n");
+        std::fprintf(stderr, "usage: bench_kinds [--list] [--taken] [--alone] [--repeat N] <people-N.csv> "
+                             "<countries.csv> [name ...]\n");
+        return 1;
+    }
+    const QList<Case> all = cases();
+    const QStringList names = arguments.mid(2);
+    auto chosen = [&](const Case &c) {
+        const QString label = QStringLiteral("%1 %2").arg(QLatin1String(c.kind), QString::fromUtf8(c.label));
+        return names.isEmpty() || std::any_of(names.begin(), names.end(), [&label](const QString &name) {
+                   return label.contains(name, Qt::CaseInsensitive);
+               });
+    };
+    const char *tableHead = "| kind | options | rows | s | x read | cpu s | peak MiB | result |\n"
+                            "|---|---|---:|---:|---:|---:|---:|---|\n";
+    if (alone && !list) {
+        // Nothing is read here: each case's process reads the tables for itself.
+        std::printf("%s: each case in a process of its own, which reads the file three times (the middle "
+                    "time is its read) and then runs the case; %d %s per case, middle figures\n\n",
+                    qPrintable(arguments.at(0)), repeat, repeat == 1 ? "process" : "processes");
+        std::printf("| kind | options | rows | read s | read cpu s | s | x read | cpu s | cpu x read cpu | peak MiB "
+                    "| result |\n"
+                    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        std::fflush(stdout);
+        for (int number = 0; number < all.size(); ++number) {
+            const Case &c = all.at(number);
+            if (!chosen(c))
+                continue;
+            std::vector<Figures> runs;
+            for (int run = 0; run < repeat; ++run) {
+                if (std::optional<Figures> figures = runCaseAlone(c, number, taken, arguments.mid(0, 2)))
+                    runs.push_back(*figures);
+            }
+            if (!runs.empty())
+                printRow(c, middleOf(runs), true);
+        }
+        return 0;
+    }
+    if (caseNumber >= all.size()) {
+        std::fprintf(stderr, "no case %d\n", caseNumber);
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -184,15 +433,19 @@ int main(int argc, char *argv[])
     Settings::current()->setDateFormats(QStringLiteral("yyyy-MM-dd\nd/M/yyyy"));
 
     std::vector<double> reads;
+    std::vector<double> readCpus;
     Dataset people;
     for (int i = 0; i < 3; ++i) {
         people = Dataset();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = processCpuSeconds();
         people = readAsInput(arguments.at(0));
         reads.push_back(timer.nsecsElapsed() / 1e9);
+        readCpus.push_back(processCpuSeconds() - cpu);
     }
     const double read = bench::median(reads);
+    const double readCpu = bench::median(readCpus);
     if (people.rowCount() == 0) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(0)));
         return 1;
@@ -205,75 +458,36 @@ int main(int argc, char *argv[])
         listOptions({&peopleNode, &countriesNode});
         return 0;
     }
-    const QStringList names = arguments.mid(2);
+    Inputs inputs;
+    inputs.peoplePath = arguments.at(0);
+    inputs.rowCount = people.rowCount();
+    inputs.people = &peopleNode;
+    inputs.countries = &countriesNode;
+    inputs.pair = &pairNode;
+    inputs.otherPeople = &otherPeople;
+    if (caseNumber >= 0) {
+        // One case for the process that started this one.
+        const std::optional<Figures> figures = runCase(all.at(caseNumber), inputs, taken, read, readCpu);
+        if (!figures)
+            return 1;
+        std::fputs(figuresLine(*figures).constData(), stdout);
+        return 0;
+    }
     std::printf("read %s: %d rows x %d columns in %.3f s (middle of 3)\n\n", qPrintable(arguments.at(0)),
                 people.rowCount(), people.columnCount(), read);
-    std::printf("| kind | options | rows | s | x read | cpu s | peak MiB | result |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---:|---|\n");
+    std::printf("%s", tableHead);
     std::fflush(stdout);
 
-    for (const Case &c : cases()) {
-        const QString label = QStringLiteral("%1 %2").arg(QLatin1String(c.kind), QString::fromUtf8(c.label));
-        if (!names.isEmpty()
-            && std::none_of(names.begin(), names.end(),
-                            [&label](const QString &name) { return label.contains(name, Qt::CaseInsensitive); }))
+    for (const Case &c : all) {
+        if (!chosen(c))
             continue;
-        std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
-        DataNode *second = nullptr;
-        if (probe && (probe->minInputs() >= 2 || c.second == Second::People))
-            second = c.second == Second::Countries ? static_cast<DataNode *>(&countriesNode)
-                     : c.second == Second::Pair    ? &pairNode
-                                                   : static_cast<DataNode *>(&otherPeople);
-        std::unique_ptr<BenchNode> part;
-        DataNode *first = &peopleNode;
-        if (taken) {
-            // A table of the case's own, read afresh, so that the kind holds the only reference
-            // to its rows; its rows have the room a run would read them with for the kind.
-            QList<DataNode *> shared{&peopleNode};
-            QList<int> widths{people.columnCount()};
-            if (second) {
-                shared.append(second);
-                widths.append(second->dataset().columnCount());
-            }
-            const std::unique_ptr<Transform> planned = makeKind(c, shared);
-            const int room = planned ? std::max(0, planned->cellsAddedInPlace(0, widths)) : 0;
-            Dataset own = readAsInput(arguments.at(0), room);
-            part = std::make_unique<BenchNode>(c.rows > 0 ? firstRows(own, c.rows) : std::move(own), 1);
-            part->setRowRoom(room);
-            part->setDatasetOffered(true);
-            first = part.get();
-        } else if (c.rows > 0) {
-            part = std::make_unique<BenchNode>(firstRows(people, c.rows), 4);
-            first = part.get();
+        std::vector<Figures> runs;
+        for (int run = 0; run < repeat; ++run) {
+            if (std::optional<Figures> figures = runCase(c, inputs, taken, read, readCpu))
+                runs.push_back(*figures);
         }
-        QList<DataNode *> inputs{first};
-        if (second)
-            inputs.append(second);
-        std::unique_ptr<Transform> kind = makeKind(c, inputs);
-        if (!kind)
-            continue;
-        kind->clearMessages();
-        // What earlier cases freed goes back to the system, so that this case's peak shows.
-        malloc_trim(0);
-        const long before = bench::statusKiB("VmRSS:");
-        resetPeakMemory();
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = processCpuSeconds();
-        Dataset out = kind->execute(inputs);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const double cpuUsed = processCpuSeconds() - cpu;
-        const long peak = bench::statusKiB("VmHWM:");
-        QString result = QStringLiteral("%1 x %2").arg(out.rowCount()).arg(out.columnCount());
-        if (kind->hasError())
-            result += QStringLiteral(" ERROR ") + kind->warnings().join(QLatin1Char(' ')).left(100);
-        else if (!kind->resultMessage().isEmpty())
-            result += QStringLiteral(": ") + kind->resultMessage().left(60);
-        std::printf("| %s | %s | %s | %.3f | %.2f | %.2f | %ld | %s |\n", c.kind, c.label,
-                    c.rows > 0 ? qPrintable(QString::number(c.rows)) : "all", seconds,
-                    seconds / read * (c.rows > 0 ? double(people.rowCount()) / c.rows : 1.0), cpuUsed,
-                    (peak - before) / 1024, qPrintable(result));
-        std::fflush(stdout);
+        if (!runs.empty())
+            printRow(c, middleOf(runs), false);
     }
     return 0;
 }
