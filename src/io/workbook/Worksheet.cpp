@@ -55,13 +55,6 @@ Worksheet::Row &Worksheet::rowEntry(int row)
     return m_rows[at];
 }
 
-const Worksheet::Row *Worksheet::heldRow(int row) const
-{
-    if (row < m_rowBase || size_t(row - m_rowOrigin) >= m_rows.size())
-        return nullptr;
-    return &m_rows[size_t(row - m_rowOrigin)];
-}
-
 std::vector<Worksheet::Cell> &Worksheet::rowCells(int row)
 {
     std::vector<Cell> &cells = rowEntry(row).cells;

@@ -185,7 +185,12 @@ private:
     // The entry of row, made with those missing before it.
     Row &rowEntry(int row);
     // The entry of row when it is held, else null.
-    const Row *heldRow(int row) const;
+    const Row *heldRow(int row) const
+    {
+        if (row < m_rowBase || size_t(row - m_rowOrigin) >= m_rows.size())
+            return nullptr;
+        return &m_rows[size_t(row - m_rowOrigin)];
+    }
     // Hands rows before end to the taker, if any, and lets them go.
     void handOnRowsBefore(int end);
     void dropRowsBefore(int end);
