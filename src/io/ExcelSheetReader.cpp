@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -91,35 +92,50 @@ std::unique_ptr<Workbook> createWorkbook(int fileType, const QString &path)
 
 namespace {
 
-QString cellText(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind,
-                 const NumberTexts &numbers)
+// The date kinds of a sheet's columns are judged on at most this many date cells of each column
+// among its first rows.
+constexpr int DateJudgedRows = 1000;
+constexpr int DateJudgedCells = 20;
+
+// How finely one date cell is timed.
+ExcelDateKind dateKindOf(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    switch (sheet.cellKind(row, column)) {
-    case Worksheet::NumberCell: {
-        const double value = sheet.readNumber(row, column);
-        if (!sheet.isDateCell(row, column))
-            return numbers.text(value);
-        int year, month, day, hour, minute, second, msec;
-        if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
-            return QString();
-        QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
-        switch (kind) {
-        case DateOnly:
-            break;
-        case HoursMinutes:
-            text += QStringLiteral("T%1:%2").arg(twoDigits(hour), twoDigits(minute));
-            break;
-        case HoursMinutesSeconds:
-            text += QStringLiteral("T%1:%2:%3").arg(twoDigits(hour), twoDigits(minute), twoDigits(second));
-            break;
-        default:
-            text += QStringLiteral("T%1:%2:%3.%4")
-                        .arg(twoDigits(hour), twoDigits(minute), twoDigits(second))
-                        .arg(msec, 3, 10, QLatin1Char('0'));
-            break;
-        }
-        return text;
+    if (msec > 0)
+        return WithMilliseconds;
+    if (second > 0)
+        return HoursMinutesSeconds;
+    if (hour > 0 || minute > 0)
+        return HoursMinutes;
+    if (year > 0 || month > 0 || day > 0)
+        return DateOnly;
+    return DateUndecided;
+}
+
+QString dateText(int year, int month, int day, int hour, int minute, int second, int msec, ExcelDateKind kind)
+{
+    QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
+    switch (kind) {
+    case DateOnly:
+        break;
+    case HoursMinutes:
+        text += QStringLiteral("T%1:%2").arg(twoDigits(hour), twoDigits(minute));
+        break;
+    case HoursMinutesSeconds:
+        text += QStringLiteral("T%1:%2:%3").arg(twoDigits(hour), twoDigits(minute), twoDigits(second));
+        break;
+    default:
+        text += QStringLiteral("T%1:%2:%3.%4")
+                    .arg(twoDigits(hour), twoDigits(minute), twoDigits(second))
+                    .arg(msec, 3, 10, QLatin1Char('0'));
+        break;
     }
+    return text;
+}
+
+// The text of a cell that is not a number.
+QString otherCellText(const Worksheet &sheet, int row, int column, Worksheet::CellKind cellKind)
+{
+    switch (cellKind) {
     case Worksheet::TextCell:
         return sheet.readText(row, column);
     case Worksheet::BooleanCell:
@@ -129,7 +145,290 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
     }
 }
 
+QString cellText(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind,
+                 const NumberTexts &numbers)
+{
+    const Worksheet::CellKind cellKind = sheet.cellKind(row, column);
+    if (cellKind != Worksheet::NumberCell)
+        return otherCellText(sheet, row, column, cellKind);
+    const double value = sheet.readNumber(row, column);
+    if (!sheet.isDateCell(row, column))
+        return numbers.text(value);
+    int year, month, day, hour, minute, second, msec;
+    if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
+        return QString();
+    return dateText(year, month, day, hour, minute, second, msec, kind);
+}
+
+// Makes the table of a sheet's rows as they are handed on, in order, each row as it is taken, so
+// that the sheet's rows and the table's are never held in full at once; the rows of an xlsx sheet
+// are taken while its part is read, and never stand in the sheet together.
+//
+// The table spans the columns from the first holding a cell in any row of the sheet to the last
+// (rows above the start row included), and its rows run from the start row to the last row
+// holding a cell. Rows made before a later row widens the span are widened when it does (to the
+// left) or at the end (to the right). A date cell shows as much of its time as the date cells of
+// its column among the first rows from the start row call for: one whose column is not judged
+// yet is written once it is.
+class TableTaker : public Worksheet::RowTaker
+{
+public:
+    TableTaker(bool trim, bool simplify, int startRow, const Progress &progress)
+        : m_trim(trim), m_simplify(simplify), m_startRow(startRow), m_progress(progress)
+    {
+    }
+
+    void setBook(const Workbook &book) { m_book = &book; }
+
+    void restart() override
+    {
+        m_first = -1;
+        m_end = 0;
+        m_endRow = 0;
+        m_table.clear();
+        m_hiddenRows.clear();
+        m_pools.clear();
+        m_lookupsSinceReview = 0;
+        m_dates.clear();
+        m_pending.clear();
+        m_datesJudged = false;
+        m_done = 0;
+        m_rest = false;
+    }
+
+    void take(const Worksheet &sheet, int from, int end) override
+    {
+        for (int k = from; k < end; ++k) {
+            if (k >= m_startRow && sheet.isRowHidden(k))
+                m_hiddenRows.push_back(k);
+            int first = 0, last = 0;
+            if (!sheet.rowSpan(k, &first, &last))
+                continue;
+            widen(first, last);
+            m_endRow = k + 1;
+            if (k < m_startRow)
+                continue;
+            if (k - m_startRow >= DateJudgedRows)
+                judgeDates();
+            while (m_startRow + m_table.size() <= k)
+                appendEmptyRow();
+            const int tableRow = m_table.size() - 1;
+            for (int j = first; j < last; ++j) {
+                if (m_progress && m_done % 5000 == 0)
+                    m_progress(0.5 + 0.5 * shareDone(sheet, k));
+                ++m_done;
+                takeCell(sheet, k, j, tableRow);
+            }
+        }
+    }
+
+    // The rows still held by the sheet are handed on from here, after its whole stored form is read.
+    void beginRest(const Worksheet &sheet)
+    {
+        m_rest = true;
+        m_restShare = sheet.shareRead();
+        m_restFrom = sheet.rowsHandedOn();
+        m_restEnd = std::max(sheet.endRow(), m_restFrom + 1);
+    }
+
+    // Hands the table over with the column span; false when it holds no cell from the start row on.
+    bool finish(Dataset::Rows &table, int *firstColumn, int *columns, int *endRow)
+    {
+        judgeDates();
+        m_pools.clear();
+        if (m_first < 0 || m_endRow <= m_startRow)
+            return false;
+        const int width = m_end - m_first;
+        for (QStringList &row : m_table) {
+            while (row.size() < width)
+                row.append(QString());
+        }
+        table = std::move(m_table);
+        *firstColumn = m_first;
+        *columns = width;
+        *endRow = m_endRow;
+        return true;
+    }
+
+    // The hidden rows from the start row on, in order.
+    const std::vector<int> &hiddenRows() const { return m_hiddenRows; }
+
+private:
+    struct ColumnPool
+    {
+        StringPool pool;
+        int lookups = 0;
+        bool givenUp = false;
+    };
+    struct DateColumn
+    {
+        ExcelDateKind kind = DateUndecided;
+        int counted = 0;
+    };
+    struct PendingDate
+    {
+        int row; // of the table
+        int column; // of the sheet
+        double value;
+    };
+
+    double shareDone(const Worksheet &sheet, int row) const
+    {
+        if (!m_rest)
+            return sheet.shareRead();
+        return m_restShare + (1.0 - m_restShare) * double(row - m_restFrom) / double(m_restEnd - m_restFrom);
+    }
+
+    void widen(int first, int end)
+    {
+        if (m_first < 0) {
+            m_first = first;
+            m_end = end;
+            return;
+        }
+        if (first < m_first) {
+            const int more = m_first - first;
+            for (QStringList &row : m_table) {
+                for (int i = 0; i < more; ++i)
+                    row.prepend(QString());
+            }
+            m_first = first;
+        }
+        m_end = std::max(m_end, end);
+    }
+
+    void appendEmptyRow()
+    {
+        const int width = m_end - m_first;
+        m_table.append(QStringList());
+        QStringList &row = m_table.last();
+        row.reserve(width);
+        for (int j = 0; j < width; ++j)
+            row.append(QString());
+    }
+
+    void takeCell(const Worksheet &sheet, int k, int j, int tableRow)
+    {
+        const Worksheet::CellKind cellKind = sheet.cellKind(k, j);
+        if (cellKind != Worksheet::NumberCell) {
+            place(tableRow, j, otherCellText(sheet, k, j, cellKind));
+            return;
+        }
+        const double value = sheet.readNumber(k, j);
+        if (!sheet.isDateCell(k, j)) {
+            place(tableRow, j, m_numbers.text(value));
+            return;
+        }
+        int year, month, day, hour, minute, second, msec;
+        if (!m_book->unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
+            return;
+        if (size_t(j) >= m_dates.size())
+            m_dates.resize(size_t(j) + 1);
+        DateColumn &column = m_dates[size_t(j)];
+        if (!m_datesJudged && column.counted < DateJudgedCells) {
+            column.kind = std::max(column.kind, dateKindOf(year, month, day, hour, minute, second, msec));
+            if (++column.counted < DateJudgedCells) {
+                m_pending.push_back({tableRow, j, value});
+                return;
+            }
+            writePending(j);
+        }
+        place(tableRow, j, dateText(year, month, day, hour, minute, second, msec, column.kind));
+    }
+
+    // Writes the date cells waiting for the kind of column (all columns when negative).
+    void writePending(int column)
+    {
+        auto kept = m_pending.begin();
+        for (const PendingDate &date : m_pending) {
+            if (column >= 0 && date.column != column) {
+                *kept++ = date;
+                continue;
+            }
+            int year, month, day, hour, minute, second, msec;
+            m_book->unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec);
+            place(date.row, date.column,
+                  dateText(year, month, day, hour, minute, second, msec, m_dates[size_t(date.column)].kind));
+        }
+        m_pending.erase(kept, m_pending.end());
+    }
+
+    void judgeDates()
+    {
+        if (m_datesJudged)
+            return;
+        m_datesJudged = true;
+        writePending(-1);
+    }
+
+    void place(int tableRow, int column, QString text)
+    {
+        if (text.isEmpty())
+            return;
+        if (m_trim)
+            text = text.trimmed();
+        if (m_simplify)
+            InputText::flatten(text);
+        else
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        // Each column shares equal texts, until it shows itself a column of nearly all new values
+        // (ids, amounts), where a pool only costs. A shared static text is kept once already.
+        if (size_t(column) >= m_pools.size())
+            m_pools.resize(size_t(column) + 1);
+        ColumnPool &pool = m_pools[size_t(column)];
+        if (!pool.givenUp && !StaticTexts::isStatic(text)) {
+            pool.pool.intern(text);
+            if (++pool.lookups == 16384 && pool.pool.size() > 16384 / 50 * 49) {
+                pool.givenUp = true;
+                pool.pool.clear();
+            }
+            // A wide table's columns hold few values each: every 16,384 lookups, those whose
+            // values have all been new so far are given up too.
+            if (++m_lookupsSinceReview == 16384) {
+                m_lookupsSinceReview = 0;
+                for (ColumnPool &other : m_pools) {
+                    if (!other.givenUp && other.lookups >= 64 && other.lookups < 16384
+                        && other.pool.size() == other.lookups) {
+                        other.givenUp = true;
+                        other.pool.clear();
+                    }
+                }
+            }
+        }
+        m_table[tableRow][column - m_first] = text;
+    }
+
+    const Workbook *m_book = nullptr;
+    const bool m_trim;
+    const bool m_simplify;
+    const int m_startRow;
+    const Progress &m_progress;
+    const NumberTexts m_numbers;
+    int m_first = -1; // the span of columns holding cells, over every row taken
+    int m_end = 0;
+    int m_endRow = 0; // one past the last row holding a cell
+    Dataset::Rows m_table;
+    std::vector<int> m_hiddenRows;
+    std::vector<ColumnPool> m_pools; // by column of the sheet
+    int m_lookupsSinceReview = 0;
+    std::vector<DateColumn> m_dates; // by column of the sheet
+    std::vector<PendingDate> m_pending;
+    bool m_datesJudged = false;
+    qint64 m_done = 0;
+    bool m_rest = false;
+    double m_restShare = 0.0;
+    int m_restFrom = 0;
+    int m_restEnd = 1;
+};
+
+std::atomic<bool> s_rowsTakenAsRead{true};
+
 } // namespace
+
+void setRowsTakenAsRead(bool on)
+{
+    s_rowsTakenAsRead = on;
+}
 
 QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
 {
@@ -139,11 +438,11 @@ QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int
 QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet &sheet, int startRow)
 {
     QMap<int, ExcelDateKind> kinds;
-    const int endRow = std::min(startRow + 1000, sheet.endRow());
+    const int endRow = std::min(startRow + DateJudgedRows, sheet.endRow());
     for (int column = sheet.firstUsedColumn(); column < sheet.endColumn(); ++column) {
         int kind = DateUndecided;
         int counted = 0;
-        for (int row = startRow; row < endRow && counted < 20; ++row) {
+        for (int row = startRow; row < endRow && counted < DateJudgedCells; ++row) {
             if (sheet.cellKind(row, column) != Worksheet::NumberCell || !sheet.isDateCell(row, column))
                 continue;
             int year, month, day, hour, minute, second, msec;
@@ -151,14 +450,7 @@ QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet 
                                      &msec))
                 continue;
             ++counted;
-            if (msec > 0)
-                kind = std::max(kind, int(WithMilliseconds));
-            else if (second > 0)
-                kind = std::max(kind, int(HoursMinutesSeconds));
-            else if (hour > 0 || minute > 0)
-                kind = std::max(kind, int(HoursMinutes));
-            else if (year > 0 || month > 0 || day > 0)
-                kind = std::max(kind, int(DateOnly));
+            kind = std::max(kind, int(dateKindOf(year, month, day, hour, minute, second, msec)));
         }
         kinds.insert(column, ExcelDateKind(kind));
     }
@@ -175,138 +467,114 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     error.clear();
     if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
         return false;
-    std::unique_ptr<Workbook> book = createWorkbook(fileType, path);
-    if (!book) {
-        error = QStringLiteral("Unable to open Excel workbook '%1'.").arg(path);
-        return false;
-    }
-    if (progress)
-        progress(0.0);
-    if (!book->load(path)) {
-        error = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path);
-        return false;
-    }
-    const int index = findSheet(*book, sheetName);
-    Worksheet *sheet = index >= 0 ? book->sheetAt(index) : nullptr;
-    if (!sheet) {
-        error = QStringLiteral("Sheet '%1' not found.").arg(sheetName);
-        return false;
-    }
     startRow = std::max(0, startRow);
-    const int endRow = sheet->endRow();
-    const int firstColumn = sheet->firstUsedColumn();
-    const int endColumn = sheet->endColumn();
-    const int rows = endRow - startRow;
-    const int columns = endColumn - firstColumn;
-    if (rows <= 0 || columns <= 0)
-        return true;
-
-    const QMap<int, ExcelDateKind> dateKinds = excelDateColumns(*book, *sheet, startRow);
-    // Cells go straight into rows built at their full size, each as the sheet's row is taken, so
-    // that the table's rows take the room the sheet's rows give up; each column shares equal texts.
-    Dataset::Rows table;
-    table.reserve(rows);
-    // Each column shares equal texts, until it shows itself a column of nearly all new values
-    // (ids, amounts), where a pool only costs.
-    struct ColumnPool
-    {
-        StringPool pool;
-        int lookups = 0;
-        bool givenUp = false;
-    };
-    std::vector<ColumnPool> pools(static_cast<size_t>(columns));
-    std::vector<ExcelDateKind> kinds(size_t(columns), DateUndecided);
-    for (int j = firstColumn; j < endColumn; ++j)
-        kinds[size_t(j - firstColumn)] = dateKinds.value(j, DateUndecided);
-    int lookupsSinceReview = 0;
-    const NumberTexts numbers;
-    const qint64 cells = qint64(rows) * columns;
-    qint64 done = 0;
-    // Row by row, as the sheet keeps its cells; a row's cells go once taken, so that the sheet and
-    // the table are never held in full at once.
-    for (int k = startRow; k < endRow; ++k) {
-        table.append(QStringList());
-        QStringList &row = table.last();
-        row.reserve(columns);
-        for (int j = 0; j < columns; ++j)
-            row.append(QString());
-        for (int j = firstColumn; j < endColumn; ++j) {
-            if (progress && done % 5000 == 0)
-                progress(0.5 + 0.5 * double(done) / double(cells));
-            ++done;
-            QString text = cellText(*book, *sheet, k, j, kinds[size_t(j - firstColumn)], numbers);
-            if (text.isEmpty())
-                continue;
-            if (trim)
-                text = text.trimmed();
-            if (simplify)
-                InputText::flatten(text);
-            else
-                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            // A shared static text is kept once already.
-            ColumnPool &column = pools[size_t(j - firstColumn)];
-            if (!column.givenUp && !StaticTexts::isStatic(text)) {
-                column.pool.intern(text);
-                if (++column.lookups == 16384 && column.pool.size() > 16384 / 50 * 49) {
-                    column.givenUp = true;
-                    column.pool.clear();
-                }
-                // A wide table's columns hold few values each: every 16,384 lookups, those whose
-                // values have all been new so far are given up too.
-                if (++lookupsSinceReview == 16384) {
-                    lookupsSinceReview = 0;
-                    for (ColumnPool &other : pools) {
-                        if (!other.givenUp && other.lookups >= 64 && other.lookups < 16384
-                            && other.pool.size() == other.lookups) {
-                            other.givenUp = true;
-                            other.pool.clear();
-                        }
-                    }
-                }
-            }
-            row[j - firstColumn] = text;
+    TableTaker taker(trim, simplify, startRow, progress);
+    std::unique_ptr<Workbook> book;
+    Worksheet *sheet = nullptr;
+    // The rows are taken as the sheet is read; a sheet whose rows come out of order is read again,
+    // whole, and taken once read.
+    for (bool asRead : {true, false}) {
+        book = createWorkbook(fileType, path);
+        if (!book) {
+            error = QStringLiteral("Unable to open Excel workbook '%1'.").arg(path);
+            return false;
         }
-        sheet->releaseRowCells(k);
+        if (progress)
+            progress(0.0);
+        if (!book->load(path)) {
+            error = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path);
+            return false;
+        }
+        const int index = findSheet(*book, sheetName);
+        taker.restart();
+        taker.setBook(*book);
+        sheet = index >= 0 ? book->sheetAt(index, asRead && s_rowsTakenAsRead ? &taker : nullptr) : nullptr;
+        if (!sheet) {
+            error = QStringLiteral("Sheet '%1' not found.").arg(sheetName);
+            return false;
+        }
+        if (!sheet->rowChangedAfterHandedOn())
+            break;
     }
-    pools.clear();
-    dataset.setColumnCount(columns);
-    dataset.setRows(std::move(table));
-
-    for (int i = 0; i < sheet->hyperlinkCount(); ++i) {
+    taker.beginRest(*sheet);
+    sheet->handOnRows(taker);
+    Dataset::Rows table;
+    int firstColumn = 0, columns = 0, endRow = 0;
+    if (!taker.finish(table, &firstColumn, &columns, &endRow))
+        return true;
+    // What the table takes of the sheet beyond its cells, before the book goes with every text
+    // of the sheet that the table does not hold.
+    struct Link
+    {
         QString address;
         Worksheet::Range range;
-        if (!sheet->hyperlink(i, &address, &range) || address.isEmpty() || range.firstRow > range.lastRow)
-            continue;
-        for (int r = range.firstRow; r <= range.lastRow; ++r) {
-            for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-                const int k = r - startRow;
-                const int j = c - firstColumn;
-                if (k < 0 || j < 0)
-                    continue;
-                if (j >= dataset.columnCount())
-                    dataset.setColumnCount(j + 1);
-                if (k >= dataset.rowCount())
-                    dataset.setRowCount(k + 1);
-                const QString text = dataset.cell(RowIndex(k), ColumnIndex(j)) + QLatin1Char('|') + address;
-                dataset.setCell(RowIndex(k), ColumnIndex(j), text);
+    };
+    std::vector<Link> links;
+    links.reserve(size_t(sheet->hyperlinkCount()));
+    for (int i = 0; i < sheet->hyperlinkCount(); ++i) {
+        Link link;
+        if (sheet->hyperlink(i, &link.address, &link.range) && !link.address.isEmpty()
+            && link.range.firstRow <= link.range.lastRow)
+            links.push_back(std::move(link));
+    }
+    std::vector<int> hiddenColumns;
+    for (int j = firstColumn + columns - 1; ignoreHiddenColumns && j >= firstColumn; --j) {
+        if (sheet->isColumnHidden(j))
+            hiddenColumns.push_back(j);
+    }
+    sheet = nullptr;
+    book.reset();
+
+    // A link adds "|" and its address to the text of each cell of its range, in the links' order.
+    // The cells within the table take them as they stand; cells beyond it widen the table as they
+    // come, after those (a cell is within it or not whatever the links before it did, so each
+    // cell takes its links in order).
+    const auto eachLinkedCell = [&](const auto &visit) {
+        for (const Link &link : links) {
+            for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
+                for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {
+                    const int k = r - startRow;
+                    const int j = c - firstColumn;
+                    if (k >= 0 && j >= 0)
+                        visit(k, j, link.address);
+                }
             }
         }
-    }
+    };
+    const int tableRows = table.size();
+    eachLinkedCell([&](int k, int j, const QString &address) {
+        if (k >= tableRows || j >= columns)
+            return;
+        QString &cell = table[k][j];
+        QString text;
+        text.reserve(cell.size() + 1 + address.size());
+        text.append(cell).append(QLatin1Char('|')).append(address);
+        cell = std::move(text);
+    });
+    dataset.setColumnCount(columns);
+    dataset.setRows(std::move(table));
+    eachLinkedCell([&](int k, int j, const QString &address) {
+        if (k < tableRows && j < columns)
+            return;
+        if (j >= dataset.columnCount())
+            dataset.setColumnCount(j + 1);
+        if (k >= dataset.rowCount())
+            dataset.setRowCount(k + 1);
+        const QString text = dataset.cell(RowIndex(k), ColumnIndex(j)) + QLatin1Char('|') + address;
+        dataset.setCell(RowIndex(k), ColumnIndex(j), text);
+    });
     if (ignoreHiddenRows) {
-        for (int k = endRow - 1; k >= startRow; --k) {
-            if (sheet->isRowHidden(k)) {
-                dataset.removeRow(RowIndex(k - startRow));
-                ++counters.hiddenRowsIgnored;
-            }
+        const std::vector<int> &hidden = taker.hiddenRows();
+        for (auto k = hidden.rbegin(); k != hidden.rend(); ++k) {
+            if (*k >= endRow)
+                continue;
+            dataset.removeRow(RowIndex(*k - startRow));
+            ++counters.hiddenRowsIgnored;
         }
     }
-    if (ignoreHiddenColumns) {
-        for (int j = endColumn - 1; j >= firstColumn; --j) {
-            if (sheet->isColumnHidden(j)) {
-                dataset.removeColumn(ColumnIndex(j - firstColumn));
-                ++counters.hiddenColumnsIgnored;
-            }
-        }
+    for (int j : hiddenColumns) {
+        dataset.removeColumn(ColumnIndex(j - firstColumn));
+        ++counters.hiddenColumnsIgnored;
     }
     if (ignoreEmptyRows)
         counters.emptyRowsIgnored = dataset.removeEmptyRows();

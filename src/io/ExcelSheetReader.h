@@ -40,6 +40,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
                     bool ignoreEmptyRows, int startRow, bool ignoreHiddenColumns, bool ignoreHiddenRows,
                     Dataset &dataset, Counters &counters, QString &error, const Progress &progress = Progress());
 
+// An xlsx sheet's rows go into the table as its part is read; off, once it is read whole. For
+// tests that compare the two.
+void setRowsTakenAsRead(bool on);
+
 QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind);
 
 // Per used column, how finely its date cells are timed, judged on at most 20 date cells among

@@ -3,6 +3,7 @@
 #include "io/ExcelSheetReader.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
+#include "io/workbook/WorkbookTestUtil.h"
 #include "io/workbook/XlsxPackage.h"
 #include "io/workbook/Worksheet.h"
 
@@ -11,6 +12,8 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace ExcelSheetReader;
 
@@ -53,6 +56,70 @@ Read read(int type, const QString &path, const QString &sheet, int startRow = 0,
     r.ok = readExcelSheet(type, path, sheet, true, true, ignoreEmpty, startRow, hiddenCols, hiddenRows, r.data,
                           r.counters, r.error);
     return r;
+}
+
+// A one-sheet xlsx workbook of rows of two cells: the row's number, and second(row) as a text or
+// as a number.
+void writeRows(const QString &path, int rows, const std::function<QString(int)> &second, bool asText)
+{
+    std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+    Worksheet *sheet = book->appendSheet(QStringLiteral("R"));
+    for (int row = 0; row < rows; ++row) {
+        sheet->writeNumber(row, 0, row);
+        if (asText)
+            sheet->writeText(row, 1, second(row));
+        else
+            sheet->writeNumber(row, 1, second(row).toDouble());
+    }
+    QVERIFY(book->save(path));
+}
+
+// The heap in use before an xlsx sheet is read into a table, at the most while its rows are taken
+// (the progress is told every 5,000 cells), and after, with the table held.
+struct HeapRead
+{
+    bool ok = false;
+    QString error;
+    qint64 before = 0;
+    qint64 most = 0;
+    qint64 after = 0;
+};
+
+HeapRead readWatchingHeap(const QString &path, Dataset &data)
+{
+    Counters counters;
+    HeapRead heap;
+    heap.before = heapBytesInUse();
+    heap.most = heap.before;
+    const auto noteHeap = [&heap](double) { heap.most = std::max(heap.most, heapBytesInUse()); };
+    heap.ok = readExcelSheet(ExcelXlsxType, path, QString(), false, false, false, 0, false, false, data, counters,
+                             heap.error, noteHeap);
+    heap.after = heapBytesInUse();
+    return heap;
+}
+
+// An xlsx sheet read with its parts in pieces of pieceBytes (whole when 0); from row 0, ignoring
+// hidden rows, columns and empty rows, when startRow is negative.
+Read readPieced(const QString &path, const QString &sheet, int startRow, int pieceBytes)
+{
+    XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
+    const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
+    return startRow < 0 ? read(ExcelXlsxType, path, sheet, 0, true, true, true) : read(ExcelXlsxType, path, sheet, startRow);
+}
+
+// The sheet reads into the same table, with the same counts, in pieces of a few bytes and more.
+void comparePieces(const QString &path, const QString &sheet, int startRow, const Read &whole)
+{
+    for (int pieceBytes : {3, 100, XlsxPackage::DefaultPieceBytes}) {
+        const Read pieced = readPieced(path, sheet, startRow, pieceBytes);
+        QCOMPARE(pieced.ok, whole.ok);
+        QCOMPARE(pieced.error, whole.error);
+        QCOMPARE(pieced.data.rows(), whole.data.rows());
+        QCOMPARE(pieced.data.columnCount(), whole.data.columnCount());
+        QCOMPARE(pieced.counters.hiddenRowsIgnored, whole.counters.hiddenRowsIgnored);
+        QCOMPARE(pieced.counters.hiddenColumnsIgnored, whole.counters.hiddenColumnsIgnored);
+        QCOMPARE(pieced.counters.emptyRowsIgnored, whole.counters.emptyRowsIgnored);
+    }
 }
 
 } // namespace
@@ -317,29 +384,35 @@ private slots:
         const int rows = 100000;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
-        {
-            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
-            Worksheet *sheet = book->appendSheet(QStringLiteral("R"));
-            for (int row = 0; row < rows; ++row) {
-                sheet->writeNumber(row, 0, row);
-                sheet->writeNumber(row, 1, row % 10);
-            }
-            QVERIFY(book->save(path));
-        }
+        writeRows(path, rows, [](int row) { return QString::number(row % 10); }, false);
         Dataset data;
-        Counters counters;
-        QString error;
-        const qint64 before = heapBytesInUse();
-        qint64 most = before;
-        const auto noteHeap = [&most](double) { most = std::max(most, heapBytesInUse()); };
-        QVERIFY(readExcelSheet(ExcelXlsxType, path, QString(), false, false, false, 0, false, false, data, counters,
-                               error, noteHeap));
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const HeapRead heap = readWatchingHeap(path, data);
+        QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
         QCOMPARE(data.rowCount(), rows);
         for (int row = 0; row < rows; row += 997)
             QCOMPARE(data.row(RowIndex(row)), (QStringList{QString::number(row), QString::number(row % 10)}));
-        const qint64 perRow = (most - before) / rows;
+        const qint64 perRow = (heap.most - heap.before) / rows;
         QVERIFY2(perRow < 140, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
+    }
+
+    // An xlsx sheet's rows go into the table as its part is read, so that beside the table the
+    // read holds only pieces of the part and the rows not taken yet: the heap in use at the most,
+    // sampled as the rows are taken, stands little above what the table holds once read (58 bytes
+    // a row here): 10 bytes a row above it, where rows taken once the sheet was read whole stood
+    // 62 above.
+    void readHoldsLittleBeyondTheTable()
+    {
+        const int rows = 200000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+        writeRows(path, rows, [](int row) { return QStringLiteral("t%1").arg(row % 10); }, true);
+        Dataset data;
+        const HeapRead heap = readWatchingHeap(path, data);
+        QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
+        QCOMPARE(data.rowCount(), rows);
+        QCOMPARE(data.row(RowIndex(rows - 1)), (QStringList{QString::number(rows - 1), QStringLiteral("t9")}));
+        const qint64 beyond = (heap.most - heap.after) / rows;
+        QVERIFY2(beyond < 30, qPrintable(QStringLiteral("%1 bytes a row beyond the table").arg(beyond)));
     }
 
     void sheetNames_data() { addFormatRows(); }
@@ -400,24 +473,99 @@ private slots:
             }
             QVERIFY(book->save(path));
         }
-        const auto readWith = [&](int pieceBytes) {
-            XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
-            const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
-            return startRow < 0 ? read(ExcelXlsxType, path, sheet, 0, true, true, true)
-                                : read(ExcelXlsxType, path, sheet, startRow);
-        };
-        const Read whole = readWith(0);
+        const Read whole = readPieced(path, sheet, startRow, 0);
         QVERIFY2(whole.ok, qPrintable(whole.error));
         QVERIFY(whole.data.rowCount() > 2);
-        for (int pieceBytes : {3, 100, XlsxPackage::DefaultPieceBytes}) {
-            const Read pieced = readWith(pieceBytes);
-            QCOMPARE(pieced.ok, whole.ok);
-            QCOMPARE(pieced.error, whole.error);
-            QCOMPARE(pieced.data.rows(), whole.data.rows());
-            QCOMPARE(pieced.counters.hiddenRowsIgnored, whole.counters.hiddenRowsIgnored);
-            QCOMPARE(pieced.counters.hiddenColumnsIgnored, whole.counters.hiddenColumnsIgnored);
-            QCOMPARE(pieced.counters.emptyRowsIgnored, whole.counters.emptyRowsIgnored);
+        comparePieces(path, sheet, startRow, whole);
+    }
+
+    // Rows go into the table as the sheet's part is read, in pieces or whole, and make the table
+    // that rows taken from the sheet read whole make: rows out of order, cells naming other rows,
+    // spans widening either way, rows above the start row, dates judged on the first rows.
+    void rowsTakenAsReadAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData"); // its rows
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QStringList>("firstRow"); // of the table, cells joined by "|"
+        const auto num = [](const char *ref, const char *value, const char *style = "0") {
+            return QByteArray("<c r=\"") + ref + "\" s=\"" + style + "\"><v>" + value + "</v></c>";
+        };
+        const auto row = [](int r, const QByteArray &cells, const char *attributes = "") {
+            return "<row r=\"" + QByteArray::number(r) + "\"" + attributes + ">" + cells + "</row>";
+        };
+        QTest::newRow("gaps between rows") << row(2, num("B2", "1")) + row(5, num("C5", "2")) << 0
+                                           << QStringList{"|"};
+        QTest::newRow("spans widening left and right")
+            << row(1, num("C1", "1") + num("D1", "2")) + row(3, num("A3", "3")) + row(4, num("F4", "4")) << 0
+            << QStringList{"||1|2||"};
+        QTest::newRow("wider rows above the start row")
+            << row(1, num("A1", "1") + num("H1", "8")) + row(2, num("C2", "3")) + row(3, num("D3", "4")) << 1
+            << QStringList{"||3|||||"};
+        QTest::newRow("no cell from the start row on") << row(1, num("A1", "1")) + row(3, "", " hidden=\"1\"") << 2
+                                                      << QStringList();
+        QTest::newRow("rows out of order") << row(3, num("A3", "3")) + row(1, num("A1", "1")) + row(2, num("B2", "2"))
+                                           << 0 << QStringList{"1|"};
+        QTest::newRow("a cell naming an earlier row") << row(1, num("A1", "1")) + row(2, num("B2", "2") + num("C1", "5"))
+                                                      << 0 << QStringList{"1||5"};
+        QTest::newRow("a cell naming a later row") << row(1, num("A1", "1") + num("B3", "7")) + row(2, num("A2", "2"))
+                                                   << 0 << QStringList{"1|"};
+        QTest::newRow("a row repeated") << row(2, num("A2", "1")) + row(2, num("B2", "2")) + row(3, num("A3", "3"))
+                                        << 0 << QStringList{"|"};
+        QTest::newRow("hidden rows below the cells")
+            << row(1, num("A1", "1")) + row(2, num("A2", "2"), " hidden=\"1\"") + row(9, "", " hidden=\"1\"") << 0
+            << QStringList{"1"};
+        // Style 1 shows dates. The first column's kind is judged on its dates among the first
+        // thousand rows from the start row, the second's on its first twenty.
+        QByteArray dates;
+        for (int r = 1; r <= 1300; ++r) {
+            QByteArray cells;
+            if (r == 1 || r == 700 || r == 1100)
+                cells += num(QByteArray("A" + QByteArray::number(r)).constData(),
+                             r == 1 ? "36526" : r == 700 ? "36526.5" : "36526.50001", "1");
+            cells += num(QByteArray("B" + QByteArray::number(r)).constData(),
+                         QByteArray::number(36526 + r + (r > 20 ? 0.25 : 0.0), 'f', 2).constData(), "1");
+            dates += row(r, cells);
         }
+        QTest::newRow("dates judged from the first row") << dates << 0 << QStringList{"2000-01-01T00:00|2000-01-02"};
+        QTest::newRow("dates judged from a later row") << dates << 600
+                                                       << QStringList{"|2001-08-24T06:00"};
+    }
+
+    void rowsTakenAsReadAsWhole()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(int, startRow);
+        QFETCH(QStringList, firstRow);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+        const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                  "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                                  "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                                  "<borders count=\"1\"><border/></borders>"
+                                  "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"22\" fontId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+                                  "</styleSheet>";
+        WorkbookTestUtil::writeSheetPackage(
+            path,
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData
+                + "</sheetData></worksheet>",
+            QByteArray(), styles);
+        setRowsTakenAsRead(false);
+        const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
+        const Read whole = readPieced(path, QString(), startRow, 0);
+        setRowsTakenAsRead(true);
+        QVERIFY2(whole.ok, qPrintable(whole.error));
+        QCOMPARE(whole.data.rowCount() > 0 ? QStringList{whole.data.row(RowIndex(0)).join(QLatin1Char('|'))} : QStringList(),
+                 firstRow);
+        QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
+        comparePieces(path, QString(), startRow, whole);
+        // Hidden rows and columns and empty rows left out.
+        setRowsTakenAsRead(false);
+        const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
+        setRowsTakenAsRead(true);
+        const Read leftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
+        QCOMPARE(leftOut.data.rows(), wholeLeftOut.data.rows());
+        QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
+        QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
     }
 
     void olderXlsFixture()

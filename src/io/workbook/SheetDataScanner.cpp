@@ -456,6 +456,8 @@ bool SheetDataScanner::readRow()
     if (m_row < 0 || m_row >= Worksheet::MaxXlsxRows)
         return fail(QStringLiteral("a row beyond the last one allowed"));
     m_column = -1;
+    // The rows before this one are read, in a file whose rows come in order.
+    m_sheet->handOnRowsBefore(m_row);
     Worksheet::Row &row = m_sheet->rowEntry(m_row);
     double height = -1.0;
     const View ht = attr("ht");

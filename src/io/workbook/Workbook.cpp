@@ -167,6 +167,16 @@ Worksheet *Workbook::sheetAt(int index)
     return m_sheets[size_t(index)].sheet.get();
 }
 
+Worksheet *Workbook::sheetAt(int index, Worksheet::RowTaker *taker)
+{
+    m_rowTaker = taker;
+    Worksheet *sheet = sheetAt(index);
+    m_rowTaker = nullptr;
+    if (sheet)
+        sheet->m_taker = nullptr;
+    return sheet;
+}
+
 Workbook::SheetKind Workbook::sheetKind(int index) const
 {
     if (index < 0 || size_t(index) >= m_sheets.size())

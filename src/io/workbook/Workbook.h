@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/workbook/Worksheet.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,6 @@
 
 class WorkbookFont;
 class WorkbookFormat;
-class Worksheet;
 class XlsxPackage;
 namespace Xls {
 struct BookKeep;
@@ -44,6 +45,10 @@ public:
     int sheetCount() const;
     // Null when the index is out of range or the sheet cannot be read (lastErrorText says why).
     Worksheet *sheetAt(int index);
+    // The same, a sheet not loaded yet handing its rows to taker as they are read (an xlsx sheet;
+    // others are read whole first). The sheet then holds only the rows not handed on yet: it is
+    // for reading into a table, not for saving.
+    Worksheet *sheetAt(int index, Worksheet::RowTaker *taker);
     SheetKind sheetKind(int index) const;
     QString sheetName(int index) const;
     // Adds a worksheet at the end; null when the name is not a valid sheet name or already taken.
@@ -124,6 +129,7 @@ private:
     bool m_date1904 = false;
     QByteArray m_error;
     QStringList m_warnings;
+    Worksheet::RowTaker *m_rowTaker = nullptr; // while a sheet is loaded for sheetAt with a taker
     std::unique_ptr<XlsxPackage> m_package; // the loaded xlsx, for unchanged parts
     std::unique_ptr<Xls::BookKeep> m_xls; // the loaded xls, for what the book does not model
 };

@@ -43,24 +43,34 @@ bool Worksheet::validPosition(int row, int column) const
 
 Worksheet::Row &Worksheet::rowEntry(int row)
 {
-    if (size_t(row) >= m_rows.size())
-        m_rows.resize(size_t(row) + 1);
-    return m_rows[size_t(row)];
+    if (row < m_rowBase) {
+        // Taken into a table already: the row's final cells are not there.
+        m_rowChangedAfterHandedOn = true;
+        m_spareRow = Row();
+        return m_spareRow;
+    }
+    const size_t at = size_t(row - m_rowOrigin);
+    if (at >= m_rows.size())
+        m_rows.resize(at + 1);
+    return m_rows[at];
 }
 
 std::vector<Worksheet::Cell> &Worksheet::rowCells(int row)
 {
     std::vector<Cell> &cells = rowEntry(row).cells;
-    if (cells.empty() && row > 0)
-        cells.reserve(m_rows[size_t(row) - 1].cells.size());
+    if (cells.empty() && row > 0) {
+        const Row *above = heldRow(row - 1);
+        cells.reserve(above ? above->cells.size() : m_widthHint);
+    }
     return cells;
 }
 
 const Worksheet::Cell *Worksheet::findCell(int row, int column) const
 {
-    if (row < 0 || column < 0 || size_t(row) >= m_rows.size())
+    const Row *entry = column < 0 ? nullptr : heldRow(row);
+    if (!entry)
         return nullptr;
-    const std::vector<Cell> &cells = m_rows[size_t(row)].cells;
+    const std::vector<Cell> &cells = entry->cells;
     // Dense rows starting at column 0 are the common case: try the direct slot first.
     if (size_t(column) < cells.size() && cells[size_t(column)].column == column)
         return &cells[size_t(column)];
@@ -69,6 +79,54 @@ const Worksheet::Cell *Worksheet::findCell(int row, int column) const
     if (it == cells.end() || it->column != column)
         return nullptr;
     return &*it;
+}
+
+bool Worksheet::rowSpan(int row, int *first, int *end) const
+{
+    const Row *entry = heldRow(row);
+    if (!entry || entry->cells.empty())
+        return false;
+    *first = entry->cells.front().column;
+    *end = entry->cells.back().column + 1;
+    return true;
+}
+
+void Worksheet::dropRowsBefore(int end)
+{
+    if (end <= m_rowBase)
+        return;
+    const Row *last = heldRow(end - 1);
+    m_widthHint = last ? last->cells.size() : 0;
+    for (int row = m_rowBase; row < end; ++row) {
+        if (heldRow(row))
+            releaseRowCells(row);
+    }
+    m_rowBase = end;
+    // The entries let go are cut off the front once they are as many as those held, so that each
+    // is moved at most once on average.
+    const size_t dropped = size_t(std::min<qint64>(qint64(m_rowBase) - m_rowOrigin, qint64(m_rows.size())));
+    if (dropped > 0 && dropped * 2 >= m_rows.size()) {
+        m_rows.erase(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(dropped));
+        m_rowOrigin = m_rowBase;
+    }
+    m_usedRangeValid = false;
+}
+
+void Worksheet::handOnRowsBefore(int end)
+{
+    if (!m_taker || end <= m_rowBase)
+        return;
+    m_taker->take(*this, m_rowBase, end);
+    dropRowsBefore(end);
+}
+
+void Worksheet::handOnRows(RowTaker &taker)
+{
+    const int end = m_rowOrigin + int(m_rows.size());
+    for (int row = m_rowBase; row < end; ++row) {
+        taker.take(*this, row, row + 1);
+        dropRowsBefore(row + 1);
+    }
 }
 
 Worksheet::Cell *Worksheet::cellForWrite(int row, int column, WorkbookFormat *format)
@@ -219,13 +277,13 @@ void Worksheet::updateUsedRange() const
     if (m_usedRangeValid)
         return;
     int firstRow = -1, endRow = 0, firstColumn = -1, endColumn = 0;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
+    for (size_t r = size_t(m_rowBase - m_rowOrigin); r < m_rows.size(); ++r) {
         const std::vector<Cell> &cells = m_rows[r].cells;
         if (cells.empty())
             continue;
         if (firstRow < 0)
-            firstRow = int(r);
-        endRow = int(r) + 1;
+            firstRow = int(r) + m_rowOrigin;
+        endRow = int(r) + m_rowOrigin + 1;
         if (firstColumn < 0 || cells.front().column < firstColumn)
             firstColumn = cells.front().column;
         endColumn = std::max(endColumn, int(cells.back().column) + 1);
@@ -263,7 +321,8 @@ int Worksheet::endColumn() const
 
 bool Worksheet::isRowHidden(int row) const
 {
-    return row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].hidden;
+    const Row *entry = heldRow(row);
+    return entry && entry->hidden;
 }
 
 bool Worksheet::isColumnHidden(int column) const
@@ -277,8 +336,9 @@ bool Worksheet::isColumnHidden(int column) const
 
 double Worksheet::rowHeight(int row) const
 {
-    if (row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)].height >= 0.0)
-        return m_rows[size_t(row)].height;
+    const Row *entry = heldRow(row);
+    if (entry && entry->height >= 0.0)
+        return entry->height;
     return m_defaultRowHeight;
 }
 
@@ -404,9 +464,10 @@ bool Worksheet::addMergedRange(const Range &range)
 
 void Worksheet::releaseRowCells(int row)
 {
-    if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)].cells.empty())
+    const Row *entry = heldRow(row);
+    if (!entry || entry->cells.empty())
         return;
-    std::vector<Cell> &cells = m_rows[size_t(row)].cells;
+    std::vector<Cell> &cells = m_rows[size_t(row - m_rowOrigin)].cells;
     for (const Cell &cell : cells) {
         if (cell.hasFormula)
             m_formulas.remove(formulaKey(row, cell.column));
@@ -421,9 +482,9 @@ void Worksheet::clearCells(const Range &range)
 {
     if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn || m_rows.empty())
         return;
-    const size_t lastRow = std::min(size_t(std::max(range.lastRow, 0)), m_rows.size() - 1);
-    for (size_t r = size_t(std::max(range.firstRow, 0)); r <= lastRow; ++r) {
-        std::vector<Cell> &cells = m_rows[r].cells;
+    const int lastRow = std::min(range.lastRow, m_rowOrigin + int(m_rows.size()) - 1);
+    for (int r = std::max(range.firstRow, m_rowBase); r <= lastRow; ++r) {
+        std::vector<Cell> &cells = m_rows[size_t(r - m_rowOrigin)].cells;
         if (cells.empty())
             continue;
         auto first = std::lower_bound(cells.begin(), cells.end(), range.firstColumn,
@@ -432,8 +493,8 @@ void Worksheet::clearCells(const Range &range)
                                      [](int col, const Cell &c) { return col < c.column; });
         for (auto it = first; it != last; ++it) {
             if (it->hasFormula)
-                m_formulas.remove(formulaKey(int(r), it->column));
-            dropKept(int(r), it->column);
+                m_formulas.remove(formulaKey(r, it->column));
+            dropKept(r, it->column);
         }
         cells.erase(first, last);
     }

@@ -104,6 +104,31 @@ public:
     // into a table of its own, so that the two are not held in full at once.
     void releaseRowCells(int row);
 
+    // A reader that makes a table of its own of the sheet's rows, taking them as they are read
+    // (Workbook::sheetAt with a taker), so that the rows never stand in the sheet in full.
+    class RowTaker
+    {
+    public:
+        virtual ~RowTaker() = default;
+        // Rows [from, end) will not change: read them (their cells and layout). Once this
+        // returns, the sheet lets them go, cells and layout; they read as empty from then on.
+        virtual void take(const Worksheet &sheet, int from, int end) = 0;
+        // The sheet is read again from its start: whatever was taken is to be forgotten.
+        virtual void restart() = 0;
+    };
+    // Hands every row still held to taker, one at a time, letting each go once taken.
+    void handOnRows(RowTaker &taker);
+    // Rows before this one were handed on and let go.
+    int rowsHandedOn() const { return m_rowBase; }
+    // A row was written after it had been handed on (a file whose rows are out of order): what
+    // was taken does not hold the row's final cells, and the sheet is to be read again without a
+    // taker.
+    bool rowChangedAfterHandedOn() const { return m_rowChangedAfterHandedOn; }
+    // The share of the sheet's stored form read so far, while it is read with a taker.
+    double shareRead() const { return m_shareRead; }
+    // The first column holding a cell in row and one past the last; false when it holds none.
+    bool rowSpan(int row, int *first, int *end) const;
+
     // Hyperlinks: the address is a URL, a file, or a place in the workbook ("Sheet2!A1").
     int hyperlinkCount() const { return m_links.size(); }
     bool hyperlink(int index, QString *address, Range *range) const;
@@ -159,6 +184,16 @@ private:
 
     // The entry of row, made with those missing before it.
     Row &rowEntry(int row);
+    // The entry of row when it is held, else null.
+    const Row *heldRow(int row) const
+    {
+        if (row < m_rowBase || size_t(row - m_rowOrigin) >= m_rows.size())
+            return nullptr;
+        return &m_rows[size_t(row - m_rowOrigin)];
+    }
+    // Hands rows before end to the taker, if any, and lets them go.
+    void handOnRowsBefore(int end);
+    void dropRowsBefore(int end);
     // The cells of row, given room for as many as the row above holds when it has none yet: rows
     // are mostly alike, and their lists then need no growing one cell at a time.
     std::vector<Cell> &rowCells(int row);
@@ -171,7 +206,16 @@ private:
 
     Workbook *m_book;
     QString m_name;
+    // The rows from m_rowOrigin on; those before m_rowBase were handed on, and their entries wait
+    // to be cut off the front. Both stay 0 for a sheet read without a taker.
     std::vector<Row> m_rows;
+    int m_rowOrigin = 0;
+    int m_rowBase = 0;
+    RowTaker *m_taker = nullptr;
+    Row m_spareRow; // written in place of a row handed on already
+    size_t m_widthHint = 0; // cells of the last row handed on
+    double m_shareRead = 0.0;
+    bool m_rowChangedAfterHandedOn = false;
     QVector<ColumnLayout> m_columns;
     QVector<Range> m_merges;
     QVector<Link> m_links;

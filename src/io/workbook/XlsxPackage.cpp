@@ -463,6 +463,22 @@ void readRelationshipElements(Reader &r, const Add &add)
     }
 }
 
+// How many start tags of that local name (under any prefix) the XML holds, at most (text that
+// only looks like one counts too): room for a list of such elements, made once.
+int startTagCount(const QByteArray &xml, const char *localName)
+{
+    const QByteArray name(localName);
+    int count = 0;
+    for (int at = xml.indexOf(name); at >= 0; at = xml.indexOf(name, at + name.size())) {
+        const char before = at > 0 ? xml.at(at - 1) : '\0';
+        const char after = at + name.size() < xml.size() ? xml.at(at + name.size()) : '\0';
+        if ((before == '<' || before == ':')
+            && (after == ' ' || after == '/' || after == '>' || after == '\t' || after == '\n' || after == '\r'))
+            ++count;
+    }
+    return count;
+}
+
 bool parseRange(const QString &ref, Worksheet::Range *range)
 {
     const int colon = ref.indexOf(QLatin1Char(':'));
@@ -593,6 +609,8 @@ public:
         return true;
     }
     bool atEnd() const { return m_done == m_size; }
+    // Bytes of the part read so far.
+    qint64 done() const { return m_done; }
     bool broken() const { return m_broken; }
     // Bytes of the whole part.
     qint64 size() const { return m_size; }
@@ -1337,6 +1355,7 @@ bool XlsxPackage::readSheet(int index)
 {
     Workbook::SheetEntry &entry = m_book->m_sheets[size_t(index)];
     auto sheet = std::make_unique<Worksheet>(m_book, entry.name);
+    sheet->m_taker = m_book->m_rowTaker;
     if (entry.kind != Workbook::WorksheetKind) {
         entry.sheet = std::move(sheet);
         return true;
@@ -1347,15 +1366,22 @@ bool XlsxPackage::readSheet(int index)
         return false;
     // Positions rather than copies: a sheet may link hundreds of thousands of cells.
     const RelationshipIndex relIndex(rels);
-    // Links find their targets through the index from here on, and their relationships go once
-    // the sheet is read: the id texts of hundreds of thousands of them would only take room.
-    for (Relationship &rel : rels) {
-        if (rel.type == QLatin1String(HyperlinkType))
-            rel.id = QString();
+    // Links find their targets through the index from here on: of the relationships, only their
+    // targets are held, and those the sheet keeps, for finishSheet. A sheet's links to outside the
+    // workbook get their relationships anew when it is written: the loaded ones, hundreds of
+    // thousands perhaps, would only take room.
+    std::vector<QString> targets;
+    targets.reserve(size_t(rels.size()));
+    QVector<Relationship> kept;
+    for (const Relationship &rel : qAsConst(rels)) {
+        targets.push_back(rel.target);
+        if (rel.type != QLatin1String(HyperlinkType))
+            kept.append(rel);
     }
+    rels = QVector<Relationship>();
     const auto targetOf = [&](const QString &id) {
         const int i = relIndex.find(id);
-        return i < 0 ? QString() : rels.at(i).target;
+        return i < 0 ? QString() : targets[size_t(i)];
     };
     // The cell table goes through the fast scanner; the rest of the sheet, with an empty table in
     // its place, through the plain scanner or else the XML reader.
@@ -1366,6 +1392,9 @@ bool XlsxPackage::readSheet(int index)
         cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes);
         if (!cellsRead) {
             sheet = std::make_unique<Worksheet>(m_book, entry.name);
+            sheet->m_taker = m_book->m_rowTaker;
+            if (sheet->m_taker)
+                sheet->m_taker->restart();
             if (m_book->m_texts.size() != textCount) {
                 m_book->m_texts.resize(textCount);
                 m_book->m_textIndexBuilt = false;
@@ -1389,9 +1418,12 @@ bool XlsxPackage::readSheet(int index)
             cellsRead = true;
         }
     }
+    // A sheet may merge or link hundreds of thousands of ranges: their lists take their room once.
+    sheet->m_merges.reserve(startTagCount(bytes, "mergeCell"));
+    sheet->m_links.reserve(startTagCount(bytes, "hyperlink"));
     SplitXml split;
     if (cellsRead && s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
-        finishSheet(index, std::move(sheet), split, rels);
+        finishSheet(index, std::move(sheet), split, kept);
         return true;
     }
     const QString xml = partText(bytes);
@@ -1471,7 +1503,7 @@ bool XlsxPackage::readSheet(int index)
                     // A cell reference names its row; trust it over the enclosing element.
                     sheet->rowEntry(refRow);
                 }
-                std::vector<Worksheet::Cell> &cells = sheet->m_rows[size_t(refRow)].cells;
+                std::vector<Worksheet::Cell> &cells = sheet->rowEntry(refRow).cells;
                 Worksheet::Cell cell;
                 cell.column = quint16(column);
                 cell.format = quint32(std::max(0, style));
@@ -1539,7 +1571,7 @@ bool XlsxPackage::readSheet(int index)
         return false;
     if (x.hasError())
         return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, x.errorString()));
-    finishSheet(index, std::move(sheet), split, rels);
+    finishSheet(index, std::move(sheet), split, kept);
     return true;
 }
 
@@ -1588,6 +1620,7 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
             if (part.broken())
                 return false;
             noteHeld();
+            sheet->m_shareRead = double(part.done()) / double(std::max<qint64>(1, part.size()));
         }
         // Past the end tag, which the scanner has read whole.
         piece.remove(0, piece.indexOf('>') + 1);
@@ -1595,6 +1628,8 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
     // The rest of the part, as it is. The whole part's reading ends the table at the last end tag
     // of that name: one further on must be left to it.
     const int tailStart = rest->size();
+    // Room for all of it at once: the rest of a sheet of many links is tens of megabytes.
+    rest->reserve(int(std::min<qint64>(qint64(rest->size()) + piece.size() + part.size() - part.done(), MaxPartBytes)));
     rest->append(piece);
     piece = QByteArray();
     while (readPiece(*rest))
@@ -1684,19 +1719,12 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
 }
 
 void XlsxPackage::finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split,
-                              const QVector<Relationship> &rels)
+                              const QVector<Relationship> &kept)
 {
     Workbook::SheetEntry &entry = m_book->m_sheets[size_t(index)];
     if (split.tail.isEmpty())
         split.tail = QStringLiteral("</%1worksheet>").arg(split.prefix);
     m_sheetXml.insert(entry.partName, split);
-    // A sheet's links to outside the workbook get their relationships anew when it is written;
-    // the loaded ones served to read the links and would only hold memory from here on.
-    QVector<Relationship> kept;
-    for (const Relationship &rel : rels) {
-        if (rel.type != QLatin1String(HyperlinkType))
-            kept.append(rel);
-    }
     m_sheetRels.insert(entry.partName, kept);
     sheet->m_changed = false;
     entry.sheet = std::move(sheet);

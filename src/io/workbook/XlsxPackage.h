@@ -104,7 +104,8 @@ private:
     // get its old links back.
     template <typename Reader, typename TargetOf>
     static bool readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf);
-    void finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split, const QVector<Relationship> &rels);
+    // Keeps the sheet, its parts outside the cells and the relationships it keeps (kept).
+    void finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split, const QVector<Relationship> &kept);
 
     QByteArray writeContentTypes() const;
     QByteArray writeRelationships(const QVector<Relationship> &rels) const;

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QXmlStreamReader>
 
 #include "io/workbook/Workbook.h"
@@ -29,6 +30,41 @@ inline std::unique_ptr<Workbook> load(const QString &path, FileType type = FileT
     if (!book->load(path))
         return nullptr;
     return book;
+}
+
+// A one-sheet package around the given worksheet text ("S"), with the sheet's relationships and
+// the book's styles when given.
+inline void writeSheetPackage(const QString &path, const QByteArray &sheet, const QByteArray &sheetRels = QByteArray(),
+                              const QByteArray &styles = QByteArray())
+{
+    const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+    const QByteArray rootRels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    QByteArray wbRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    if (!styles.isEmpty())
+        wbRels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>";
+    wbRels += "</Relationships>";
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    QList<QPair<const char *, const QByteArray *>> entries = {
+        {"[Content_Types].xml", &types}, {"_rels/.rels", &rootRels}, {"xl/workbook.xml", &workbook},
+        {"xl/_rels/workbook.xml.rels", &wbRels}, {"xl/worksheets/sheet1.xml", &sheet}};
+    if (!sheetRels.isEmpty())
+        entries.append({"xl/worksheets/_rels/sheet1.xml.rels", &sheetRels});
+    if (!styles.isEmpty())
+        entries.append({"xl/styles.xml", &styles});
+    for (const auto &e : entries)
+        QVERIFY(zip_file_add(z, e.first, zip_source_buffer(z, e.second->constData(), zip_uint64_t(e.second->size()), 0), 0) >= 0);
+    QCOMPARE(zip_close(z), 0);
 }
 
 // A template sheet "Look": a wide first column, a narrow hidden fourth, a tall hidden third row,

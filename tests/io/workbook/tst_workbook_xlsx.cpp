@@ -521,7 +521,7 @@ void TstWorkbookXlsx::releasedRowsKeepLayout()
 }
 
 // Defined further down.
-static void writeSheetPackage(const QString &path, const QByteArray &sheet);
+using WorkbookTestUtil::writeSheetPackage;
 
 void TstWorkbookXlsx::removedLinksStayRemoved()
 {
@@ -680,32 +680,6 @@ void TstWorkbookXlsx::rejectsHostileFiles()
     QCOMPARE(book->sheetCount(), 1);
     QVERIFY(!book->sheetAt(0));
     QVERIFY(!book->lastErrorText().isEmpty());
-}
-
-// A one-sheet package around the given worksheet text.
-static void writeSheetPackage(const QString &path, const QByteArray &sheet)
-{
-    const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
-    const QByteArray rootRels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-    const QByteArray workbook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    const QByteArray wbRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QVERIFY(z);
-    const QList<QPair<const char *, const QByteArray *>> entries = {
-        {"[Content_Types].xml", &types}, {"_rels/.rels", &rootRels}, {"xl/workbook.xml", &workbook},
-        {"xl/_rels/workbook.xml.rels", &wbRels}, {"xl/worksheets/sheet1.xml", &sheet}};
-    for (const auto &e : entries)
-        QVERIFY(zip_file_add(z, e.first, zip_source_buffer(z, e.second->constData(), zip_uint64_t(e.second->size()), 0), 0) >= 0);
-    QCOMPARE(zip_close(z), 0);
 }
 
 void TstWorkbookXlsx::readsCellTableForms_data()
