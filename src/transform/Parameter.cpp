@@ -41,19 +41,31 @@ int mappedOperator(int op)
     return op;
 }
 
+// The one copy of the text that the set shares, added (at its size) while the set holds fewer
+// than most texts; past that, a text not in it is kept as given.
+QString sharedIn(QSet<QString> &texts, const QString &text, int most)
+{
+    if (text.isEmpty())
+        return text;
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    const auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    if (texts.size() >= most)
+        return text;
+    const QString kept(text.constData(), text.size());
+    texts.insert(kept);
+    return kept;
+}
+
 // One shared copy of each option name. Kinds name their options from 8-bit keys, so every option
 // made would otherwise hold a copy of its own: a document of a hundred thousand items holds close
 // to a million options, of a few hundred names in all.
 QString sharedName(const QString &name)
 {
-    static QMutex mutex;
     static QSet<QString> names;
-    const QMutexLocker lock(&mutex);
-    const auto found = names.constFind(name);
-    if (found != names.constEnd())
-        return *found;
-    names.insert(name);
-    return name;
+    return sharedIn(names, name, std::numeric_limits<int>::max());
 }
 
 // One shared copy of each text an option describes itself with (label, tool tip, the texts of no
@@ -63,20 +75,10 @@ QString sharedName(const QString &name)
 // it reads.
 QString sharedDescription(const QString &text)
 {
-    if (text.isEmpty() || const_cast<QString &>(text).data_ptr()->ref.isStatic())
+    if (const_cast<QString &>(text).data_ptr()->ref.isStatic())
         return text;
-    constexpr int mostTexts = 4096;
-    static QMutex mutex;
     static QSet<QString> texts;
-    const QMutexLocker lock(&mutex);
-    const auto found = texts.constFind(text);
-    if (found != texts.constEnd())
-        return *found;
-    if (texts.size() >= mostTexts)
-        return text;
-    QString kept(text.constData(), text.size());
-    texts.insert(kept);
-    return kept;
+    return sharedIn(texts, text, 4096);
 }
 
 // C-locale integer of a document element; 0 when it is none.
