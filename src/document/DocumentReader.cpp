@@ -32,10 +32,10 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -437,6 +437,59 @@ void readEach(const Element &root, const QString &group, const QString &tag, Rea
         read(e);
 }
 
+// The items read, by id, for the connections to find: a list of pairs put in order of ids once,
+// at the first look-up, rather than a tree of a node per item (48 bytes each, held to the read's
+// end). Of several items of one id the last read is found, as a map filled in that order finds it.
+class ItemsById
+{
+public:
+    void add(int id, Node *node)
+    {
+        m_items.push_back({id, node});
+        m_sorted = false;
+    }
+    // The item of that id, null when none has it.
+    Node *find(int id)
+    {
+        sort();
+        const auto found = std::lower_bound(m_items.begin(), m_items.end(), id,
+                                            [](const Item &item, int wanted) { return item.first < wanted; });
+        return found != m_items.end() && found->first == id ? found->second : nullptr;
+    }
+    // The largest id read; none: the lowest int.
+    int largestId() const
+    {
+        int largest = std::numeric_limits<int>::min();
+        for (const Item &item : m_items)
+            largest = std::max(largest, item.first);
+        return largest;
+    }
+    bool isEmpty() const { return m_items.empty(); }
+
+private:
+    using Item = std::pair<int, Node *>;
+
+    void sort()
+    {
+        if (m_sorted)
+            return;
+        std::stable_sort(m_items.begin(), m_items.end(),
+                         [](const Item &a, const Item &b) { return a.first < b.first; });
+        // Of equal ids the last, read last, stays.
+        size_t write = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (i + 1 < m_items.size() && m_items[i + 1].first == m_items[i].first)
+                continue;
+            m_items[write++] = m_items[i];
+        }
+        m_items.resize(write);
+        m_sorted = true;
+    }
+
+    std::vector<Item> m_items;
+    bool m_sorted = true;
+};
+
 class ReadSession
 {
 public:
@@ -485,10 +538,10 @@ private:
     DocumentReader::Result *m_result;
     int m_version = CurrentVersion;
     QString m_storedPath;
-    std::map<int, Node *> m_idMap;
+    ItemsById m_idMap;
     QList<Node *> m_placed;
     std::unordered_map<const Node *, LinkRecord> m_links;
-    QList<QPair<TransformNode *, ParameterPairs>> m_pending;
+    std::vector<std::pair<TransformNode *, ParameterPairs>> m_pending;
     QMap<QString, int> m_deprecated;
     QMap<QString, int> m_unknown;
 };
@@ -519,8 +572,8 @@ void ReadSession::read(DocumentTree *document, BatchSettings *batch)
     // The items read are all the connected ones: no walk over the whole scene in stacking order.
     Connection::spreadAttachments(m_placed);
     bindParameters();
-    for (const auto &entry : m_idMap)
-        Node::raiseIdCounterAbove(entry.first);
+    if (!m_idMap.isEmpty())
+        Node::raiseIdCounterAbove(m_idMap.largestId());
 }
 
 // Files read or written without an alias get one from their file's name, unique among the items
@@ -572,7 +625,7 @@ void ReadSession::place(Node *node, const Element &e, bool legacyPosition)
         position = pointAttribute(e, QStringLiteral("pos"));
     m_scene->addNode(node);
     node->setPos(position);
-    m_idMap[node->id()] = node;
+    m_idMap.add(node->id(), node);
     m_placed.append(node);
 }
 
@@ -773,7 +826,7 @@ void ReadSession::readTransform(const Element &e)
     }
     auto *node = new TransformNode(id, stringAttribute(e, QStringLiteral("comment")), transform.release());
     place(node, e, true);
-    m_pending.append({node, pairs});
+    m_pending.emplace_back(node, std::move(pairs));
 }
 
 void ReadSession::buildReport()
@@ -884,16 +937,14 @@ void ReadSession::readConnection(const Element &e)
     // Connections naming no item or the same item at both ends are left out silently.
     if (start == -1 || end == -1 || start == end)
         return;
-    const auto from = m_idMap.find(start);
-    const auto to = m_idMap.find(end);
-    if (from == m_idMap.end() || to == m_idMap.end())
+    Node *startNode = m_idMap.find(start);
+    Node *endNode = m_idMap.find(end);
+    if (!startNode || !endNode)
         return;
     // Every walk over the graph relies on it staying acyclic, with no repeated connection and
     // no item fed more inputs than it takes: a document breaking that loses the connection.
     // The checks run on the session's own record of what it connected, so that a document of
     // thousands of items costs no walk over each item's connection list.
-    Node *startNode = from->second;
-    Node *endNode = to->second;
     LinkRecord &startRecord = linkRecord(startNode);
     LinkRecord &endRecord = linkRecord(endNode);
     if (endRecord.inputs.count(startNode))
@@ -967,7 +1018,7 @@ void ReadSession::readBatch(const Element &root, BatchSettings *batch)
 
 void ReadSession::bindParameters()
 {
-    for (const auto &entry : qAsConst(m_pending)) {
+    for (const auto &entry : m_pending) {
         TransformNode *node = entry.first;
         Transform *transform = node->transform();
         if (!transform)

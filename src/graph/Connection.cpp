@@ -19,16 +19,6 @@ double wrappedAngle(double angle)
     return graph_detail::wrapAngle(angle);
 }
 
-// The base class measures the arrow's area with its pen (paint() draws with a pen of its own): one
-// pen, shared by every arrow of that colour, rather than a pen and a brush made for each.
-const QPen &areaPen(const QColor &color)
-{
-    static QPen pen(QBrush(Qt::black), 15, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    if (pen.color() != color)
-        pen = QPen(QBrush(color), 15, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    return pen;
-}
-
 } // namespace
 
 Connection::Connection(Node *start, Node *end)
@@ -170,30 +160,73 @@ void Connection::updatePath()
         return;
     GraphScene *graph = qobject_cast<GraphScene *>(scene());
     const double thickness = graph ? graph->connectionThickness() : 1.0;
-    setPen(areaPen(graph ? graph->color(ColorRole::Arrow, true) : QColor(Qt::black)));
 
-    QPointF s = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, 0));
+    Layout layout;
+    layout.start = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, 0));
     QPointF e = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, 0));
     e.rx() -= thickness;
+    const QPointF &s = layout.start;
     const double c = std::min(std::abs(s.x() - e.x()), std::abs(s.y() - e.y())) / 2.5;
     const double startLength = std::max(std::min(c, m_startStub), 24.0);
     const double endLength = std::max(std::min(c, m_endStub), 24.0);
-    const QPointF s2 = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, startLength));
-    const QPointF e2 = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, endLength));
+    layout.startControl = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, startLength));
+    layout.endControl = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, endLength));
+    const QPolygonF head = arrowHeadPolygon(QLineF(layout.endControl, e), HalfTurn / 3, 8);
+    layout.tip = head.at(0);
+    layout.headCorner1 = head.at(1);
+    layout.headCorner2 = head.at(2);
 
-    QPointF baseMiddle;
-    m_arrowHead = arrowHeadPolygon(QLineF(e2, e), HalfTurn / 3, 8, &baseMiddle);
+    // A path equal to the one shown (as paths compare, within a hair) leaves the arrow as it is.
+    const QPainterPath path = pathOf(layout);
+    if (m_laidOut && pathOf(m_layout) == path)
+        return;
+    prepareGeometryChange();
+    m_layout = layout;
+    m_laidOut = true;
+    m_bounds = shapeOf(path).controlPointRect();
+    update();
+}
 
+QPainterPath Connection::pathOf(const Layout &layout)
+{
+    const QPointF &s = layout.start;
+    const QPointF &s2 = layout.startControl;
+    const QPointF &e2 = layout.endControl;
+    const QPointF baseMiddle = (layout.headCorner1 + layout.headCorner2) / 2;
     QPainterPath path(s);
-    if (e.x() > s.x()) {
+    if (layout.tip.x() > s.x()) {
         path.cubicTo(s2, e2, baseMiddle);
     } else {
         const QPointF middle = (s + baseMiddle) / 2;
         path.cubicTo(s2, QPointF(s2.x(), middle.y()), middle);
         path.cubicTo(QPointF(e2.x(), middle.y()), e2, baseMiddle);
     }
-    path.addPolygon(m_arrowHead);
-    setPath(path);
+    path.addPolygon(QPolygonF({layout.tip, layout.headCorner1, layout.headCorner2, layout.tip}));
+    return path;
+}
+
+QPainterPath Connection::shapeOf(const QPainterPath &path)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(10);
+    return stroker.createStroke(path);
+}
+
+QPainterPath Connection::path() const
+{
+    return m_laidOut ? pathOf(m_layout) : QPainterPath();
+}
+
+QPolygonF Connection::arrowHead() const
+{
+    if (!m_laidOut)
+        return QPolygonF();
+    return QPolygonF({m_layout.tip, m_layout.headCorner1, m_layout.headCorner2, m_layout.tip});
+}
+
+QRectF Connection::boundingRect() const
+{
+    return m_bounds;
 }
 
 QPolygonF arrowHeadPolygon(const QLineF &line, double openingAngle, double sideLength, QPointF *baseMiddle)
@@ -235,15 +268,13 @@ void Connection::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(path());
     painter->setBrush(QBrush(color, Qt::SolidPattern));
-    painter->drawPolygon(m_arrowHead);
+    painter->drawPolygon(arrowHead());
     painter->restore();
 }
 
 QPainterPath Connection::shape() const
 {
-    QPainterPathStroker stroker;
-    stroker.setWidth(10);
-    return stroker.createStroke(path());
+    return shapeOf(path());
 }
 
 void Connection::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
@@ -256,7 +287,7 @@ void Connection::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
             node->update();
         }
     }
-    QGraphicsPathItem::hoverEnterEvent(event);
+    QGraphicsItem::hoverEnterEvent(event);
 }
 
 void Connection::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
@@ -269,5 +300,5 @@ void Connection::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
             node->update();
         }
     }
-    QGraphicsPathItem::hoverLeaveEvent(event);
+    QGraphicsItem::hoverLeaveEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QGraphicsPathItem>
+#include <QGraphicsItem>
 #include <QList>
+#include <QPainterPath>
 #include <QPolygonF>
 
 class Node;
@@ -9,7 +10,11 @@ class Node;
 // The arrow that carries one node's table into another. It is registered in both nodes' lists
 // and lays itself out: arrows meeting one side of a box are spread along it in the order of
 // their directions, each an S-shaped curve with straight stubs and a triangular head.
-class Connection : public QGraphicsPathItem
+//
+// The arrow keeps the few points its layout finds and makes its path of them when asked (to paint
+// it, to hit it): a document may hold a hundred thousand arrows that no view ever shows, and a
+// path held by each weighs some hundreds of bytes more than its points.
+class Connection : public QGraphicsItem
 {
 public:
     enum { Type = UserType + 16 };
@@ -30,7 +35,10 @@ public:
     double endOffset() const { return m_endOffset; }
     double startStub() const { return m_startStub; }
     double endStub() const { return m_endStub; }
-    QPolygonF arrowHead() const { return m_arrowHead; }
+    // The head: [tip, one corner, the other, tip]; empty until the arrow is laid out.
+    QPolygonF arrowHead() const;
+    // The curve and the head, as the arrow is drawn; empty until it is laid out.
+    QPainterPath path() const;
 
     // Unregisters itself from both nodes (a transform then forgets the options bound to the
     // start node) and deletes itself.
@@ -47,6 +55,7 @@ public:
     static void spreadAttachmentsOf(Node *node);
     void updatePath();
 
+    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     QPainterPath shape() const override;
 
@@ -55,12 +64,28 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
 
 private:
+    // Where the layout put the arrow, in the arrow's coordinates.
+    struct Layout
+    {
+        QPointF start;        // the curve leaves the start item here
+        QPointF startControl; // the end of the stub leaving the start item
+        QPointF endControl;   // the end of the stub reaching the end item
+        QPointF tip;          // the head's point, at the end item
+        QPointF headCorner1;
+        QPointF headCorner2;
+    };
     QColor drawColor() const;
+    static QPainterPath pathOf(const Layout &layout);
+    static QPainterPath shapeOf(const QPainterPath &path);
 
     bool m_hovered = false;
+    bool m_laidOut = false;
     Node *m_start = nullptr;
     Node *m_end = nullptr;
-    QPolygonF m_arrowHead;
+    Layout m_layout;
+    // The outline's extent, found once per layout: the scene asks for it far more often than the
+    // arrow moves.
+    QRectF m_bounds;
     double m_startOffset = 0;
     double m_endOffset = 0;
     double m_startStub = 0;

@@ -20,10 +20,8 @@ TransformNode::TransformNode(int id, const QString &comment, Transform *transfor
     : Node(id, comment, QString())
     , m_transform(transform)
 {
-    if (!m_transform)
-        return;
-    connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed);
-    connect(m_transform.get(), &Transform::parameterChanged, this, &TransformNode::onParameterChanged);
+    if (m_transform)
+        m_transform->setParameterListener(this);
 }
 
 void TransformNode::onParameterChanged(Parameter *parameter)
@@ -43,7 +41,11 @@ TransformNode::TransformNode(Transform *transform)
 {
 }
 
-TransformNode::~TransformNode() = default;
+TransformNode::~TransformNode()
+{
+    if (m_transform)
+        m_transform->setParameterListener(nullptr);
+}
 
 namespace {
 
@@ -250,6 +252,10 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         m_transform->clearMessages();
         GraphScene *graph = scene();
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
+        if (!m_hearsProgress) {
+            connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed);
+            m_hearsProgress = true;
+        }
         dataset() = m_transform->execute(asDataNodes(inputs));
         m_transform->reportMadeAhead();
         offer.withdraw();

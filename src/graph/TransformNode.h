@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/Node.h"
+#include "transform/ParameterListener.h"
 
 #include <memory>
 
@@ -9,7 +10,7 @@ class Transform;
 
 // The canvas item that hosts one transform: it hands its inputs to the transform, takes the
 // result table, reports the transform's messages with its own and hands on downstream.
-class TransformNode : public Node
+class TransformNode : public Node, private ParameterListener
 {
     Q_OBJECT
 
@@ -68,8 +69,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    void onParameterChanged(Parameter *parameter);
+    void onParameterChanged(Parameter *parameter) override;
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
     std::unique_ptr<Transform> m_transform;
+    // Whether the transform's progress reaches the item yet: connected at the first run, as only
+    // a run makes progress, so that an item read and never run holds no connection.
+    bool m_hearsProgress = false;
 };

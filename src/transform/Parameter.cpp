@@ -41,19 +41,44 @@ int mappedOperator(int op)
     return op;
 }
 
+// The one copy of the text that the set shares, added (at its size) while the set holds fewer
+// than most texts; past that, a text not in it is kept as given.
+QString sharedIn(QSet<QString> &texts, const QString &text, int most)
+{
+    if (text.isEmpty())
+        return text;
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    const auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    if (texts.size() >= most)
+        return text;
+    const QString kept(text.constData(), text.size());
+    texts.insert(kept);
+    return kept;
+}
+
 // One shared copy of each option name. Kinds name their options from 8-bit keys, so every option
 // made would otherwise hold a copy of its own: a document of a hundred thousand items holds close
 // to a million options, of a few hundred names in all.
 QString sharedName(const QString &name)
 {
-    static QMutex mutex;
     static QSet<QString> names;
-    const QMutexLocker lock(&mutex);
-    const auto found = names.constFind(name);
-    if (found != names.constEnd())
-        return *found;
-    names.insert(name);
-    return name;
+    return sharedIn(names, name, std::numeric_limits<int>::max());
+}
+
+// One shared copy of each text an option describes itself with (label, tool tip, the texts of no
+// value and of its unit), for those a kind makes from 8-bit texts or with arguments rather than as
+// literals: every option of every item would otherwise hold a copy of its own, a few hundred bytes
+// for a tool tip. Past a bound the texts are kept as given, should a kind ever make them from what
+// it reads.
+QString sharedDescription(const QString &text)
+{
+    if (const_cast<QString &>(text).data_ptr()->ref.isStatic())
+        return text;
+    static QSet<QString> texts;
+    return sharedIn(texts, text, 4096);
 }
 
 // C-locale integer of a document element; 0 when it is none.
@@ -127,7 +152,7 @@ void walkIfTableText(int count, RawAt rawAt, OnCondition onCondition, OnBranchEn
 
 Parameter::Parameter(ParameterKind kind, const QString &name, const QString &label,
                      const QVariant &value, const QVariant &options)
-    : m_name(sharedName(name)), m_label(label), m_value(value), m_options(options),
+    : m_name(sharedName(name)), m_label(sharedDescription(label)), m_value(value), m_options(options),
       m_noneText(QStringLiteral("<None selected>")), m_kind(kind)
 {
 }
@@ -153,13 +178,33 @@ Parameter *Parameter::clone() const
     return copy;
 }
 
+void Parameter::setToolTip(const QString &text)
+{
+    m_toolTip = sharedDescription(text);
+}
+
+void Parameter::setNoneText(const QString &text)
+{
+    m_noneText = sharedDescription(text);
+}
+
+void Parameter::setSuffix(const QString &text)
+{
+    m_suffix = sharedDescription(text);
+}
+
+void Parameter::setSpecialValueText(const QString &text)
+{
+    m_specialValueText = sharedDescription(text);
+}
+
 void Parameter::setValue(const QVariant &value)
 {
     m_value = value;
     m_hasPending = false;
     m_pendingText.clear();
     if (m_owner)
-        emit m_owner->parameterChanged(this);
+        m_owner->announceParameterChange(this);
 }
 
 void Parameter::setColumnSource(DataNode *node, bool reset)

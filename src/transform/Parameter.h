@@ -68,13 +68,13 @@ public:
     double realMaximum() const { return m_realMaximum; }
     void setRealMaximum(double value) { m_realMaximum = value; }
     QString specialValueText() const { return m_specialValueText; }
-    void setSpecialValueText(const QString &text) { m_specialValueText = text; }
+    void setSpecialValueText(const QString &text);
     QString suffix() const { return m_suffix; }
-    void setSuffix(const QString &text) { m_suffix = text; }
+    void setSuffix(const QString &text);
     QString toolTip() const { return m_toolTip; }
-    void setToolTip(const QString &text) { m_toolTip = text; }
+    void setToolTip(const QString &text);
     QString noneText() const { return m_noneText; }
-    void setNoneText(const QString &text) { m_noneText = text; }
+    void setNoneText(const QString &text);
     bool highlightWhenChecked() const { return m_highlightWhenChecked; }
     void setHighlightWhenChecked(bool on) { m_highlightWhenChecked = on; }
     bool textRequired() const { return m_textRequired; }

@@ -382,6 +382,13 @@ void Transform::addParameter(Parameter *parameter)
     m_parameters.append(parameter);
 }
 
+void Transform::announceParameterChange(Parameter *parameter)
+{
+    if (m_parameterListener)
+        m_parameterListener->onParameterChanged(parameter);
+    emit parameterChanged(parameter);
+}
+
 void Transform::clearMessages()
 {
     m_warnings.clear();

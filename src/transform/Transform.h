@@ -3,6 +3,7 @@
 #include "data/ColumnIndex.h"
 #include "transform/ColumnsRead.h"
 #include "transform/EnabledOption.h"
+#include "transform/ParameterListener.h"
 #include "transform/TransformCategory.h"
 #include "transform/TransformCheck.h"
 #include "transform/TransformInfo.h"
@@ -162,6 +163,10 @@ public:
 
     // Takes ownership.
     void addParameter(Parameter *parameter);
+    // The one listener told of option changes (null: none); a clone has none.
+    void setParameterListener(ParameterListener *listener) { m_parameterListener = listener; }
+    // The option was given a value: the listener hears first, then the signal goes out.
+    void announceParameterChange(Parameter *parameter);
 
     // Messages of the last run. clearMessages also clears the error flag.
     void clearMessages();
@@ -257,6 +262,7 @@ protected:
 
 private:
     const TransformInfo *m_info;
+    ParameterListener *m_parameterListener = nullptr;
     QList<Parameter *> m_parameters;
     QStringList m_warnings;
     QStringList m_infoMessages;

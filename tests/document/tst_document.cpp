@@ -1206,10 +1206,12 @@ void TstDocument::itemsReadTakeLittleRoom_data()
 {
     QTest::addColumn<bool>("chain");
     QTest::addColumn<int>("mostBytes");
-    // About 890 and 4,210 bytes here; with its drop shadow (three objects of their own, about 530
-    // bytes) and a pen and a brush for each connection (180), about 1,410 and 4,930.
+    // About 890 and 2,820 bytes here; with its drop shadow (three objects of their own, about 530
+    // bytes), about 1,410 for a note. A transform with its arrow held 4,210 while its item was
+    // connected to its kind's signals, its options' tool tips were copies of their own and its
+    // arrow held its path.
     QTest::newRow("notes") << false << 1100;
-    QTest::newRow("chain of transforms") << true << 4600;
+    QTest::newRow("chain of transforms") << true << 3200;
 }
 
 // What each item of a large document holds once read into a scene that no view shows, as a run from

@@ -139,6 +139,7 @@ private slots:
     void pendingValueWaitsForColumnSource();
     void removingConnectionForgetsOnlyThatSource();
     void cloneKeepsIdentityAndOptions();
+    void progressReachesTheItemFromItsFirstRun();
     void optionChangeMarksItemAndBelow_data();
     void optionChangeMarksItemAndBelow();
     void scriptEditsWaitForARun_data();
@@ -311,6 +312,28 @@ void TstTransformNode::cloneKeepsIdentityAndOptions()
     QCOMPARE(copy->properties(), node->properties());
     QCOMPARE(copy->properties().last().toString(), QStringLiteral("kept"));
     QVERIFY(static_cast<TransformNode *>(copy.get())->transform() != kind);
+}
+
+// The kind's progress reaches the item while it runs, the first run included, though the item
+// only listens once it runs; a copy listens to its own kind alone.
+void TstTransformNode::progressReachesTheItemFromItsFirstRun()
+{
+    Graph g;
+    FakeNode *source = g.source(QStringLiteral("S"), QPointF(0, 0));
+    auto *kind = new StubKind;
+    TransformNode *node = g.transform(kind, QPointF(0, 200), {source});
+    std::unique_ptr<Node> copy(node->clone());
+    QSignalSpy progress(node, &Node::processed);
+    QSignalSpy copyProgress(copy.get(), &Node::processed);
+    g.scene.run(RunEverything, true);
+    QCOMPARE(kind->executions, 1);
+    QList<double> fractions;
+    for (const QList<QVariant> &report : qAsConst(progress)) {
+        QCOMPARE(report.at(0).value<Node *>(), static_cast<Node *>(node));
+        fractions.append(report.at(1).toDouble());
+    }
+    QVERIFY2(fractions.contains(0.5), qPrintable(QStringLiteral("%1 reports").arg(fractions.size())));
+    QCOMPARE(copyProgress.count(), 0);
 }
 
 void TstTransformNode::optionChangeMarksItemAndBelow_data()
