@@ -415,6 +415,38 @@ private slots:
         QVERIFY2(beyond < 30, qPrintable(QStringLiteral("%1 bytes a row beyond the table").arg(beyond)));
     }
 
+    // A link adds "|" and its address to its cell's text, which takes the room of its characters:
+    // the table holds nothing else for it (95 bytes a cell beside its characters here, 122 when the
+    // text was made with room to grow and filed in the table's pool of the column).
+    void linkedCellsHoldTheirTextsOnly()
+    {
+        const int links = 20000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
+            for (int row = 0; row < links; ++row) {
+                sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
+                sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(row), {row, row, 0, 0});
+            }
+            QVERIFY(book->save(path));
+        }
+        Dataset data;
+        const HeapRead heap = readWatchingHeap(path, data);
+        QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
+        QCOMPARE(data.rowCount(), links);
+        qint64 characters = 0;
+        for (int row = 0; row < links; ++row) {
+            const QString text = data.cell(RowIndex(row), ColumnIndex(0));
+            QCOMPARE(text, QStringLiteral("c%1|https://example.org/%1").arg(row));
+            characters += text.size();
+        }
+        // A text's header and characters, a row of one cell and its place in the table.
+        const qint64 perCell = (heap.after - heap.before - 2 * characters) / links;
+        QVERIFY2(perCell < 108, qPrintable(QStringLiteral("%1 bytes a linked cell beside its characters").arg(perCell)));
+    }
+
     void sheetNames_data() { addFormatRows(); }
 
     // Chart sheets and empty sheets are not offered.
