@@ -186,6 +186,7 @@ public:
         m_end = 0;
         m_endRow = 0;
         m_table.clear();
+        m_emptyRow.clear();
         m_hiddenRows.clear();
         m_pools.clear();
         m_lookupsSinceReview = 0;
@@ -297,14 +298,18 @@ private:
         m_end = std::max(m_end, end);
     }
 
+    // A row of empty texts as wide as the table: one list shared by every row that holds no cell,
+    // which a row copies for itself when a text is written into it.
     void appendEmptyRow()
     {
         const int width = m_end - m_first;
-        m_table.append(QStringList());
-        QStringList &row = m_table.last();
-        row.reserve(width);
-        for (int j = 0; j < width; ++j)
-            row.append(QString());
+        if (m_emptyRow.size() != width) {
+            m_emptyRow = QStringList();
+            m_emptyRow.reserve(width);
+            for (int j = 0; j < width; ++j)
+                m_emptyRow.append(QString());
+        }
+        m_table.append(m_emptyRow);
     }
 
     void takeCell(const Worksheet &sheet, int k, int j, int tableRow)
@@ -408,6 +413,7 @@ private:
     int m_end = 0;
     int m_endRow = 0; // one past the last row holding a cell
     Dataset::Rows m_table;
+    QStringList m_emptyRow;
     std::vector<int> m_hiddenRows;
     std::vector<ColumnPool> m_pools; // by column of the sheet
     int m_lookupsSinceReview = 0;

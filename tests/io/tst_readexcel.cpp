@@ -415,6 +415,38 @@ private slots:
         QVERIFY2(beyond < 30, qPrintable(QStringLiteral("%1 bytes a row beyond the table").arg(beyond)));
     }
 
+    // A link adds "|" and its address to its cell's text, which takes the room of its characters:
+    // the table holds nothing else for it (95 bytes a cell beside its characters here, 122 when the
+    // text was made with room to grow and filed in the table's pool of the column).
+    void linkedCellsHoldTheirTextsOnly()
+    {
+        const int links = 20000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
+            for (int row = 0; row < links; ++row) {
+                sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
+                sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(row), {row, row, 0, 0});
+            }
+            QVERIFY(book->save(path));
+        }
+        Dataset data;
+        const HeapRead heap = readWatchingHeap(path, data);
+        QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
+        QCOMPARE(data.rowCount(), links);
+        qint64 characters = 0;
+        for (int row = 0; row < links; ++row) {
+            const QString text = data.cell(RowIndex(row), ColumnIndex(0));
+            QCOMPARE(text, QStringLiteral("c%1|https://example.org/%1").arg(row));
+            characters += text.size();
+        }
+        // A text's header and characters, a row of one cell and its place in the table.
+        const qint64 perCell = (heap.after - heap.before - 2 * characters) / links;
+        QVERIFY2(perCell < 108, qPrintable(QStringLiteral("%1 bytes a linked cell beside its characters").arg(perCell)));
+    }
+
     void sheetNames_data() { addFormatRows(); }
 
     // Chart sheets and empty sheets are not offered.
@@ -486,34 +518,35 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sheetData"); // its rows
         QTest::addColumn<int>("startRow");
-        QTest::addColumn<QStringList>("firstRow"); // of the table, cells joined by "|"
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QStringList>("firstRows"); // of the table, cells joined by "|"
         const auto num = [](const char *ref, const char *value, const char *style = "0") {
             return QByteArray("<c r=\"") + ref + "\" s=\"" + style + "\"><v>" + value + "</v></c>";
         };
         const auto row = [](int r, const QByteArray &cells, const char *attributes = "") {
             return "<row r=\"" + QByteArray::number(r) + "\"" + attributes + ">" + cells + "</row>";
         };
-        QTest::newRow("gaps between rows") << row(2, num("B2", "1")) + row(5, num("C5", "2")) << 0
-                                           << QStringList{"|"};
+        QTest::newRow("gaps between rows") << row(2, num("B2", "1")) + row(5, num("C5", "2")) << 0 << 5
+                                           << QStringList{"|", "1|", "|", "|", "|2"};
         QTest::newRow("spans widening left and right")
-            << row(1, num("C1", "1") + num("D1", "2")) + row(3, num("A3", "3")) + row(4, num("F4", "4")) << 0
-            << QStringList{"||1|2||"};
+            << row(1, num("C1", "1") + num("D1", "2")) + row(3, num("A3", "3")) + row(4, num("F4", "4")) << 0 << 4
+            << QStringList{"||1|2||", "|||||", "3|||||", "|||||4"};
         QTest::newRow("wider rows above the start row")
-            << row(1, num("A1", "1") + num("H1", "8")) + row(2, num("C2", "3")) + row(3, num("D3", "4")) << 1
-            << QStringList{"||3|||||"};
+            << row(1, num("A1", "1") + num("H1", "8")) + row(2, num("C2", "3")) + row(3, num("D3", "4")) << 1 << 2
+            << QStringList{"||3|||||", "|||4||||"};
         QTest::newRow("no cell from the start row on") << row(1, num("A1", "1")) + row(3, "", " hidden=\"1\"") << 2
-                                                      << QStringList();
+                                                      << 0 << QStringList();
         QTest::newRow("rows out of order") << row(3, num("A3", "3")) + row(1, num("A1", "1")) + row(2, num("B2", "2"))
-                                           << 0 << QStringList{"1|"};
+                                           << 0 << 3 << QStringList{"1|", "|2", "3|"};
         QTest::newRow("a cell naming an earlier row") << row(1, num("A1", "1")) + row(2, num("B2", "2") + num("C1", "5"))
-                                                      << 0 << QStringList{"1||5"};
+                                                      << 0 << 2 << QStringList{"1||5", "|2|"};
         QTest::newRow("a cell naming a later row") << row(1, num("A1", "1") + num("B3", "7")) + row(2, num("A2", "2"))
-                                                   << 0 << QStringList{"1|"};
+                                                   << 0 << 3 << QStringList{"1|", "2|", "|7"};
         QTest::newRow("a row repeated") << row(2, num("A2", "1")) + row(2, num("B2", "2")) + row(3, num("A3", "3"))
-                                        << 0 << QStringList{"|"};
+                                        << 0 << 3 << QStringList{"|", "1|2", "3|"};
         QTest::newRow("hidden rows below the cells")
             << row(1, num("A1", "1")) + row(2, num("A2", "2"), " hidden=\"1\"") + row(9, "", " hidden=\"1\"") << 0
-            << QStringList{"1"};
+            << 2 << QStringList{"1", "2"};
         // Style 1 shows dates. The first column's kind is judged on its dates among the first
         // thousand rows from the start row, the second's on its first twenty.
         QByteArray dates;
@@ -526,8 +559,9 @@ private slots:
                          QByteArray::number(36526 + r + (r > 20 ? 0.25 : 0.0), 'f', 2).constData(), "1");
             dates += row(r, cells);
         }
-        QTest::newRow("dates judged from the first row") << dates << 0 << QStringList{"2000-01-01T00:00|2000-01-02"};
-        QTest::newRow("dates judged from a later row") << dates << 600
+        QTest::newRow("dates judged from the first row") << dates << 0 << 1300
+                                                         << QStringList{"2000-01-01T00:00|2000-01-02"};
+        QTest::newRow("dates judged from a later row") << dates << 600 << 700
                                                        << QStringList{"|2001-08-24T06:00"};
     }
 
@@ -535,7 +569,8 @@ private slots:
     {
         QFETCH(QByteArray, sheetData);
         QFETCH(int, startRow);
-        QFETCH(QStringList, firstRow);
+        QFETCH(int, rowCount);
+        QFETCH(QStringList, firstRows);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
         const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -554,8 +589,9 @@ private slots:
         const Read whole = readPieced(path, QString(), startRow, 0);
         setRowsTakenAsRead(true);
         QVERIFY2(whole.ok, qPrintable(whole.error));
-        QCOMPARE(whole.data.rowCount() > 0 ? QStringList{whole.data.row(RowIndex(0)).join(QLatin1Char('|'))} : QStringList(),
-                 firstRow);
+        QCOMPARE(whole.data.rowCount(), rowCount);
+        for (int k = 0; k < firstRows.size(); ++k)
+            QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
         QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
         comparePieces(path, QString(), startRow, whole);
         // Hidden rows and columns and empty rows left out.

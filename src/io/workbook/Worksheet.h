@@ -116,7 +116,8 @@ public:
         // The sheet is read again from its start: whatever was taken is to be forgotten.
         virtual void restart() = 0;
     };
-    // Hands every row still held to taker, one at a time, letting each go once taken.
+    // Hands every row still held to taker, one at a time, letting each go once taken (for a
+    // reader that has no more use for the sheet's cells: the sheet is not for saving after).
     void handOnRows(RowTaker &taker);
     // Rows before this one were handed on and let go.
     int rowsHandedOn() const { return m_rowBase; }
@@ -207,7 +208,8 @@ private:
     Workbook *m_book;
     QString m_name;
     // The rows from m_rowOrigin on; those before m_rowBase were handed on, and their entries wait
-    // to be cut off the front. Both stay 0 for a sheet read without a taker.
+    // to be cut off the front. Both stay 0 until rows are handed on, which only a reader taking
+    // them into a table of its own does: a sheet so read is not for saving.
     std::vector<Row> m_rows;
     int m_rowOrigin = 0;
     int m_rowBase = 0;
