@@ -25,13 +25,13 @@ FoldedTextMatcher::FoldedTextMatcher(const QString &needle) : m_needle(needle)
         m_folded.append(ushort(QChar::toCaseFolded(uint(c.unicode()))));
 }
 
-bool FoldedTextMatcher::matches(const QString &text) const
+bool FoldedTextMatcher::matches(QStringView text) const
 {
     const int m = m_folded.size();
     if (m == 0)
         return true;
-    // constData, not utf16: the matcher is asked from several threads at once, and utf16 may write.
-    const ushort *chars = reinterpret_cast<const ushort *>(text.constData());
+    // Only read: the matcher is asked from several threads at once.
+    const ushort *chars = reinterpret_cast<const ushort *>(text.data());
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
         if (chars[i] >= 0x100)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 // Tells whether texts contain a given text, ignoring case, with exactly the answers of
@@ -13,7 +14,7 @@ class FoldedTextMatcher
 public:
     explicit FoldedTextMatcher(const QString &needle);
 
-    bool matches(const QString &text) const;
+    bool matches(QStringView text) const;
 
 private:
     QString m_needle;

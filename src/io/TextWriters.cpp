@@ -49,7 +49,11 @@ void appendMarkdownEscaped(QString &out, QStringView text)
 
 int markdownLength(QStringView text)
 {
-    return int(text.size() + text.count(QLatin1Char('|')));
+    // Counted here: QStringView::count makes a QString of the text first.
+    int pipes = 0;
+    for (const QChar c : text)
+        pipes += c == QLatin1Char('|') ? 1 : 0;
+    return int(text.size()) + pipes;
 }
 
 void appendIndent(WriterBuffer &out, int indentWidth, int level)

@@ -9,6 +9,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/FoldedTextMatcher.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
@@ -147,7 +148,7 @@ bool DataTableModel::cellChanged(int row, int column) const
     const Dataset *input = m_inputDataset;
     if (!input || row >= input->rowCount() || column >= input->columnCount() || !insideDataset(row, column))
         return false;
-    return m_dataset->cell(row, column) != input->cell(row, column);
+    return cellView(*m_dataset, row, column) != cellView(*input, row, column);
 }
 
 bool DataTableModel::columnChanged(int column) const
@@ -204,14 +205,14 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return shownForm(table->cell(row, column), m_showWhitespace);
+        return shownForm(cellCopy(*table, row, column), m_showWhitespace);
     case Qt::UserRole:
-        return table->cell(row, column);
+        return cellCopy(*table, row, column);
     case Qt::ToolTipRole:
-        return cellToolTip(row, column, shownForm(table->cell(row, column), m_showWhitespace));
+        return cellToolTip(row, column, shownForm(cellCopy(*table, row, column), m_showWhitespace));
     case Qt::TextAlignmentRole: {
         bool number = false;
-        parseDouble(table->cell(row, column), false, true, &number);
+        parseDouble(cellCopy(*table, row, column), false, true, &number);
         return number ? alignedRight : alignedLeft;
     }
     case Qt::BackgroundRole:
@@ -233,7 +234,7 @@ QVariant DataTableModel::cellToolTip(int row, int column, const QString &text) c
         const Dataset *input = m_inputDataset;
         if (!input || row >= input->rowCount() || column >= input->columnCount())
             return QVariant();
-        const QString before = shownForm(input->cell(row, column), m_showWhitespace);
+        const QString before = shownForm(cellCopy(*input, row, column), m_showWhitespace);
         if (before == text)
             return QVariant();
         return toolTipValue(QStringLiteral("'%1' -> '%2'").arg(elideText(before, 50), elideText(text, 50)));
@@ -539,7 +540,7 @@ bool DataTableModel::keepsVerifyResults() const
 
 QString DataTableModel::cell(int row, int column) const
 {
-    return insideDataset(row, column) ? m_dataset->cell(row, column) : QString();
+    return insideDataset(row, column) ? cellCopy(*m_dataset, row, column) : QString();
 }
 
 QString DataTableModel::columnName(int column) const
@@ -657,7 +658,7 @@ QString DataTableModel::shownText(int shownRow, int shownColumn) const
     const int column = sourceColumn(shownColumn);
     if (!insideDataset(row, column))
         return QString();
-    return shownForm(m_dataset->cell(row, column), m_showWhitespace);
+    return shownForm(cellCopy(*m_dataset, row, column), m_showWhitespace);
 }
 
 bool DataTableModel::hasDrilldownRows(const QModelIndex &index) const
@@ -860,10 +861,11 @@ QVector<int> DataTableModel::rowsContaining(const QString &text) const
     const FoldedTextMatcher matcher(text);
     const int columns = table->columnCount();
     return rowsWhere(table->rowCount(), [table, &matcher, columns](int row) {
-        const QStringList &cells = table->row(row);
+        const RowView cells = rowView(*table, row);
         const int width = qMin(columns, cells.size());
         for (int c = 0; c < width; ++c) {
-            if (matcher.matches(cells.at(c)))
+            const CellView cell = cells.at(c);
+            if (matcher.matches(cell.chars()))
                 return true;
         }
         return false;
@@ -880,8 +882,11 @@ QVector<int> DataTableModel::columnsContaining(const QString &text) const
     const int count = table->rowCount();
     for (int c = 0; c < table->columnCount(); ++c) {
         for (int r = 0; r < count; ++r) {
-            const QStringList &cells = table->row(r);
-            if (c < cells.size() && matcher.matches(cells.at(c))) {
+            const RowView cells = rowView(*table, r);
+            if (c >= cells.size())
+                continue;
+            const CellView cell = cells.at(c);
+            if (matcher.matches(cell.chars())) {
                 columns.append(c);
                 break;
             }

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 
 #include "HeapBytes.h"
+#include "TableRows.h"
 #include "ThreadLimit.h"
 #include "testmain.h"
 
@@ -26,14 +27,6 @@ QList<QStringList> keptRows(int count)
     for (int r = 0; r < count; ++r)
         rows.append({QString::number(r), r % 5 == 0 ? QString() : QStringLiteral("b%1").arg(r % 7),
                      r % 3 == 0 ? QString("") : QStringLiteral("c%1").arg(r)});
-    return rows;
-}
-
-QList<QStringList> allRows(const Dataset &d)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < d.rowCount(); ++r)
-        rows.append(d.row(r));
     return rows;
 }
 

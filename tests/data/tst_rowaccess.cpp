@@ -6,6 +6,7 @@
 #include "data/TableAccess.h"
 #include "data/TableRow.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 namespace {
@@ -17,14 +18,6 @@ Dataset table(int columns, const QList<QStringList> &rows)
     for (const QStringList &row : rows)
         d.appendRow(row, true);
     return d;
-}
-
-QList<QStringList> allRows(const Dataset &d)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < d.rowCount(); ++r)
-        rows.append(d.row(r));
-    return rows;
 }
 
 // Whether two texts are one storage (a copy that shares rather than a text made anew).

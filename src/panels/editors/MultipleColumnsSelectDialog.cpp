@@ -1,5 +1,6 @@
 #include "panels/editors/MultipleColumnsSelectDialog.h"
 
+#include "data/TableAccess.h"
 #include "data/WaitCursor.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/DelayedEditLineEdit.h"
@@ -203,11 +204,11 @@ QList<int> MultipleColumnsSelectDialog::matchingColumns() const
         for (int r = 0; r < rows; ++r) {
             if (candidates.isEmpty() && (rule == 6 || rule == 7 || rule == 9))
                 break;
-            const QStringList &cells = m_dataset.row(RowIndex(r));
+            const RowView cells = rowView(m_dataset, RowIndex(r));
             QList<int> kept;
             kept.reserve(candidates.size());
             for (int c : candidates) {
-                const QString &cell = cells.at(c);
+                const QString cell = cells.text(c);
                 bool fails = false;
                 switch (rule) {
                 case 4:
@@ -243,10 +244,10 @@ QList<int> MultipleColumnsSelectDialog::matchingColumns() const
         for (int c = 0; c < columns; ++c)
             candidates.append(c);
         for (int r = 0; r < rows && !candidates.isEmpty(); ++r) {
-            const QStringList &cells = m_dataset.row(RowIndex(r));
+            const RowView cells = rowView(m_dataset, RowIndex(r));
             QList<int> kept;
             for (int c : candidates) {
-                const QString &cell = cells.at(c);
+                const QString cell = cells.text(c);
                 const bool passes = rule == 5 ? cell.compare(text, cs) == 0 : rule == 8 ? matches(cell) : cell.isEmpty();
                 if (passes)
                     result.append(c);
@@ -261,10 +262,10 @@ QList<int> MultipleColumnsSelectDialog::matchingColumns() const
         if (rows < 2)
             return result;
         for (int c = 0; c < columns; ++c) {
-            const QString &first = m_dataset.cell(RowIndex(0), ColumnIndex(c));
+            const CellView first = cellView(m_dataset, RowIndex(0), ColumnIndex(c));
             bool same = true;
             for (int r = 1; r < rows && same; ++r)
-                same = m_dataset.cell(RowIndex(r), ColumnIndex(c)).compare(first, cs) == 0;
+                same = cellView(m_dataset, RowIndex(r), ColumnIndex(c)).compare(first, cs) == 0;
             if (same)
                 result.append(c);
         }
@@ -277,7 +278,7 @@ QList<int> MultipleColumnsSelectDialog::matchingColumns() const
             QSet<QString> seen;
             bool different = true;
             for (int r = 0; r < rows && different; ++r) {
-                QString value = m_dataset.cell(RowIndex(r), ColumnIndex(c));
+                QString value = cellCopy(m_dataset, RowIndex(r), ColumnIndex(c));
                 if (cs == Qt::CaseInsensitive)
                     value = value.toLower();
                 if (seen.contains(value))
