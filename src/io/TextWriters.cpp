@@ -68,10 +68,9 @@ void appendLine(WriterBuffer &out, const QString &text, const QString &eol)
 }
 
 // Escaping inside a YAML double-quoted scalar.
-QString yamlDoubleQuoted(const QString &text)
+void appendYamlDoubleQuoted(QString &out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 2);
+    out.reserve(out.size() + int(text.size()) + 2);
     out += QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
@@ -83,6 +82,12 @@ QString yamlDoubleQuoted(const QString &text)
         }
     }
     out += QLatin1Char('"');
+}
+
+QString yamlDoubleQuoted(const QString &text)
+{
+    QString out;
+    appendYamlDoubleQuoted(out, text);
     return out;
 }
 
@@ -702,17 +707,41 @@ QStringList defaultColumnNames(const Dataset &dataset)
     return names;
 }
 
+// Appends a cell as a YAML scalar: trimmed, in double quotes when it spans lines, in single quotes
+// (doubled inside) when it holds one.
+static void appendYamlValue(QString &out, QStringView text)
+{
+    const QStringView value = text.trimmed();
+    bool lineBreak = false;
+    bool apostrophe = false;
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == '\r') {
+            lineBreak = true;
+            break;
+        }
+        apostrophe = apostrophe || u == '\'';
+    }
+    if (lineBreak) {
+        appendYamlDoubleQuoted(out, value);
+    } else if (apostrophe) {
+        out += QLatin1Char('\'');
+        for (const QChar c : value) {
+            if (c == QLatin1Char('\''))
+                out += QLatin1Char('\'');
+            out += c;
+        }
+        out += QLatin1Char('\'');
+    } else {
+        out += value;
+    }
+}
+
 QString yamlValue(const QString &text)
 {
-    const QString value = text.trimmed();
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-        return yamlDoubleQuoted(value);
-    if (value.contains(QLatin1Char('\''))) {
-        QString quoted = value;
-        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-    }
-    return value;
+    QString out;
+    appendYamlValue(out, text);
+    return out;
 }
 
 bool isUtfCodec(const QString &codecName)
@@ -911,7 +940,8 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.appendSpaces(options.indentWidth);
             out.append(names.at(c));
-            out.append(yamlValue(values.text(c)));
+            const CellView value = values.at(c);
+            appendYamlValue(out.text(), value.chars());
             out.append(eol);
         }
         out.flushIfFull();
