@@ -30,7 +30,8 @@ public:
     QChar front() const { return m_text->front(); }
     QChar back() const { return m_text->back(); }
 
-    QStringView chars() const & { return QStringView(*m_text); }
+    // Built from the text's data and size: a null text gives an empty view like any other.
+    QStringView chars() const & { return QStringView(m_text->constData(), m_text->size()); }
     QStringView chars() const && = delete;
     // The text to keep: it shares the table's storage wherever the table holds the cell as text.
     QString toString() const { return *m_text; }
