@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -10,7 +11,8 @@
 // Work of one item spread over the cores. The result of every caller is exactly that of one
 // thread: each range writes only its own part, and the caller combines the parts in order. The
 // calling thread takes the first range itself and returns only when every range is done, so no
-// thread outlives the call and an exception (memory) reaches the caller after all have stopped.
+// thread of the pool is left on its work after the call, and an exception (memory) reaches the
+// caller after all have stopped.
 namespace Parallel {
 
 // Threads one step may use: every core, unless limited (tests compare against one thread).
@@ -49,8 +51,52 @@ inline qint64 rangeBegin(qint64 count, int parts, int part)
     return count * part / parts;
 }
 
+// Threads that live from their first use on and take parts of the work the calls below share
+// out, so that the memory their allocator's heaps hold stays with them from one call to the next
+// (a thread started per call begins with an empty heap: fresh pages the kernel must clear). A
+// thread waits on a condition between calls and ends when no work came for a few seconds.
+namespace Pool {
+
+// Work cut into parts, which the pool's threads and the thread that started it share. The pool
+// keeps the job between start and finish only; the job's owner keeps it alive until finish
+// returns. run must not throw.
+struct Job
+{
+    void (*run)(void *context, int part) = nullptr;
+    void *context = nullptr;
+    int parts = 0;
+    int next = 0;    // the first part nobody has taken (under the pool's lock)
+    int running = 0; // parts the pool's threads are on (under the pool's lock)
+    bool queued = false;
+    std::condition_variable done;
+};
+
+// Offers parts [job.next, job.parts) to the pool's threads, waking or starting as many as there
+// are parts while fewer than threadCount() are busy. Those it cannot have are left to finish.
+void start(Job &job);
+// Runs here, in order, every part of the job no thread of the pool took, then waits for those the
+// pool's threads are on.
+void finish(Job &job);
+// Threads of the pool now (busy or waiting), for tests.
+int threads();
+// How long a thread waits for parts before it ends, for tests: 0 restores the usual time.
+void setIdleMilliseconds(int milliseconds);
+// Ends the pool's threads as they finish their parts and waits for them; the parts of later
+// calls run on the calling thread. At the program's exit.
+void close();
+
+template <typename Part>
+void runPart(void *context, int part)
+{
+    (*static_cast<Part *>(context))(part);
+}
+
+} // namespace Pool
+
 // Runs work(begin, end, part) for each of rangeCount(count, minimumPerRange) consecutive ranges
-// of [0, count), in parallel.
+// of [0, count), in parallel: the calling thread takes range 0, the pool's threads the others,
+// and the calling thread also runs the ranges no thread of the pool was free to take (a call from
+// within a range meets the pool busy with the outer call, and mostly runs its ranges itself).
 template <typename Work>
 void forRanges(qint64 count, qint64 minimumPerRange, Work work)
 {
@@ -60,8 +106,6 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
         return;
     }
     std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(parts - 1));
     auto runPart = [&](int part) {
         try {
             work(rangeBegin(count, parts, part), rangeBegin(count, parts, part + 1), part);
@@ -69,26 +113,24 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
             errors[size_t(part)] = std::current_exception();
         }
     };
-    try {
-        for (int part = 1; part < parts; ++part)
-            threads.emplace_back(runPart, part);
-    } catch (...) {
-        // No thread to be had: the rest runs here.
-        for (int part = int(threads.size()) + 1; part < parts; ++part)
-            runPart(part);
-    }
+    Pool::Job job;
+    job.run = &Pool::runPart<decltype(runPart)>;
+    job.context = &runPart;
+    job.parts = parts;
+    job.next = 1;
+    Pool::start(job);
     runPart(0);
-    for (std::thread &thread : threads)
-        thread.join();
+    Pool::finish(job);
     for (const std::exception_ptr &error : errors) {
         if (error)
             std::rethrow_exception(error);
     }
 }
 
-// Runs task on a thread of its own while work takes the ranges of [0, count) as forRanges gives
+// Runs task on a thread of the pool while work takes the ranges of [0, count) as forRanges gives
 // them, and returns when both are done: for a step that has to stay on one thread (draws in
-// order) beside work that does not wait for it.
+// order) beside work that does not wait for it. Without a thread to be had, the task runs on the
+// calling thread after the work.
 template <typename Task, typename Work>
 void alongside(Task task, qint64 count, qint64 minimumPerRange, Work work)
 {
@@ -98,28 +140,25 @@ void alongside(Task task, qint64 count, qint64 minimumPerRange, Work work)
         return;
     }
     std::exception_ptr taskError;
-    std::thread thread;
-    try {
-        thread = std::thread([&task, &taskError] {
-            try {
-                task();
-            } catch (...) {
-                taskError = std::current_exception();
-            }
-        });
-    } catch (...) {
-        // No thread to be had: one after the other.
-        task();
-        forRanges(count, minimumPerRange, work);
-        return;
-    }
+    auto runTask = [&](int) {
+        try {
+            task();
+        } catch (...) {
+            taskError = std::current_exception();
+        }
+    };
+    Pool::Job job;
+    job.run = &Pool::runPart<decltype(runTask)>;
+    job.context = &runTask;
+    job.parts = 1;
+    Pool::start(job);
     try {
         forRanges(count, minimumPerRange, work);
     } catch (...) {
-        thread.join();
+        Pool::finish(job);
         throw;
     }
-    thread.join();
+    Pool::finish(job);
     if (taskError)
         std::rethrow_exception(taskError);
 }

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -22,6 +25,7 @@ private slots:
     {
         Parallel::setThreadLimit(0);
         Parallel::setMinimumRangeOverride(0);
+        Parallel::Pool::setIdleMilliseconds(0);
     }
 
     void rangesCoverEveryItemOnceInOrder_data()
@@ -81,6 +85,216 @@ private slots:
         }
         QVERIFY(thrown);
         QCOMPARE(finished.load(), Parallel::threadCount() - 1);
+    }
+
+    // Several ranges fail at once: the caller sees the error of the first range that failed, in
+    // the order of the ranges, once every range has stopped; the next call runs as any.
+    void firstRangesErrorReachesCallerWhenSeveralFail_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("every core") << 0;
+    }
+
+    void firstRangesErrorReachesCallerWhenSeveralFail()
+    {
+        QFETCH(int, threads);
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(1);
+        const int parts = Parallel::rangeCount(64, 1);
+        std::atomic<int> finished{0};
+        QString caught;
+        try {
+            Parallel::forRanges(64, 1, [&](qint64, qint64, int part) {
+                if (part % 2 == 1 || parts == 1)
+                    throw std::runtime_error(std::to_string(part));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ++finished;
+            });
+        } catch (const std::runtime_error &error) {
+            caught = QString::fromStdString(error.what());
+        }
+        QCOMPARE(caught, parts == 1 ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(finished.load(), parts == 1 ? 0 : (parts + 1) / 2);
+        std::atomic<qint64> sum{0};
+        Parallel::forRanges(1000, 1, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                sum += i;
+        });
+        QCOMPARE(sum.load(), qint64(999 * 1000 / 2));
+    }
+
+    // Ranges that share out work of their own (a sort inside a range, a column in a column's
+    // range) finish with every item covered once, whether the pool's threads are free for the
+    // inner work or busy with the outer, and on one thread as on every core.
+    void callsFromWithinRangesFinish_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("one thread") << 1 << 2;
+        QTest::newRow("every core, two levels") << 0 << 2;
+        QTest::newRow("every core, three levels") << 0 << 3;
+    }
+
+    void callsFromWithinRangesFinish()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, depth);
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(1);
+        const qint64 width = 3 * Parallel::threadCount() + 1;
+        qint64 cells = 1;
+        for (int level = 0; level < depth; ++level)
+            cells *= width;
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(cells));
+        std::function<void(int, qint64)> cover = [&](int level, qint64 base) {
+            Parallel::forRanges(width, 1, [&, level, base](qint64 begin, qint64 end, int) {
+                for (qint64 i = begin; i < end; ++i) {
+                    if (level + 1 == depth)
+                        ++seen[size_t(base * width + i)];
+                    else
+                        cover(level + 1, base * width + i);
+                }
+            });
+        };
+        for (int run = 0; run < 20; ++run)
+            cover(0, 0);
+        for (const std::atomic<int> &times : seen)
+            QCOMPARE(times.load(), 20);
+    }
+
+    // Call after call, with the thread limit changed between them: the same threads take the
+    // ranges (never more than the cores besides the caller), a call never runs on more threads
+    // than the limit, and a limit of one keeps every range on the caller.
+    void threadsLastFromCallToCall_data()
+    {
+        QTest::addColumn<QVector<int>>("limits");
+        QTest::newRow("every core") << QVector<int>{0};
+        QTest::newRow("one, then every core") << QVector<int>{1, 0};
+        QTest::newRow("two, every core, one, two") << QVector<int>{2, 0, 1, 2};
+    }
+
+    void threadsLastFromCallToCall()
+    {
+        QFETCH(QVector<int>, limits);
+        Parallel::setMinimumRangeOverride(1);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::mutex mutex;
+        std::set<std::thread::id> helpers;
+        for (int limit : qAsConst(limits)) {
+            Parallel::setThreadLimit(limit);
+            for (int call = 0; call < 300; ++call) {
+                const qint64 count = 1 + call % 53;
+                std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+                std::set<std::thread::id> used;
+                Parallel::forRanges(count, 1, [&](qint64 begin, qint64 end, int) {
+                    for (qint64 i = begin; i < end; ++i)
+                        ++seen[size_t(i)];
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    used.insert(std::this_thread::get_id());
+                });
+                for (const std::atomic<int> &times : seen)
+                    QCOMPARE(times.load(), 1);
+                QVERIFY(int(used.size()) <= Parallel::threadCount());
+                if (limit == 1)
+                    QCOMPARE(used, std::set<std::thread::id>{caller});
+                used.erase(caller);
+                helpers.insert(used.begin(), used.end());
+            }
+        }
+        Parallel::setThreadLimit(0);
+        QVERIFY(int(helpers.size()) <= Parallel::threadCount());
+        QVERIFY(Parallel::Pool::threads() <= Parallel::threadCount());
+    }
+
+    // Two threads share work out at once, again and again (a run beside the window's work): each
+    // gets its own ranges, each covered once, and the pool stays within its threads.
+    void callsFromTwoThreadsAtOnce()
+    {
+        Parallel::setMinimumRangeOverride(1);
+        std::atomic<int> wrong{0};
+        auto calls = [&wrong](qint64 count) {
+            for (int call = 0; call < 200; ++call) {
+                std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+                Parallel::forRanges(count, 1, [&](qint64 begin, qint64 end, int) {
+                    for (qint64 i = begin; i < end; ++i)
+                        ++seen[size_t(i)];
+                });
+                for (const std::atomic<int> &times : seen)
+                    wrong += times.load() == 1 ? 0 : 1;
+            }
+        };
+        std::thread other(calls, qint64(97));
+        calls(101);
+        other.join();
+        QCOMPARE(wrong.load(), 0);
+        QVERIFY(Parallel::Pool::threads() <= Parallel::threadCount());
+    }
+
+    // A task beside ranges: both done when the call returns, an error of either reaching the
+    // caller after both stopped.
+    void taskBesideRangesFinishesWithThem_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("taskFails");
+        QTest::addColumn<bool>("rangeFails");
+        QTest::newRow("one thread") << 1 << false << false;
+        QTest::newRow("every core") << 0 << false << false;
+        QTest::newRow("task fails") << 0 << true << false;
+        QTest::newRow("a range fails") << 0 << false << true;
+        QTest::newRow("one thread, task fails") << 1 << true << false;
+    }
+
+    void taskBesideRangesFinishesWithThem()
+    {
+        QFETCH(int, threads);
+        QFETCH(bool, taskFails);
+        QFETCH(bool, rangeFails);
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(1);
+        std::atomic<bool> taskDone{false};
+        std::atomic<qint64> covered{0};
+        QString caught;
+        try {
+            Parallel::alongside(
+                [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    taskDone = true;
+                    if (taskFails)
+                        throw std::runtime_error("task");
+                },
+                1000, 1,
+                [&](qint64 begin, qint64 end, int part) {
+                    if (rangeFails && part == 0)
+                        throw std::runtime_error("range");
+                    covered += end - begin;
+                });
+        } catch (const std::runtime_error &error) {
+            caught = QString::fromStdString(error.what());
+        }
+        QVERIFY(taskDone.load());
+        QCOMPARE(caught, taskFails ? QStringLiteral("task") : rangeFails ? QStringLiteral("range") : QString());
+        if (!rangeFails && !taskFails)
+            QCOMPARE(covered.load(), qint64(1000));
+    }
+
+    // Threads left without work end after their idle time, and the next call starts them again.
+    void idleThreadsEndAndStartAgain()
+    {
+        if (Parallel::threadCount() < 2)
+            QSKIP("one core");
+        Parallel::Pool::setIdleMilliseconds(20);
+        Parallel::setMinimumRangeOverride(1);
+        std::atomic<qint64> sum{0};
+        auto add = [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                sum += i;
+        };
+        Parallel::forRanges(1000, 1, add);
+        QTRY_COMPARE(Parallel::Pool::threads(), 0);
+        Parallel::Pool::setIdleMilliseconds(0);
+        Parallel::forRanges(1000, 1, add);
+        QCOMPARE(sum.load(), qint64(2 * 999 * 1000 / 2));
     }
 
     void sortIsStableOnEveryCore_data()
