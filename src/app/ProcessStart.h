@@ -1,7 +1,11 @@
 #pragma once
 
 #ifdef MIROVANE_FAST_ALLOCATOR
+#include "io/LargeReadMemory.h"
+
 #include <mimalloc.h>
+
+#include <cstdlib>
 #endif
 
 // Names the system's time zone file in TZ when TZ is unset, so that the C library reads it once.
@@ -27,15 +31,18 @@ inline void startProcess()
     // machines costs more than the work itself (a document of a hundred thousand items opened in
     // half the time). It costs a few MiB of resident memory. MIMALLOC_LARGE_OS_PAGES still decides.
     mi_option_set_default(mi_option_large_os_pages, 1);
-    // Every segment of the heap is committed whole when it is made, the first of each thread too.
-    // The allocator otherwise commits a thread's first segment a megabyte at a time, each step a
-    // change of the mapping's protection: the mapping is cut into pieces too small for 2 MiB
-    // pages (so it faults once per 4 KiB), and each change waits on the lock that every other
-    // thread's faults take. Most of a table's memory comes from such first segments (the threads
-    // that read and copy it), so its pages faulted one by one: a read of a million rows faulted
-    // five times as often. Memory committed is not yet resident; it costs at most a 2 MiB page
-    // per thread more. MIMALLOC_EAGER_COMMIT_DELAY in the environment still decides.
-    mi_option_set_default(mi_option_eager_commit_delay, 0);
+    // From the first large read on, every segment of the heap is committed whole when it is made,
+    // the first of each thread too. The allocator otherwise commits a thread's first segment a
+    // megabyte at a time, each step a change of the mapping's protection: the mapping is cut into
+    // pieces too small for 2 MiB pages (so it faults once per 4 KiB), and each change waits on the
+    // lock that every other thread's faults take. Most of a large table's memory comes from such
+    // first segments (the threads that read and copy it), so its pages faulted one by one: a read
+    // of a million rows faulted five times as often. The cost is resident memory: 2 MiB pages are
+    // resident whole, some tens of MiB over a process, which a table of a million rows does not
+    // notice but a file of a few megabytes would, so small reads keep the allocator's default.
+    // MIMALLOC_EAGER_COMMIT_DELAY in the environment still decides.
+    if (!std::getenv("MIMALLOC_EAGER_COMMIT_DELAY"))
+        setFirstLargeReadHook([] { mi_option_set(mi_option_eager_commit_delay, 0); });
 #endif
     useSystemTimeZoneFile();
 }

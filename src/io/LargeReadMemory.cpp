@@ -1,6 +1,31 @@
 #include "io/LargeReadMemory.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// Reads expecting at least this many bytes of table are large.
+constexpr long long minimumBytes = 64LL << 20;
+
+std::atomic<void (*)()> firstLargeReadHook{nullptr};
+
+void largeReadBegins(long long expectedBytes)
+{
+    if (expectedBytes < minimumBytes)
+        return;
+    static std::once_flag once;
+    if (void (*hook)() = firstLargeReadHook.load(std::memory_order_acquire))
+        std::call_once(once, hook);
+}
+
+} // namespace
+
+void setFirstLargeReadHook(void (*hook)())
+{
+    firstLargeReadHook.store(hook, std::memory_order_release);
+}
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -14,7 +39,6 @@
 
 namespace {
 
-constexpr long long minimumBytes = 64LL << 20;
 constexpr long long growthStep = 64LL << 20;
 // The heap grows at most this much at once, however large the estimate.
 constexpr long long maximumStep = 1LL << 30;
@@ -47,6 +71,7 @@ constexpr std::uintptr_t threadHeapBytes = std::uintptr_t(64) << 20;
 
 LargeReadMemory::LargeReadMemory(long long expectedBytes, Heap heap)
 {
+    largeReadBegins(expectedBytes);
     if (expectedBytes < minimumBytes)
         return;
     if (heap == Heap::Threads) {
@@ -183,7 +208,10 @@ AdvisedMemory::~AdvisedMemory() { std::free(m_data); }
 void AdvisedMemory::giveBack(char *, size_t) {}
 void giveBackPages(char *, size_t) {}
 
-LargeReadMemory::LargeReadMemory(long long, Heap) {}
+LargeReadMemory::LargeReadMemory(long long expectedBytes, Heap)
+{
+    largeReadBegins(expectedBytes);
+}
 void LargeReadMemory::endThreadHeapAdvice() {}
 void LargeReadMemory::adviseThreadHeap() {}
 LargeReadMemory::~LargeReadMemory() = default;

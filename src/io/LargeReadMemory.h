@@ -36,6 +36,11 @@ private:
     char *m_advisedEnd = nullptr;
 };
 
+// What the program's allocator is to do from the first large read on, set by the program as it
+// starts (the library does not know which allocator the program links). The hook runs once, on
+// the thread whose read first expects a large table, before the table's memory is taken.
+void setFirstLargeReadHook(void (*hook)());
+
 // The whole pages of [from, from + bytes), a part of a block that the caller alone holds and will
 // not read again, go back to the system; they read as zeros if touched again.
 void giveBackPages(char *from, size_t bytes);
