@@ -67,15 +67,19 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_convert); }
 
-    void make(QStringList &row, int, Part &part) const override
+    void make(RowEditor row, int, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
         for (int column : m_columns) {
-            QString converted = counts.convert(row.at(column));
-            if (converted == row.at(column)) {
+            // The text taken out and put back when it stays: the conversions take a QString, and a
+            // copy would write its count (which other threads may write too).
+            QString text = row.takeText(column);
+            QString converted = counts.convert(text);
+            if (converted == text) {
+                row.setText(column, std::move(text));
                 ++counts.unchanged;
             } else {
-                row[column] = std::move(converted);
+                row.setText(column, std::move(converted));
                 ++counts.changed;
             }
         }

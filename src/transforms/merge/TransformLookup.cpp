@@ -739,12 +739,14 @@ public:
         return counts;
     }
 
-    void make(QStringList &row, int index, Part &part) const override
+    void make(RowEditor row, int index, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
         QString cell;
         {
-            const QString &key = row.at(m_topKey);
+            // The key is taken out of its cell to be looked up as a text, and put back: a copy
+            // would write its count (which other threads may write too).
+            QString key = row.takeText(m_topKey);
             if (isPaddedKey(key) && ++counts.padded <= maxExamples)
                 counts.paddedKeys.emplace_back(index, key);
             const auto found = m_exact.cellOfKey.constFind(m_caseSensitive ? key : key.toLower());
@@ -756,8 +758,9 @@ public:
                 ++counts.matched;
                 cell = counts.cells[size_t(found.value())];
             }
+            row.setText(m_topKey, std::move(key));
         }
-        row.append(std::move(cell));
+        row.appendText(std::move(cell));
     }
 
     void fold(Part &part, qint64 first, int) override
