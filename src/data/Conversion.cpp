@@ -80,12 +80,10 @@ namespace {
 // A whole number of at most fifteen ASCII digits, with an optional minus: read without the
 // locale's general parse, in locales that write their digits and minus so; such a number is
 // exact as a double. Amounts, counts and ids are mostly of this kind.
-bool readPlainInteger(const QLocale &locale, QStringView text, double &value)
+Q_ALWAYS_INLINE bool readPlainInteger(const QLocale &locale, const QChar *p, int n, double &value)
 {
-    const int n = int(text.size());
     if (n == 0 || n > 16)
         return false;
-    const QChar *p = text.data();
     const bool negative = p[0] == QLatin1Char('-');
     int i = negative ? 1 : 0;
     if (i == n || n - i > 15)
@@ -103,22 +101,9 @@ bool readPlainInteger(const QLocale &locale, QStringView text, double &value)
     return true;
 }
 
-} // namespace
-
-double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
-                             bool *ok)
+// A text that is no plain whole number, read by the locale.
+double readInLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
 {
-    return parseDoubleWithLocale(locale, QStringView(text), emptyIsOk, dropCurrency, ok);
-}
-
-double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
-{
-    double plain = 0;
-    if (readPlainInteger(locale, text, plain)) {
-        if (ok)
-            *ok = true;
-        return plain;
-    }
     // Most texts need neither trimming nor a currency symbol removed: they are read in place.
     // A copy would touch the shared count of the text, which threads reading the same repeated
     // texts at once would fight over.
@@ -152,6 +137,34 @@ double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool empty
     if (ok)
         *ok = success;
     return result;
+}
+
+// A QString's or a view's characters read as a number: the plain whole numbers most cells hold
+// inline in each reader, the others by the locale.
+template <typename Text>
+Q_ALWAYS_INLINE double readDouble(const QLocale &locale, const Text &text, bool emptyIsOk, bool dropCurrency,
+                                  bool *ok)
+{
+    double plain = 0;
+    if (readPlainInteger(locale, text.data(), int(text.size()), plain)) {
+        if (ok)
+            *ok = true;
+        return plain;
+    }
+    return readInLocale(locale, QStringView(text), emptyIsOk, dropCurrency, ok);
+}
+
+} // namespace
+
+double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
+                             bool *ok)
+{
+    return readDouble(locale, text, emptyIsOk, dropCurrency, ok);
+}
+
+double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    return readDouble(locale, text, emptyIsOk, dropCurrency, ok);
 }
 
 double parseDouble(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)

@@ -77,6 +77,11 @@ private slots:
                 QVERIFY(sameStorage(cellCopy(d, r, c), text) || text.isEmpty());
                 QVERIFY(sameStorage(cell.toString(), text) || text.isEmpty());
                 QVERIFY(sameStorage(row.text(c), text) || text.isEmpty());
+                // Code taking a QString is handed the table's own text, and what it gives back.
+                const QString *handed = cell.withText([](const QString &given) { return &given; });
+                QCOMPARE(*handed, text);
+                QCOMPARE(handed->isNull(), text.isNull());
+                QVERIFY(sameStorage(*handed, text));
                 ++c;
             }
             QCOMPARE(c, d.columnCount());

@@ -474,30 +474,25 @@ public:
     void make(RowEditor row, int index, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
-        // The evaluator reads texts: the cells' are taken out of the row and put back after, the
-        // constants read as they are (a copy of a text writes its count, which other threads may
-        // write too).
-        const bool fromRow1 = !m_values[0].isConstant;
-        const bool fromRow2 = m_binary && !m_values[1].isConstant;
-        const bool sameCell = fromRow1 && fromRow2 && m_columns[0] == m_columns[1];
-        QString cell1 = fromRow1 ? row.takeText(m_columns[0]) : QString();
-        QString cell2 = sameCell ? cell1 : fromRow2 ? row.takeText(m_columns[1]) : QString();
-        const QString &s1 = fromRow1 ? cell1 : m_values[0].constant;
-        const QString &s2 = fromRow2 ? cell2 : m_values[1].constant;
+        // The evaluator reads texts: the cells' own (neither copied nor their counts written) and
+        // the constants.
+        const CellView value1 = m_values[0].isConstant ? CellView::of(m_values[0].constant) : row.at(m_columns[0]);
+        const CellView value2 =
+            !m_binary || m_values[1].isConstant ? CellView::of(m_values[1].constant) : row.at(m_columns[1]);
         CalculateRowResult &result = counts.result;
-        m_evaluator->evaluate(s1, s2, result);
+        value1.withText([&](const QString &s1) {
+            value2.withText([&](const QString &s2) {
+                m_evaluator->evaluate(s1, s2, result);
+                for (int f = 0; f < result.failureCount; ++f) {
+                    const CalculateFailure &failure = result.failures[f];
+                    if (counts.failures < maxFailureMessages)
+                        counts.failed.push_back({index, failure, failure.value == 1 ? s2 : s1});
+                    ++counts.failures;
+                }
+            });
+        });
         if (result.succeeded())
             ++counts.successes;
-        for (int f = 0; f < result.failureCount; ++f) {
-            const CalculateFailure &failure = result.failures[f];
-            if (counts.failures < maxFailureMessages)
-                counts.failed.push_back({index, failure, failure.value == 1 ? s2 : s1});
-            ++counts.failures;
-        }
-        if (fromRow2 && !sameCell)
-            row.setText(m_columns[1], std::move(cell2));
-        if (fromRow1)
-            row.setText(m_columns[0], std::move(cell1));
         row.appendText(result.text);
     }
 

@@ -71,12 +71,10 @@ public:
     {
         auto &counts = static_cast<Counts &>(part);
         for (int column : m_columns) {
-            // The text taken out and put back when it stays: the conversions take a QString, and a
-            // copy would write its count (which other threads may write too).
-            QString text = row.takeText(column);
-            QString converted = counts.convert(text);
-            if (converted == text) {
-                row.setText(column, std::move(text));
+            // The conversions take the cell's own text (neither copied nor its count written).
+            const CellView cell = row.at(column);
+            QString converted = cell.withText(counts.convert);
+            if (cell == converted) {
                 ++counts.unchanged;
             } else {
                 row.setText(column, std::move(converted));

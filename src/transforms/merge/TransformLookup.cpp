@@ -743,10 +743,8 @@ public:
     {
         auto &counts = static_cast<Counts &>(part);
         QString cell;
-        {
-            // The key is taken out of its cell to be looked up as a text, and put back: a copy
-            // would write its count (which other threads may write too).
-            QString key = row.takeText(m_topKey);
+        // The key is looked up as the cell's own text (neither copied nor its count written).
+        row.at(m_topKey).withText([&](const QString &key) {
             if (isPaddedKey(key) && ++counts.padded <= maxExamples)
                 counts.paddedKeys.emplace_back(index, key);
             const auto found = m_exact.cellOfKey.constFind(m_caseSensitive ? key : key.toLower());
@@ -758,8 +756,7 @@ public:
                 ++counts.matched;
                 cell = counts.cells[size_t(found.value())];
             }
-            row.setText(m_topKey, std::move(key));
-        }
+        });
         row.appendText(std::move(cell));
     }
 
