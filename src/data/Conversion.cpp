@@ -162,7 +162,8 @@ double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool em
     return readDouble(locale, text, emptyIsOk, dropCurrency, ok);
 }
 
-double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
+double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency,
+                             bool *ok)
 {
     return readDouble(locale, text, emptyIsOk, dropCurrency, ok);
 }

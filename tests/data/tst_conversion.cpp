@@ -54,9 +54,8 @@ private slots:
         // they are read, not the digits around them.
         const QString around = QLatin1Char('7') + text + QLatin1String("9.5");
         success = !ok;
-        QCOMPARE(parseDoubleWithLocale(QLocale(), QStringView(around).mid(1, text.size()), emptyIsOk, dropCurrency,
-                                       &success),
-                 expected);
+        const QStringView within = QStringView(around).mid(1, text.size());
+        QCOMPARE(parseDoubleWithLocale(QLocale(), within, emptyIsOk, dropCurrency, &success), expected);
         QCOMPARE(success, ok);
     }
 

@@ -476,7 +476,8 @@ public:
         auto &counts = static_cast<Counts &>(part);
         // The evaluator reads texts: the cells' own (neither copied nor their counts written) and
         // the constants.
-        const CellView value1 = m_values[0].isConstant ? CellView::of(m_values[0].constant) : row.at(m_columns[0]);
+        const CellView value1 =
+            m_values[0].isConstant ? CellView::of(m_values[0].constant) : row.at(m_columns[0]);
         const CellView value2 =
             !m_binary || m_values[1].isConstant ? CellView::of(m_values[1].constant) : row.at(m_columns[1]);
         CalculateRowResult &result = counts.result;

@@ -130,7 +130,9 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
     out = FormatSupport::withColumnByRanges(*this, source, [&] {
-        return [&](int r) { return concatenated(rowView(input, RowIndex(r)), columns, delimiter, keepEmpty); };
+        return [&](int r) {
+            return concatenated(rowView(input, RowIndex(r)), columns, delimiter, keepEmpty);
+        };
     });
 
     QString name = newName->stringValue();

@@ -292,8 +292,8 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
                     part.valueRows.append(r);
                     part.values.append(value);
                 } else if (++part.nonNumeric <= nonNumericLinesShown) {
-                    part.nonNumericLines.append(
-                        QStringLiteral("'%1' at row %2").arg(cellCopy(in, r, column), QString::number(r + 1)));
+                    part.nonNumericLines.append(QStringLiteral("'%1' at row %2")
+                                                    .arg(cellCopy(in, r, column), QString::number(r + 1)));
                 }
             }
         });

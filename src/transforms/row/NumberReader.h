@@ -22,7 +22,10 @@ public:
     {
         return column < row.size() && readText(row.at(column), number);
     }
-    bool read(const QStringList &row, int column, double &number) const { return read(RowView::of(row), column, number); }
+    bool read(const QStringList &row, int column, double &number) const
+    {
+        return read(RowView::of(row), column, number);
+    }
 
     // The cell's text read as a number: false for an empty text or one that is not a number.
     bool readText(CellView cell, double &number) const
@@ -55,7 +58,10 @@ public:
     // A number the reader shares is known by where its text is kept: its storage, rarely in the
     // cache for numbers in random order, is not read. The locale reads such plain digits as they
     // are, unless it writes digits of its own.
-    bool readShared(CellView cell, int &number) const { return m_plainDigits && StaticTexts::numberAt(cell, number); }
+    bool readShared(CellView cell, int &number) const
+    {
+        return m_plainDigits && StaticTexts::numberAt(cell, number);
+    }
     bool readShared(const QString &cell, int &number) const { return readShared(CellView::of(cell), number); }
 
 private:

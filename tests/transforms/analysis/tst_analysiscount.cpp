@@ -123,20 +123,23 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("sharedTexts");
 
+        const QStringList spellings{"Apple", "pear", "apple", "APPLE", "", "Plum"};
         QStringList few;
         for (int i = 0; i < 9000; ++i)
-            few.append(QStringList{"Apple", "pear", "apple", "APPLE", "", "Plum"}.at(i % 6 == 5 ? 5 : (i * 7) % 5));
+            few.append(spellings.at(i % 6 == 5 ? 5 : (i * 7) % 5));
         QStringList distinctFirst;
         for (int i = 0; i < 6000; ++i)
             distinctFirst.append(QStringLiteral("id%1").arg(i));
         for (int i = 0; i < 3000; ++i)
-            distinctFirst.append(i % 2 ? QStringLiteral("ID%1").arg(i % 50) : QStringLiteral("id%1").arg(i % 70));
+            distinctFirst.append(i % 2 ? QStringLiteral("ID%1").arg(i % 50)
+                                       : QStringLiteral("id%1").arg(i % 70));
         for (const bool caseSensitive : {true, false}) {
             for (const bool shared : {true, false}) {
                 const QString tag = QStringLiteral("%1, %2").arg(caseSensitive ? "case kept" : "case folded",
                                                                  shared ? "texts shared" : "texts apart");
                 QTest::newRow(qPrintable("few values, " + tag)) << few << caseSensitive << shared;
-                QTest::newRow(qPrintable("distinct first, " + tag)) << distinctFirst << caseSensitive << shared;
+                QTest::newRow(qPrintable("distinct first, " + tag))
+                    << distinctFirst << caseSensitive << shared;
             }
         }
     }
@@ -176,8 +179,9 @@ private slots:
             ++expected[slotOf.value(key)].second;
         }
         std::sort(expected.begin(), expected.end());
+        using Counted = QPair<QString, int>;
         std::stable_sort(expected.begin(), expected.end(),
-                         [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.second > b.second; });
+                         [](const Counted &a, const Counted &b) { return a.second > b.second; });
         QStringList rows;
         for (const auto &value : expected)
             rows.append(value.first + QLatin1Char(',') + QString::number(value.second));
