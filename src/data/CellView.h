@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
+
 // One cell of a table as read without copying its text: for comparing, hashing and scanning.
 // Cheap to copy. It stays valid while the table it was taken from is neither written nor
 // destroyed; a cell changed afterwards is not seen through it.
@@ -35,6 +37,15 @@ public:
     QStringView chars() const && = delete;
     // The text to keep: it shares the table's storage wherever the table holds the cell as text.
     QString toString() const { return *m_text; }
+    // Calls read with the cell's text as a QString and gives what it returns, for code that takes
+    // one (parsers, hashes keyed by QString): the table's own text where it holds the cell as text,
+    // so that neither a copy is made nor the text's count written, else a text made for the call.
+    // The reference lasts for the call only: a text to keep is copied from it.
+    template <typename Read>
+    decltype(auto) withText(Read &&read) const
+    {
+        return std::forward<Read>(read)(*m_text);
+    }
 
     bool startsWith(QStringView prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {

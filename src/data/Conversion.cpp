@@ -1,5 +1,6 @@
 #include "data/Conversion.h"
 
+#include "data/CellNumbers.h"
 #include "data/FixedText.h"
 
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ inline bool isCurrency(QChar c)
 }
 
 // "nan", "inf" and "-inf" in any case; the text is already trimmed.
-bool isNonNumberWord(const QString &text)
+bool isNonNumberWord(QStringView text)
 {
     const int n = text.size();
     if (n != 3 && n != 4)
@@ -39,9 +40,9 @@ QString withoutGroupSeparators(QString text, const QLocale &locale)
 
 namespace {
 
-bool hasCurrencySymbol(const QString &text)
+bool hasCurrencySymbol(QStringView text)
 {
-    const QChar *data = text.constData();
+    const QChar *data = text.data();
     for (int i = 0, n = text.size(); i < n; ++i) {
         if (data[i].unicode() >= 0x24 && isCurrency(data[i]))
             return true;
@@ -79,12 +80,10 @@ namespace {
 // A whole number of at most fifteen ASCII digits, with an optional minus: read without the
 // locale's general parse, in locales that write their digits and minus so; such a number is
 // exact as a double. Amounts, counts and ids are mostly of this kind.
-bool readPlainInteger(const QLocale &locale, const QString &text, double &value)
+Q_ALWAYS_INLINE bool readPlainInteger(const QLocale &locale, const QChar *p, int n, double &value)
 {
-    const int n = text.size();
     if (n == 0 || n > 16)
         return false;
-    const QChar *p = text.constData();
     const bool negative = p[0] == QLatin1Char('-');
     int i = negative ? 1 : 0;
     if (i == n || n - i > 15)
@@ -102,39 +101,27 @@ bool readPlainInteger(const QLocale &locale, const QString &text, double &value)
     return true;
 }
 
-} // namespace
-
-double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
-                             bool *ok)
+// A text that is no plain whole number, read by the locale.
+double readInLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
 {
-    double plain = 0;
-    if (readPlainInteger(locale, text, plain)) {
-        if (ok)
-            *ok = true;
-        return plain;
-    }
     // Most texts need neither trimming nor a currency symbol removed: they are read in place.
     // A copy would touch the shared count of the text, which threads reading the same repeated
     // texts at once would fight over.
-    QString adjusted;
-    const QString *read = &text;
-    const int n = text.size();
-    if (n > 0 && (text.at(0).isSpace() || text.at(n - 1).isSpace())) {
-        adjusted = text.trimmed();
-        read = &adjusted;
-    }
-    if (isNonNumberWord(*read)) {
+    QStringView value = text;
+    const int n = int(text.size());
+    if (n > 0 && (text.at(0).isSpace() || text.at(n - 1).isSpace()))
+        value = text.trimmed();
+    if (isNonNumberWord(value)) {
         if (ok)
             *ok = false;
         return 0;
     }
-    if (dropCurrency && hasCurrencySymbol(*read)) {
-        if (read != &adjusted)
-            adjusted = text;
+    QString adjusted;
+    if (dropCurrency && hasCurrencySymbol(value)) {
+        adjusted = value.toString();
         removeCurrencySymbols(adjusted);
-        read = &adjusted;
+        value = adjusted;
     }
-    const QString &value = *read;
     if (emptyIsOk && value.isEmpty()) {
         if (ok)
             *ok = true;
@@ -150,6 +137,35 @@ double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool em
     if (ok)
         *ok = success;
     return result;
+}
+
+// A QString's or a view's characters read as a number: the plain whole numbers most cells hold
+// inline in each reader, the others by the locale.
+template <typename Text>
+Q_ALWAYS_INLINE double readDouble(const QLocale &locale, const Text &text, bool emptyIsOk, bool dropCurrency,
+                                  bool *ok)
+{
+    double plain = 0;
+    if (readPlainInteger(locale, text.data(), int(text.size()), plain)) {
+        if (ok)
+            *ok = true;
+        return plain;
+    }
+    return readInLocale(locale, QStringView(text), emptyIsOk, dropCurrency, ok);
+}
+
+} // namespace
+
+double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk, bool dropCurrency,
+                             bool *ok)
+{
+    return readDouble(locale, text, emptyIsOk, dropCurrency, ok);
+}
+
+double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency,
+                             bool *ok)
+{
+    return readDouble(locale, text, emptyIsOk, dropCurrency, ok);
 }
 
 double parseDouble(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)

@@ -221,9 +221,9 @@ bool Dataset::isRowEmpty(const QStringList &texts)
 
 void Dataset::appendColumn()
 {
-    RowCopies::changeRows(m_rows, [](QStringList &row) {
-        RowCopies::ownRow(row, row.size() + 1);
-        row.append(QString());
+    RowCopies::changeRows(m_rows, [](RowEditor row) {
+        row.reserve(row.size() + 1);
+        row.appendText(QString());
     });
     ++m_columnCount;
     m_columnIds.append(ColumnId());
@@ -234,17 +234,7 @@ void Dataset::appendColumn()
 
 void Dataset::prependColumn()
 {
-    RowCopies::changeRows(m_rows, [](QStringList &row) {
-        if (row.isDetached()) {
-            row.prepend(QString());
-            return;
-        }
-        QStringList own;
-        own.reserve(row.size() + 1);
-        own.append(QString());
-        own.append(row);
-        row = std::move(own);
-    });
+    RowCopies::changeRows(m_rows, [](RowEditor row) { row.insertText(ColumnIndex(0), QString()); });
     ++m_columnCount;
     m_columnIds.prepend(ColumnId());
     m_columnIdIndexDirty = true;
@@ -264,9 +254,9 @@ void Dataset::removeColumn(ColumnIndex column)
     if (c < m_columnIds.size())
         m_columnIds.removeAt(c);
     m_columnIdIndexDirty = true;
-    RowCopies::changeRows(m_rows, [c](QStringList &row) {
+    RowCopies::changeRows(m_rows, [c](RowEditor row) {
         if (c < row.size())
-            row.removeAt(c);
+            row.removeText(ColumnIndex(c));
     });
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
@@ -296,16 +286,9 @@ void Dataset::setColumnCount(int count)
         while (m_header.size() > count)
             m_header.removeLast();
     }
-    RowCopies::changeRows(m_rows, [count](QStringList &row) {
-        if (row.size() == count)
-            return;
-        if (row.size() > count) {
-            row.erase(row.begin() + count, row.end());
-        } else {
-            RowCopies::ownRow(row, count);
-            while (row.size() < count)
-                row.append(QString());
-        }
+    RowCopies::changeRows(m_rows, [count](RowEditor row) {
+        if (row.size() != count)
+            row.resize(count);
     });
     m_columnCount = count;
 }

@@ -31,7 +31,7 @@ void makeOwn(Dataset &table)
     // Detaching the list would take a reference on every row on this thread, each a miss of the
     // cache: changeRows makes the list anew on the cores, each row still shared until written.
     Dataset::Rows rows = table.rows();
-    changeRows(rows, [](QStringList &) {}, false);
+    changeRows(rows, [](RowEditor) {}, false);
     table.setRows(std::move(rows));
 }
 

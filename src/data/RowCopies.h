@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowEditor.h"
 #include "data/RowPrefetch.h"
 
 #include <QStringList>
@@ -35,23 +36,11 @@ inline void copyRowInto(QStringList &target, const Dataset &table, int row, int 
     copyInto(target, table.row(RowIndex(row)), room);
 }
 
-// Makes the row its own, with room for `size` cells: a row shared with another table (or the
-// empty row) is copied into one new block of that size, allocated once.
-inline void ownRow(QStringList &row, int size)
-{
-    if (row.isDetached()) {
-        row.reserve(size);
-        return;
-    }
-    QStringList own;
-    copyInto(own, row, std::max(0, size - row.size()));
-    row = std::move(own);
-}
-
-// Runs change(row) on every row of the list, by ranges of rows on the cores. A list shared with
-// another table is made anew, so that no reference to a row is taken on the calling thread; each
-// row given to change may still be shared with that table, and change makes it its own (ownRow)
-// before writing it, so that the thread that fills a row allocates it. Calling thread only; an
+// Runs change(editor) on every row of the list, by ranges of rows on the cores, through an editor
+// of the row. A list shared with another table is made anew, so that no reference to a row is
+// taken on the calling thread; each row given to change may still be shared with that table, and
+// the editor makes it its own at its first change (RowEditor::reserve copies it once at the size
+// it grows to), so that the thread that fills a row allocates it. Calling thread only; an
 // exception leaves a shared list as it was. copies: whether change copies the rows it is given
 // that are shared (so that their texts are asked for early).
 template <typename Change>
@@ -66,7 +55,7 @@ void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
             for (qint64 r = begin; r < end; ++r) {
                 if (copies)
                     prefetchRowsToCopy(rows, int(r), int(end));
-                change(first[int(r)]);
+                change(RowEditor::of(first[int(r)]));
             }
         });
         return;
@@ -83,7 +72,7 @@ void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
                 prefetchRowList(shared, int(r));
             QStringList &row = first[int(r)];
             row = shared.at(int(r));
-            change(row);
+            change(RowEditor::of(row));
         }
     });
     rows = std::move(own);

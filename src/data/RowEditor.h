@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 // Changes the cells of one row of a table in place. A row the table shares with another (a copy
@@ -30,7 +31,24 @@ public:
     QString takeText(ColumnIndex column) { return std::exchange((*m_cells)[column.value()], QString()); }
     // Cells past the row's end, as a kind adds columns; the table's column count is the caller's.
     void appendText(QString text) { m_cells->append(std::move(text)); }
-    void insertText(ColumnIndex column, QString text) { m_cells->insert(column.value(), std::move(text)); }
+    // A row shared with another table is copied once, with the new text in its place.
+    void insertText(ColumnIndex column, QString text)
+    {
+        const int at = column.value();
+        if (m_cells->isDetached()) {
+            m_cells->insert(at, std::move(text));
+            return;
+        }
+        const QStringList &from = *m_cells;
+        QStringList own;
+        own.reserve(from.size() + 1);
+        for (int c = 0; c < at; ++c)
+            own.append(from.at(c));
+        own.append(std::move(text));
+        for (int c = at; c < from.size(); ++c)
+            own.append(from.at(c));
+        *m_cells = std::move(own);
+    }
     void removeText(ColumnIndex column) { m_cells->removeAt(column.value()); }
     // Cut or filled with empty cells to count cells.
     void resize(int count)
@@ -40,9 +58,33 @@ public:
             return;
         }
         if (m_cells->size() < count)
-            m_cells->reserve(count);
+            reserve(count);
         while (m_cells->size() < count)
             m_cells->append(QString());
+    }
+    // Room for size cells, the row made the table's own: a row shared with another table is
+    // copied once into a block of that size, so that the cells added next take no other.
+    void reserve(int size)
+    {
+        if (m_cells->isDetached()) {
+            m_cells->reserve(size);
+            return;
+        }
+        QStringList own;
+        own.reserve(std::max(size, m_cells->size()));
+        own.append(*m_cells);
+        *m_cells = std::move(own);
+    }
+    // The row becomes the cells of the given columns, in their order (a column may come more
+    // than once), made anew: a row shared with another table is left to it as it was.
+    template <typename Columns>
+    void keepColumns(const Columns &columns)
+    {
+        QStringList kept;
+        kept.reserve(int(columns.size()));
+        for (const int column : columns)
+            kept.append(m_cells->at(column));
+        m_cells->swap(kept);
     }
 
 private:

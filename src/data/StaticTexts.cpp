@@ -196,9 +196,12 @@ QString number(int value)
     return shared;
 }
 
-bool numberAt(const QString &text, int &value)
+namespace {
+
+// The value of the number whose text is held at storage, if it is one of the shared numbers.
+bool numberAtStorage(const void *storage, int &value)
 {
-    const quintptr at = quintptr(const_cast<QString &>(text).data_ptr());
+    const quintptr at = quintptr(storage);
     const quintptr first = quintptr(&numberRunBlock[0]);
     constexpr quintptr textSize = sizeof(StaticText<6>);
     static_assert(sizeof(NumberRun) == numberRun * textSize, "the texts of the runs follow one another");
@@ -211,10 +214,22 @@ bool numberAt(const QString &text, int &value)
     return true;
 }
 
+} // namespace
+
+bool numberAt(const QString &text, int &value)
+{
+    return numberAtStorage(const_cast<QString &>(text).data_ptr(), value);
+}
+
+bool numberAt(CellView cell, int &value)
+{
+    return numberAtStorage(cell.storageKey(), value);
+}
+
 namespace {
 
 // The value of a text of at most maxDigits digits and no leading zero.
-bool plainDigits(const QString &text, int maxDigits, int &value)
+bool plainDigits(QStringView text, int maxDigits, int &value)
 {
     const int n = text.size();
     if (n == 0 || n > maxDigits || (n > 1 && text.at(0) == QLatin1Char('0')))
@@ -232,19 +247,24 @@ bool plainDigits(const QString &text, int maxDigits, int &value)
 
 } // namespace
 
-bool plainNumber(const QString &text, int &value)
+bool plainNumber(QStringView text, int &value)
 {
     return plainDigits(text, 6, value);
 }
 
-bool plainWholeNumber(const QString &text, int &value)
+bool plainWholeNumber(QStringView text, int &value)
 {
     return plainDigits(text, 9, value);
 }
 
 bool wholeNumberAt(const QString &text, int &value)
 {
-    return numberAt(text, value) || plainWholeNumber(text, value);
+    return wholeNumberAt(CellView::of(text), value);
+}
+
+bool wholeNumberAt(CellView cell, int &value)
+{
+    return numberAt(cell, value) || plainWholeNumber(cell.chars(), value);
 }
 
 int wholeNumberLimit(qint64 count)

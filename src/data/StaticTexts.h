@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/CellView.h"
+
 #include <QString>
+#include <QStringView>
 
 // One text for each of the commonest short cell values, shared by every table of the process and
 // never freed: whole numbers below a million and dates written year-month-day.
@@ -27,13 +30,16 @@ QString number(int value);
 // kept, without reading its storage, which for numbers read in random order is rarely in the
 // cache.
 bool numberAt(const QString &text, int &value);
+// The same for a cell, told by where its text is held (CellView::storageKey).
+bool numberAt(CellView cell, int &value);
 // When the text has the characters of one of these numbers, wherever they are kept (digits only,
 // no leading zero, below numberLimit), its value.
-bool plainNumber(const QString &text, int &value);
+bool plainNumber(QStringView text, int &value);
 // The same for whole numbers of up to nine digits: below a billion.
-bool plainWholeNumber(const QString &text, int &value);
+bool plainWholeNumber(QStringView text, int &value);
 // A whole number written plainly, shared or not: numberAt, else plainWholeNumber.
 bool wholeNumberAt(const QString &text, int &value);
+bool wholeNumberAt(CellView cell, int &value);
 // The bound below which the whole numbers of count items are numbered by value, a bit or a slot
 // per value: the shared numbers and up to twice the items beyond them (ids that count up past
 // the shared numbers), at most 2^27.

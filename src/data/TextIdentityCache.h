@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CellView.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,50 +16,24 @@
 // Every entry holds a reference to its text, so the storage it is keyed by can be neither freed
 // and reused for other characters nor changed in place (a shared text is copied before it is
 // written) while the entry lives. Texts over storage the caller owns (QString::fromRawData) are
-// not kept. Stops taking new texts at a bound; clear() gives the memory back.
+// not kept. Stops taking new texts at a bound; clear() gives the memory back. A cell is found by
+// where its table holds its text (CellView::storageKey), the same key as the text's own: a table's
+// cell and a copy of its text find one entry.
 template <typename T>
 class TextIdentityCache
 {
 public:
     explicit TextIdentityCache(int maximumEntries = 1 << 20) : m_maximumEntries(size_t(maximumEntries)) {}
 
-    const T *find(const QString &text) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        const void *key = identity(text);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
-            const Slot &candidate = m_slots[slot];
-            if (!candidate.used)
-                return nullptr;
-            if (identity(candidate.text) == key)
-                return &candidate.value;
-        }
-    }
+    const T *find(const QString &text) const { return findKey(identity(text)); }
+    const T *find(CellView cell) const { return findKey(cell.storageKey()); }
 
-    void insert(const QString &text, const T &value)
+    void insert(const QString &text, const T &value) { insertKeyed(identity(text), text, value); }
+    // The entry keeps a copy of the cell's text (sharing it), which holds its storage.
+    void insert(CellView cell, const T &value)
     {
-        if (m_count >= m_maximumEntries || isRawData(text))
-            return;
-        if (m_slots.empty())
-            m_slots.resize(1024);
-        else if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        const void *key = identity(text);
-        const size_t mask = m_slots.size() - 1;
-        size_t slot = slotOf(key, mask);
-        while (m_slots[slot].used) {
-            if (identity(m_slots[slot].text) == key) {
-                m_slots[slot].value = value;
-                return;
-            }
-            slot = (slot + 1) & mask;
-        }
-        m_slots[slot].text = text;
-        m_slots[slot].value = value;
-        m_slots[slot].used = true;
-        ++m_count;
+        if (m_count < m_maximumEntries)
+            insertKeyed(cell.storageKey(), cell.toString(), value);
     }
 
     void clear()
@@ -75,6 +51,43 @@ private:
         T value{};
         bool used = false;
     };
+
+    const T *findKey(const void *key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
+            const Slot &candidate = m_slots[slot];
+            if (!candidate.used)
+                return nullptr;
+            if (identity(candidate.text) == key)
+                return &candidate.value;
+        }
+    }
+
+    void insertKeyed(const void *key, const QString &text, const T &value)
+    {
+        if (m_count >= m_maximumEntries || isRawData(text))
+            return;
+        if (m_slots.empty())
+            m_slots.resize(1024);
+        else if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = slotOf(key, mask);
+        while (m_slots[slot].used) {
+            if (identity(m_slots[slot].text) == key) {
+                m_slots[slot].value = value;
+                return;
+            }
+            slot = (slot + 1) & mask;
+        }
+        m_slots[slot].text = text;
+        m_slots[slot].value = value;
+        m_slots[slot].used = true;
+        ++m_count;
+    }
 
     static const void *identity(const QString &text) { return const_cast<QString &>(text).data_ptr(); }
 

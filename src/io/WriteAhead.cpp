@@ -425,7 +425,7 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
             return false;
         const std::unique_ptr<RowMaker::Part> part = maker->part();
         for (int r = 0; r < sample.size(); ++r)
-            maker->make(sample[r], r, *part);
+            maker->make(RowEditor::of(sample[r]), r, *part);
     }
     return true;
 }
@@ -443,7 +443,7 @@ void RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
     auto &parts = static_cast<Parts &>(scratch);
     const int index = parts.made++;
     for (size_t k = 0; k < m_makers.size(); ++k)
-        m_makers[k]->make(row, index, *parts.parts[k]);
+        m_makers[k]->make(RowEditor::of(row), index, *parts.parts[k]);
 }
 
 void RowChain::taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows)

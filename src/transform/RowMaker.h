@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowEditor.h"
 #include "transform/Transform.h"
 
 #include <QList>
@@ -31,9 +32,10 @@ public:
     // something from rows beyond the sample, or its result would not be a row of each row.
     virtual bool start(QStringList &names, const QList<QStringList> &sample) = 0;
     virtual std::unique_ptr<Part> part() const = 0;
-    // Turns a row of the input (as wide as its names) into the result's row; index: the row's
-    // place in its part, from 0. Called on several threads at once, each with a part of its own.
-    virtual void make(QStringList &row, int index, Part &part) const = 0;
+    // Turns a row of the input (as wide as its names) into the result's row, through its editor;
+    // index: the row's place in its part, from 0. Called on several threads at once, each with a
+    // part of its own.
+    virtual void make(RowEditor row, int index, Part &part) const = 0;
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
     // the place in the table of its first row, rows the number of them.
     virtual void fold(Part &part, qint64 first, int rows) = 0;

@@ -1,3 +1,4 @@
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/FixedText.h"
 
@@ -48,6 +49,13 @@ private slots:
         QFETCH(bool, ok);
         bool success = !ok;
         QCOMPARE(::parseDouble(text, emptyIsOk, dropCurrency, &success), expected);
+        QCOMPARE(success, ok);
+        // The same characters seen where they are, inside a longer text (a cell's view): only
+        // they are read, not the digits around them.
+        const QString around = QLatin1Char('7') + text + QLatin1String("9.5");
+        success = !ok;
+        const QStringView within = QStringView(around).mid(1, text.size());
+        QCOMPARE(parseDoubleWithLocale(QLocale(), within, emptyIsOk, dropCurrency, &success), expected);
         QCOMPARE(success, ok);
     }
 

@@ -77,6 +77,11 @@ private slots:
                 QVERIFY(sameStorage(cellCopy(d, r, c), text) || text.isEmpty());
                 QVERIFY(sameStorage(cell.toString(), text) || text.isEmpty());
                 QVERIFY(sameStorage(row.text(c), text) || text.isEmpty());
+                // Code taking a QString is handed the table's own text, and what it gives back.
+                const QString *handed = cell.withText([](const QString &given) { return &given; });
+                QCOMPARE(*handed, text);
+                QCOMPARE(handed->isNull(), text.isNull());
+                QVERIFY(sameStorage(*handed, text));
                 ++c;
             }
             QCOMPARE(c, d.columnCount());
@@ -144,25 +149,45 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("set") << "set" << QStringList{"a", "new", "c"};
-        QTest::newRow("take") << "take" << QStringList{"a", "", "c"};
-        QTest::newRow("append") << "append" << QStringList{"a", "b", "c", "new"};
-        QTest::newRow("insert") << "insert" << QStringList{"a", "new", "b", "c"};
-        QTest::newRow("remove") << "remove" << QStringList{"a", "c"};
-        QTest::newRow("cut") << "cut" << QStringList{"a"};
-        QTest::newRow("fill") << "fill" << QStringList{"a", "b", "c", "", ""};
-        QTest::newRow("same size") << "same size" << QStringList{"a", "b", "c"};
+        const QList<std::pair<QString, QStringList>> cases{
+            {"set", {"a", "new", "c"}},
+            {"take", {"a", "", "c"}},
+            {"append", {"a", "b", "c", "new"}},
+            {"insert", {"a", "new", "b", "c"}},
+            {"insert first", {"new", "a", "b", "c"}},
+            {"insert last", {"a", "b", "c", "new"}},
+            {"remove", {"a", "c"}},
+            {"cut", {"a"}},
+            {"fill", {"a", "b", "c", "", ""}},
+            {"same size", {"a", "b", "c"}},
+            {"reserve", {"a", "b", "c"}},
+            {"reserve, append", {"a", "b", "c", "new"}},
+            {"keep columns", {"c", "a"}},
+            {"keep a column twice", {"b", "b", "a", "b"}},
+            {"keep no column", {}},
+        };
+        // Each change made to a row the table shares with a kept copy and another table, and to
+        // a row of its own.
+        for (const auto &change : cases) {
+            QTest::newRow(qPrintable(change.first + ", shared")) << change.first << change.second;
+            QTest::newRow(qPrintable(change.first + ", own")) << change.first << change.second;
+        }
     }
 
     void editorChangesOnlyItsTable()
     {
         QFETCH(QString, operation);
         QFETCH(QStringList, expected);
+        const bool shared = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("shared"));
         Dataset d = table(3, {{"a", "b", "c"}, {"d", "e", "f"}});
-        const Dataset kept = d;
+        Dataset kept;
         Dataset other = table(3, {});
-        appendTableRow(other, sharedRow(d, 0));
+        if (shared) {
+            kept = d;
+            appendTableRow(other, sharedRow(d, 0));
+        }
 
+        const QString first = cellCopy(d, 0, 0);
         RowEditor row = editRow(d, 0);
         if (operation == "set") {
             row.setText(1, QStringLiteral("new"));
@@ -172,21 +197,45 @@ private slots:
             row.appendText(QStringLiteral("new"));
         } else if (operation == "insert") {
             row.insertText(1, QStringLiteral("new"));
+        } else if (operation == "insert first") {
+            row.insertText(0, QStringLiteral("new"));
+        } else if (operation == "insert last") {
+            row.insertText(3, QStringLiteral("new"));
         } else if (operation == "remove") {
             row.removeText(1);
         } else if (operation == "cut") {
             row.resize(1);
         } else if (operation == "fill") {
             row.resize(5);
-        } else {
+        } else if (operation == "same size") {
             row.resize(3);
+        } else if (operation == "reserve") {
+            row.reserve(8);
+        } else if (operation == "reserve, append") {
+            row.reserve(4);
+            row.appendText(QStringLiteral("new"));
+        } else if (operation == "keep columns") {
+            row.keepColumns(QVector<int>{2, 0});
+        } else if (operation == "keep a column twice") {
+            row.keepColumns(QList<int>{1, 1, 0, 1});
+        } else {
+            QCOMPARE(operation, QStringLiteral("keep no column"));
+            row.keepColumns(QVector<int>());
         }
         QCOMPARE(d.row(0), expected);
         QCOMPARE(row.size(), expected.size());
         QCOMPARE(row.view().toList(), expected);
         QCOMPARE(d.row(1), QStringList({"d", "e", "f"}));
-        QCOMPARE(kept.row(0), QStringList({"a", "b", "c"}));
-        QCOMPARE(other.row(0), QStringList({"a", "b", "c"}));
+        if (shared) {
+            QCOMPARE(kept.row(0), QStringList({"a", "b", "c"}));
+            QCOMPARE(other.row(0), QStringList({"a", "b", "c"}));
+        }
+        // The texts kept are the row's own, shared rather than copied.
+        for (int c = 0; c < row.size(); ++c) {
+            const CellView cell = row.at(c);
+            if (cell == first)
+                QVERIFY(sameStorage(cell.chars(), first));
+        }
     }
 
     void editorReadsTheRow()

@@ -95,6 +95,13 @@ private slots:
         int value = -1;
         QVERIFY(StaticTexts::numberAt(copy, value));
         QCOMPARE(value, 4711);
+        // A cell holding the text tells it by where the text is held, as the text itself does.
+        value = -1;
+        QVERIFY(StaticTexts::numberAt(CellView::of(copy), value));
+        QCOMPARE(value, 4711);
+        value = -1;
+        QVERIFY(StaticTexts::wholeNumberAt(CellView::of(copy), value));
+        QCOMPARE(value, 4711);
         QString changed = copy;
         changed[0] = QLatin1Char('5');
         QString date;
@@ -103,6 +110,7 @@ private slots:
                                      QStringLiteral("4711")}) {
             value = -1;
             QVERIFY(!StaticTexts::numberAt(other, value));
+            QVERIFY(!StaticTexts::numberAt(CellView::of(other), value));
             QCOMPARE(value, -1);
         }
     }
@@ -166,6 +174,14 @@ private slots:
         QFETCH(int, value);
         int read = -1;
         QCOMPARE(StaticTexts::plainWholeNumber(text, read), value >= 0);
+        QCOMPARE(read, value);
+        // The characters seen inside a longer text (a cell's view) read alone.
+        const QString around = QLatin1Char('1') + text + QLatin1Char('2');
+        read = -1;
+        QCOMPARE(StaticTexts::plainWholeNumber(QStringView(around).mid(1, text.size()), read), value >= 0);
+        QCOMPARE(read, value);
+        read = -1;
+        QCOMPARE(StaticTexts::wholeNumberAt(CellView::of(text), read), value >= 0);
         QCOMPARE(read, value);
     }
 

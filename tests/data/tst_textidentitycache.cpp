@@ -25,6 +25,13 @@ private slots:
         QCOMPARE(equal, kept);
         QVERIFY(!cache.find(equal));
 
+        // A cell is found by where it holds its text: the same entry as the text's.
+        QCOMPARE(*cache.find(CellView::of(shared)), 7);
+        QVERIFY(!cache.find(CellView::of(equal)));
+        cache.insert(CellView::of(equal), 8);
+        QCOMPARE(*cache.find(equal), 8);
+        QCOMPARE(*cache.find(kept), 7);
+
         QString changed = kept;
         changed[0] = QLatin1Char('6');
         QVERIFY(!cache.find(changed));

@@ -158,7 +158,7 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
             column.valid.resize(size_t(rows));
             for (int r = 0; r < rows; ++r) {
                 double value = 0;
-                const bool ok = reader.read(in.row(RowIndex(r)), column.index.value(), value);
+                const bool ok = reader.read(rowView(in, RowIndex(r)), column.index.value(), value);
                 column.values[size_t(r)] = value;
                 column.valid[size_t(r)] = ok ? 1 : 0;
             }

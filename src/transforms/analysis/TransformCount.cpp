@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
+#include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -24,6 +26,11 @@ constexpr char Order[] = "Order";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 constexpr char Drilldown[] = "Drilldown";
 } // namespace key
+
+// Values found by where their texts are held: at most so many, and the cache is given up after
+// trialLookups cells of which fewer than one in sixteen were found in it.
+constexpr int maxSlotsByStorage = 1 << 16;
+constexpr int trialLookups = 4096;
 
 // One distinct value (the first spelling met when case is folded) and the rows holding it.
 struct CountedValue
@@ -145,19 +152,42 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
             values.push_back(CountedValue{groupedAhead->firstRows[g].value(column.value()), groupedAhead->sizes[g], {}});
         counted = groupedAhead->rows;
     } else {
-        // Values are found by hashing; only the distinct values are ordered, once, at the end.
+        // Values are found by hashing; only the distinct values are ordered, once, at the end. The
+        // table shares the storage of equal texts, so a value met before is mostly found by where
+        // its cell's text is held, without a copy of it or a hash of its characters; a column of
+        // mostly distinct values (ids) would only fill that cache, and goes without it once its
+        // first cells have mostly missed.
         QHash<QString, int> valueSlots;
+        TextIdentityCache<int> slotOfStorage(maxSlotsByStorage);
+        int lookups = 0;
+        int hits = 0;
+        bool byStorage = true;
         const int rows = in.rowCount();
         for (int r = 0; r < rows; ++r) {
             AnalysisSupport::reportRow(*this, r, rows);
-            const QString &value = in.cell(RowIndex(r), column);
-            const QString key = caseSensitive ? value : value.toLower();
-            auto found = valueSlots.find(key);
-            if (found == valueSlots.end()) {
-                found = valueSlots.insert(key, int(values.size()));
-                values.push_back(CountedValue{value, 0, {}});
+            const CellView value = cellView(in, RowIndex(r), column);
+            const int *known = byStorage && !value.isEmpty() ? slotOfStorage.find(value) : nullptr;
+            int slot = 0;
+            if (known) {
+                slot = *known;
+                ++hits;
+            } else {
+                const QString text = value.toString();
+                const QString key = caseSensitive ? text : text.toLower();
+                auto found = valueSlots.find(key);
+                if (found == valueSlots.end()) {
+                    found = valueSlots.insert(key, int(values.size()));
+                    values.push_back(CountedValue{text, 0, {}});
+                }
+                slot = found.value();
+                if (byStorage && !text.isEmpty())
+                    slotOfStorage.insert(text, slot);
             }
-            CountedValue &entry = values[size_t(found.value())];
+            if (byStorage && ++lookups == trialLookups && hits < trialLookups / 16) {
+                byStorage = false;
+                slotOfStorage.clear();
+            }
+            CountedValue &entry = values[size_t(slot)];
             ++entry.count;
             if (drilldown)
                 entry.rows.append(RowIndex(r));

@@ -83,9 +83,8 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit transform.processed(0.4 * r / rowCount);
-        const QString &cell = in.cell(RowIndex(r), source.column);
-        const QString text = cell.trimmed();
-        if (text.isEmpty())
+        const CellView cell = cellView(in, RowIndex(r), source.column);
+        if (cell.chars().trimmed().isEmpty())
             continue;
         double value = 1;
         if (source.sumNumber > 0) {
@@ -109,6 +108,7 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
         const std::vector<int> *runs = known.find(cell);
         std::vector<int> found;
         if (!runs) {
+            const QString text = cell.toString().trimmed();
             const auto seen = knownByText.constFind(text);
             if (seen != knownByText.cend()) {
                 runs = &seen.value();

@@ -7,6 +7,7 @@
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/Statistics.h"
+#include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -560,7 +561,8 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
                 const NumberReader reader;
                 for (qint64 i = begin; i < end; ++i) {
                     double number = 0.0;
-                    stepIsNumber[size_t(i)] = reader.read(in.row(RowIndex(int(first + i))), valuesColumn.value(), number);
+                    stepIsNumber[size_t(i)] =
+                        reader.read(rowView(in, RowIndex(int(first + i))), valuesColumn.value(), number);
                     stepNumbers[size_t(i)] = number;
                 }
             });

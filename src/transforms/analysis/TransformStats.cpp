@@ -5,6 +5,7 @@
 #include "data/Parallel.h"
 #include "data/StaticTexts.h"
 #include "data/Statistics.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
@@ -228,7 +229,7 @@ public:
     // Appends the cell's number; false when it has none.
     bool read(RowIndex row, ColumnIndex column, QList<double> &into)
     {
-        const QString &text = m_in.cell(row, column);
+        const CellView text = cellView(m_in, row, column);
         double value = 0;
         if (m_numbers.readText(text, value)) {
             into.append(value);
@@ -237,7 +238,7 @@ public:
         ++m_nonNumeric;
         if (m_nonNumeric <= namedNonNumericMaximum)
             m_messages.append(QStringLiteral("'%1' is not a numerical value in column '%2' row %3")
-                                  .arg(text, m_in.columnName(column))
+                                  .arg(text.toString(), m_in.columnName(column))
                                   .arg(row.value() + 1));
         return false;
     }

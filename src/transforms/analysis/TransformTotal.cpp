@@ -78,7 +78,7 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
             const NumberReader reader;
             for (int r = begin; r < end; ++r) {
                 double value = 0.0;
-                const bool ok = reader.read(in.row(RowIndex(r)), valueColumn.value(), value);
+                const bool ok = reader.read(rowView(in, RowIndex(r)), valueColumn.value(), value);
                 values[size_t(r)] = value;
                 isNumber[size_t(r)] = ok;
                 if (ok)

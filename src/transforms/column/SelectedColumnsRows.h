@@ -51,15 +51,10 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
 
-    void make(QStringList &row, int, Part &) const override
+    void make(RowEditor row, int, Part &) const override
     {
-        if (m_all)
-            return;
-        QStringList kept;
-        kept.reserve(m_columns.size());
-        for (int column : m_columns)
-            kept.append(row.at(column));
-        row.swap(kept);
+        if (!m_all)
+            row.keepColumns(m_columns);
     }
 
     void fold(Part &, qint64, int) override {}

@@ -471,22 +471,30 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
 
-    void make(QStringList &row, int index, Part &part) const override
+    void make(RowEditor row, int index, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
-        const QString &s1 = m_values[0].isConstant ? m_values[0].constant : row.at(m_columns[0]);
-        const QString &s2 = !m_binary || m_values[1].isConstant ? m_values[1].constant : row.at(m_columns[1]);
+        // The evaluator reads texts: the cells' own (neither copied nor their counts written) and
+        // the constants.
+        const CellView value1 =
+            m_values[0].isConstant ? CellView::of(m_values[0].constant) : row.at(m_columns[0]);
+        const CellView value2 =
+            !m_binary || m_values[1].isConstant ? CellView::of(m_values[1].constant) : row.at(m_columns[1]);
         CalculateRowResult &result = counts.result;
-        m_evaluator->evaluate(s1, s2, result);
+        value1.withText([&](const QString &s1) {
+            value2.withText([&](const QString &s2) {
+                m_evaluator->evaluate(s1, s2, result);
+                for (int f = 0; f < result.failureCount; ++f) {
+                    const CalculateFailure &failure = result.failures[f];
+                    if (counts.failures < maxFailureMessages)
+                        counts.failed.push_back({index, failure, failure.value == 1 ? s2 : s1});
+                    ++counts.failures;
+                }
+            });
+        });
         if (result.succeeded())
             ++counts.successes;
-        for (int f = 0; f < result.failureCount; ++f) {
-            const CalculateFailure &failure = result.failures[f];
-            if (counts.failures < maxFailureMessages)
-                counts.failed.push_back({index, failure, failure.value == 1 ? s2 : s1});
-            ++counts.failures;
-        }
-        row.append(result.text);
+        row.appendText(result.text);
     }
 
     void fold(Part &part, qint64 first, int rows) override

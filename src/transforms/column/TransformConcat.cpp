@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -22,7 +23,7 @@ constexpr char Columns[] = "Columns";
 
 // The new cell of a row: the values of the columns joined by the delimiter, empty ones left out
 // unless kept.
-QString concatenated(const QStringList &row, const QList<int> &columns, const QString &delimiter, bool keepEmpty)
+QString concatenated(RowView row, const QList<int> &columns, const QString &delimiter, bool keepEmpty)
 {
     int length = 0;
     for (int column : columns)
@@ -31,12 +32,12 @@ QString concatenated(const QStringList &row, const QList<int> &columns, const QS
     joined.reserve(length);
     bool first = true;
     for (int column : columns) {
-        const QString &value = row.at(column);
+        const CellView value = row.at(column);
         if (value.isEmpty() && !keepEmpty)
             continue;
         if (!first)
             joined += delimiter;
-        joined += value;
+        joined += value.chars();
         first = false;
     }
     return joined.isEmpty() ? QString() : joined;
@@ -129,7 +130,9 @@ Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
     const QString delimiter = delimiterParameter->stringValue();
     const bool keepEmpty = keepEmptyParameter->boolValue();
     out = FormatSupport::withColumnByRanges(*this, source, [&] {
-        return [&](int r) { return concatenated(input.row(RowIndex(r)), columns, delimiter, keepEmpty); };
+        return [&](int r) {
+            return concatenated(rowView(input, RowIndex(r)), columns, delimiter, keepEmpty);
+        };
     });
 
     QString name = newName->stringValue();
@@ -168,9 +171,9 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
 
-    void make(QStringList &row, int, Part &) const override
+    void make(RowEditor row, int, Part &) const override
     {
-        row.append(concatenated(row, m_columns, m_delimiter, m_keepEmpty));
+        row.appendText(concatenated(row.view(), m_columns, m_delimiter, m_keepEmpty));
     }
 
     void fold(Part &, qint64, int) override {}

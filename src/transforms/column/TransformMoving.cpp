@@ -1,9 +1,11 @@
 #include "transforms/column/TransformMoving.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "data/StaticTexts.h"
+#include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -201,7 +203,7 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
         [&](int begin, int end, int partIndex) {
             ReadPart &part = readParts[size_t(partIndex)];
             for (int r = begin; r < end; ++r) {
-                const QString &cell = input.cell(RowIndex(r), ColumnIndex(column));
+                const CellView cell = cellView(input, RowIndex(r), ColumnIndex(column));
                 bool ok = false;
                 double value = 0;
                 // A shared number is known by where its text is kept: neither read nor looked
@@ -214,23 +216,25 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
                     value = shared;
                     ok = true;
                 } else if (!part.caching) {
-                    value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                    value = parseDoubleWithLocale(locale, cell.chars(), false, true, &ok);
                 } else if (const double *known = part.parsedByStorage.find(cell)) {
                     value = *known;
                     ok = !std::isnan(value);
                     ++part.hits;
                 } else {
-                    const auto found = part.parsed.constFind(cell);
+                    // Looked up and kept by its characters as a text (a copy that shares it).
+                    const QString text = cell.toString();
+                    const auto found = part.parsed.constFind(text);
                     if (found != part.parsed.cend()) {
                         value = found.value();
                         ok = !std::isnan(value);
                         ++part.hits;
                     } else {
-                        value = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                        value = parseDoubleWithLocale(locale, cell.chars(), false, true, &ok);
                         if (part.parsed.size() < maxParsedTexts / parts)
-                            part.parsed.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                            part.parsed.insert(text, ok ? value : std::numeric_limits<double>::quiet_NaN());
                     }
-                    part.parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                    part.parsedByStorage.insert(text, ok ? value : std::numeric_limits<double>::quiet_NaN());
                 }
                 if (!isShared && part.caching && ++part.lookups == trialLookups && part.hits < trialLookups / 16) {
                     part.caching = false;
@@ -244,7 +248,7 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
                     ++part.failures;
                     if (part.failures <= maxListedFailures)
                         part.failureLines.append(QStringLiteral("'%1' is not a numerical value in row %2")
-                                                     .arg(cell, QString::number(r + 1)));
+                                                     .arg(cell.toString(), QString::number(r + 1)));
                 }
             }
         },

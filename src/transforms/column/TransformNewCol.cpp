@@ -104,7 +104,10 @@ public:
         return value;
     }
 
-    void make(QStringList &row, int, Part &part) const override { row.append(static_cast<Value &>(part).text); }
+    void make(RowEditor row, int, Part &part) const override
+    {
+        row.appendText(static_cast<Value &>(part).text);
+    }
 
     void fold(Part &, qint64, int) override {}
 

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/RowCopies.h"
 #include "data/RowIndex.h"
+#include "data/RowView.h"
 
 #include <QList>
 #include <QString>
@@ -144,8 +145,9 @@ public:
     RowChanges(const RowChanges &) = delete;
     RowChanges &operator=(const RowChanges &) = delete;
 
-    // Ends the row before and gives row r, the next row of the range.
-    inline const QStringList &row(int r);
+    // Ends the row before and gives row r, the next row of the range, as it stands: the view is
+    // read until the next row() or end(), and does not show the texts set() gives.
+    inline RowView row(int r);
     // A new text for a cell of the row at hand.
     void set(int column, QString text)
     {
@@ -329,7 +331,7 @@ Dataset FormatSupport::withColumnByRanges(Transform &transform, InputTable &inpu
     return builder.finish();
 }
 
-inline const QStringList &FormatSupport::RowChanges::row(int r)
+inline RowView FormatSupport::RowChanges::row(int r)
 {
     end();
     m_row = r;
@@ -341,7 +343,7 @@ inline const QStringList &FormatSupport::RowChanges::row(int r)
         prefetchRows(rows, r);
     else
         prefetchRowsToCopy(rows, r, m_end);
-    return rows.at(r);
+    return RowView::of(rows.at(r));
 }
 
 inline void FormatSupport::RowChanges::end()
@@ -448,9 +450,11 @@ void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnI
             auto rewriter = makeRewriter();
             QString converted;
             for (int r = begin; r < end; ++r) {
-                const QStringList &row = changes.row(r);
+                const RowView row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    if (rewriter(row.at(column.value()), converted, part.sharer)) {
+                    // The rewriters take the cell's own text (neither copied nor its count written).
+                    if (row.at(column).withText(
+                            [&](const QString &value) { return rewriter(value, converted, part.sharer); })) {
                         changes.set(column.value(), std::move(converted));
                         ++part.changed;
                     } else {

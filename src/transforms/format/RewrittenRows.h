@@ -67,15 +67,17 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_convert); }
 
-    void make(QStringList &row, int, Part &part) const override
+    void make(RowEditor row, int, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
         for (int column : m_columns) {
-            QString converted = counts.convert(row.at(column));
-            if (converted == row.at(column)) {
+            // The conversions take the cell's own text (neither copied nor its count written).
+            const CellView cell = row.at(column);
+            QString converted = cell.withText(counts.convert);
+            if (cell == converted) {
                 ++counts.unchanged;
             } else {
-                row[column] = std::move(converted);
+                row.setText(column, std::move(converted));
                 ++counts.changed;
             }
         }

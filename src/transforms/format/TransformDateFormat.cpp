@@ -251,9 +251,9 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             std::vector<Known> known;
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
             for (int r = begin; r < end; ++r) {
-                const QStringList &row = changes.row(r);
+                const RowView row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    const QString &text = row.at(column.value());
+                    const CellView text = row.at(column);
                     if (text.isEmpty())
                         continue;
                     const Conversion *found = nullptr;
@@ -266,7 +266,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                         spare = &entry.spare;
                         changesText = entry.changes;
                     } else {
-                        found = &cache.constFind(text).value();
+                        found = text.withText(
+                            [&](const QString &value) { return &cache.constFind(value).value(); });
                         changesText = found->isDate && found->text != text;
                         if (knownByStorage.size() < maxKnownTexts) {
                             knownByStorage.insert(text, int(known.size()));
@@ -284,7 +285,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                     }
                     if (part.nonDates.counts())
                         part.nonDates.lines.append(QStringLiteral("'%1' at column '%2' row %3")
-                                                       .arg(text, out.columnName(column), QString::number(r + 1)));
+                                                       .arg(text.toString(), out.columnName(column),
+                                                            QString::number(r + 1)));
                     // A replaced value is a change like any other (it used to count as unchanged).
                     const QString *replacement = nullptr;
                     if (action == 1)

@@ -1,7 +1,9 @@
 #include "transforms/merge/TransformInterpolate.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -139,24 +141,26 @@ std::vector<Pair> readPairs(Transform &kind, const Dataset &bottom, ColumnIndex 
     std::vector<Pair> pairs;
     pairs.reserve(bottom.rowCount());
     const int bottomRows = bottom.rowCount();
+    // The default locale, made once: making one takes a lock.
+    const QLocale locale;
     for (int r = 0; r < bottomRows; ++r) {
         if (r % 1000 == 0)
             emit kind.processed(0.5 * r / bottomRows);
         bool ok = false;
-        const QString &sampleCell = bottom.cell(RowIndex(r), sampleColumn);
-        const double sample = parseDouble(sampleCell, false, true, &ok);
-        const QString *failed = &sampleCell;
+        const CellView sampleCell = cellView(bottom, RowIndex(r), sampleColumn);
+        const double sample = parseDoubleWithLocale(locale, sampleCell.chars(), false, true, &ok);
+        CellView failed = sampleCell;
         if (ok) {
-            const QString &valueCell = bottom.cell(RowIndex(r), valueColumn);
-            const double value = parseDouble(valueCell, false, true, &ok);
+            const CellView valueCell = cellView(bottom, RowIndex(r), valueColumn);
+            const double value = parseDoubleWithLocale(locale, valueCell.chars(), false, true, &ok);
             if (ok) {
                 pairs.push_back({sample, value});
                 continue;
             }
-            failed = &valueCell;
+            failed = valueCell;
         }
         if (++bottomBad <= listedCells)
-            bottomLines.append(cellLine(*failed, r));
+            bottomLines.append(cellLine(failed.toString(), r));
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
         return a.sample < b.sample || (a.sample == b.sample && a.value < b.value);
@@ -219,16 +223,16 @@ Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
             for (int r = begin; r < end; ++r) {
-                const QString &cell = top.cell(RowIndex(r), topColumn);
+                const CellView cell = cellView(top, RowIndex(r), topColumn);
                 bool ok = false;
-                const double x = parseDoubleWithLocale(locale, cell, false, true, &ok);
+                const double x = parseDoubleWithLocale(locale, cell.chars(), false, true, &ok);
                 if (!ok) {
                     if (part.nonNumeric.counts())
-                        part.nonNumeric.lines.append(cellLine(cell, r));
+                        part.nonNumeric.lines.append(cellLine(cell.toString(), r));
                     continue;
                 }
                 if ((x < first.sample || x > last.sample) && part.outside.counts())
-                    part.outside.lines.append(cellLine(cell, r));
+                    part.outside.lines.append(cellLine(cell.toString(), r));
                 cellData[r] = formatDoubleWithLocale(locale, valueAt(pairs, x, piecewise));
                 ++part.interpolated;
             }

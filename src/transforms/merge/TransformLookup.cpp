@@ -739,12 +739,12 @@ public:
         return counts;
     }
 
-    void make(QStringList &row, int index, Part &part) const override
+    void make(RowEditor row, int index, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
         QString cell;
-        {
-            const QString &key = row.at(m_topKey);
+        // The key is looked up as the cell's own text (neither copied nor its count written).
+        row.at(m_topKey).withText([&](const QString &key) {
             if (isPaddedKey(key) && ++counts.padded <= maxExamples)
                 counts.paddedKeys.emplace_back(index, key);
             const auto found = m_exact.cellOfKey.constFind(m_caseSensitive ? key : key.toLower());
@@ -756,8 +756,8 @@ public:
                 ++counts.matched;
                 cell = counts.cells[size_t(found.value())];
             }
-        }
-        row.append(std::move(cell));
+        });
+        row.appendText(std::move(cell));
     }
 
     void fold(Part &part, qint64 first, int) override

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Statistics.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
@@ -287,12 +288,12 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
             const NumberReader reader;
             for (int r = begin; r < end; ++r) {
                 double value = 0;
-                if (reader.read(in.row(r), column.value(), value)) {
+                if (reader.read(rowView(in, r), column.value(), value)) {
                     part.valueRows.append(r);
                     part.values.append(value);
                 } else if (++part.nonNumeric <= nonNumericLinesShown) {
-                    const QString &text = in.cell(r, column);
-                    part.nonNumericLines.append(QStringLiteral("'%1' at row %2").arg(text, QString::number(r + 1)));
+                    part.nonNumericLines.append(QStringLiteral("'%1' at row %2")
+                                                    .arg(cellCopy(in, r, column), QString::number(r + 1)));
                 }
             }
         });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/CellNumbers.h"
+#include "data/CellView.h"
 #include "data/Conversion.h"
+#include "data/RowView.h"
 #include "data/StaticTexts.h"
 
 #include <QLocale>
@@ -15,13 +18,17 @@ class NumberReader
 public:
     const QLocale &locale() const { return m_locale; }
 
-    bool read(const QStringList &row, int column, double &number) const
+    bool read(RowView row, int column, double &number) const
     {
         return column < row.size() && readText(row.at(column), number);
     }
+    bool read(const QStringList &row, int column, double &number) const
+    {
+        return read(RowView::of(row), column, number);
+    }
 
     // The cell's text read as a number: false for an empty text or one that is not a number.
-    bool readText(const QString &cell, double &number) const
+    bool readText(CellView cell, double &number) const
     {
         int shared = 0;
         if (readShared(cell, shared)) {
@@ -30,9 +37,10 @@ public:
         }
         bool ok = false;
         if (!cell.isEmpty())
-            number = parseDoubleWithLocale(m_locale, cell, false, true, &ok);
+            number = parseDoubleWithLocale(m_locale, cell.chars(), false, true, &ok);
         return ok;
     }
+    bool readText(const QString &cell, double &number) const { return readText(CellView::of(cell), number); }
 
     // The cell read as parseIntWithLocale reads it in this reader's locale.
     bool readInteger(const QString &cell, bool dropCurrency, qint64 &number) const
@@ -50,10 +58,11 @@ public:
     // A number the reader shares is known by where its text is kept: its storage, rarely in the
     // cache for numbers in random order, is not read. The locale reads such plain digits as they
     // are, unless it writes digits of its own.
-    bool readShared(const QString &cell, int &number) const
+    bool readShared(CellView cell, int &number) const
     {
         return m_plainDigits && StaticTexts::numberAt(cell, number);
     }
+    bool readShared(const QString &cell, int &number) const { return readShared(CellView::of(cell), number); }
 
 private:
     // Of its own: making one takes a lock every thread would wait on.

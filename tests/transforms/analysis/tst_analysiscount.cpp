@@ -1,9 +1,14 @@
 #include "transforms/analysis/TransformCount.h"
 
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
+#include <QHash>
 #include <QLocale>
+
+#include <algorithm>
 
 class TstAnalysisCount : public QObject
 {
@@ -106,6 +111,87 @@ private slots:
         auto kind = makeKind<TransformCount>(node);
         runKind(*kind, node);
         QCOMPARE(kind->resultMessage(), QStringLiteral("3 counted from 12,500 rows"));
+    }
+
+    // Values met again are found by where their texts are held as well as by their characters:
+    // the counts, the first spelling of each value and the order are those of the characters
+    // alone, whether equal cells share their texts or not, and in a column whose first values
+    // are all distinct (where finding them by storage is given up) as in one of few values.
+    void countsByCharactersWhateverTheStorage_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("sharedTexts");
+
+        const QStringList spellings{"Apple", "pear", "apple", "APPLE", "", "Plum"};
+        QStringList few;
+        for (int i = 0; i < 9000; ++i)
+            few.append(spellings.at(i % 6 == 5 ? 5 : (i * 7) % 5));
+        QStringList distinctFirst;
+        for (int i = 0; i < 6000; ++i)
+            distinctFirst.append(QStringLiteral("id%1").arg(i));
+        for (int i = 0; i < 3000; ++i)
+            distinctFirst.append(i % 2 ? QStringLiteral("ID%1").arg(i % 50)
+                                       : QStringLiteral("id%1").arg(i % 70));
+        for (const bool caseSensitive : {true, false}) {
+            for (const bool shared : {true, false}) {
+                const QString tag = QStringLiteral("%1, %2").arg(caseSensitive ? "case kept" : "case folded",
+                                                                 shared ? "texts shared" : "texts apart");
+                QTest::newRow(qPrintable("few values, " + tag)) << few << caseSensitive << shared;
+                QTest::newRow(qPrintable("distinct first, " + tag))
+                    << distinctFirst << caseSensitive << shared;
+            }
+        }
+    }
+
+    void countsByCharactersWhateverTheStorage()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, sharedTexts);
+
+        Dataset table;
+        table.setColumnCount(1);
+        table.setHeader({QStringLiteral("Region")});
+        QHash<QString, QString> sharedText;
+        RowBuilder builder(1);
+        RowList rowList;
+        for (const QString &value : values) {
+            // Either one text for all equal cells, or a text of its own for every cell (rows
+            // taken whole keep their texts as they are).
+            QString text = QString(value.constData(), value.size());
+            if (sharedTexts)
+                text = *sharedText.insert(value, sharedText.value(value, text));
+            builder.append(text);
+            rowList.append(builder.finish());
+        }
+        setRowList(table, std::move(rowList));
+        // What the characters alone give: the first spelling of each value and its count, by
+        // count descending and text ascending.
+        QHash<QString, int> slotOf;
+        QList<QPair<QString, int>> expected;
+        for (const QString &value : values) {
+            const QString key = caseSensitive ? value : value.toLower();
+            if (!slotOf.contains(key)) {
+                slotOf.insert(key, expected.size());
+                expected.append({value, 0});
+            }
+            ++expected[slotOf.value(key)].second;
+        }
+        std::sort(expected.begin(), expected.end());
+        using Counted = QPair<QString, int>;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Counted &a, const Counted &b) { return a.second > b.second; });
+        QStringList rows;
+        for (const auto &value : expected)
+            rows.append(value.first + QLatin1Char(',') + QString::number(value.second));
+
+        TableNode node(table);
+        auto kind = makeKind<TransformCount>(node);
+        setValue(*kind, "Sort", "Count");
+        setValue(*kind, "Order", "Descending");
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        QCOMPARE(rowTexts(runKind(*kind, node)), rows);
     }
 
     void noColumnChosen()

@@ -51,7 +51,7 @@ private slots:
             const ThreadLimit limit(threads, 3);
             FormatSupport::changeRowsByRanges(*kind, table, [&](int begin, int end, int, FormatSupport::RowChanges &changes) {
                 for (int r = begin; r < end; ++r) {
-                    const QStringList &row = changes.row(r);
+                    const RowView row = changes.row(r);
                     if (row.at(2) != original.cell(RowIndex(r), ColumnIndex(2)))
                         ++misread;
                     if (r % 3 == 1) {
