@@ -183,7 +183,7 @@ public:
             for (qint64 s = from; s < to; ++s) {
                 Shard &shard = m_shards[size_t(s)];
                 if (m_expectedGroups > 0 && shard.isEmpty())
-                    shard.reserve(size_t(m_expectedGroups) / shardCount + 1);
+                    shard.reserve(size_t(m_expectedGroups) / shardCount + 1, size_t(keyCells));
                 // The range of the rows being looked at, which follow one another.
                 int part = 0;
                 qint64 partEnd = Parallel::rangeBegin(count, parts, 1);
@@ -224,10 +224,12 @@ private:
     {
     public:
         bool isEmpty() const { return m_groups.empty(); }
-        void reserve(size_t groups)
+        // keyCells: the cells of each key, for keys of cells.
+        void reserve(size_t groups, size_t keyCells)
         {
             m_slots.reserve(groups);
             m_groups.reserve(groups);
+            m_cellStorages.reserve(groups * keyCells);
         }
 
         // builtKey: the key when it was built rather than found in the table, kept for the group

@@ -6,6 +6,12 @@ KeptRows::KeptRows(int columnCount, int expectedRows) : m_columnCount(columnCoun
         m_rows.reserve(expectedRows);
 }
 
+void KeptRows::reserveMore(int rows)
+{
+    if (rows > 0)
+        m_rows.reserve(m_rows.size() + rows);
+}
+
 void KeptRows::append(const QStringList &row)
 {
     m_rows.append(fitted(row));

@@ -18,6 +18,8 @@ public:
     // Rows each made by fitted(), after those gathered, without a copy of any.
     void appendFitted(Dataset::Rows &&rows);
     int count() const { return m_rows.size(); }
+    // Room for this many more rows than those gathered, without growing the list as they come.
+    void reserveMore(int rows);
     // Moves the gathered rows into the table, after any rows it already holds.
     void moveInto(Dataset &table);
 

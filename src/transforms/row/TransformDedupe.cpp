@@ -3,9 +3,11 @@
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
 #include "data/KeyGroups.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
+#include "transforms/row/ExpectedGroups.h"
 #include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
 
@@ -167,6 +169,27 @@ bool isWholeRowKey(const QList<int> &columns, int columnCount)
 // spaces or punctuation is built for each row.
 class ExactGroups
 {
+    // A row's key as the key's cells in the row.
+    auto cellsKeyOf() const
+    {
+        return [this](int r, RowCells &scratch) -> const RowCells & {
+            scratch = RowCells{&m_in.row(r), m_cellIndexes.data(), int(m_cellIndexes.size())};
+            return scratch;
+        };
+    }
+    // A row's key as a list: the row itself when it is its own key, without a copy (see
+    // KeyGroups), else built in scratch.
+    auto listKeyOf() const
+    {
+        return [this](int r, QStringList &scratch) -> const QStringList & {
+            const QStringList &row = m_in.row(r);
+            if (m_rowIsKey && row.size() == m_in.columnCount())
+                return row;
+            scratch = TransformDedupe::rowKey(row, m_columns, m_caseSensitive, m_ignoreSpaces, m_ignorePunctuation);
+            return scratch;
+        };
+    }
+
 public:
     // rowCount: how many rows will be added (none when the groups go unused).
     ExactGroups(const Dataset &in, int rowCount, const QList<int> &columns, bool caseSensitive, bool ignoreSpaces,
@@ -180,31 +203,37 @@ public:
             for (const int column : columns)
                 m_cellIndexes.push_back(column - 1);
             m_cells = std::make_unique<KeyGroups<RowCells>>(rowCount);
+            ExpectedGroups::tell(*m_cells, rowCount, cellsKeyOf());
         } else {
             m_lists = std::make_unique<KeyGroups<QStringList>>(rowCount);
+            ExpectedGroups::tell(*m_lists, rowCount, listKeyOf());
         }
     }
 
     void addRows(int begin, int end)
     {
-        if (m_cells) {
-            m_cells->addRows(begin, end, [this](int r, RowCells &scratch) -> const RowCells & {
-                scratch = RowCells{&m_in.row(r), m_cellIndexes.data(), int(m_cellIndexes.size())};
-                return scratch;
-            });
-            return;
-        }
-        // Without copying the row when it is its own key (see KeyGroups).
-        m_lists->addRows(begin, end, [this](int r, QStringList &scratch) -> const QStringList & {
-            const QStringList &row = m_in.row(r);
-            if (m_rowIsKey && row.size() == m_in.columnCount())
-                return row;
-            scratch = TransformDedupe::rowKey(row, m_columns, m_caseSensitive, m_ignoreSpaces, m_ignorePunctuation);
-            return scratch;
-        });
+        if (m_cells)
+            m_cells->addRows(begin, end, cellsKeyOf());
+        else
+            m_lists->addRows(begin, end, listKeyOf());
     }
 
     int firstRow(int row) const { return m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row); }
+    // How many rows of [begin, end), added already, start a group, counted on every core.
+    int groupStarts(int begin, int end) const
+    {
+        std::vector<int> counts(size_t(Parallel::rangeCount(end - begin, Parallel::minimumRowsPerRange)), 0);
+        Parallel::forRanges(end - begin, Parallel::minimumRowsPerRange, [&](qint64 from, qint64 to, int part) {
+            int count = 0;
+            for (qint64 i = from; i < to; ++i)
+                count += firstRow(begin + int(i)) == begin + int(i) ? 1 : 0;
+            counts[size_t(part)] = count;
+        });
+        int total = 0;
+        for (const int count : counts)
+            total += count;
+        return total;
+    }
 
 private:
     const Dataset &m_in;
@@ -383,6 +412,13 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 if (v == blockEnd) {
                     blockEnd = int(std::min<qint64>(rowCount, v + Parallel::rowsPerStep()));
                     groups.addRows(v, blockEnd);
+                    // Room for the block's rows that stay, so that the kept list does not grow
+                    // (and copy itself) step by step.
+                    const int starts = groups.groupStarts(v, blockEnd);
+                    if (mode == RemoveDuplicates)
+                        kept.reserveMore(starts);
+                    else if (mode == KeepOnlyDuplicates)
+                        kept.reserveMore(blockEnd - v - starts);
                 }
                 if (v % progressStep == 0)
                     report(v);

@@ -16,6 +16,7 @@
 #include "transform/UniqueColumnOption.h"
 #include "transforms/ColumnsOfInput.h"
 #include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/row/ExpectedGroups.h"
 #include "transforms/row/KeptRows.h"
 #include "transforms/row/NumberReader.h"
 
@@ -454,6 +455,9 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
     int groupCount = 0;
     std::unique_ptr<int[]> groupOfRow;
     auto group = [&](auto groupsOfKeys, auto keyOf) {
+        // Room for the groups taken at once: keys of several columns or of texts stored apart
+        // are mostly distinct, and would grow the grouping's index step by step.
+        ExpectedGroups::tell(groupsOfKeys, rowCount, keyOf);
         if (!drilldown) {
             // The rows' first rows found block by block, then the groups numbered on every core.
             for (qint64 begin = 0; begin < rowCount; begin += Parallel::rowsPerStep()) {

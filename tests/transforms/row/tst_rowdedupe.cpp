@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/DedupeProgress.h"
+#include "transforms/row/ExpectedGroups.h"
 #include "transforms/row/ThreadComparison.h"
 
 #include <QHash>
@@ -254,19 +255,29 @@ private slots:
     void manyKeysKeepFirstOfEach_data()
     {
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("whole rows") << QStringList{"a", "b"};
-        QTest::newRow("one column") << QStringList{"a"};
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("keyCount");
+        QTest::newRow("whole rows") << QStringList{"a", "b"} << 6000 << 2500;
+        QTest::newRow("one column") << QStringList{"a"} << 6000 << 2500;
+        // Tables large enough for the groups to be judged from a sample and room taken for them
+        // at once: keys mostly distinct, and keys of some columns read in place.
+        QTest::newRow("whole rows, mostly distinct") << QStringList{"a", "b"} << 70000 << 60000;
+        QTest::newRow("one column, mostly distinct") << QStringList{"a"} << 70000 << 60000;
+        QTest::newRow("two of three columns, mostly distinct") << QStringList{"a", "b"} << 70000 << 60000;
     }
 
     void manyKeysKeepFirstOfEach()
     {
         QFETCH(QStringList, columns);
-        QStringList lines{"a,b"};
+        QFETCH(int, rows);
+        QFETCH(int, keyCount);
+        const bool third = QByteArray(QTest::currentDataTag()).startsWith("two of three");
+        QStringList lines{third ? "a,b,c" : "a,b"};
         QStringList keys;
-        for (int i = 0; i < 6000; ++i) {
-            const QString a = QStringLiteral("k%1").arg((i * 7919) % 2500);
+        for (int i = 0; i < rows; ++i) {
+            const QString a = QStringLiteral("k%1").arg((i * 7919) % keyCount);
             const QString b = QString::number(i % 7 == 0 ? 1 : 0);
-            lines << a + QLatin1Char(',') + b;
+            lines << a + QLatin1Char(',') + b + (third ? QStringLiteral(",%1").arg(i) : QString());
             keys << (columns.size() == 2 ? a + QLatin1Char(',') + b : a);
         }
         QList<RowIndex> firstRows;
@@ -293,6 +304,40 @@ private slots:
         }
         auto keepOnly = dedupe(node, columns, TransformDedupe::KeepOnlyDuplicates);
         QCOMPARE(runKind(*keepOnly, node).rowCount(), keys.size() - firstRows.size());
+    }
+
+    void groupsJudgedFromASample_data()
+    {
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        // keys: row r has key r * 7919 % groups (7919 is prime), or r / 2 for pairs.
+        QTest::newRow("every key distinct") << 1000000 << 1000000 << 1000000 << 1000000;
+        QTest::newRow("twenty thousand keys") << 1000000 << 20000 << 15000 << 27000;
+        QTest::newRow("two hundred keys") << 1000000 << 200 << 200 << 240;
+        QTest::newRow("one key") << 100000 << 1 << 1 << 2;
+        QTest::newRow("every key twice, in pairs") << 1000000 << -2 << 250000 << 1000000;
+        QTest::newRow("too few rows to judge") << 60000 << 60000 << 0 << 0;
+    }
+
+    // How many groups a table's keys are judged to make from a sample only sizes the memory the
+    // grouping takes at once; a judgement far above the groups would take memory for nothing
+    // (a column of few values judged as distinct), far below would leave the index to grow.
+    void groupsJudgedFromASample()
+    {
+        QFETCH(int, rowCount);
+        QFETCH(int, groups);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        int calls = 0;
+        const int judged = ExpectedGroups::judge(rowCount, [&](int row) {
+            ++calls;
+            const qint64 key = groups < 0 ? row / 2 : qint64(row) * 7919 % groups;
+            return KeyHash::of(QString::number(key));
+        });
+        QVERIFY2(judged >= lowest && judged <= highest, qPrintable(QString::number(judged)));
+        QCOMPARE(calls, rowCount < ExpectedGroups::fewestRows ? 0 : ExpectedGroups::sampleRows);
     }
 
     void stopRequestGivesPartialResult()

@@ -6,6 +6,7 @@
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
+#include <QSet>
 
 class TstRowUnique : public QObject
 {
@@ -375,6 +376,38 @@ private slots:
         setValue(*kind, "Count", true);
         setValue(*kind, "Drilldown", true);
         QCOMPARE(sameAsFolded(*kind, node, minimumRange).rows.size(), 12);
+    }
+
+    void mostlyDistinctKeysOfSeveralColumns_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::newRow("ranges of 5000 rows") << qint64(5000);
+        QTest::newRow("ranges of the program") << qint64(0);
+    }
+
+    // A table large enough for its groups to be judged from a sample of its keys, which are mostly
+    // distinct (as names and cities are), so that the grouping takes room for them at once: the
+    // groups, their order, counts and drill-down are those of the keys compared as lists of their
+    // texts, on one thread and on every core, and as many as the distinct keys.
+    void mostlyDistinctKeysOfSeveralColumns()
+    {
+        QFETCH(qint64, minimumRange);
+        Dataset table = makeTable({"k,j,amount"});
+        QSet<QString> distinct;
+        for (int r = 0; r < 70000; ++r) {
+            // 7919 is prime: the first 60,000 rows hold every key once, the rest repeat some.
+            const int key = (r * 7919) % 60000;
+            const QString first = QStringLiteral("f%1").arg(key / 7);
+            const QString second = QStringLiteral("s%1").arg(key % 7 + (r % 11 == 0 ? 1 : 0));
+            distinct.insert(first + QLatin1Char(',') + second);
+            table.appendRow({first, second, QString::number(r % 13)});
+        }
+        TableNode node(table);
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 0, 3});
+        setValue(*kind, "Count", true);
+        setValue(*kind, "Drilldown", true);
+        QCOMPARE(sameAsFolded(*kind, node, minimumRange).rows.size(), distinct.size());
     }
 };
 
