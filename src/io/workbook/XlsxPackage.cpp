@@ -407,6 +407,207 @@ private:
     QHash<QString, int> m_byId;
 };
 
+// Texts held as their UTF-8 bytes one after another (as UTF-16 when one of them is not valid
+// UTF-16, which UTF-8 cannot carry), each made again as a text when asked for: a sheet's links'
+// targets, hundreds of thousands perhaps, in a third of the room of a text each.
+class PackedTexts
+{
+public:
+    template <typename Items, typename TextOf>
+    PackedTexts(const Items &items, const TextOf &textOf)
+    {
+        int units = 0;
+        for (const auto &item : items) {
+            const QString &text = textOf(item);
+            units += text.size();
+            if (!QStringView(text).isValidUtf16())
+                m_utf16 = true;
+        }
+        m_bytes.reserve(m_utf16 ? 2 * units : units + units / 8);
+        m_ends.reserve(size_t(items.size()));
+        for (const auto &item : items) {
+            const QString &text = textOf(item);
+            if (m_utf16)
+                m_bytes.append(reinterpret_cast<const char *>(text.constData()), 2 * text.size());
+            else
+                m_bytes.append(text.toUtf8());
+            m_ends.push_back(m_bytes.size());
+        }
+        m_bytes.squeeze();
+    }
+
+    QString text(int index) const
+    {
+        const int begin = index == 0 ? 0 : m_ends[size_t(index - 1)];
+        const int size = m_ends[size_t(index)] - begin;
+        if (m_utf16)
+            return QString(reinterpret_cast<const QChar *>(m_bytes.constData() + begin), size / 2);
+        return QString::fromUtf8(m_bytes.constData() + begin, size);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<int> m_ends;
+    bool m_utf16 = false;
+};
+
+// Cuts the rest of a worksheet's part after its cell table into documents of their own, each the
+// root's start tag, what was cut and the end tags of what it left open: the cuts fall between
+// the root's children or between the children of one of them, where nothing but that child's
+// start tag is open. A sheet of many links or merged ranges is so read a piece at a time. Gives up
+// (false) on what it does not follow: comments, declarations, processing instructions, a root
+// closed too soon or not at all; the part is then to be read otherwise.
+class RestCutter
+{
+public:
+    explicit RestCutter(const QByteArray &rootStart) : m_rootStart(rootStart), m_rootEnd(endTagOf(rootStart)) {}
+
+    // The end tag of the element that start tag opens.
+    static QByteArray endTagOf(const QByteArray &startTag) { return "</" + tagName(startTag) + '>'; }
+
+    // Scans what was appended to bytes since the last call; when it holds at least wanted bytes
+    // up to a place to cut (or all of it, at the end), takes them off its front into document.
+    bool cut(QByteArray &bytes, bool atEnd, int wanted, QByteArray *document)
+    {
+        document->clear();
+        const char *data = bytes.constData();
+        for (; m_at < bytes.size(); ++m_at) {
+            const char c = data[m_at];
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+                continue;
+            }
+            if (m_inTag) {
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                } else if (c == '>') {
+                    m_inTag = false;
+                    if (!closeTag(bytes, m_at))
+                        return false;
+                } else if (c == '<') {
+                    return false;
+                }
+                m_lastSlash = c == '/';
+                continue;
+            }
+            if (c != '<')
+                continue;
+            if (m_at + 1 >= bytes.size()) {
+                if (atEnd)
+                    return false;
+                break;
+            }
+            const char next = data[m_at + 1];
+            if (next == '!' || next == '?' || m_depth == 0)
+                return false;
+            m_inTag = true;
+            m_endTag = next == '/';
+            m_lastSlash = false;
+            m_tagStart = m_at;
+        }
+        if (atEnd && m_depth == 0 && !m_inTag) {
+            // Blanks after the root go with it.
+            int end = m_cutAt;
+            while (end < bytes.size() && std::strchr(" \t\r\n", data[end]) && data[end])
+                ++end;
+            if (end == bytes.size())
+                m_cutAt = end;
+        }
+        if (atEnd && (m_inTag || m_quote || m_depth != 0 || m_cutAt != bytes.size()))
+            return false;
+        if (m_cutAt == 0 || (!atEnd && m_cutAt < wanted))
+            return true;
+        *document = m_rootStart + m_openAtStart + QByteArray::fromRawData(data, m_cutAt);
+        if (m_depthAtCut == 2)
+            *document += endTagOf(m_openAtCut);
+        if (m_depthAtCut >= 1)
+            *document += m_rootEnd;
+        bytes.remove(0, m_cutAt);
+        m_at -= m_cutAt;
+        m_tagStart -= m_cutAt;
+        m_cutAt = 0;
+        m_openAtStart = m_depthAtCut == 2 ? m_openAtCut : QByteArray();
+        return true;
+    }
+
+private:
+    static QByteArray tagName(const QByteArray &startTag)
+    {
+        int end = 1;
+        while (end < startTag.size() && !std::strchr(" \t\r\n/>", startTag.at(end)))
+            ++end;
+        return startTag.mid(1, end - 1);
+    }
+
+    // The tag that ended at `end` opened or closed an element: a place to cut after it when no
+    // more than one child of the root stands open.
+    bool closeTag(const QByteArray &bytes, int end)
+    {
+        if (m_endTag) {
+            if (--m_depth < 0)
+                return false;
+        } else if (!m_lastSlash) {
+            ++m_depth;
+            if (m_depth == 2)
+                m_open = bytes.mid(m_tagStart, end + 1 - m_tagStart);
+        }
+        if (m_depth <= 2) {
+            m_cutAt = end + 1;
+            m_depthAtCut = m_depth;
+            m_openAtCut = m_depth == 2 ? m_open : QByteArray();
+        }
+        return true;
+    }
+
+    QByteArray m_rootStart;
+    QByteArray m_rootEnd;
+    QByteArray m_open; // the start tag of the root's child open now, if any
+    QByteArray m_openAtStart; // ... at the front of the bytes, left open by the last cut
+    QByteArray m_openAtCut;
+    int m_at = 0;
+    int m_tagStart = 0;
+    int m_cutAt = 0;
+    int m_depth = 1; // elements open, the root among them
+    int m_depthAtCut = 1;
+    char m_quote = 0;
+    bool m_inTag = false;
+    bool m_endTag = false;
+    bool m_lastSlash = false;
+};
+
+// The root element's start tag at the front of a part (after its declaration and blanks), or
+// empty when something else stands before it.
+QByteArray rootStartTag(const QByteArray &head)
+{
+    int at = 0;
+    if (head.startsWith("<?xml")) {
+        at = head.indexOf("?>");
+        if (at < 0)
+            return QByteArray();
+        at += 2;
+    }
+    while (at < head.size() && std::strchr(" \t\r\n", head.at(at)) && head.at(at))
+        ++at;
+    if (at >= head.size() || head.at(at) != '<' || at + 1 >= head.size() || head.at(at + 1) == '!' || head.at(at + 1) == '?')
+        return QByteArray();
+    char quote = 0;
+    for (int end = at + 1; end < head.size(); ++end) {
+        const char c = head.at(end);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return head.at(end - 1) == '/' ? QByteArray() : head.mid(at, end + 1 - at);
+        } else if (c == '<') {
+            return QByteArray();
+        }
+    }
+    return QByteArray();
+}
+
 bool isUtf16(const QByteArray &bytes)
 {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
@@ -1370,26 +1571,30 @@ bool XlsxPackage::readSheet(int index)
     // targets are held, and those the sheet keeps, for finishSheet. A sheet's links to outside the
     // workbook get their relationships anew when it is written: the loaded ones, hundreds of
     // thousands perhaps, would only take room.
-    std::vector<QString> targets;
-    targets.reserve(size_t(rels.size()));
+    const PackedTexts targets(rels, [](const Relationship &rel) -> const QString & { return rel.target; });
     QVector<Relationship> kept;
     for (const Relationship &rel : qAsConst(rels)) {
-        targets.push_back(rel.target);
         if (rel.type != QLatin1String(HyperlinkType))
             kept.append(rel);
     }
     rels = QVector<Relationship>();
     const auto targetOf = [&](const QString &id) {
         const int i = relIndex.find(id);
-        return i < 0 ? QString() : targets[size_t(i)];
+        return i < 0 ? QString() : targets.text(i);
     };
     // The cell table goes through the fast scanner; the rest of the sheet, with an empty table in
     // its place, through the plain scanner or else the XML reader.
     QByteArray bytes;
     bool cellsRead = false;
+    SplitXml split;
+    bool restRead = false;
     if (s_partPieces) {
         const size_t textCount = m_book->m_texts.size();
-        cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes);
+        cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes, targetOf, &split, &restRead);
+        if (cellsRead && restRead) {
+            finishSheet(index, std::move(sheet), split, kept);
+            return true;
+        }
         if (!cellsRead) {
             sheet = std::make_unique<Worksheet>(m_book, entry.name);
             sheet->m_taker = m_book->m_rowTaker;
@@ -1418,10 +1623,14 @@ bool XlsxPackage::readSheet(int index)
             cellsRead = true;
         }
     }
+    if (cellsRead && sheet->m_taker)
+        sheet->m_taker->cellsEnded(*sheet);
     // A sheet may merge or link hundreds of thousands of ranges: their lists take their room once.
-    sheet->m_merges.reserve(startTagCount(bytes, "mergeCell"));
-    sheet->m_links.reserve(startTagCount(bytes, "hyperlink"));
-    SplitXml split;
+    // A sheet read with a taker hands them on instead.
+    if (!sheet->m_taker) {
+        sheet->m_merges.reserve(startTagCount(bytes, "mergeCell"));
+        sheet->m_links.reserve(startTagCount(bytes, "hyperlink"));
+    }
     if (cellsRead && s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
         finishSheet(index, std::move(sheet), split, kept);
         return true;
@@ -1575,8 +1784,11 @@ bool XlsxPackage::readSheet(int index)
     return true;
 }
 
-bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest)
+bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest,
+                                         const std::function<QString(const QString &)> &targetOf, SplitXml *split,
+                                         bool *restRead)
 {
+    *restRead = false;
     PartPieces part(m_zip, m_entryIndex, partName, MaxPartBytes, s_pieceBytes);
     if (!part.isOpen())
         return false;
@@ -1625,6 +1837,40 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
         // Past the end tag, which the scanner has read whole.
         piece.remove(0, piece.indexOf('>') + 1);
     }
+    // A sheet read for a table keeps nothing of its part for saving: the rest is read a piece at
+    // a time, the part before the cells first (links stored there come first).
+    const QByteArray rootStart = sheet->m_taker && s_plainScanning ? rootStartTag(*rest) : QByteArray();
+    if (!rootStart.isEmpty()) {
+        sheet->m_taker->cellsEnded(*sheet);
+        RestCutter cutter(rootStart);
+        const QByteArray head = *rest + RestCutter::endTagOf(rootStart);
+        if (!readPlainSheetRest(head, sheet, targetOf, split))
+            return false;
+        *rest = QByteArray();
+        SplitXml scratch;
+        QByteArray document;
+        for (;;) {
+            const bool atEnd = !readPiece(piece);
+            if (part.broken())
+                return false;
+            noteHeld();
+            if (!cutter.cut(piece, atEnd, s_pieceBytes, &document))
+                return false;
+            if (!document.isEmpty()) {
+                notePartBytesHeld(s_mostPartBytesHeld, piece.size() + document.size());
+                scratch = SplitXml();
+                if (!readPlainSheetRest(document, sheet, targetOf, &scratch))
+                    return false;
+            }
+            if (atEnd)
+                break;
+        }
+        if (!part.complete())
+            return false;
+        *restRead = true;
+        return true;
+    }
+
     // The rest of the part, as it is. The whole part's reading ends the table at the last end tag
     // of that name: one further on must be left to it.
     const int tailStart = rest->size();
@@ -1654,6 +1900,9 @@ bool XlsxPackage::readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, c
     });
     if (read && !scanner.isUnusual())
         return true;
+    // Links handed on cannot be taken back: the sheet is read again, whole, without a taker.
+    if (sheet->m_linksHandedOn > 0)
+        sheet->m_rowChangedAfterHandedOn = true;
     // Back to what the cell table left, for the XML reader to read the rest again.
     *split = SplitXml();
     const Worksheet fresh(m_book, QString());
@@ -1689,6 +1938,11 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
         sheet->m_defaultColumnWidth = attrDouble(a, "defaultColWidth", attrDouble(a, "baseColWidth", 8.0) + 0.43);
         skipElement(r);
     } else if (name == QLatin1String("mergeCells")) {
+        // A sheet read with a taker is read for its table alone, which merges nothing.
+        if (sheet->m_taker) {
+            skipElement(r);
+            return false;
+        }
         forEachInside(r, [&](int) {
             Worksheet::Range range;
             if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range))
@@ -1703,13 +1957,24 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
             Worksheet::Link link;
             if (!parseRange(toText(a.value(QLatin1String("ref"))), &link.range))
                 return;
-            link.location = toText(a.value(QLatin1String("location")));
-            link.tooltip = toText(a.value(QLatin1String("tooltip")));
+            const QString location = toText(a.value(QLatin1String("location")));
             link.address = targetOf(toText(a.value(QLatin1String(RelNs), QLatin1String("id"))));
             if (link.address.isEmpty())
-                link.address = link.location;
-            if (!link.address.isEmpty())
-                sheet->m_links.append(link);
+                link.address = location;
+            if (link.address.isEmpty())
+                return;
+            if (sheet->m_taker) {
+                ++sheet->m_linksHandedOn;
+                sheet->m_taker->takeLink(link.address, link.range);
+                return;
+            }
+            const QString tooltip = toText(a.value(QLatin1String("tooltip")));
+            if (!location.isEmpty() || !tooltip.isEmpty()) {
+                Worksheet::LinkExtra &extra = link.extraForWrite();
+                extra.location = location;
+                extra.tooltip = tooltip;
+            }
+            sheet->m_links.append(link);
         });
         return false;
     } else {
@@ -2125,7 +2390,9 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
             links += '<' + pb + "hyperlink";
             appendAttr(links, "ref", XlsxText::rangeRef(link.range.firstRow, link.range.firstColumn,
                                                         link.range.lastRow, link.range.lastColumn));
-            if (link.address != link.location) {
+            const QString location = link.location();
+            const QString tooltip = link.tooltip();
+            if (link.address != location) {
                 Relationship rel;
                 rel.id = nextRelId(takenIds, nextId);
                 rel.type = QString::fromLatin1(HyperlinkType);
@@ -2134,10 +2401,10 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
                 rels->append(rel);
                 appendAttr(links, "r:id", rel.id);
             }
-            if (!link.location.isEmpty())
-                appendAttr(links, "location", link.location);
-            if (!link.tooltip.isEmpty())
-                appendAttr(links, "tooltip", link.tooltip);
+            if (!location.isEmpty())
+                appendAttr(links, "location", location);
+            if (!tooltip.isEmpty())
+                appendAttr(links, "tooltip", tooltip);
             links += "/>";
         }
         links += "</" + pb + "hyperlinks>";

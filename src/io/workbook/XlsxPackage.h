@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QXmlStreamReader;
@@ -93,7 +94,11 @@ private:
     // Reads the cell table of a sheet's part into sheet as the part is inflated, leaving in rest
     // the part with an empty table in its place, as the whole part's reading leaves it; false when
     // the part must be read whole (the sheet and the workbook's texts are then to be put back).
-    bool readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest);
+    // A sheet read with a taker has the rest read here too, a piece at a time (restRead): its
+    // links go to the taker, the split holds the part before the cells.
+    bool readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest,
+                                const std::function<QString(const QString &)> &targetOf, SplitXml *split,
+                                bool *restRead);
     // The parts of a worksheet outside its cell table, from the plain scanner: false, with the
     // sheet left as it was, when the part is not plain.
     template <typename TargetOf>
