@@ -135,6 +135,30 @@ void comparePieces(const QString &path, const QString &sheet, int startRow, cons
     }
 }
 
+// The sheet's table as rows taken once the sheet is read whole (its row count and first rows as
+// given, cells joined by "|"), and the same table and counts as rows taken as the sheet is read,
+// in pieces or whole, and with hidden rows and columns and empty rows left out.
+void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount, const QStringList &firstRows)
+{
+    setRowsTakenAsRead(false);
+    const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
+    const Read whole = readPieced(path, QString(), startRow, 0);
+    setRowsTakenAsRead(true);
+    QVERIFY2(whole.ok, qPrintable(whole.error));
+    QCOMPARE(whole.data.rowCount(), rowCount);
+    for (int k = 0; k < firstRows.size(); ++k)
+        QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
+    QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
+    comparePieces(path, QString(), startRow, whole);
+    setRowsTakenAsRead(false);
+    const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
+    setRowsTakenAsRead(true);
+    const Read leftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
+    QCOMPARE(leftOut.data.rows(), wholeLeftOut.data.rows());
+    QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
+    QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
+}
+
 } // namespace
 
 class TstReadExcel : public QObject
@@ -453,9 +477,10 @@ private slots:
     }
 
     // A sheet read for a table hands each link on as it is read: while the links are read, the
-    // book holds the targets of the relationships as bytes, a piece of the part, and no list of
-    // links and no copy of the part's rest (46 bytes a link here; a list entry alone was 48, a
-    // target held as a text about 80).
+    // book holds the targets of the relationships as bytes and a piece of the part, no list of
+    // links, no copy of the part's rest, and no longer the workbook's texts, which the cells took.
+    // The heap then stands 8 bytes a link below where it stood once the book was loaded (46 above
+    // while the texts stayed; a list entry alone was 48, a target held as a text about 80).
     void linksHandedOnAsRead()
     {
         const int links = 20000;
@@ -489,7 +514,7 @@ private slots:
         QCOMPARE(taker.count, links);
         QVERIFY(!taker.wrong);
         const qint64 perLink = (taker.most - before) / links;
-        QVERIFY2(perLink < 70, qPrintable(QStringLiteral("%1 bytes a link held while links are read").arg(perLink)));
+        QVERIFY2(perLink < 20, qPrintable(QStringLiteral("%1 bytes a link held while links are read").arg(perLink)));
     }
 
     void sheetNames_data() { addFormatRows(); }
@@ -629,24 +654,7 @@ private slots:
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData
                 + "</sheetData></worksheet>",
             QByteArray(), styles);
-        setRowsTakenAsRead(false);
-        const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
-        const Read whole = readPieced(path, QString(), startRow, 0);
-        setRowsTakenAsRead(true);
-        QVERIFY2(whole.ok, qPrintable(whole.error));
-        QCOMPARE(whole.data.rowCount(), rowCount);
-        for (int k = 0; k < firstRows.size(); ++k)
-            QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
-        QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
-        comparePieces(path, QString(), startRow, whole);
-        // Hidden rows and columns and empty rows left out.
-        setRowsTakenAsRead(false);
-        const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
-        setRowsTakenAsRead(true);
-        const Read leftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
-        QCOMPARE(leftOut.data.rows(), wholeLeftOut.data.rows());
-        QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
-        QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
+        compareTakenAsReadAndWhole(path, startRow, rowCount, firstRows);
     }
 
     // Links go into the table as the rest of the sheet's part is read, once every cell is taken,
@@ -671,8 +679,9 @@ private slots:
                                  + link("A2:B1", "location=\"up\"") + "</hyperlinks>";
         const QByteArray merges = "<mergeCells count=\"2\"><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"A3:B3\"/></mergeCells>";
         // A1 takes links 1, 4 ("S!B1") and "up" (its range upside down reads as A1:B2); rId9 names
-        // no relationship and has no place: no link. C2 and A5 lie beyond the cells.
-        const QStringList linked{"a|https://example.org/1|S!B1|up|1|https://example.org/4|up|",
+        // no relationship and has no place: no link. C2 and A5 lie beyond the cells. B1's rId4 is
+        // given twice among the relationships.
+        const QStringList linked{"a|https://example.org/1|S!B1|up|1|https://example.org/4b|up|",
                                  "2|up|2000-01-01|https://example.org/2|up||https://example.org/2", "|3|", "||",
                                  "|https://example.org/3||"};
         QTest::newRow("links within and beyond the table") << cells + merges + links << 0 << linked;
@@ -695,6 +704,11 @@ private slots:
             rels += "<Relationship Id=\"rId" + QByteArray::number(id)
                     + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
                       "Target=\"https://example.org/" + QByteArray::number(id) + "\" TargetMode=\"External\"/>";
+        // An id not of the numbered form, and a numbered one given again: it names its last.
+        rels += "<Relationship Id=\"L9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                "Target=\"https://example.org/L9\" TargetMode=\"External\"/>"
+                "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                "Target=\"https://example.org/4b\" TargetMode=\"External\"/>";
         rels += "</Relationships>";
         const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                                   "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
@@ -707,20 +721,7 @@ private slots:
                                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                                                 + worksheet + "</worksheet>",
                                             rels, styles);
-        setRowsTakenAsRead(false);
-        const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
-        const Read whole = readPieced(path, QString(), startRow, 0);
-        setRowsTakenAsRead(true);
-        QVERIFY2(whole.ok, qPrintable(whole.error));
-        QCOMPARE(whole.data.rowCount(), firstRows.size());
-        for (int k = 0; k < firstRows.size(); ++k)
-            QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
-        QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
-        comparePieces(path, QString(), startRow, whole);
-        setRowsTakenAsRead(false);
-        const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
-        setRowsTakenAsRead(true);
-        QCOMPARE(read(ExcelXlsxType, path, QString(), startRow, true, true, true).data.rows(), wholeLeftOut.data.rows());
+        compareTakenAsReadAndWhole(path, startRow, firstRows.size(), firstRows);
     }
 
     void olderXlsFixture()

@@ -130,8 +130,9 @@ public:
     // Rows before this one were handed on and let go.
     int rowsHandedOn() const { return m_rowBase; }
     // A row was written after it had been handed on (a file whose rows are out of order), or the
-    // links after the cells were read again after some were handed on: what was taken is not the
-    // sheet's, and the sheet is to be read again without a taker.
+    // rest of the part after the cells could not be read as it was begun (links handed on would
+    // come again; the workbook's texts were let go): what was taken is not the sheet's, and the
+    // sheet is to be read again without a taker, from the workbook loaded anew.
     bool rowChangedAfterHandedOn() const { return m_rowChangedAfterHandedOn; }
     // The share of the sheet's stored form read so far, while it is read with a taker.
     double shareRead() const { return m_shareRead; }

@@ -353,25 +353,35 @@ bool attrBool(const Attributes &attrs, const char *name)
 class RelationshipIndex
 {
 public:
+    RelationshipIndex() = default;
     template <typename Relationships>
     explicit RelationshipIndex(const Relationships &rels)
     {
-        for (int i = 0; i < rels.size(); ++i) {
-            const int number = idNumber(rels.at(i).id);
-            if (number < 0 || number > 4 * rels.size() + 16) {
-                m_byNumber.clear();
-                m_numbered = false;
-                break;
+        for (const auto &rel : rels)
+            add(rel.id);
+    }
+
+    // The next relationship's id (its position is the count of those added before it).
+    void add(const QString &id)
+    {
+        const int position = m_count++;
+        if (m_numbered) {
+            const int number = idNumber(id);
+            if (number >= 0 && number <= 4 * m_count + 16) {
+                if (size_t(number) >= m_byNumber.size())
+                    m_byNumber.resize(size_t(number) + 1, -1);
+                m_byNumber[size_t(number)] = position;
+                return;
             }
-            if (size_t(number) >= m_byNumber.size())
-                m_byNumber.resize(size_t(number) + 1, -1);
-            m_byNumber[size_t(number)] = i;
+            // Hashed from here on, those numbered so far among them.
+            m_numbered = false;
+            for (size_t n = 0; n < m_byNumber.size(); ++n) {
+                if (m_byNumber[n] >= 0)
+                    m_byId.insert(QStringLiteral("rId%1").arg(n), m_byNumber[n]);
+            }
+            m_byNumber = std::vector<int>();
         }
-        if (m_numbered)
-            return;
-        m_byId.reserve(rels.size());
-        for (int i = 0; i < rels.size(); ++i)
-            m_byId.insert(rels.at(i).id, i);
+        m_byId.insert(id, position);
     }
 
     // The position of the relationship, or -1 (always for an empty id).
@@ -402,53 +412,39 @@ private:
         return number;
     }
 
+    int m_count = 0;
     bool m_numbered = true;
     std::vector<int> m_byNumber;
     QHash<QString, int> m_byId;
 };
 
-// Texts held as their UTF-8 bytes one after another (as UTF-16 when one of them is not valid
-// UTF-16, which UTF-8 cannot carry), each made again as a text when asked for: a sheet's links'
-// targets, hundreds of thousands perhaps, in a third of the room of a text each.
+// Texts held as their UTF-8 bytes one after another, each made again as a text when asked for:
+// a sheet's links' targets, hundreds of thousands perhaps, in well under half the room of a text
+// each. A text UTF-8 cannot carry (not valid UTF-16) is kept aside as it is.
 class PackedTexts
 {
 public:
-    template <typename Items, typename TextOf>
-    PackedTexts(const Items &items, const TextOf &textOf)
+    void append(const QString &text)
     {
-        int units = 0;
-        for (const auto &item : items) {
-            const QString &text = textOf(item);
-            units += text.size();
-            if (!QStringView(text).isValidUtf16())
-                m_utf16 = true;
-        }
-        m_bytes.reserve(m_utf16 ? 2 * units : units + units / 8);
-        m_ends.reserve(size_t(items.size()));
-        for (const auto &item : items) {
-            const QString &text = textOf(item);
-            if (m_utf16)
-                m_bytes.append(reinterpret_cast<const char *>(text.constData()), 2 * text.size());
-            else
-                m_bytes.append(text.toUtf8());
-            m_ends.push_back(m_bytes.size());
-        }
-        m_bytes.squeeze();
+        if (Q_UNLIKELY(!QStringView(text).isValidUtf16()))
+            m_aside.insert(int(m_ends.size()), text);
+        else
+            m_bytes.append(text.toUtf8());
+        m_ends.push_back(m_bytes.size());
     }
 
     QString text(int index) const
     {
+        if (Q_UNLIKELY(!m_aside.isEmpty()) && m_aside.contains(index))
+            return m_aside.value(index);
         const int begin = index == 0 ? 0 : m_ends[size_t(index - 1)];
-        const int size = m_ends[size_t(index)] - begin;
-        if (m_utf16)
-            return QString(reinterpret_cast<const QChar *>(m_bytes.constData() + begin), size / 2);
-        return QString::fromUtf8(m_bytes.constData() + begin, size);
+        return QString::fromUtf8(m_bytes.constData() + begin, m_ends[size_t(index)] - begin);
     }
 
 private:
     QByteArray m_bytes;
     std::vector<int> m_ends;
-    bool m_utf16 = false;
+    QHash<int, QString> m_aside;
 };
 
 // Cuts the rest of a worksheet's part after its cell table into documents of their own, each the
@@ -1148,24 +1144,39 @@ QString XlsxPackage::uniqueRelId(const QVector<Relationship> &rels)
 
 bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present)
 {
-    rels->clear();
+    // A sheet may link hundreds of thousands of cells, each through a relationship of the same
+    // type: one text serves them all.
+    struct List : RelationshipSink
+    {
+        explicit List(QVector<Relationship> *rels) : rels(rels) {}
+        void add(QString id, QString type, QString target, bool external) override
+        {
+            if (!rels->isEmpty() && rels->constLast().type == type)
+                type = rels->constLast().type;
+            rels->append({std::move(id), std::move(type), std::move(target), external});
+        }
+        void clear() override { rels->clear(); }
+        QVector<Relationship> *rels;
+    } list(rels);
+    return readRelationships(partName, list, present);
+}
+
+bool XlsxPackage::readRelationships(const QString &partName, RelationshipSink &sink, bool *present)
+{
+    sink.clear();
     const QString path = relsPathFor(partName);
     *present = hasEntry(path);
     if (!*present)
         return true;
-    // A sheet may link hundreds of thousands of cells, each through a relationship of the same
-    // type: one text serves them all.
-    const auto add = [rels](QString id, QString type, QString target, bool external) {
-        if (!rels->isEmpty() && rels->constLast().type == type)
-            type = rels->constLast().type;
-        rels->append({std::move(id), std::move(type), std::move(target), external});
+    const auto add = [&sink](QString id, QString type, QString target, bool external) {
+        sink.add(std::move(id), std::move(type), std::move(target), external);
     };
     if (s_plainScanning && s_partPieces) {
         PartPieces part(m_zip, zip_uint64_t(m_entryIndex.value(path)), MaxPartBytes, s_pieceBytes);
         if (part.isOpen()
             && readPlainRelationshipsInPieces(part, add, [](qint64 held) { notePartBytesHeld(s_mostPartBytesHeld, held); }))
             return true;
-        rels->clear();
+        sink.clear();
     }
     QByteArray bytes;
     if (!readEntry(path, &bytes))
@@ -1177,13 +1188,12 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
         readRelationshipElements(scanner, add);
         if (!scanner.isUnusual())
             return true;
-        rels->clear();
+        sink.clear();
     }
     const QString xml = partText(bytes);
     bytes = QByteArray();
     QVector<PlainRelationships::Entry> plain;
     if (PlainRelationships::read(xml, &plain)) {
-        rels->reserve(plain.size());
         for (const PlainRelationships::Entry &entry : qAsConst(plain))
             add(entry.id, entry.type, entry.target, entry.targetMode == QLatin1String("External"));
         return true;
@@ -1561,26 +1571,36 @@ bool XlsxPackage::readSheet(int index)
         entry.sheet = std::move(sheet);
         return true;
     }
-    QVector<Relationship> rels;
+    // Of a sheet's relationships, hundreds of thousands perhaps, only the targets are held, packed,
+    // and an index of their ids, for the links to find them; and those the sheet keeps, for
+    // finishSheet. A sheet's links to outside the workbook get their relationships anew when it
+    // is written: the loaded ones would only take room.
+    struct SheetRelationships : RelationshipSink
+    {
+        void add(QString id, QString type, QString target, bool external) override
+        {
+            index.add(id);
+            targets.append(target);
+            if (type != QLatin1String(HyperlinkType))
+                kept.append({std::move(id), std::move(type), std::move(target), external});
+        }
+        void clear() override
+        {
+            index = RelationshipIndex();
+            targets = PackedTexts();
+            kept.clear();
+        }
+        RelationshipIndex index;
+        PackedTexts targets;
+        QVector<Relationship> kept;
+    } rels;
     bool present = false;
-    if (!readRelationships(entry.partName, &rels, &present))
+    if (!readRelationships(entry.partName, rels, &present))
         return false;
-    // Positions rather than copies: a sheet may link hundreds of thousands of cells.
-    const RelationshipIndex relIndex(rels);
-    // Links find their targets through the index from here on: of the relationships, only their
-    // targets are held, and those the sheet keeps, for finishSheet. A sheet's links to outside the
-    // workbook get their relationships anew when it is written: the loaded ones, hundreds of
-    // thousands perhaps, would only take room.
-    const PackedTexts targets(rels, [](const Relationship &rel) -> const QString & { return rel.target; });
-    QVector<Relationship> kept;
-    for (const Relationship &rel : qAsConst(rels)) {
-        if (rel.type != QLatin1String(HyperlinkType))
-            kept.append(rel);
-    }
-    rels = QVector<Relationship>();
-    const auto targetOf = [&](const QString &id) {
-        const int i = relIndex.find(id);
-        return i < 0 ? QString() : targets.text(i);
+    const QVector<Relationship> &kept = rels.kept;
+    const auto targetOf = [&rels](const QString &id) {
+        const int i = rels.index.find(id);
+        return i < 0 ? QString() : rels.targets.text(i);
     };
     // The cell table goes through the fast scanner; the rest of the sheet, with an empty table in
     // its place, through the plain scanner or else the XML reader.
@@ -1842,32 +1862,41 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
     const QByteArray rootStart = sheet->m_taker && s_plainScanning ? rootStartTag(*rest) : QByteArray();
     if (!rootStart.isEmpty()) {
         sheet->m_taker->cellsEnded(*sheet);
+        // Every cell is taken, and the workbook's texts serve nothing more of this read. Should the
+        // rest not read this way, the sheet is read again, whole, from a workbook loaded anew.
+        std::vector<QString>().swap(m_book->m_texts);
+        m_book->m_textIndex = QHash<QString, quint32>();
+        m_book->m_textIndexBuilt = false;
+        *restRead = true;
+        const auto readAgainWhole = [sheet] {
+            sheet->m_rowChangedAfterHandedOn = true;
+            return true;
+        };
         RestCutter cutter(rootStart);
         const QByteArray head = *rest + RestCutter::endTagOf(rootStart);
         if (!readPlainSheetRest(head, sheet, targetOf, split))
-            return false;
+            return readAgainWhole();
         *rest = QByteArray();
         SplitXml scratch;
         QByteArray document;
         for (;;) {
             const bool atEnd = !readPiece(piece);
             if (part.broken())
-                return false;
+                return readAgainWhole();
             noteHeld();
             if (!cutter.cut(piece, atEnd, s_pieceBytes, &document))
-                return false;
+                return readAgainWhole();
             if (!document.isEmpty()) {
                 notePartBytesHeld(s_mostPartBytesHeld, piece.size() + document.size());
                 scratch = SplitXml();
                 if (!readPlainSheetRest(document, sheet, targetOf, &scratch))
-                    return false;
+                    return readAgainWhole();
             }
             if (atEnd)
                 break;
         }
         if (!part.complete())
-            return false;
-        *restRead = true;
+            return readAgainWhole();
         return true;
     }
 
