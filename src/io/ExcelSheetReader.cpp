@@ -170,6 +170,37 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
 // left) or at the end (to the right). A date cell shows as much of its time as the date cells of
 // its column among the first rows from the start row call for: one whose column is not judged
 // yet is written once it is.
+// Adds "|" and the address to the text of each cell of the range that lies within the rows (the
+// sheet's rows from startRow on, its columns from first on, width of them); true when some cell of
+// the range lies beyond them (below or to the right).
+bool linkCells(Dataset::Rows &rows, int startRow, int first, int width, const QString &address,
+               const Worksheet::Range &range)
+{
+    const int count = rows.size();
+    bool outer = false;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            const int k = r - startRow;
+            const int j = c - first;
+            if (k < 0 || j < 0)
+                continue;
+            if (k >= count || j >= width) {
+                outer = true;
+                continue;
+            }
+            QStringList &row = rows[k];
+            while (row.size() < width)
+                row.append(QString());
+            QString &cell = row[j];
+            QString text;
+            text.reserve(cell.size() + 1 + address.size());
+            text.append(cell).append(QLatin1Char('|')).append(address);
+            cell = std::move(text);
+        }
+    }
+    return outer;
+}
+
 class TableTaker : public Worksheet::RowTaker
 {
 public:
@@ -322,30 +353,7 @@ private:
 
     void addLink(const QString &address, const Worksheet::Range &range)
     {
-        const int rows = m_table.size();
-        const int width = m_end - m_first;
-        bool outer = false;
-        for (int r = range.firstRow; r <= range.lastRow; ++r) {
-            for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-                const int k = r - m_startRow;
-                const int j = c - m_first;
-                if (k < 0 || j < 0)
-                    continue;
-                if (k >= rows || j >= width) {
-                    outer = true;
-                    continue;
-                }
-                QStringList &row = m_table[k];
-                while (row.size() < width)
-                    row.append(QString());
-                QString &cell = row[j];
-                QString text;
-                text.reserve(cell.size() + 1 + address.size());
-                text.append(cell).append(QLatin1Char('|')).append(address);
-                cell = std::move(text);
-            }
-        }
-        if (outer)
+        if (linkCells(m_table, m_startRow, m_first, m_end - m_first, address, range))
             m_outerLinks.push_back({address, range});
     }
 
@@ -576,18 +584,20 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     }
     taker.beginRest(*sheet);
     sheet->handOnRows(taker);
-    // The links the sheet keeps (an xls sheet's, or a sheet read whole); an xlsx sheet read with
-    // the taker handed its links on as they were read.
-    for (int i = 0; i < sheet->hyperlinkCount(); ++i) {
-        QString address;
-        Worksheet::Range range;
-        if (sheet->hyperlink(i, &address, &range))
-            taker.takeLink(address, range);
-    }
     Dataset::Rows table;
     int firstColumn = 0, columns = 0, endRow = 0;
     if (!taker.finish(table, &firstColumn, &columns, &endRow))
         return true;
+    // The links the sheet keeps (an xls sheet's, or a sheet read whole), straight from it: an xlsx
+    // sheet read with the taker handed its links on as they were read.
+    std::vector<TableTaker::Link> outerLinks = taker.outerLinks();
+    for (int i = 0; i < sheet->hyperlinkCount(); ++i) {
+        QString address;
+        Worksheet::Range range;
+        if (sheet->hyperlink(i, &address, &range) && !address.isEmpty() && range.firstRow <= range.lastRow
+            && linkCells(table, startRow, firstColumn, columns, address, range))
+            outerLinks.push_back({address, range});
+    }
     std::vector<int> hiddenColumns;
     for (int j = firstColumn + columns - 1; ignoreHiddenColumns && j >= firstColumn; --j) {
         if (sheet->isColumnHidden(j))
@@ -599,7 +609,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     const int tableRows = table.size();
     dataset.setColumnCount(columns);
     dataset.setRows(std::move(table));
-    for (const TableTaker::Link &link : taker.outerLinks()) {
+    for (const TableTaker::Link &link : outerLinks) {
         for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
             for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {
                 const int k = r - startRow;
