@@ -1018,7 +1018,7 @@ void ReadSession::readBatch(const Element &root, BatchSettings *batch)
 
 void ReadSession::bindParameters()
 {
-    for (const auto &entry : m_pending) {
+    for (auto &entry : m_pending) {
         TransformNode *node = entry.first;
         Transform *transform = node->transform();
         if (!transform)
@@ -1026,13 +1026,9 @@ void ReadSession::bindParameters()
         QList<DataNode *> inputs;
         for (Node *input : node->inputNodes())
             inputs.append(input);
-        transform->createParameters(inputs, false);
         const QString displayName = transform->displayName();
-        for (const auto &pair : entry.second) {
-            Parameter *parameter = transform->parameter(pair.first);
-            if (!parameter)
-                continue;
-            QString value = pair.second;
+        for (auto &pair : entry.second) {
+            QString &value = pair.second;
             // Older documents named two choices differently; only those options are decoded to tell.
             if (m_version <= 58 && displayName == QLatin1String("Split Col") && pair.first == QLatin1String("Delimiter_Type")) {
                 const QString decoded = percentDecode(value);
@@ -1044,8 +1040,10 @@ void ReadSession::bindParameters()
             if (m_version <= 67 && displayName == QLatin1String("Calculate") && pair.first == QLatin1String("Operation")
                 && percentDecode(value) == QLatin1String("JulianDay"))
                 value = QStringLiteral("DateToJulianDay");
-            parameter->setPending(value, m_version);
         }
+        // The options are made when first asked for: a large document holds only what it stored.
+        transform->deferParameters(inputs, entry.second, m_version);
+        entry.second = ParameterPairs();
     }
 }
 
@@ -1060,6 +1058,11 @@ void DocumentReader::clearGraph(GraphScene *scene)
     const QGraphicsScene::ItemIndexMethod method = scene->itemIndexMethod();
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     const QList<Node *> nodes = scene->nodes();
+    // Options still waiting to be made are never made for items that go.
+    for (Node *node : nodes) {
+        if (auto *item = qgraphicsitem_cast<TransformNode *>(node); item && item->transform())
+            item->transform()->dropDeferredParameters();
+    }
     for (Node *node : nodes)
         node->disconnectAndDelete();
     scene->setItemIndexMethod(method);

@@ -13,6 +13,7 @@
 #include "settings/Colors.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "transform/Transform.h"
 
 #include <QGraphicsView>
 #include <QApplication>
@@ -180,6 +181,8 @@ QPointF Node::connectionPoint(int side, double dy, double dx) const
 
 void Node::addConnection(Connection *connection)
 {
+    // Options waiting to be made are made against the inputs they were read with.
+    settleOptions();
     if (connection)
         m_connections.append(connection);
 }
@@ -200,6 +203,7 @@ QList<Connection *> Node::connections(int which) const
 
 void Node::removeConnection(Connection *connection)
 {
+    settleOptions();
     m_connections.removeAll(connection);
 }
 
@@ -314,7 +318,19 @@ const Dataset &Node::dataset() const
 
 Dataset &Node::dataset()
 {
+    settleOptionsBelow();
     return m_dataset;
+}
+
+void Node::settleOptionsBelow()
+{
+    if (Transform::deferredCount() == 0)
+        return;
+    for (Connection *connection : qAsConst(m_connections)) {
+        Node *end = connection->endNode();
+        if (end && end != this && connection->startNode() == this)
+            end->settleOptions();
+    }
 }
 
 QStringList Node::columnNames() const
@@ -675,12 +691,14 @@ void Node::clearMessages()
 
 void Node::clearData()
 {
+    settleOptionsBelow();
     m_dataset.clear();
     setRowRoom(0);
 }
 
 void Node::assignColumnIds()
 {
+    settleOptionsBelow();
     m_dataset.assignColumnIds(m_id);
 }
 

@@ -97,6 +97,9 @@ public:
     virtual double borderWidth() const { return 2; }
     virtual double hoverBorderWidth() const { return 4; }
     virtual double highlightBorderWidth() const { return 3; }
+    // Makes the options a transform read from a document still holds as stored pairs (see
+    // Transform::deferParameters); items without options have nothing to make.
+    virtual void settleOptions() {}
     virtual void addConnection(Connection *connection);
     virtual QList<Connection *> connections(int which = AllConnections) const;
     virtual void removeConnection(Connection *connection);
@@ -276,6 +279,9 @@ private:
     void paintTitle(QPainter *painter, const QFont &baseFont);
     bool paintComment(QPainter *painter, const QFont &baseFont, const QRectF &box);
     void paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool withComment);
+    // Before this item's table changes: the items below it make their waiting options against
+    // the table they were read beside.
+    void settleOptionsBelow();
 
     Dataset m_dataset;
     NodeStatus m_status = NodeStatus::NeedsUpdating;

@@ -322,6 +322,12 @@ void TransformNode::updateColumnReferences(const QHash<int, int> &oldToNewIds)
         parameter->remapColumns(oldToNewIds);
 }
 
+void TransformNode::settleOptions()
+{
+    if (m_transform)
+        m_transform->settleParameters();
+}
+
 void TransformNode::removeConnection(Connection *connection)
 {
     if (connection && connection->endNode() == this) {

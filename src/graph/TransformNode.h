@@ -55,6 +55,7 @@ public:
     void inputsChanged() override;
     void updateColumnReferences(const QHash<int, int> &oldToNewIds) override;
     void removeConnection(Connection *connection) override;
+    void settleOptions() override;
     SummaryRows optionList() const override;
     SummaryRows infoTable(bool compact, bool withOptions) const override;
 

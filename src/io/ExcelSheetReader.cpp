@@ -170,6 +170,37 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
 // left) or at the end (to the right). A date cell shows as much of its time as the date cells of
 // its column among the first rows from the start row call for: one whose column is not judged
 // yet is written once it is.
+// Adds "|" and the address to the text of each cell of the range that lies within the rows (the
+// sheet's rows from startRow on, its columns from first on, width of them); true when some cell of
+// the range lies beyond them (below or to the right).
+bool linkCells(Dataset::Rows &rows, int startRow, int first, int width, const QString &address,
+               const Worksheet::Range &range)
+{
+    const int count = rows.size();
+    bool outer = false;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            const int k = r - startRow;
+            const int j = c - first;
+            if (k < 0 || j < 0)
+                continue;
+            if (k >= count || j >= width) {
+                outer = true;
+                continue;
+            }
+            QStringList &row = rows[k];
+            while (row.size() < width)
+                row.append(QString());
+            QString &cell = row[j];
+            QString text;
+            text.reserve(cell.size() + 1 + address.size());
+            text.append(cell).append(QLatin1Char('|')).append(address);
+            cell = std::move(text);
+        }
+    }
+    return outer;
+}
+
 class TableTaker : public Worksheet::RowTaker
 {
 public:
@@ -195,7 +226,43 @@ public:
         m_datesJudged = false;
         m_done = 0;
         m_rest = false;
+        m_cellsTaken = false;
+        m_waitingLinks.clear();
+        m_outerLinks.clear();
     }
+
+    // Every cell is read: the rows still held are taken now and the dates written, so that the
+    // links read next go into the table as they come.
+    void cellsEnded(Worksheet &sheet) override
+    {
+        beginRest(sheet);
+        sheet.handOnRows(*this);
+        judgeDates();
+        m_pools.clear();
+        m_cellsTaken = true;
+    }
+
+    // A link adds "|" and its address to the text of each cell of its range, in the links' order.
+    // The cells within the table take them as they stand (once every cell is taken: until then the
+    // link waits); cells beyond it widen the table afterwards (outerLinks), after those: a cell is
+    // within it or not whatever the links before it did, so each cell takes its links in order.
+    void takeLink(const QString &address, const Worksheet::Range &range) override
+    {
+        if (address.isEmpty() || range.firstRow > range.lastRow)
+            return;
+        if (m_cellsTaken)
+            addLink(address, range);
+        else
+            m_waitingLinks.push_back({address, range});
+    }
+
+    struct Link
+    {
+        QString address;
+        Worksheet::Range range;
+    };
+    // The links with cells beyond the table, in order.
+    const std::vector<Link> &outerLinks() const { return m_outerLinks; }
 
     void take(const Worksheet &sheet, int from, int end) override
     {
@@ -244,6 +311,10 @@ public:
             while (row.size() < width)
                 row.append(QString());
         }
+        m_cellsTaken = true;
+        for (const Link &link : m_waitingLinks)
+            addLink(link.address, link.range);
+        m_waitingLinks = std::vector<Link>();
         table = std::move(m_table);
         *firstColumn = m_first;
         *columns = width;
@@ -278,6 +349,12 @@ private:
         if (!m_rest)
             return sheet.shareRead();
         return m_restShare + (1.0 - m_restShare) * double(row - m_restFrom) / double(m_restEnd - m_restFrom);
+    }
+
+    void addLink(const QString &address, const Worksheet::Range &range)
+    {
+        if (linkCells(m_table, m_startRow, m_first, m_end - m_first, address, range))
+            m_outerLinks.push_back({address, range});
     }
 
     void widen(int first, int end)
@@ -425,6 +502,9 @@ private:
     double m_restShare = 0.0;
     int m_restFrom = 0;
     int m_restEnd = 1;
+    bool m_cellsTaken = false;
+    std::vector<Link> m_waitingLinks; // taken before the cells were
+    std::vector<Link> m_outerLinks;
 };
 
 std::atomic<bool> s_rowsTakenAsRead{true};
@@ -508,20 +588,15 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     int firstColumn = 0, columns = 0, endRow = 0;
     if (!taker.finish(table, &firstColumn, &columns, &endRow))
         return true;
-    // What the table takes of the sheet beyond its cells, before the book goes with every text
-    // of the sheet that the table does not hold.
-    struct Link
-    {
+    // The links the sheet keeps (an xls sheet's, or a sheet read whole), straight from it: an xlsx
+    // sheet read with the taker handed its links on as they were read.
+    std::vector<TableTaker::Link> outerLinks = taker.outerLinks();
+    for (int i = 0; i < sheet->hyperlinkCount(); ++i) {
         QString address;
         Worksheet::Range range;
-    };
-    std::vector<Link> links;
-    links.reserve(size_t(sheet->hyperlinkCount()));
-    for (int i = 0; i < sheet->hyperlinkCount(); ++i) {
-        Link link;
-        if (sheet->hyperlink(i, &link.address, &link.range) && !link.address.isEmpty()
-            && link.range.firstRow <= link.range.lastRow)
-            links.push_back(std::move(link));
+        if (sheet->hyperlink(i, &address, &range) && !address.isEmpty() && range.firstRow <= range.lastRow
+            && linkCells(table, startRow, firstColumn, columns, address, range))
+            outerLinks.push_back({address, range});
     }
     std::vector<int> hiddenColumns;
     for (int j = firstColumn + columns - 1; ignoreHiddenColumns && j >= firstColumn; --j) {
@@ -531,44 +606,25 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     sheet = nullptr;
     book.reset();
 
-    // A link adds "|" and its address to the text of each cell of its range, in the links' order.
-    // The cells within the table take them as they stand; cells beyond it widen the table as they
-    // come, after those (a cell is within it or not whatever the links before it did, so each
-    // cell takes its links in order).
-    const auto eachLinkedCell = [&](const auto &visit) {
-        for (const Link &link : links) {
-            for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
-                for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {
-                    const int k = r - startRow;
-                    const int j = c - firstColumn;
-                    if (k >= 0 && j >= 0)
-                        visit(k, j, link.address);
-                }
-            }
-        }
-    };
     const int tableRows = table.size();
-    eachLinkedCell([&](int k, int j, const QString &address) {
-        if (k >= tableRows || j >= columns)
-            return;
-        QString &cell = table[k][j];
-        QString text;
-        text.reserve(cell.size() + 1 + address.size());
-        text.append(cell).append(QLatin1Char('|')).append(address);
-        cell = std::move(text);
-    });
     dataset.setColumnCount(columns);
     dataset.setRows(std::move(table));
-    eachLinkedCell([&](int k, int j, const QString &address) {
-        if (k < tableRows && j < columns)
-            return;
-        if (j >= dataset.columnCount())
-            dataset.setColumnCount(j + 1);
-        if (k >= dataset.rowCount())
-            dataset.setRowCount(k + 1);
-        const QString text = dataset.cell(RowIndex(k), ColumnIndex(j)) + QLatin1Char('|') + address;
-        dataset.setCell(RowIndex(k), ColumnIndex(j), text);
-    });
+    for (const TableTaker::Link &link : outerLinks) {
+        for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
+            for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {
+                const int k = r - startRow;
+                const int j = c - firstColumn;
+                if (k < 0 || j < 0 || (k < tableRows && j < columns))
+                    continue;
+                if (j >= dataset.columnCount())
+                    dataset.setColumnCount(j + 1);
+                if (k >= dataset.rowCount())
+                    dataset.setRowCount(k + 1);
+                const QString text = dataset.cell(RowIndex(k), ColumnIndex(j)) + QLatin1Char('|') + link.address;
+                dataset.setCell(RowIndex(k), ColumnIndex(j), text);
+            }
+        }
+    }
     if (ignoreHiddenRows) {
         const std::vector<int> &hidden = taker.hiddenRows();
         for (auto k = hidden.rbegin(); k != hidden.rend(); ++k) {

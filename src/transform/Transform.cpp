@@ -11,6 +11,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -206,13 +207,95 @@ void Transform::failCheck(const char *condition, const char *file, int line)
     setError();
 }
 
+// The pairs of a document's options, packed into one text: for each pair, the key's length in
+// two characters (low, high 16 bits), the key, the value's length likewise, the value.
+struct Transform::DeferredOptions
+{
+    QList<DataNode *> inputs;
+    QString pairs;
+    int version = 0;
+};
+
+namespace {
+
+std::atomic<qint64> deferredTransforms{0};
+
+void appendPacked(QString &packed, const QString &text)
+{
+    const auto size = quint32(text.size());
+    packed.append(QChar(ushort(size & 0xFFFFu)));
+    packed.append(QChar(ushort(size >> 16)));
+    packed.append(text);
+}
+
+QString takePacked(const QString &packed, int *at)
+{
+    const quint32 size = quint32(packed.at(*at).unicode()) | (quint32(packed.at(*at + 1).unicode()) << 16);
+    const QString text = packed.mid(*at + 2, int(size));
+    *at += 2 + int(size);
+    return text;
+}
+
+} // namespace
+
 Transform::~Transform()
 {
     deleteParameters();
 }
 
+qint64 Transform::deferredCount()
+{
+    return deferredTransforms.load(std::memory_order_relaxed);
+}
+
+void Transform::deferParameters(const QList<DataNode *> &inputs, const QList<QPair<QString, QString>> &pairs,
+                                int version)
+{
+    deleteParameters();
+    auto deferred = std::make_unique<DeferredOptions>();
+    deferred->inputs = inputs;
+    int size = 0;
+    for (const auto &pair : pairs)
+        size += 4 + pair.first.size() + pair.second.size();
+    deferred->pairs.reserve(size);
+    for (const auto &pair : pairs) {
+        appendPacked(deferred->pairs, pair.first);
+        appendPacked(deferred->pairs, pair.second);
+    }
+    deferred->version = version;
+    m_deferred = std::move(deferred);
+    deferredTransforms.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Transform::dropDeferredParameters()
+{
+    if (!m_deferred)
+        return;
+    m_deferred.reset();
+    deferredTransforms.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Transform::makeDeferredParameters()
+{
+    const std::unique_ptr<DeferredOptions> deferred = std::move(m_deferred);
+    deferredTransforms.fetch_sub(1, std::memory_order_relaxed);
+    // A kind may give an option a value as it makes it: that was part of the read, not an edit,
+    // and nobody hears of it.
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    createParameters(deferred->inputs, false);
+    m_quiet = wasQuiet;
+    const QString &packed = deferred->pairs;
+    for (int at = 0; at < packed.size();) {
+        const QString key = takePacked(packed, &at);
+        const QString value = takePacked(packed, &at);
+        if (Parameter *option = parameter(key))
+            option->setPending(value, deferred->version);
+    }
+}
+
 void Transform::deleteParameters()
 {
+    dropDeferredParameters();
     // Last first, as declared parameters may refer to earlier ones.
     while (!m_parameters.isEmpty())
         delete m_parameters.takeLast();
@@ -256,6 +339,7 @@ void Transform::createParameters(const QList<DataNode *> &inputs, bool useSavedD
 
 void Transform::copyParametersTo(Transform &other) const
 {
+    settleParameters();
     other.deleteParameters();
     for (const Parameter *parameter : m_parameters)
         other.addParameter(parameter->clone());
@@ -263,6 +347,7 @@ void Transform::copyParametersTo(Transform &other) const
 
 Parameter *Transform::parameter(const QString &key) const
 {
+    settleParameters();
     for (Parameter *candidate : m_parameters) {
         if (candidate->name() == key)
             return candidate;
@@ -272,6 +357,7 @@ Parameter *Transform::parameter(const QString &key) const
 
 Parameter *Transform::parameter(const char *key) const
 {
+    settleParameters();
     const QLatin1String wanted(key);
     for (Parameter *candidate : m_parameters) {
         if (candidate->name() == wanted)
@@ -282,6 +368,7 @@ Parameter *Transform::parameter(const char *key) const
 
 Parameter *Transform::parameterForNode(const DataNode *node) const
 {
+    settleParameters();
     for (Parameter *candidate : m_parameters) {
         if (candidate->columnSource() == node)
             return candidate;
@@ -291,6 +378,7 @@ Parameter *Transform::parameterForNode(const DataNode *node) const
 
 QList<Parameter *> Transform::parametersForNode(const DataNode *node) const
 {
+    settleParameters();
     QList<Parameter *> found;
     for (Parameter *candidate : m_parameters) {
         if (candidate->columnSource() == node)
@@ -332,6 +420,8 @@ QString Transform::inputCountText() const
 
 void Transform::setParameters(const QList<Parameter *> &parameters)
 {
+    // The new list stands for the options: those still waiting to be made never will be.
+    dropDeferredParameters();
     m_parameters.clear();
     for (Parameter *parameter : parameters)
         addParameter(parameter);
@@ -340,6 +430,7 @@ void Transform::setParameters(const QList<Parameter *> &parameters)
 void Transform::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
 {
     Q_UNUSED(connectionAdded);
+    settleParameters();
     QList<DataNode *> remaining = inputs;
     for (Parameter *candidate : qAsConst(m_parameters)) {
         if (!candidate->isColumnKind())
@@ -355,6 +446,7 @@ void Transform::bindParametersToInputs(const QList<DataNode *> &inputs, bool con
 
 void Transform::checkUnsetOptions()
 {
+    settleParameters();
     const QList<EnabledOption> states = parameterEnabledStates();
     QStringList names;
     for (const Parameter *candidate : qAsConst(m_parameters)) {
@@ -378,12 +470,15 @@ void Transform::addParameter(Parameter *parameter)
 {
     if (!parameter)
         return;
+    settleParameters();
     parameter->setOwner(this);
     m_parameters.append(parameter);
 }
 
 void Transform::announceParameterChange(Parameter *parameter)
 {
+    if (m_quiet)
+        return;
     if (m_parameterListener)
         m_parameterListener->onParameterChanged(parameter);
     emit parameterChanged(parameter);

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -65,11 +66,35 @@ public:
     // Deletes the current parameters; each kind calls the base first, then declares its own in
     // order. useSavedDefaults is true for a new item from the palette, false for one being read.
     virtual void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults);
+    // The options of a transform read from a document, made when first asked for: then
+    // createParameters(inputs, false) runs (announcing nothing, as it belongs to the read) and
+    // each stored pair (key, raw text) goes to the option of that key as a pending text of the
+    // document's version, in the order stored. Until then only the pairs are held. Whoever is
+    // about to change the inputs or what they hold settles the options first (the graph does),
+    // so that they come out as they would have at the read.
+    void deferParameters(const QList<DataNode *> &inputs, const QList<QPair<QString, QString>> &pairs,
+                         int version);
+    bool hasDeferredParameters() const { return m_deferred != nullptr; }
+    // Makes deferred options now; nothing when there are none waiting.
+    void settleParameters() const
+    {
+        if (m_deferred)
+            const_cast<Transform *>(this)->makeDeferredParameters();
+    }
+    // Forgets deferred options without making them, for a transform that goes with its item.
+    void dropDeferredParameters();
+    // How many transforms hold deferred options (any thread).
+    static qint64 deferredCount();
+
     // A new object of the same kind holding a clone of each parameter; messages are not copied.
     // Kinds implement it as `return cloneAs<MyKind>();` (and copy any state of their own).
     virtual std::unique_ptr<Transform> clone() const = 0;
 
-    QList<Parameter *> parameters() const { return m_parameters; }
+    QList<Parameter *> parameters() const
+    {
+        settleParameters();
+        return m_parameters;
+    }
     // The first parameter with exactly this key, or null.
     Parameter *parameter(const QString &key) const;
     Parameter *parameter(const char *key) const;
@@ -261,7 +286,11 @@ protected:
     void failCheck(const char *condition, const char *file, int line);
 
 private:
+    struct DeferredOptions;
+    void makeDeferredParameters();
+
     const TransformInfo *m_info;
+    std::unique_ptr<DeferredOptions> m_deferred;
     ParameterListener *m_parameterListener = nullptr;
     QList<Parameter *> m_parameters;
     QStringList m_warnings;
@@ -269,6 +298,7 @@ private:
     std::shared_ptr<const MadeMessages> m_madeMessages;
     QString m_resultMessage;
     bool m_error = false;
+    bool m_quiet = false; // while deferred options are made
     qint64 m_rowsLeftOutAbove = 0;
     std::shared_ptr<RowMaker> m_madeAhead;
     qint64 m_madeAheadRows = 0;

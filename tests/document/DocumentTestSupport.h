@@ -11,6 +11,18 @@
 #include <QString>
 #include <QStringList>
 
+// Writes the text as UTF-8 into the file of that name in the folder; its path, or empty when it
+// cannot be written.
+inline QString writeTextFile(const QDir &folder, const QString &name, const QString &text)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(text.toUtf8());
+    return path;
+}
+
 // Edits that leave one undo step each, and what they leave on the canvas.
 inline NoteNode *addNoteStep(GraphScene *scene, const QString &text, QPointF position)
 {

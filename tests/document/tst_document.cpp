@@ -15,6 +15,7 @@
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 
+#include "document/DocumentTestSupport.h"
 #include "HeapBytes.h"
 #include "testmain.h"
 
@@ -73,8 +74,9 @@ private:
     QString m_displayName;
 };
 
-// A kind that notes the heap in use each time it makes its options: a document's transforms make
-// theirs last, when whatever the read still holds beside the items is at its largest.
+// A kind that notes the heap in use each time it is handed its options: a document's transforms
+// are handed theirs last (they are asked their name then, and make the options when asked for
+// one), when whatever the read still holds beside the items is at its largest.
 class HeapProbeKind : public DocKind
 {
 public:
@@ -83,6 +85,15 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override
     {
         DocKind::createParameters(inputs, useSavedDefaults);
+        probe();
+    }
+    QString displayName() const override
+    {
+        probe();
+        return DocKind::displayName();
+    }
+    static void probe()
+    {
         // A look at the heap walks the allocator's lists: one in 64 is enough to see what the read
         // holds throughout.
         if (s_made++ % 64 == 0)
@@ -210,12 +221,7 @@ bool TstDocument::read(GraphScene &scene, const QString &path, DocumentReader::R
 
 QString TstDocument::writeText(const QString &name, const QString &text)
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    file.write(text.toUtf8());
-    return path;
+    return writeTextFile(QDir(m_dir.path()), name, text);
 }
 
 void TstDocument::roundTrip()
@@ -1206,12 +1212,13 @@ void TstDocument::itemsReadTakeLittleRoom_data()
 {
     QTest::addColumn<bool>("chain");
     QTest::addColumn<int>("mostBytes");
-    // About 890 and 2,820 bytes here; with its drop shadow (three objects of their own, about 530
+    // About 890 and 1,900 bytes here; with its drop shadow (three objects of their own, about 530
     // bytes), about 1,410 for a note. A transform with its arrow held 4,210 while its item was
     // connected to its kind's signals, its options' tool tips were copies of their own and its
-    // arrow held its path.
+    // arrow held its path, and 2,820 while it made its options at the read rather than when they
+    // are first asked for.
     QTest::newRow("notes") << false << 1100;
-    QTest::newRow("chain of transforms") << true << 3200;
+    QTest::newRow("chain of transforms") << true << 2200;
 }
 
 // What each item of a large document holds once read into a scene that no view shows, as a run from

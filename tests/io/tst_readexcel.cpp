@@ -74,6 +74,19 @@ void writeRows(const QString &path, int rows, const std::function<QString(int)> 
     QVERIFY(book->save(path));
 }
 
+// A one-sheet xlsx workbook of rows of one text cell "c<row>", each linked to
+// "https://example.org/<row>".
+void writeLinkedCells(const QString &path, int rows)
+{
+    std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+    Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
+    for (int row = 0; row < rows; ++row) {
+        sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
+        sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(row), {row, row, 0, 0});
+    }
+    QVERIFY(book->save(path));
+}
+
 // The heap in use before an xlsx sheet is read into a table, at the most while its rows are taken
 // (the progress is told every 5,000 cells), and after, with the table held.
 struct HeapRead
@@ -120,6 +133,30 @@ void comparePieces(const QString &path, const QString &sheet, int startRow, cons
         QCOMPARE(pieced.counters.hiddenColumnsIgnored, whole.counters.hiddenColumnsIgnored);
         QCOMPARE(pieced.counters.emptyRowsIgnored, whole.counters.emptyRowsIgnored);
     }
+}
+
+// The sheet's table as rows taken once the sheet is read whole (its row count and first rows as
+// given, cells joined by "|"), and the same table and counts as rows taken as the sheet is read,
+// in pieces or whole, and with hidden rows and columns and empty rows left out.
+void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount, const QStringList &firstRows)
+{
+    setRowsTakenAsRead(false);
+    const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
+    const Read whole = readPieced(path, QString(), startRow, 0);
+    setRowsTakenAsRead(true);
+    QVERIFY2(whole.ok, qPrintable(whole.error));
+    QCOMPARE(whole.data.rowCount(), rowCount);
+    for (int k = 0; k < firstRows.size(); ++k)
+        QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
+    QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
+    comparePieces(path, QString(), startRow, whole);
+    setRowsTakenAsRead(false);
+    const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
+    setRowsTakenAsRead(true);
+    const Read leftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
+    QCOMPARE(leftOut.data.rows(), wholeLeftOut.data.rows());
+    QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
+    QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
 }
 
 } // namespace
@@ -423,15 +460,7 @@ private slots:
         const int links = 20000;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("links.xlsx"));
-        {
-            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
-            Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
-            for (int row = 0; row < links; ++row) {
-                sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
-                sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(row), {row, row, 0, 0});
-            }
-            QVERIFY(book->save(path));
-        }
+        writeLinkedCells(path, links);
         Dataset data;
         const HeapRead heap = readWatchingHeap(path, data);
         QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
@@ -445,6 +474,47 @@ private slots:
         // A text's header and characters, a row of one cell and its place in the table.
         const qint64 perCell = (heap.after - heap.before - 2 * characters) / links;
         QVERIFY2(perCell < 108, qPrintable(QStringLiteral("%1 bytes a linked cell beside its characters").arg(perCell)));
+    }
+
+    // A sheet read for a table hands each link on as it is read: while the links are read, the
+    // book holds the targets of the relationships as bytes and a piece of the part, no list of
+    // links, no copy of the part's rest, and no longer the workbook's texts, which the cells took.
+    // The heap then stands 8 bytes a link below where it stood once the book was loaded (46 above
+    // while the texts stayed; a list entry alone was 48, a target held as a text about 80).
+    void linksHandedOnAsRead()
+    {
+        const int links = 20000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        writeLinkedCells(path, links);
+        struct LinkTaker : Worksheet::RowTaker
+        {
+            void take(const Worksheet &, int, int) override {}
+            void restart() override { count = 0; }
+            void takeLink(const QString &address, const Worksheet::Range &range) override
+            {
+                if (count++ % 256 == 0)
+                    most = std::max(most, heapBytesInUse());
+                if (range.firstRow != count - 1 || address != QStringLiteral("https://example.org/%1").arg(count - 1))
+                    wrong = true;
+            }
+            int count = 0;
+            bool wrong = false;
+            qint64 most = 0;
+        } taker;
+        std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+        QVERIFY(book->load(path));
+        // Pieces small beside the part, which is about 40 bytes a link.
+        XlsxPackage::setPartPieces(true, 1 << 14);
+        const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
+        const qint64 before = heapBytesInUse();
+        Worksheet *sheet = book->sheetAt(0, &taker);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->hyperlinkCount(), 0);
+        QCOMPARE(taker.count, links);
+        QVERIFY(!taker.wrong);
+        const qint64 perLink = (taker.most - before) / links;
+        QVERIFY2(perLink < 20, qPrintable(QStringLiteral("%1 bytes a link held while links are read").arg(perLink)));
     }
 
     void sheetNames_data() { addFormatRows(); }
@@ -584,24 +654,74 @@ private slots:
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData
                 + "</sheetData></worksheet>",
             QByteArray(), styles);
-        setRowsTakenAsRead(false);
-        const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
-        const Read whole = readPieced(path, QString(), startRow, 0);
-        setRowsTakenAsRead(true);
-        QVERIFY2(whole.ok, qPrintable(whole.error));
-        QCOMPARE(whole.data.rowCount(), rowCount);
-        for (int k = 0; k < firstRows.size(); ++k)
-            QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
-        QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
-        comparePieces(path, QString(), startRow, whole);
-        // Hidden rows and columns and empty rows left out.
-        setRowsTakenAsRead(false);
-        const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
-        setRowsTakenAsRead(true);
-        const Read leftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
-        QCOMPARE(leftOut.data.rows(), wholeLeftOut.data.rows());
-        QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
-        QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
+        compareTakenAsReadAndWhole(path, startRow, rowCount, firstRows);
+    }
+
+    // Links go into the table as the rest of the sheet's part is read, once every cell is taken,
+    // and make the table that links applied after the whole sheet was read make: cells within the
+    // table and beyond it, several links on a cell in their order, rows above the start row, dates
+    // written once judged, links stored before the cells, and a rest the plain scanner gives up on
+    // after links were handed on (the sheet is then read again whole).
+    void linksTakenAsReadAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("worksheet"); // the children of the worksheet element
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QStringList>("firstRows"); // of the table, cells joined by "|"
+        const QByteArray cells = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+                                 "<c r=\"B1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c>"
+                                 "<c r=\"B2\" s=\"1\"><v>36526</v></c></row><row r=\"3\"><c r=\"B3\"><v>3</v></c></row></sheetData>";
+        const auto link = [](const char *ref, const char *attributes) {
+            return QByteArray("<hyperlink ref=\"") + ref + "\" " + attributes + "/>";
+        };
+        const QByteArray links = "<hyperlinks>" + link("A1", "r:id=\"rId1\"") + link("B2:C2", "r:id=\"rId2\"")
+                                 + link("A5", "r:id=\"rId3\"") + link("A1", "location=\"S!B1\" tooltip=\"t\"")
+                                 + link("A1:B3", "r:id=\"rId9\"") + link("B1", "r:id=\"rId4\" location=\"x\"")
+                                 + link("A2:B1", "location=\"up\"") + "</hyperlinks>";
+        const QByteArray merges = "<mergeCells count=\"2\"><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"A3:B3\"/></mergeCells>";
+        // A1 takes links 1, 4 ("S!B1") and "up" (its range upside down reads as A1:B2); rId9 names
+        // no relationship and has no place: no link. C2 and A5 lie beyond the cells. B1's rId4 is
+        // given twice among the relationships.
+        const QStringList linked{"a|https://example.org/1|S!B1|up|1|https://example.org/4b|up|",
+                                 "2|up|2000-01-01|https://example.org/2|up||https://example.org/2", "|3|", "||",
+                                 "|https://example.org/3||"};
+        QTest::newRow("links within and beyond the table") << cells + merges + links << 0 << linked;
+        QTest::newRow("links over rows above the start row") << cells + links << 1 << QStringList(linked.mid(1));
+        QTest::newRow("links stored before the cells") << links + cells << 0 << linked;
+        QTest::newRow("a rest the plain scanner gives up on")
+            << cells + links + "<!-- after the links --><pageMargins left=\"1\"/>" << 0 << linked;
+        QTest::newRow("no links, merged ranges") << cells + merges << 0 << QStringList{"a|1", "2|2000-01-01", "|3"};
+    }
+
+    void linksTakenAsReadAsWhole()
+    {
+        QFETCH(QByteArray, worksheet);
+        QFETCH(int, startRow);
+        QFETCH(QStringList, firstRows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        for (int id = 1; id <= 4; ++id)
+            rels += "<Relationship Id=\"rId" + QByteArray::number(id)
+                    + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                      "Target=\"https://example.org/" + QByteArray::number(id) + "\" TargetMode=\"External\"/>";
+        // An id not of the numbered form, and a numbered one given again: it names its last.
+        rels += "<Relationship Id=\"L9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                "Target=\"https://example.org/L9\" TargetMode=\"External\"/>"
+                "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                "Target=\"https://example.org/4b\" TargetMode=\"External\"/>";
+        rels += "</Relationships>";
+        const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                  "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                                  "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                                  "<borders count=\"1\"><border/></borders>"
+                                  "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+                                  "</styleSheet>";
+        WorkbookTestUtil::writeSheetPackage(path,
+                                            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                                + worksheet + "</worksheet>",
+                                            rels, styles);
+        compareTakenAsReadAndWhole(path, startRow, firstRows.size(), firstRows);
     }
 
     void olderXlsFixture()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVector>
 
@@ -115,15 +117,22 @@ public:
         virtual void take(const Worksheet &sheet, int from, int end) = 0;
         // The sheet is read again from its start: whatever was taken is to be forgotten.
         virtual void restart() = 0;
+        // Every cell of the sheet is read; the rows still held are handed on next, if the taker
+        // asks for them (sheet.handOnRows). Links read after this find their cells taken.
+        virtual void cellsEnded(Worksheet &) {}
+        // An xlsx sheet read with a taker keeps neither its links nor its merged ranges: each is
+        // handed on here as it is read (a link with its address, never empty), in the order stored.
+        virtual void takeLink(const QString &, const Range &) {}
     };
     // Hands every row still held to taker, one at a time, letting each go once taken (for a
     // reader that has no more use for the sheet's cells: the sheet is not for saving after).
     void handOnRows(RowTaker &taker);
     // Rows before this one were handed on and let go.
     int rowsHandedOn() const { return m_rowBase; }
-    // A row was written after it had been handed on (a file whose rows are out of order): what
-    // was taken does not hold the row's final cells, and the sheet is to be read again without a
-    // taker.
+    // A row was written after it had been handed on (a file whose rows are out of order), or the
+    // rest of the part after the cells could not be read as it was begun (links handed on would
+    // come again; the workbook's texts were let go): what was taken is not the sheet's, and the
+    // sheet is to be read again without a taker, from the workbook loaded anew.
     bool rowChangedAfterHandedOn() const { return m_rowChangedAfterHandedOn; }
     // The share of the sheet's stored form read so far, while it is read with a taker.
     double shareRead() const { return m_shareRead; }
@@ -174,13 +183,28 @@ private:
         quint32 format = 0;
         quint16 xlsFlags = 0; // xls: the COLINFO flags this class does not model (outline level, ...)
     };
+    // 32 bytes: what few links have besides an address stands apart, and is shared by copies.
+    struct LinkExtra : QSharedData
+    {
+        QString location; // place inside the workbook, when the address is one
+        QString tooltip;
+        QByteArray xlsRecords; // xls: the link's records as read, written back as they were
+    };
     struct Link
     {
         QString address;
-        QString location; // place inside the workbook, when the address is one
-        QString tooltip;
         Range range;
-        QByteArray xlsRecords; // xls: the link's records as read, written back as they were
+        QSharedDataPointer<LinkExtra> extra; // null while all of it is empty
+
+        QString location() const { return extra ? extra->location : QString(); }
+        QString tooltip() const { return extra ? extra->tooltip : QString(); }
+        QByteArray xlsRecords() const { return extra ? extra->xlsRecords : QByteArray(); }
+        LinkExtra &extraForWrite()
+        {
+            if (!extra)
+                extra = new LinkExtra;
+            return *extra;
+        }
     };
 
     // The entry of row, made with those missing before it.
@@ -218,6 +242,7 @@ private:
     size_t m_widthHint = 0; // cells of the last row handed on
     double m_shareRead = 0.0;
     bool m_rowChangedAfterHandedOn = false;
+    qint64 m_linksHandedOn = 0;
     QVector<ColumnLayout> m_columns;
     QVector<Range> m_merges;
     QVector<Link> m_links;

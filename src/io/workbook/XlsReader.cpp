@@ -455,7 +455,8 @@ bool XlsBookParser::parseHyperlink(const QByteArray &b, Worksheet::Link *link)
     QString location;
     if ((flags & 0x08) && !hyperlinkString(b, &at, &location))
         return false;
-    link->location = location;
+    if (!location.isEmpty())
+        link->extraForWrite().location = location;
     link->address = address.isEmpty() ? location : address;
     return !link->address.isEmpty();
 }
@@ -988,7 +989,7 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             Worksheet::Link link;
             if (parseHyperlink(b, &link) && link.range.firstRow <= link.range.lastRow
                 && link.range.firstColumn <= link.range.lastColumn && link.range.lastColumn < Worksheet::MaxXlsColumns) {
-                link.xlsRecords = wholeRecords(m_stream, r);
+                link.extraForWrite().xlsRecords = wholeRecords(m_stream, r);
                 sheet->m_links.append(link);
             } else {
                 addRaw(layout, wholeRecords(m_stream, r));
@@ -997,13 +998,13 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
         }
         case HyperlinkTooltipRecord:
             if (!sheet->m_links.isEmpty()) {
-                Worksheet::Link &link = sheet->m_links.last();
-                link.xlsRecords += wholeRecords(m_stream, r);
+                Worksheet::LinkExtra &extra = sheet->m_links.last().extraForWrite();
+                extra.xlsRecords += wholeRecords(m_stream, r);
                 for (int at = 10; at + 1 < b.size(); at += 2) {
                     const quint16 c = u16At(b, at);
                     if (c == 0)
                         break;
-                    link.tooltip.append(QChar(c));
+                    extra.tooltip.append(QChar(c));
                 }
             } else {
                 addRaw(layout, wholeRecords(m_stream, r));

@@ -764,13 +764,13 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
         }
         case Xls::Links:
             for (const Worksheet::Link &link : qAsConst(sheet->m_links)) {
-                if (!link.xlsRecords.isEmpty()) {
-                    s.data += link.xlsRecords;
+                if (link.extra && !link.extra->xlsRecords.isEmpty()) {
+                    s.data += link.extra->xlsRecords;
                     continue;
                 }
                 if (link.range.lastRow >= Worksheet::MaxXlsRows || link.range.lastColumn >= Worksheet::MaxXlsColumns)
                     continue;
-                s.record(HyperlinkRecord, hyperlinkRecord(link.address, link.location, link.range));
+                s.record(HyperlinkRecord, hyperlinkRecord(link.address, link.location(), link.range));
             }
             break;
         case Xls::SheetEof:

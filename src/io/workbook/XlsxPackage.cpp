@@ -353,25 +353,35 @@ bool attrBool(const Attributes &attrs, const char *name)
 class RelationshipIndex
 {
 public:
+    RelationshipIndex() = default;
     template <typename Relationships>
     explicit RelationshipIndex(const Relationships &rels)
     {
-        for (int i = 0; i < rels.size(); ++i) {
-            const int number = idNumber(rels.at(i).id);
-            if (number < 0 || number > 4 * rels.size() + 16) {
-                m_byNumber.clear();
-                m_numbered = false;
-                break;
+        for (const auto &rel : rels)
+            add(rel.id);
+    }
+
+    // The next relationship's id (its position is the count of those added before it).
+    void add(const QString &id)
+    {
+        const int position = m_count++;
+        if (m_numbered) {
+            const int number = idNumber(id);
+            if (number >= 0 && number <= 4 * m_count + 16) {
+                if (size_t(number) >= m_byNumber.size())
+                    m_byNumber.resize(size_t(number) + 1, -1);
+                m_byNumber[size_t(number)] = position;
+                return;
             }
-            if (size_t(number) >= m_byNumber.size())
-                m_byNumber.resize(size_t(number) + 1, -1);
-            m_byNumber[size_t(number)] = i;
+            // Hashed from here on, those numbered so far among them.
+            m_numbered = false;
+            for (size_t n = 0; n < m_byNumber.size(); ++n) {
+                if (m_byNumber[n] >= 0)
+                    m_byId.insert(QStringLiteral("rId%1").arg(n), m_byNumber[n]);
+            }
+            m_byNumber = std::vector<int>();
         }
-        if (m_numbered)
-            return;
-        m_byId.reserve(rels.size());
-        for (int i = 0; i < rels.size(); ++i)
-            m_byId.insert(rels.at(i).id, i);
+        m_byId.insert(id, position);
     }
 
     // The position of the relationship, or -1 (always for an empty id).
@@ -402,10 +412,197 @@ private:
         return number;
     }
 
+    int m_count = 0;
     bool m_numbered = true;
     std::vector<int> m_byNumber;
     QHash<QString, int> m_byId;
 };
+
+// Texts held as their UTF-8 bytes one after another, each made again as a text when asked for:
+// a sheet's links' targets, hundreds of thousands perhaps, in well under half the room of a text
+// each. A text UTF-8 cannot carry (not valid UTF-16) is kept aside as it is.
+class PackedTexts
+{
+public:
+    void append(const QString &text)
+    {
+        if (Q_UNLIKELY(!QStringView(text).isValidUtf16()))
+            m_aside.insert(int(m_ends.size()), text);
+        else
+            m_bytes.append(text.toUtf8());
+        m_ends.push_back(m_bytes.size());
+    }
+
+    QString text(int index) const
+    {
+        if (Q_UNLIKELY(!m_aside.isEmpty()) && m_aside.contains(index))
+            return m_aside.value(index);
+        const int begin = index == 0 ? 0 : m_ends[size_t(index - 1)];
+        return QString::fromUtf8(m_bytes.constData() + begin, m_ends[size_t(index)] - begin);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<int> m_ends;
+    QHash<int, QString> m_aside;
+};
+
+// Cuts the rest of a worksheet's part after its cell table into documents of their own, each the
+// root's start tag, what was cut and the end tags of what it left open: the cuts fall between
+// the root's children or between the children of one of them, where nothing but that child's
+// start tag is open. A sheet of many links or merged ranges is so read a piece at a time. Gives up
+// (false) on what it does not follow: comments, declarations, processing instructions, a root
+// closed too soon or not at all; the part is then to be read otherwise.
+class RestCutter
+{
+public:
+    explicit RestCutter(const QByteArray &rootStart) : m_rootStart(rootStart), m_rootEnd(endTagOf(rootStart)) {}
+
+    // The end tag of the element that start tag opens.
+    static QByteArray endTagOf(const QByteArray &startTag) { return "</" + tagName(startTag) + '>'; }
+
+    // Scans what was appended to bytes since the last call; when it holds at least wanted bytes
+    // up to a place to cut (or all of it, at the end), takes them off its front into document.
+    bool cut(QByteArray &bytes, bool atEnd, int wanted, QByteArray *document)
+    {
+        document->clear();
+        const char *data = bytes.constData();
+        for (; m_at < bytes.size(); ++m_at) {
+            const char c = data[m_at];
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+                continue;
+            }
+            if (m_inTag) {
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                } else if (c == '>') {
+                    m_inTag = false;
+                    if (!closeTag(bytes, m_at))
+                        return false;
+                } else if (c == '<') {
+                    return false;
+                }
+                m_lastSlash = c == '/';
+                continue;
+            }
+            if (c != '<')
+                continue;
+            if (m_at + 1 >= bytes.size()) {
+                if (atEnd)
+                    return false;
+                break;
+            }
+            const char next = data[m_at + 1];
+            if (next == '!' || next == '?' || m_depth == 0)
+                return false;
+            m_inTag = true;
+            m_endTag = next == '/';
+            m_lastSlash = false;
+            m_tagStart = m_at;
+        }
+        if (atEnd && m_depth == 0 && !m_inTag) {
+            // Blanks after the root go with it.
+            int end = m_cutAt;
+            while (end < bytes.size() && std::strchr(" \t\r\n", data[end]) && data[end])
+                ++end;
+            if (end == bytes.size())
+                m_cutAt = end;
+        }
+        if (atEnd && (m_inTag || m_quote || m_depth != 0 || m_cutAt != bytes.size()))
+            return false;
+        if (m_cutAt == 0 || (!atEnd && m_cutAt < wanted))
+            return true;
+        *document = m_rootStart + m_openAtStart + QByteArray::fromRawData(data, m_cutAt);
+        if (m_depthAtCut == 2)
+            *document += endTagOf(m_openAtCut);
+        if (m_depthAtCut >= 1)
+            *document += m_rootEnd;
+        bytes.remove(0, m_cutAt);
+        m_at -= m_cutAt;
+        m_tagStart -= m_cutAt;
+        m_cutAt = 0;
+        m_openAtStart = m_depthAtCut == 2 ? m_openAtCut : QByteArray();
+        return true;
+    }
+
+private:
+    static QByteArray tagName(const QByteArray &startTag)
+    {
+        int end = 1;
+        while (end < startTag.size() && !std::strchr(" \t\r\n/>", startTag.at(end)))
+            ++end;
+        return startTag.mid(1, end - 1);
+    }
+
+    // The tag that ended at `end` opened or closed an element: a place to cut after it when no
+    // more than one child of the root stands open.
+    bool closeTag(const QByteArray &bytes, int end)
+    {
+        if (m_endTag) {
+            if (--m_depth < 0)
+                return false;
+        } else if (!m_lastSlash) {
+            ++m_depth;
+            if (m_depth == 2)
+                m_open = bytes.mid(m_tagStart, end + 1 - m_tagStart);
+        }
+        if (m_depth <= 2) {
+            m_cutAt = end + 1;
+            m_depthAtCut = m_depth;
+            m_openAtCut = m_depth == 2 ? m_open : QByteArray();
+        }
+        return true;
+    }
+
+    QByteArray m_rootStart;
+    QByteArray m_rootEnd;
+    QByteArray m_open; // the start tag of the root's child open now, if any
+    QByteArray m_openAtStart; // ... at the front of the bytes, left open by the last cut
+    QByteArray m_openAtCut;
+    int m_at = 0;
+    int m_tagStart = 0;
+    int m_cutAt = 0;
+    int m_depth = 1; // elements open, the root among them
+    int m_depthAtCut = 1;
+    char m_quote = 0;
+    bool m_inTag = false;
+    bool m_endTag = false;
+    bool m_lastSlash = false;
+};
+
+// The root element's start tag at the front of a part (after its declaration and blanks), or
+// empty when something else stands before it.
+QByteArray rootStartTag(const QByteArray &head)
+{
+    int at = 0;
+    if (head.startsWith("<?xml")) {
+        at = head.indexOf("?>");
+        if (at < 0)
+            return QByteArray();
+        at += 2;
+    }
+    while (at < head.size() && std::strchr(" \t\r\n", head.at(at)) && head.at(at))
+        ++at;
+    if (at >= head.size() || head.at(at) != '<' || at + 1 >= head.size() || head.at(at + 1) == '!' || head.at(at + 1) == '?')
+        return QByteArray();
+    char quote = 0;
+    for (int end = at + 1; end < head.size(); ++end) {
+        const char c = head.at(end);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return head.at(end - 1) == '/' ? QByteArray() : head.mid(at, end + 1 - at);
+        } else if (c == '<') {
+            return QByteArray();
+        }
+    }
+    return QByteArray();
+}
 
 bool isUtf16(const QByteArray &bytes)
 {
@@ -947,24 +1144,39 @@ QString XlsxPackage::uniqueRelId(const QVector<Relationship> &rels)
 
 bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present)
 {
-    rels->clear();
+    // A sheet may link hundreds of thousands of cells, each through a relationship of the same
+    // type: one text serves them all.
+    struct List : RelationshipSink
+    {
+        explicit List(QVector<Relationship> *rels) : rels(rels) {}
+        void add(QString id, QString type, QString target, bool external) override
+        {
+            if (!rels->isEmpty() && rels->constLast().type == type)
+                type = rels->constLast().type;
+            rels->append({std::move(id), std::move(type), std::move(target), external});
+        }
+        void clear() override { rels->clear(); }
+        QVector<Relationship> *rels;
+    } list(rels);
+    return readRelationships(partName, list, present);
+}
+
+bool XlsxPackage::readRelationships(const QString &partName, RelationshipSink &sink, bool *present)
+{
+    sink.clear();
     const QString path = relsPathFor(partName);
     *present = hasEntry(path);
     if (!*present)
         return true;
-    // A sheet may link hundreds of thousands of cells, each through a relationship of the same
-    // type: one text serves them all.
-    const auto add = [rels](QString id, QString type, QString target, bool external) {
-        if (!rels->isEmpty() && rels->constLast().type == type)
-            type = rels->constLast().type;
-        rels->append({std::move(id), std::move(type), std::move(target), external});
+    const auto add = [&sink](QString id, QString type, QString target, bool external) {
+        sink.add(std::move(id), std::move(type), std::move(target), external);
     };
     if (s_plainScanning && s_partPieces) {
         PartPieces part(m_zip, zip_uint64_t(m_entryIndex.value(path)), MaxPartBytes, s_pieceBytes);
         if (part.isOpen()
             && readPlainRelationshipsInPieces(part, add, [](qint64 held) { notePartBytesHeld(s_mostPartBytesHeld, held); }))
             return true;
-        rels->clear();
+        sink.clear();
     }
     QByteArray bytes;
     if (!readEntry(path, &bytes))
@@ -976,13 +1188,12 @@ bool XlsxPackage::readRelationships(const QString &partName, QVector<Relationshi
         readRelationshipElements(scanner, add);
         if (!scanner.isUnusual())
             return true;
-        rels->clear();
+        sink.clear();
     }
     const QString xml = partText(bytes);
     bytes = QByteArray();
     QVector<PlainRelationships::Entry> plain;
     if (PlainRelationships::read(xml, &plain)) {
-        rels->reserve(plain.size());
         for (const PlainRelationships::Entry &entry : qAsConst(plain))
             add(entry.id, entry.type, entry.target, entry.targetMode == QLatin1String("External"));
         return true;
@@ -1360,36 +1571,50 @@ bool XlsxPackage::readSheet(int index)
         entry.sheet = std::move(sheet);
         return true;
     }
-    QVector<Relationship> rels;
+    // Of a sheet's relationships, hundreds of thousands perhaps, only the targets are held, packed,
+    // and an index of their ids, for the links to find them; and those the sheet keeps, for
+    // finishSheet. A sheet's links to outside the workbook get their relationships anew when it
+    // is written: the loaded ones would only take room.
+    struct SheetRelationships : RelationshipSink
+    {
+        void add(QString id, QString type, QString target, bool external) override
+        {
+            index.add(id);
+            targets.append(target);
+            if (type != QLatin1String(HyperlinkType))
+                kept.append({std::move(id), std::move(type), std::move(target), external});
+        }
+        void clear() override
+        {
+            index = RelationshipIndex();
+            targets = PackedTexts();
+            kept.clear();
+        }
+        RelationshipIndex index;
+        PackedTexts targets;
+        QVector<Relationship> kept;
+    } rels;
     bool present = false;
-    if (!readRelationships(entry.partName, &rels, &present))
+    if (!readRelationships(entry.partName, rels, &present))
         return false;
-    // Positions rather than copies: a sheet may link hundreds of thousands of cells.
-    const RelationshipIndex relIndex(rels);
-    // Links find their targets through the index from here on: of the relationships, only their
-    // targets are held, and those the sheet keeps, for finishSheet. A sheet's links to outside the
-    // workbook get their relationships anew when it is written: the loaded ones, hundreds of
-    // thousands perhaps, would only take room.
-    std::vector<QString> targets;
-    targets.reserve(size_t(rels.size()));
-    QVector<Relationship> kept;
-    for (const Relationship &rel : qAsConst(rels)) {
-        targets.push_back(rel.target);
-        if (rel.type != QLatin1String(HyperlinkType))
-            kept.append(rel);
-    }
-    rels = QVector<Relationship>();
-    const auto targetOf = [&](const QString &id) {
-        const int i = relIndex.find(id);
-        return i < 0 ? QString() : targets[size_t(i)];
+    const QVector<Relationship> &kept = rels.kept;
+    const auto targetOf = [&rels](const QString &id) {
+        const int i = rels.index.find(id);
+        return i < 0 ? QString() : rels.targets.text(i);
     };
     // The cell table goes through the fast scanner; the rest of the sheet, with an empty table in
     // its place, through the plain scanner or else the XML reader.
     QByteArray bytes;
     bool cellsRead = false;
+    SplitXml split;
+    bool restRead = false;
     if (s_partPieces) {
         const size_t textCount = m_book->m_texts.size();
-        cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes);
+        cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes, targetOf, &split, &restRead);
+        if (cellsRead && restRead) {
+            finishSheet(index, std::move(sheet), split, kept);
+            return true;
+        }
         if (!cellsRead) {
             sheet = std::make_unique<Worksheet>(m_book, entry.name);
             sheet->m_taker = m_book->m_rowTaker;
@@ -1418,10 +1643,14 @@ bool XlsxPackage::readSheet(int index)
             cellsRead = true;
         }
     }
+    if (cellsRead && sheet->m_taker)
+        sheet->m_taker->cellsEnded(*sheet);
     // A sheet may merge or link hundreds of thousands of ranges: their lists take their room once.
-    sheet->m_merges.reserve(startTagCount(bytes, "mergeCell"));
-    sheet->m_links.reserve(startTagCount(bytes, "hyperlink"));
-    SplitXml split;
+    // A sheet read with a taker hands them on instead.
+    if (!sheet->m_taker) {
+        sheet->m_merges.reserve(startTagCount(bytes, "mergeCell"));
+        sheet->m_links.reserve(startTagCount(bytes, "hyperlink"));
+    }
     if (cellsRead && s_plainScanning && readPlainSheetRest(bytes, sheet.get(), targetOf, &split)) {
         finishSheet(index, std::move(sheet), split, kept);
         return true;
@@ -1575,8 +1804,11 @@ bool XlsxPackage::readSheet(int index)
     return true;
 }
 
-bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest)
+bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest,
+                                         const std::function<QString(const QString &)> &targetOf, SplitXml *split,
+                                         bool *restRead)
 {
+    *restRead = false;
     PartPieces part(m_zip, m_entryIndex, partName, MaxPartBytes, s_pieceBytes);
     if (!part.isOpen())
         return false;
@@ -1625,6 +1857,49 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
         // Past the end tag, which the scanner has read whole.
         piece.remove(0, piece.indexOf('>') + 1);
     }
+    // A sheet read for a table keeps nothing of its part for saving: the rest is read a piece at
+    // a time, the part before the cells first (links stored there come first).
+    const QByteArray rootStart = sheet->m_taker && s_plainScanning ? rootStartTag(*rest) : QByteArray();
+    if (!rootStart.isEmpty()) {
+        sheet->m_taker->cellsEnded(*sheet);
+        // Every cell is taken, and the workbook's texts serve nothing more of this read. Should the
+        // rest not read this way, the sheet is read again, whole, from a workbook loaded anew.
+        std::vector<QString>().swap(m_book->m_texts);
+        m_book->m_textIndex = QHash<QString, quint32>();
+        m_book->m_textIndexBuilt = false;
+        *restRead = true;
+        const auto readAgainWhole = [sheet] {
+            sheet->m_rowChangedAfterHandedOn = true;
+            return true;
+        };
+        RestCutter cutter(rootStart);
+        const QByteArray head = *rest + RestCutter::endTagOf(rootStart);
+        if (!readPlainSheetRest(head, sheet, targetOf, split))
+            return readAgainWhole();
+        *rest = QByteArray();
+        SplitXml scratch;
+        QByteArray document;
+        for (;;) {
+            const bool atEnd = !readPiece(piece);
+            if (part.broken())
+                return readAgainWhole();
+            noteHeld();
+            if (!cutter.cut(piece, atEnd, s_pieceBytes, &document))
+                return readAgainWhole();
+            if (!document.isEmpty()) {
+                notePartBytesHeld(s_mostPartBytesHeld, piece.size() + document.size());
+                scratch = SplitXml();
+                if (!readPlainSheetRest(document, sheet, targetOf, &scratch))
+                    return readAgainWhole();
+            }
+            if (atEnd)
+                break;
+        }
+        if (!part.complete())
+            return readAgainWhole();
+        return true;
+    }
+
     // The rest of the part, as it is. The whole part's reading ends the table at the last end tag
     // of that name: one further on must be left to it.
     const int tailStart = rest->size();
@@ -1654,6 +1929,9 @@ bool XlsxPackage::readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, c
     });
     if (read && !scanner.isUnusual())
         return true;
+    // Links handed on cannot be taken back: the sheet is read again, whole, without a taker.
+    if (sheet->m_linksHandedOn > 0)
+        sheet->m_rowChangedAfterHandedOn = true;
     // Back to what the cell table left, for the XML reader to read the rest again.
     *split = SplitXml();
     const Worksheet fresh(m_book, QString());
@@ -1689,6 +1967,11 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
         sheet->m_defaultColumnWidth = attrDouble(a, "defaultColWidth", attrDouble(a, "baseColWidth", 8.0) + 0.43);
         skipElement(r);
     } else if (name == QLatin1String("mergeCells")) {
+        // A sheet read with a taker is read for its table alone, which merges nothing.
+        if (sheet->m_taker) {
+            skipElement(r);
+            return false;
+        }
         forEachInside(r, [&](int) {
             Worksheet::Range range;
             if (r.name() == QLatin1String("mergeCell") && parseRange(toText(r.attributes().value(QLatin1String("ref"))), &range))
@@ -1703,13 +1986,24 @@ bool XlsxPackage::readSheetChild(Reader &r, const QString &name, Worksheet *shee
             Worksheet::Link link;
             if (!parseRange(toText(a.value(QLatin1String("ref"))), &link.range))
                 return;
-            link.location = toText(a.value(QLatin1String("location")));
-            link.tooltip = toText(a.value(QLatin1String("tooltip")));
+            const QString location = toText(a.value(QLatin1String("location")));
             link.address = targetOf(toText(a.value(QLatin1String(RelNs), QLatin1String("id"))));
             if (link.address.isEmpty())
-                link.address = link.location;
-            if (!link.address.isEmpty())
-                sheet->m_links.append(link);
+                link.address = location;
+            if (link.address.isEmpty())
+                return;
+            if (sheet->m_taker) {
+                ++sheet->m_linksHandedOn;
+                sheet->m_taker->takeLink(link.address, link.range);
+                return;
+            }
+            const QString tooltip = toText(a.value(QLatin1String("tooltip")));
+            if (!location.isEmpty() || !tooltip.isEmpty()) {
+                Worksheet::LinkExtra &extra = link.extraForWrite();
+                extra.location = location;
+                extra.tooltip = tooltip;
+            }
+            sheet->m_links.append(link);
         });
         return false;
     } else {
@@ -2125,7 +2419,9 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
             links += '<' + pb + "hyperlink";
             appendAttr(links, "ref", XlsxText::rangeRef(link.range.firstRow, link.range.firstColumn,
                                                         link.range.lastRow, link.range.lastColumn));
-            if (link.address != link.location) {
+            const QString location = link.location();
+            const QString tooltip = link.tooltip();
+            if (link.address != location) {
                 Relationship rel;
                 rel.id = nextRelId(takenIds, nextId);
                 rel.type = QString::fromLatin1(HyperlinkType);
@@ -2134,10 +2430,10 @@ QByteArray XlsxPackage::writeSheet(Worksheet *sheet, const QString &partName, QV
                 rels->append(rel);
                 appendAttr(links, "r:id", rel.id);
             }
-            if (!link.location.isEmpty())
-                appendAttr(links, "location", link.location);
-            if (!link.tooltip.isEmpty())
-                appendAttr(links, "tooltip", link.tooltip);
+            if (!location.isEmpty())
+                appendAttr(links, "location", location);
+            if (!tooltip.isEmpty())
+                appendAttr(links, "tooltip", tooltip);
             links += "/>";
         }
         links += "</" + pb + "hyperlinks>";

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QXmlStreamReader;
@@ -82,6 +83,15 @@ private:
     bool readEntry(const QString &name, QByteArray *out);
     bool readXml(const QString &name, QString *out);
     bool readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present);
+    // Where the relationships of a part go as they are read; cleared when the part is read again
+    // another way.
+    struct RelationshipSink
+    {
+        virtual ~RelationshipSink() = default;
+        virtual void add(QString id, QString type, QString target, bool external) = 0;
+        virtual void clear() = 0;
+    };
+    bool readRelationships(const QString &partName, RelationshipSink &sink, bool *present);
     bool readContentTypes();
     bool readWorkbook(const QString &partName);
     bool readStyles(const QString &partName);
@@ -93,7 +103,12 @@ private:
     // Reads the cell table of a sheet's part into sheet as the part is inflated, leaving in rest
     // the part with an empty table in its place, as the whole part's reading leaves it; false when
     // the part must be read whole (the sheet and the workbook's texts are then to be put back).
-    bool readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest);
+    // A sheet read with a taker has the rest read here too, a piece at a time (restRead): its
+    // links go to the taker, the split holds the part before the cells, and the workbook's texts
+    // go once the cells are taken.
+    bool readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest,
+                                const std::function<QString(const QString &)> &targetOf, SplitXml *split,
+                                bool *restRead);
     // The parts of a worksheet outside its cell table, from the plain scanner: false, with the
     // sheet left as it was, when the part is not plain.
     template <typename TargetOf>
